@@ -1,0 +1,70 @@
+#include "platform/IPApplication.h"
+
+#include "engine/core/log/Log.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "platform/AppleTimeMgr.h"
+#include "platform/IPAudioMgr.h"
+#include "platform/IPFileMgr.h"
+#include "platform/IPInputMgr.h"
+#include "platform/shell/SplashVideo.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace Kesto {
+
+struct IPApplication::OwnedManagers {
+    std::unique_ptr<TimeMgr> time;
+    std::unique_ptr<InputMgr> input;
+    std::unique_ptr<FileMgr> files;
+    std::unique_ptr<AudioMgr> audio;
+};
+
+IPApplication::IPApplication(bool createManagers) : m_owned(std::make_unique<OwnedManagers>()) {
+    if (!createManagers) return;
+    if (!TimeMgr::getSingleton()) m_owned->time = std::make_unique<AppleTimeMgr>();
+    m_owned->input = std::make_unique<IPInputMgr>();
+    m_owned->files = std::make_unique<IPFileMgr>();
+    m_owned->audio = std::make_unique<IPAudioMgr>();
+    m_owned->audio->init();
+}
+
+IPApplication::~IPApplication() = default;
+
+void IPApplication::init() {
+    logMessage("[app] IPApplication::init()\n");
+    logMessage("[app] DeviceMgr init\n");
+    logMessage("[app] PersistentMgr init\n");
+    VKGraphicContext* context = VKGraphicContext::get();
+    context->recreateSwapchainIfNeeded(1, 1);
+    context->init(VKGraphicContext::getGameView(), 0);
+    Application::init();
+}
+
+void IPApplication::endFrame() { VKGraphicContext::get()->endFrame(); }
+
+void IPApplication::pause() {
+    pauseSplashVideo();
+    Application::pause();
+}
+
+void IPApplication::resume() {
+    Application::resume();
+    resumeSplashVideo();
+}
+
+void IPApplication::setIdleTimerEnabled(bool enabled) {
+    if (enabled) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+}
+
+void IPApplication::terminate() {
+    if (AudioMgr* audio = AudioMgr::getSingleton()) audio->close();
+}
+
+void IPApplication::showAlert(const char* titleKey, const char* messageKey) {
+    std::fprintf(stderr, "%s: %s\n", titleKey ? titleKey : "", messageKey ? messageKey : "");
+}
+
+} // namespace Kesto

@@ -1,0 +1,14 @@
+#pragma once
+// The platform audio manager.
+
+#include "engine/audio/AudioMgr.h"
+
+namespace Kesto {
+
+class IPAudioMgr : public AudioMgr {
+public:
+    IPAudioMgr() = default;
+    ~IPAudioMgr() override = default;
+};
+
+} // namespace Kesto
