@@ -1,0 +1,216 @@
+#include "app/AppDelegate.h"
+
+#include "engine/core/input/InputMgr.h"
+#include "engine/core/log/Log.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "game/meta/MetaStateMgr.h"
+#include "game/online/GameServices.h"
+#include "game/online/OnlineMgr.h"
+#include "game/playerdata/NotificationsManager.h"
+#include "game/playerdata/SaveGame.h"
+#include "game/world/GAMEApplication.h"
+#include "platform/AppleTimeMgr.h"
+#include "platform/TouchState.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+
+std::atomic<int> AppDelegate::s_quitRequests{0};
+
+namespace {
+void onTerminationSignal(int) { AppDelegate::requestQuit(); }
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    if (!m_terminated) willTerminate();
+    m_viewController.reset();
+    if (m_sdlStarted) SDL_Quit();
+}
+
+void AppDelegate::requestQuit() { s_quitRequests.fetch_add(1); }
+
+void AppDelegate::installSignalHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = &onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
+    m_options = options;
+    Kesto::setVerbose(options.verbose);
+    if (options.verbose) Kesto::setLogConsole(stdout);
+    if (options.validation) setenv("GULPER_VALIDATION", "1", 1);
+
+    // Our own handlers end the loop through the termination sequence.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdlStarted = SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+
+    m_viewController = std::make_unique<GameViewController>(options);
+    m_viewController->loadView();
+    Kesto::GraphicFactory::create();
+    m_timeMgr = std::make_unique<Kesto::AppleTimeMgr>();
+    m_achievements = std::make_unique<AchievementManager>();
+    m_playersData = std::make_unique<GameCenterPlayersDataMgr>();
+    m_playersData->init();
+    m_playersData->setPresentingViewController(m_viewController.get());
+    m_notifications = std::make_unique<NotificationsManager>();
+    m_notifications->init(0);
+    Kesto::logMessage("[app] launched %s\n", m_viewController->isHeadless() ? "headless" : "in a window");
+    return true;
+}
+
+void AppDelegate::willResignActive() {
+    if (!GameViewController::getApplication()) return;
+    m_viewController->pause();
+    GameViewController::getApplication()->pause();
+}
+
+void AppDelegate::didEnterBackground() {
+    if (NotificationsManager* notifications = NotificationsManager::getInstance()) notifications->onEnterBackground();
+}
+
+void AppDelegate::didBecomeActive() {
+    if (!GameViewController::getApplication()) return;
+    m_viewController->resume();
+    GameViewController::getApplication()->resume();
+}
+
+void AppDelegate::willTerminate() {
+    if (m_terminated) return;
+    m_terminated = true;
+    Kesto::logMessage("[app] applicationWillTerminate\n");
+    if (GAMEApplication* app = GameViewController::getApplication()) {
+        Kesto::logMessage("[app] - application terminate\n");
+        app->terminate();
+    }
+    MetaStateMgr* meta = MetaStateMgr::getInstance();
+    if (meta && meta->isSafeToSave()) {
+        Kesto::logMessage("[app] - save game\n");
+        SaveGame::get().saveAll(true);
+    } else if (meta) {
+        Kesto::logMessage("[app] - no save in meta state %d\n", meta->getMetaState());
+    }
+    if (OnlineMgr* online = OnlineMgr::getInstance()) {
+        Kesto::logMessage("[app] - online close\n");
+        online->close();
+    }
+    // On the desktop the process ends here: take the engine down in order.
+    if (GAMEApplication* app = GameViewController::getApplication()) {
+        app->close();
+        GameViewController::destroyApplication();
+    }
+    Kesto::VKGraphicContext::get()->shutdown();
+}
+
+void AppDelegate::touchesBegan(float x, float y) {
+    Kesto::SharedTouchState& touch = Kesto::sharedTouch();
+    Kesto::toLogicalTouch(x, y, touch.x, touch.y);
+    touch.down = 1;
+    m_lastTouchX = x;
+    m_lastTouchY = y;
+}
+
+void AppDelegate::touchesMoved(float x, float y) {
+    Kesto::SharedTouchState& touch = Kesto::sharedTouch();
+    Kesto::toLogicalTouch(x, y, touch.x, touch.y);
+    m_lastTouchX = x;
+    m_lastTouchY = y;
+}
+
+void AppDelegate::touchesEnded(float x, float y) {
+    touchesMoved(x, y);
+    Kesto::sharedTouch().down = 0;
+}
+
+void AppDelegate::touchesCancelled(float previousX, float previousY) {
+    if (Kesto::InputMgr* input = Kesto::InputMgr::getSingleton())
+        input->onTouchUp(static_cast<int32_t>(previousX), static_cast<int32_t>(previousY));
+    Kesto::sharedTouch().down = 0;
+}
+
+void AppDelegate::pumpEvents() {
+    if (!m_sdlStarted) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            m_quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (Kesto::sharedTouch().down) touchesCancelled(m_lastTouchX, m_lastTouchY);
+                willResignActive();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                didBecomeActive();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                didEnterBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                willEnterForeground();
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                Kesto::VKGraphicContext::get()->recreateSwapchainIfNeeded(static_cast<uint32_t>(event.window.data1),
+                                                                         static_cast<uint32_t>(event.window.data2));
+                if (GAMEApplication* app = GameViewController::getApplication()) app->refreshResolution();
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) touchesBegan(float(event.button.x), float(event.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (Kesto::sharedTouch().down) touchesMoved(float(event.motion.x), float(event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) touchesEnded(float(event.button.x), float(event.button.y));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int AppDelegate::run() {
+    using Clock = std::chrono::steady_clock;
+    Kesto::DisplayLink* link = m_viewController->getDisplayLink();
+    Clock::time_point firstTick;
+    Clock::time_point lastTick;
+    int status = 0;
+    while (!m_quit && s_quitRequests.load() == 0) {
+        pumpEvents();
+        if (m_quit || s_quitRequests.load() != 0) break;
+        if (link->isPaused()) {
+            SDL_Delay(10);
+            continue;
+        }
+        link->waitForNextRefresh(Kesto::VKGraphicContext::get()->presentsToWindow());
+        m_viewController->renderLoop();
+        lastTick = Clock::now();
+        if (m_ticks++ == 0) firstTick = lastTick;
+        if (m_options.frames > 0 && static_cast<int64_t>(m_ticks) >= m_options.frames) break;
+    }
+    if (m_ticks > 1) {
+        const double seconds = std::chrono::duration<double>(lastTick - firstTick).count();
+        m_measuredFps = seconds > 0.0 ? static_cast<double>(m_ticks - 1) / seconds : 0.0;
+    }
+    if (!m_options.screenshot.empty() && !Kesto::VKGraphicContext::get()->saveScreenshot(m_options.screenshot.c_str())) {
+        std::fprintf(stderr, "gulper: could not write the screenshot %s\n", m_options.screenshot.c_str());
+        status = 1;
+    }
+    willTerminate();
+    Kesto::logMessage("[app] frames: %llu, %.1f frames per second\n", static_cast<unsigned long long>(m_ticks),
+                      m_measuredFps);
+    return status;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The program's entry into the game: the launch sequence, the life-cycle relays, the main loop
+// that runs one frame per display refresh, and the termination sequence.
+
+#include "app/CommandLine.h"
+#include "app/GameViewController.h"
+
+#include <atomic>
+#include <memory>
+
+class AchievementManager;
+class GameCenterPlayersDataMgr;
+class NotificationsManager;
+namespace Kesto {
+class TimeMgr;
+}
+
+class AppDelegate {
+public:
+    AppDelegate();
+    ~AppDelegate();
+
+    bool didFinishLaunching(const ShellOptions& options);
+    void willResignActive();
+    void didEnterBackground();
+    void willEnterForeground() {}
+    void didBecomeActive();
+    // Runs once, however often it is asked for.
+    void willTerminate();
+
+    // Runs frames until the window closes, a signal arrives or the frame count is reached, then
+    // terminates. Returns the process exit status.
+    int run();
+    // Asks the main loop to leave (safe from a signal handler).
+    static void requestQuit();
+    static void installSignalHandlers();
+
+    GameViewController* getViewController() { return m_viewController.get(); }
+    uint64_t getTicks() const { return m_ticks; }
+    double getMeasuredFramesPerSecond() const { return m_measuredFps; }
+    bool hasTerminated() const { return m_terminated; }
+
+    // Shell touch handlers (window points).
+    void touchesBegan(float x, float y);
+    void touchesMoved(float x, float y);
+    void touchesEnded(float x, float y);
+    void touchesCancelled(float previousX, float previousY);
+
+private:
+    void pumpEvents();
+
+    std::unique_ptr<GameViewController> m_viewController;
+    std::unique_ptr<Kesto::TimeMgr> m_timeMgr;
+    std::unique_ptr<AchievementManager> m_achievements;
+    std::unique_ptr<GameCenterPlayersDataMgr> m_playersData;
+    std::unique_ptr<NotificationsManager> m_notifications;
+    ShellOptions m_options;
+    uint64_t m_ticks = 0;
+    double m_measuredFps = 0.0;
+    bool m_terminated = false;
+    bool m_quit = false;
+    bool m_sdlStarted = false;
+    float m_lastTouchX = 0.0f, m_lastTouchY = 0.0f;
+    static std::atomic<int> s_quitRequests;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The command line of gulper.
+
+#include <cstdint>
+#include <string>
+
+struct ShellOptions {
+    bool headless = false;
+    int64_t frames = -1;        // -1: run until closed
+    std::string root;           // resource root
+    std::string data;           // documents folder
+    std::string screenshot;     // PNG written from the last presented frame
+    bool verbose = false;
+    bool validation = false;
+};
+
+enum class CommandLineResult { Run, Help, Error };
+
+// Fills the options from the arguments; on Error, error holds what was wrong.
+CommandLineResult parseCommandLine(int argc, const char* const* argv, ShellOptions& options, std::string& error);
+const char* usageText();
+// $XDG_DATA_HOME/gulper, or ~/.local/share/gulper when it is not set.
+std::string defaultDataFolder();

@@ -1,0 +1,69 @@
+#include "app/GameViewController.h"
+
+#include "engine/core/files/FileMgr.h"
+#include "engine/core/log/Log.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "game/online/GameServices.h"
+#include "game/world/GAMEApplication.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+GAMEApplication* s_application = nullptr;
+}
+
+GameViewController::GameViewController(const ShellOptions& options) : m_options(options) {}
+
+GameViewController::~GameViewController() {
+    if (m_view) SDL_DestroyWindow(m_view);
+}
+
+GAMEApplication* GameViewController::getApplication() { return s_application; }
+
+void GameViewController::destroyApplication() {
+    delete s_application;
+    s_application = nullptr;
+}
+
+void GameViewController::loadView() {
+    if (!m_options.headless) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+            Kesto::printText("Warning: no display (%s); running headless\n", SDL_GetError());
+        } else {
+            const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+            m_view = SDL_CreateWindow("Gulper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                      flags | SDL_WINDOW_VULKAN);
+            if (!m_view) m_view = SDL_CreateWindow("Gulper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+            if (!m_view) Kesto::printText("Warning: no window (%s); running headless\n", SDL_GetError());
+        }
+    }
+    m_displayLink = std::make_unique<Kesto::DisplayLink>(60);
+}
+
+void GameViewController::pause() {
+    if (m_displayLink) m_displayLink->setPaused(true);
+}
+
+void GameViewController::resume() {
+    if (m_displayLink) m_displayLink->setPaused(false);
+}
+
+void GameViewController::renderLoop() {
+    if (!m_firstTickDone) {
+        s_application = m_factory ? m_factory() : new GAMEApplication();
+        Kesto::FileMgr::setRoot(m_options.root.c_str());
+        std::error_code error;
+        std::filesystem::create_directories(m_options.data, error);
+        if (error) Kesto::printText("Warning: cannot create the documents folder %s: %s\n", m_options.data.c_str(),
+                                    error.message().c_str());
+        Kesto::FileMgr::setDocumentsPath(m_options.data.c_str());
+        loadConfigEntry(getConfigEntry());
+        Kesto::VKGraphicContext::setGameView(m_view);
+        s_application->init();
+        m_firstTickDone = true;
+    }
+    s_application->execute();
+}

@@ -1,0 +1,23 @@
+#include "game/meta/MetaStateMgr.h"
+
+#include "engine/core/app/Application.h"
+
+MetaStateMgr* MetaStateMgr::s_instance = nullptr;
+
+MetaStateMgr::MetaStateMgr() { s_instance = this; }
+
+MetaStateMgr::~MetaStateMgr() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+bool MetaStateMgr::isSafeToSave(int32_t metaState) {
+    switch (metaState) {
+    case 1: case 3: case 4: case 19: case 20: return false;
+    default: return true;
+    }
+}
+
+int32_t MetaStateMgr::update(int64_t dt) {
+    if (Kesto::Application* app = Kesto::Application::getInstance()) app->setFrameTimeBounds(16, 150);
+    return GameState::update(dt);
+}

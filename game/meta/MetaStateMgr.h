@@ -1,0 +1,28 @@
+#pragma once
+// The game state that drives the whole game, from start-up through the menus into games and back.
+
+#include "engine/core/app/GameState.h"
+
+class MetaStateMgr : public Kesto::GameState {
+public:
+    MetaStateMgr();
+    ~MetaStateMgr() override;
+
+    static MetaStateMgr* getInstance() { return s_instance; }
+    // Saving is unsafe while starting up, loading, choosing a save slot or on the title.
+    static bool isSafeToSave(int32_t metaState);
+    bool isSafeToSave() const { return isSafeToSave(m_metaState); }
+
+    int32_t update(int64_t dt) override;
+    void onPause() override {}
+    void onResume() override {}
+    // Called by the application when the program terminates.
+    void onTerminate() {}
+
+    int32_t getMetaState() const { return m_metaState; }
+    void setMetaState(int32_t state) { m_metaState = state; }
+
+private:
+    static MetaStateMgr* s_instance;
+    int32_t m_metaState = 1;
+};

@@ -1,0 +1,13 @@
+#include "game/playerdata/NotificationsManager.h"
+
+NotificationsManager* NotificationsManager::s_instance = nullptr;
+
+NotificationsManager::NotificationsManager() { s_instance = this; }
+
+NotificationsManager::~NotificationsManager() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void NotificationsManager::init(uint32_t flags) { m_flags |= flags; }
+
+void NotificationsManager::onEnterBackground() { ++m_backgroundCount; }

@@ -1,0 +1,13 @@
+#pragma once
+// The player's saved state.
+
+class SaveGame {
+public:
+    static SaveGame& get();
+    // Saves the progression, the settings, the leagues and the skins.
+    void saveAll(bool stamp);
+    int getSaveCount() const { return m_saves; }
+
+private:
+    int m_saves = 0;
+};
