@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/core/time/DateSynchronizer.h"
+#include "engine/core/time/HTTPDateSynchronizer.h"
+#include "platform/AppleTimeMgr.h"
+
+using namespace Kesto;
+
+namespace {
+
+// Runs every case of this file in UTC and puts the previous zone back afterwards.
+class AppleTimeMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        m_hadTz = tz != nullptr;
+        if (tz) m_oldTz = tz;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (m_hadTz) setenv("TZ", m_oldTz.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    bool m_hadTz = false;
+    std::string m_oldTz;
+};
+
+TEST_F(AppleTimeMgrTest, UnixTimeConversions) {
+    AppleTimeMgr time;
+    EXPECT_EQ(time.getUnixTimeOfDate(Date(1970, 1, 1, 0, 0, 0)), 0);
+    EXPECT_EQ(time.getUnixTimeOfDate(Date(2024, 2, 29, 12, 0, 0)), 1709208000);
+    EXPECT_EQ(time.dateFromUnixTimeUtc(0), Date(1970, 1, 1, 0, 0, 0));
+    EXPECT_EQ(time.dateFromUnixTime(1709208000), Date(2024, 2, 29, 12, 0, 0));
+    EXPECT_EQ(time.getSecondsBetween(Date(2024, 3, 1), Date(2024, 2, 28)), 2 * 86400);
+    EXPECT_EQ(time.addSeconds(Date(2024, 12, 31, 23, 59, 30), 45), Date(2025, 1, 1, 0, 0, 15));
+    EXPECT_EQ(time.addSeconds(Date(2024, 3, 1), -86400), Date(2024, 2, 29, 0, 0, 0));
+}
+
+TEST_F(AppleTimeMgrTest, NowIsAPlausibleDate) {
+    AppleTimeMgr time;
+    const Date utc = time.getUtcDate();
+    EXPECT_TRUE(utc.isValid());
+    EXPECT_GE(utc.year, 2024);
+    EXPECT_EQ(time.getDate(), time.getUtcDate());
+    EXPECT_EQ(time.getLocalDate().year, utc.year);
+    EXPECT_GT(time.getUnixTime(), 1700000000);
+    EXPECT_GT(time.getSystemTimeUs(), time.getUnixTime() * 1000000 - 5000000);
+    const int64_t a = time.getTimeMs();
+    EXPECT_GE(time.getTimeMs(), a);
+    EXPECT_GE(a, 0);
+    EXPECT_GE(time.getCurrentWeekOfYear(), 1);
+}
+
+TEST_F(AppleTimeMgrTest, CalendarWeeksAndTheYearEnd) {
+    AppleTimeMgr time;
+    struct WeekCase {
+        Date date;
+        int week;
+    };
+    const WeekCase weeks[] = {{{2024, 1, 1}, 1},   {{2024, 12, 30}, 1}, {{2026, 12, 31}, 53},
+                              {{2027, 1, 1}, 53},  {{2027, 1, 4}, 1},   {{2025, 6, 15}, 24}};
+    for (const WeekCase& c : weeks) EXPECT_EQ(time.getWeekOfYear(c.date), c.week) << c.date.year << "-" << c.date.month;
+
+    struct SameCase {
+        Date a, b;
+        bool same;
+    };
+    const SameCase same[] = {
+        {{2026, 12, 31}, {2027, 1, 1}, true},  // both in the last week of 2026
+        {{2027, 1, 2}, {2026, 12, 28}, true},
+        {{2024, 12, 30}, {2025, 1, 1}, true},  // both in the first week of 2025
+        {{2025, 1, 3}, {2026, 1, 2}, false},   // week 1 of two different years
+        {{2026, 12, 27}, {2027, 1, 1}, false}, // weeks 52 and 53
+        {{2025, 6, 16}, {2025, 6, 22}, true},
+        {{2025, 6, 15}, {2025, 6, 16}, false},
+    };
+    for (const SameCase& c : same) EXPECT_EQ(time.isSameWeek(c.a, c.b), c.same) << c.a.year << "-" << c.a.month;
+}
+
+// The base class's week count, on the platform's clock.
+class CountedWeeksTimeMgr : public AppleTimeMgr {
+public:
+    int32_t getWeekOfYear(const Date& date) override { return TimeMgr::getWeekOfYear(date); }
+};
+
+TEST_F(AppleTimeMgrTest, DefaultWeekCountsFromTheFirstWeekStart) {
+    CountedWeeksTimeMgr time;
+    EXPECT_EQ(time.getWeekOfYear(Date(2024, 1, 1)), 0);
+    EXPECT_EQ(time.getWeekOfYear(Date(2024, 1, 6, 18, 0, 0)), 0); // the start keeps the time of day
+    EXPECT_EQ(time.getWeekOfYear(Date(2024, 1, 7)), 1);
+    EXPECT_EQ(time.getWeekOfYear(Date(2024, 1, 13)), 1);
+    EXPECT_EQ(time.getWeekOfYear(Date(2024, 1, 14)), 2);
+    EXPECT_FALSE(time.isSameWeek(Date(2024, 1, 1), Date(2025, 1, 1)));
+}
+
+TEST_F(AppleTimeMgrTest, FormattedTexts) {
+    AppleTimeMgr time;
+    const Date d(2024, 3, 5, 13, 4, 5);
+    EXPECT_STREQ(AppleTimeMgr::localeNameOfLanguage(2), "en_US");
+    EXPECT_STREQ(AppleTimeMgr::localeNameOfLanguage(14), "nl_NL");
+    EXPECT_EQ(AppleTimeMgr::localeNameOfLanguage(15), nullptr);
+    EXPECT_NE(time.formatMonthYear(d, 2).find("2024"), std::string::npos);
+    EXPECT_NE(time.formatDate(d, 2).find("24"), std::string::npos);
+    EXPECT_NE(time.formatTime(d, 99).find("04:05"), std::string::npos);
+}
+
+class CountingSynchronizer : public DateSynchronizer {
+public:
+    explicit CountingSynchronizer(bool* deleted) : m_deleted(deleted) {}
+    ~CountingSynchronizer() override { *m_deleted = true; }
+    void synchronise() override { ++calls; }
+    int calls = 0;
+
+private:
+    bool* m_deleted;
+};
+
+TEST_F(AppleTimeMgrTest, SynchroniserOwnershipAndForwarding) {
+    bool deleted = false;
+    auto* owned = new CountingSynchronizer(&deleted);
+    {
+        AppleTimeMgr time(owned, true);
+        EXPECT_EQ(TimeMgr::getSingleton(), &time);
+        EXPECT_EQ(owned->getTimeMgr(), &time);
+        time.synchronise();
+        EXPECT_EQ(owned->calls, 1);
+    }
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(TimeMgr::getSingleton(), nullptr);
+
+    bool kept = false;
+    CountingSynchronizer borrowed(&kept);
+    { AppleTimeMgr time(&borrowed, false); }
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(borrowed.getTimeMgr(), nullptr);
+
+    AppleTimeMgr plain; // its own HTTP synchroniser, with no service set: a quick failure
+    ASSERT_NE(plain.getHTTPSynchronizer(), nullptr);
+    plain.synchronise();
+    plain.getHTTPSynchronizer()->wait();
+    EXPECT_TRUE(plain.isSynchronised());
+    EXPECT_EQ(plain.getServerTimeState(), TimeMgr::ServerTimeState::Failed);
+}
+
+} // namespace
