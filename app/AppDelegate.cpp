@@ -44,6 +44,7 @@ void AppDelegate::installSignalHandlers() {
 
 bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_options = options;
+    s_quitRequests.store(0);
     Kesto::setVerbose(options.verbose);
     if (options.verbose) Kesto::setLogConsole(stdout);
     if (options.validation) setenv("GULPER_VALIDATION", "1", 1);

@@ -1,0 +1,178 @@
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/files/FileMgr.h"
+#include "engine/core/input/InputMgr.h"
+#include "game/meta/MetaStateMgr.h"
+#include "game/online/OnlineMgr.h"
+#include "game/playerdata/SaveGame.h"
+#include "game/world/GAMEApplication.h"
+#include "platform/TouchState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct ParseCase {
+    std::vector<const char*> args;
+    CommandLineResult result;
+};
+
+class CommandLineCases : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLineCases, Parse) {
+    std::vector<const char*> argv{"gulper"};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    ShellOptions options;
+    std::string error;
+    EXPECT_EQ(parseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error), GetParam().result);
+    EXPECT_EQ(error.empty(), GetParam().result != CommandLineResult::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineCases,
+    ::testing::Values(ParseCase{{}, CommandLineResult::Run},
+                      ParseCase{{"--headless", "--frames", "3", "--verbose"}, CommandLineResult::Run},
+                      ParseCase{{"--root", "/tmp/r", "--data", "/tmp/d"}, CommandLineResult::Run},
+                      ParseCase{{"--help"}, CommandLineResult::Help},
+                      ParseCase{{"--frames"}, CommandLineResult::Error},
+                      ParseCase{{"--frames", "0"}, CommandLineResult::Error},
+                      ParseCase{{"--frames", "12x"}, CommandLineResult::Error},
+                      ParseCase{{"--frames", "-4"}, CommandLineResult::Error},
+                      ParseCase{{"--root", ""}, CommandLineResult::Error},
+                      ParseCase{{"--fullscreen"}, CommandLineResult::Error}));
+
+TEST(CommandLine, DefaultsAndValues) {
+    setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    const char* argv[] = {"gulper", "--root", "/res", "--frames", "120"};
+    ShellOptions options;
+    std::string error;
+    ASSERT_EQ(parseCommandLine(5, argv, options, error), CommandLineResult::Run);
+    EXPECT_EQ(options.root, "/res/");
+    EXPECT_EQ(options.frames, 120);
+    EXPECT_EQ(options.data, "/tmp/xdg-test/gulper");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(defaultDataFolder(), "/home/player/.local/share/gulper");
+}
+
+// A headless shell with its documents in the test's own folder.
+class Shell : public ::testing::Test {
+protected:
+    ShellOptions options() {
+        ShellOptions o;
+        std::string error;
+        const char* argv[] = {"gulper", "--headless"};
+        parseCommandLine(2, argv, o, error);
+        o.data = std::string(std::getenv("GULPER_BINARY_ROOT") ? std::getenv("GULPER_BINARY_ROOT") : "/tmp") +
+                 "/test-data/shell";
+        return o;
+    }
+};
+
+TEST_F(Shell, FirstTickInitialisesAndRunsAFrameLaterTicksOnlyRun) {
+    AppDelegate shell;
+    ASSERT_TRUE(shell.didFinishLaunching(options()));
+    GameViewController* view = shell.getViewController();
+    EXPECT_TRUE(view->isHeadless());
+    EXPECT_EQ(GameViewController::getApplication(), nullptr);
+
+    view->renderLoop();
+    GAMEApplication* app = GameViewController::getApplication();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->getFrameCounter(), 1u);
+    EXPECT_NE(MetaStateMgr::getInstance(), nullptr); // state 0 runs from the first frame
+    EXPECT_EQ(Kesto::FileMgr::getDocumentsPath(), options().data + "/");
+
+    view->renderLoop();
+    EXPECT_EQ(GameViewController::getApplication(), app);
+    EXPECT_EQ(app->getFrameCounter(), 2u);
+}
+
+TEST_F(Shell, TerminationRunsOnceAndSavesOnlyWhenSafe) {
+    struct Case {
+        int32_t metaState;
+        int expectedSaves;
+    };
+    for (const Case c : {Case{1, 0}, Case{19, 0}, Case{5, 1}}) {
+        AppDelegate shell;
+        shell.didFinishLaunching(options());
+        shell.getViewController()->renderLoop();
+        MetaStateMgr::getInstance()->setMetaState(c.metaState);
+        OnlineMgr online;
+        const int before = SaveGame::get().getSaveCount();
+        shell.willTerminate();
+        shell.willTerminate(); // a second request (another signal) changes nothing
+        EXPECT_EQ(SaveGame::get().getSaveCount() - before, c.expectedSaves) << "meta state " << c.metaState;
+        EXPECT_TRUE(online.wasClosed());
+        EXPECT_EQ(GameViewController::getApplication(), nullptr);
+    }
+}
+
+TEST_F(Shell, LifeCycleBeforeTheFirstTickTouchesNoApplication) {
+    AppDelegate shell;
+    shell.didFinishLaunching(options());
+    shell.willResignActive();
+    shell.didBecomeActive();
+    EXPECT_FALSE(shell.getViewController()->getDisplayLink()->isPaused());
+    shell.getViewController()->renderLoop();
+    shell.willResignActive();
+    EXPECT_TRUE(shell.getViewController()->getDisplayLink()->isPaused());
+    EXPECT_FALSE(Kesto::InputMgr::getSingleton()->isInputEnabled());
+    shell.didBecomeActive();
+    EXPECT_FALSE(shell.getViewController()->getDisplayLink()->isPaused());
+    EXPECT_TRUE(Kesto::InputMgr::getSingleton()->isInputEnabled());
+}
+
+TEST_F(Shell, TouchesFillTheSharedStateAndCancelReachesTheInputManager) {
+    AppDelegate shell;
+    shell.didFinishLaunching(options());
+    shell.getViewController()->renderLoop();
+    Kesto::SharedTouchState& touch = Kesto::sharedTouch();
+    shell.touchesBegan(10.7f, 20.2f);
+    EXPECT_EQ(touch.down, 1);
+    EXPECT_EQ(touch.x, 10);
+    EXPECT_EQ(touch.y, 20);
+    shell.touchesEnded(12.0f, 22.0f);
+    EXPECT_EQ(touch.down, 0);
+    EXPECT_EQ(touch.x, 12);
+
+    struct Listener : Kesto::InputMgr {
+        void init() override {}
+        void close() override {}
+        void reset() override {}
+        void onTouchUp(int32_t x, int32_t y) override { ups.push_back({x, y}); }
+        std::vector<std::pair<int32_t, int32_t>> ups;
+    } input; // now the process's input manager
+    shell.touchesBegan(5.0f, 6.0f);
+    shell.touchesCancelled(7.9f, 8.1f);
+    ASSERT_EQ(input.ups.size(), 1u);
+    EXPECT_EQ(input.ups[0], std::make_pair(7, 8));
+    EXPECT_EQ(touch.down, 0);
+}
+
+TEST_F(Shell, RunLeavesAfterTheFrameCountOrAQuitRequest) {
+    {
+        AppDelegate shell;
+        ShellOptions o = options();
+        o.frames = 5;
+        shell.didFinishLaunching(o);
+        EXPECT_EQ(shell.run(), 0);
+        EXPECT_EQ(shell.getTicks(), 5u);
+        EXPECT_TRUE(shell.hasTerminated());
+    }
+    {
+        AppDelegate shell;
+        shell.didFinishLaunching(options());
+        AppDelegate::requestQuit();
+        AppDelegate::requestQuit(); // a second signal during termination
+        EXPECT_EQ(shell.run(), 0);
+        EXPECT_EQ(shell.getTicks(), 0u);
+        EXPECT_TRUE(shell.hasTerminated());
+    }
+}
+
+} // namespace
