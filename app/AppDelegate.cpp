@@ -6,6 +6,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/online/GameServices.h"
+#include "game/online/NTPDateSynchronizer.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/NotificationsManager.h"
 #include "game/playerdata/SaveGame.h"
@@ -56,7 +57,7 @@ bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_viewController = std::make_unique<GameViewController>(options);
     m_viewController->loadView();
     Kesto::GraphicFactory::create();
-    m_timeMgr = std::make_unique<Kesto::AppleTimeMgr>();
+    m_timeMgr = std::make_unique<Kesto::AppleTimeMgr>(new NTPDateSynchronizer(), true);
     m_achievements = std::make_unique<AchievementManager>();
     m_playersData = std::make_unique<GameCenterPlayersDataMgr>();
     m_playersData->init();
