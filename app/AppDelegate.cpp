@@ -12,6 +12,7 @@
 #include "game/playerdata/SaveGame.h"
 #include "game/world/GAMEApplication.h"
 #include "platform/AppleTimeMgr.h"
+#include "platform/IPInputMgr.h"
 #include "platform/TouchState.h"
 
 #include <SDL.h>
@@ -132,8 +133,10 @@ void AppDelegate::touchesEnded(float x, float y) {
 }
 
 void AppDelegate::touchesCancelled(float previousX, float previousY) {
-    if (Kesto::InputMgr* input = Kesto::InputMgr::getSingleton())
-        input->onTouchUp(static_cast<int32_t>(previousX), static_cast<int32_t>(previousY));
+    // Converted like every other touch, so listeners see one coordinate system.
+    int32_t x = 0, y = 0;
+    Kesto::toLogicalTouch(previousX, previousY, x, y);
+    if (Kesto::InputMgr* input = Kesto::InputMgr::getSingleton()) input->onTouchUp(x, y);
     Kesto::sharedTouch().down = 0;
 }
 
@@ -141,6 +144,7 @@ void AppDelegate::pumpEvents() {
     if (!m_sdlStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (auto* input = dynamic_cast<Kesto::IPInputMgr*>(Kesto::InputMgr::getSingleton())) input->handleEvent(event);
         switch (event.type) {
         case SDL_QUIT:
             m_quit = true;

@@ -3,6 +3,8 @@
 
 #include "engine/core/input/InputMgr.h"
 
+union SDL_Event;
+
 namespace Kesto {
 
 class IPInputMgr : public InputMgr {
@@ -15,6 +17,8 @@ public:
     int32_t update(int64_t dtMs) override;
     void reset() override;
     void disableInput() override;
+    // Every window-system event passes here first (keys, controllers, text).
+    virtual void handleEvent(const SDL_Event& event) { (void)event; }
 
 private:
     int32_t m_x = 0, m_y = 0;
