@@ -1,0 +1,416 @@
+#include "engine/reflection/LuaScript.h"
+
+#include "engine/core/hash/HashedName.h"
+#include "engine/core/log/Log.h"
+#include "engine/reflection/ReflectionFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace Kesto {
+
+namespace {
+
+// Defines dofile and makes load accept text chunks only.
+const char kPreludeDofile[] = R"(
+function dofile(filename)
+    local chunk = assert(loadfile(filename))
+    return chunk()
+end
+do
+    local rawload = load
+    local function textload(chunk, name, mode, ...)
+        return rawload(chunk, name, 't', ...)
+    end
+    load = textload
+    if loadstring then loadstring = textload end
+end
+)";
+
+// includeLocal: the included file's globals land in a table of their own, reads fall through.
+const char kPreludeIncludeLocal[] = R"(
+function includeLocal(scriptfile)
+    local previous_KESTO_ENV = KESTO_ENV
+    local env = setmetatable({}, { __index = KESTO_ENV or _ENV })
+    local chunk = assert(loadfile(scriptfile, 't', env), "Problem including file " .. tostring(scriptfile))
+    local ok, message = pcall(chunk)
+    KESTO_ENV = previous_KESTO_ENV
+    assert(ok, message)
+    setmetatable(env, nil)
+    return env
+end
+include = includeLocal
+)";
+
+// includeGlobal: the included file's globals land in the current environment.
+const char kPreludeIncludeGlobal[] = R"(
+function includeGlobal(scriptfile)
+    local previous_KESTO_ENV = KESTO_ENV
+    local chunk = assert(loadfile(scriptfile, 't', KESTO_ENV or _ENV), "Problem including file " .. tostring(scriptfile))
+    local ok, message = pcall(chunk)
+    KESTO_ENV = previous_KESTO_ENV
+    assert(ok, message)
+end
+)";
+
+int luaPrint(lua_State* L) {
+    const char* text = luaL_optstring(L, 1, nullptr);
+    printText("%s\n", text ? text : "nil");
+    std::fflush(stdout);
+    return 0;
+}
+
+int luaWarning(lua_State* L) {
+    const char* text = luaL_optstring(L, 1, nullptr);
+    if (text) {
+        printText("[WARNING] %s\n", text);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int luaStringHash(lua_State* L) {
+    const char* text = luaL_optstring(L, 1, nullptr);
+    uint32_t hash = 0;
+    if (text) {
+        hash = djb2Hash(text);
+        registerHashedName(hash, text);
+    }
+    lua_pushunsigned(L, hash);
+    return 1;
+}
+
+int luaFnv1(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_optlstring(L, 1, nullptr, &length);
+    uint32_t hash = 0;
+    if (text) {
+        hash = 0x811c9dc5u;
+        for (size_t i = 0; i < length; ++i) hash = (hash * 16777619u) ^ static_cast<unsigned char>(text[i]);
+    }
+    lua_pushunsigned(L, hash);
+    return 1;
+}
+
+// Protected table read: argument 1 the table, 2 a light user data key text or an index.
+int protectedGet(lua_State* L) {
+    if (lua_islightuserdata(L, 2)) {
+        lua_getfield(L, 1, static_cast<const char*>(lua_touserdata(L, 2)));
+    } else {
+        lua_pushvalue(L, 2);
+        lua_gettable(L, 1);
+    }
+    return 1;
+}
+
+// Fires once the instruction budget of the state is spent.
+void instructionHook(lua_State* L, lua_Debug*) {
+    luaL_error(L, "instruction limit exceeded");
+}
+
+} // namespace
+
+LuaScript::LuaScript() : m_baseDirectory(ReflectionFiles::root()) {}
+
+LuaScript::~LuaScript() { close(); }
+
+void LuaScript::setLimits(uint64_t maxInstructions, size_t maxBytes) {
+    m_maxInstructions = maxInstructions;
+    m_maxBytes = maxBytes;
+}
+
+void* LuaScript::allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
+    LuaScript* self = static_cast<LuaScript*>(ud);
+    const size_t old = ptr ? osize : 0;
+    if (nsize == 0) {
+        std::free(ptr);
+        self->m_usedBytes -= old;
+        return nullptr;
+    }
+    if (self->m_memoryBounded && nsize > old && self->m_usedBytes - old + nsize > self->m_maxBytes) return nullptr;
+    void* p = std::realloc(ptr, nsize);
+    if (p) self->m_usedBytes = self->m_usedBytes - old + nsize;
+    return p;
+}
+
+int LuaScript::loadFileFunction(lua_State* L) {
+    LuaScript* self = static_cast<LuaScript*>(lua_touserdata(L, lua_upvalueindex(1)));
+    size_t nameLength = 0;
+    const char* name = luaL_optlstring(L, 1, "", &nameLength);
+    const bool hasEnv = !lua_isnone(L, 3);
+    bool found = false;
+    int status = LUA_OK;
+    {
+        // No Lua error may be raised while these texts live: lua_load runs protected.
+        std::string bytes;
+        const std::string fileName(name, nameLength);
+        found = ReflectionFiles::readWhole(ReflectionFiles::rootedPath(fileName, self->m_baseDirectory.c_str()), bytes);
+        if (found) status = luaL_loadbufferx(L, bytes.data(), bytes.size(), name, "t");
+    }
+    if (!found) {
+        printText("luaScript::kesto_lua_loadfile Cound not find file @ %s \n", name);
+        return 0;
+    }
+    if (status != LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        printText("luaScript::kesto_lua_loadfile Error number %d - Detail : %s \n", 0, lua_tostring(L, -1));
+        return 2;
+    }
+    if (hasEnv) {
+        lua_pushvalue(L, 3);
+        if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
+        lua_pushvalue(L, 3);
+        lua_setglobal(L, "KESTO_ENV");
+    }
+    return 1;
+}
+
+void LuaScript::setError(const char* fallback) {
+    const char* message = lua_type(m_state, -1) == LUA_TSTRING ? lua_tostring(m_state, -1) : nullptr;
+    m_errorText = message ? message : fallback;
+    const std::string file = m_chunkName.size() > 1 && m_chunkName[0] == '@' ? m_chunkName.substr(1) : std::string();
+    if (!file.empty() && m_errorText.find(file) == std::string::npos) m_errorText = file + ": " + m_errorText;
+}
+
+bool LuaScript::loadBuffer(const char* text, size_t length, const char* chunkName) {
+    m_chunkName = chunkName ? chunkName : "";
+    return loadText(text, length);
+}
+
+bool LuaScript::loadText(const char* text, size_t length) {
+    const std::string base = m_baseDirectory;
+    close();
+    m_baseDirectory = base;
+    m_usedBytes = 0;
+    m_memoryBounded = false;
+    m_state = lua_newstate(&LuaScript::allocate, this);
+    if (!m_state) {
+        m_errorText = "not enough memory";
+        return false;
+    }
+    lua_State* L = m_state;
+    // Standard libraries a data file may use; no io, package or debug, and os only for time.
+    static const luaL_Reg libs[] = {{"_G", luaopen_base},         {LUA_TABLIBNAME, luaopen_table},
+                                    {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math},
+                                    {LUA_BITLIBNAME, luaopen_bit32},  {LUA_COLIBNAME, luaopen_coroutine},
+                                    {LUA_OSLIBNAME, luaopen_os}};
+    for (const luaL_Reg& lib : libs) {
+        luaL_requiref(L, lib.name, lib.func, 1);
+        lua_pop(L, 1);
+    }
+    lua_getglobal(L, LUA_OSLIBNAME);
+    for (const char* unsafe : {"execute", "exit", "getenv", "remove", "rename", "setlocale", "tmpname"}) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, unsafe);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &LuaScript::loadFileFunction, 1);
+    lua_setglobal(L, "loadfile");
+    lua_register(L, "print", luaPrint);
+    lua_register(L, "warning", luaWarning);
+    lua_register(L, "StringHash", luaStringHash);
+    lua_register(L, "FNV1", luaFnv1);
+    m_depth = 0;
+    m_path.clear();
+    if (m_maxInstructions) lua_sethook(L, instructionHook, LUA_MASKCOUNT, static_cast<int>(m_maxInstructions < 0x7fffffff ? m_maxInstructions : 0x7fffffff));
+
+    for (const char* prelude : {kPreludeDofile, kPreludeIncludeLocal, kPreludeIncludeGlobal}) {
+        if (luaL_loadbufferx(L, prelude, std::strlen(prelude), "=prelude", "t") != LUA_OK ||
+            lua_pcall(L, 0, 0, 0) != LUA_OK) {
+            setError("");
+            lua_pop(L, 1);
+            return false;
+        }
+    }
+    lua_pushlightuserdata(L, this);
+    lua_setglobal(L, "KESTO_LUASCRIPT");
+
+    if (length == 0 && text) length = std::strlen(text);
+    m_memoryBounded = m_maxBytes != 0;
+    const int status = luaL_loadbufferx(L, text ? text : "", length, m_chunkName.c_str(), "t");
+    m_memoryBounded = false;
+    if (status != LUA_OK) {
+        setError("");
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+bool LuaScript::loadFile(const char* path, const char* directory) {
+    m_baseDirectory = directory ? directory : ReflectionFiles::root();
+    std::string bytes;
+    if (!path || !ReflectionFiles::readWhole(ReflectionFiles::rootedPath(path, m_baseDirectory.c_str()), bytes)) {
+        m_errorText = "ERROR : File not found\n";
+        return false;
+    }
+    m_chunkName = std::string("@") + path;
+    return loadText(bytes.data(), bytes.size());
+}
+
+bool LuaScript::run() {
+    if (!m_state) {
+        m_errorText = "no script loaded";
+        return false;
+    }
+    lua_State* L = m_state;
+    const int noted = lua_gettop(L);
+    if (noted < 1) {
+        m_errorText = "no script loaded";
+        return false;
+    }
+    m_memoryBounded = m_maxBytes != 0;
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    m_memoryBounded = false;
+    // The state is only a table store from now on: no collection, so no finalizer runs outside a protected call.
+    lua_gc(L, LUA_GCSTOP, 0);
+    if (status != LUA_OK) {
+        setError("");
+        lua_pop(L, 1);
+        return false;
+    }
+    if (lua_gettop(L) >= noted && lua_istable(L, -1)) ++m_depth;
+    return true;
+}
+
+void LuaScript::close() {
+    if (m_state) {
+        lua_close(m_state);
+        m_state = nullptr;
+    }
+    m_baseDirectory.clear();
+    m_depth = 0;
+    m_path.clear();
+}
+
+void LuaScript::getPath(std::string& out) const {
+    out.clear();
+    for (size_t i = 0; i < m_path.size(); ++i) {
+        if (i) out += ", ";
+        out += m_path[i];
+    }
+    if (!m_path.empty()) out += '.';
+}
+
+bool LuaScript::pushTableValue(const char* key, int32_t index) {
+    lua_State* L = m_state;
+    if (!L || !lua_checkstack(L, 6)) return false;
+    lua_pushcfunction(L, protectedGet);
+    if (m_depth == 0) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    } else {
+        lua_pushvalue(L, -2);
+    }
+    if (key) {
+        lua_pushlightuserdata(L, const_cast<char*>(key));
+    } else {
+        lua_pushinteger(L, index);
+    }
+    if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    return true;
+}
+
+void LuaScript::pushValue(const char* key, int32_t index) {
+    if (!pushTableValue(key, index) && m_state) {
+        lua_checkstack(m_state, 1);
+        lua_pushnil(m_state);
+    }
+}
+
+bool LuaScript::pushField(const char* key) {
+    if (!pushTableValue(key, 0)) return false;
+    if (!lua_istable(m_state, -1)) {
+        lua_pop(m_state, 1);
+        return false;
+    }
+    if (m_depth != 0) m_path.emplace_back(key);
+    ++m_depth;
+    return true;
+}
+
+bool LuaScript::pushIndex(int32_t index) {
+    if (m_depth == 0 || !pushTableValue(nullptr, index)) return false;
+    if (!lua_istable(m_state, -1)) {
+        lua_pop(m_state, 1);
+        return false;
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%i", index);
+    m_path.emplace_back(buffer);
+    ++m_depth;
+    return true;
+}
+
+void LuaScript::popTable() {
+    if (!m_path.empty()) m_path.pop_back();
+    --m_depth;
+    lua_pop(m_state, 1);
+}
+
+uint32_t LuaScript::tableLength() {
+    lua_State* L = m_state;
+    if (!L || !lua_istable(L, -1)) return 0;
+    size_t n = lua_rawlen(L, -1);
+    // A border found through the hash part can lie far beyond the entries (t[1], t[2], t[4] … t[2^30]):
+    // the count never exceeds the number of entries of the table.
+    if (n > 1024 && lua_checkstack(L, 3)) {
+        size_t entries = 0;
+        lua_pushnil(L);
+        while (entries < n && lua_next(L, -2)) {
+            lua_pop(L, 1);
+            ++entries;
+        }
+        if (entries < n) {
+            n = entries;
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    return n > 0x7fffffff ? 0x7fffffffu : static_cast<uint32_t>(n);
+}
+
+bool LuaScript::getBool(bool& out) {
+    const bool isBool = lua_isboolean(m_state, -1);
+    if (isBool) out = lua_toboolean(m_state, -1) != 0;
+    lua_pop(m_state, 1);
+    return isBool;
+}
+
+bool LuaScript::getString(std::string& out) {
+    size_t length = 0;
+    const char* text = nullptr;
+    const int type = lua_type(m_state, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) text = lua_tolstring(m_state, -1, &length);
+    const bool got = text && length > 0;
+    if (got) out.assign(text, length);
+    lua_pop(m_state, 1);
+    return got;
+}
+
+bool LuaScript::getNumber(double& out) {
+    int isNumber = 0;
+    const lua_Number n = lua_tonumberx(m_state, -1, &isNumber);
+    if (isNumber) out = n;
+    return isNumber != 0;
+}
+
+void LuaScript::pop() { lua_pop(m_state, 1); }
+
+} // namespace Kesto

@@ -1,0 +1,66 @@
+#pragma once
+// Fills reflective objects from the tables that a Lua data file builds.
+
+#include "engine/reflection/LuaScript.h"
+#include "engine/reflection/Reflective.h"
+
+#include <string>
+#include <vector>
+
+namespace Kesto {
+
+class ReadLua : public ReflectiveFunctor {
+public:
+    ReadLua();
+    ~ReadLua() override;
+
+    // The set used for "__type__" lookups; null selects the default set.
+    void setClassesSet(const ClassesSet* set);
+    // Reads path under directory (the resource root when null) and runs it; false with the error text on failure.
+    bool loadFile(const char* path, const char* directory = nullptr);
+    // The same for text in memory.
+    bool loadBuffer(const char* text, size_t length, const char* chunkName = nullptr);
+    void close();
+    LuaScript& getScript() { return m_script; }
+
+    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
+    void comment(const char*) override {}
+    void commentLine(const char*) override {}
+    int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
+    void endVector(const char* key) override;
+    void setIndex(int32_t index, const char* key, void* element) override;
+    void endElement() override {}
+    void beginArrayElement(int32_t index, const char* elementKey) override;
+    void endArrayElement(int32_t index, const char* elementKey) override;
+    bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;
+    void endObject(const char* key) override;
+    Reflective* reflectPointer(Reflective* object, const Reflective::ClassDesc* desc, const char* key,
+                               const FieldAttributes* attrs) override;
+
+    // Message of the last failure (load or run error, missing or unknown "__type__") and its table path.
+    std::string errorText;
+    std::string errorLocation;
+
+private:
+    bool takeNumber(const char* key, double& out);
+    bool readSigned(int32_t& v, const char* key, const FieldAttributes* attrs);
+    bool readUnsigned(uint32_t& v, const char* key, const FieldAttributes* attrs);
+    void popPushed();
+
+    std::vector<int32_t> m_indexStack;
+    std::vector<uint8_t> m_pushedStack;
+    LuaScript m_script;
+    const ClassesSet* m_set = nullptr;
+};
+
+} // namespace Kesto

@@ -1,0 +1,118 @@
+#pragma once
+// The XML form of reflected data: an element per object, an attribute per scalar field,
+// an element per vector with one child per element, "__type__" on polymorphic objects.
+
+#include "engine/reflection/Reflective.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace Kesto {
+
+class ReadXml : public ReflectiveFunctor {
+public:
+    // set: the set used for "__type__" (null: the default set). Nothing is read until loadFile or parse.
+    explicit ReadXml(const ClassesSet* set = nullptr);
+    ~ReadXml() override;
+
+    // Reads path under the resource root; false (and failed) when it cannot be read or parsed.
+    bool loadFile(const char* path);
+    // Parses text (length 0: zero-terminated); a document without a root element fails.
+    bool parse(const char* text, size_t length = 0);
+    bool failed() const { return m_failed; }
+
+    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
+    void reflectHashedName(HashedName* v, const char* key, const FieldAttributes* attrs) override;
+    int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
+    void endVector(const char* key) override;
+    void setIndex(int32_t index, const char* key, void* element) override;
+    void endElement() override;
+    void beginArrayElement(int32_t index, const char* elementKey) override;
+    void endArrayElement(int32_t index, const char* elementKey) override;
+    bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;
+    void endObject(const char* key) override;
+    Reflective* reflectPointer(Reflective* object, const Reflective::ClassDesc* desc, const char* key,
+                               const FieldAttributes* attrs) override;
+
+private:
+    TiXmlElement* current() const { return m_elements.empty() ? nullptr : m_elements.back(); }
+    TiXmlElement* child(const char* name) const;
+    TiXmlElement* childAt(int32_t index);
+    // The text of the attribute name on the current element, then of "value" on the child named name,
+    // handed to parse until one is accepted.
+    template <class Parse>
+    bool readText(const char* name, Parse parse);
+    bool readInt(const char* key, int32_t& out);
+    void read64(const char* key, uint64_t& v);
+    void popPushed();
+
+    std::deque<uint8_t> m_pushed;
+    std::deque<TiXmlElement*> m_elements;
+    std::unique_ptr<TiXmlDocument> m_document;
+    const ClassesSet* m_set;
+    bool m_failed = true;
+    // Last child found by index, so that walking a vector is linear.
+    TiXmlElement* m_cacheParent = nullptr;
+    TiXmlElement* m_cacheChild = nullptr;
+    int32_t m_cacheIndex = -1;
+};
+
+class WriteXml : public ReflectiveFunctor {
+public:
+    WriteXml();
+    ~WriteXml() override;
+
+    // The printed document: each element on its own line, indented by four spaces per level.
+    std::string getText() const;
+    // Writes the printed document and one zero byte to the file at fullPath.
+    bool writeToFile(const std::string& fullPath) const;
+
+    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
+    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
+    void reflectHashedName(HashedName* v, const char* key, const FieldAttributes* attrs) override;
+    int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
+    void endVector(const char* key) override;
+    void setIndex(int32_t index, const char* key, void* element) override;
+    void endElement() override;
+    void beginArrayElement(int32_t index, const char* elementKey) override;
+    void endArrayElement(int32_t index, const char* elementKey) override;
+    bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;
+    void endObject(const char* key) override;
+    Reflective* reflectPointer(Reflective* object, const Reflective::ClassDesc* desc, const char* key,
+                               const FieldAttributes* attrs) override;
+
+private:
+    TiXmlElement* current() const { return m_elements.back(); }
+    void setAttribute(const char* key, const char* value);
+    void setInt(const char* key, int32_t value);
+    TiXmlElement* appendChild(const char* name);
+    void pop();
+
+    std::deque<TiXmlElement*> m_elements;
+    std::unique_ptr<TiXmlDocument> m_document;
+};
+
+} // namespace Kesto

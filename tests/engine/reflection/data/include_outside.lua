@@ -1,0 +1,1 @@
+includeGlobal("../ClassesSetTest.cpp")

@@ -1,0 +1,2 @@
+-- Parameters assigned as a global table.
+params = { lives = 3, speed = 5.0, steps = { 1, 2 }, effect = { __type__ = "Kesto::AlphaFader" } }
