@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace ReflectionTest;
 
@@ -322,7 +323,8 @@ TEST_F(LuaTest, WrittenTextReadsBackWithAwkwardValues) {
 }
 
 TEST_F(LuaTest, WriteToFileEmptiesTheText) {
-    const std::string path = std::string(std::getenv("GULPER_BINARY_ROOT") ? std::getenv("GULPER_BINARY_ROOT") : ".") +
+    const char* binary = std::getenv("GULPER_BINARY_ROOT");
+    const std::string path = std::string(binary ? binary : std::filesystem::current_path().string()) +
                              "/reflection_write_test.lua";
     WriteLua writer;
     Pos pos;

@@ -2,6 +2,8 @@
 
 #include "engine/reflection/ReflectionFiles.h"
 
+#include <filesystem>
+
 namespace ReflectionTest {
 
 KESTO_DEFINE_CLASS_DESC(Effect, "Kesto::Effect", nullptr)
@@ -24,8 +26,21 @@ ClassesSet& testSet() {
 }
 
 std::string useTestDataRoot() {
-    const char* source = std::getenv("GULPER_SOURCE_ROOT");
-    std::string root = std::string(source ? source : ".") + "/tests/engine/reflection/data/";
+    const std::string data = "tests/engine/reflection/data/";
+    std::string root;
+    if (const char* source = std::getenv("GULPER_SOURCE_ROOT")) {
+        root = std::string(source) + "/" + data;
+    } else {
+        // Without the test environment: the nearest folder above the working one that holds the data.
+        std::error_code error;
+        for (auto dir = std::filesystem::current_path(error); !dir.empty(); dir = dir.parent_path()) {
+            if (std::filesystem::exists(dir / data, error)) {
+                root = (dir / data).string();
+                break;
+            }
+            if (dir == dir.parent_path()) break;
+        }
+    }
     ReflectionFiles::setRoot(root);
     return root;
 }
