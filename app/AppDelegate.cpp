@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/input/InputMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"
@@ -165,9 +166,7 @@ void AppDelegate::pumpEvents() {
                 willEnterForeground();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                Kesto::VKGraphicContext::get()->recreateSwapchainIfNeeded(static_cast<uint32_t>(event.window.data1),
-                                                                         static_cast<uint32_t>(event.window.data2));
-                if (GAMEApplication* app = GameViewController::getApplication()) app->refreshResolution();
+                onViewResized();
                 break;
             default:
                 break;
@@ -186,6 +185,16 @@ void AppDelegate::pumpEvents() {
             break;
         }
     }
+}
+
+void AppDelegate::onViewResized() {
+    SDL_Window* view = m_viewController->getView();
+    if (!view) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(view, &width, &height);
+    Kesto::VKGraphicContext::get()->recreateSwapchainIfNeeded(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    if (Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton()) device->setPhysicalSize(0, width, height);
+    if (GAMEApplication* app = GameViewController::getApplication()) app->refreshResolution();
 }
 
 int AppDelegate::run() {

@@ -48,6 +48,7 @@ public:
 
 private:
     void pumpEvents();
+    void onViewResized();
 
     std::unique_ptr<GameViewController> m_viewController;
     std::unique_ptr<Kesto::TimeMgr> m_timeMgr;

@@ -5,6 +5,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/online/GameServices.h"
 #include "game/world/GAMEApplication.h"
+#include "platform/IPDeviceMgr.h"
 
 #include <SDL.h>
 
@@ -62,6 +63,7 @@ void GameViewController::renderLoop() {
         Kesto::FileMgr::setDocumentsPath(m_options.data.c_str());
         loadConfigEntry(getConfigEntry());
         Kesto::VKGraphicContext::setGameView(m_view);
+        Kesto::IPDeviceMgr::setGameView(m_view);
         s_application->init();
         m_firstTickDone = true;
     }

@@ -4,6 +4,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "platform/AppleTimeMgr.h"
 #include "platform/IPAudioMgr.h"
+#include "platform/IPDeviceMgr.h"
 #include "platform/IPFileMgr.h"
 #include "platform/IPInputMgr.h"
 #include "platform/shell/SplashVideo.h"
@@ -18,6 +19,7 @@ struct IPApplication::OwnedManagers {
     std::unique_ptr<TimeMgr> time;
     std::unique_ptr<InputMgr> input;
     std::unique_ptr<FileMgr> files;
+    std::unique_ptr<DeviceMgr> device;
     std::unique_ptr<AudioMgr> audio;
 };
 
@@ -26,6 +28,7 @@ IPApplication::IPApplication(bool createManagers) : m_owned(std::make_unique<Own
     if (!TimeMgr::getSingleton()) m_owned->time = std::make_unique<AppleTimeMgr>();
     m_owned->input = std::make_unique<IPInputMgr>();
     m_owned->files = std::make_unique<IPFileMgr>();
+    m_owned->device = std::make_unique<IPDeviceMgr>();
     m_owned->audio = std::make_unique<IPAudioMgr>();
     m_owned->audio->init();
 }
@@ -35,6 +38,7 @@ IPApplication::~IPApplication() = default;
 void IPApplication::init() {
     logMessage("[app] IPApplication::init()\n");
     logMessage("[app] DeviceMgr init\n");
+    if (DeviceMgr* device = DeviceMgr::getSingleton()) device->init();
     logMessage("[app] PersistentMgr init\n");
     VKGraphicContext* context = VKGraphicContext::get();
     context->recreateSwapchainIfNeeded(1, 1);

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/core/app/Manager.h"
+#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/files/FileMgr.h"
 #include "engine/core/input/InputMgr.h"
 #include "engine/core/log/Log.h"
@@ -77,14 +78,24 @@ void Application::setResolution(uint32_t width, uint32_t height, uint32_t flags)
 }
 
 void Application::onResolutionChange(int32_t screenIndex) {
-    (void)screenIndex;
     trace("[app] onResolutionChange()\n");
+    if (DeviceMgr* device = DeviceMgr::getSingleton()) {
+        const int32_t current = device->getCurrentScreenIndex();
+        device->setCurrentScreenIndex(screenIndex);
+        device->setViewport(0, 0, device->getPhysicalWidth(), device->getPhysicalHeight());
+        device->setCurrentScreenIndex(current);
+    }
     if (screenIndex == 0) ImGuiBridge::onDisplaySizeChanged();
 }
 
-void Application::setCurrentScreen(int32_t index) { (void)index; }
+void Application::setCurrentScreen(int32_t index) {
+    if (DeviceMgr* device = DeviceMgr::getSingleton()) device->setCurrentScreenIndex(index);
+}
 
-void Application::refreshResolution() { onResolutionChange(0); }
+void Application::refreshResolution() {
+    DeviceMgr* device = DeviceMgr::getSingleton();
+    onResolutionChange(device ? device->getCurrentScreenIndex() : 0);
+}
 
 void Application::setFrameTimeBounds(int32_t minimumMs, int32_t maximumMs) {
     m_minFrameTime = minimumMs;
