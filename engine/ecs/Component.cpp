@@ -1,0 +1,53 @@
+#include "engine/ecs/Component.h"
+
+#include "engine/core/log/Log.h"
+#include "engine/ecs/ComponentGD.h"
+#include "engine/ecs/Entity.h"
+
+#include <atomic>
+
+namespace Kesto {
+
+namespace Private {
+
+uint32_t nextComponentTypeId() {
+    static std::atomic<uint32_t> counter{0};
+    return counter.fetch_add(1);
+}
+
+bool isOutOfContext(const Entity* entity) { return entity && entity->hasTag(kTagOutOfContext); }
+
+void reportDoubleDestroy(const char* name, const void* component) {
+    printText("[ecs] error: component %s at %p destroyed twice; ignored\n", name ? name : "?", component);
+}
+
+} // namespace Private
+
+void ComponentBase::setGD(const ComponentGDBase* gd) {
+    m_gd = gd;
+    if (gd) gd->initComponent(this);
+}
+
+int32_t ComponentBase::drawDebugTree(uint32_t options) {
+    // Debug UI hook: the entity inspector wraps this in a tree node labelled with getName.
+    return drawDebug(options);
+}
+
+KESTO_DEFINE_CLASS_DESC(ComponentGDBase, "Kesto::ComponentGDBase", nullptr)
+
+void ComponentGDBase::drawDebugTree() {
+    // Debug UI hook: the template view wraps this in a tree node labelled getComponentName.
+    drawDebug();
+}
+
+ClassesSet* ComponentGDBase::getClassesSet() {
+    static ClassesSet set;
+    static const bool registered = [] {
+        set.registerClass(&ComponentGDBase::classDesc());
+        return true;
+    }();
+    (void)registered;
+    return &set;
+}
+
+} // namespace Kesto

@@ -1,0 +1,150 @@
+#pragma once
+// Run-time components: the base every component derives from, and Component<T>, which gives each
+// component class its type id, its names and the pool functions the component registry stores.
+
+#include "engine/core/hash/HashedName.h"
+#include "engine/ecs/PoolBase.h"
+
+#include <cstdint>
+#include <new>
+
+namespace Kesto {
+
+class Entity;
+class ComponentGDBase;
+class JReflect;
+
+// Type id that names no component type.
+constexpr uint32_t kNoComponentType = 0xFFFFFFFFu;
+
+// Tag bits that belong to the entity record rather than to the game.
+constexpr uint32_t kTagDangling = 0;
+constexpr uint32_t kTagOutOfContext = 1;
+constexpr uint32_t kTagCount = 64;
+
+namespace Private {
+// Hands out the next component type id (0, 1, 2, ... in order of first request).
+uint32_t nextComponentTypeId();
+// Whether the entity carries the "OutOfContext" tag (its components live on the heap).
+bool isOutOfContext(const Entity* entity);
+// Reports a component destroyed while its pool slot was already free.
+void reportDoubleDestroy(const char* name, const void* component);
+} // namespace Private
+
+class ComponentBase {
+public:
+    ComponentBase(uint32_t typeId, Entity* entity, const ComponentGDBase* gd)
+        : m_entity(entity), m_typeId(typeId), m_gd(gd) {}
+    ComponentBase(const ComponentBase&) = delete;
+    ComponentBase& operator=(const ComponentBase&) = delete;
+
+    // Releases what the component owns; called before its pool destroys it.
+    virtual void onDestroy() {}
+    // Sets the run-time state to its starting values, before the definition is applied.
+    virtual void reset() {}
+    // Instance fields in an entity's "Components" object.
+    virtual void reflect(JReflect& visitor) { (void)visitor; }
+    // Copies the run-time state of a component of the same type.
+    virtual void copyFrom(const ComponentBase& source) = 0;
+    // Entity::updateComponentsFrom: most classes copy, some apply part of the state.
+    virtual void applyFrom(const ComponentBase& source) = 0;
+    virtual const char* getName() const = 0;
+    virtual HashedName getHashedName() const = 0;
+    // Stores the definition, then lets it initialise this component.
+    virtual void setGD(const ComponentGDBase* gd);
+    virtual bool hasDebugView(uint32_t options) const {
+        (void)options;
+        return true;
+    }
+    // Debug editor of the component; nonzero when something was changed.
+    virtual int32_t drawDebug(uint32_t options) {
+        (void)options;
+        return 0;
+    }
+    // Tree node around drawDebug; the debug UI fills it in.
+    int32_t drawDebugTree(uint32_t options);
+
+    Entity* getEntity() const { return m_entity; }
+    uint32_t getTypeId() const { return m_typeId; }
+    const ComponentGDBase* getGD() const { return m_gd; }
+
+protected:
+    // Components are destroyed by their pool, which runs the concrete destructor.
+    virtual ~ComponentBase() = default;
+
+    Entity* m_entity;
+    uint32_t m_typeId;
+    const ComponentGDBase* m_gd;
+};
+
+// Base of every component class T. T declares `static const char* GetName()` returning its class
+// name and is constructible from (Entity*, const ComponentGDBase*).
+template <class T>
+class Component : public ComponentBase {
+public:
+    Component(Entity* entity, const ComponentGDBase* gd) : ComponentBase(GetTypeId(), entity, gd) {}
+
+    static uint32_t GetTypeId() {
+        static const uint32_t id = Private::nextComponentTypeId();
+        return id;
+    }
+    static HashedName GetHashedName() {
+        static const HashedName name(T::GetName());
+        return name;
+    }
+
+    const char* getName() const override { return T::GetName(); }
+    HashedName getHashedName() const override { return GetHashedName(); }
+
+    // Pool functions (void* is the type's PoolBase). Components of "OutOfContext" entities live on
+    // the heap; the others in the pool's slots.
+    static ComponentBase* Create(void* pool, Entity* entity, const ComponentGDBase* gd) {
+        if (Private::isOutOfContext(entity)) return static_cast<ComponentBase*>(new T(entity, gd));
+        void* slot = static_cast<PoolBase*>(pool)->take();
+        if (!slot) return nullptr;
+        return static_cast<ComponentBase*>(new (slot) T(entity, gd));
+    }
+
+    // Runs T's destructor and releases its memory. The pool is asked first, by address only, so
+    // that a slot already given back is reported instead of being destroyed a second time.
+    static void Destroy(void* pool, ComponentBase* component) {
+        PoolBase* p = static_cast<PoolBase*>(pool);
+        switch (p->stateOf(component)) {
+        case PoolBase::SlotState::Free:
+            Private::reportDoubleDestroy(T::GetName(), component);
+            return;
+        case PoolBase::SlotState::Live: {
+            T* object = static_cast<T*>(component);
+            object->~T();
+            p->give(object);
+            return;
+        }
+        case PoolBase::SlotState::Outside:
+            if (Private::isOutOfContext(component->getEntity())) {
+                delete static_cast<T*>(component);
+            } else {
+                static_cast<T*>(component)->~T();
+            }
+            return;
+        }
+    }
+
+    // Destroys every pooled component of the type; heap components are left alone.
+    static void Clear(void* pool) {
+        PoolBase* p = static_cast<PoolBase*>(pool);
+        if (p->liveCount() == 0) return;
+        for (uint64_t c = 0; c < p->chunkCount(); ++c) {
+            char* base = static_cast<char*>(p->chunk(c));
+            for (uint64_t i = 0; i < p->itemsPerChunk(); ++i) {
+                if (!p->liveAt(c, i)) continue;
+                reinterpret_cast<T*>(base + i * sizeof(T))->~T();
+                p->pushFree(c, i);
+            }
+        }
+    }
+
+protected:
+    ~Component() override = default;
+};
+
+} // namespace Kesto

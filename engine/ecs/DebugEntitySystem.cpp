@@ -1,0 +1,25 @@
+#include "engine/ecs/DebugEntitySystem.h"
+
+namespace Kesto {
+
+DebugEntitySystem::DebugEntitySystem(World* world) : SystemT<DebugEntitySystem>(world, djb2Hash("DebugEntity System")) {}
+
+bool DebugEntitySystem::userActivate() {
+    m_filter = m_world->getFilterMgr().createTrackingFilter("Debug entities");
+    return true;
+}
+
+bool DebugEntitySystem::userDeactivate() {
+    m_world->getFilterMgr().destroyFilter(m_filter);
+    m_filter = nullptr;
+    return true;
+}
+
+void DebugEntitySystem::update(float elapsedMs) {
+    (void)elapsedMs;
+    ++m_updates;
+    // The entity list labels the entities that entered; the windows are drawn here later.
+    if (m_filter) m_filter->getJustAdded().clear();
+}
+
+} // namespace Kesto

@@ -1,0 +1,28 @@
+#pragma once
+// The debug system every world gets: it follows the world's entities and hosts the debug windows
+// (entity list, libraries, the scheduler's and the filters' windows) once the debug UI is built.
+
+#include "engine/ecs/SystemT.h"
+
+namespace Kesto {
+
+class EntityFilter;
+
+class DebugEntitySystem : public SystemT<DebugEntitySystem> {
+public:
+    explicit DebugEntitySystem(World* world);
+
+    bool userActivate() override;
+    bool userDeactivate() override;
+    // Per frame, after the world's steps.
+    virtual void update(float elapsedMs);
+
+    EntityFilter* getFilter() const { return m_filter; }
+    uint64_t getUpdateCount() const { return m_updates; }
+
+private:
+    EntityFilter* m_filter = nullptr;
+    uint64_t m_updates = 0;
+};
+
+} // namespace Kesto

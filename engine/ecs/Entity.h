@@ -1,0 +1,118 @@
+#pragma once
+// An entity: a sorted bag of typed components, a 64-bit tag mask, its template and its layers.
+
+#include "engine/ecs/Component.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Kesto {
+
+class World;
+class EntityGD;
+
+// Ordered list of layer hashes; one layer needs no heap storage.
+class LayerList {
+public:
+    LayerList() = default;
+    LayerList(const LayerList& other) { *this = other; }
+    LayerList& operator=(const LayerList& other);
+    ~LayerList() { freeStorage(); }
+
+    uint32_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const uint32_t* begin() const { return data(); }
+    const uint32_t* end() const { return data() + m_size; }
+    uint32_t operator[](uint32_t i) const { return data()[i]; }
+    bool isInline() const { return m_heap == nullptr; }
+
+    void push_back(uint32_t hash);
+    void clear() { m_size = 0; }
+    // Frees heap storage (back to the inline slot).
+    void freeStorage();
+
+private:
+    const uint32_t* data() const { return m_heap ? m_heap : &m_inline; }
+    uint32_t* data() { return m_heap ? m_heap : &m_inline; }
+
+    uint32_t* m_heap = nullptr;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = 1;
+    uint32_t m_inline = 0;
+};
+
+class Entity {
+public:
+    using ComponentPair = std::pair<uint32_t, ComponentBase*>;
+
+    Entity(World* world, uint32_t gdHash);
+    ~Entity();
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    World* getWorld() const { return m_world; }
+
+    // The component of the type, or null (binary search over the sorted list).
+    ComponentBase* getComponent(uint32_t typeId) const {
+        size_t lo = 0, hi = m_components.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (m_components[mid].first < typeId) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo < m_components.size() && m_components[lo].first == typeId ? m_components[lo].second : nullptr;
+    }
+    template <class T>
+    T* getComponent() const {
+        return static_cast<T*>(getComponent(Component<T>::GetTypeId()));
+    }
+
+    // The existing component of the type, or a new one (reset, then given the definition).
+    // Null when the type is not registered in the world.
+    ComponentBase* addComponent(uint32_t typeId, const ComponentGDBase* gd, bool notify);
+    template <class T>
+    T* addComponent(const ComponentGDBase* gd = nullptr, bool notify = true) {
+        return static_cast<T*>(addComponent(Component<T>::GetTypeId(), gd, notify));
+    }
+    // The component of the type as the entity's template defines it; null without a template or
+    // without a definition for the type.
+    ComponentBase* addComponentFromGD(uint32_t typeId);
+    void removeComponent(uint32_t typeId, bool notify);
+    template <class T>
+    void removeComponent(bool notify = true) {
+        removeComponent(Component<T>::GetTypeId(), notify);
+    }
+
+    // Bits 0 to 63; a larger bit is reported and ignored.
+    void addTag(uint32_t bit, bool notify);
+    void removeTag(uint32_t bit, bool notify);
+    bool hasTag(uint32_t bit) const { return bit < kTagCount && ((m_tags >> bit) & 1u); }
+    uint64_t getTags() const { return m_tags; }
+    bool isDangling() const { return hasTag(kTagDangling); }
+    bool isOutOfContext() const { return hasTag(kTagOutOfContext); }
+
+    void copyFrom(const Entity& source, bool notify);
+    void updateComponentsFrom(const Entity& source);
+    void clear();
+
+    // The loaded template named by the template hash, or null.
+    EntityGD* getGD() const;
+    uint32_t getGDHash() const { return m_gdHash; }
+    void setGDHash(uint32_t hash) { m_gdHash = hash; }
+    const LayerList& getLDs() const { return m_lds; }
+    LayerList& getLDs() { return m_lds; }
+    const std::vector<ComponentPair>& getComponents() const { return m_components; }
+
+private:
+    friend class EntityMgr;
+    void setTagsSilently(uint64_t tags) { m_tags = tags; }
+
+    std::vector<ComponentPair> m_components;
+    World* m_world;
+    uint64_t m_tags;
+    uint32_t m_gdHash;
+    LayerList m_lds;
+};
+
+} // namespace Kesto

@@ -1,0 +1,114 @@
+#include "engine/ecs/EntityMgr.h"
+
+#include "engine/core/log/Log.h"
+#include "engine/ecs/EntityDataManager.h"
+#include "engine/ecs/EntityFilter.h"
+#include "engine/ecs/EntityGD.h"
+#include "engine/ecs/EntityLD.h"
+#include "engine/ecs/World.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Kesto {
+
+EntityMgr::EntityMgr(EntityFilterMgr* filters, World* world)
+    : m_pool(kEntitiesPerChunk, sizeof(Entity)), m_filters(filters), m_world(world) {}
+
+EntityMgr::~EntityMgr() {
+    m_pool.forEachLive([](void* record) { static_cast<Entity*>(record)->~Entity(); });
+    m_pool.release();
+}
+
+Entity* EntityMgr::createEntity(bool outOfContext, const uint32_t* gdHash, bool notify) {
+    const uint32_t hash = gdHash ? *gdHash : 0;
+    if (outOfContext) {
+        Entity* entity = new Entity(m_world, hash);
+        entity->setTagsSilently(entity->getTags() | (uint64_t(1) << kTagOutOfContext));
+        m_heapEntities.insert(std::lower_bound(m_heapEntities.begin(), m_heapEntities.end(), entity), entity);
+        return entity;
+    }
+    void* record = m_pool.take();
+    if (!record) return nullptr;
+    Entity* entity = new (record) Entity(m_world, hash);
+    if (notify) m_filters->onEntityCreated(entity);
+    return entity;
+}
+
+Entity* EntityMgr::createEntityFrom(const Entity& prototype, bool outOfContext, bool notify) {
+    Entity* entity = createEntity(outOfContext, nullptr, notify);
+    if (!entity) return nullptr;
+    entity->copyFrom(prototype, false);
+    if (notify && !entity->isOutOfContext()) m_filters->onComponentAdded(entity, kNoComponentType);
+    return entity;
+}
+
+Entity* EntityMgr::createEntityFromLD(const uint32_t* ldHash, bool outOfContext, bool notify) {
+    EntityLD* layer = findLD(ldHash);
+    if (!layer || !layer->m_prototype) {
+        printText("[ecs] error: layer %08x (%s) is not loaded; no entity created\n", ldHash ? *ldHash : 0u,
+                  ldHash ? lookupHashedName(*ldHash) : "");
+        return nullptr;
+    }
+    Entity* entity = createEntity(outOfContext, nullptr, notify);
+    if (!entity) return nullptr;
+    entity->copyFrom(*layer->m_prototype, false);
+    if (notify && !entity->isOutOfContext()) m_filters->onComponentAdded(entity, kNoComponentType);
+    entity->getLDs().clear();
+    entity->getLDs().push_back(*ldHash);
+    return entity;
+}
+
+bool EntityMgr::isHeapEntity(const Entity* entity) const {
+    return std::binary_search(m_heapEntities.begin(), m_heapEntities.end(), entity);
+}
+
+bool EntityMgr::isLive(const Entity* entity) const { return m_pool.isLive(entity) || isHeapEntity(entity); }
+
+void EntityMgr::destroyEntity(Entity* entity, bool notify) {
+    if (!entity) return;
+    const bool pooled = m_pool.isLive(entity);
+    if (!pooled && !isHeapEntity(entity)) {
+        printText("[ecs] error: entity %p destroyed twice or not made by this world; ignored\n",
+                  static_cast<void*>(entity));
+        return;
+    }
+    const bool outOfContext = entity->isOutOfContext();
+    if (notify && !outOfContext) m_filters->onEntityDestroyed(entity);
+    while (!entity->getComponents().empty()) entity->removeComponent(entity->getComponents().front().first, false);
+    if (!pooled) {
+        m_heapEntities.erase(std::lower_bound(m_heapEntities.begin(), m_heapEntities.end(), entity));
+        delete entity;
+        return;
+    }
+    entity->~Entity();
+    m_pool.give(entity);
+}
+
+void EntityMgr::destroyAllEntities() {
+    // In record order; a pass is repeated when notices created entities meanwhile.
+    while (m_pool.liveCount() > 0) {
+        for (uint64_t c = 0; c < m_pool.chunkCount(); ++c) {
+            for (uint64_t i = 0; i < m_pool.itemsPerChunk(); ++i) {
+                if (m_pool.liveAt(c, i)) destroyEntity(static_cast<Entity*>(m_pool.recordAt(c, i)), true);
+            }
+        }
+    }
+}
+
+EntityDataManager<EntityGD>* EntityMgr::getGDManager() {
+    if (!m_gdLibrary) m_gdLibrary = m_world->find<EntityDataManager<EntityGD>>();
+    return m_gdLibrary;
+}
+
+EntityGD* EntityMgr::findGD(const uint32_t* gdHash) {
+    EntityDataManager<EntityGD>* library = getGDManager();
+    return library && gdHash ? library->findLoaded(*gdHash) : nullptr;
+}
+
+EntityLD* EntityMgr::findLD(const uint32_t* ldHash) {
+    auto* library = m_world->find<EntityDataManager<EntityLD>>();
+    return library && ldHash ? library->findLoaded(*ldHash) : nullptr;
+}
+
+} // namespace Kesto

@@ -1,0 +1,78 @@
+#pragma once
+// Chunked pool of fixed-size records with an occupancy bitmap and a free list. Records never
+// move while the pool lives, so pointers to them stay valid; a freed record's first word links
+// it into the free list (last freed, first reused). Used by the component pools, the entity
+// manager and the filter manager.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Kesto {
+
+class PoolBase {
+public:
+    // State of an address with regard to the pool.
+    enum class SlotState : uint8_t { Outside, Free, Live };
+
+    PoolBase(uint64_t itemsPerChunk, uint64_t itemSize);
+    ~PoolBase();
+    PoolBase(const PoolBase&) = delete;
+    PoolBase& operator=(const PoolBase&) = delete;
+
+    // Takes a free record (growing by one chunk when none is left) and marks it live.
+    // Null only when the heap cannot supply a chunk.
+    void* take();
+    // Gives a live record back (its destructor already ran). False, with nothing changed, when the
+    // address lies in no chunk or the record is already free.
+    bool give(void* record);
+    // Adds one chunk; false when the heap cannot supply it.
+    bool grow();
+    // Frees the chunks, the bitmap and the chunk array; runs no destructors.
+    void release();
+
+    SlotState stateOf(const void* record) const;
+    bool isLive(const void* record) const { return stateOf(record) == SlotState::Live; }
+
+    // Visits the live records chunk by chunk, record 0 upward within a chunk.
+    template <class F>
+    void forEachLive(F&& f) const {
+        for (uint64_t c = 0; c < m_chunks.size(); ++c) {
+            for (uint64_t i = 0; i < m_perChunk; ++i) {
+                if (bit(c, i)) f(recordAt(c, i));
+            }
+        }
+    }
+
+    uint64_t itemsPerChunk() const { return m_perChunk; }
+    uint64_t itemSize() const { return m_itemSize; }
+    uint64_t freeCount() const { return m_freeCount; }
+    uint64_t chunkCount() const { return m_chunks.size(); }
+    uint64_t liveCount() const { return m_chunks.size() * m_perChunk - m_freeCount; }
+    void* freeHead() const { return m_freeHead; }
+    void* chunk(uint64_t c) const { return m_chunks[c]; }
+    const std::vector<uint8_t>& bitmap() const { return m_used; }
+    uint64_t rowBytes() const { return m_perChunk / 8 + 1; }
+
+    bool liveAt(uint64_t chunk, uint64_t index) const { return bit(chunk, index); }
+    void* recordAt(uint64_t c, uint64_t i) const { return static_cast<char*>(m_chunks[c]) + i * m_itemSize; }
+    // Marks a live record free and pushes it on the free list (the caller found it live).
+    void pushFree(uint64_t chunk, uint64_t index);
+
+private:
+    bool bit(uint64_t c, uint64_t i) const { return (m_used[c * rowBytes() + i / 8] >> (i % 8)) & 1u; }
+    // Chunk and index of an address inside the pool; false when it lies in no chunk.
+    bool locate(const void* record, uint64_t& chunk, uint64_t& index) const;
+
+    std::vector<void*> m_chunks;
+    std::vector<uint8_t> m_used;
+    // Chunk starts sorted by address with their chunk number, so that locating a record is a
+    // binary search rather than a walk over the chunks.
+    std::vector<std::pair<uintptr_t, uint64_t>> m_byAddress;
+    uint64_t m_perChunk;
+    void* m_freeHead = nullptr;
+    uint64_t m_freeCount = 0;
+    uint64_t m_itemSize;
+};
+
+} // namespace Kesto

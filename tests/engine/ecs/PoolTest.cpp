@@ -1,0 +1,150 @@
+#include "EcsTestTypes.h"
+
+#include "engine/ecs/PoolBase.h"
+
+#include <gtest/gtest.h>
+
+using namespace EcsTest;
+
+namespace {
+
+class PoolTest : public ::testing::Test {
+protected:
+    void SetUp() override { calls().clear(); }
+    void TearDown() override {
+        for (Entity* e : heap) world.getEntityMgr().destroyEntity(e, false);
+    }
+    Entity* pooledEntity() { return world.createEntity(false); }
+    Entity* heapEntity() {
+        heap.push_back(world.getEntityMgr().createEmptyEntity(true, false));
+        return heap.back();
+    }
+    PoolBase& pool(uint32_t typeId) { return *world.getComponentRegistry().getPool(typeId); }
+
+    TestWorld world;
+    std::vector<Entity*> heap;
+};
+
+TEST_F(PoolTest, FirstCreateGrowsOneChunkAndTakesSlotZero) {
+    PoolBase& p = pool(Component<PosCpt>::GetTypeId());
+    EXPECT_EQ(p.chunkCount(), 0u);
+    ComponentBase* c = world.getComponentRegistry().create(Component<PosCpt>::GetTypeId(), pooledEntity(), nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(static_cast<void*>(static_cast<PosCpt*>(c)), p.chunk(0));
+    EXPECT_EQ(p.freeCount(), 63u);
+    ASSERT_EQ(p.bitmap().size(), 9u);
+    EXPECT_EQ(p.bitmap()[0], 1u);
+    world.getComponentRegistry().destroy(c);
+}
+
+TEST_F(PoolTest, SixtyFifthLiveComponentOpensSecondChunk) {
+    PoolBase& p = pool(Component<PosCpt>::GetTypeId());
+    std::vector<Entity*> entities;
+    for (int i = 0; i < 65; ++i) {
+        entities.push_back(pooledEntity());
+        ASSERT_NE(entities.back()->addComponent<PosCpt>(), nullptr);
+        EXPECT_EQ(p.chunkCount(), i < 64 ? 1u : 2u) << i;
+    }
+    EXPECT_EQ(p.bitmap().size(), 18u);
+    EXPECT_EQ(p.freeCount(), 63u);
+    // Slots of a fresh chunk are handed out in address order.
+    EXPECT_EQ(static_cast<void*>(entities[1]->getComponent<PosCpt>()),
+              static_cast<char*>(p.chunk(0)) + sizeof(PosCpt));
+    EXPECT_EQ(static_cast<void*>(entities[64]->getComponent<PosCpt>()), p.chunk(1));
+}
+
+TEST_F(PoolTest, DestroyThenCreateReusesTheAddress) {
+    Entity* a = pooledEntity();
+    Entity* b = pooledEntity();
+    a->addComponent<PosCpt>();
+    void* slot = b->addComponent<PosCpt>();
+    b->removeComponent<PosCpt>();
+    EXPECT_EQ(pool(Component<PosCpt>::GetTypeId()).freeHead(), slot);
+    EXPECT_EQ(static_cast<void*>(a->addComponent<VelCpt>()) != slot, true);
+    EXPECT_EQ(static_cast<void*>(b->addComponent<PosCpt>()), slot);
+}
+
+TEST_F(PoolTest, ClearDestroysInSlotOrderAndFreesEverySlot) {
+    const uint32_t id = Component<PosCpt>::GetTypeId();
+    PoolBase& p = pool(id);
+    std::vector<Entity*> entities;
+    for (int i = 0; i < 71; ++i) {
+        entities.push_back(pooledEntity());
+        entities.back()->addComponent<PosCpt>()->value = i;
+    }
+    // Keep slots 3 and 70 live.
+    for (int i = 0; i < 71; ++i) {
+        if (i != 3 && i != 70) entities[i]->removeComponent<PosCpt>(false);
+    }
+    calls().clear();
+    void* slot70 = entities[70]->getComponent<PosCpt>();
+    world.getComponentRegistry().getRecord(id)->clear(&p);
+    EXPECT_EQ(calls().destroyed, 2);
+    EXPECT_EQ(p.freeHead(), slot70);
+    EXPECT_EQ(p.freeCount(), 128u);
+    for (uint8_t byte : p.bitmap()) EXPECT_EQ(byte, 0u);
+    // A second clear finds nothing to do.
+    world.getComponentRegistry().getRecord(id)->clear(&p);
+    EXPECT_EQ(calls().destroyed, 2);
+    EXPECT_EQ(p.freeCount(), 128u);
+    // The entities still list the cleared components; the world's teardown drops the records
+    // without touching them.
+}
+
+TEST_F(PoolTest, ClearOnAPoolThatNeverGrewChangesNothing) {
+    const uint32_t id = Component<VelCpt>::GetTypeId();
+    world.getComponentRegistry().getRecord(id)->clear(&pool(id));
+    EXPECT_EQ(pool(id).chunkCount(), 0u);
+    EXPECT_EQ(pool(id).freeCount(), 0u);
+}
+
+TEST_F(PoolTest, OutOfContextComponentsLiveOnTheHeap) {
+    const uint32_t id = Component<PosCpt>::GetTypeId();
+    pooledEntity()->addComponent<PosCpt>();
+    const uint64_t freeBefore = pool(id).freeCount();
+    const std::vector<uint8_t> bitmapBefore = pool(id).bitmap();
+    Entity* e = heapEntity();
+    PosCpt* c = e->addComponent<PosCpt>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(pool(id).stateOf(c), PoolBase::SlotState::Outside);
+    EXPECT_EQ(pool(id).freeCount(), freeBefore);
+    EXPECT_EQ(pool(id).bitmap(), bitmapBefore);
+    calls().clear();
+    world.getComponentRegistry().getRecord(id)->clear(&pool(id));
+    EXPECT_EQ(calls().destroyed, 1); // the pooled one only
+    EXPECT_EQ(e->getComponent<PosCpt>(), c);
+    e->removeComponent<PosCpt>(false); // freed on the heap (the sanitizer checks it)
+    EXPECT_EQ(calls().destroyed, 2);
+}
+
+TEST_F(PoolTest, TwoBaseComponentIsCreatedAndDestroyedThroughItsComponentPart) {
+    const uint32_t id = Component<LaserCpt>::GetTypeId();
+    PoolBase& p = pool(id);
+    Entity* e = pooledEntity();
+    ComponentBase* part = e->addComponent(id, nullptr, false);
+    ASSERT_NE(part, nullptr);
+    LaserCpt* laser = static_cast<LaserCpt*>(part);
+    EXPECT_NE(static_cast<void*>(part), static_cast<void*>(laser));
+    EXPECT_EQ(static_cast<void*>(laser), p.chunk(0));
+    EXPECT_EQ(laser->payload[2], 3.0);
+    e->removeComponent(id, false);
+    EXPECT_EQ(p.freeHead(), static_cast<void*>(laser));
+    EXPECT_EQ(p.freeCount(), 64u);
+    EXPECT_EQ(static_cast<void*>(static_cast<LaserCpt*>(e->addComponent(id, nullptr, false))), static_cast<void*>(laser));
+}
+
+TEST_F(PoolTest, ComponentDestroyedTwiceIsReportedNotDestroyedAgain) {
+    Entity* e = pooledEntity();
+    PosCpt* c = e->addComponent<PosCpt>();
+    const uint32_t id = Component<PosCpt>::GetTypeId();
+    world.getComponentRegistry().destroy(id, c);
+    EXPECT_EQ(calls().destroyed, 1);
+    const uint64_t freeCount = pool(Component<PosCpt>::GetTypeId()).freeCount();
+    testing::internal::CaptureStdout();
+    world.getComponentRegistry().destroy(id, c);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("destroyed twice"), std::string::npos);
+    EXPECT_EQ(calls().destroyed, 1);
+    EXPECT_EQ(pool(Component<PosCpt>::GetTypeId()).freeCount(), freeCount);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "EcsTestTypes.h"
+
+#include "engine/ecs/DebugEntitySystem.h"
+
+#include <gtest/gtest.h>
+
+using namespace EcsTest;
+
+namespace {
+
+class OtherSystem : public SystemT<OtherSystem> {
+public:
+    explicit OtherSystem(World* w) : SystemT<OtherSystem>(w, 0) {}
+    ~OtherSystem() override { ++deleted; }
+    bool userDeactivate() override {
+        ++deactivated;
+        return true;
+    }
+    static inline int deleted = 0;
+    static inline int deactivated = 0;
+};
+
+TEST(SystemTest, ActivationIsIdempotentAndBroadcastInOrder) {
+    TestWorld world;
+    auto* probe = new ProbeSystem(&world);
+    world.getScheduler().addSystem(probe);
+    EXPECT_EQ(world.find<ProbeSystem>(), probe);
+    EXPECT_FALSE(probe->isActive());
+    EXPECT_TRUE(probe->deactivate());
+    EXPECT_EQ(probe->deactivations, 0);
+    world.activateAll();
+    world.activateAll();
+    EXPECT_TRUE(probe->isActive());
+    EXPECT_EQ(probe->activations, 1);
+    world.startLevel();
+    world.endLevel();
+    EXPECT_EQ(probe->levelStarts + probe->levelEnds, 2);
+    world.deactivateAll();
+    world.deactivateAll();
+    EXPECT_EQ(probe->deactivations, 1);
+    EXPECT_EQ(probe->getTypeHash(), djb2Hash("Probe System"));
+}
+
+TEST(SystemTest, WorldDeletesItsActiveSystemsWithoutDeactivating) {
+    OtherSystem::deleted = OtherSystem::deactivated = 0;
+    {
+        TestWorld world;
+        world.getScheduler().addSystem(new OtherSystem(&world));
+        world.activateAll();
+    }
+    EXPECT_EQ(OtherSystem::deleted, 1);
+    EXPECT_EQ(OtherSystem::deactivated, 0);
+}
+
+// Runs the named steps of one frame and answers which ran.
+std::vector<std::string> frame(TestWorld& world, std::vector<const char*> steps) {
+    world.stepNames = std::move(steps);
+    world.ran.clear();
+    testing::internal::CaptureStdout();
+    world.getScheduler().resetStepTimes();
+    world.updateSystems(16.0f);
+    testing::internal::GetCapturedStdout();
+    return world.ran;
+}
+
+TEST(SchedulerTest, GroupMasksDecideWhichStepsRun) {
+    struct Row {
+        uint64_t mask;
+        int32_t selected;
+        bool runs;
+    };
+    for (const Row& row : {Row{1, 3, false}, Row{2, 1, true}, Row{4, 0, true}, Row{6, 2, true}}) {
+        SCOPED_TRACE(row.mask);
+        TestWorld world;
+        world.getScheduler().setGroupMask(row.mask);
+        EXPECT_EQ(world.getScheduler().getSelectedGroup(), row.selected);
+        EXPECT_EQ(frame(world, {"A", "B"}).size(), row.runs ? 2u : 0u);
+        EXPECT_EQ(world.getScheduler().getStepCounter(), 2u); // skipped steps count too
+    }
+    TestWorld world;
+    const std::vector<char>& names = world.getScheduler().getGroupNames();
+    EXPECT_EQ(std::string(names.begin(), names.end()), std::string("INGAME\0DEBUG\0DEBUG+INGAME\0DISABLE ALL\0\0", 39));
+    world.getScheduler().setGroupMask(0x40);
+    EXPECT_EQ(world.getScheduler().getSelectedGroup(), 0);
+}
+
+TEST(SchedulerTest, ClearedEnableSwitchHoldsWhateverTheGroupUntilReset) {
+    TestWorld world;
+    SystemsScheduler& s = world.getScheduler();
+    frame(world, {"A", "B"});
+    s.setStepEnabled(1, false);
+    EXPECT_TRUE(s.isManual());
+    EXPECT_EQ(frame(world, {"A", "B"}), std::vector<std::string>{"A"});
+    s.setGroupMask(6);
+    EXPECT_EQ(frame(world, {"A", "B"}), std::vector<std::string>{"A"});
+    s.resetModes();
+    EXPECT_EQ(frame(world, {"A", "B"}), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(SchedulerTest, SteppingRunsOneStepOncePerExecuteOrNext) {
+    TestWorld world;
+    SystemsScheduler& s = world.getScheduler();
+    const std::vector<const char*> steps = {"A", "B", "C"};
+    frame(world, steps);
+    s.startStepping(1);
+    EXPECT_EQ(frame(world, steps), std::vector<std::string>{"B"});
+    EXPECT_TRUE(frame(world, steps).empty());
+    s.executeStep();
+    EXPECT_EQ(frame(world, steps), std::vector<std::string>{"B"});
+    s.setStepEnabled(2, false);
+    s.nextStep(); // C is off: wraps to A
+    EXPECT_EQ(s.getSteppingIndex(), 0u);
+    EXPECT_EQ(frame(world, steps), std::vector<std::string>{"A"});
+    s.resetModes();
+    EXPECT_FALSE(s.isStepping());
+    EXPECT_EQ(s.getSteppingIndex(), 0u);
+}
+
+TEST(SchedulerTest, NamesWithTheSameHashShareOneRecord) {
+    // "Aa" and "B@" collide under djb2 (65*33+97 == 66*33+64).
+    ASSERT_EQ(djb2Hash("Aa"), djb2Hash("B@"));
+    TestWorld world;
+    frame(world, {"Aa", "B@", ""});
+    const auto& steps = world.getScheduler().getSteps();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_STREQ(steps[0].name, "Aa");
+    EXPECT_EQ(steps[1].hash, 0u);
+    EXPECT_EQ(steps[0].groupMask, 6u);
+}
+
+// --- World and tags ---------------------------------------------------------------------------
+
+TEST(WorldTest, UpdateResetsStepTimesRunsStepsThenTheDebugSystem) {
+    TestWorld world;
+    world.stepNames = {"A"};
+    testing::internal::CaptureStdout();
+    world.update(16.0f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("before createDebugEntitySystem"), std::string::npos);
+    EXPECT_EQ(world.ran, std::vector<std::string>{"A"});
+
+    world.createDebugEntitySystem();
+    DebugEntitySystem* debug = world.getDebugEntitySystem();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->isActive());
+    EXPECT_EQ(world.find<DebugEntitySystem>(), debug);
+    EXPECT_EQ(world.getScheduler().getSystems().back(), debug);
+    testing::internal::CaptureStdout();
+    world.update(16.0f);
+    world.update(16.0f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(debug->getUpdateCount(), 2u);
+    EXPECT_EQ(world.getScheduler().getStepCounter(), 1u);
+    world.clear();
+}
+
+TEST(WorldTest, ResendAllEntitiesRebuildsEveryFilter) {
+    TestWorld world;
+    EntityFilter* pos = world.getFilterMgr().createTrackingFilter("pos");
+    pos->addRequiredComponent(Component<PosCpt>::GetTypeId());
+    EntityFilter* untracked = world.getFilterMgr().createFilter("vel", 0);
+    untracked->addRequiredComponent(Component<VelCpt>::GetTypeId());
+    std::vector<Entity*> withPos;
+    for (int i = 0; i < 5; ++i) {
+        Entity* e = world.createEntity(false);
+        if (i % 2 == 0) {
+            e->addComponent<PosCpt>(nullptr, false);
+            withPos.push_back(e);
+        } else {
+            e->addComponent<VelCpt>(nullptr, false);
+        }
+    }
+    Entity* heap = world.getEntityMgr().createEmptyEntity(true, false);
+    heap->addComponent<PosCpt>(nullptr, false);
+    EXPECT_EQ(pos->size(), 0u);
+    world.resendAllEntities();
+    EXPECT_EQ(pos->getEntities(), withPos);
+    EXPECT_EQ(pos->getJustAdded().items(), withPos);
+    EXPECT_EQ(untracked->size(), 2u);
+    EXPECT_TRUE(untracked->getJustAdded().empty());
+    world.getEntityMgr().destroyEntity(heap, false);
+}
+
+TEST(WorldTest, ClearDestroysEntitiesWithNoticesEmptiesPoolsAndDeactivates) {
+    TestWorld world;
+    auto* probe = new ProbeSystem(&world);
+    world.getScheduler().addSystem(probe);
+    world.activateAll();
+    EntityFilter* all = world.getFilterMgr().createFilter("all", 0);
+    int removed = 0;
+    all->onRemoved = [&](Entity*, const EntityFilter::CallbackInfos&) { ++removed; };
+    calls().clear();
+    for (int i = 0; i < 3; ++i) world.createEntity()->addComponent<PosCpt>();
+    TagsManager* tags = world.getOrCreateChild<TagsManager>();
+    world.setTagsManager(tags);
+    world.clear();
+    EXPECT_EQ(world.getTagsManager(), nullptr);
+    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(calls().destroyed, 3);
+    EXPECT_EQ(world.getEntityMgr().getLiveCount(), 0u);
+    EXPECT_EQ(world.getComponentRegistry().getPool(Component<PosCpt>::GetTypeId()), nullptr);
+    EXPECT_EQ(probe->deactivations, 1);
+}
+
+TEST(TagsTest, MasksAndNames) {
+    TestWorld world;
+    TagsManager* tags = world.getOrCreateChild<TagsManager>();
+    EXPECT_EQ(world.getOrCreateChild<TagsManager>(), tags);
+    EXPECT_EQ(world.find<TagsManager>(), tags);
+    EXPECT_STREQ(tags->getTagName(0), "Dangling");
+    EXPECT_STREQ(tags->getTagName(1), "OutOfContext");
+    EXPECT_EQ(tags->getCount(), 2u);
+    tags->setTagName("Active", 2);
+    tags->setTagName("Culled", 7);
+
+    std::vector<std::string> names;
+    tags->maskToNames(names, 0x3);
+    EXPECT_TRUE(names.empty());
+    tags->maskToNames(names, (1u << 7) | (1u << 2) | 0x3);
+    EXPECT_EQ(names, (std::vector<std::string>{"Active", "Culled"}));
+
+    uint64_t mask = 1;
+    tags->namesToMask({"cULLed", "Nothing", "dangling"}, mask, true);
+    EXPECT_EQ(mask, (uint64_t(1) << 7) | 1u);
+    tags->namesToMask({"CULLED"}, mask, false);
+    EXPECT_EQ(mask, 1u);
+
+    std::vector<uint64_t> numbers;
+    tags->maskToNameList(numbers, (uint64_t(1) << 63) | (1u << 2) | 0x2);
+    EXPECT_EQ(numbers, (std::vector<uint64_t>{2, 63}));
+    mask = 0;
+    tags->applyNameList({3, 64 + 4}, mask, true);
+    EXPECT_EQ(mask, 0x18u);
+
+    tags->setTagName("Busy", 7);
+    EXPECT_STREQ(tags->getTagName(7), "Busy");
+    EXPECT_EQ(tags->getCount(), 5u);
+    testing::internal::CaptureStdout();
+    tags->setTagName("Beyond", 64);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("out of range"), std::string::npos);
+    EXPECT_EQ(tags->getCount(), 5u);
+}
+
+} // namespace
