@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
-
 #include "engine/core/math/BoundingBox.h"
 #include "engine/core/math/Frustum.h"
+#include "tests/engine/core/geometry/MemoryStream.h"
 #include "tests/engine/core/math/MathTestUtil.h"
 
 using namespace Kesto;
@@ -12,28 +10,7 @@ using KestoTest::expectNear;
 
 namespace {
 
-// A two-way byte stream over memory with an optional write limit, enough for the serialisers.
-class MemoryStream {
-public:
-    bool isReading() const { return m_reading; }
-    void startReading() { m_reading = true; m_pos = 0; }
-    bool serializeBytes(void* data, size_t n) {
-        if (m_reading) {
-            if (m_bytes.size() - m_pos < n) { m_pos = m_bytes.size(); return false; }
-            std::memcpy(data, m_bytes.data() + m_pos, n);
-            m_pos += n;
-            return true;
-        }
-        const auto* p = static_cast<const unsigned char*>(data);
-        m_bytes.insert(m_bytes.end(), p, p + n);
-        return true;
-    }
-    std::vector<unsigned char> m_bytes;
-
-private:
-    bool m_reading = false;
-    size_t m_pos = 0;
-};
+using KestoTest::MemoryStream;
 
 TEST(BoundingBoxTest, TransformGivesTheBoxAroundTheTransformedBox) {
     BoundingBox box{{-1, -2, -3}, {1, 2, 3}};
