@@ -2,11 +2,16 @@
 // Calendar date of six signed fields; -1 in a field means "not set". Shared by the save game, the
 // leagues and the network clock, and read and written through reflection under the name "Date".
 
+#include <compare>
 #include <cstdint>
+
+#include "engine/reflection/Reflective.h"
 
 namespace Kesto {
 
-struct Date {
+struct Date : Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
     int32_t year = -1;
     int32_t month = -1; // 1-12
     int32_t day = -1;   // 1-31
@@ -25,18 +30,27 @@ struct Date {
     }
 
     // Equal when all six fields are; ordered over year, month, day, hour, minutes, seconds.
-    constexpr auto operator<=>(const Date&) const = default;
+    constexpr std::strong_ordering operator<=>(const Date& o) const {
+        const int32_t a[6] = {year, month, day, hour, minutes, seconds};
+        const int32_t b[6] = {o.year, o.month, o.day, o.hour, o.minutes, o.seconds};
+        for (int i = 0; i < 6; ++i)
+            if (a[i] != b[i]) return a[i] <=> b[i];
+        return std::strong_ordering::equal;
+    }
+    constexpr bool operator==(const Date& o) const { return (*this <=> o) == 0; }
 
     // Visits the six fields as 32-bit integers in their order.
-    template <class Functor>
-    void reflect(Functor& f) {
-        f.reflect(&year, "year", nullptr);
-        f.reflect(&month, "month", nullptr);
-        f.reflect(&day, "day", nullptr);
-        f.reflect(&hour, "hour", nullptr);
-        f.reflect(&minutes, "minutes", nullptr);
-        f.reflect(&seconds, "seconds", nullptr);
+    void reflect(ReflectiveFunctor& f) {
+        reflectField(f, year, "year");
+        reflectField(f, month, "month");
+        reflectField(f, day, "day");
+        reflectField(f, hour, "hour");
+        reflectField(f, minutes, "minutes");
+        reflectField(f, seconds, "seconds");
     }
+
+    // Enters the "Date" description into a class set (the default set gets it at start-up).
+    static void registerClass(ClassesSet& set);
 };
 
 } // namespace Kesto

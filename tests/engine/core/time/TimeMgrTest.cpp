@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time/Date.h"
+#include "engine/reflection/ReadLua.h"
+#include "engine/reflection/WriteLua.h"
 #include "tests/engine/core/time/FakeTimeMgr.h"
 
 using namespace Kesto;
@@ -37,17 +39,34 @@ TEST(DateTest, OrderingIsLexicographic) {
     EXPECT_NE(a, Date(2024, 5, 1, 10, 0, 2));
 }
 
-// Records the keys and values the reflect operation visits.
-struct KeyRecorder {
-    std::string keys;
-    void reflect(int32_t* v, const char* key, const void*) { keys += std::string(key) + "=" + std::to_string(*v) + " "; }
-};
-
-TEST(DateTest, ReflectVisitsTheSixFieldsInOrder) {
+TEST(DateTest, ReflectsTheSixFieldsUnderTheirKeys) {
     Date d(2024, 3, 5, 13, 4, 5);
-    KeyRecorder r;
-    d.reflect(r);
-    EXPECT_EQ(r.keys, "year=2024 month=3 day=5 hour=13 minutes=4 seconds=5 ");
+    WriteLua writer;
+    reflectTop(writer, d, "d");
+    const std::string& text = writer.getText();
+    const char* keys[] = {"year = 2024", "month = 3", "day = 5", "hour = 13", "minutes = 4", "seconds = 5"};
+    size_t last = 0;
+    for (const char* key : keys) {
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_GT(at, last) << key;
+        last = at;
+    }
+    ReadLua reader;
+    ASSERT_TRUE(reader.loadBuffer(text.c_str(), text.size()));
+    Date back;
+    reflectTop(reader, back, "d");
+    EXPECT_EQ(back, d);
+}
+
+TEST(DateTest, ClassDescriptionCreatesAnUnsetDate) {
+    const Reflective::ClassDesc& desc = Date::classDesc();
+    EXPECT_STREQ(desc.name, "Date");
+    EXPECT_EQ(ClassesSet::staticDefault().findClass(desc.hashedName), &desc);
+    Reflective* made = desc.create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(*static_cast<Date*>(made), Date(-1, -1, -1, -1, -1, -1));
+    desc.destroy(made);
 }
 
 TEST(TimeMgrTest, DayOfYear) {
