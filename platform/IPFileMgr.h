@@ -1,7 +1,11 @@
 #pragma once
-// The platform file manager: paths resolve under the resource root or the documents folder.
+// The platform file manager: a caller's path resolves under the resource root when a file or
+// directory exists there, else under the documents folder. Paths that would leave those folders
+// are refused (FileMgr::isSafeRelativePath).
 
 #include "engine/core/files/FileMgr.h"
+
+#include <string>
 
 namespace Kesto {
 
@@ -9,6 +13,29 @@ class IPFileMgr : public FileMgr {
 public:
     IPFileMgr() = default;
     ~IPFileMgr() override = default;
+
+    File* openFile(const char* path) override;
+    bool exists(const char* path) override;
+    uint8_t* readWhole(const char* path, uint32_t* size) override;
+    void freeData(uint8_t* data) override { delete[] data; }
+    int32_t unzipAsync(const char*, const char*) override { return 0; }
+    bool unzipFile(const char*, const char*) override { return true; }
+
+    DirectoryIterator* openDirectory(const char* path) override;
+    const char* nextEntry(DirectoryIterator* iterator, uint32_t flags) override;
+    void closeDirectory(DirectoryIterator* iterator) override;
+
+    // Lookup mode 1: a copy of the whole path; otherwise the part after the last '/'.
+    char* getLocalName(const char* path);
+    uint32_t nextId() { return m_counter++; }
+    void setLookupMode(uint32_t mode) { m_lookupMode = mode; }
+
+    // The platform path of a caller's path (root or documents), or "" when refused.
+    static std::string resolve(const char* path, bool directory = false);
+
+private:
+    uint32_t m_lookupMode = 1;
+    uint32_t m_counter = 0;
 };
 
 } // namespace Kesto

@@ -1,6 +1,8 @@
 #include "engine/resources/Resource.h"
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/core/log/Log.h"
+#include "engine/resources/ResourceFactory.h"
 #include "engine/resources/ResourceMemMgr.h"
 
 #include <cstdio>
@@ -18,6 +20,10 @@ uint32_t Resource::getId() const {
     const uint32_t id = djb2Hash(name.c_str());
     registerHashedName(id, name.c_str());
     return id;
+}
+
+void Resource::updateFactoryKey() {
+    if (auto* factory = dynamic_cast<AbstractResourceFactory*>(m_memMgr)) factory->updateKey(this);
 }
 
 void Resource::memUse(Resource* r) {
@@ -42,10 +48,14 @@ void Resource::attachDefaultMemMgrAndLoad(Resource* r) {
     r->m_memMgr->load(r);
 }
 void Resource::unuseNullSafe(Resource* r) {
-    if (r && r->m_memMgr) r->m_memMgr->unuse(r);
+    if (!r) return;
+    if (r->m_memMgr) r->m_memMgr->unuse(r);
+    else printText("Resource::unuseNullSafe: %s has no memory manager; nothing done\n", r->getDebugName().c_str());
 }
 void Resource::unloadNullSafe(Resource* r) {
-    if (r && r->m_memMgr) r->m_memMgr->unload(r);
+    if (!r) return;
+    if (r->m_memMgr) r->m_memMgr->unload(r);
+    else printText("Resource::unloadNullSafe: %s has no memory manager; nothing done\n", r->getDebugName().c_str());
 }
 
 void Resource::useByPolicy(Resource* r, int32_t policy) {
@@ -76,8 +86,15 @@ void Resource::unloadByPolicy(Resource* r, int32_t policy) {
     } else if (policy == kPolicyShared) {
         memUnload(r);
     } else if (policy == kPolicySharedOrDefault) {
-        unloadNullSafe(r);
+        if (r && r->m_memMgr) r->m_memMgr->unload(r);
     }
 }
+
+void PathBasedResource::setPath(const char* path) {
+    m_path = path ? path : "";
+    m_id = hashPathName(m_path.c_str());
+}
+
+uint32_t PathBasedResource::hashPath(const char* path) { return hashPathNoRegister(path); }
 
 } // namespace Kesto

@@ -1,6 +1,8 @@
 #pragma once
-// Base of everything the engine loads and of every game element. Uses and loads are counted
-// outside the object, by the manager that keeps it.
+// Base of everything the engine loads and of every game element. Uses (the object's life) and
+// loads (its data) are counted outside the object, by the manager that keeps it: a thread-safe
+// resource manager (its owner, ThreadSafeResourceMgr.h) or a resource memory manager
+// (ResourceMemMgr.h).
 
 #include <cstdint>
 #include <string>
@@ -12,10 +14,16 @@ class ResourceMemMgr;
 
 // How a container holds its resources.
 enum ResourcePolicy : int32_t {
-    kPolicyDirect = 1,       // load/unload call the resource itself; nothing is counted
-    kPolicyShared = 2,       // through the resource's own memory manager, nothing without one
+    kPolicyDirect = 1,          // load/unload call the resource itself; nothing is counted
+    kPolicyShared = 2,          // through the resource's own memory manager, nothing without one
     kPolicySharedOrDefault = 3, // through its memory manager, the default one when it has none
-    kPolicyOwned = 4,        // as direct, and release deletes the object
+    kPolicyOwned = 4,           // as direct, and release deletes the object
+};
+
+// Load states used by derived classes.
+enum ResourceState : int32_t {
+    kResourceStateNone = 0,
+    kResourceStateFailed = 2,
 };
 
 class Resource {
@@ -29,8 +37,11 @@ public:
     virtual void reload() { load(); }
     virtual bool isValid() { return true; }
     virtual void unload() = 0;
+    // "Resource %p" unless a derived class names itself.
     virtual std::string getDebugName() const;
-    virtual void updateFactoryKey() {}
+    // When the memory manager is a resource factory, moves the record to the current name's hash.
+    virtual void updateFactoryKey();
+    // djb2 of the debug name (registered with the name database).
     virtual uint32_t getId() const;
     virtual Resource* getResource() { return this; }
 
@@ -57,10 +68,36 @@ public:
     static void loadByPolicy(Resource* r, int32_t policy);
     static void unloadByPolicy(Resource* r, int32_t policy);
 
+    // Through the owner (a thread-safe resource manager), dispatched by its flags
+    // (LoadingThread.cpp): one more load, one use less, one load less. The IfManaged forms do
+    // nothing for a resource without owner; the others log and do nothing then.
+    static void requestLoad(Resource* r);
+    static void loadIfManaged(Resource* r);
+    static void unuse(Resource* r);
+    static void unuseIfManaged(Resource* r);
+    static void release(Resource* r);
+    static void releaseIfManaged(Resource* r);
+
 protected:
     int32_t m_state = 0;
     ResourceMgr* m_owner = nullptr;
     ResourceMemMgr* m_memMgr = nullptr;
+};
+
+// A resource named by a path; its id is the path hash (A-Z lowered, '\\' read as '/').
+class PathBasedResource : public Resource {
+public:
+    void setPath(const char* path);
+    const std::string& getPath() const { return m_path; }
+    std::string getDebugName() const override { return m_path; }
+    uint32_t getId() const override { return m_id; }
+
+    // The id a path gets, without registering the folded text.
+    static uint32_t hashPath(const char* path);
+
+protected:
+    std::string m_path;
+    uint32_t m_id = 0;
 };
 
 } // namespace Kesto

@@ -30,7 +30,7 @@ void BlockList::freeAll() {
 }
 
 FastPool::FastPool(uint64_t nodesPerBlock, uint64_t nodeSize)
-    : m_nodesPerBlock(nodesPerBlock ? nodesPerBlock : 1), m_nodeSize(nodeSize < sizeof(void*) ? sizeof(void*) : nodeSize) {}
+    : m_nodesPerBlock(nodesPerBlock ? nodesPerBlock : 1), m_nodeSize(nodeSize <= 8 ? 8 : (nodeSize + 7) & ~uint64_t(7)) {}
 
 FastPool::~FastPool() { m_blocks.freeAll(); }
 
