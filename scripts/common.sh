@@ -15,3 +15,18 @@ configure_test() {
   cmake -S "$ROOT" -B "$BUILD_TEST" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON \
     -DKESTO_TESTS=ON -DKESTO_BENCH=OFF >/dev/null
 }
+BUILD_FUZZ="$ROOT/build/fuzz"
+FUZZ_TARGETS="lua bin xml json"
+configure_fuzz() {
+  cmake -S "$ROOT/fuzz" -B "$BUILD_FUZZ" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+}
+# run_fuzz TARGET SECONDS: fuzzes from the seed corpus in tests/fuzz/corpus/TARGET; new inputs go to a
+# scratch corpus in the build folder, findings (crash-*, leak-*, timeout-*) to $BUILD_FUZZ/findings.
+run_fuzz() {
+  local target=$1 seconds=$2
+  local work="$BUILD_FUZZ/corpus/$target"
+  mkdir -p "$work" "$BUILD_FUZZ/findings"
+  "$BUILD_FUZZ/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -print_final_stats=1 -artifact_prefix="$BUILD_FUZZ/findings/$target-" \
+    "$work" "$ROOT/tests/fuzz/corpus/$target"
+}

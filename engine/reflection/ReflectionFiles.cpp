@@ -1,27 +1,15 @@
 #include "engine/reflection/ReflectionFiles.h"
 
+#include "engine/core/files/FileMgr.h"
+
 #include <fstream>
 #include <iterator>
 
 namespace Kesto::ReflectionFiles {
 
-namespace {
-std::string& rootText() {
-#ifdef KESTO_RESOURCE_ROOT
-    static std::string text = KESTO_RESOURCE_ROOT;
-#else
-    static std::string text;
-#endif
-    return text;
-}
-} // namespace
+const std::string& root() { return FileMgr::getRoot(); }
 
-const std::string& root() { return rootText(); }
-
-void setRoot(const std::string& newRoot) {
-    rootText() = newRoot;
-    if (!newRoot.empty() && newRoot.back() != '/') rootText() += '/';
-}
+void setRoot(const std::string& newRoot) { FileMgr::setRoot(newRoot.c_str()); }
 
 bool isContainedPath(const std::string& path) {
     if (path.empty() || path[0] == '/' || path[0] == '\\') return false;

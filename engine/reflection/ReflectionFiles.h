@@ -7,7 +7,7 @@
 
 namespace Kesto::ReflectionFiles {
 
-// The resource root ("…/resIOS/" by default), with a trailing '/'.
+// The file manager's resource root, with a trailing '/'.
 const std::string& root();
 void setRoot(const std::string& root);
 

@@ -191,37 +191,24 @@ void WriteLua::closeLevel() {
     }
 }
 
-int32_t WriteLua::beginVector(int32_t count, const char* key, const FieldAttributes*) {
-    openLevel();
-    if (key) {
-        m_text += key;
-        if (mask(m_depth + 1)) {
-            m_text += " = ";
-        } else {
-            m_text += " =";
-            lineEnd();
-            tabs();
-        }
-        m_text += '{';
-        ++m_depth;
-    }
+// A vector without a key (an element of another vector) gets braces of its own, as the reader
+// expects a nested table for it.
+int32_t WriteLua::beginVector(int32_t count, const char* key, const FieldAttributes* attrs) {
+    beginObject(nullptr, key, attrs);
     return count;
 }
 
 void WriteLua::endVector(const char* key) {
-    m_commaPending = true;
-    if (!key) return;
+    (void)key;
     m_commaPending = false;
-    --m_depth;
-    if (mask(m_depth + 1)) {
-        m_text += " }";
-    } else {
-        lineEnd();
-        tabs();
-        m_text += '}';
-    }
+    closeLevel();
     m_commaPending = true;
 }
+
+// Each element of a named-element array is a table holding its value under the element key.
+void WriteLua::beginArrayElement(int32_t, const char*) { beginObject(nullptr, nullptr, nullptr); }
+
+void WriteLua::endArrayElement(int32_t, const char*) { endObject(nullptr); }
 
 bool WriteLua::beginObject(const Reflective::ClassDesc*, const char* key, const FieldAttributes*) {
     openLevel();

@@ -34,8 +34,8 @@ public:
     void commentLine(const char* text) override;
     int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
     void endVector(const char* key) override;
-    void beginArrayElement(int32_t, const char*) override {}
-    void endArrayElement(int32_t, const char*) override {}
+    void beginArrayElement(int32_t index, const char* elementKey) override;
+    void endArrayElement(int32_t index, const char* elementKey) override;
     bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;
     void endObject(const char* key) override;
     Reflective* reflectPointer(Reflective* object, const Reflective::ClassDesc* desc, const char* key,

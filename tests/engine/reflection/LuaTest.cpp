@@ -322,6 +322,29 @@ TEST_F(LuaTest, WrittenTextReadsBackWithAwkwardValues) {
     EXPECT_EQ(empty.getText(), "{\n}");
 }
 
+TEST_F(LuaTest, NestedVectorsAndNamedArraysReadBack) {
+    struct Grid : Reflective {
+        static ClassDesc& classDesc() { return Pos::classDesc(); }
+        void reflect(ReflectiveFunctor& f) {
+            reflectField(f, rows, "rows");
+            reflectArrayField(f, cells, "cell", "cells");
+        }
+        std::vector<std::vector<int32_t>> rows;
+        std::vector<Pos> cells;
+    } out, in;
+    out.rows = {{1, 2}, {}, {3}};
+    out.cells.resize(2);
+    out.cells[1].x = 5;
+    WriteLua writer;
+    reflectTop(writer, out, "grid");
+    ReadLua reader;
+    ASSERT_TRUE(reader.loadBuffer(writer.getText().c_str(), 0)) << reader.errorText << "\n" << writer.getText();
+    reflectTop(reader, in, "grid");
+    EXPECT_EQ(in.rows, out.rows);
+    ASSERT_EQ(in.cells.size(), 2u);
+    EXPECT_EQ(in.cells[1].x, 5);
+}
+
 TEST_F(LuaTest, WriteToFileEmptiesTheText) {
     const char* binary = std::getenv("GULPER_BINARY_ROOT");
     const std::string path = std::string(binary ? binary : std::filesystem::current_path().string()) +

@@ -1,0 +1,2 @@
+params = { level = 1 }
+error("stop")

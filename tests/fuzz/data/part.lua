@@ -1,0 +1,2 @@
+level = 7
+words = { "included" }
