@@ -1,6 +1,7 @@
 #include "EcsTestTypes.h"
 
 #include "engine/ecs/DebugEntitySystem.h"
+#include "support/FakeManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,35 @@ TEST(SchedulerTest, NamesWithTheSameHashShareOneRecord) {
     EXPECT_STREQ(steps[0].name, "Aa");
     EXPECT_EQ(steps[1].hash, 0u);
     EXPECT_EQ(steps[0].groupMask, 6u);
+}
+
+// A clock whose marker moves 250 microseconds at each read.
+class SteppingClock : public KestoTest::FakeTimeMgr {
+public:
+    int64_t getTimeMarker() override { return marker += 250; }
+    int64_t marker = 0;
+};
+
+TEST(SchedulerTest, StepsAreTimedByTheTimeManagersMarkers) {
+    SteppingClock clock;
+    TestWorld world;
+    frame(world, {"A", "B"});
+    const auto& steps = world.getScheduler().getSteps();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_FLOAT_EQ(steps[0].elapsed, 250.0f);
+    EXPECT_FLOAT_EQ(steps[1].elapsed, 250.0f);
+    EXPECT_FLOAT_EQ(world.getScheduler().getFrameStepTime(), 500.0f);
+}
+
+TEST(SchedulerTest, WithoutTimeManagerMarkersAreZeroAndWarned) {
+    ASSERT_EQ(TimeMgr::getSingleton(), nullptr);
+    TestWorld world;
+    world.stepNames = {"A"};
+    testing::internal::CaptureStdout();
+    world.updateSystems(16.0f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Warning : calling getTimeMarker before initializing TimeMgr::singleton\n"), std::string::npos);
+    EXPECT_FLOAT_EQ(world.getScheduler().getSteps()[0].elapsed, 0.0f);
 }
 
 // --- World and tags ---------------------------------------------------------------------------
