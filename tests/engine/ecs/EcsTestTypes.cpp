@@ -1,5 +1,7 @@
 #include "EcsTestTypes.h"
 
+#include "engine/ecs/DebugEntitySystem.h"
+
 namespace EcsTest {
 
 Calls& calls() {
@@ -20,6 +22,7 @@ void TestWorld::updateSystems(float) {
     for (const char* name : stepNames) {
         if (getScheduler().beginStep(name, nullptr, 6)) ran.push_back(name);
         getScheduler().endStep();
+        if (getDebugEntitySystem()) debugUpdatesSeenByLastStep = getDebugEntitySystem()->getUpdateCount();
     }
 }
 

@@ -133,6 +133,7 @@ public:
 
     std::vector<const char*> stepNames;
     std::vector<std::string> ran;
+    uint64_t debugUpdatesSeenByLastStep = 0;
 };
 
 } // namespace EcsTest

@@ -254,6 +254,7 @@ TEST(ComponentRegistryTest, LookupsByHashAndTypeId) {
     EXPECT_EQ(r.findTypeIdByHash(0), kNoComponentType);
     EXPECT_STREQ(r.findNameByTypeId(Component<LaserCpt>::GetTypeId()), "LaserCpt");
     EXPECT_STREQ(r.findNameByTypeId(Component<PosCpt>::GetTypeId()), "PosCpt");
+    EXPECT_STREQ(r.findNameByTypeId(0), "PosCpt"); // ids follow the order of first registration
     EXPECT_EQ(r.findNameByTypeId(Component<StrayCpt>::GetTypeId()), nullptr);
     EXPECT_STREQ(lookupHashedName(djb2Hash("MarkCpt")), "MarkCpt");
 }

@@ -179,6 +179,8 @@ TEST(WorldTest, UpdateResetsStepTimesRunsStepsThenTheDebugSystem) {
     world.update(16.0f);
     world.update(16.0f);
     testing::internal::GetCapturedStdout();
+    // The steps of the second frame ran before that frame's debug update.
+    EXPECT_EQ(world.debugUpdatesSeenByLastStep, 1u);
     EXPECT_EQ(debug->getUpdateCount(), 2u);
     EXPECT_EQ(world.getScheduler().getStepCounter(), 1u);
     world.clear();
