@@ -6,6 +6,7 @@
 #include "platform/IPAudioMgr.h"
 #include "platform/IPDeviceMgr.h"
 #include "platform/IPFileMgr.h"
+#include "platform/IPHapticMgr.h"
 #include "platform/IPInputMgr.h"
 #include "platform/shell/SplashVideo.h"
 
@@ -18,6 +19,7 @@ namespace Kesto {
 struct IPApplication::OwnedManagers {
     std::unique_ptr<TimeMgr> time;
     std::unique_ptr<InputMgr> input;
+    std::unique_ptr<HapticMgr> haptics;
     std::unique_ptr<FileMgr> files;
     std::unique_ptr<DeviceMgr> device;
     std::unique_ptr<AudioMgr> audio;
@@ -27,6 +29,8 @@ IPApplication::IPApplication(bool createManagers) : m_owned(std::make_unique<Own
     if (!createManagers) return;
     if (!TimeMgr::getSingleton()) m_owned->time = std::make_unique<AppleTimeMgr>();
     m_owned->input = std::make_unique<IPInputMgr>();
+    m_owned->haptics = std::make_unique<IPHapticMgr>();
+    m_owned->haptics->init();
     m_owned->files = std::make_unique<IPFileMgr>();
     m_owned->device = std::make_unique<IPDeviceMgr>();
     m_owned->audio = std::make_unique<IPAudioMgr>();

@@ -1,5 +1,7 @@
 #pragma once
-// The platform input manager: turns the shared touch state into touch events every update.
+// The platform input manager: the shared touch state becomes the touch, the keyboard is device 9
+// and up to four game controllers fill pads 0 to 3. Every window-system event passes through
+// handleEvent first; update turns what the events left into this frame's values.
 
 #include "engine/core/input/InputMgr.h"
 
@@ -9,22 +11,56 @@ namespace Kesto {
 
 class IPInputMgr : public InputMgr {
 public:
-    IPInputMgr() = default;
+    static constexpr int32_t kKeyCount = InputCode::kLastKey - InputCode::kFirstKey + 1;
+
+    IPInputMgr();
     ~IPInputMgr() override = default;
 
     void init() override;
     void close() override {}
     int32_t update(int64_t dtMs) override;
     void reset() override;
+    bool isTouching() override { return m_down; }
+    bool wasTouching() override { return m_previousDown; }
+    bool getTouchPosition(int32_t& x, int32_t& y) override;
+    void setTouchPosition(int32_t x, int32_t y) override;
+    bool getPreviousTouchPosition(int32_t& x, int32_t& y) override;
+    bool isDoubleTap() override { return m_doubleTap; }
+    void getWideText(int32_t index, wchar_t* buffer) override;
+    float getValue(int32_t device, int32_t code) override;
+    float getPreviousValue(int32_t device, int32_t code) override;
+    bool isDeviceConnected(int32_t device) override;
+    RawTextField* createTextField() override;
     void disableInput() override;
-    // Every window-system event passes here first (keys, controllers, text).
-    virtual void handleEvent(const SDL_Event& event) { (void)event; }
+
+    // Keys, controller connections, buttons and axes, and typed text.
+    virtual void handleEvent(const SDL_Event& event);
+
+    // The keyboard counts as connected unless told otherwise.
+    void setKeyboardConnected(bool connected) { m_keyboardConnected = connected; }
+    // The keyboard code (29 to 132) of a window-system scancode, or -1 for keys outside the table.
+    static int32_t keyCodeOfScancode(int32_t scancode);
 
 private:
-    int32_t m_x = 0, m_y = 0;
-    int32_t m_previousX = 0, m_previousY = 0;
+    static constexpr int32_t kPadSlots = 4;
+
+    void pollControllers();
+
+    float m_values[InputDevice::kPadCount][InputCode::kPadCodeCount] = {};
+    float m_previousValues[InputDevice::kPadCount][InputCode::kPadCodeCount] = {};
+    // Keys as the events leave them, and this frame's and the previous frame's copies.
+    bool m_keysLive[kKeyCount] = {};
+    bool m_keys[kKeyCount] = {};
+    bool m_previousKeys[kKeyCount] = {};
+    bool m_padPresent[kPadSlots] = {};
+    bool m_keyboardConnected = true;
+
+    int16_t m_x = 0, m_y = 0;
+    int16_t m_previousX = 0, m_previousY = 0;
     bool m_down = false;
     bool m_previousDown = false;
+    int64_t m_lastRelease = 0;
+    bool m_doubleTap = false;
 };
 
 } // namespace Kesto

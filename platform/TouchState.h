@@ -14,7 +14,12 @@ struct SharedTouchState {
 
 SharedTouchState& sharedTouch();
 
-// Converts a position in window points to logical screen units.
+// Converts a position in window points (truncated to integers) to the logical units of the
+// current screen: the viewport offset is taken away and the result scaled by the logical size
+// over the viewport size. Unchanged while the device manager knows no screen size.
 void toLogicalTouch(float x, float y, int32_t& logicalX, int32_t& logicalY);
+
+// Window points per logical unit on the current screen; (1, 1) while no screen size is known.
+void pointsPerLogicalUnit(float& sx, float& sy);
 
 } // namespace Kesto

@@ -132,13 +132,17 @@ TEST_F(Shell, TouchesFillTheSharedStateAndCancelReachesTheInputManager) {
     shell.didFinishLaunching(options());
     shell.getViewController()->renderLoop();
     Kesto::SharedTouchState& touch = Kesto::sharedTouch();
+    // Window points arrive in the current screen's logical units.
+    int32_t x = 0, y = 0;
     shell.touchesBegan(10.7f, 20.2f);
+    Kesto::toLogicalTouch(10.7f, 20.2f, x, y);
     EXPECT_EQ(touch.down, 1);
-    EXPECT_EQ(touch.x, 10);
-    EXPECT_EQ(touch.y, 20);
+    EXPECT_EQ(touch.x, x);
+    EXPECT_EQ(touch.y, y);
     shell.touchesEnded(12.0f, 22.0f);
+    Kesto::toLogicalTouch(12.0f, 22.0f, x, y);
     EXPECT_EQ(touch.down, 0);
-    EXPECT_EQ(touch.x, 12);
+    EXPECT_EQ(touch.x, x);
 
     struct Listener : Kesto::InputMgr {
         void init() override {}
@@ -150,7 +154,8 @@ TEST_F(Shell, TouchesFillTheSharedStateAndCancelReachesTheInputManager) {
     shell.touchesBegan(5.0f, 6.0f);
     shell.touchesCancelled(7.9f, 8.1f);
     ASSERT_EQ(input.ups.size(), 1u);
-    EXPECT_EQ(input.ups[0], std::make_pair(7, 8));
+    Kesto::toLogicalTouch(7.9f, 8.1f, x, y);
+    EXPECT_EQ(input.ups[0], std::make_pair(x, y));
     EXPECT_EQ(touch.down, 0);
 }
 

@@ -1,0 +1,263 @@
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/core/strings/ShortString.h"
+#include "platform/IPInputMgr.h"
+#include "platform/KestoGCControllerManager.h"
+#include "platform/TouchState.h"
+#include "support/FakeManagers.h"
+#include "tests/engine/core/input/InputFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+using namespace Kesto;
+using InputTest::EventLog;
+
+namespace {
+
+SDL_Event axisEvent(SDL_JoystickID which, int axis, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = which;
+    e.caxis.axis = static_cast<uint8_t>(axis);
+    e.caxis.value = value;
+    return e;
+}
+
+SDL_Event buttonEvent(SDL_JoystickID which, int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = which;
+    e.cbutton.button = static_cast<uint8_t>(button);
+    return e;
+}
+
+SDL_Event keyEvent(SDL_Scancode scancode, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = scancode;
+    return e;
+}
+
+class IPInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sharedTouch() = SharedTouchState();
+        input.setKeyboardConnected(false);
+        input.addListener(&log);
+        input.addDelegate(&log);
+    }
+    void TearDown() override { sharedTouch() = SharedTouchState(); }
+    // Fed controllers: no device behind them.
+    int32_t connect(SDL_JoystickID id) { return controllers().addController(id, nullptr, "test pad"); }
+    static KestoGCControllerManager& controllers() { return KestoGCControllerManager::sharedInstance(); }
+    void frame() { input.update(16); }
+
+    KestoTest::FakeTimeMgr time;
+    IPInputMgr input; // empties the controller slots
+    EventLog log;
+};
+
+TEST_F(IPInput, TouchFramesBecomeTouchEventsAndADoubleTap) {
+    struct Step {
+        uint8_t down;
+        int32_t x, y;
+        int64_t now;
+        bool doubleTap;
+    } steps[] = {
+        {1, 10, 20, 1000, false}, {1, 10, 20, 1016, false}, {1, 12, 22, 1032, false}, {0, 99, 99, 1048, false},
+        {1, 50, 60, 1300, false}, {0, 50, 60, 1548, true},  // 500 ms after the previous release
+        {1, 50, 60, 1700, false}, {0, 50, 60, 2049, false}, // 501 ms
+    };
+    for (const Step& s : steps) {
+        sharedTouch() = SharedTouchState{s.x, s.y, s.down};
+        time.now = s.now;
+        frame();
+        EXPECT_EQ(input.isDoubleTap(), s.doubleTap) << s.now;
+    }
+    const std::vector<std::string> expected = {"down 10,20", "move 10,20 10,20", "move 10,20 12,22", "up 12,22",
+                                               "down 50,60", "up 50,60",         "down 50,60",       "up 50,60"};
+    EXPECT_EQ(log.lines, expected);
+}
+
+TEST_F(IPInput, TouchDeltaAndPositions) {
+    int32_t dx = 0, dy = 0, x = 0, y = 0;
+    sharedTouch() = SharedTouchState{100, 200, 1};
+    frame();
+    EXPECT_FALSE(input.getTouchDelta(dx, dy));
+    EXPECT_TRUE(input.isTouching());
+    EXPECT_FALSE(input.wasTouching());
+    sharedTouch() = SharedTouchState{104, 190, 1};
+    frame();
+    ASSERT_TRUE(input.getTouchDelta(dx, dy));
+    EXPECT_EQ(dx, 4);
+    EXPECT_EQ(dy, -10);
+    EXPECT_TRUE(input.getPreviousTouchPosition(x, y));
+    EXPECT_EQ(x, 100);
+    input.setTouchPosition(5, 6);
+    EXPECT_TRUE(input.getTouchPosition(x, y));
+    EXPECT_EQ(y, 6);
+}
+
+TEST_F(IPInput, SticksTriggersAndTheDirectionPadFillThePadCodes) {
+    ASSERT_EQ(connect(41), 0);
+    struct Case {
+        std::vector<SDL_Event> events;
+        std::vector<std::pair<int, float>> values; // code, expected value
+    } cases[] = {
+        {{axisEvent(41, SDL_CONTROLLER_AXIS_LEFTX, 9830)}, {{4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
+        {{axisEvent(41, SDL_CONTROLLER_AXIS_LEFTX, -16384)}, {{4, -0.5f}, {5, 0.0f}, {6, 0.5f}}},
+        // The controller's y points down, the pad's up.
+        {{axisEvent(41, SDL_CONTROLLER_AXIS_LEFTY, -32768)}, {{7, 1.0f}, {8, 1.0f}, {9, 0.0f}}},
+        {{axisEvent(41, SDL_CONTROLLER_AXIS_RIGHTX, 32767)}, {{10, 1.0f}, {11, 1.0f}}},
+        {{axisEvent(41, SDL_CONTROLLER_AXIS_RIGHTY, 32767)}, {{13, -1.0f}, {15, 1.0f}}},
+        {{axisEvent(41, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767)}, {{23, 1.0f}, {22, 0.0f}}},
+        {{buttonEvent(41, SDL_CONTROLLER_BUTTON_DPAD_UP, true), buttonEvent(41, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true)},
+         {{3, 1.0f}, {2, 1.0f}, {0, 0.0f}, {1, 0.0f}}},
+        {{buttonEvent(41, SDL_CONTROLLER_BUTTON_A, true), buttonEvent(41, SDL_CONTROLLER_BUTTON_B, true),
+          buttonEvent(41, SDL_CONTROLLER_BUTTON_X, true), buttonEvent(41, SDL_CONTROLLER_BUTTON_Y, true),
+          buttonEvent(41, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true), buttonEvent(41, SDL_CONTROLLER_BUTTON_LEFTSTICK, true)},
+         {{18, 1.0f}, {17, 1.0f}, {19, 1.0f}, {16, 1.0f}, {20, 1.0f}, {21, 0.0f}, {24, 0.0f}, {27, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        for (const SDL_Event& e : c.events) input.handleEvent(e);
+        frame();
+        for (const auto& [code, value] : c.values) EXPECT_NEAR(input.getValue(0, code), value, 1e-4f) << code;
+    }
+    EXPECT_TRUE(input.isDeviceConnected(0));
+    EXPECT_EQ(input.getValue(0, 29), 0.0f);
+    EXPECT_EQ(input.getValue(4, 0), 0.0f);
+}
+
+TEST_F(IPInput, StartReadsOneForOnePoll) {
+    connect(7);
+    input.handleEvent(buttonEvent(7, SDL_CONTROLLER_BUTTON_START, true));
+    frame();
+    EXPECT_EQ(input.getValue(0, InputCode::kStart), 1.0f);
+    frame();
+    EXPECT_EQ(input.getValue(0, InputCode::kStart), 0.0f);
+}
+
+TEST_F(IPInput, DisconnectingAPadReleasesItsButtonsAndFreesTheSlot) {
+    connect(10);
+    ASSERT_EQ(connect(11), 1);
+    frame();
+    input.handleEvent(buttonEvent(11, SDL_CONTROLLER_BUTTON_A, true));
+    frame();
+    EXPECT_TRUE(input.isButtonDown(1, InputCode::kCross));
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 11;
+    input.handleEvent(removed);
+    frame();
+    EXPECT_FALSE(input.isButtonDown(1, InputCode::kCross));
+    EXPECT_TRUE(input.wasButtonDown(1, InputCode::kCross));
+    EXPECT_FALSE(input.isDeviceConnected(1));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"connect 0", "connect 1", "press 1,18", "disconnect 1", "release 1,18"}));
+    EXPECT_EQ(connect(12), 1); // the next controller takes the free slot
+}
+
+TEST_F(IPInput, AFifthControllerGetsNoSlotAndNoInput) {
+    for (SDL_JoystickID id = 20; id < 24; ++id) EXPECT_EQ(connect(id), id - 20);
+    EXPECT_EQ(connect(24), -1);
+    EXPECT_EQ(connect(20), -1); // already known
+    input.handleEvent(buttonEvent(24, SDL_CONTROLLER_BUTTON_A, true));
+    frame();
+    for (int32_t pad = 0; pad < InputDevice::kPadCount; ++pad) EXPECT_FALSE(input.isButtonDown(pad, InputCode::kCross));
+    EXPECT_FALSE(input.isDeviceConnected(4));
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = 0; // no such device here: logged and ignored
+    input.handleEvent(added);
+    EXPECT_EQ(controllers().findSlot(24), -1);
+}
+
+TEST_F(IPInput, KeysReachTheKeyboardDevice) {
+    input.setKeyboardConnected(true);
+    struct Case {
+        SDL_Scancode scancode;
+        int32_t code;
+    } cases[] = {{SDL_SCANCODE_A, 29},      {SDL_SCANCODE_Z, 54},       {SDL_SCANCODE_0, 55},       {SDL_SCANCODE_9, 64},
+                 {SDL_SCANCODE_LEFT, 72},   {SDL_SCANCODE_UP, 75},      {SDL_SCANCODE_KP_0, 76},    {SDL_SCANCODE_KP_9, 85},
+                 {SDL_SCANCODE_KP_ENTER, 91}, {SDL_SCANCODE_F1, 93},    {SDL_SCANCODE_F12, 104},    {SDL_SCANCODE_SPACE, 108},
+                 {SDL_SCANCODE_ESCAPE, 106}, {SDL_SCANCODE_SLASH, 132}, {SDL_SCANCODE_F13, -1},     {SDL_SCANCODE_MUTE, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(IPInputMgr::keyCodeOfScancode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
+        input.handleEvent(keyEvent(c.scancode, true));
+        frame();
+        if (c.code >= 0) {
+            EXPECT_TRUE(input.isButtonDown(InputDevice::kKeyboard, c.code)) << c.code;
+        }
+        input.handleEvent(keyEvent(c.scancode, false));
+        frame();
+        if (c.code >= 0) {
+            EXPECT_FALSE(input.isButtonDown(InputDevice::kKeyboard, c.code)) << c.code;
+        }
+    }
+    EXPECT_EQ(log.lines.front(), "connect 9");
+    EXPECT_EQ(log.lines[1], "press 9,29");
+    EXPECT_EQ(log.lines[2], "release 9,29");
+}
+
+TEST_F(IPInput, DisablingInputResetsEverything) {
+    connect(3);
+    input.handleEvent(keyEvent(SDL_SCANCODE_SPACE, true));
+    input.handleEvent(buttonEvent(3, SDL_CONTROLLER_BUTTON_A, true));
+    sharedTouch() = SharedTouchState{1, 2, 1};
+    frame();
+    input.disableInput();
+    EXPECT_FALSE(input.isInputEnabled());
+    EXPECT_FALSE(input.isTouching());
+    EXPECT_FALSE(input.isButtonDown(InputDevice::kKeyboard, InputCode::kKeySpace));
+    EXPECT_FALSE(input.isButtonDown(0, InputCode::kCross));
+    wchar_t text[4] = {L'x', 0};
+    input.getWideText(0, text);
+    EXPECT_EQ(text[0], 0);
+    ShortStringN<64> value;
+    value.assign("old");
+    EXPECT_FALSE(input.getStringValue(0, value));
+    EXPECT_STREQ(value.c_str(), "");
+}
+
+TEST(TouchState, ConversionGoesThroughTheCurrentScreen) {
+    int32_t x = 0, y = 0;
+    toLogicalTouch(10.7f, 20.2f, x, y); // no device manager: unchanged
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+
+    struct Device : DeviceMgr {
+        float getScale() override { return scale; }
+        float scale = 1.0f;
+    } device;
+    device.setPhysicalSize(0, 1280, 720);
+    device.setLogicalSize(1920, 1080);
+    struct Case {
+        float scale;
+        int32_t vx, vy, vw, vh;
+        float x, y;
+        int32_t lx, ly;
+    } cases[] = {
+        {1.0f, 0, 0, 1280, 720, 640.9f, 360.0f, 960, 540},
+        {1.0f, 100, 50, 1080, 620, 100.0f, 50.0f, 0, 0},
+        {1.0f, 100, 50, 1080, 620, 640.0f, 360.0f, 960, 540},
+        {0.5f, 100, 50, 1080, 620, 50.0f, 25.0f, 0, 0}, // two pixels per window point
+        {0.5f, 100, 50, 1080, 620, 320.0f, 180.0f, 960, 540},
+    };
+    for (const Case& c : cases) {
+        device.scale = c.scale;
+        device.setViewport(c.vx, c.vy, c.vw, c.vh);
+        toLogicalTouch(c.x, c.y, x, y);
+        EXPECT_EQ(x, c.lx) << c.x;
+        EXPECT_EQ(y, c.ly) << c.y;
+    }
+    float sx = 0, sy = 0;
+    device.scale = 0.5f;
+    pointsPerLogicalUnit(sx, sy);
+    EXPECT_FLOAT_EQ(sx, 1280.0f / 1920.0f / 2.0f);
+    EXPECT_FLOAT_EQ(sy, 720.0f / 1080.0f / 2.0f);
+}
+
+} // namespace
