@@ -51,29 +51,31 @@ void DeviceMgr::setPhysicalSize(int32_t screen, int32_t width, int32_t height) {
 
 namespace {
 
-int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
+// With the landscape flag the width is the larger of the two extents, without it the smaller.
+int32_t orientedExtent(bool landscape, bool width, int32_t a, int32_t b) {
+    return (landscape == width) ? (a > b ? a : b) : (a < b ? a : b);
+}
 
 } // namespace
 
 int32_t DeviceMgr::getLogicalWidth() {
     const ScreenInfo& s = getCurrentScreen();
-    return m_landscape ? larger(s.logicalWidth, s.logicalHeight) : smaller(s.logicalWidth, s.logicalHeight);
+    return orientedExtent(m_landscape, true, s.logicalWidth, s.logicalHeight);
 }
 
 int32_t DeviceMgr::getLogicalHeight() {
     const ScreenInfo& s = getCurrentScreen();
-    return m_landscape ? smaller(s.logicalWidth, s.logicalHeight) : larger(s.logicalWidth, s.logicalHeight);
+    return orientedExtent(m_landscape, false, s.logicalWidth, s.logicalHeight);
 }
 
 int32_t DeviceMgr::getPhysicalWidth() {
     const ScreenInfo& s = getCurrentScreen();
-    return m_landscape ? larger(s.physicalWidth, s.physicalHeight) : smaller(s.physicalWidth, s.physicalHeight);
+    return orientedExtent(m_landscape, true, s.physicalWidth, s.physicalHeight);
 }
 
 int32_t DeviceMgr::getPhysicalHeight() {
     const ScreenInfo& s = getCurrentScreen();
-    return m_landscape ? smaller(s.physicalWidth, s.physicalHeight) : larger(s.physicalWidth, s.physicalHeight);
+    return orientedExtent(m_landscape, false, s.physicalWidth, s.physicalHeight);
 }
 
 Vector2 DeviceMgr::getLogicalSize() {

@@ -26,6 +26,17 @@ bool fitsInStream(Stream& stream, uint64_t bytes, uint64_t limit) {
     return bytes <= limit;
 }
 
+// The raw data array of a record: reading checks the size against the stream and allocates it
+// first. False when the size is refused or the bytes could not be read or written.
+template <class Stream>
+bool serializeData(Stream& stream, std::unique_ptr<uint8_t[]>& data, uint64_t size, uint64_t limit) {
+    if (stream.isReading()) {
+        if (!fitsInStream(stream, size, limit)) return false;
+        data.reset(size ? new uint8_t[size] : nullptr);
+    }
+    return size == 0 || stream.serializeBytes(data.get(), size);
+}
+
 } // namespace GeometryDetail
 
 class NamedDataBlock {
@@ -139,16 +150,7 @@ bool NamedDataBlock::serialize(Stream& stream) {
         if (reading) clear();
         return false;
     }
-    const uint64_t size = getDataSize();
-    if (reading) {
-        if (!GeometryDetail::fitsInStream(stream, size, kMaxDataBytes)) {
-            clear();
-            return false;
-        }
-        m_data.reset(size ? new uint8_t[size] : nullptr);
-    }
-    if (size == 0) return true;
-    if (!stream.serializeBytes(m_data.get(), size)) {
+    if (!GeometryDetail::serializeData(stream, m_data, getDataSize(), kMaxDataBytes)) {
         if (reading) clear();
         return false;
     }
@@ -165,18 +167,11 @@ bool IndexData::serialize(Stream& stream) {
         if (reading) clear();
         return false;
     }
-    const uint64_t size = static_cast<uint64_t>(count) * GeometryDetail::elementTypeSize(type);
     if (reading) {
-        if (!GeometryDetail::fitsInStream(stream, size, kMaxDataBytes)) {
-            clear();
-            return false;
-        }
         m_type = static_cast<uint8_t>(type);
         m_count = count;
-        m_data.reset(size ? new uint8_t[size] : nullptr);
     }
-    if (size == 0) return true;
-    if (!stream.serializeBytes(m_data.get(), size)) {
+    if (!GeometryDetail::serializeData(stream, m_data, getDataSize(), kMaxDataBytes)) {
         if (reading) clear();
         return false;
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time/HTTPDateSynchronizer.h"
-#include "tests/engine/core/time/FakeTimeMgr.h"
+#include "tests/support/FakeManagers.h"
 #include "tests/engine/core/time/LoopbackHttpServer.h"
 
 using namespace Kesto;
@@ -13,49 +13,39 @@ namespace {
 constexpr const char* kZone = HTTPDateSynchronizer::kZonePath;
 constexpr const char* kSeconds = HTTPDateSynchronizer::kSecondsPath;
 
-TEST(HTTPDateSynchronizerTest, ZoneReplyParsing) {
+TEST(HTTPDateSynchronizerTest, ReplyParsing) {
+    using Parser = bool (*)(const std::string&, uint32_t&);
+    const Parser zone = HTTPDateSynchronizer::parseZoneReply;
+    const Parser seconds = HTTPDateSynchronizer::parseSecondsReply;
     struct Case {
+        Parser parse;
         const char* body;
         bool ok;
         uint32_t value;
     };
     const Case cases[] = {
-        {R"({"unixtime": 1700000000, "timezone": "Europe/London"})", true, 1700000000u},
-        {R"({"unixtime": 4294967295})", true, 4294967295u},
-        {R"({"unixtime": 4294967296})", false, 0},   // does not fit the 32-bit server time
-        {R"({"unixtime": -5})", false, 0},
-        {R"({"unixtime": 0})", false, 0},            // 1970 is no real clock
-        {R"({"unixtime": 1700000000.5})", false, 0},
-        {R"({"unixtime": "1700000000"})", false, 0},
-        {R"({"datetime": "2023-11-14"})", false, 0}, // no "unixtime"
-        {R"([1700000000])", false, 0},
-        {"<html>busy</html>", false, 0},
-        {"", false, 0},
+        {zone, R"({"unixtime": 1700000000, "timezone": "Europe/London"})", true, 1700000000u},
+        {zone, R"({"unixtime": 4294967295})", true, 4294967295u},
+        {zone, R"({"unixtime": 4294967296})", false, 0},   // does not fit the 32-bit server time
+        {zone, R"({"unixtime": -5})", false, 0},
+        {zone, R"({"unixtime": 0})", false, 0},            // 1970 is no real clock
+        {zone, R"({"unixtime": 1700000000.5})", false, 0},
+        {zone, R"({"unixtime": "1700000000"})", false, 0},
+        {zone, R"({"datetime": "2023-11-14"})", false, 0}, // no "unixtime"
+        {zone, R"([1700000000])", false, 0},
+        {zone, "<html>busy</html>", false, 0},
+        {zone, "", false, 0},
+        {seconds, "1700000123", true, 1700000123u},
+        {seconds, " 1700000123\r\n", true, 1700000123u},
+        {seconds, "-1700000123", false, 0},
+        {seconds, "17000x0123", false, 0},
+        {seconds, "99999999999999999999", false, 0},
+        {seconds, "", false, 0},
+        {seconds, "12", false, 0},
     };
     for (const Case& c : cases) {
         uint32_t out = 0;
-        EXPECT_EQ(HTTPDateSynchronizer::parseZoneReply(c.body, out), c.ok) << c.body;
-        if (c.ok) {
-            EXPECT_EQ(out, c.value);
-        }
-    }
-}
-
-TEST(HTTPDateSynchronizerTest, SecondsReplyParsing) {
-    struct Case {
-        const char* body;
-        bool ok;
-        uint32_t value;
-    };
-    const Case cases[] = {
-        {"1700000123", true, 1700000123u}, {" 1700000123\r\n", true, 1700000123u},
-        {"-1700000123", false, 0},         {"17000x0123", false, 0},
-        {"99999999999999999999", false, 0}, {"", false, 0},
-        {"12", false, 0},
-    };
-    for (const Case& c : cases) {
-        uint32_t out = 0;
-        EXPECT_EQ(HTTPDateSynchronizer::parseSecondsReply(c.body, out), c.ok) << c.body;
+        EXPECT_EQ(c.parse(c.body, out), c.ok) << c.body;
         if (c.ok) {
             EXPECT_EQ(out, c.value);
         }

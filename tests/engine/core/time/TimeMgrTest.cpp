@@ -3,7 +3,7 @@
 #include "engine/core/time/Date.h"
 #include "engine/reflection/ReadLua.h"
 #include "engine/reflection/WriteLua.h"
-#include "tests/engine/core/time/FakeTimeMgr.h"
+#include "tests/support/FakeManagers.h"
 
 using namespace Kesto;
 using KestoTest::FakeTimeMgr;
@@ -116,7 +116,7 @@ TEST(TimeMgrTest, BaseDefaultsAndSingleton) {
     {
         FakeTimeMgr time;
         EXPECT_EQ(TimeMgr::getSingleton(), &time);
-        EXPECT_EQ(time.getTimeMarker(), 42000);
+        EXPECT_EQ(time.getTimeMarker(), time.now * 1000);
         EXPECT_EQ(time.getUnixTime(), -1);
         EXPECT_EQ(time.getUtcDate(), Date());
         EXPECT_EQ(time.dateFromUnixTime(0), Date());
