@@ -51,6 +51,8 @@ bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     Kesto::setVerbose(options.verbose);
     if (options.verbose) Kesto::setLogConsole(stdout);
     if (options.validation) setenv("GULPER_VALIDATION", "1", 1);
+    // A window's frames are only kept for the screenshot when one is asked for.
+    if (!options.screenshot.empty()) Kesto::VKGraphicContext::get()->setFrameCapture(true);
 
     // Our own handlers end the loop through the termination sequence.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

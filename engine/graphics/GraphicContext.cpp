@@ -1,0 +1,45 @@
+#include "engine/graphics/GraphicContext.h"
+
+#include "engine/vulkan/VKCommandContext.h"
+#include "engine/vulkan/VKFrameBuffer.h"
+
+namespace Kesto {
+
+namespace {
+GraphicContext* s_current = nullptr;
+}
+
+GraphicContext::GraphicContext(GraphicFrame* frame) : m_command(new VKCommandContext(frame)) {}
+GraphicContext::~GraphicContext() { delete m_command; }
+
+void GraphicContext::begin() {
+    m_command->beginRecording();
+    resetState();
+    bindFrameBuffer(nullptr);
+}
+
+void GraphicContext::resetState() { m_command->resetState(); }
+void GraphicContext::bindFrameBuffer(FrameBuffer* frameBuffer) {
+    m_command->bindFrameBuffer(static_cast<VKFrameBuffer*>(frameBuffer));
+}
+FrameBuffer* GraphicContext::getFrameBuffer() const { return m_command->getFrameBuffer(); }
+void GraphicContext::setViewport(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+    m_command->setViewport(x, y, width, height);
+}
+void GraphicContext::setScissor(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+    m_command->setScissor(x, y, width, height);
+}
+void GraphicContext::setBlendStateId(uint8_t id) { m_command->setBlendStateId(id); }
+void GraphicContext::setDepthStateId(uint8_t id) { m_command->setDepthStateId(id); }
+void GraphicContext::setStencilStateId(uint8_t id) { m_command->setStencilStateId(id); }
+void GraphicContext::setRasterizerStateId(uint8_t id) { m_command->setRasterizerStateId(id); }
+uint8_t GraphicContext::getBlendStateId() const { return m_command->getKey().blendStateId; }
+void GraphicContext::clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha,
+                           float depthValue) {
+    m_command->clear(flags, stencilValue, red, green, blue, alpha, depthValue);
+}
+
+void setCurrentGraphicContext(GraphicContext* context) { s_current = context; }
+GraphicContext* getCurrentGraphicContext() { return s_current; }
+
+} // namespace Kesto

@@ -1,0 +1,120 @@
+#pragma once
+// The Vulkan command context of one frame in flight: its command pool, main and initialisation
+// command buffers and descriptor pool, the render target, viewport, scissor and the pipeline state
+// key. Render passes are opened lazily before the first clear or draw on a target, kept open while
+// the target stays and closed (publishing the attachments with a barrier) when it changes and at
+// the end of the frame.
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+
+namespace Kesto {
+
+class VKFrameBuffer;
+struct GraphicFrame;
+
+// The state a graphics pipeline is built from.
+struct PipelineStateKey {
+    uint8_t blendStateId = 255;
+    uint8_t depthStateId = 255;
+    uint8_t stencilStateId = 255;
+    uint8_t rasterizerStateId = 255;
+    uint8_t vertexDeclarationId = 255;
+    uint8_t primitiveKind = 0;
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    uint32_t hash = 0;
+    uint8_t targetIsSwapchain = 0;
+    uint8_t polygonMode = 0; // VkPolygonMode, 0 = fill
+    uint8_t dirty = 1;
+
+    // 32-bit FNV-1a over the primitive kind, the four state ids, the vertex declaration id, the
+    // render-pass handle (8 bytes, little-endian), the swapchain flag and the polygon mode; cached
+    // until a field changes.
+    uint32_t getHash();
+};
+
+struct Rect16 {
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect16& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+    bool operator!=(const Rect16& o) const { return !(*this == o); }
+};
+
+class VKCommandContext {
+public:
+    explicit VKCommandContext(GraphicFrame* frame);
+    ~VKCommandContext();
+    VKCommandContext(const VKCommandContext&) = delete;
+    VKCommandContext& operator=(const VKCommandContext&) = delete;
+
+    // Prepares the frame's command buffer (and, for a reused slot, its descriptor pool), resets
+    // the state and targets the swapchain image of the frame.
+    void beginRecording();
+    // Closes the open render pass and the main command buffer (end of frame).
+    void endRecording();
+    bool isRecording() const { return m_recording; }
+    // State ids 255, polygon mode fill, scissor = viewport.
+    void resetState();
+    // Null targets the swapchain image of the current frame.
+    void bindFrameBuffer(VKFrameBuffer* frameBuffer);
+    // The bound off-screen target, null when it is the swapchain's.
+    VKFrameBuffer* getFrameBuffer() const { return m_key.targetIsSwapchain ? nullptr : m_target; }
+    // The frame buffer really drawn into (the swapchain's when none is bound).
+    VKFrameBuffer* getTarget() const { return m_target; }
+
+    void setBlendStateId(uint8_t id) { setKeyByte(m_key.blendStateId, id); }
+    void setDepthStateId(uint8_t id) { setKeyByte(m_key.depthStateId, id); }
+    void setStencilStateId(uint8_t id) { setKeyByte(m_key.stencilStateId, id); }
+    void setRasterizerStateId(uint8_t id) { setKeyByte(m_key.rasterizerStateId, id); }
+    void setPolygonMode(uint8_t mode) { setKeyByte(m_key.polygonMode, mode); }
+    void setViewport(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    // All zero: the scissor becomes the viewport.
+    void setScissor(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    const Rect16& getViewport() const { return m_viewport; }
+    const Rect16& getScissor() const { return m_scissor; }
+
+    // flags: 1 colour, 2 depth, 4 stencil. Clears inside the target's render pass.
+    void clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha, float depthValue);
+    // Opens the target's render pass unless it is open; false when the target has no framebuffer.
+    bool beginRenderPassIfNeeded();
+    void endRenderPass();
+    // Records the viewport (flipped on a presentable target) and the scissor when they changed.
+    void applyViewportAndScissor();
+
+    PipelineStateKey& getKey() { return m_key; }
+    VkCommandBuffer getMainCommandBuffer() const { return m_mainCommandBuffer; }
+    VkCommandBuffer getInitCommandBuffer() const { return m_initCommandBuffer; }
+    VkCommandPool getCommandPool() const { return m_commandPool; }
+    VkDescriptorPool getDescriptorPool() const { return m_descriptorPool; }
+    VKFrameBuffer* getOpenPassTarget() const { return m_openPassTarget; }
+    uint64_t getRenderPassBegins() const { return m_renderPassBegins; }
+    // The viewport last recorded, as given to Vulkan (height negative when flipped).
+    const VkViewport& getRecordedViewport() const { return m_recordedViewport; }
+
+private:
+    void setKeyByte(uint8_t& field, uint8_t value) {
+        if (field != value) {
+            field = value;
+            m_key.dirty = 1;
+        }
+    }
+
+    GraphicFrame* m_frame;
+    Rect16 m_scissor;
+    Rect16 m_viewport;
+    VKFrameBuffer* m_target = nullptr;
+    Rect16 m_appliedScissor;
+    Rect16 m_appliedViewport;
+    VKFrameBuffer* m_openPassTarget = nullptr;
+    VkCommandBuffer m_mainCommandBuffer = VK_NULL_HANDLE;
+    VkCommandPool m_commandPool = VK_NULL_HANDLE;
+    VkCommandBuffer m_initCommandBuffer = VK_NULL_HANDLE;
+    PipelineStateKey m_key;
+    VkDescriptorPool m_descriptorPool = VK_NULL_HANDLE;
+    bool m_forceViewportScissor = true;
+    bool m_recording = false;
+    uint64_t m_renderPassBegins = 0;
+    VkViewport m_recordedViewport{};
+};
+
+} // namespace Kesto

@@ -1,0 +1,107 @@
+// The text of validation messages and the names of Vulkan results.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/vulkan/VKDebug.h"
+#include "engine/vulkan/VKGraphicContext.h"
+
+using namespace Kesto;
+
+namespace {
+VkDebugUtilsMessengerCallbackDataEXT message(const char* text) {
+    VkDebugUtilsMessengerCallbackDataEXT data{};
+    data.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CALLBACK_DATA_EXT;
+    data.pMessage = text;
+    return data;
+}
+constexpr auto kWarning = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT;
+constexpr auto kError = VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+constexpr VkDebugUtilsMessageTypeFlagsEXT kGeneral = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT;
+constexpr VkDebugUtilsMessageTypeFlagsEXT kSpec = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
+constexpr VkDebugUtilsMessageTypeFlagsEXT kPerf = VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+} // namespace
+
+TEST(DebugMessages, HeaderAndMessageOnly) {
+    const auto data = message("something is wrong");
+    EXPECT_EQ(formatDebugMessage(kError, kSpec, &data), "VULKAN ERROR - SPEC :\nsomething is wrong\n");
+}
+
+TEST(DebugMessages, FilteredWarningsPrintNothing) {
+    auto data = message("uses LOAD_OP_CLEAR after a draw");
+    EXPECT_EQ(formatDebugMessage(kWarning, kPerf, &data), "");
+    data = message("the layout should be GENERAL");
+    EXPECT_EQ(formatDebugMessage(kWarning, kSpec, &data), "");
+    data = message("Layout for image");
+    EXPECT_EQ(formatDebugMessage(kWarning, kSpec, &data), "");
+}
+
+TEST(DebugMessages, TheFilterOnlyAppliesToWarnings) {
+    const auto data = message("the layout should be GENERAL");
+    EXPECT_EQ(formatDebugMessage(kError, kSpec, &data), "VULKAN ERROR - SPEC :\nthe layout should be GENERAL\n");
+}
+
+TEST(DebugMessages, TypeSuffixes) {
+    const auto data = message("m");
+    EXPECT_EQ(formatDebugMessage(kWarning, kSpec | kPerf, &data), "VULKAN WARNING - SPEC - PERF :\nm\n");
+    EXPECT_EQ(formatDebugMessage(kWarning, kGeneral | kSpec, &data), "VULKAN WARNING - GENERAL :\nm\n");
+}
+
+TEST(DebugMessages, PercentSignsArePrintedUnchanged) {
+    const auto data = message("100% of %s and %d");
+    EXPECT_EQ(formatDebugMessage(kError, kSpec, &data), "VULKAN ERROR - SPEC :\n100% of %s and %d\n");
+}
+
+TEST(DebugMessages, ObjectsAndLabels) {
+    VkDebugUtilsObjectNameInfoEXT objects[2]{};
+    objects[0].objectType = VK_OBJECT_TYPE_IMAGE;
+    objects[0].objectHandle = 0x1234;
+    objects[0].pObjectName = "Swapchain Image 0";
+    objects[1].objectType = VkObjectType(1000165000);
+    objects[1].objectHandle = 0;
+    VkDebugUtilsLabelEXT label{};
+    label.pLabelName = "Frame";
+    label.color[0] = 1.0f;
+    auto data = message("bad");
+    data.objectCount = 2;
+    data.pObjects = objects;
+    data.cmdBufLabelCount = 1;
+    data.pCmdBufLabels = &label;
+    const std::string text = formatDebugMessage(kError, kSpec, &data);
+    EXPECT_NE(text.find("  Objects - 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Object[0] - Type IMAGE, Handle 0x"), std::string::npos) << text;
+    EXPECT_NE(text.find("1234, Name \"Swapchain Image 0\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Object[1] - Type UNKNOWN, "), std::string::npos) << text;
+    EXPECT_NE(text.find("  Command Buffer Labels - 1\n    Label[0] - Frame { 1.000000, 0.000000, 0.000000, 0.000000 }\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(DebugMessages, ObjectTypeWords) {
+    EXPECT_STREQ(objectTypeName(VK_OBJECT_TYPE_INSTANCE), "INSTANCE");
+    EXPECT_STREQ(objectTypeName(VK_OBJECT_TYPE_COMMAND_POOL), "COMMAND_POOL");
+    EXPECT_STREQ(objectTypeName(VK_OBJECT_TYPE_SWAPCHAIN_KHR), "SWAPCHAIN_KHR");
+    EXPECT_STREQ(objectTypeName(VK_OBJECT_TYPE_DEBUG_UTILS_MESSENGER_EXT), "DEBUG_UTILS_MESSENGER_EXT");
+    EXPECT_STREQ(objectTypeName(VK_OBJECT_TYPE_UNKNOWN), "UNKNOWN");
+    EXPECT_STREQ(objectTypeName(VkObjectType(1000165000)), "UNKNOWN");
+}
+
+TEST(ResultNames, KnownAndUnknown) {
+    EXPECT_STREQ(VKGraphicContext::getResultName(VkResult(-1000001004)), "VK_ERROR_OUT_OF_DATE_KHR");
+    EXPECT_STREQ(VKGraphicContext::getResultName(VkResult(7)), "Invalid Vulkan Result");
+    EXPECT_STREQ(VKGraphicContext::getResultName(VK_SUCCESS), "VK_SUCCESS");
+    EXPECT_STREQ(VKGraphicContext::getResultName(VK_SUBOPTIMAL_KHR), "VK_SUBOPTIMAL_KHR");
+    EXPECT_STREQ(VKGraphicContext::getResultName(VK_ERROR_EXTENSION_NOT_PRESENT), "VK_ERROR_EXTENSION_NOT_PRESENT");
+    EXPECT_STREQ(VKGraphicContext::getResultName(VK_ERROR_FEATURE_NOT_PRESENT), "VK_ERROR_FEATURE_NOT_PRESENT");
+    EXPECT_STREQ(VKGraphicContext::getResultName(VK_ERROR_NOT_PERMITTED_EXT), "VK_ERROR_NOT_PERMITTED_EXT");
+    EXPECT_STREQ(VKGraphicContext::getResultName(VK_ERROR_FRAGMENTATION_EXT), "VK_ERROR_FRAGMENTATION_EXT");
+}
+
+TEST(ResultNames, AFailedCallIsAFatalMessageNamingTheResult) {
+    // The fatal message is printed on standard output: send it where the death test reads.
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            KESTO_VK_CHECK(VK_ERROR_INITIALIZATION_FAILED);
+        },
+        "VK_ERROR_INITIALIZATION_FAILED");
+}
