@@ -26,16 +26,7 @@ struct Entity {
         j.reflect(&active, "active");
         j.reflect(&stamp, "stamp");
         j.reflectInt2(cell, "cell");
-        uint32_t n = static_cast<uint32_t>(path.size());
-        if (j.beginArray("path", &n)) {
-            path.resize(n);
-            for (uint32_t i = 0; i < n; ++i) {
-                j.beginElement(i);
-                j.reflect(&path[i], nullptr);
-                j.endElement();
-            }
-        }
-        j.endArray("path");
+        Kesto::reflectJsonVector(j, path, "path", [&](int32_t& v) { j.reflect(&v, nullptr); });
     }
 };
 
@@ -56,16 +47,7 @@ const std::string& document() {
 
 void readEntities(std::vector<Entity>& entities) {
     Kesto::JReader reader(document().c_str(), document().size());
-    uint32_t n = 0;
-    if (reader.beginArray("entities", &n)) {
-        entities.resize(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            reader.beginElement(i);
-            entities[i].reflect(reader);
-            reader.endElement();
-        }
-    }
-    reader.endArray("entities");
+    Kesto::reflectJsonVector(reader, entities, "entities", [&](Entity& e) { e.reflect(reader); });
 }
 
 void BM_RapidjsonParse(benchmark::State& state) {

@@ -39,22 +39,6 @@ void Root::reflect(ReflectiveFunctor& f) {
     reflectField(f, effects, "effects");
 }
 
-namespace {
-template <class E, class Visit>
-void jsonArray(JReflect& j, std::vector<E>& v, const char* name, Visit visit) {
-    uint32_t n = static_cast<uint32_t>(v.size());
-    if (j.beginArray(name, &n)) {
-        if (j.isReading()) v.resize(n);
-        for (uint32_t i = 0; i < v.size(); ++i) {
-            j.beginElement(i);
-            visit(v[i]);
-            j.endElement();
-        }
-    }
-    j.endArray(name);
-}
-} // namespace
-
 void Root::reflect(JReflect& j) {
     j.reflect(&on, "on");
     j.reflect(&stamp, "stamp");
@@ -64,21 +48,12 @@ void Root::reflect(JReflect& j) {
     j.reflect(&rate, "rate");
     j.reflect(&title, "title");
     j.reflect(&name.value, "name");
-    jsonArray(j, ids, "ids", [&](int32_t& v) { j.reflect(&v, nullptr); });
-    jsonArray(j, grid, "grid", [&](std::vector<float>& row) {
-        uint32_t n = static_cast<uint32_t>(row.size());
-        if (j.beginArray(nullptr, &n)) {
-            if (j.isReading()) row.resize(n);
-            for (uint32_t i = 0; i < row.size(); ++i) {
-                j.beginElement(i);
-                j.reflect(&row[i], nullptr);
-                j.endElement();
-            }
-        }
-        j.endArray(nullptr);
+    reflectJsonVector(j, ids, "ids", [&](int32_t& v) { j.reflect(&v, nullptr); });
+    reflectJsonVector(j, grid, "grid", [&](std::vector<float>& row) {
+        reflectJsonVector(j, row, nullptr, [&](float& v) { j.reflect(&v, nullptr); });
     });
-    jsonArray(j, words, "words", [&](std::string& w) { j.reflect(&w, nullptr); });
-    jsonArray(j, leaves, "leaves", [&](Leaf& l) {
+    reflectJsonVector(j, words, "words", [&](std::string& w) { j.reflect(&w, nullptr); });
+    reflectJsonVector(j, leaves, "leaves", [&](Leaf& l) {
         j.beginObject(nullptr);
         j.reflect(&l.x, "x");
         j.reflect(&l.y, "y");

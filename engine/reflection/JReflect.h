@@ -61,25 +61,44 @@ protected:
     Document m_document;
 };
 
+#define KESTO_JREFLECT_OVERRIDES                                \
+    void reflect(int32_t* v, const char* name) override;        \
+    void reflect(uint32_t* v, const char* name) override;       \
+    void reflect(float* v, const char* name) override;          \
+    void reflect(bool* v, const char* name) override;           \
+    void reflect(int64_t* v, const char* name) override;        \
+    void reflect(uint64_t* v, const char* name) override;       \
+    void reflect(std::string* v, const char* name) override;    \
+    bool beginArray(const char* name, uint32_t* count) override; \
+    void endArray(const char* name) override;                   \
+    bool beginObject(const char* name) override;                \
+    void endObject(const char* name, bool removeIfEmpty) override; \
+    void beginElement(uint32_t index) override;                 \
+    bool endElement() override
+
+// Visits a vector as a JSON array: visit(element) for each element, read or written at the array's
+// current value (a null name). A reader resizes the vector to the array; a missing array leaves it.
+template <class E, class Visit>
+void reflectJsonVector(JReflect& j, std::vector<E>& vector, const char* name, Visit visit) {
+    uint32_t n = static_cast<uint32_t>(vector.size());
+    if (j.beginArray(name, &n)) {
+        if (j.isReading()) vector.resize(n);
+        for (uint32_t i = 0; i < vector.size(); ++i) {
+            j.beginElement(i);
+            visit(vector[i]);
+            j.endElement();
+        }
+    }
+    j.endArray(name);
+}
+
 class JReader : public JReflect {
 public:
     // Parses text (length 0: zero-terminated); parsed() tells whether it was valid JSON.
     JReader(const char* text, size_t length = 0);
     bool parsed() const { return m_parsed; }
 
-    void reflect(int32_t* v, const char* name) override;
-    void reflect(uint32_t* v, const char* name) override;
-    void reflect(float* v, const char* name) override;
-    void reflect(bool* v, const char* name) override;
-    void reflect(int64_t* v, const char* name) override;
-    void reflect(uint64_t* v, const char* name) override;
-    void reflect(std::string* v, const char* name) override;
-    bool beginArray(const char* name, uint32_t* count) override;
-    void endArray(const char* name) override;
-    bool beginObject(const char* name) override;
-    void endObject(const char* name, bool removeIfEmpty) override;
-    void beginElement(uint32_t index) override;
-    bool endElement() override;
+    KESTO_JREFLECT_OVERRIDES;
 
 private:
     // The value to read: the member name of the current object, or the current value without a name.
@@ -97,19 +116,7 @@ public:
     // Only what differs from base (a value of another document, or null) is written.
     void setBase(const Value* base) { m_base = base; }
 
-    void reflect(int32_t* v, const char* name) override;
-    void reflect(uint32_t* v, const char* name) override;
-    void reflect(float* v, const char* name) override;
-    void reflect(bool* v, const char* name) override;
-    void reflect(int64_t* v, const char* name) override;
-    void reflect(uint64_t* v, const char* name) override;
-    void reflect(std::string* v, const char* name) override;
-    bool beginArray(const char* name, uint32_t* count) override;
-    void endArray(const char* name) override;
-    bool beginObject(const char* name) override;
-    void endObject(const char* name, bool removeIfEmpty) override;
-    void beginElement(uint32_t index) override;
-    bool endElement() override;
+    KESTO_JREFLECT_OVERRIDES;
 
 private:
     // The member name of the base, or null.

@@ -26,17 +26,7 @@ public:
     const std::string& getErrorText() const { return m_errorText; }
     size_t bytesLeft() const { return m_size - m_position; }
 
-    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
+    KESTO_FUNCTOR_SCALAR_OVERRIDES;
     int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
     bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;
     Reflective* reflectPointer(Reflective* object, const Reflective::ClassDesc* desc, const char* key,

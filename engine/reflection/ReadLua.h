@@ -23,17 +23,7 @@ public:
     void close();
     LuaScript& getScript() { return m_script; }
 
-    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
+    KESTO_FUNCTOR_SCALAR_OVERRIDES;
     void comment(const char*) override {}
     void commentLine(const char*) override {}
     int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;

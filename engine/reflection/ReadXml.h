@@ -25,28 +25,8 @@ public:
     bool parse(const char* text, size_t length = 0);
     bool failed() const { return m_failed; }
 
-    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
-    void reflectHashedName(HashedName* v, const char* key, const FieldAttributes* attrs) override;
-    int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
-    void endVector(const char* key) override;
-    void setIndex(int32_t index, const char* key, void* element) override;
-    void endElement() override;
-    void beginArrayElement(int32_t index, const char* elementKey) override;
-    void endArrayElement(int32_t index, const char* elementKey) override;
-    bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;
-    void endObject(const char* key) override;
-    Reflective* reflectPointer(Reflective* object, const Reflective::ClassDesc* desc, const char* key,
-                               const FieldAttributes* attrs) override;
+    KESTO_FUNCTOR_SCALAR_OVERRIDES;
+    KESTO_FUNCTOR_TREE_OVERRIDES;
 
 private:
     TiXmlElement* current() const { return m_elements.empty() ? nullptr : m_elements.back(); }
@@ -81,28 +61,8 @@ public:
     // Writes the printed document and one zero byte to the file at fullPath.
     bool writeToFile(const std::string& fullPath) const;
 
-    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
-    void reflectHashedName(HashedName* v, const char* key, const FieldAttributes* attrs) override;
-    int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
-    void endVector(const char* key) override;
-    void setIndex(int32_t index, const char* key, void* element) override;
-    void endElement() override;
-    void beginArrayElement(int32_t index, const char* elementKey) override;
-    void endArrayElement(int32_t index, const char* elementKey) override;
-    bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;
-    void endObject(const char* key) override;
-    Reflective* reflectPointer(Reflective* object, const Reflective::ClassDesc* desc, const char* key,
-                               const FieldAttributes* attrs) override;
+    KESTO_FUNCTOR_SCALAR_OVERRIDES;
+    KESTO_FUNCTOR_TREE_OVERRIDES;
 
 private:
     TiXmlElement* current() const { return m_elements.back(); }

@@ -23,11 +23,9 @@ FieldAttributes& FieldAttributes::add(int32_t kind, int32_t a, int32_t b) {
 }
 
 FieldAttributes& FieldAttributes::addFloat(int32_t kind, float a, float b) {
-    KESTO_ASSERT(lastIndex < 1, "a field takes at most two attributes");
-    Entry& e = entries[++lastIndex];
-    e.kind = kind;
-    e.a.f = a;
-    e.b.f = b;
+    add(kind);
+    entries[lastIndex].a.f = a;
+    entries[lastIndex].b.f = b;
     return *this;
 }
 

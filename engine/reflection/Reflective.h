@@ -240,6 +240,35 @@ protected:
     uint8_t m_oneLineDepth = 0;
 };
 
+// The scalar entries, declared by every visitor that overrides them all.
+#define KESTO_FUNCTOR_SCALAR_OVERRIDES                                                           \
+    void reflect(bool* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;      \
+    void reflect(uint64_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
+    void reflect(int64_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
+    void reflect(uint32_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
+    void reflect(int32_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
+    void reflect(uint16_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
+    void reflect(int16_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
+    void reflect(uint8_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
+    void reflect(int8_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;    \
+    void reflect(float* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;     \
+    void reflect(std::string* v, const char* key, const ::Kesto::FieldAttributes* attrs) override
+
+// The container entries of a visitor that walks a tree (the XML reader and writer).
+#define KESTO_FUNCTOR_TREE_OVERRIDES                                                                         \
+    void reflectHashedName(::Kesto::HashedName* v, const char* key, const ::Kesto::FieldAttributes* attrs) override; \
+    int32_t beginVector(int32_t count, const char* key, const ::Kesto::FieldAttributes* attrs) override;     \
+    void endVector(const char* key) override;                                                                \
+    void setIndex(int32_t index, const char* key, void* element) override;                                  \
+    void endElement() override;                                                                              \
+    void beginArrayElement(int32_t index, const char* elementKey) override;                                 \
+    void endArrayElement(int32_t index, const char* elementKey) override;                                   \
+    bool beginObject(const ::Kesto::Reflective::ClassDesc* desc, const char* key,                            \
+                     const ::Kesto::FieldAttributes* attrs) override;                                        \
+    void endObject(const char* key) override;                                                                \
+    ::Kesto::Reflective* reflectPointer(::Kesto::Reflective* object, const ::Kesto::Reflective::ClassDesc* desc, \
+                                       const char* key, const ::Kesto::FieldAttributes* attrs) override
+
 // ---------------------------------------------------------------------------------------------
 // The reflect protocol: reflect operations call reflectField for each of their fields.
 

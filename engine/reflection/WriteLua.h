@@ -19,17 +19,7 @@ public:
     // "\r\n" line ends instead of "\n".
     void setWindowsLineEnds(bool on) { m_crlf = on; }
 
-    void reflect(bool* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int64_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int32_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int16_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(uint8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(int8_t* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(float* v, const char* key, const FieldAttributes* attrs) override;
-    void reflect(std::string* v, const char* key, const FieldAttributes* attrs) override;
+    KESTO_FUNCTOR_SCALAR_OVERRIDES;
     void comment(const char* text) override;
     void commentLine(const char* text) override;
     int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;

@@ -278,16 +278,7 @@ struct Ghost {
         j.reflect(&id, "id");
         j.reflect(&mask, "mask");
         j.reflectInt2(cell, "cell");
-        uint32_t n = static_cast<uint32_t>(path.size());
-        if (j.beginArray("path", &n)) {
-            path.resize(n);
-            for (uint32_t i = 0; i < n; ++i) {
-                j.beginElement(i);
-                j.reflect(&path[i], nullptr);
-                j.endElement();
-            }
-        }
-        j.endArray("path");
+        reflectJsonVector(j, path, "path", [&](int32_t& v) { j.reflect(&v, nullptr); });
     }
     int32_t speed = 0;
     std::string name;
