@@ -37,7 +37,7 @@ public:
     // keeps the previous ones) when an address is neither https nor loopback http.
     bool setServiceAddresses(const std::string& zoneService, const std::string& secondsService);
     // Per-request limit, connection included.
-    void setTimeoutMs(long ms) { m_timeoutMs = ms; }
+    void setTimeoutMs(long ms) { m_timeoutMs.store(ms); }
 
     // Blocks until the running fetch (if any) has ended.
     void wait();
@@ -55,7 +55,7 @@ private:
     std::mutex m_mutex; // guards the addresses and the thread object
     std::string m_zoneService;
     std::string m_secondsService;
-    long m_timeoutMs = 10000;
+    std::atomic<long> m_timeoutMs{10000};
     std::thread m_thread;
     std::atomic<bool> m_fetching{false};
     std::atomic<bool> m_stopping{false};

@@ -136,6 +136,25 @@ TEST(HTTPDateSynchronizerTest, UnreachableOrUnsetServicesFail) {
     }
 }
 
+TEST(HTTPDateSynchronizerTest, FlagIsClearedWhileAFetchRunsAndASecondRequestWaits) {
+    LoopbackHttpServer server;
+    server.set(kZone, 200, R"({"unixtime":1700000000})");
+    server.hold();
+    FakeTimeMgr time;
+    HTTPDateSynchronizer sync;
+    sync.setTimeMgr(&time);
+    ASSERT_TRUE(sync.setServiceAddresses(server.address(), server.address()));
+    sync.synchronise();
+    EXPECT_FALSE(time.isSynchronised());
+    EXPECT_TRUE(sync.isFetching());
+    sync.synchronise(); // ignored: one fetch at a time
+    server.release();
+    sync.wait();
+    EXPECT_TRUE(time.isSynchronised());
+    EXPECT_EQ(time.getServerTime(), 1700000000u);
+    EXPECT_EQ(server.requestCount(kZone), 1);
+}
+
 TEST(HTTPDateSynchronizerTest, WithoutTimeManagerNothingHappens) {
     HTTPDateSynchronizer sync;
     sync.synchronise();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ public:
     }
 
     ~LoopbackHttpServer() {
+        release();
         m_stop.store(true);
         m_thread.join();
         ::close(m_socket);
@@ -48,6 +50,19 @@ public:
     void set(const std::string& path, int status, const std::string& body) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_routes[path] = Reply{status, body};
+    }
+
+    // While held, requests are read but not answered.
+    void hold() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = true;
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
     }
 
     int requestCount(const std::string& path) {
@@ -81,8 +96,9 @@ private:
         const std::string path = request.substr(start, request.find(' ', start) - start);
         Reply reply{404, "not found"};
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             ++m_counts[path];
+            m_released.wait(lock, [this] { return !m_held; });
             if (auto it = m_routes.find(path); it != m_routes.end()) reply = it->second;
         }
         const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
@@ -95,6 +111,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_held = false;
     std::map<std::string, Reply> m_routes;
     std::map<std::string, int> m_counts;
 };
