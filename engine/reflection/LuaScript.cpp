@@ -359,6 +359,7 @@ bool LuaScript::pushIndex(int32_t index) {
 }
 
 void LuaScript::popTable() {
+    if (!m_state) return;
     if (!m_path.empty()) m_path.pop_back();
     --m_depth;
     lua_pop(m_state, 1);
@@ -387,6 +388,7 @@ uint32_t LuaScript::tableLength() {
 }
 
 bool LuaScript::getBool(bool& out) {
+    if (!m_state) return false;
     const bool isBool = lua_isboolean(m_state, -1);
     if (isBool) out = lua_toboolean(m_state, -1) != 0;
     lua_pop(m_state, 1);
@@ -394,6 +396,7 @@ bool LuaScript::getBool(bool& out) {
 }
 
 bool LuaScript::getString(std::string& out) {
+    if (!m_state) return false;
     size_t length = 0;
     const char* text = nullptr;
     const int type = lua_type(m_state, -1);
@@ -405,12 +408,15 @@ bool LuaScript::getString(std::string& out) {
 }
 
 bool LuaScript::getNumber(double& out) {
+    if (!m_state) return false;
     int isNumber = 0;
     const lua_Number n = lua_tonumberx(m_state, -1, &isNumber);
     if (isNumber) out = n;
     return isNumber != 0;
 }
 
-void LuaScript::pop() { lua_pop(m_state, 1); }
+void LuaScript::pop() {
+    if (m_state) lua_pop(m_state, 1);
+}
 
 } // namespace Kesto

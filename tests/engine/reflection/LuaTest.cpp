@@ -30,6 +30,24 @@ protected:
 
 } // namespace
 
+namespace {
+struct Holder : Reflective {
+    KESTO_REFLECTIVE_CLASS();
+    void reflect(ReflectiveFunctor& f) {
+        static const FieldAttributes inl = FieldAttributes::inlineObject();
+        reflectField(f, flat, "flat", &inl);
+        reflectField(f, list, "list");
+        reflectField(f, effects, "effects");
+        reflectField(f, grid, "grid");
+    }
+    Pos flat;
+    std::vector<int32_t> list{4};
+    std::vector<std::unique_ptr<Effect>> effects;
+    std::vector<std::vector<int32_t>> grid;
+};
+KESTO_DEFINE_CLASS_DESC(Holder, "Holder", nullptr)
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Script runner
 
@@ -85,6 +103,11 @@ TEST_F(LuaTest, FailuresGiveFalseWithMessageAndFileName) {
         reader.setClassesSet(&testSet());
         EXPECT_FALSE(reader.loadFile(c.file)) << c.file;
         EXPECT_NE(reader.errorText.find(c.part), std::string::npos) << c.file << ": " << reader.errorText;
+        // Reading after a failed load changes nothing.
+        Holder h;
+        reflectTop(reader, h, "params");
+        reflectField(reader, h.flat.x, "x");
+        EXPECT_EQ(h.list, std::vector<int32_t>{4});
     }
 }
 
@@ -207,23 +230,6 @@ TEST_F(LuaTest, ConvertsAndClampsScalars) {
     }
 }
 
-namespace {
-struct Holder : Reflective {
-    KESTO_REFLECTIVE_CLASS();
-    void reflect(ReflectiveFunctor& f) {
-        static const FieldAttributes inl = FieldAttributes::inlineObject();
-        reflectField(f, flat, "flat", &inl);
-        reflectField(f, list, "list");
-        reflectField(f, effects, "effects");
-        reflectField(f, grid, "grid");
-    }
-    Pos flat;
-    std::vector<int32_t> list{4};
-    std::vector<std::unique_ptr<Effect>> effects;
-    std::vector<std::vector<int32_t>> grid;
-};
-KESTO_DEFINE_CLASS_DESC(Holder, "Holder", nullptr)
-} // namespace
 
 TEST_F(LuaTest, ReadsInlineObjectsNestedVectorsAndPointerVectors) {
     Holder h;
