@@ -22,6 +22,8 @@ float negativeHalf(float v) { return v < -kStickHalfThreshold ? -v : 0.0f; }
 
 IPInputMgr::IPInputMgr() { KestoGCControllerManager::sharedInstance().init(); }
 
+IPInputMgr::~IPInputMgr() { KestoGCControllerManager::sharedInstance().init(); }
+
 void IPInputMgr::init() {
     m_x = m_y = m_previousX = m_previousY = 0;
     m_down = m_previousDown = false;
@@ -63,20 +65,18 @@ void IPInputMgr::getWideText(int32_t, wchar_t* buffer) {
     if (buffer) buffer[0] = 0;
 }
 
-float IPInputMgr::getValue(int32_t device, int32_t code) {
+float IPInputMgr::readValue(const PadTable& pads, const KeyTable& keys, int32_t device, int32_t code) {
     if (device >= 0 && device < InputDevice::kPadCount && code >= 0 && code < InputCode::kPadCodeCount)
-        return m_values[device][code];
+        return pads[device][code];
     if (device == InputDevice::kKeyboard && code >= InputCode::kFirstKey && code <= InputCode::kLastKey)
-        return m_keys[code - InputCode::kFirstKey] ? 1.0f : 0.0f;
+        return keys[code - InputCode::kFirstKey] ? 1.0f : 0.0f;
     return 0.0f;
 }
 
+float IPInputMgr::getValue(int32_t device, int32_t code) { return readValue(m_values, m_keys, device, code); }
+
 float IPInputMgr::getPreviousValue(int32_t device, int32_t code) {
-    if (device >= 0 && device < InputDevice::kPadCount && code >= 0 && code < InputCode::kPadCodeCount)
-        return m_previousValues[device][code];
-    if (device == InputDevice::kKeyboard && code >= InputCode::kFirstKey && code <= InputCode::kLastKey)
-        return m_previousKeys[code - InputCode::kFirstKey] ? 1.0f : 0.0f;
-    return 0.0f;
+    return readValue(m_previousValues, m_previousKeys, device, code);
 }
 
 bool IPInputMgr::isDeviceConnected(int32_t device) {

@@ -14,7 +14,8 @@ public:
     static constexpr int32_t kKeyCount = InputCode::kLastKey - InputCode::kFirstKey + 1;
 
     IPInputMgr();
-    ~IPInputMgr() override = default;
+    // Closes the controllers while the window system still runs.
+    ~IPInputMgr() override;
 
     void init() override;
     void close() override {}
@@ -43,15 +44,19 @@ public:
 
 private:
     static constexpr int32_t kPadSlots = 4;
+    using PadTable = float[InputDevice::kPadCount][InputCode::kPadCodeCount];
+    using KeyTable = bool[kKeyCount];
 
     void pollControllers();
+    // A pad value or a key (1 or 0); 0 outside the tables.
+    static float readValue(const PadTable& pads, const KeyTable& keys, int32_t device, int32_t code);
 
-    float m_values[InputDevice::kPadCount][InputCode::kPadCodeCount] = {};
-    float m_previousValues[InputDevice::kPadCount][InputCode::kPadCodeCount] = {};
+    PadTable m_values = {};
+    PadTable m_previousValues = {};
     // Keys as the events leave them, and this frame's and the previous frame's copies.
-    bool m_keysLive[kKeyCount] = {};
-    bool m_keys[kKeyCount] = {};
-    bool m_previousKeys[kKeyCount] = {};
+    KeyTable m_keysLive = {};
+    KeyTable m_keys = {};
+    KeyTable m_previousKeys = {};
     bool m_padPresent[kPadSlots] = {};
     bool m_keyboardConnected = true;
 

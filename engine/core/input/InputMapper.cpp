@@ -16,6 +16,14 @@ KESTO_DEFINE_CLASS_DESC(InputMapper, "Kesto::InputMapper", nullptr)
 
 namespace {
 
+[[maybe_unused]] const bool s_mapperClassesRegistered = [] {
+    ClassesSet& set = ClassesSet::staticDefault();
+    set.registerClass(&InputMapper::ComboKeyStrings::classDesc());
+    set.registerClass(&InputMapper::ActionStruct::classDesc());
+    set.registerClass(&InputMapper::classDesc());
+    return true;
+}();
+
 // Names of one range of codes (or of the devices): a lookup by code and one by name hash.
 struct NameTable {
     const char* byCode[256] = {};

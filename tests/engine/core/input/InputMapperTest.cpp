@@ -240,4 +240,19 @@ TEST(InputMapper, TheGameConfigurationBindsKeysAndPads) {
     EXPECT_FALSE(mapper.readConfig("Config/InputMap/Missing.lua", "inputMap", resources.c_str()));
 }
 
+TEST(InputMapper, ClassDescriptionsCreateIdleObjects) {
+    const ClassesSet& set = ClassesSet::staticDefault();
+    const Reflective::ClassDesc* desc = set.findClass(djb2Hash("Kesto::InputMapper::ActionStruct"));
+    ASSERT_NE(desc, nullptr);
+    Reflective* object = desc->create();
+    EXPECT_EQ(static_cast<InputMapper::ActionStruct*>(object)->state, InputMapper::kIdle);
+    desc->destroy(object);
+    desc = set.findClass(djb2Hash("Kesto::InputMapper::ComboKeyStrings"));
+    ASSERT_NE(desc, nullptr);
+    object = desc->create();
+    EXPECT_EQ(static_cast<InputMapper::ComboKeyStrings*>(object)->keys.size(), 3u);
+    desc->destroy(object);
+    ASSERT_NE(set.findClass(djb2Hash("Kesto::InputMapper")), nullptr);
+}
+
 } // namespace
