@@ -2,6 +2,8 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/vulkan/VKGraphicContext.h"
+#include "engine/core/files/PersistentMgr.h"
+#include "platform/AppleLocalNotificationMgr.h"
 #include "platform/AppleTimeMgr.h"
 #include "platform/IPAudioMgr.h"
 #include "platform/IPDeviceMgr.h"
@@ -23,6 +25,8 @@ struct IPApplication::OwnedManagers {
     std::unique_ptr<FileMgr> files;
     std::unique_ptr<DeviceMgr> device;
     std::unique_ptr<AudioMgr> audio;
+    std::unique_ptr<PersistentMgr> persistence;
+    std::unique_ptr<LocalNotificationMgr> notifications;
 };
 
 IPApplication::IPApplication(bool createManagers) : m_owned(std::make_unique<OwnedManagers>()) {
@@ -35,6 +39,8 @@ IPApplication::IPApplication(bool createManagers) : m_owned(std::make_unique<Own
     m_owned->device = std::make_unique<IPDeviceMgr>();
     m_owned->audio = std::make_unique<IPAudioMgr>();
     m_owned->audio->init();
+    m_owned->persistence = std::make_unique<IPPersistentMgr>();
+    m_owned->notifications = std::make_unique<AppleLocalNotificationMgr>();
 }
 
 IPApplication::~IPApplication() = default;
@@ -44,6 +50,7 @@ void IPApplication::init() {
     logMessage("[app] DeviceMgr init\n");
     if (DeviceMgr* device = DeviceMgr::getSingleton()) device->init();
     logMessage("[app] PersistentMgr init\n");
+    if (PersistentMgr* persistence = PersistentMgr::getSingleton()) persistence->init();
     VKGraphicContext* context = VKGraphicContext::get();
     context->recreateSwapchainIfNeeded(1, 1);
     context->init(VKGraphicContext::getGameView(), 0);

@@ -1,16 +1,11 @@
 #include "game/online/GameServices.h"
 
-AchievementManager* AchievementManager::s_instance = nullptr;
-GameCenterPlayersDataMgr* GameCenterPlayersDataMgr::s_instance = nullptr;
+#include "engine/core/device/DeviceMgr.h"
 
-AchievementManager::AchievementManager() { s_instance = this; }
-AchievementManager::~AchievementManager() {
-    if (s_instance == this) s_instance = nullptr;
-}
-
-GameCenterPlayersDataMgr::GameCenterPlayersDataMgr() { s_instance = this; }
-GameCenterPlayersDataMgr::~GameCenterPlayersDataMgr() {
-    if (s_instance == this) s_instance = nullptr;
+Kesto::Vector2 GameCenterPlayersDataMgr::getPresentingViewSize() {
+    Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
+    if (!device) return Kesto::Vector2(0.0f, 0.0f);
+    return Kesto::Vector2(float(device->getPhysicalWidth()), float(device->getPhysicalHeight()));
 }
 
 ConfigEntry& getConfigEntry() {

@@ -1,29 +1,45 @@
 #pragma once
-// The online services created at launch: achievements and the players' cloud data.
+// The online services created at launch: achievements and the players' data. This platform has
+// no online player service: the stand-ins keep everything local and report that no service is
+// there, so callers take their offline paths.
 
-class AchievementManager {
+#include "engine/core/services/AchievementsMgr.h"
+#include "engine/core/services/PlayersDataMgr.h"
+
+#include <cstdint>
+#include <set>
+
+class AchievementManager : public Kesto::AchievementsMgr {
 public:
-    AchievementManager();
-    virtual ~AchievementManager();
-    static AchievementManager* getInstance() { return s_instance; }
-    virtual void init() {}
-    virtual void close() {}
+    void unlockAchievement(int32_t achievementId) override { m_unlocked.insert(achievementId); }
+    bool isUnlocked(int32_t achievementId) const { return m_unlocked.count(achievementId) != 0; }
 
 private:
-    static AchievementManager* s_instance;
+    std::set<int32_t> m_unlocked;
 };
 
-class GameCenterPlayersDataMgr {
+class GameCenterPlayersDataMgr : public Kesto::PlayersDataMgr {
 public:
-    GameCenterPlayersDataMgr();
-    virtual ~GameCenterPlayersDataMgr();
-    static GameCenterPlayersDataMgr* getInstance() { return s_instance; }
-    virtual void init() { m_observing = true; }
+    void init() override { m_observing = true; }
     void setPresentingViewController(void* controller) { m_presenter = controller; }
     bool isObserving() const { return m_observing; }
 
+    bool readCloudData(const char*, uint8_t**, uint32_t*) override { return false; }
+    bool writeCloudData(const char*, const uint8_t*, uint32_t) override { return false; }
+    void reportAchievement(const char*, float) override {}
+    void showPlayerUi(int32_t) override {}
+    bool isOnline() override { return false; }
+    bool isServiceAvailable() override { return false; }
+    bool canShowPlayerUi() override { return false; }
+    void showAccessPoint() override {}
+    void hideAccessPoint() override {}
+    bool isAccessPointAvailable() override { return false; }
+    bool isPresentingAccessPoint() override { return false; }
+    void triggerAccessPoint() override {}
+    Kesto::AARectangle getAccessPointFrame() override { return Kesto::AARectangle(0, 0, 0, 0); }
+    Kesto::Vector2 getPresentingViewSize() override;
+
 private:
-    static GameCenterPlayersDataMgr* s_instance;
     void* m_presenter = nullptr;
     bool m_observing = false;
 };

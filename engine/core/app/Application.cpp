@@ -6,6 +6,8 @@
 #include "engine/core/files/FileMgr.h"
 #include "engine/core/input/InputMgr.h"
 #include "engine/core/log/Log.h"
+#include "engine/core/services/AchievementsMgr.h"
+#include "engine/core/services/PlayersDataMgr.h"
 #include "engine/core/time/TimeMgr.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/ImGuiBridge.h"
@@ -124,7 +126,9 @@ void Application::init() {
     for (Manager* manager : m_managers) manager->init();
     logMessage("[app] LeaderBoardMgr init\n");
     logMessage("[app] PlayersDataMgr init\n");
+    if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) players->init();
     logMessage("[app] AchievementsMgr init\n");
+    if (AchievementsMgr* achievements = AchievementsMgr::getSingleton()) achievements->init();
     logMessage("[app] Rand init\n");
     std::srand(static_cast<unsigned>(time->getSystemTimeUs()));
     m_nextStateIndex = -1;
@@ -348,6 +352,7 @@ void Application::close() {
     logMessage("[app] Application::close()\n");
     deleteCurrentState();
     ImGuiBridge::shutdown();
+    if (AchievementsMgr* achievements = AchievementsMgr::getSingleton()) achievements->close();
     for (Manager* manager : m_managers) manager->close();
     if (TimeMgr* time = TimeMgr::getSingleton()) time->close();
     if (InputMgr* input = InputMgr::getSingleton()) input->close();
