@@ -6,16 +6,13 @@
 void NTPDateSynchronizer::synchronise() {
     Kesto::TimeMgr* time = getTimeMgr();
     if (!time) return;
-    time->setSynchronised(false);
+    time->beginServerTimeFetch();
     uint32_t seconds = 0;
     std::string error;
-    if (fetch(seconds, error)) {
-        time->setServerTime(seconds);
-        Kesto::printText("Fetch success: Now : %u\n", seconds);
-    } else {
-        Kesto::printText("Error! %s\n", error.c_str());
-    }
-    time->setSynchronised(true);
+    const bool fetched = fetch(seconds, error);
+    if (fetched) Kesto::printText("Fetch success: Now : %u\n", seconds);
+    else Kesto::printText("Error! %s\n", error.c_str());
+    time->finishServerTimeFetch(fetched, seconds);
 }
 
 bool NTPDateSynchronizer::fetch(uint32_t&, std::string& error) {

@@ -35,12 +35,14 @@ TEST(NTPDateSynchronizer, StoresTheTimeOnlyOnSuccessAndAlwaysEndsSynchronised) {
     EXPECT_TRUE(sync.sawUnsynchronised);
     EXPECT_TRUE(time.isSynchronised());
     EXPECT_EQ(time.getServerTime(), 0u);
+    EXPECT_EQ(time.getServerTimeState(), Kesto::TimeMgr::ServerTimeState::Failed);
 
     sync.succeed = true;
     testing::internal::CaptureStdout();
     sync.synchronise();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fetch success: Now : 1700000000\n");
     EXPECT_EQ(time.getServerTime(), 1'700'000'000u);
+    EXPECT_TRUE(time.hasServerTime());
     EXPECT_TRUE(time.isSynchronised());
 }
 
