@@ -1,0 +1,47 @@
+#pragma once
+// Creation and destruction of the engine's GPU objects. Every call goes to the installed graphics
+// backend (the Vulkan context installs its own); without one, a small default keeps buffers in CPU
+// memory, which serves tools and tests that run without a GPU. Destruction through the backend is
+// deferred until the GPU can no longer use the object.
+
+#include <cstdint>
+
+#include "engine/graphics/GpuBuffer.h"
+#include "engine/graphics/RenderStates.h"
+
+namespace Kesto {
+
+class GraphicsBackend {
+public:
+    virtual ~GraphicsBackend() = default;
+
+    virtual VertexBuffer* createVertexBuffer(uint8_t declarationId, uint32_t count, uint32_t flags);
+    virtual VertexBuffer* createRawVertexBuffer(uint32_t bytes, uint32_t flags);
+    virtual IndexBuffer* createIndexBuffer(uint32_t count, uint32_t flags);
+    virtual ConstantBuffer* createConstantBuffer(uint32_t size, uint32_t flags);
+    // The default destroys at once; a GPU backend queues the object on the current frame slot.
+    virtual void destroyVertexBuffer(VertexBuffer* buffer) { delete buffer; }
+    virtual void destroyIndexBuffer(IndexBuffer* buffer) { delete buffer; }
+    virtual void destroyConstantBuffer(ConstantBuffer* buffer) { delete buffer; }
+
+    // Offset alignments of transient memory for the buffer flags.
+    virtual uint32_t uniformAlignment(uint32_t) { return 256; }
+    virtual uint32_t vertexAlignment(uint32_t flags) { return (flags & 3) ? 16 : 4; }
+    virtual uint32_t indexAlignment(uint32_t flags) { return (flags & 3) ? 16 : 4; }
+};
+
+// The backend in use (the default one until another is installed; null restores the default).
+GraphicsBackend* getGraphicsBackend();
+void setGraphicsBackend(GraphicsBackend* backend);
+
+// Registers the declaration, then makes a buffer of count vertices.
+VertexBuffer* createVertexBuffer(const VertexElement* elements, uint32_t count, uint32_t flags);
+VertexBuffer* createVertexBufferById(uint8_t declarationId, uint32_t count, uint32_t flags);
+IndexBuffer* createIndexBuffer(uint32_t count, uint32_t flags);
+ConstantBuffer* createConstantBuffer(uint32_t size, uint32_t flags);
+// Null does nothing; otherwise deferred until the frames that may use the buffer are done.
+void destroyVertexBuffer(VertexBuffer* buffer);
+void destroyIndexBuffer(IndexBuffer* buffer);
+void destroyConstantBuffer(ConstantBuffer* buffer);
+
+} // namespace Kesto
