@@ -477,6 +477,40 @@ void VKGraphicContext::endOneTimeCommands(VkCommandBuffer commandBuffer) {
     vkFreeCommandBuffers(m_device, m_oneTimePool, 1, &commandBuffer);
 }
 
+uint64_t VKGraphicContext::readGpuTimestamp(GraphicContext* context) {
+    VkQueryPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
+    poolInfo.queryType = VK_QUERY_TYPE_TIMESTAMP;
+    poolInfo.queryCount = 1;
+    VkQueryPool pool = VK_NULL_HANDLE;
+    KESTO_VK_CHECK(vkCreateQueryPool(m_device, &poolInfo, nullptr, &pool));
+    VkCommandBufferAllocateInfo allocInfo{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    allocInfo.commandPool = context->getCommandContext()->getCommandPool();
+    allocInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    allocInfo.commandBufferCount = 1;
+    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    KESTO_VK_CHECK(vkAllocateCommandBuffers(m_device, &allocInfo, &commandBuffer));
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    KESTO_VK_CHECK(vkBeginCommandBuffer(commandBuffer, &begin));
+    vkCmdResetQueryPool(commandBuffer, pool, 0, 1);
+    vkCmdWriteTimestamp(commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, pool, 0);
+    KESTO_VK_CHECK(vkEndCommandBuffer(commandBuffer));
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commandBuffer;
+    lockQueue();
+    const VkResult result = vkQueueSubmit(m_graphicsQueue, 1, &submit, VK_NULL_HANDLE);
+    unlockQueue();
+    KESTO_VK_CHECK(result);
+    KESTO_VK_CHECK(vkDeviceWaitIdle(m_device));
+    uint64_t timestamp = 0;
+    KESTO_VK_CHECK(vkGetQueryPoolResults(m_device, pool, 0, 1, sizeof timestamp, &timestamp, sizeof timestamp,
+                                         VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT));
+    vkDestroyQueryPool(m_device, pool, nullptr);
+    vkFreeCommandBuffers(m_device, allocInfo.commandPool, 1, &commandBuffer);
+    return timestamp;
+}
+
 // ---- creation and deferred release ----
 
 VKTexture* VKGraphicContext::createTexture(uint16_t width, uint16_t height, uint8_t format, uint8_t mipCount,
@@ -681,9 +715,11 @@ bool VKGraphicContext::rebuildSwapchainIfUsable() {
 }
 
 void VKGraphicContext::recreateSwapchainIfNeeded(uint32_t depth, uint32_t stencil) {
-    m_wantDepth = depth != 0;
-    m_wantStencil = stencil != 0;
-    if (m_device == VK_NULL_HANDLE) return;
+    if (m_device == VK_NULL_HANDLE) {
+        m_wantDepth = depth != 0;
+        m_wantStencil = stencil != 0;
+        return;
+    }
     rebuildSwapchainIfUsable();
 }
 

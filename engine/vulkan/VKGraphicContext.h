@@ -132,8 +132,9 @@ public:
 
     // Brings the context up for the view (null: headless). Fatal on any failure.
     void init(SDL_Window* view, uint32_t flags);
-    // Records whether the swapchain gets a depth and a stencil buffer (any non-zero value asks for
-    // both); once the context exists, rebuilds the swapchain when the surface has a usable size.
+    // Before init: records whether the swapchain gets a depth and a stencil buffer (non-zero asks).
+    // Once the context exists (the shell calls it with the new window size after a resize): waits
+    // for the device and rebuilds the swapchain when the surface has a usable size.
     void recreateSwapchainIfNeeded(uint32_t depth, uint32_t stencil);
     GraphicFrame* beginFrame();
     void endFrame();
@@ -259,6 +260,9 @@ public:
     static VkBlendOp toVkBlendOp(uint32_t operation);
     static VkBlendFactor toVkBlendFactor(uint32_t factor);
     static VkStencilOp toVkStencilOp(uint32_t operation);
+
+    // Reads the GPU clock: a timestamp written by a command buffer of the context's pool, waited for.
+    uint64_t readGpuTimestamp(GraphicContext* context);
 
     // One-off command buffer on the graphics queue, submitted and waited for at once.
     VkCommandBuffer beginOneTimeCommands();

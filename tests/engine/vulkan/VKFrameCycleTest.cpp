@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <lodepng.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -472,6 +473,15 @@ TEST_F(FrameCycle, TransferCommandBufferIsUsableFromAnotherThread) {
     EXPECT_GE(vk->getStats().deferredDestroyed, 1u);
 }
 
+TEST_F(FrameCycle, GpuTimestampsAdvance) {
+    startContext(nullptr, 2);
+    GraphicContext* context = vk->beginFrame()->context;
+    vk->endFrame();
+    const uint64_t first = vk->readGpuTimestamp(context);
+    const uint64_t second = vk->readGpuTimestamp(context);
+    EXPECT_GT(second, first);
+}
+
 TEST_F(FrameCycle, DebugLabelsAreHarmless) {
     startContext(nullptr, 2);
     vk->beginFrame();
@@ -491,6 +501,17 @@ TEST_F(FrameCycle, ValidationMessagesAreCounted) {
     EXPECT_GE(VKGraphicContext::getValidationErrorCount(), 1u);
     if (buffer) vkDestroyBuffer(vk->getDevice(), buffer, nullptr);
     VKGraphicContext::resetValidationCounts();
+}
+
+TEST(VulkanContextDeathTest, NoDriverIsAFatalMessageNotACrash) {
+    // The fatal message is printed on standard output: send it where the death test reads.
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            setenv("VK_DRIVER_FILES", "/nonexistent/no_such_icd.json", 1);
+            VKGraphicContext::get()->init(nullptr, 0);
+        },
+        "FATAL ASSERT.*(VK_ERROR_INCOMPATIBLE_DRIVER|VK_ERROR_INITIALIZATION_FAILED|No Vulkan device)");
 }
 
 TEST(VulkanContext, ShutdownAndInitAgain) {
