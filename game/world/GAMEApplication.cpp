@@ -1,25 +1,158 @@
 #include "game/world/GAMEApplication.h"
 
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/core/input/InputCodes.h"
+#include "engine/core/input/InputMapper.h"
+#include "engine/core/input/InputMgr.h"
+#include "engine/core/log/Log.h"
 #include "engine/core/time/TimeMgr.h"
+#include "engine/reflection/Reflective.h"
+#include "engine/resources/LoadingThread.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/meta/ReleasedGameState.h"
 #include "game/online/ProtoGameCenterState.h"
+#include "game/world/FpsCounter.h"
+#include "game/world/GameParams.h"
+#include "game/world/GameStartupServices.h"
+#include "game/world/Tilesets.h"
 
 #include <cstdlib>
+#include <cstring>
 
-GAMEApplication::GAMEApplication() {
-    setFrameTimeBounds(16, 32);
-    if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton())
-        std::srand(static_cast<unsigned>(time->getTimeMs()));
+using namespace Kesto;
+
+namespace {
+
+FpsCounter* s_fpsCounter = nullptr;
+std::unique_ptr<InputMapper> s_inputMapper;
+
+int64_t nowMs() {
+    TimeMgr* time = TimeMgr::getSingleton();
+    return time ? time->getTimeMs() : 0;
 }
 
-GAMEApplication::~GAMEApplication() = default;
+void step(int32_t number, const char* name) { logMessage("[game] init %d: %s\n", number, name); }
 
-void GAMEApplication::init() { IPApplication::init(); }
+} // namespace
 
-int32_t GAMEApplication::update(int64_t dt) { return IPApplication::update(dt); }
+void logicalDesignSize(int32_t pixelWidth, int32_t pixelHeight, int32_t& width, int32_t& height) {
+    height = 1080;
+    width = pixelHeight > 0
+                ? static_cast<int32_t>(static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight) * 1080.0f)
+                : 1920;
+}
 
-Kesto::GameState* GAMEApplication::createState(int32_t kind) {
+GAMEApplication::GAMEApplication() : IPApplication(true) {
+    // The game's class set becomes the default set.
+    ClassesSet::setDefault(&ClassesSet::staticDefault());
+    s_fpsCounter = new FpsCounter(nowMs());
+    setFrameTimeBounds(16, 32);
+    std::srand(static_cast<unsigned>(nowMs()));
+}
+
+GAMEApplication::~GAMEApplication() {
+    if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) players->removeDataListener(this);
+    delete s_fpsCounter;
+    s_fpsCounter = nullptr;
+    s_inputMapper.reset();
+    m_loadingThread.reset();
+}
+
+FpsCounter* GAMEApplication::getFpsCounter() { return s_fpsCounter; }
+
+InputMapper* GAMEApplication::getInputMapper() { return s_inputMapper.get(); }
+
+void GAMEApplication::init() {
+    GameStartupServices& services = GameStartupServices::get();
+    // The configuration is read before anything else of the game; the meta state turns the dev
+    // menu and the debug tools on from it.
+    if (!getConfig().load()) logMessage("[game] no configuration file; the defaults are used\n");
+
+    step(1, "graphics settings");
+    services.configureGraphics();
+    step(2, "platform");
+    IPApplication::init();
+    step(3, "game resource manager");
+    services.addGameResourceManager();
+    step(4, "profiler window hidden");
+    m_profilerShown = false;
+    step(5, "profiler");
+    services.startProfiler();
+    step(6, "profiler shortcuts F9, F8, F11");
+    step(7, "loading thread");
+    if (!LoadingThread::getInstance()) m_loadingThread = std::make_unique<LoadingThread>(-1, 0, 3, true);
+    step(8, "game fonts");
+    services.registerGameFonts();
+    step(9, "event types and user data");
+    services.registerEventTypes();
+    services.loadUserData();
+    step(10, "level game data");
+    Global_GD::get().load();
+    step(11, "save game listener");
+    services.registerPlayersDataListener();
+    step(12, "parameter files");
+    loadBrovaGlobalParams();
+    loadLearnConfig();
+    loadBattleConfig();
+    loadVersusParams();
+    step(13, "audio switches");
+    services.setCategoryVolume(1, services.isMusicDisabled() ? 0.0f : 1.0f);
+    services.setCategoryVolume(2, services.isSFXDisabled() ? 0.0f : 1.0f);
+    step(14, "sprite batcher");
+    services.linkSpriteBatcher();
+    step(15, "basic shader programs");
+    for (const BasicShaderProgram& program : kBasicShaderPrograms) {
+        if (!services.buildShaderProgram(program)) logMessage("[game] shader program %d not built\n", program.id);
+    }
+    step(16, "input mapper");
+    s_inputMapper = services.createInputMapper();
+    step(17, "logical screen");
+    if (DeviceMgr* device = DeviceMgr::getSingleton()) {
+        int32_t width = 0, height = 0;
+        logicalDesignSize(device->getPhysicalWidth(), device->getPhysicalHeight(), width, height);
+        device->fitDesignSize(width, height);
+        device->setLogicalSize(width, height);
+        logMessage("[game] logical screen %dx%d\n", width, height);
+    }
+    step(18, "skin remap tables");
+    services.initSkinRemapTables();
+    step(19, "menu text refresher");
+    services.setMenuTextRefresher();
+    step(20, "players data listener");
+    if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) players->addDataListener(this);
+}
+
+bool GAMEApplication::keyPressed(int32_t code) const {
+    InputMgr* input = InputMgr::getSingleton();
+    return input && input->isButtonDown(InputDevice::kKeyboard, code) &&
+           !input->wasButtonDown(InputDevice::kKeyboard, code);
+}
+
+int32_t GAMEApplication::update(int64_t dt) {
+    GameStartupServices& services = GameStartupServices::get();
+    const bool debugTools = services.isDebugToolsEnabled();
+    if (debugTools) {
+        if (keyPressed(kKeyF7)) m_profilerShown = !m_profilerShown;
+        services.updateProfilerExport();
+        if (m_profilerShown) services.displayProfiler();
+    }
+    if (s_inputMapper) s_inputMapper->update();
+    if (keyPressed(kKeyF5)) {
+        m_runningByKey = !m_runningByKey;
+        if (m_runningByKey) {
+            resume();
+        } else {
+            pause();
+        }
+    }
+    if (debugTools && s_fpsCounter) {
+        if (keyPressed(kKeyF10)) s_fpsCounter->overlayShown = !s_fpsCounter->overlayShown;
+        s_fpsCounter->beginFrame(nowMs());
+    }
+    return IPApplication::update(dt);
+}
+
+GameState* GAMEApplication::createState(int32_t kind) {
     switch (kind) {
     case 0: return new MetaStateMgr();
     case 1: return new ReleasedGameState();
@@ -28,15 +161,48 @@ Kesto::GameState* GAMEApplication::createState(int32_t kind) {
     }
 }
 
-void GAMEApplication::pause() { IPApplication::pause(); }
+void GAMEApplication::pause() {
+    IPApplication::pause();
+    GameStartupServices::get().pushAudioPause();
+    GameStartupServices::get().setEnginePaused(true);
+}
 
-void GAMEApplication::resume() { IPApplication::resume(); }
+void GAMEApplication::resume() {
+    IPApplication::resume();
+    GameStartupServices::get().popAudioPause();
+    GameStartupServices::get().setEnginePaused(false);
+}
 
 void GAMEApplication::terminate() {
     IPApplication::terminate();
     if (MetaStateMgr* meta = MetaStateMgr::getInstance()) meta->onTerminate();
 }
 
-void GAMEApplication::onResolutionChange(int32_t screenIndex) { IPApplication::onResolutionChange(screenIndex); }
+void GAMEApplication::onResolutionChange(int32_t screenIndex) {
+    DeviceMgr* device = DeviceMgr::getSingleton();
+    if (!device) return;
+    const int32_t previous = device->getCurrentScreenIndex();
+    device->setCurrentScreenIndex(screenIndex);
+    int32_t width = 1920, height = 1080;
+    device->fitDesignSize(width, height);
+    device->setLogicalSize(width, height);
+    device->setCurrentScreenIndex(previous);
+}
 
-void GAMEApplication::close() { IPApplication::close(); }
+void GAMEApplication::close() {
+    GameStartupServices& services = GameStartupServices::get();
+    services.closeProfiler();
+    IPApplication::close();
+    services.removeGameResourceManager();
+    for (const BasicShaderProgram& program : kBasicShaderPrograms) services.releaseShaderProgram(program.id);
+}
+
+void GAMEApplication::onDataReady(const char* name) {
+    printText("Data ready: %s\n", name ? name : "");
+    if (name && std::strcmp(name, "Save") == 0) GameStartupServices::get().loadProgression();
+}
+
+void GAMEApplication::onPlayerChanged() {
+    GameStartupServices::get().resetAllSaves();
+    GameStartupServices::get().loadProgression();
+}

@@ -1,20 +1,58 @@
 #pragma once
-// The game's application object: the game-state factory and the game's start-up.
+// The game's application object: the game's start-up order, its parameter files and logical
+// screen, the game-state factory, the debug keys, the frame-rate counter and its reaction to
+// changes of the player's cloud data.
 
+#include "engine/core/services/PlayersDataMgr.h"
 #include "platform/IPApplication.h"
 
-class GAMEApplication : public Kesto::IPApplication {
+#include <memory>
+
+class FpsCounter;
+
+namespace Kesto {
+class InputMapper;
+class LoadingThread;
+} // namespace Kesto
+
+// Keyboard codes of the game's keys.
+constexpr int32_t kKeyF5 = 97;
+constexpr int32_t kKeyF7 = 99;
+constexpr int32_t kKeyF10 = 102;
+
+// Logical screen: 1080 units high, the width following the screen's aspect (truncated).
+void logicalDesignSize(int32_t pixelWidth, int32_t pixelHeight, int32_t& width, int32_t& height);
+
+class GAMEApplication : public Kesto::IPApplication, public Kesto::PlayersDataListener {
 public:
     GAMEApplication();
     ~GAMEApplication() override;
 
-    void init() override;
+    void onResolutionChange(int32_t screenIndex) override;
     int32_t update(int64_t dt) override;
+    void init() override;
+    void close() override;
     Kesto::GameState* createState(int32_t kind) override;
     void pause() override;
     void resume() override;
     void terminate() override;
-    void onResolutionChange(int32_t screenIndex) override;
-    void close() override;
     const char* getName() const override { return "GULPER : Mazebash"; }
+
+    void onDataReady(const char* name) override;
+    void onPlayerChanged() override;
+
+    bool isProfilerShown() const { return m_profilerShown; }
+    // False while the F5 key holds the application paused.
+    bool isRunningByKey() const { return m_runningByKey; }
+    Kesto::LoadingThread* getLoadingThread() const { return m_loadingThread.get(); }
+
+    static FpsCounter* getFpsCounter();
+    static Kesto::InputMapper* getInputMapper();
+
+private:
+    bool keyPressed(int32_t code) const;
+
+    bool m_profilerShown = true;
+    bool m_runningByKey = true;
+    std::unique_ptr<Kesto::LoadingThread> m_loadingThread;
 };

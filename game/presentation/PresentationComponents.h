@@ -1,0 +1,146 @@
+#pragma once
+// Component types of the game's presentation: views, drawables, tiles, effects, labels, camera
+// zones and 3D objects.
+
+#include "engine/core/math/AARectangle.h"
+#include "engine/core/math/Vector2.h"
+#include "game/world/GameComponent.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ViewBoundingBoxState {
+    // Reflected as "boundingBoxStart" and "size".
+    Kesto::AARectangle box{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct OffsetState {
+    Kesto::Vector2 offset;
+};
+
+struct DrawableState {
+    // Handed together to the view when it is drawn.
+    float viewParams[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+struct ColorState {
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+struct TrailPoint {
+    float x, y, time;
+};
+
+struct GulperTrailState {
+    InlineArray<TrailPoint, 3> points;
+    float emitTimer = 0.0f; // set by reset
+    float widths[2] = {1.0f, 1.0f};
+    float alphas[2] = {1.0f, 1.0f};
+};
+
+struct BounceEffect {
+    float start, amplitude, duration;
+};
+
+struct JellyBounceState {
+    float strength = 0.0f; // set by reset
+    float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    InlineArray<BounceEffect, 3> activeBounces;
+    float damping = 0.05f;
+};
+
+struct ViewTransformState {
+    float inclination = 0.0f;
+    float scale = 1.0f;
+    float billboard = 0.0f;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+struct TextLabelState {
+    void* textView = nullptr;
+    void* wrappingView = nullptr;
+    void* font = nullptr;
+};
+
+struct CameraZoneState {
+    Kesto::AARectangle inBox{0.0f, 0.0f, 0.0f, 0.0f};  // "INBB_topLeft", "INBB_bottomRight"
+    Kesto::AARectangle outBox{0.0f, 0.0f, 0.0f, 0.0f}; // "OUTBB_topLeft", "OUTBB_bottomRight"
+};
+
+struct CameraModifierState : CameraZoneState {
+    int64_t enterTime = 0;
+    int64_t leaveTime = 0;
+    int32_t insideCount = 0;
+    // Set by reset.
+    float wantedScale = 0.0f;
+    int32_t scaleTransitionDuration = 0;
+    int32_t positionTransitionDuration = 0;
+};
+
+struct CameraScaleModifierState : CameraZoneState {
+    // Set by reset.
+    float wantedScale = 0.0f;
+    int32_t transitionDuration = 0;
+};
+
+struct Skinned3DObjectState {
+    void* object = nullptr;
+    void* animation = nullptr;
+    int32_t animationIndex = 0;
+    float animationSpeed = 1.0f;
+    float scale[3] = {0.0f, 0.0f, 0.0f};
+    int32_t partFlags[3] = {0, 0, 0};
+    int32_t boneIndex = -1;
+    float alpha = 1.0f;
+    std::map<uint32_t, std::string> partResources;
+};
+
+struct CubeJellyState {
+    float first[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float middle[2] = {0.0f, 0.0f}; // set by reset
+    float last[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+GULPER_COMPONENT(ViewLayerCpt)
+GULPER_COMPONENT_WITH(ViewBoundingBoxCpt, ViewBoundingBoxState)
+GULPER_COMPONENT_WITH(ViewOffsetCpt, OffsetState)
+GULPER_COMPONENT_WITH(DrawableCpt, DrawableState)
+GULPER_COMPONENT_WITH(FillRectViewCpt, ColorState)
+GULPER_COMPONENT(PopUpMgrCpt)
+GULPER_COMPONENT(TilesetCpt)
+GULPER_COMPONENT_CLASS(TilesetAffinityCpt, GameComponent<TilesetAffinityCpt>)
+GULPER_COMPONENT_WITH(GulperTrailCpt, GulperTrailState)
+GULPER_COMPONENT(GroundDecalCpt)
+GULPER_COMPONENT(ImHereCpt)
+GULPER_COMPONENT(HookToBoneCpt)
+GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
+GULPER_COMPONENT(JellyStartLevelFXCpt)
+GULPER_COMPONENT(EatPowerUpFXCpt)
+GULPER_COMPONENT(HeartBeatFXCpt)
+GULPER_COMPONENT_WITH(ViewTransformCpt, ViewTransformState)
+GULPER_COMPONENT_WITH(TextLabelCpt, TextLabelState)
+GULPER_COMPONENT_WITH(CameraModifierCpt, CameraModifierState)
+GULPER_COMPONENT_WITH(CameraScaleModifierCpt, CameraScaleModifierState)
+GULPER_COMPONENT_WITH(Skinned3DObjectCpt, Skinned3DObjectState)
+GULPER_COMPONENT(MirrorEffectCpt)
+GULPER_COMPONENT_WITH(CubeJellyCpt, CubeJellyState)
+GULPER_COMPONENT_WITH(UsableCpt, OffsetState)
+
+// The templates that count as the same kind of tile as the template holding this definition:
+// "affinities" names them; their hashes are kept sorted and without duplicates.
+class TilesetAffinityCptGD : public Kesto::ComponentGD<TilesetAffinityCpt> {
+    KESTO_VIRTUAL_REFLECTIVE_CLASS();
+
+public:
+    void reflect(Kesto::ReflectiveFunctor& functor) override;
+    // Replaces the names and rebuilds the hashes.
+    void setAffinities(const std::vector<std::string>& names);
+    const std::vector<uint32_t>& getAffinityHashes() const { return m_hashes; }
+
+private:
+    void rebuildHashes();
+
+    std::vector<std::string> m_names;
+    std::vector<uint32_t> m_hashes;
+};

@@ -1,0 +1,140 @@
+#pragma once
+// Component types of the game rules: pick-ups, pellets, the eight powers, strikes, damage zones,
+// the glitch hazard, fruit and the level rules.
+
+#include "engine/core/math/Vector2.h"
+#include "game/world/EditorComponents.h"
+#include "game/world/GameComponent.h"
+
+#include <vector>
+
+// Leading part of the eight power components: the entity the power belongs to, set by the code
+// that starts the power.
+class PowerCptBase {
+public:
+    virtual ~PowerCptBase() = default;
+    Kesto::Entity* m_owner = nullptr;
+};
+
+template <class T, class S = NoCptState>
+class PowerCpt : public PowerCptBase, public GameComponent<T, S> {
+public:
+    PowerCpt(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : GameComponent<T, S>(entity, gd) {}
+};
+template <class T, class S = NoCptState>
+class PowerUpCpt : public PowerCpt<T, S> {
+public:
+    using PowerCpt<T, S>::PowerCpt;
+};
+template <class T, class S = NoCptState>
+class PowerDownCpt : public PowerCpt<T, S> {
+public:
+    using PowerCpt<T, S>::PowerCpt;
+};
+template <class T>
+class PowerUpCptGD : public Kesto::ComponentGD<T> {};
+template <class T>
+class PowerDownCptGD : public Kesto::ComponentGD<T> {};
+
+// Whether the entity has a DeadCpt.
+bool isEntityDead(const Kesto::Entity* entity);
+
+// The two pellets: state whose first flag says the pellet is taken.
+template <class T, class S>
+class PowerPelletCpt : public GameComponent<T, S> {
+public:
+    PowerPelletCpt(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : GameComponent<T, S>(entity, gd) {}
+    // False once taken; otherwise true unless the entity is dead.
+    virtual bool isAvailable() const { return !S::taken && !isEntityDead(this->getEntity()); }
+};
+
+struct PowerUpPelletState {
+    bool taken = false;
+    bool spawned = false;
+};
+struct PowerDownPelletState {
+    bool taken = false;
+};
+
+struct FollowerState {
+    Kesto::Entity* target = nullptr; // set by reset
+    int64_t followStart = 0;
+    int64_t followDelay = 0;
+    std::vector<Kesto::Vector2> trail;
+};
+
+struct WormholeState {
+    EntityRef destinationRef;
+    int32_t direction = 0; // set by reset
+};
+
+struct LaserState {
+    int16_t phase = 0;
+    int32_t values[5] = {};
+    std::vector<Kesto::Vector2> beamCells;
+};
+
+struct AirStrikeState {
+    std::vector<Kesto::Entity*> targets;
+    std::vector<Kesto::Entity*> explosions;
+    std::vector<int64_t> strikeTimes;
+    std::vector<Kesto::Vector2> strikeCells;
+    int32_t nextStrike = -1;
+};
+
+struct SlowDownState {
+    int32_t factorIndex = 4;
+    int64_t startTime = 0;
+    int64_t duration = 0;
+};
+
+struct StrikeTargetState {
+    Kesto::Entity* owner = nullptr; // set by reset
+    int32_t column = 0;
+    int32_t row = 0;
+    std::vector<Kesto::Entity*> markers;
+    std::vector<Kesto::Vector2> cells;
+    int64_t startTime = 0;
+    int32_t stage = 0;
+    bool exploded = false;
+    bool visible = true;
+    std::vector<Kesto::Entity*> hits;
+    float blinkPeriod = 2.0f;
+    int32_t blinkCount = 0;
+};
+
+struct StrikeExplosionState {
+    float phaseDurations[3] = {0.5f, 1.25f, 1.25f};
+    float elapsed = 0.0f; // set by the code that starts the explosion
+};
+
+struct GlitchwaveState {
+    bool started = false;
+};
+
+GULPER_COMPONENT(PickableCpt)
+GULPER_COMPONENT_OVER(PowerUpPelletCpt, ::Kesto::ComponentGD<PowerUpPelletCpt>,
+                      PowerPelletCpt<PowerUpPelletCpt, PowerUpPelletState>)
+GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCpt>,
+                      PowerPelletCpt<PowerDownPelletCpt, PowerDownPelletState>)
+GULPER_COMPONENT(LearnLevelCpt)
+GULPER_COMPONENT(BattleLevelCpt)
+GULPER_COMPONENT_WITH(FollowerCpt, FollowerState)
+GULPER_COMPONENT_WITH(WormholeCpt, WormholeState)
+GULPER_COMPONENT(MissileCpt)
+#define GULPER_POWER_UP(X, S) GULPER_COMPONENT_OVER(X, PowerUpCptGD<X>, PowerUpCpt<X, S>)
+#define GULPER_POWER_DOWN(X, S) GULPER_COMPONENT_OVER(X, PowerDownCptGD<X>, PowerDownCpt<X, S>)
+GULPER_POWER_UP(EnergizedPowerupCpt, NoCptState)
+GULPER_POWER_UP(ElectricFieldCpt, NoCptState)
+GULPER_POWER_UP(LaserCpt, LaserState)
+GULPER_POWER_UP(AirStrikeCpt, AirStrikeState)
+GULPER_POWER_DOWN(OppositeControlsCpt, NoCptState)
+GULPER_POWER_DOWN(SlowDownCpt, SlowDownState)
+GULPER_POWER_DOWN(BaitCpt, NoCptState)
+GULPER_POWER_DOWN(MuzzleCpt, NoCptState)
+GULPER_COMPONENT_WITH(StrikeTargetCpt, StrikeTargetState)
+GULPER_COMPONENT_WITH(StrikeExplosionCpt, StrikeExplosionState)
+GULPER_COMPONENT(DamageZoneCpt)
+GULPER_COMPONENT_WITH(GlitchwaveCpt, GlitchwaveState)
+GULPER_COMPONENT(DamageDropperCpt)
+GULPER_COMPONENT(FruitCpt)

@@ -1,0 +1,117 @@
+#include "game/world/GameParams.h"
+
+#include "engine/core/log/Log.h"
+#include "engine/reflection/ReadLua.h"
+
+using namespace Kesto;
+
+KESTO_DEFINE_CLASS_DESC(Config, "Config", nullptr)
+KESTO_DEFINE_CLASS_DESC(BrovaGlobalParams, "BrovaGlobalParams", nullptr)
+KESTO_DEFINE_CLASS_DESC(VersusParams, "VersusParams", nullptr)
+KESTO_DEFINE_CLASS_DESC(BattleConfig, "BattleConfig", nullptr)
+KESTO_DEFINE_CLASS_DESC(LearnConfig, "LearnConfig", nullptr)
+
+template <class Record>
+bool loadParamsFile(Record& record, const char* path, const char* table) {
+    ReadLua reader;
+    if (!reader.loadFile(path)) {
+        printText("Warning: cannot read \"%s\" (%s); its defaults are kept\n", path, reader.errorText.c_str());
+        return false;
+    }
+    reflectTop(reader, record, table);
+    reader.close();
+    return true;
+}
+
+template bool loadParamsFile<Config>(Config&, const char*, const char*);
+template bool loadParamsFile<BrovaGlobalParams>(BrovaGlobalParams&, const char*, const char*);
+template bool loadParamsFile<VersusParams>(VersusParams&, const char*, const char*);
+template bool loadParamsFile<BattleConfig>(BattleConfig&, const char*, const char*);
+template bool loadParamsFile<LearnConfig>(LearnConfig&, const char*, const char*);
+
+void Config::reflect(ReflectiveFunctor& f) {
+    reflectField(f, MainServerAddress, "MainServerAddress");
+    reflectField(f, MainServerPort, "MainServerPort");
+    reflectField(f, LogServerAddress, "LogServerAddress");
+    reflectField(f, LogServerPort, "LogServerPort");
+    reflectField(f, ignoreAssert, "ignoreAssert");
+    reflectField(f, debugLogin, "debugLogin");
+    reflectField(f, useDevMenu, "useDevMenu");
+}
+
+bool Config::load() { return loadParamsFile(*this, (basePath + ".lua").c_str(), "Config"); }
+
+void BrovaGlobalParams::reflect(ReflectiveFunctor& f) {
+    reflectField(f, winScreenApparitionDelay, "winScreenApparitionDelay");
+    reflectField(f, deadZoneSizeCm, "deadZoneSizeCm");
+    reflectField(f, deadZoneSizeCmSwipe, "deadZoneSizeCmSwipe");
+    reflectField(f, deadZoneSizePixels, "deadZoneSizePixels");
+    reflectField(f, deadZoneSizePixelsSwipe, "deadZoneSizePixelsSwipe");
+    reflectField(f, deadZoneFramesDelay, "deadZoneFramesDelay");
+    reflectField(f, gulperAISearchRadius, "gulperAISearchRadius");
+    reflectField(f, gulperAIUTurnDistThreshold, "gulperAIUTurnDistThreshold");
+    reflectField(f, roselTilesPrediction, "roselTilesPrediction");
+    reflectField(f, cyraTilesPrediction, "cyraTilesPrediction");
+    reflectField(f, zoomedCamDeltaY, "zoomedCamDeltaY");
+    reflectField(f, zoomedCamDist, "zoomedCamDist");
+    reflectField(f, zoomedCamAngle, "zoomedCamAngle");
+    reflectField(f, zoomCamDuration, "zoomCamDuration");
+    reflectField(f, multiSmoothLerpValue, "multiSmoothLerpValue");
+    reflectField(f, multiSmoothTeleportThresholdMin, "multiSmoothTeleportThresholdMin");
+    reflectField(f, multiSmoothTeleportThresholdMax, "multiSmoothTeleportThresholdMax");
+    reflectField(f, multiSmoothMaxLatencyPrediction, "multiSmoothMaxLatencyPrediction");
+}
+
+void VersusParams::reflect(ReflectiveFunctor& f) {
+    reflectField(f, ghostRespawnTime, "gulpGhostRespawnTime");
+    reflectField(f, maxDots, "maxGulpDots");
+    reflectField(f, dotValue, "gulpDotsVal");
+    reflectField(f, dotDecreaseSpeed, "gulpDotDrecreaseSpeed");
+}
+
+void BattleConfig::reflect(ReflectiveFunctor& f) {
+    reflectField(f, gulpGhostRespawnTime, "gulpGhostRespawnTime");
+    reflectField(f, maxGulpDots, "maxGulpDots");
+    reflectField(f, maxTimeSpeedFactor, "maxTimeSpeedFactor");
+    reflectField(f, timeToMaxTimeSpeedFactor, "timeToMaxTimeSpeedFactor");
+    reflectField(f, glitchwaveInitialRadius, "glitchwaveInitialRadius");
+    reflectField(f, glitchwaveSpeed, "glitchwaveSpeed");
+    reflectField(f, glitchwaveApparitionRadius, "glitchwaveApparitionRadius");
+    reflectField(f, glitchwaveApparitionSpeed, "glitchwaveApparitionSpeed");
+    reflectField(f, gameDurationTimes, "gameDurationTimes");
+}
+
+Config& getConfig() {
+    static Config config;
+    return config;
+}
+
+BrovaGlobalParams& getBrovaGlobalParams() {
+    static BrovaGlobalParams params;
+    return params;
+}
+
+VersusParams& getVersusParams() {
+    static VersusParams params;
+    return params;
+}
+
+BattleConfig& getBattleConfig() {
+    static BattleConfig config;
+    return config;
+}
+
+LearnConfig& getLearnConfig() {
+    static LearnConfig config;
+    return config;
+}
+
+bool loadBrovaGlobalParams() {
+    return loadParamsFile(getBrovaGlobalParams(), "Config/Game/BrovaGlobalParams.lua", "params");
+}
+
+bool loadVersusParams() { return loadParamsFile(getVersusParams(), "Config/Game/VersusParams.lua", "params"); }
+
+bool loadBattleConfig() { return loadParamsFile(getBattleConfig(), "Config/Game/BattleConfig.lua", "params"); }
+
+bool loadLearnConfig() { return loadParamsFile(getLearnConfig(), "Config/Game/LearnConfig.lua", "params"); }

@@ -1,0 +1,117 @@
+#pragma once
+// The game's start-up configuration and its parameter files: small reflected records, each read
+// once from a Lua file of the resource tree into one global instance. A key missing from its
+// file keeps the record's default; a missing or unreadable file keeps every default.
+
+#include "engine/reflection/Reflective.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The application configuration: server endpoints and debug switches ("Config/base.lua",
+// table "Config"). No endpoint is built in: the file supplies them.
+struct Config : Kesto::Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
+    void reflect(Kesto::ReflectiveFunctor& f);
+    // Reads the base path followed by ".lua"; true when the file was loaded.
+    bool load();
+    // Whether the options and privacy menus show their optional buttons.
+    static bool alwaysEnabled() { return true; }
+
+    std::string MainServerAddress;
+    int32_t MainServerPort = 0;
+    std::string LogServerAddress;
+    int32_t LogServerPort = 0;
+    bool ignoreAssert = false;
+    std::string debugLogin;
+    std::string reservedText;
+    int32_t reservedValue = 0;
+    bool useDevMenu = false;
+    std::string basePath = "Config/base";
+};
+
+// Global gameplay and presentation tuning ("Config/Game/BrovaGlobalParams.lua", table "params").
+struct BrovaGlobalParams : Kesto::Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
+    void reflect(Kesto::ReflectiveFunctor& f);
+
+    int32_t winScreenApparitionDelay = 1500;
+    float deadZoneSizeCm = 1.0f;
+    float deadZoneSizeCmSwipe = 0.1f;
+    float deadZoneSizePixels = 100.0f;
+    float deadZoneSizePixelsSwipe = 10.0f;
+    int32_t deadZoneFramesDelay = 30;
+    float gulperAISearchRadius = 15.0f;
+    float gulperAIUTurnDistThreshold = 5.0f;
+    int32_t roselTilesPrediction = 4;
+    int32_t cyraTilesPrediction = 2;
+    float zoomedCamDeltaY = 2.0f;
+    float zoomedCamDist = 5.0f;
+    float zoomedCamAngle = 15.0f;
+    int32_t zoomCamDuration = 1000;
+    uint8_t reserved = 0;
+    float multiSmoothLerpValue = 1.0f;
+    float multiSmoothTeleportThresholdMin = 0.05f;
+    float multiSmoothTeleportThresholdMax = 4.5f;
+    int32_t multiSmoothMaxLatencyPrediction = 100;
+};
+
+// Versus tuning ("Config/Game/VersusParams.lua", table "params").
+struct VersusParams : Kesto::Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
+    void reflect(Kesto::ReflectiveFunctor& f);
+
+    int32_t ghostRespawnTime = 2000;
+    int32_t dotValue = 5;
+    int32_t maxDots = 100;
+    float dotDecreaseSpeed = 0.005f;
+};
+
+// The battle configuration ("Config/Game/BattleConfig.lua", table "params"): the keys the game
+// engine reads; the battle rules add theirs.
+struct BattleConfig : Kesto::Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
+    void reflect(Kesto::ReflectiveFunctor& f);
+
+    int32_t gulpGhostRespawnTime = 2000;
+    int32_t maxGulpDots = 10;
+    float maxTimeSpeedFactor = 1.5f;
+    int32_t timeToMaxTimeSpeedFactor = 120000;
+    float glitchwaveInitialRadius = 30.0f;
+    float glitchwaveSpeed = 0.5f;
+    float glitchwaveApparitionRadius = 45.0f;
+    float glitchwaveApparitionSpeed = 7.0f;
+    std::vector<int32_t> gameDurationTimes{120000};
+    // Not in the file.
+    bool fruitEnabled = true;
+};
+
+// The tutorial configuration ("Config/Game/LearnConfig.lua", table "params"); the tutorial
+// rules add its keys.
+struct LearnConfig : Kesto::Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
+    void reflect(Kesto::ReflectiveFunctor& f) { (void)f; }
+};
+
+Config& getConfig();
+BrovaGlobalParams& getBrovaGlobalParams();
+VersusParams& getVersusParams();
+BattleConfig& getBattleConfig();
+LearnConfig& getLearnConfig();
+
+// Each reads its file into its global record; false (with a warning naming the file) when the
+// file is missing or cannot be run, the record keeping its values.
+bool loadBrovaGlobalParams();
+bool loadVersusParams();
+bool loadBattleConfig();
+bool loadLearnConfig();
+
+// Reads the table of a Lua file of the resource tree into a record with its reflect operation.
+template <class Record>
+bool loadParamsFile(Record& record, const char* path, const char* table);

@@ -1,0 +1,71 @@
+#pragma once
+// What the game application's start-up, frame and shutdown ask of the subsystems around it
+// (graphics settings and shader programs, profiler, fonts, events, user data and saves, audio,
+// the game's input mapper, skins and menu texts). Each call has a small default here; the
+// subsystems replace them as they arrive, and tests install a recording one.
+
+#include <cstdint>
+#include <memory>
+
+namespace Kesto {
+class InputMapper;
+}
+
+// One of the game's basic shader programs: its id and the defines of its two stages, in order.
+struct BasicShaderProgram {
+    int32_t id;
+    const char* vertexDefines[3];
+    const char* fragmentDefines[3];
+};
+
+// The seven basic programs in building order; both stages start from "shaders/Basic_vs.shl" and
+// "shaders/Basic_fs.shl".
+extern const BasicShaderProgram kBasicShaderPrograms[7];
+
+class GameStartupServices {
+public:
+    virtual ~GameStartupServices() = default;
+
+    // The installed services (the defaults when none is installed).
+    static GameStartupServices& get();
+    // Installs services (not owned); null restores the defaults.
+    static void install(GameStartupServices* services);
+
+    // Start-up, in the order the application calls them.
+    virtual void configureGraphics() {}
+    virtual void addGameResourceManager() {}
+    virtual void startProfiler() {}
+    virtual void registerGameFonts() {}
+    virtual void registerEventTypes() {}
+    virtual void loadUserData() {}
+    virtual void registerPlayersDataListener() {}
+    virtual void setCategoryVolume(int32_t category, float volume) { (void)category, (void)volume; }
+    virtual void linkSpriteBatcher() {}
+    // Builds the program and installs it under its id; false when it cannot be built yet.
+    virtual bool buildShaderProgram(const BasicShaderProgram& program) { (void)program; return false; }
+    // The game's input mapper with its actions registered and its configuration read.
+    virtual std::unique_ptr<Kesto::InputMapper> createInputMapper();
+    virtual void initSkinRemapTables() {}
+    virtual void setMenuTextRefresher() {}
+
+    // Saved settings and user data.
+    virtual bool isMusicDisabled() { return false; }
+    virtual bool isSFXDisabled() { return false; }
+    // The debug-tools flag; set with the dev menu by the configuration's "useDevMenu".
+    virtual bool isDebugToolsEnabled();
+    virtual void loadProgression() {}
+    virtual void resetAllSaves() {}
+
+    // Frame and life cycle.
+    virtual void updateProfilerExport() {}
+    virtual void displayProfiler() {}
+    virtual void pushAudioPause() {}
+    virtual void popAudioPause() {}
+    virtual void setEnginePaused(bool paused) { (void)paused; }
+
+    // Shutdown.
+    virtual void closeProfiler() {}
+    virtual void removeGameResourceManager() {}
+    // Drops the program installed under the id, when there is one.
+    virtual void releaseShaderProgram(int32_t id) { (void)id; }
+};

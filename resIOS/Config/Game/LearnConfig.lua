@@ -1,0 +1,4 @@
+-- Tutorial tuning; every value keeps its default.
+params =
+{
+}
