@@ -26,6 +26,10 @@ public:
     const std::string& getErrorText() const { return m_errorText; }
     size_t bytesLeft() const { return m_size - m_position; }
 
+    // The entries with the extra argument stay visible next to the overrides.
+    using ReflectiveFunctor::beginObject;
+    using ReflectiveFunctor::beginVector;
+    using ReflectiveFunctor::endObject;
     KESTO_FUNCTOR_SCALAR_OVERRIDES;
     int32_t beginVector(int32_t count, const char* key, const FieldAttributes* attrs) override;
     bool beginObject(const Reflective::ClassDesc* desc, const char* key, const FieldAttributes* attrs) override;

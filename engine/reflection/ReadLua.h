@@ -23,6 +23,10 @@ public:
     void close();
     LuaScript& getScript() { return m_script; }
 
+    // The entries with the extra argument stay visible next to the overrides.
+    using ReflectiveFunctor::beginObject;
+    using ReflectiveFunctor::beginVector;
+    using ReflectiveFunctor::endObject;
     KESTO_FUNCTOR_SCALAR_OVERRIDES;
     void comment(const char*) override {}
     void commentLine(const char*) override {}

@@ -25,6 +25,10 @@ public:
     bool parse(const char* text, size_t length = 0);
     bool failed() const { return m_failed; }
 
+    // The entries with the extra argument stay visible next to the overrides.
+    using ReflectiveFunctor::beginObject;
+    using ReflectiveFunctor::beginVector;
+    using ReflectiveFunctor::endObject;
     KESTO_FUNCTOR_SCALAR_OVERRIDES;
     KESTO_FUNCTOR_TREE_OVERRIDES;
 
@@ -61,6 +65,10 @@ public:
     // Writes the printed document and one zero byte to the file at fullPath.
     bool writeToFile(const std::string& fullPath) const;
 
+    // The entries with the extra argument stay visible next to the overrides.
+    using ReflectiveFunctor::beginObject;
+    using ReflectiveFunctor::beginVector;
+    using ReflectiveFunctor::endObject;
     KESTO_FUNCTOR_SCALAR_OVERRIDES;
     KESTO_FUNCTOR_TREE_OVERRIDES;
 

@@ -19,6 +19,10 @@ public:
     // "\r\n" line ends instead of "\n".
     void setWindowsLineEnds(bool on) { m_crlf = on; }
 
+    // The entries with the extra argument stay visible next to the overrides.
+    using ReflectiveFunctor::beginObject;
+    using ReflectiveFunctor::beginVector;
+    using ReflectiveFunctor::endObject;
     KESTO_FUNCTOR_SCALAR_OVERRIDES;
     void comment(const char* text) override;
     void commentLine(const char* text) override;

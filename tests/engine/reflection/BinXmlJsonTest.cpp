@@ -312,6 +312,17 @@ TEST(Json, WritesOnlyTheDifferencesFromTheBase) {
     writer.beginObject(nullptr);
     g.reflect(writer);
     EXPECT_EQ(pretty(writer), "{\n    \"name\": \"blue\"\n}");
+    // The base read first and the differences over it give the object back.
+    Ghost layered;
+    layered.reflect(base);
+    std::string diff;
+    JReflect::writeDocumentToString(writer, diff, false);
+    JReader layer(diff.c_str());
+    layered.reflect(layer);
+    EXPECT_EQ(layered.speed, g.speed);
+    EXPECT_EQ(layered.name, g.name);
+    EXPECT_EQ(layered.ratio, g.ratio);
+    EXPECT_EQ(layered.id, g.id);
 
     JWriter full;
     g.cell[0] = 3;

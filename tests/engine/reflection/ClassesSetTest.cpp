@@ -1,5 +1,7 @@
 #include "tests/engine/reflection/TestClasses.h"
 
+#include "engine/reflection/ReadLua.h"
+
 #include <gtest/gtest.h>
 
 using namespace ReflectionTest;
@@ -124,4 +126,14 @@ TEST(ReflectProtocol, AttributesFindTheFirstEntryOfAKind) {
     EXPECT_TRUE(hasAttribute(&a, kFieldOneLine));
     EXPECT_FALSE(hasAttribute(&a, kFieldInline));
     EXPECT_FALSE(hasAttribute(nullptr, kFieldOneLine));
+}
+
+TEST(ReflectProtocol, VisitorsTakeTheEntriesWithTheObject) {
+    ReadLua reader;
+    Pos pos;
+    std::vector<int32_t> v;
+    EXPECT_FALSE(reader.beginObject(&pos, &Pos::classDesc(), "pos", nullptr));
+    reader.endObject(&pos, "pos");
+    EXPECT_EQ(reader.beginVector(&v, 0, "v", nullptr), 0);
+    reader.endVector("v");
 }
