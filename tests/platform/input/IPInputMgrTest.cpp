@@ -222,6 +222,19 @@ TEST_F(IPInput, DisablingInputResetsEverything) {
     EXPECT_STREQ(value.c_str(), "");
 }
 
+TEST_F(IPInput, EventsPushedOnTheQueueArriveThroughHandleEvent) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    connect(30);
+    SDL_Event events[] = {keyEvent(SDL_SCANCODE_F5, true), axisEvent(30, SDL_CONTROLLER_AXIS_LEFTX, 32767)};
+    for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input.handleEvent(e);
+    frame();
+    EXPECT_TRUE(input.isButtonDown(InputDevice::kKeyboard, InputCode::kKeyF1 + 4));
+    EXPECT_EQ(input.getValue(0, InputCode::kStickLeftXPos), 1.0f);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST(TouchState, ConversionGoesThroughTheCurrentScreen) {
     int32_t x = 0, y = 0;
     toLogicalTouch(10.7f, 20.2f, x, y); // no device manager: unchanged
