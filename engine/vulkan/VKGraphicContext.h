@@ -142,8 +142,11 @@ public:
     void shutdown();
     bool isInitialised() const { return m_device != VK_NULL_HANDLE; }
 
-    // True once frames really reach a window (then presentation paces the frame loop).
-    bool presentsToWindow() const { return m_device != VK_NULL_HANDLE && !m_headless; }
+    // True while frames really reach a window: a frame was presented and the swapchain is usable
+    // (then presentation paces the frame loop; headless or minimised, the shell's clock does).
+    bool presentsToWindow() const {
+        return m_device != VK_NULL_HANDLE && !m_headless && m_swapchainValid && m_stats.presents > 0;
+    }
     bool isHeadless() const { return m_headless; }
     // Every frame starts with the screen (colour, depth and stencil) cleared to this colour; off
     // leaves it to the frame's own clears.

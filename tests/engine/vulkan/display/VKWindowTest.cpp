@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(Window, FramesArePresented) {
-    EXPECT_TRUE(vk->presentsToWindow());
+    EXPECT_FALSE(vk->presentsToWindow()); // nothing presented yet
     EXPECT_TRUE(vk->isSwapchainValid());
     EXPECT_EQ(vk->getSwapchainExtent().width, 320u);
     EXPECT_EQ(vk->getSwapchainExtent().height, 240u);
@@ -70,6 +70,7 @@ TEST_F(Window, FramesArePresented) {
     EXPECT_EQ(vk->getStats().presents, 5u);
     EXPECT_EQ(vk->getStats().acquires, 5u);
     EXPECT_EQ(vk->getStats().skippedPresents, 0u);
+    EXPECT_TRUE(vk->presentsToWindow());
 }
 
 TEST_F(Window, TheSwapchainViewportIsFlipped) {
@@ -122,6 +123,7 @@ TEST_F(Window, AZeroSizedWindowSkipsPresentingUntilItHasASizeAgain) {
     EXPECT_EQ(vk->getStats().presents, presents);
     EXPECT_EQ(vk->getStats().skippedPresents, 4u);
     EXPECT_FALSE(vk->isSwapchainValid());
+    EXPECT_FALSE(vk->presentsToWindow()); // the shell's own clock paces these frames
     vk->setSupportQueryHook(nullptr);
     clearFrame(0, 0, 0);
     EXPECT_TRUE(vk->isSwapchainValid());
