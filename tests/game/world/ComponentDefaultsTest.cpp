@@ -1,0 +1,209 @@
+#include "game/world/GameWorld.h"
+
+#include "engine/ecs/Entity.h"
+#include "support/FakeManagers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Kesto;
+
+namespace {
+
+class ComponentDefaultsTest : public testing::Test {
+protected:
+    template <class T>
+    T* make() {
+        Entity* entity = world.createEntity(false);
+        return entity->addComponent<T>(nullptr, false);
+    }
+    static bool isZeroBox(const AARectangle& box) {
+        return box.minX == 0 && box.minY == 0 && box.maxX == 0 && box.maxY == 0;
+    }
+
+    KestoTest::FakeTimeMgr time;
+    GameWorld world;
+};
+
+// The constructor's values of the component types that set more than their ComponentBase part.
+TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
+    const std::vector<std::pair<const char*, std::function<void()>>> rows = {
+        {"TransformCpt", [&] { auto* c = make<TransformCpt>(); EXPECT_EQ(c->position.x + c->previousPosition.y + c->startPosition.x, 0.0f); }},
+        {"ParentTransformCpt", [&] { auto* c = make<ParentTransformCpt>(); EXPECT_EQ(c->childNameHash, 0u); EXPECT_EQ(c->parent, nullptr); }},
+        {"ChildTransformCpt", [&] { auto* c = make<ChildTransformCpt>(); EXPECT_TRUE(c->children.empty()); EXPECT_TRUE(c->pendingChildren.empty()); }},
+        {"BoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<BoundingBoxCpt>()->box)); }},
+        {"CullingCpt", [&] { EXPECT_TRUE(isZeroBox(make<CullingCpt>()->box)); }},
+        {"ViewBoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<ViewBoundingBoxCpt>()->box)); }},
+        {"ViewOffsetCpt", [&] { auto* c = make<ViewOffsetCpt>(); EXPECT_EQ(c->offset.x + c->offset.y, 0.0f); }},
+        {"UsableCpt", [&] { auto* c = make<UsableCpt>(); EXPECT_EQ(c->offset.x + c->offset.y, 0.0f); }},
+        {"DrawableCpt", [&] { for (float v : make<DrawableCpt>()->viewParams) EXPECT_EQ(v, 1.0f); }},
+        {"FillRectViewCpt", [&] { for (float v : make<FillRectViewCpt>()->color) EXPECT_EQ(v, 1.0f); }},
+        {"GulperTrailCpt", [&] {
+             auto* c = make<GulperTrailCpt>();
+             EXPECT_TRUE(c->points.empty());
+             EXPECT_EQ(c->points.capacity(), 3u);
+             EXPECT_EQ(c->widths[0] * c->widths[1] * c->alphas[0] * c->alphas[1], 1.0f);
+         }},
+        {"JellyBounceCpt", [&] {
+             auto* c = make<JellyBounceCpt>();
+             for (float v : c->scales) EXPECT_EQ(v, 1.0f);
+             EXPECT_EQ(c->activeBounces.capacity(), 3u);
+             EXPECT_FLOAT_EQ(c->damping, 0.05f);
+         }},
+        {"DirectionCpt", [&] { auto* c = make<DirectionCpt>(); EXPECT_EQ(c->direction, NONE); EXPECT_EQ(c->wishedDirection + c->lastTurnRow, 0); }},
+        {"GulperCpt", [&] {
+             auto* c = make<GulperCpt>();
+             EXPECT_EQ(c->skinName, "Default");
+             EXPECT_EQ(c->collisionType, 2);
+             EXPECT_EQ(c->powerUp, nullptr);
+         }},
+        {"CharacterCpt", [&] { auto* c = make<CharacterCpt>(); EXPECT_EQ(c->slot, -1); EXPECT_EQ(c->stateStartTime, -1); }},
+        {"BumpStateCpt", [&] { auto* c = make<BumpStateCpt>(); EXPECT_EQ(c->bumpTime, 0); EXPECT_EQ(c->bumpDirection, -1); }},
+        {"GulperAIControllerCpt", [&] {
+             auto* c = make<GulperAIControllerCpt>();
+             EXPECT_EQ(c->percentages, (std::array<int32_t, 3>{75, 50, 25}));
+             EXPECT_FLOAT_EQ(c->chosenPercentage, 0.1f);
+             EXPECT_EQ(c->modes[0].range, 18.0f);
+             EXPECT_EQ(c->modes[3].range, 20.0f);
+             EXPECT_EQ(c->modes[4].switches[0], 1);
+             EXPECT_FLOAT_EQ(c->modes[5].weights[11], 10.0f);
+             EXPECT_FLOAT_EQ(c->modes[0].weights[2], -0.7f);
+         }},
+        {"CharacterSenderCpt", [&] {
+             auto* c = make<CharacterSenderCpt>();
+             EXPECT_EQ(c->event.targetSlot, 0xFFFF);
+             EXPECT_EQ(c->event.guid, kInvalidActorGuid);
+             EXPECT_EQ(c->event.stateCode, 2);
+         }},
+        {"CharacterReceiverCpt", [&] { auto* c = make<CharacterReceiverCpt>(); EXPECT_EQ(c->event.value, 0xFFFF); EXPECT_EQ(c->startTime + c->lastReceivedTime, 0); }},
+        {"ViewTransformCpt", [&] {
+             auto* c = make<ViewTransformCpt>();
+             EXPECT_EQ(c->scale, 1.0f);
+             EXPECT_EQ(c->inclination + c->billboard, 0.0f);
+             for (float v : c->color) EXPECT_EQ(v, 1.0f);
+         }},
+        {"TextLabelCpt", [&] { auto* c = make<TextLabelCpt>(); EXPECT_EQ(c->textView, nullptr); EXPECT_EQ(c->font, nullptr); }},
+        {"CameraModifierCpt", [&] {
+             auto* c = make<CameraModifierCpt>();
+             EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox));
+             EXPECT_EQ(c->enterTime + c->leaveTime + c->insideCount, 0);
+         }},
+        {"CameraScaleModifierCpt", [&] { auto* c = make<CameraScaleModifierCpt>(); EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox)); }},
+        {"Skinned3DObjectCpt", [&] {
+             auto* c = make<Skinned3DObjectCpt>();
+             EXPECT_EQ(c->animationSpeed, 1.0f);
+             EXPECT_EQ(c->scale[0] + c->scale[1] + c->scale[2], 0.0f);
+             EXPECT_EQ(c->boneIndex, -1);
+             EXPECT_EQ(c->alpha, 1.0f);
+             EXPECT_TRUE(c->partResources.empty());
+         }},
+        {"FollowerCpt", [&] { auto* c = make<FollowerCpt>(); EXPECT_EQ(c->followStart + c->followDelay, 0); EXPECT_TRUE(c->trail.empty()); }},
+        {"WormholeCpt", [&] { EXPECT_EQ(make<WormholeCpt>()->destinationRef, EntityRef()); }},
+        {"LaserCpt", [&] {
+             auto* c = make<LaserCpt>();
+             EXPECT_EQ(c->phase, 0);
+             EXPECT_EQ(c->values[4], 0);
+             EXPECT_EQ(c->m_owner, nullptr);
+         }},
+        {"AirStrikeCpt", [&] { auto* c = make<AirStrikeCpt>(); EXPECT_TRUE(c->targets.empty()); EXPECT_EQ(c->nextStrike, -1); }},
+        {"SlowDownCpt", [&] { auto* c = make<SlowDownCpt>(); EXPECT_EQ(c->factorIndex, 4); EXPECT_EQ(c->startTime + c->duration, 0); }},
+        {"StrikeTargetCpt", [&] {
+             auto* c = make<StrikeTargetCpt>();
+             EXPECT_FALSE(c->exploded);
+             EXPECT_TRUE(c->visible);
+             EXPECT_EQ(c->blinkPeriod, 2.0f);
+             EXPECT_EQ(c->blinkCount, 0);
+         }},
+        {"StrikeExplosionCpt", [&] {
+             auto* c = make<StrikeExplosionCpt>();
+             EXPECT_EQ(c->phaseDurations[0], 0.5f);
+             EXPECT_EQ(c->phaseDurations[1], 1.25f);
+             EXPECT_EQ(c->phaseDurations[2], 1.25f);
+         }},
+        {"CubeJellyCpt", [&] {
+             auto* c = make<CubeJellyCpt>();
+             for (float v : c->first) EXPECT_EQ(v, 1.0f);
+             for (float v : c->last) EXPECT_EQ(v, 1.0f);
+         }},
+        {"PowerUpPelletCpt", [&] { auto* c = make<PowerUpPelletCpt>(); EXPECT_FALSE(c->taken || c->spawned); }},
+        {"PowerDownPelletCpt", [&] { EXPECT_FALSE(make<PowerDownPelletCpt>()->taken); }},
+        {"GlitchwaveCpt", [&] { EXPECT_FALSE(make<GlitchwaveCpt>()->started); }},
+        {"EnergizedPowerupCpt", [&] { EXPECT_EQ(make<EnergizedPowerupCpt>()->m_owner, nullptr); }},
+    };
+    for (const auto& [name, check] : rows) {
+        SCOPED_TRACE(name);
+        check();
+    }
+}
+
+// Every type can be created, names itself and is released through its pool.
+TEST_F(ComponentDefaultsTest, EveryTypeIsCreatedAndDestroyedThroughItsPool) {
+    Entity* entity = world.createEntity(false);
+#define ADD(X)                                                                        \
+    {                                                                                 \
+        ComponentBase* c = entity->addComponent(Component<X>::GetTypeId(), nullptr, false); \
+        ASSERT_NE(c, nullptr) << #X;                                                  \
+        EXPECT_STREQ(c->getName(), #X);                                               \
+        EXPECT_EQ(c->getHashedName().value, djb2Hash(#X));                            \
+        EXPECT_EQ(world.getComponentRegistry().getPool(c->getTypeId())->liveCount(), 1u); \
+    }
+    GULPER_COMPONENT_TYPES(ADD)
+#undef ADD
+    world.destroyEntity(entity, false);
+    for (uint32_t id = 0; id < 80; ++id) EXPECT_EQ(world.getComponentRegistry().getPool(id)->liveCount(), 0u) << id;
+}
+
+TEST_F(ComponentDefaultsTest, HookableKeepsTwentyTriggerReferencesInside) {
+    auto* c = make<HookableCpt>();
+    for (uint64_t i = 0; i < 20; ++i) c->triggersRef.push_back(i);
+    EXPECT_FALSE(c->triggersRef.usesHeap());
+    c->triggersRef.push_back(20);
+    EXPECT_TRUE(c->triggersRef.usesHeap());
+    EXPECT_EQ(c->triggersRef.size(), 21u);
+    EXPECT_EQ(c->triggersRef[20], 20u);
+    EXPECT_EQ(c->triggersRef[0], 0u);
+    EXPECT_EQ(c->hooked.capacity(), 5u);
+}
+
+TEST_F(ComponentDefaultsTest, APelletIsAvailableUntilTakenOrDead) {
+    auto* pellet = make<PowerUpPelletCpt>();
+    EXPECT_TRUE(pellet->isAvailable());
+    pellet->getEntity()->addComponent<DeadCpt>(nullptr, false);
+    EXPECT_FALSE(pellet->isAvailable());
+    auto* other = make<PowerDownPelletCpt>();
+    other->taken = true;
+    EXPECT_FALSE(other->isAvailable());
+    auto* copy = make<PowerDownPelletCpt>();
+    copy->copyFrom(*other);
+    EXPECT_TRUE(copy->taken);
+    EXPECT_STREQ(PowerUpPelletCptGD().getComponentName(), "PowerUpPelletCpt");
+}
+
+TEST_F(ComponentDefaultsTest, AIModeRecordsAreCopiedWhole) {
+    auto* first = make<GulperAIControllerCpt>();
+    auto* second = make<GulperAIControllerCpt>();
+    first->modes[2].weights[0] = 99.0f;
+    EXPECT_EQ(second->modes[2].weights[0], 5.0f);
+    EXPECT_EQ(defaultAIModes()[2].weights[0], 5.0f);
+    second->copyFrom(*first);
+    EXPECT_EQ(second->modes[2], first->modes[2]);
+}
+
+TEST_F(ComponentDefaultsTest, CopyingAComponentCopiesItsOwnedStorage) {
+    auto* source = make<GulperCpt>();
+    source->skinName = std::string(64, 's');
+    auto* target = make<GulperCpt>();
+    target->applyFrom(*source);
+    EXPECT_EQ(target->skinName, source->skinName);
+    auto* trail = make<GulperTrailCpt>();
+    for (int i = 0; i < 5; ++i) trail->points.push_back({float(i), 0, 0});
+    auto* trailCopy = make<GulperTrailCpt>();
+    trailCopy->copyFrom(*trail);
+    EXPECT_EQ(trailCopy->points.size(), 5u);
+    EXPECT_EQ(trailCopy->points[4].x, 4.0f);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// Test resource roots: a fresh folder made the resource root for one test, and the repository's
+// own resource tree.
+
+#include "engine/core/files/FileMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace GameWorldTest {
+
+// The repository's resource tree, found by walking up from the working folder.
+inline std::string shippedResources() {
+    std::error_code error;
+    for (auto dir = std::filesystem::current_path(error); !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "resIOS/Config/base.lua", error)) return (dir / "resIOS").string() + "/";
+        if (dir == dir.parent_path()) break;
+    }
+    return "resIOS/";
+}
+
+// Makes a folder of its own the resource root for the test's duration.
+class TempResourceRoot : public testing::Test {
+protected:
+    void SetUp() override {
+        m_savedRoot = Kesto::FileMgr::getRoot();
+        m_root = std::filesystem::temp_directory_path() /
+                 ("gulper_world_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(m_root / "Config/Game");
+        std::filesystem::create_directories(m_root / "GD/Tilesets");
+        Kesto::FileMgr::setRoot((m_root.string() + "/").c_str());
+    }
+    void TearDown() override {
+        Kesto::FileMgr::setRoot(m_savedRoot.c_str());
+        std::filesystem::remove_all(m_root);
+    }
+    void write(const char* path, const char* text) { std::ofstream(m_root / path) << text; }
+
+    std::filesystem::path m_root;
+    std::string m_savedRoot;
+};
+
+} // namespace GameWorldTest

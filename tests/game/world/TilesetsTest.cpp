@@ -1,0 +1,147 @@
+#include "game/world/Tilesets.h"
+
+#include "engine/core/hash/HashedName.h"
+#include "game/world/GameWorld.h"
+#include "support/FakeManagers.h"
+
+#include "ResourceRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace Kesto;
+
+namespace {
+
+using TilesetsTest = GameWorldTest::TempResourceRoot;
+
+constexpr const char* kPath = "GD/Tilesets/Tilesets_GD.lua";
+
+TEST_F(TilesetsTest, MergesByIdKeepsTheTableSortedAndFillsDefaults) {
+    write(kPath, R"(Tilesets_GD = { tilesetList = {
+        { ID = "Zeta", rules = { { top = "xxx", middle = "oxo", bottom = "...", firstDrawableState = 3,
+                                   variations = { { rotationAngle = 90, horizontalFlip = true }, {} } } } },
+        { ID = "Alpha", rules = { { top = "ooo", middle = "oxo", bottom = "ooo", nbDrawableVariations = 4 } } },
+        { ID = "Zeta", rules = { { top = "x x", middle = "xxx", bottom = "x x" } } },
+        "not a table",
+    } })");
+    Tilesets_GD tilesets;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(tilesets.load(), 1);
+    testing::internal::GetCapturedStdout();
+    const auto& entries = tilesets.getEntries();
+    // The entry that does not open as a tileset keeps the defaults: ID 0, no rules.
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    const Tileset& zeta = tilesets.getTileset(djb2Hash("Zeta"));
+    ASSERT_EQ(zeta.rules.size(), 1u);
+    EXPECT_EQ(zeta.rules[0].middle, "xxx");
+    EXPECT_EQ(zeta.rules[0].nbDrawableVariations, 1);
+    EXPECT_EQ(zeta.rules[0].firstDrawableState, 0);
+    EXPECT_TRUE(zeta.rules[0].variations.empty());
+    EXPECT_STREQ(lookupHashedName(zeta.ID), "Zeta");
+    const Tileset& alpha = tilesets.getTileset(djb2Hash("Alpha"));
+    ASSERT_EQ(alpha.rules.size(), 1u);
+    EXPECT_EQ(alpha.rules[0].nbDrawableVariations, 4);
+    EXPECT_EQ(tilesets.getEntries().size(), 3u);
+}
+
+TEST_F(TilesetsTest, VariationsAndPatternCharacters) {
+    write(kPath, R"(Tilesets_GD = { tilesetList = { { ID = "Wall", rules = {
+        { top = "abcd", middle = "def", bottom = "ghi", firstDrawableState = 3,
+          variations = { { rotationAngle = 270, horizontalFlip = true }, {} } } } } } })");
+    Tilesets_GD tilesets;
+    ASSERT_EQ(tilesets.load(), 1);
+    const Tileset::Rule& rule = tilesets.getTileset(djb2Hash("Wall")).rules.at(0);
+    EXPECT_EQ(rule.firstDrawableState, 3);
+    ASSERT_EQ(rule.variations.size(), 2u);
+    EXPECT_EQ(rule.variations[0].rotationAngle, 270);
+    EXPECT_TRUE(rule.variations[0].horizontalFlip);
+    EXPECT_EQ(rule.variations[1].rotationAngle, 0);
+    EXPECT_FALSE(rule.variations[1].horizontalFlip);
+    const struct {
+        int32_t column, row;
+        char expected;
+    } cases[] = {{0, 0, 'a'}, {2, 0, 'c'}, {1, 1, 'e'}, {2, 2, 'i'}, {0, 3, 0}, {3, 0, 0}, {-1, 1, 0}, {1, -1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(rule.getPatternChar(c.column, c.row), c.expected) << c.column << "," << c.row;
+}
+
+TEST_F(TilesetsTest, ARuleWithAShortRowIsRejectedWithAMessage) {
+    write(kPath, R"(Tilesets_GD = { tilesetList = { { ID = "Wall", rules = {
+        { top = "xx", middle = "xxx", bottom = "xxx" },
+        { top = "xxx", middle = "xxx", bottom = "xxx", firstDrawableState = 7 },
+        { firstDrawableState = 2 } } } } })");
+    Tilesets_GD tilesets;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(tilesets.load(), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Wall, rule 1 has a row shorter"), std::string::npos) << out;
+    EXPECT_NE(out.find("Wall, rule 3 has a row shorter"), std::string::npos) << out;
+    const Tileset& wall = tilesets.getTileset(djb2Hash("Wall"));
+    ASSERT_EQ(wall.rules.size(), 1u);
+    EXPECT_EQ(wall.rules[0].firstDrawableState, 7);
+}
+
+TEST_F(TilesetsTest, MissingFileOrTableReadsNothing) {
+    Tilesets_GD tilesets;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tilesets.load(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(kPath), std::string::npos);
+    EXPECT_TRUE(tilesets.getEntries().empty());
+    write(kPath, "Other = { tilesetList = { { ID = 'Wall' } } }");
+    EXPECT_EQ(tilesets.load(), 1);
+    EXPECT_TRUE(tilesets.getEntries().empty());
+    // An absent ID is inserted empty.
+    EXPECT_TRUE(tilesets.getTileset(42).rules.empty());
+    EXPECT_EQ(tilesets.getEntries().size(), 1u);
+}
+
+TEST_F(TilesetsTest, LevelDataLoadReportsSuccessWhateverTheTilesetsGave) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Global_GD::get().load(), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Loading levelGD files", 0), 0u);
+    EXPECT_NE(out.find("\nLoading levelGD files : success! \n"), std::string::npos);
+}
+
+TEST(TilesetsContentTest, ShippedTilesetsLoad) {
+    const std::string saved = FileMgr::getRoot();
+    FileMgr::setRoot(GameWorldTest::shippedResources().c_str());
+    Tilesets_GD tilesets;
+    testing::internal::CaptureStdout();
+    const int32_t loaded = tilesets.load();
+    const std::string out = testing::internal::GetCapturedStdout();
+    FileMgr::setRoot(saved.c_str());
+    ASSERT_EQ(loaded, 1);
+    EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+    EXPECT_EQ(tilesets.getTileset(djb2Hash("Wall")).rules.size(), 6u);
+    EXPECT_EQ(tilesets.getTileset(djb2Hash("Ground")).rules.at(0).nbDrawableVariations, 4);
+}
+
+TEST(TileAffinitiesTest, BuiltFromTheLoadedTemplates) {
+    KestoTest::FakeTimeMgr time;
+    GameWorld world;
+    auto* library = world.getOrCreateChild<EntityDataManager<EntityGD>>(std::string(), &world.getEntityMgr());
+    const uint32_t wall = djb2Hash("wall"), ground = djb2Hash("ground"), unloaded = djb2Hash("unloaded");
+    auto* wallGD = new EntityGD(library);
+    auto* affinity = new TilesetAffinityCptGD();
+    affinity->setAffinities({"wallB", "wallA", "wallB"});
+    wallGD->m_definitions.push_back(affinity);
+    library->findOrInsertRecord(wall).loaded = wallGD;
+    library->findOrInsertRecord(ground).loaded = new EntityGD(library);
+    library->findOrInsertRecord(unloaded);
+
+    Global_GD& data = Global_GD::get();
+    data.buildAffinities(world);
+    std::vector<uint32_t> expected = {djb2Hash("wallA"), djb2Hash("wallB")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(data.getAffinities(wall), expected);
+    EXPECT_EQ(data.getAffinityTable().size(), 1u);
+    EXPECT_TRUE(data.getAffinities(ground).empty());
+    EXPECT_EQ(data.getAffinityTable().size(), 2u);
+}
+
+} // namespace
