@@ -5,6 +5,7 @@
 #include "engine/core/hash/HashedName.h"
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
