@@ -1,0 +1,248 @@
+#include "game/world/GAMEApplication.h"
+
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/core/input/InputCodes.h"
+#include "engine/core/input/InputMapper.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "game/meta/MetaStateMgr.h"
+#include "game/world/FpsCounter.h"
+#include "game/world/GameStartupServices.h"
+#include "support/FakeManagers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what the application asks of its neighbours.
+class RecordingServices : public GameStartupServices {
+public:
+    RecordingServices() { install(this); }
+    ~RecordingServices() override { install(nullptr); }
+
+    void configureGraphics() override { calls.push_back("graphics"); }
+    void addGameResourceManager() override { calls.push_back("resources"); }
+    void startProfiler() override { calls.push_back("profiler"); }
+    void registerGameFonts() override { calls.push_back("fonts"); }
+    void registerEventTypes() override { calls.push_back("events"); }
+    void loadUserData() override { calls.push_back("userdata"); }
+    void registerPlayersDataListener() override { calls.push_back("savegame"); }
+    void setCategoryVolume(int32_t category, float volume) override {
+        calls.push_back("volume " + std::to_string(category) + " " + std::to_string(int(volume)));
+    }
+    void linkSpriteBatcher() override { calls.push_back("sprites"); }
+    bool buildShaderProgram(const BasicShaderProgram& program) override {
+        calls.push_back("shader " + std::to_string(program.id));
+        return true;
+    }
+    std::unique_ptr<Kesto::InputMapper> createInputMapper() override {
+        calls.push_back("mapper");
+        return GameStartupServices::createInputMapper();
+    }
+    void initSkinRemapTables() override { calls.push_back("skins"); }
+    void setMenuTextRefresher() override { calls.push_back("menutexts"); }
+    bool isMusicDisabled() override { return musicDisabled; }
+    bool isDebugToolsEnabled() override { return debugTools; }
+    void loadProgression() override { calls.push_back("loadProgression"); }
+    void resetAllSaves() override { calls.push_back("resetAll"); }
+    void pushAudioPause() override { ++audioPauses; }
+    void popAudioPause() override { --audioPauses; }
+    void setEnginePaused(bool paused) override { enginePaused = paused; }
+
+    std::vector<std::string> calls;
+    bool musicDisabled = false;
+    bool debugTools = false;
+    int audioPauses = 0;
+    bool enginePaused = false;
+};
+
+// Keyboard keys held down now and in the previous frame.
+class KeyInput : public KestoTest::FakeInputMgr {
+public:
+    float getValue(int32_t device, int32_t code) override {
+        return device == Kesto::InputDevice::kKeyboard && down[code] ? 1.0f : 0.0f;
+    }
+    float getPreviousValue(int32_t device, int32_t code) override {
+        return device == Kesto::InputDevice::kKeyboard && wasDown[code] ? 1.0f : 0.0f;
+    }
+    // One frame with the key pressed, then one with it released.
+    void press(GAMEApplication& app, int32_t code) {
+        down[code] = true;
+        wasDown[code] = false;
+        app.update(16);
+        wasDown[code] = true;
+        down[code] = false;
+        app.update(16);
+        wasDown[code] = false;
+    }
+    std::map<int32_t, bool> down, wasDown;
+};
+
+// A state that records the steps it is given.
+class StepState : public Kesto::GameState {
+public:
+    int32_t update(int64_t dt) override {
+        steps.push_back(dt);
+        return GameState::update(dt);
+    }
+    static inline std::vector<int64_t> steps;
+};
+
+class StepApplication : public GAMEApplication {
+public:
+    Kesto::GameState* createState(int32_t) override { return new StepState(); }
+};
+
+class GameApplicationTest : public testing::Test {
+protected:
+    KestoTest::FakeTimeMgr time;
+    RecordingServices services;
+};
+
+TEST(LogicalScreenTest, HeightIs1080AndWidthFollowsTheAspect) {
+    const struct {
+        int32_t w, h, expectedWidth;
+    } cases[] = {{1920, 1080, 1920}, {1280, 720, 1920}, {1024, 768, 1440}, {2048, 1536, 1440},
+                 {2532, 1170, 2337}, {100, 0, 1920}};
+    for (const auto& c : cases) {
+        int32_t width = 0, height = 0;
+        logicalDesignSize(c.w, c.h, width, height);
+        EXPECT_EQ(width, c.expectedWidth) << c.w << "x" << c.h;
+        EXPECT_EQ(height, 1080);
+    }
+}
+
+TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
+    services.musicDisabled = true;
+    GAMEApplication app;
+    EXPECT_TRUE(app.isProfilerShown());
+    app.init();
+    const std::vector<std::string> expected = {
+        "graphics", "resources", "profiler", "fonts", "events", "userdata", "savegame", "volume 1 0", "volume 2 1",
+        "sprites", "shader 0", "shader 2", "shader 1", "shader 4", "shader 13", "shader 6", "shader 5",
+        "mapper", "skins", "menutexts"};
+    EXPECT_EQ(services.calls, expected);
+    EXPECT_FALSE(app.isProfilerShown());
+    EXPECT_NE(GAMEApplication::getInputMapper(), nullptr);
+    EXPECT_NE(app.getLoadingThread(), nullptr);
+    Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
+    ASSERT_NE(device, nullptr);
+    int32_t width = 0, height = 0;
+    logicalDesignSize(device->getPhysicalWidth(), device->getPhysicalHeight(), width, height);
+    device->fitDesignSize(width, height);
+    EXPECT_EQ(device->getCurrentScreen().logicalWidth, width);
+    EXPECT_EQ(device->getCurrentScreen().logicalHeight, height);
+    app.close();
+    // The shell ends the graphics context at termination.
+    Kesto::VKGraphicContext::get()->shutdown();
+}
+
+TEST_F(GameApplicationTest, FiveKeyPausesThenResumes) {
+    GAMEApplication app;
+    KeyInput keys;
+    keys.press(app, kKeyF5);
+    EXPECT_FALSE(app.isRunningByKey());
+    EXPECT_EQ(services.audioPauses, 1);
+    EXPECT_TRUE(services.enginePaused);
+    keys.press(app, kKeyF5);
+    EXPECT_TRUE(app.isRunningByKey());
+    EXPECT_EQ(services.audioPauses, 0);
+    EXPECT_FALSE(services.enginePaused);
+}
+
+TEST_F(GameApplicationTest, DebugKeysNeedTheDebugTools) {
+    GAMEApplication app;
+    KeyInput keys;
+    FpsCounter* fps = GAMEApplication::getFpsCounter();
+    ASSERT_NE(fps, nullptr);
+    const bool profilerBefore = app.isProfilerShown();
+    keys.press(app, kKeyF7);
+    keys.press(app, kKeyF10);
+    EXPECT_EQ(app.isProfilerShown(), profilerBefore);
+    EXPECT_FALSE(fps->overlayShown);
+    EXPECT_EQ(fps->sampleCounter, 0);
+
+    services.debugTools = true;
+    keys.press(app, kKeyF7);
+    keys.press(app, kKeyF10);
+    EXPECT_NE(app.isProfilerShown(), profilerBefore);
+    EXPECT_TRUE(fps->overlayShown);
+    EXPECT_EQ(fps->sampleCounter, 4);
+}
+
+TEST_F(GameApplicationTest, ALongFrameReachesTheStatesCapped) {
+    StepState::steps.clear();
+    StepApplication app;
+    EXPECT_EQ(app.getMaxFrameStep(), 32);
+    app.execute();
+    time.now += 100;
+    app.execute();
+    time.now += 20;
+    app.execute();
+    ASSERT_GE(StepState::steps.size(), 2u);
+    EXPECT_EQ(StepState::steps[StepState::steps.size() - 2], 32);
+    EXPECT_EQ(StepState::steps.back(), 20);
+}
+
+TEST_F(GameApplicationTest, StatesByKind) {
+    GAMEApplication app;
+    const struct {
+        int32_t kind;
+        bool made;
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, false}, {-1, false}};
+    for (const auto& c : cases) {
+        Kesto::GameState* state = app.createState(c.kind);
+        EXPECT_EQ(state != nullptr, c.made) << c.kind;
+        if (c.kind == 0) {
+            EXPECT_NE(dynamic_cast<MetaStateMgr*>(state), nullptr);
+        }
+        delete state;
+    }
+    EXPECT_STREQ(app.getName(), "GULPER : Mazebash");
+}
+
+TEST_F(GameApplicationTest, PlayerDataChanges) {
+    GAMEApplication app;
+    testing::internal::CaptureStdout();
+    app.onDataReady("Leagues");
+    app.onDataReady("Save");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Data ready: Leagues\nData ready: Save\n");
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"loadProgression"}));
+    services.calls.clear();
+    app.onPlayerChanged();
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"resetAll", "loadProgression"}));
+}
+
+TEST(FpsCounterTest, AZeroMillisecondFrameDividesNothingByZero) {
+    FpsCounter fps(1000);
+    fps.beginFrame(1010);
+    fps.beginFrame(1010);
+    EXPECT_EQ(fps.samples[1], 0);
+    EXPECT_TRUE(std::isfinite(fps.currentFps));
+    EXPECT_TRUE(std::isfinite(fps.lowestFps) && std::isfinite(fps.highestFps));
+    EXPECT_FLOAT_EQ(fps.highestFps, 100.0f);
+    EXPECT_STREQ(fps.label, "FPS (0)");
+}
+
+TEST(FpsCounterTest, TheWindowAverageLeavesTheLongestFrameOut) {
+    FpsCounter fps(0);
+    int64_t now = 0;
+    for (int i = 0; i < FpsCounter::kWindowFrames; ++i) {
+        now += i == 500 ? 1000 : 10;
+        fps.beginFrame(now);
+    }
+    EXPECT_EQ(fps.windowFrames, 0);
+    EXPECT_EQ(fps.windowStart, now);
+    // The window began at construction; with its one long frame left out, 999 frames of 10 ms remain.
+    EXPECT_NEAR(fps.averageFps, 100.0f, 0.01f);
+    EXPECT_FLOAT_EQ(fps.lowestFps, 1.0f);
+    EXPECT_FLOAT_EQ(fps.highestFps, 100.0f);
+    EXPECT_EQ(fps.samples[(FpsCounter::kWindowFrames - 1) % FpsCounter::kSampleCount], 100);
+    EXPECT_EQ(fps.sampleCounter, FpsCounter::kWindowFrames);
+}
+
+} // namespace
