@@ -17,6 +17,7 @@ endfunction()
 set(KESTO_TEST_ENV
   "VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"
   "ALSOFT_DRIVERS=null"
+  "GULPER_VALIDATION=1"
   "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
   "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
