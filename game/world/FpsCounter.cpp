@@ -1,5 +1,7 @@
 #include "game/world/FpsCounter.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -20,6 +22,22 @@ void FpsCounter::addFrame() {
     samples[sampleCounter % kSampleCount] = sample;
     ++sampleCounter;
     std::snprintf(label, sizeof(label), "FPS (%d)", sample);
+    for (int32_t i = 0; i < kSampleCount; ++i) {
+        plotValues[i] = static_cast<float>(samples[(sampleCounter + i) % kSampleCount]);
+    }
+    if (overlayShown) drawOverlay();
+}
+
+void FpsCounter::drawOverlay() {
+    if (!ImGui::GetCurrentContext()) return;
+    ImGui::Begin("Frame-rate");
+    ImGui::PushStyleColor(ImGuiCol_PlotLines, IM_COL32(0, 255, 0, 255));
+    ImGui::PlotLines("##samples", plotValues, kSampleCount, 0, label, 0.0f, 100.0f, ImVec2(200.0f, 100.0f));
+    ImGui::PopStyleColor();
+    ImGui::Text("Last Average FPS (for %d frames) : %2.0f", kWindowFrames, static_cast<double>(averageFps));
+    ImGui::Text("Min/Max Average FPS (for %d frames) : %2.0f / %2.0f", kWindowFrames, static_cast<double>(lowestFps),
+                static_cast<double>(highestFps));
+    ImGui::End();
 }
 
 void FpsCounter::computeFps() {

@@ -29,8 +29,12 @@ public:
     int32_t samples[kSampleCount] = {};
     int32_t sampleCounter = 0;
     char label[64] = {};
+    // The samples oldest first, as the overlay plots them.
+    float plotValues[kSampleCount] = {};
 
 private:
     void addFrame();
+    // The "Frame-rate" window, when the overlay is shown and the debug UI runs.
+    void drawOverlay();
     void computeFps();
 };

@@ -226,6 +226,9 @@ TEST(FpsCounterTest, AZeroMillisecondFrameDividesNothingByZero) {
     EXPECT_TRUE(std::isfinite(fps.lowestFps) && std::isfinite(fps.highestFps));
     EXPECT_FLOAT_EQ(fps.highestFps, 100.0f);
     EXPECT_STREQ(fps.label, "FPS (0)");
+    // Plotted oldest first: the newest sample is last.
+    EXPECT_EQ(fps.plotValues[FpsCounter::kSampleCount - 1], 0.0f);
+    EXPECT_EQ(fps.plotValues[FpsCounter::kSampleCount - 2], 100.0f);
 }
 
 TEST(FpsCounterTest, TheWindowAverageLeavesTheLongestFrameOut) {
