@@ -16,6 +16,8 @@ EntityMgr::EntityMgr(EntityFilterMgr* filters, World* world)
     : m_pool(kEntitiesPerChunk, sizeof(Entity)), m_filters(filters), m_world(world) {}
 
 EntityMgr::~EntityMgr() {
+    // The world's data managers outlive its members: the layer library frees its prototypes now.
+    if (auto* layers = m_world ? m_world->find<EntityDataManager<EntityLD>>() : nullptr) layers->onEntityMgrDestroyed();
     m_pool.forEachLive([](void* record) { static_cast<Entity*>(record)->~Entity(); });
     m_pool.release();
 }
@@ -109,6 +111,45 @@ EntityGD* EntityMgr::findGD(const uint32_t* gdHash) {
 EntityLD* EntityMgr::findLD(const uint32_t* ldHash) {
     auto* library = m_world->find<EntityDataManager<EntityLD>>();
     return library && ldHash ? library->findLoaded(*ldHash) : nullptr;
+}
+
+EntityLD* EntityMgr::createLD(const char* name) {
+    auto* library = m_world->find<EntityDataManager<EntityLD>>();
+    if (!library) {
+        printText("[ecs] error: no layer library; layer \"%s\" not created\n", name ? name : "");
+        return nullptr;
+    }
+    return library->createLD(name);
+}
+
+EntityLD* EntityMgr::createLDFrom(const char* name, const uint32_t* baseLdHash) {
+    EntityLD* base = findLD(baseLdHash);
+    if (!base || !base->m_prototype) {
+        printText("[ecs] error: base layer %08x (%s) is not loaded; layer \"%s\" not created\n",
+                  baseLdHash ? *baseLdHash : 0u, baseLdHash ? lookupHashedName(*baseLdHash) : "", name ? name : "");
+        return nullptr;
+    }
+    EntityLD* layer = createLD(name);
+    if (!layer || !layer->m_prototype || layer == base) return layer;
+    layer->m_prototype->copyFrom(*base->m_prototype, false);
+    layer->m_prototype->getLDs().clear();
+    layer->m_prototype->getLDs().push_back(*baseLdHash);
+    return layer;
+}
+
+void EntityMgr::unloadLD(const uint32_t* ldHash) {
+    auto* library = m_world->find<EntityDataManager<EntityLD>>();
+    if (library && ldHash) library->unload(*ldHash);
+}
+
+void EntityMgr::forgetHeapEntity(Entity* entity) {
+    auto it = std::lower_bound(m_heapEntities.begin(), m_heapEntities.end(), entity);
+    if (it == m_heapEntities.end() || *it != entity) {
+        printText("[ecs] error: entity %p is not a live heap entity of this world; ignored\n", static_cast<void*>(entity));
+        return;
+    }
+    m_heapEntities.erase(it);
+    delete entity;
 }
 
 } // namespace Kesto

@@ -22,7 +22,7 @@ public:
 
     EntityMgr(EntityFilterMgr* filters, World* world);
     // Destroys the live pool records without notices (their components are the registry's to
-    // clear) and frees the chunks.
+    // clear) and frees the chunks; the layer library frees its prototypes first.
     ~EntityMgr();
     EntityMgr(const EntityMgr&) = delete;
     EntityMgr& operator=(const EntityMgr&) = delete;
@@ -40,6 +40,16 @@ public:
     EntityDataManager<EntityGD>* getGDManager();
     EntityGD* findGD(const uint32_t* gdHash);
     EntityLD* findLD(const uint32_t* ldHash);
+    // Layer creation and unloading, forwarded to the layer library (null / nothing without one).
+    EntityLD* createLD(const char* name);
+    // A new layer whose prototype is a copy of the loaded base layer's, deriving from that layer
+    // alone; null (and an error line) when the base is not loaded. The caller rebuilds the
+    // layer's documents.
+    EntityLD* createLDFrom(const char* name, const uint32_t* baseLdHash);
+    void unloadLD(const uint32_t* ldHash);
+    // Frees a heap entity whose components were already freed by its owner, without touching them.
+    void forgetHeapEntity(Entity* entity);
+    World* getWorld() const { return m_world; }
 
     // Whether the entity is one of this manager's live entities (pooled or heap).
     bool isLive(const Entity* entity) const;

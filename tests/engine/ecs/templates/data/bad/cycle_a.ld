@@ -1,0 +1,1 @@
+{"LDs": ["cycle_b"], "Tags": ["Solid"]}

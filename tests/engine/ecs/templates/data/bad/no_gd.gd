@@ -1,0 +1,1 @@
+Template = { components = { { __type__ = "HealthCptGD", hp = 3 } } }

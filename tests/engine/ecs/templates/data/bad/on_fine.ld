@@ -1,0 +1,1 @@
+{"LDs": ["fine", 7], "Tags": ["Player", true, 70]}

@@ -1,0 +1,2 @@
+GD = { components = {} }
+error("this template fails while it runs")

@@ -1,0 +1,1 @@
+GD = { Tags = { "Solid" }, components = { { __type__ = "HealthCptGD", hp = 2 }, { __type__ = "ProbeCptGD" } } }

@@ -1,0 +1,1 @@
+GD = { components = { { __type__ = "HealthCptGD", hp = 999 } } }

@@ -1,0 +1,1 @@
+﻿{"LDs": ["base"], "Tags": ["Enemy"], "Components": {"MoveCpt": {"speed": 4.0, "mode": "walk"}}}

@@ -1,0 +1,1 @@
+{ "LDs": ["child"], "Components": { "HealthCpt": { "armor": 3.0 } } }
