@@ -152,6 +152,9 @@ TEST_F(Libraries, ScanDoesNotFollowSymbolicLinkLoops) {
         EXPECT_NE(out.find("already walked"), std::string::npos) << out;
         EXPECT_LT(following.opened, 20);
     }
+    // The links go with the folder, so that nothing else walks into them.
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 // --- Loading ------------------------------------------------------------------------------------
