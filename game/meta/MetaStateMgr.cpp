@@ -1,6 +1,7 @@
 #include "game/meta/MetaStateMgr.h"
 
 #include "engine/core/app/Application.h"
+#include "engine/resources/LoadingThread.h"
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
 
@@ -20,4 +21,9 @@ bool MetaStateMgr::isSafeToSave(int32_t metaState) {
 int32_t MetaStateMgr::update(int64_t dt) {
     if (Kesto::Application* app = Kesto::Application::getInstance()) app->setFrameTimeBounds(16, 150);
     return GameState::update(dt);
+}
+
+void MetaStateMgr::stop() {
+    GameState::stop();
+    if (Kesto::LoadingThread* loading = Kesto::LoadingThread::getInstance()) loading->stop();
 }

@@ -16,8 +16,8 @@ public:
     int32_t update(int64_t dt) override;
     void onPause() override {}
     void onResume() override {}
-    // Called by the application when the program terminates.
-    void onTerminate() {}
+    // Also ends the loading thread's work, when there is a loading thread.
+    void stop() override;
 
     int32_t getMetaState() const { return m_metaState; }
     void setMetaState(int32_t state) { m_metaState = state; }

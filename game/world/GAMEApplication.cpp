@@ -175,7 +175,7 @@ void GAMEApplication::resume() {
 
 void GAMEApplication::terminate() {
     IPApplication::terminate();
-    if (MetaStateMgr* meta = MetaStateMgr::getInstance()) meta->onTerminate();
+    if (MetaStateMgr* meta = MetaStateMgr::getInstance()) meta->stop();
 }
 
 void GAMEApplication::onResolutionChange(int32_t screenIndex) {

@@ -3,6 +3,7 @@
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/input/InputCodes.h"
 #include "engine/core/input/InputMapper.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/world/FpsCounter.h"
@@ -203,6 +204,17 @@ TEST_F(GameApplicationTest, StatesByKind) {
         delete state;
     }
     EXPECT_STREQ(app.getName(), "GULPER : Mazebash");
+}
+
+TEST_F(GameApplicationTest, TerminateStopsTheMetaStateAndItsLoadingThread) {
+    GAMEApplication app;
+    Kesto::LoadingThread loading(-1, 0, 3, true);
+    MetaStateMgr meta;
+    meta.start();
+    ASSERT_TRUE(loading.isRunning());
+    app.terminate();
+    EXPECT_FALSE(meta.isActive());
+    EXPECT_FALSE(loading.isRunning());
 }
 
 TEST_F(GameApplicationTest, PlayerDataChanges) {
