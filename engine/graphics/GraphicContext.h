@@ -9,7 +9,10 @@
 namespace Kesto {
 
 class FrameBuffer;
+class ShaderProgram;
+class Texture;
 class VKCommandContext;
+struct BufferSlice;
 struct GraphicFrame;
 
 class GraphicContext {
@@ -35,6 +38,21 @@ public:
     uint8_t getBlendStateId() const;
     // flags: 1 colour, 2 depth, 4 stencil.
     void clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha, float depthValue);
+
+    // Vertex and index data for the next draws: a slice with CPU bytes is copied into its buffer
+    // first. Index slices carry 32-bit indices when the top bit of their size is set.
+    void setVertexSlice(const BufferSlice& slice);
+    void setIndexSlice(const BufferSlice& slice);
+    // Constant buffer of a stage (0 vertex, 1 fragment, 2 compute) and slot of the binding table.
+    void setConstantBuffer(uint32_t stage, uint32_t slot, const BufferSlice& slice);
+    // Null (or a texture of the "Invalid" format) unbinds. sampler -1: the texture's own sampler
+    // state, otherwise a sampler flag word (the texture flag bits 0x1ffc).
+    void bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t sampler = -1);
+    Texture* getTexture(uint32_t stage, uint32_t slot) const;
+    // Draws the bound vertices (or indices) with the program under the current states. primitive
+    // kind: 0 triangle list, 1 triangle strip, 2 line list, 3 line strip, 4 point list. Skipped
+    // when the program has no pipeline or a binding it reads is missing.
+    void draw(ShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount = 1);
 
     uint64_t getFrameNumber() const { return m_frameNumber; }
     void setFrameNumber(uint64_t frameNumber) { m_frameNumber = frameNumber; }
