@@ -2,6 +2,7 @@
 
 #include "engine/vulkan/VKCommandContext.h"
 #include "engine/vulkan/VKFrameBuffer.h"
+#include "engine/vulkan/VKShaderProgram.h"
 
 namespace Kesto {
 
@@ -37,6 +38,19 @@ uint8_t GraphicContext::getBlendStateId() const { return m_command->getKey().ble
 void GraphicContext::clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha,
                            float depthValue) {
     m_command->clear(flags, stencilValue, red, green, blue, alpha, depthValue);
+}
+
+void GraphicContext::setVertexSlice(const BufferSlice& slice) { m_command->setVertexSlice(slice); }
+void GraphicContext::setIndexSlice(const BufferSlice& slice) { m_command->setIndexSlice(slice); }
+void GraphicContext::setConstantBuffer(uint32_t stage, uint32_t slot, const BufferSlice& slice) {
+    m_command->setConstantBuffer(stage, slot, slice);
+}
+void GraphicContext::bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t sampler) {
+    m_command->bindTexture(stage, slot, texture, sampler);
+}
+Texture* GraphicContext::getTexture(uint32_t stage, uint32_t slot) const { return m_command->getTexture(stage, slot); }
+void GraphicContext::draw(ShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount) {
+    m_command->draw(static_cast<VKShaderProgram*>(program), primitiveKind, instanceCount);
 }
 
 void setCurrentGraphicContext(GraphicContext* context) { s_current = context; }

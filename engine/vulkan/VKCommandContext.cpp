@@ -54,12 +54,13 @@ VKCommandContext::VKCommandContext(GraphicFrame* frame) : m_frame(frame) {
     context->setObjectName(uint64_t(m_initCommandBuffer), VK_OBJECT_TYPE_COMMAND_BUFFER,
                            "Graphic Context Initialisation Command Buffer");
 
-    VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 25000},
+    VkDescriptorPoolSize sizes[4] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 25000},
                                      {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 25000},
-                                     {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 25000}};
+                                     {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 25000},
+                                     {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 25000}};
     VkDescriptorPoolCreateInfo descriptorInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
     descriptorInfo.maxSets = 25000;
-    descriptorInfo.poolSizeCount = 3;
+    descriptorInfo.poolSizeCount = 4;
     descriptorInfo.pPoolSizes = sizes;
     KESTO_VK_CHECK(vkCreateDescriptorPool(device, &descriptorInfo, nullptr, &m_descriptorPool));
 }
@@ -83,6 +84,8 @@ void VKCommandContext::beginRecording() {
     }
     m_openPassTarget = nullptr;
     m_forceViewportScissor = true;
+    m_vertexApplied = false;
+    m_indexApplied = false;
     resetState();
     bindFrameBuffer(nullptr);
 }
@@ -101,6 +104,7 @@ void VKCommandContext::resetState() {
     setKeyByte(m_key.rasterizerStateId, 255);
     setKeyByte(m_key.polygonMode, 0);
     m_scissor = m_viewport;
+    resetBindings();
 }
 
 void VKCommandContext::bindFrameBuffer(VKFrameBuffer* frameBuffer) {

@@ -8,11 +8,30 @@
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/graphics/ShaderDesc.h"
+#include "engine/graphics/TransientBuffers.h"
 
 namespace Kesto {
 
+class Texture;
 class VKFrameBuffer;
+class VKShaderProgram;
 struct GraphicFrame;
+
+// A texture bound to a stage's slot with the sampler it is read through.
+struct TextureBinding {
+    Texture* texture = nullptr;
+    VkSampler sampler = VK_NULL_HANDLE;
+};
+
+// A storage buffer bound to a stage's slot; access 1 or 2 (written by the shader) adds a barrier
+// after the draw.
+struct StorageBufferBinding {
+    BufferSlice slice;
+    uint8_t access = 0;
+};
 
 // The state a graphics pipeline is built from.
 struct PipelineStateKey {
@@ -81,6 +100,26 @@ public:
     // Records the viewport (flipped on a presentable target) and the scissor when they changed.
     void applyViewportAndScissor();
 
+    // Bindings of the draws (VKDraw.cpp). Slices with CPU bytes are copied into their buffer.
+    void setVertexSlice(const BufferSlice& slice);
+    void setIndexSlice(const BufferSlice& slice);
+    void setConstantBuffer(uint32_t stage, uint32_t slot, const BufferSlice& slice);
+    void setStorageBuffer(uint32_t stage, uint32_t slot, const BufferSlice& slice, uint8_t access);
+    // sampler -1: the sampler state of the texture's flags; otherwise a sampler state word.
+    void bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t sampler);
+    Texture* getTexture(uint32_t stage, uint32_t slot) const;
+    // Records one draw; skipped when the program has no pipeline for the key or a binding it reads
+    // is missing.
+    void draw(VKShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount);
+    bool prepareDraw(VKShaderProgram* program, uint8_t primitiveKind);
+    bool bindDescriptorSets(VKShaderProgram* program);
+    // Draw commands recorded and draws skipped since the context was made.
+    uint64_t getDrawCount() const { return m_drawCount; }
+    uint64_t getSkippedDrawCount() const { return m_skippedDraws; }
+    const VkDrawIndexedIndirectCommand& getLastDraw() const { return m_lastDraw; }
+    // Lets tests make the descriptor pool run dry.
+    void setDescriptorPool(VkDescriptorPool pool) { m_descriptorPool = pool; }
+
     PipelineStateKey& getKey() { return m_key; }
     VkCommandBuffer getMainCommandBuffer() const { return m_mainCommandBuffer; }
     VkCommandBuffer getInitCommandBuffer() const { return m_initCommandBuffer; }
@@ -92,6 +131,7 @@ public:
     const VkViewport& getRecordedViewport() const { return m_recordedViewport; }
 
 private:
+    void resetBindings();
     void setKeyByte(uint8_t& field, uint8_t value) {
         if (field != value) {
             field = value;
@@ -115,6 +155,22 @@ private:
     bool m_recording = false;
     uint64_t m_renderPassBegins = 0;
     VkViewport m_recordedViewport{};
+
+    BufferSlice m_vertexSlice;
+    BufferSlice m_indexSlice;
+    bool m_vertexApplied = false;
+    bool m_indexApplied = false;
+    std::vector<BufferSlice> m_constantBuffers[ShaderStage::kCount];
+    std::vector<TextureBinding> m_textures[ShaderStage::kCount];
+    std::vector<StorageBufferBinding> m_storageBuffers[ShaderStage::kCount];
+    std::vector<VkWriteDescriptorSet> m_writes;
+    std::vector<VkDescriptorBufferInfo> m_bufferInfos;
+    std::vector<VkDescriptorImageInfo> m_imageInfos;
+    std::vector<VkBufferMemoryBarrier> m_bufferBarriers;
+    uint64_t m_drawCount = 0;
+    uint64_t m_skippedDraws = 0;
+    bool m_poolExhaustionReported = false;
+    VkDrawIndexedIndirectCommand m_lastDraw{};
 };
 
 } // namespace Kesto

@@ -16,6 +16,7 @@
 #include "engine/graphics/GraphicContext.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/vulkan/VKCommandContext.h"
+#include "engine/vulkan/VKDescriptors.h"
 #include "engine/vulkan/VKFrameBuffer.h"
 #include "engine/vulkan/VKTexture.h"
 
@@ -1084,6 +1085,7 @@ void VKGraphicContext::shutdown() {
             delete block;
         }
         m_deferredBlocks.clear();
+        destroyDescriptorCaches();
         destroyFrames();
         m_pendingUploads.clear();
         if (m_defaultVertexBuffer) m_allocator.destroyBuffer(m_defaultVertexBuffer, m_defaultVertexAllocation);
