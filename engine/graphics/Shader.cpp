@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/files/File.h"
+#include "engine/graphics/ShaderDescHash.h"
 #include "engine/resources/LoadingThread.h"
 
 namespace Kesto {
@@ -16,26 +16,13 @@ std::string Shader::getDebugName() const {
     return text;
 }
 
-const char* Shader::stageSuffix(uint8_t stage) {
-    static const char* const kSuffixes[ShaderStage::kCount] = {"_vs", "_ps", "_cs"};
-    return stage < ShaderStage::kCount ? kSuffixes[stage] : "";
-}
+const char* Shader::stageSuffix(uint8_t stage) { return shaderStageSuffix(stage); }
 
 void Shader::makeCompiledFileName(const ShaderDescription& description, uint8_t stage, const char* extension,
                                   ShortString& out) {
-    Path path(description.path.c_str());
-    const std::string current = path.getExtension();
-    if (current == extension) {
-        out.assign(path.getPath().c_str());
-        return;
-    }
-    if (!description.hasDefines()) {
-        path.setExtension(extension);
-        out.assign(path.getPath().c_str());
-        return;
-    }
-    path.setExtension(nullptr);
-    out.format("%s_%08x%s.%s", path.getPath().c_str(), description.hash(), stageSuffix(stage), extension);
+    const std::string name = compiledShaderFileName(description.path.c_str(), description.hasDefines(),
+                                                    description.hash(), stageSuffix(stage), extension);
+    out.assign(name.c_str());
 }
 
 ShaderResMgr* ShaderResMgr::getInstance(uint8_t stage) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -49,6 +50,38 @@ uint32_t hashShaderSource(const char* path, size_t count, NameAt nameAt, ValueAt
     uint32_t h = hashShaderPath(path);
     for (uint32_t pair : pairs) h = fnv1aFold32(h, pair);
     return h;
+}
+
+// "_vs", "_ps", "_cs" for the vertex, fragment and compute stage.
+inline const char* shaderStageSuffix(uint8_t stage) {
+    static const char* const kSuffixes[3] = {"_vs", "_ps", "_cs"};
+    return stage < 3 ? kSuffixes[stage] : "";
+}
+
+// The compiled file of a shader source: the path ('\\' turned into '/') when it already has the
+// extension; without defines the path with its extension replaced; otherwise the path without its
+// extension followed by "_%08x" with the hash, the stage suffix and the extension.
+inline std::string compiledShaderFileName(const char* sourcePath, bool hasDefines, uint32_t hash,
+                                          const char* stageSuffix, const char* extension) {
+    std::string path = sourcePath ? sourcePath : "";
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot >= nameStart;
+    if (hasExtension && path.compare(dot + 1, std::string::npos, extension) == 0) return path;
+    if (nameStart >= path.size()) return path;
+    if (hasExtension) path.resize(dot);
+    if (hasDefines) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), "_%08x", hash);
+        path += suffix;
+        path += stageSuffix;
+    }
+    path += '.';
+    path += extension;
+    return path;
 }
 
 } // namespace Kesto
