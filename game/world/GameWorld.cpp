@@ -1,5 +1,6 @@
 #include "game/world/GameWorld.h"
 
+#include "engine/core/log/Log.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/reflection/Reflective.h"
 
@@ -78,4 +79,17 @@ void GameWorld::startLevel() { getScheduler().startLevelAll(); }
 
 void GameWorld::endLevel() { getScheduler().endLevelAll(); }
 
-void GameWorld::deactivateAll() { getScheduler().deactivateAll(); }
+void GameWorld::deactivateAll() {
+    getScheduler().deactivateAll();
+    if (m_gdManager) m_gdManager->stopAll();
+}
+
+void GameWorld::initDataManagers() {
+    m_gdManager = getOrCreateChild<EntityDataManager<EntityGD>>(std::string(), &getEntityMgr());
+    m_gdManager->initialize();
+    if (!m_gdManager->loadAll()) printText("[game] some templates did not load; the others are used\n");
+    m_gdManager->startAll();
+    m_ldManager = getOrCreateChild<EntityDataManager<EntityLD>>(std::string(), &getEntityMgr());
+    m_ldManager->initialize();
+    if (!m_ldManager->loadAll()) printText("[game] some layout layers did not load; the others are used\n");
+}

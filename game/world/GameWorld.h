@@ -58,6 +58,11 @@ public:
     // The game's named per-frame steps are added with the systems' own work.
     void updateSystems(float elapsedMs) override { (void)elapsedMs; }
 
+    // Creates (once) the template and layer libraries over the resource root, scans them, loads
+    // every file not loaded yet and starts the templates. A file that fails to load is reported
+    // by its library and the others still load.
+    void initDataManagers();
+
     Kesto::EntityDataManager<Kesto::EntityGD>* m_gdManager = nullptr;
     Kesto::EntityDataManager<Kesto::EntityLD>* m_ldManager = nullptr;
 #define GULPER_DECLARE_SYSTEM_MEMBER(Class, member) Class* member = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "game/world/GameWorld.h"
+#include "platform/IPFileMgr.h"
 #include "support/FakeManagers.h"
 
 #include "ResourceRoot.h"
@@ -135,13 +136,45 @@ TEST(TileAffinitiesTest, BuiltFromTheLoadedTemplates) {
     library->findOrInsertRecord(unloaded);
 
     Global_GD& data = Global_GD::get();
+    const size_t before = data.getAffinityTable().size();
     data.buildAffinities(world);
     std::vector<uint32_t> expected = {djb2Hash("wallA"), djb2Hash("wallB")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(data.getAffinities(wall), expected);
-    EXPECT_EQ(data.getAffinityTable().size(), 1u);
+    EXPECT_EQ(data.getAffinityTable().size(), before + 1);
     EXPECT_TRUE(data.getAffinities(ground).empty());
-    EXPECT_EQ(data.getAffinityTable().size(), 2u);
+    EXPECT_EQ(data.getAffinityTable().size(), before + 2);
+}
+
+// Templates read by the game world's libraries: a definition of an unregistered class is left
+// out with a message, the rest of the template and the other templates load.
+TEST_F(TilesetsTest, AffinitiesFromTemplateFilesSkipUnknownDefinitions) {
+    IPFileMgr files;
+    KestoTest::FakeTimeMgr time;
+    std::filesystem::create_directories(m_root / "GD/Maze");
+    write("GD/Maze/brick.gd", R"(GD = { components = {
+        { __type__ = "NoSuchCptGD" },
+        { __type__ = "TilesetAffinityCptGD", affinities = { "stone", "brick", "stone" } } } })");
+    write("GD/Maze/stone.gd", R"(GD = { components = { { __type__ = "TransformCptGD" } } })");
+    GameWorld world;
+    testing::internal::CaptureStdout();
+    world.initDataManagers();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(world.m_gdManager, nullptr);
+    ASSERT_NE(world.m_ldManager, nullptr);
+    EXPECT_NE(out.find("NoSuchCptGD"), std::string::npos) << out;
+    const EntityGD* brick = world.m_gdManager->findLoaded(djb2Hash("brick"));
+    ASSERT_NE(brick, nullptr);
+    EXPECT_EQ(brick->m_definitions.size(), 1u);
+    EXPECT_NE(world.m_gdManager->findLoaded(djb2Hash("stone")), nullptr);
+
+    Global_GD::get().buildAffinities(world);
+    std::vector<uint32_t> expected = {djb2Hash("stone"), djb2Hash("brick")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Global_GD::get().getAffinities(djb2Hash("brick")), expected);
+    EXPECT_TRUE(Global_GD::get().getAffinities(djb2Hash("stone")).empty());
+    world.createDebugEntitySystem();
+    world.clear();
 }
 
 } // namespace
