@@ -142,6 +142,20 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
     Kesto::VKGraphicContext::get()->shutdown();
 }
 
+TEST_F(GameApplicationTest, ResolutionChangeFitsTheDesignSizeToThatScreen) {
+    GAMEApplication app;
+    Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
+    ASSERT_NE(device, nullptr);
+    device->setPhysicalSize(0, 1024, 768);
+    const int32_t current = device->getCurrentScreenIndex();
+    app.onResolutionChange(0);
+    int32_t width = 1920, height = 1080;
+    device->fitDesignSize(width, height);
+    EXPECT_EQ(device->getScreen(0).logicalWidth, width);
+    EXPECT_EQ(device->getScreen(0).logicalHeight, height);
+    EXPECT_EQ(device->getCurrentScreenIndex(), current);
+}
+
 TEST_F(GameApplicationTest, FiveKeyPausesThenResumes) {
     GAMEApplication app;
     KeyInput keys;
