@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -99,6 +101,29 @@ TEST(ParamsContentTest, ShippedFilesHoldTheDefaults) {
     EXPECT_FLOAT_EQ(versus.dotDecreaseSpeed, 0.005f);
     EXPECT_FALSE(config.useDevMenu);
     EXPECT_TRUE(config.MainServerAddress.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Each record's class description bears its name and creates a record holding the defaults.
+TEST(ParamsClassesTest, DescriptionsCreateDefaultRecords) {
+    // Each object goes back through its own description.
+    const auto created = [](Kesto::Reflective::ClassDesc& desc) {
+        return std::unique_ptr<Kesto::Reflective, std::function<void(Kesto::Reflective*)>>(
+            desc.create(), [&desc](Kesto::Reflective* object) { desc.destroy(object); });
+    };
+    auto config = created(Config::classDesc());
+    auto brova = created(BrovaGlobalParams::classDesc());
+    auto versus = created(VersusParams::classDesc());
+    ASSERT_TRUE(config && brova && versus);
+    EXPECT_STREQ(Config::classDesc().name, "Config");
+    EXPECT_STREQ(BrovaGlobalParams::classDesc().name, "BrovaGlobalParams");
+    EXPECT_STREQ(VersusParams::classDesc().name, "VersusParams");
+    EXPECT_EQ(static_cast<Config*>(config.get())->basePath, "Config/base");
+    EXPECT_EQ(static_cast<BrovaGlobalParams*>(brova.get())->zoomCamDuration, 1000);
+    EXPECT_EQ(static_cast<VersusParams*>(versus.get())->maxDots, 100);
 }
 
 } // namespace

@@ -178,3 +178,26 @@ TEST_F(TilesetsTest, AffinitiesFromTemplateFilesSkipUnknownDefinitions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TilesetClassesTest, DescriptionsBearTheirNamesAndCreateDefaults) {
+    const struct {
+        Reflective::ClassDesc& desc;
+        const char* name;
+    } rows[] = {{Global_GD::classDesc(), "Global_GD"}, {Tilesets_GD::classDesc(), "Tilesets_GD"},
+                {Tileset::classDesc(), "Tileset"}, {Tileset::Rule::classDesc(), "Rule"},
+                {Tileset::Rule::Variation::classDesc(), "Variation"}};
+    for (const auto& row : rows) {
+        EXPECT_STREQ(row.desc.name, row.name);
+        Reflective* object = row.desc.create();
+        EXPECT_NE(object, nullptr) << row.name;
+        row.desc.destroy(object);
+    }
+    const Tileset::Rule rule;
+    EXPECT_EQ(rule.nbDrawableVariations, 1);
+    EXPECT_EQ(rule.firstDrawableState, 0);
+    EXPECT_EQ(Tileset().ID, 0u);
+}
+
+} // namespace
