@@ -1,0 +1,195 @@
+// The sprite batcher: one draw per run of compatible sprites, a flush when the array is full,
+// strips turned into sprites, its own matrix, colour and blend mode, and the graphic wrapper.
+
+#include "tests/engine/graphics/drawing/DrawingTestSupport.h"
+
+#include "engine/graphics/ShaderProgram.h"
+#include "engine/graphics/SpriteBatcher.h"
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace Kesto;
+using namespace DrawingTest;
+
+namespace {
+
+class Batching : public DrawingFixture {
+protected:
+    void SetUp() override {
+        DrawingFixture::SetUp();
+        for (uint32_t id : {1u, 5u}) Graphic::setDefaultShaderProgram(id, &basic);
+    }
+    void TearDown() override {
+        for (uint32_t id : {1u, 5u}) Graphic::setDefaultShaderProgram(id, nullptr);
+        DrawingFixture::TearDown();
+    }
+    ShaderProgram basic{ShaderProgramDescription{}};
+    Graphic graphic;
+    TestTexture textureA{32, 32};
+    TestTexture textureB{32, 32};
+};
+
+} // namespace
+
+TEST_F(Batching, ThreeThousandSpritesFlushOnceWhenTheArrayFills) {
+    VertexBufferSpritesGraphic batcher(&graphic, 3000);
+    batcher.beginPaint();
+    for (int i = 0; i < 2999; ++i) batcher.drawImage(&textureA, float(i % 40) * 32, 0, 32, 32, 0, 0, 0);
+    EXPECT_TRUE(device.draws.empty());
+    batcher.drawImage(&textureA, 0, 0, 32, 32, 0, 0, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].vertexCount, 3000u * 6);
+    EXPECT_EQ(device.draws[0].kind, kTriangleStrip);
+    batcher.endPaint();
+    EXPECT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(batcher.getFlushCount(), 1u);
+}
+
+TEST_F(Batching, OneDrawPerTextureRun) {
+    const struct {
+        std::vector<Texture*> textures;
+        size_t draws;
+    } cases[] = {
+        {{&textureA, &textureA}, 1},
+        {{&textureA, &textureB}, 2},
+        {{&textureA, &textureA, &textureB, &textureB, &textureA}, 3},
+        {{nullptr, nullptr, &textureA}, 2},
+    };
+    for (const auto& c : cases) {
+        device.draws.clear();
+        VertexBufferSpritesGraphic batcher(&graphic, 100);
+        batcher.beginPaint();
+        for (Texture* t : c.textures) batcher.drawImage(t, 0, 0, 32, 32, 0, 0, 0);
+        batcher.endPaint();
+        ASSERT_EQ(device.draws.size(), c.draws);
+        EXPECT_EQ(device.draws[0].texture, c.textures[0]);
+        EXPECT_EQ(device.draws[0].stride, c.textures[0] ? 36u : 28u);
+    }
+    // Two sprites of one texture: one strip of 12 vertices.
+    device.draws.clear();
+    VertexBufferSpritesGraphic batcher(&graphic, 100);
+    batcher.beginPaint();
+    batcher.drawImage(&textureA, 0, 0, 32, 32, 0, 0, 0);
+    batcher.drawImage(&textureA, 32, 0, 32, 32, 0, 0, 0);
+    batcher.endPaint();
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].vertexCount, 12u);
+}
+
+TEST_F(Batching, SpriteVerticesAndDegenerateJoins) {
+    VertexBufferSpritesGraphic batcher(&graphic, 10);
+    batcher.beginPaint();
+    batcher.translate(100, 0, 0);
+    batcher.setAlpha(0.5f);
+    batcher.drawImage(&textureA, 0, 0, 16, 32, 0, 0, 0);
+    batcher.endPaint();
+    ASSERT_EQ(device.draws.size(), 1u);
+    const std::vector<float>& v = device.draws[0].vertices;
+    ASSERT_EQ(v.size(), 6u * 9);
+    // Corners 0, 0, 2, 1, 3, 3 with (x, y, z, u, v, r, g, b, a).
+    const float xs[6] = {100, 100, 100, 116, 116, 116}, ys[6] = {0, 0, 32, 0, 32, 32};
+    const float alphas[6] = {1, 0.5f, 0.5f, 0.5f, 0.5f, 1};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(v[i * 9 + 0], xs[i]);
+        EXPECT_FLOAT_EQ(v[i * 9 + 1], ys[i]);
+        EXPECT_FLOAT_EQ(v[i * 9 + 8], alphas[i]);
+    }
+    EXPECT_FLOAT_EQ(v[3 * 9 + 3], 0.5f); // corner 1: u = 16 / 32
+    // The wrapped graphic drew the batch with the identity matrix and got its state back.
+    EXPECT_EQ(graphic.getMatrix(), Matrix44());
+    EXPECT_EQ(graphic.getStateDepth(), 0);
+}
+
+TEST_F(Batching, ForcedProgramDrawsEachSprite) {
+    ShaderProgram forced{ShaderProgramDescription{}};
+    VertexBufferSpritesGraphic batcher(&graphic, 10);
+    batcher.beginPaint();
+    Graphic::setForcedShaderProgram(&forced);
+    for (int i = 0; i < 3; ++i) batcher.drawImage(&textureA, 0, 0, 32, 32, 0, 0, 0);
+    batcher.endPaint();
+    Graphic::setForcedShaderProgram(nullptr);
+    ASSERT_EQ(device.draws.size(), 3u);
+    EXPECT_EQ(device.draws[2].program, &forced);
+}
+
+TEST_F(Batching, StripVerticesBecomeSprites) {
+    const struct {
+        uint32_t count;
+        uint32_t vertices;
+    } cases[] = {{4, 6}, {5, 12}, {3, 6}, {2, 0}};
+    const float strip[5 * 5] = {0, 0, 0, 0, 0, 0, 10, 0, 0, 1, 10, 0, 0, 1, 0, 10, 10, 0, 1, 1, 20, 0, 0, 1, 0};
+    for (const auto& c : cases) {
+        device.draws.clear();
+        device.bindTexture(1, 0, &textureA, -1);
+        VertexBufferSpritesGraphic batcher(&graphic, 10);
+        batcher.beginPaint();
+        batcher.drawVertices(kTriangleStrip, strip, c.count);
+        batcher.endPaint();
+        const uint32_t drawn = device.draws.empty() ? 0 : device.draws[0].vertexCount;
+        EXPECT_EQ(drawn, c.vertices) << c.count << " strip vertices";
+    }
+}
+
+TEST_F(Batching, OwnMatrixColourAndBlendMode) {
+    VertexBufferSpritesGraphic batcher(&graphic, 10);
+    Graphic plain;
+    batcher.beginPaint();
+    batcher.rotateX(90);
+    plain.rotateX(90);
+    EXPECT_NEAR(batcher.getMatrix().at(1, 2), -plain.getMatrix().at(1, 2), 1e-6f);
+    EXPECT_NEAR(batcher.getMatrix().at(2, 1), -plain.getMatrix().at(2, 1), 1e-6f);
+    batcher.loadMatrix(Matrix44());
+    plain.loadMatrix(Matrix44());
+    batcher.rotateZ(30);
+    plain.rotateZ(30);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(batcher.getMatrix()[i], plain.getMatrix()[i], 1e-6f);
+
+    batcher.setAlpha(0.25f);
+    EXPECT_FLOAT_EQ(batcher.getColor().a, 1.0f);
+    batcher.setBlendMode(kBlendModeAdditive);
+    EXPECT_EQ(graphic.getBlendMode(), kBlendModeAdditive);
+    EXPECT_EQ(batcher.getOwnBlendMode(), kBlendModeNormal);
+    batcher.setAdditive(true);
+    EXPECT_EQ(batcher.getOwnBlendMode(), kBlendModeAdditive);
+    batcher.pushState();
+    batcher.setAdditive(false);
+    batcher.popState();
+    EXPECT_EQ(batcher.getOwnBlendMode(), kBlendModeAdditive);
+    batcher.endPaint();
+}
+
+TEST_F(Batching, BatcherStateStackStopsAtItsCapacity) {
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            VertexBufferSpritesGraphic batcher(&graphic, 4);
+            for (int i = 0; i <= VertexBufferSpritesGraphic::kSavedStateCapacity; ++i) batcher.pushState();
+        },
+        "pushed past its capacity of 30");
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            VertexBufferSpritesGraphic batcher(&graphic, 4);
+            batcher.popState();
+        },
+        "popped with no saved state");
+}
+
+TEST(GraphicWrapperTest, ForwardsAllButItsOwnParts) {
+    Graphic wrapped;
+    GraphicWrapper wrapper(&wrapped);
+    wrapper.setTextureMatrix(Matrix44::makeScaleXYZ(2, 2, 2));
+    EXPECT_EQ(wrapper.getTextureMatrix(), Matrix44::makeScaleXYZ(2, 2, 2));
+    EXPECT_EQ(wrapped.getTextureMatrix(), Matrix44());
+    wrapper.setColor(0.5f, 0.25f, 1);
+    EXPECT_FLOAT_EQ(wrapped.getRed(), 0.5f);
+    wrapper.setRGB(0.75f, 0, 0);
+    EXPECT_FLOAT_EQ(wrapped.getRed(), 0.75f);
+    EXPECT_FALSE(wrapper.isAdditive());
+    wrapped.setAdditive(true);
+    EXPECT_TRUE(wrapper.isAdditive());
+    wrapper.translate(1, 2, 3);
+    EXPECT_EQ(wrapped.getMatrix().getTranslation(), (Vector3{1, 2, 3}));
+}
