@@ -117,8 +117,6 @@ public:
     uint64_t getDrawCount() const { return m_drawCount; }
     uint64_t getSkippedDrawCount() const { return m_skippedDraws; }
     const VkDrawIndexedIndirectCommand& getLastDraw() const { return m_lastDraw; }
-    // Lets tests make the descriptor pool run dry.
-    void setDescriptorPool(VkDescriptorPool pool) { m_descriptorPool = pool; }
 
     PipelineStateKey& getKey() { return m_key; }
     VkCommandBuffer getMainCommandBuffer() const { return m_mainCommandBuffer; }

@@ -180,7 +180,10 @@ BufferSlice VKShaderProgram::getLooseUniformBuffer(uint32_t stage) {
     const std::vector<uint8_t>& data = m_looseUniformData[stage];
     BufferSlice slice = allocTransientConstants(uint32_t(data.size()), 0);
     if (!slice.buffer) return slice;
-    if (uint8_t* p = slice.buffer->map(slice.offset, slice.size)) {
+    if (slice.data) {
+        std::memcpy(slice.data, data.data(), data.size());
+        uploadSlice(slice);
+    } else if (uint8_t* p = slice.buffer->map(slice.offset, slice.size)) {
         std::memcpy(p, data.data(), data.size());
         slice.buffer->unmap();
     }
@@ -357,12 +360,9 @@ ShaderProgram* createShaderProgram(const ShaderProgramDescription& description) 
 
 void destroyShaderProgram(ShaderProgram* program) {
     if (!program) return;
-    VKGraphicContext* context = VKGraphicContext::get();
-    if (context->isInitialised() && context->getCurrentFrame())
-        context->deferDestroy(DeferredDestructionBlock::kShaderPrograms, program,
-                              [](void* object) { delete static_cast<ShaderProgram*>(object); });
-    else
-        delete program;
+    // At once when no frames exist (the context queues nothing then).
+    VKGraphicContext::get()->deferDestroy(DeferredDestructionBlock::kShaderPrograms, program,
+                                          [](void* object) { delete static_cast<ShaderProgram*>(object); });
 }
 
 void destroyShaderProgramInPlace(ShaderProgram* program) {

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
             Kesto::compiledShaderFileName(source.c_str(), !names.empty(), id, Kesto::shaderStageSuffix(uint8_t(stage)), "spv");
         makeParents(output);
         std::vector<std::string> args = {glslc, std::string("-fshader-stage=") + kGlslcStages[stage],
-                                         "--target-env=vulkan1.0", "-O"};
+                                         "--target-env=vulkan1.0"};
+        // No optimisation: it strips the names that reflection binds by.
         for (size_t i = 0; i < names.size(); ++i) args.push_back("-D" + names[i] + "=" + std::to_string(values[i]));
         args.push_back("-o");
         args.push_back(output);
