@@ -81,6 +81,7 @@ void GAMEApplication::init() {
     step(6, "profiler shortcuts F9, F8, F11");
     step(7, "loading thread");
     if (!LoadingThread::getInstance()) m_loadingThread = std::make_unique<LoadingThread>(-1, 0, 3, true);
+    services.dispatchToLoadingThread();
     step(8, "game fonts");
     services.registerGameFonts();
     step(9, "event types and user data");

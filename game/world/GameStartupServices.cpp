@@ -1,7 +1,12 @@
 #include "game/world/GameStartupServices.h"
 
 #include "engine/core/input/InputMapper.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/graphics/GraphicsSettings.h"
+#include "engine/graphics/ShaderProgResMgr.h"
 #include "game/world/GameParams.h"
+
+#include <algorithm>
 
 const BasicShaderProgram kBasicShaderPrograms[7] = {
     {0, {}, {}},
@@ -29,3 +34,40 @@ std::unique_ptr<Kesto::InputMapper> GameStartupServices::createInputMapper() {
 }
 
 bool GameStartupServices::isDebugToolsEnabled() { return getConfig().useDevMenu; }
+
+void GameStartupServices::configureGraphics() {
+    Kesto::GraphicsSettings settings;
+    const uint8_t slots[12] = {13, 13, 4, 1, 8, 0, 0, 0, 8, 0, 0, 8};
+    std::copy(slots, slots + 12, settings.slotCounts);
+    settings.frameCount = 2;
+    settings.name.clear();
+    settings.validation = 0;
+    settings.maxTextureSize = -1;
+    Kesto::configureGraphics(settings);
+}
+
+void GameStartupServices::dispatchToLoadingThread() {
+    // Uses and loads both go to the loading thread.
+    Kesto::ShaderProgResMgrHandle::getResourceMgr()->setFlags(3);
+}
+
+bool GameStartupServices::buildShaderProgram(const BasicShaderProgram& program) {
+    Kesto::ShaderProgramDescription description;
+    description.vertex.path = "shaders/Basic_vs.shl";
+    description.fragment.path = "shaders/Basic_fs.shl";
+    for (const char* define : program.vertexDefines) {
+        if (define) description.vertex.setDefine(define, 1);
+    }
+    for (const char* define : program.fragmentDefines) {
+        if (define) description.fragment.setDefine(define, 1);
+    }
+    Kesto::ShaderProgram* built = Kesto::ShaderProgResMgr::getProgram(description);
+    if (!built) return false;
+    Kesto::Graphic::setDefaultShaderProgram(static_cast<uint32_t>(program.id), built);
+    return true;
+}
+
+void GameStartupServices::releaseShaderProgram(int32_t id) {
+    // Installing null drops the installed program's load and use.
+    Kesto::Graphic::setDefaultShaderProgram(static_cast<uint32_t>(id), nullptr);
+}

@@ -32,7 +32,8 @@ public:
     static void install(GameStartupServices* services);
 
     // Start-up, in the order the application calls them.
-    virtual void configureGraphics() {}
+    // The game's graphics settings: binding-table sizes, two frames in flight, no validation.
+    virtual void configureGraphics();
     virtual void addGameResourceManager() {}
     virtual void startProfiler() {}
     virtual void registerGameFonts() {}
@@ -41,8 +42,10 @@ public:
     virtual void registerPlayersDataListener() {}
     virtual void setCategoryVolume(int32_t category, float volume) { (void)category, (void)volume; }
     virtual void linkSpriteBatcher() {}
-    // Builds the program and installs it under its id; false when it cannot be built yet.
-    virtual bool buildShaderProgram(const BasicShaderProgram& program) { (void)program; return false; }
+    // Lets the resource managers that load on the loading thread dispatch to it.
+    virtual void dispatchToLoadingThread();
+    // Builds the program and installs it under its id; false when none was handed out.
+    virtual bool buildShaderProgram(const BasicShaderProgram& program);
     // The game's input mapper with its actions registered and its configuration read.
     virtual std::unique_ptr<Kesto::InputMapper> createInputMapper();
     virtual void initSkinRemapTables() {}
@@ -67,5 +70,5 @@ public:
     virtual void closeProfiler() {}
     virtual void removeGameResourceManager() {}
     // Drops the program installed under the id, when there is one.
-    virtual void releaseShaderProgram(int32_t id) { (void)id; }
+    virtual void releaseShaderProgram(int32_t id);
 };

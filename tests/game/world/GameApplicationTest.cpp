@@ -3,6 +3,8 @@
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/input/InputCodes.h"
 #include "engine/core/input/InputMapper.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/graphics/GraphicsSettings.h"
 #include "engine/resources/LoadingThread.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/meta/MetaStateMgr.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -139,6 +142,29 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
     EXPECT_EQ(device->getCurrentScreen().logicalHeight, height);
     app.close();
     // The shell ends the graphics context at termination.
+    Kesto::VKGraphicContext::get()->shutdown();
+}
+
+// With the default services the graphics settings are applied and the seven basic programs are
+// installed under their ids until close.
+TEST(GameApplicationDefaultsTest, InitInstallsTheBasicShaderPrograms) {
+    KestoTest::FakeTimeMgr time;
+    {
+        GAMEApplication app;
+        app.init();
+        const Kesto::GraphicsSettings& settings = Kesto::getGraphicsSettings();
+        const uint8_t slots[12] = {13, 13, 4, 1, 8, 0, 0, 0, 8, 0, 0, 8};
+        EXPECT_TRUE(std::equal(slots, slots + 12, settings.slotCounts));
+        EXPECT_EQ(settings.frameCount, 2u);
+        EXPECT_EQ(settings.maxTextureSize, -1);
+        for (const BasicShaderProgram& program : kBasicShaderPrograms) {
+            EXPECT_NE(Kesto::Graphic::getDefaultShaderProgram(uint32_t(program.id)), nullptr) << program.id;
+        }
+        app.close();
+        for (const BasicShaderProgram& program : kBasicShaderPrograms) {
+            EXPECT_EQ(Kesto::Graphic::getDefaultShaderProgram(uint32_t(program.id)), nullptr) << program.id;
+        }
+    }
     Kesto::VKGraphicContext::get()->shutdown();
 }
 
