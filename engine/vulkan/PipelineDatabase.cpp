@@ -30,8 +30,12 @@ PipelineDatabase* PipelineDatabase::get() { return s_database.load(); }
 void PipelineDatabase::load(const char* path) {
     std::vector<uint8_t> bytes;
     if (!path || !readResourceBytes(path, bytes)) return;
+    loadFromBytes(bytes.data(), bytes.size());
+}
+
+void PipelineDatabase::loadFromBytes(const uint8_t* data, size_t size) {
     PipelineGroups groups;
-    PipelineFile::parse(bytes.data(), bytes.size(), groups);
+    PipelineFile::parse(data, size, groups);
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [key, records] : groups) m_groups[key] = std::move(records);
 }

@@ -86,6 +86,7 @@ public:
 
     // Replaces the groups the file names; a missing or refused file changes nothing.
     void load(const char* path);
+    void loadFromBytes(const uint8_t* data, size_t size);
     // Through the file manager (documents folder); nothing written when the file cannot be opened.
     static void save(PipelineDatabase* database, const char* path);
     // The file's bytes.
