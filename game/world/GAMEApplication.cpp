@@ -6,6 +6,8 @@
 #include "engine/core/input/InputMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/core/time/TimeMgr.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/graphics/SpriteBatcher.h"
 #include "engine/reflection/Reflective.h"
 #include "engine/resources/LoadingThread.h"
 #include "game/meta/MetaStateMgr.h"
@@ -35,6 +37,15 @@ void step(int32_t number, const char* name) { logMessage("[game] init %d: %s\n",
 
 } // namespace
 
+// The application's sprite batcher: made before any graphic exists, it is given the current
+// graphic to wrap at start-up.
+class GameSpriteBatcher : public VertexBufferSpritesGraphic {
+public:
+    static constexpr int32_t kCapacity = 10000;
+    GameSpriteBatcher() : VertexBufferSpritesGraphic(nullptr, kCapacity) {}
+    void wrap(Graphic* graphic) { m_wrapped = graphic; }
+};
+
 void logicalDesignSize(int32_t pixelWidth, int32_t pixelHeight, int32_t& width, int32_t& height) {
     height = 1080;
     width = pixelHeight > 0
@@ -47,11 +58,15 @@ GAMEApplication::GAMEApplication() : IPApplication(true) {
     ClassesSet::setDefault(&ClassesSet::staticDefault());
     s_fpsCounter = new FpsCounter(nowMs());
     setFrameTimeBounds(16, 32);
+    m_spriteBatcher = std::make_unique<GameSpriteBatcher>();
     std::srand(static_cast<unsigned>(nowMs()));
 }
 
 GAMEApplication::~GAMEApplication() {
     if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) players->removeDataListener(this);
+    if (Graphic* current = Graphic::getCurrent(); current && current->getSpriteBatcher() == m_spriteBatcher.get()) {
+        Graphic::setSpriteBatcher(current, nullptr);
+    }
     delete s_fpsCounter;
     s_fpsCounter = nullptr;
     s_inputMapper.reset();
@@ -61,6 +76,8 @@ GAMEApplication::~GAMEApplication() {
 FpsCounter* GAMEApplication::getFpsCounter() { return s_fpsCounter; }
 
 InputMapper* GAMEApplication::getInputMapper() { return s_inputMapper.get(); }
+
+Graphic* GAMEApplication::getSpriteBatcher() const { return m_spriteBatcher.get(); }
 
 void GAMEApplication::init() {
     GameStartupServices& services = GameStartupServices::get();
@@ -100,7 +117,10 @@ void GAMEApplication::init() {
     services.setCategoryVolume(1, services.isMusicDisabled() ? 0.0f : 1.0f);
     services.setCategoryVolume(2, services.isSFXDisabled() ? 0.0f : 1.0f);
     step(14, "sprite batcher");
-    services.linkSpriteBatcher();
+    if (Graphic* current = Graphic::getCurrent()) {
+        m_spriteBatcher->wrap(current);
+        Graphic::setSpriteBatcher(current, m_spriteBatcher.get());
+    }
     step(15, "basic shader programs");
     for (const BasicShaderProgram& program : kBasicShaderPrograms) {
         if (!services.buildShaderProgram(program)) logMessage("[game] shader program %d not built\n", program.id);

@@ -9,8 +9,10 @@
 #include <memory>
 
 class FpsCounter;
+class GameSpriteBatcher;
 
 namespace Kesto {
+class Graphic;
 class InputMapper;
 class LoadingThread;
 } // namespace Kesto
@@ -45,6 +47,8 @@ public:
     // False while the F5 key holds the application paused.
     bool isRunningByKey() const { return m_runningByKey; }
     Kesto::LoadingThread* getLoadingThread() const { return m_loadingThread.get(); }
+    // The sprite batcher the current graphic draws its sprites through once init linked them.
+    Kesto::Graphic* getSpriteBatcher() const;
 
     static FpsCounter* getFpsCounter();
     static Kesto::InputMapper* getInputMapper();
@@ -54,5 +58,6 @@ private:
 
     bool m_profilerShown = true;
     bool m_runningByKey = true;
+    std::unique_ptr<GameSpriteBatcher> m_spriteBatcher;
     std::unique_ptr<Kesto::LoadingThread> m_loadingThread;
 };

@@ -41,7 +41,6 @@ public:
     virtual void loadUserData() {}
     virtual void registerPlayersDataListener() {}
     virtual void setCategoryVolume(int32_t category, float volume) { (void)category, (void)volume; }
-    virtual void linkSpriteBatcher() {}
     // Lets the resource managers that load on the loading thread dispatch to it.
     virtual void dispatchToLoadingThread();
     // Builds the program and installs it under its id; false when none was handed out.

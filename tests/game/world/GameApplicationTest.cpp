@@ -5,6 +5,7 @@
 #include "engine/core/input/InputMapper.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
+#include "engine/graphics/SpriteBatcher.h"
 #include "engine/resources/LoadingThread.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/meta/MetaStateMgr.h"
@@ -38,7 +39,6 @@ public:
     void setCategoryVolume(int32_t category, float volume) override {
         calls.push_back("volume " + std::to_string(category) + " " + std::to_string(int(volume)));
     }
-    void linkSpriteBatcher() override { calls.push_back("sprites"); }
     bool buildShaderProgram(const BasicShaderProgram& program) override {
         calls.push_back("shader " + std::to_string(program.id));
         return true;
@@ -127,12 +127,18 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
     app.init();
     const std::vector<std::string> expected = {
         "graphics", "resources", "profiler", "fonts", "events", "userdata", "savegame", "volume 1 0", "volume 2 1",
-        "sprites", "shader 0", "shader 2", "shader 1", "shader 4", "shader 13", "shader 6", "shader 5",
+        "shader 0", "shader 2", "shader 1", "shader 4", "shader 13", "shader 6", "shader 5",
         "mapper", "skins", "menutexts"};
     EXPECT_EQ(services.calls, expected);
     EXPECT_FALSE(app.isProfilerShown());
     EXPECT_NE(GAMEApplication::getInputMapper(), nullptr);
     EXPECT_NE(app.getLoadingThread(), nullptr);
+    Kesto::Graphic* current = Kesto::Graphic::getCurrent();
+    ASSERT_NE(current, nullptr);
+    Kesto::VertexBufferSpritesGraphic* batcher = current->getSpriteBatcher();
+    ASSERT_NE(batcher, nullptr);
+    EXPECT_EQ(static_cast<Kesto::Graphic*>(batcher), app.getSpriteBatcher());
+    EXPECT_EQ(batcher->getWrapped(), current);
     Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
     ASSERT_NE(device, nullptr);
     int32_t width = 0, height = 0;
