@@ -62,9 +62,6 @@ const char* recordProblem(const PipelineRecord& r) {
     for (const VertexElement& e : r.elements)
         if (e.semantic > kSemPadding || e.type > kElemU16Norm || e.count < 1 || e.count > 4)
             return "a vertex element outside the tables";
-    for (const RenderPassAttachment& a : r.attachments)
-        if (!isEngineAttachmentFormat(uint32_t(a.format)) || !isAttachmentLayout(uint32_t(a.layout)))
-            return "an attachment format or layout outside the tables";
     return nullptr;
 }
 
@@ -99,12 +96,24 @@ bool serializeRecord(PipelineStream& stream, PipelineRecord& r, bool* valid) {
         if (size_t(count) * sizeof(RenderPassAttachment) > stream.remaining()) return false;
         r.attachments.resize(count);
     }
-    if (count && !stream.bytes(r.attachments.data(), count * sizeof(RenderPassAttachment))) return false;
+    // Read as plain numbers: only values inside the tables become Vulkan enumerations.
+    bool attachmentsValid = true;
+    for (RenderPassAttachment& a : r.attachments) {
+        uint32_t format = uint32_t(a.format), layout = uint32_t(a.layout);
+        if (!stream.u32(format) || !stream.u32(layout)) return false;
+        if (!isEngineAttachmentFormat(format) || !isAttachmentLayout(layout)) {
+            attachmentsValid = false;
+            format = VK_FORMAT_UNDEFINED;
+            layout = VK_IMAGE_LAYOUT_UNDEFINED;
+        }
+        a = {VkFormat(format), VkImageLayout(layout)};
+    }
     if (!stream.u8(r.targetIsSwapchain) || !stream.u32(r.fileHash)) return false;
     if (stream.isReading()) {
         const char* problem = r.elements.size() > size_t(kMaxVertexElements) ? "more than 12 vertex elements"
                               : r.attachments.size() > kMaxAttachments ? "more attachments than a target has"
-                                                                        : recordProblem(r);
+                              : !attachmentsValid ? "an attachment format or layout outside the tables"
+                                                  : recordProblem(r);
         if (problem) {
             logMessage("[graphics] pipeline database: a record with %s dropped\n", problem);
             *valid = false;
