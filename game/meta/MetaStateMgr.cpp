@@ -18,9 +18,12 @@ bool MetaStateMgr::isSafeToSave(int32_t metaState) {
     }
 }
 
-int32_t MetaStateMgr::update(int64_t dt) {
-    if (Kesto::Application* app = Kesto::Application::getInstance()) app->setFrameTimeBounds(16, 150);
-    return GameState::update(dt);
+int32_t MetaStateMgr::update(int64_t dt) { return GameState::update(dt); }
+
+void MetaStateMgr::setLoading(bool loading) {
+    if (loading == m_loading) return;
+    m_loading = loading;
+    if (Kesto::Application* app = Kesto::Application::getInstance()) app->setFrameTimeBounds(16, loading ? 150 : 32);
 }
 
 void MetaStateMgr::stop() {

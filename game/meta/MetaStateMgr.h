@@ -19,10 +19,16 @@ public:
     // Also ends the loading thread's work, when there is a loading thread.
     void stop() override;
 
+    // Loading frames are long: while loading, steps up to 150 ms reach the states; afterwards the
+    // game's cap of 32 ms holds again.
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+
     int32_t getMetaState() const { return m_metaState; }
     void setMetaState(int32_t state) { m_metaState = state; }
 
 private:
     static MetaStateMgr* s_instance;
     int32_t m_metaState = 1;
+    bool m_loading = false;
 };

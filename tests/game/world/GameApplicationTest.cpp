@@ -235,6 +235,23 @@ TEST_F(GameApplicationTest, ALongFrameReachesTheStatesCapped) {
     EXPECT_EQ(StepState::steps.back(), 20);
 }
 
+TEST_F(GameApplicationTest, TheMetaStateGetsCappedStepsExceptWhileLoading) {
+    GAMEApplication app;
+    app.execute(); // creates the meta state; its first step is 1 ms
+    MetaStateMgr* meta = MetaStateMgr::getInstance();
+    ASSERT_NE(meta, nullptr);
+    const int64_t before = meta->getTime();
+    time.now += 100;
+    app.execute();
+    EXPECT_EQ(meta->getTime() - before, 32);
+    meta->setLoading(true);
+    time.now += 100;
+    app.execute();
+    EXPECT_EQ(meta->getTime() - before, 132);
+    meta->setLoading(false);
+    EXPECT_EQ(app.getMaxFrameStep(), 32);
+}
+
 TEST_F(GameApplicationTest, StatesByKind) {
     GAMEApplication app;
     const struct {
