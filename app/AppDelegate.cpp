@@ -4,6 +4,7 @@
 #include "engine/core/input/InputMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"
+#include "engine/vulkan/PipelineDatabase.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/online/GameServices.h"
@@ -92,6 +93,7 @@ void AppDelegate::willTerminate() {
     if (m_terminated) return;
     m_terminated = true;
     Kesto::logMessage("[app] applicationWillTerminate\n");
+    Kesto::PipelineDatabase::save(Kesto::PipelineDatabase::get(), "pipelineDB.bin");
     if (GAMEApplication* app = GameViewController::getApplication()) {
         Kesto::logMessage("[app] - application terminate\n");
         app->terminate();

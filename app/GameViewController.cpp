@@ -2,6 +2,7 @@
 
 #include "engine/core/files/FileMgr.h"
 #include "engine/core/log/Log.h"
+#include "engine/vulkan/PipelineDatabase.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/online/GameServices.h"
 #include "game/world/GAMEApplication.h"
@@ -64,6 +65,9 @@ void GameViewController::renderLoop() {
         loadConfigEntry(getConfigEntry());
         Kesto::VKGraphicContext::setGameView(m_view);
         Kesto::IPDeviceMgr::setGameView(m_view);
+        // The pipeline list of earlier runs, before any shader program is created; kept for the
+        // whole run and written at termination.
+        if (!Kesto::PipelineDatabase::get()) new Kesto::PipelineDatabase("shaders/pipelineDB.bin");
         s_application->init();
         m_firstTickDone = true;
     }

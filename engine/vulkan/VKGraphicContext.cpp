@@ -18,6 +18,7 @@
 #include "engine/vulkan/VKCommandContext.h"
 #include "engine/vulkan/VKDescriptors.h"
 #include "engine/vulkan/VKFrameBuffer.h"
+#include "engine/vulkan/VKShaderProgram.h"
 #include "engine/vulkan/VKTexture.h"
 
 namespace Kesto {
@@ -1085,6 +1086,7 @@ void VKGraphicContext::shutdown() {
             delete block;
         }
         m_deferredBlocks.clear();
+        releaseShaderGpuObjects();
         destroyDescriptorCaches();
         destroyFrames();
         m_pendingUploads.clear();

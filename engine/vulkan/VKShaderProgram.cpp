@@ -96,14 +96,34 @@ VKShaderProgram::VKShaderProgram(const ShaderProgramDescription& description) : 
 }
 
 VKShaderProgram::~VKShaderProgram() {
+    releaseGpuObjects();
+    for (Shader* shader : m_shaders)
+        if (shader) Resource::releaseIfManaged(shader);
+}
+
+void VKShaderProgram::releaseGpuObjects() {
     VkDevice device = VKGraphicContext::get()->getDevice();
     for (auto& [hash, pipeline] : m_pipelines)
         if (device && pipeline) vkDestroyPipeline(device, pipeline, nullptr);
     m_pipelines.clear();
+    m_lastPipeline = VK_NULL_HANDLE;
     if (device && m_pipelineLayout) vkDestroyPipelineLayout(device, m_pipelineLayout, nullptr);
     m_pipelineLayout = VK_NULL_HANDLE;
-    for (Shader* shader : m_shaders)
-        if (shader) Resource::releaseIfManaged(shader);
+}
+
+void releaseShaderGpuObjects() {
+    std::vector<uint32_t> ids;
+    auto each = [&ids](ThreadSafeResourceMgr* mgr, auto&& action) {
+        ids.resize(mgr->getResourceCount() + 16);
+        ids.resize(mgr->listIds(ids.data(), uint32_t(ids.size())));
+        for (uint32_t id : ids)
+            if (Resource* r = mgr->find(id)) action(r);
+    };
+    if (ShaderProgResMgr* programs = ShaderProgResMgrHandle::s_customResMgr ? ShaderProgResMgrHandle::s_customResMgr
+                                                                             : ShaderProgResMgrHandle::s_defaultResMgr)
+        each(programs, [](Resource* r) { static_cast<VKShaderProgram*>(r)->releaseGpuObjects(); });
+    for (uint8_t stage = 0; stage < ShaderStage::kCount; ++stage)
+        each(ShaderResMgr::getInstance(stage), [](Resource* r) { r->unload(); });
 }
 
 VKShader* VKShaderProgram::getStageShader(uint32_t stage) const { return static_cast<VKShader*>(m_shaders[stage]); }

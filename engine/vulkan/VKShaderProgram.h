@@ -60,6 +60,9 @@ public:
     // Pipelines this program asked Vulkan for (tests: prewarming against drawing).
     uint32_t getCreatedPipelineCount() const { return m_createdPipelines; }
 
+    // Destroys the pipelines and the layout (the context is going away while the program lives on).
+    void releaseGpuObjects();
+
 private:
     void bindSlots();
     void createLooseParams();
@@ -79,5 +82,9 @@ private:
     std::string m_name;
     uint32_t m_createdPipelines = 0;
 };
+
+// At the context's shutdown: frees the GPU objects of every shader program and shader the
+// resource managers still hold, so that nothing outlives the device.
+void releaseShaderGpuObjects();
 
 } // namespace Kesto
