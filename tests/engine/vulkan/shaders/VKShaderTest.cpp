@@ -197,3 +197,44 @@ TEST_F(ShaderTest, DrawsMissingATextureAreSkippedAndSamplersAreShared) {
     EXPECT_EQ(getSamplerCount(), before + 1);
     vk->endFrame();
 }
+
+TEST_F(ShaderTest, IndexedDrawsCountIndicesByTheirWidth) {
+    useResourceRoot();
+    VKShaderProgram* p = program(basicProgram({}, {}));
+    p->getParam(ShaderProgram::kParamModelViewProjection)->setMatrix(kIdentity);
+    GraphicContext* gc = beginFrame();
+    gc->setVertexSlice(quad(-1, -1, 1, 1));
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 12}, {BufferFlags::kIndex32, 6}}; // 24 bytes each
+    for (const auto& [flags, expected] : cases) {
+        BufferSlice indices = allocTransientIndices(flags ? 6 : 12, flags);
+        ASSERT_NE(indices.data, nullptr);
+        std::memset(indices.data, 0, indices.byteSize());
+        gc->setIndexSlice(indices);
+        gc->draw(p, 0);
+        EXPECT_EQ(gc->getCommandContext()->getLastDraw().indexCount, expected);
+    }
+    vk->endFrame();
+}
+
+TEST_F(ShaderTest, ReloadKeepsTheProgramAndRefusesSourcesThatNoLongerBuild) {
+    useResourceRoot();
+    ShaderProgResMgr* programs = ShaderProgResMgrHandle::getResourceMgr();
+    const ShaderProgramDescription d = basicProgram({}, {"UNIFORM_COLOR"});
+    ShaderProgram* p = ShaderProgResMgr::getProgram(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(programs->reload(12345));
+    EXPECT_TRUE(programs->reload(p->getId()));
+    EXPECT_EQ(programs->find(p->getId()), p);
+    EXPECT_EQ(p->getState(), int32_t(kResourceStateNone));
+    EXPECT_NE(p->getParam("uColor"), nullptr);
+
+    // The fragment source disappears: the shader reloads as failed, the program is left as it was.
+    ReflectionFiles::setRoot(sourceRoot() + "/tests/engine/vulkan/shaders/");
+    Shader* fragment = p->getShader(ShaderStage::kFragment);
+    EXPECT_TRUE(ShaderResMgr::getInstance(ShaderStage::kFragment)->reload(fragment->getId()));
+    EXPECT_FALSE(fragment->isCreated());
+    EXPECT_FALSE(programs->reload(p->getId()));
+    EXPECT_EQ(p->getState(), int32_t(kResourceStateNone));
+    Resource::release(p);
+    Resource::unuse(p);
+}
