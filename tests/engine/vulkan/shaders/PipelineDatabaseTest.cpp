@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/graphics/GraphicsBackend.h"
@@ -114,6 +115,26 @@ TEST(PipelineFile, RefusedInputIsDropped) {
             EXPECT_EQ(groups.begin()->second.size(), c.records) << c.what;
         }
     }
+}
+
+TEST(PipelineDatabase, RecordsFromTwoThreadsAreKeptOnceEach) {
+    PipelineDatabase database("shaders/no_such_pipelineDB.bin");
+    auto record = [&database](uint32_t program, uint8_t kinds) {
+        for (int round = 0; round < 50; ++round)
+            for (uint8_t kind = 0; kind < kinds; ++kind) {
+                PipelineStateKey key;
+                key.primitiveKind = kind;
+                database.addPipelineState(program, key);
+                database.getGroupCount();
+            }
+    };
+    std::thread loading(record, 1u, uint8_t(4));
+    record(1u, 5);
+    record(2u, 3);
+    loading.join();
+    const PipelineGroups groups = database.getGroups();
+    EXPECT_EQ(groups.at(1).size(), 5u);
+    EXPECT_EQ(groups.at(2).size(), 3u);
 }
 
 namespace {
