@@ -676,6 +676,9 @@ Graphic* GraphicFactory::createSpriteBatcher(Graphic* wrapped) {
     return new VertexBufferSpritesGraphic(wrapped, VertexBufferSpritesGraphic::kDefaultCapacity);
 }
 
-void beginFrame() { VKGraphicContext::get()->beginFrame(); }
+void beginFrame() {
+    advanceTransientPools();
+    VKGraphicContext::get()->beginFrame();
+}
 
 } // namespace Kesto

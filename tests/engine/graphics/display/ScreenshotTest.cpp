@@ -1,0 +1,191 @@
+// The first real picture: the program runs two frames of a test state that clears the frame and
+// draws a red rectangle, a half-transparent white quad and a textured sprite, and writes a
+// screenshot whose pixels are checked. Once headless and once in a window (under xvfb-run), with
+// validation on.
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "engine/core/app/GameState.h"
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/graphics/FrameBuffer.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/graphics/GraphicContext.h"
+#include "engine/graphics/ShaderProgResMgr.h"
+#include "engine/graphics/SpriteBatcher.h"
+#include "engine/graphics/TransientBuffers.h"
+#include "engine/vulkan/VKBuffers.h"
+#include "engine/vulkan/VKFrameBuffer.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "engine/vulkan/VKTexture.h"
+#include "game/world/GAMEApplication.h"
+#include "game/world/GameStartupServices.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Kesto;
+
+namespace {
+
+// The basic programs built from their shader files, as the game installs them.
+class DrawingServices : public GameStartupServices {
+public:
+    bool buildShaderProgram(const BasicShaderProgram& basic) override {
+        ShaderProgramDescription description;
+        description.vertex = ShaderDescription("shaders/Basic_vs.shl");
+        description.fragment = ShaderDescription("shaders/Basic_fs.shl");
+        for (const char* define : basic.vertexDefines)
+            if (define) description.vertex.setDefine(define, 1);
+        for (const char* define : basic.fragmentDefines)
+            if (define) description.fragment.setDefine(define, 1);
+        ShaderProgram* program = ShaderProgResMgr::getProgram(description);
+        if (!program) return false;
+        Graphic::setDefaultShaderProgram(static_cast<uint32_t>(basic.id), program);
+        // The table keeps its own use and load.
+        Resource::releaseIfManaged(program);
+        Resource::unuseIfManaged(program);
+        return program->getState() != 2;
+    }
+    // The frames' transient buffers go before the device does.
+    void removeGameResourceManager() override { releaseTransientPools(); }
+    void releaseShaderProgram(int32_t id) override { Graphic::setDefaultShaderProgram(static_cast<uint32_t>(id), nullptr); }
+};
+
+// Where the shapes go, in fractions of the screen.
+struct Box {
+    float x0, y0, x1, y1;
+};
+constexpr Box kRed{0.10f, 0.10f, 0.40f, 0.50f};
+constexpr Box kWhite{0.30f, 0.30f, 0.60f, 0.70f};
+constexpr Box kSprite{0.70f, 0.10f, 0.90f, 0.40f};
+
+class DrawingState : public GameState {
+public:
+    ~DrawingState() override {
+        VKGraphicContext* vk = VKGraphicContext::get();
+        if (m_frameBuffer) vk->releaseFrameBuffer(m_frameBuffer);
+        if (m_texture) vk->releaseTexture(m_texture);
+    }
+
+    void paintState(Graphic* graphic) override {
+        GraphicContext* context = getCurrentGraphicContext();
+        if (!context) return;
+        // A 32x32 texture made green by rendering into it.
+        if (!m_texture) {
+            m_texture = VKGraphicContext::get()->createTexture(32, 32, TextureFormat::RGBA8, 1, 1, 0x8000);
+            FrameBufferAttachment colour;
+            colour.texture = m_texture;
+            m_frameBuffer = VKGraphicContext::get()->createFrameBuffer(&colour, 1, 0);
+        }
+        context->bindFrameBuffer(m_frameBuffer);
+        context->clear(1, 0, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+        context->bindFrameBuffer(nullptr);
+
+        const float w = static_cast<float>(DeviceMgr::getSingleton()->getLogicalWidth());
+        const float h = static_cast<float>(DeviceMgr::getSingleton()->getLogicalHeight());
+        graphic->clear(Color4{0.0f, 0.0f, 0.5f, 1.0f}, 1, true, true);
+        graphic->pushState();
+        graphic->setColor(1.0f, 0.0f, 0.0f);
+        graphic->drawRect(kRed.x0 * w, kRed.y0 * h, (kRed.x1 - kRed.x0) * w, (kRed.y1 - kRed.y0) * h, 0.0f);
+        graphic->setColor(1.0f, 1.0f, 1.0f);
+        graphic->setAlpha(0.5f);
+        graphic->drawRect(kWhite.x0 * w, kWhite.y0 * h, (kWhite.x1 - kWhite.x0) * w, (kWhite.y1 - kWhite.y0) * h, 0.0f);
+        graphic->popState();
+
+        VertexBufferSpritesGraphic batcher(graphic, 16);
+        batcher.beginPaint();
+        batcher.drawQuad(m_texture, kSprite.x0 * w, kSprite.y0 * h, (kSprite.x1 - kSprite.x0) * w,
+                         (kSprite.y1 - kSprite.y0) * h, 0.0f, 0.0f, 32.0f, 32.0f, 0.0f);
+        batcher.endPaint();
+    }
+
+private:
+    VKTexture* m_texture = nullptr;
+    VKFrameBuffer* m_frameBuffer = nullptr;
+};
+
+class DrawingApplication : public GAMEApplication {
+public:
+    GameState* createState(int32_t kind) override {
+        return kind == 0 ? new DrawingState() : GAMEApplication::createState(kind);
+    }
+};
+
+struct Image {
+    std::vector<unsigned char> rgba;
+    unsigned width = 0, height = 0;
+    const unsigned char* at(float fx, float fy) const {
+        const unsigned x = static_cast<unsigned>(fx * static_cast<float>(width));
+        const unsigned y = static_cast<unsigned>(fy * static_cast<float>(height));
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
+};
+
+// Runs the program for two frames and returns the decoded screenshot.
+Image runTwoFrames(bool headless, const char* name) {
+    const char* binary = std::getenv("GULPER_BINARY_ROOT");
+    const std::string folder = std::string(binary ? binary : "/tmp") + "/test-data/drawing";
+    const std::string shot = folder + "/" + name;
+    std::remove(shot.c_str());
+    std::vector<const char*> argv{"gulper", "--frames", "2", "--screenshot", shot.c_str(), "--data", folder.c_str()};
+    if (headless) argv.push_back("--headless");
+    ShellOptions options;
+    std::string error;
+    EXPECT_EQ(parseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error), CommandLineResult::Run)
+        << error;
+
+    DrawingServices services;
+    GameStartupServices::install(&services);
+    setGraphicsBackend(VKGraphicsBackend::instance());
+    VKGraphicContext::resetValidationCounts();
+    int status = -1;
+    {
+        AppDelegate app;
+        app.didFinishLaunching(options);
+        EXPECT_EQ(app.getViewController()->isHeadless(), headless);
+        app.getViewController()->setApplicationFactory([] { return new DrawingApplication(); });
+        status = app.run();
+    }
+    GameStartupServices::install(nullptr);
+    setGraphicsBackend(nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(VKGraphicContext::getValidationErrorCount(), 0u) << "validation errors were reported";
+
+    Image image;
+    EXPECT_EQ(lodepng::decode(image.rgba, image.width, image.height, shot), 0u) << shot;
+    return image;
+}
+
+void expectPicture(const Image& image) {
+    ASSERT_GT(image.width, 0u);
+    const struct {
+        const char* what;
+        float fx, fy;
+        int r, g, b;
+    } samples[] = {
+        {"cleared frame", 0.05f, 0.90f, 0, 0, 128},
+        {"red rectangle", 0.20f, 0.20f, 255, 0, 0},
+        {"white over red", 0.35f, 0.40f, 255, 128, 128},
+        {"white over the cleared frame", 0.50f, 0.60f, 128, 128, 191},
+        {"textured sprite", 0.80f, 0.25f, 0, 255, 0},
+        {"beside the sprite", 0.95f, 0.25f, 0, 0, 128},
+    };
+    constexpr int kTolerance = 4;
+    for (const auto& s : samples) {
+        const unsigned char* p = image.at(s.fx, s.fy);
+        EXPECT_NEAR(p[0], s.r, kTolerance) << s.what;
+        EXPECT_NEAR(p[1], s.g, kTolerance) << s.what;
+        EXPECT_NEAR(p[2], s.b, kTolerance) << s.what;
+    }
+}
+
+} // namespace
+
+TEST(Screenshot, HeadlessFramesGiveTheExpectedPicture) { expectPicture(runTwoFrames(true, "headless.png")); }
+
+TEST(Screenshot, WindowFramesGiveTheExpectedPicture) { expectPicture(runTwoFrames(false, "window.png")); }
