@@ -1,6 +1,8 @@
 #include "engine/graphics/GraphicsBackend.h"
 
 #include "engine/core/log/Log.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureData.h"
 
 #include <atomic>
 #include <vector>
@@ -88,6 +90,24 @@ ConstantBuffer* GraphicsBackend::createConstantBuffer(uint32_t size, uint32_t fl
     return buffer;
 }
 
+Texture* GraphicsBackend::createTextureFromDesc(const TextureDesc& desc) {
+    auto* texture = new Texture();
+    texture->initFromDesc(desc);
+    return texture;
+}
+
+Texture* GraphicsBackend::createTextureFromData(const TextureData& data, uint32_t flags) {
+    auto* texture = new Texture();
+    texture->initFromData(data, flags);
+    return texture;
+}
+
+void GraphicsBackend::destroyTexture(Texture* texture) { delete texture; }
+void GraphicsBackend::destroyTextureInPlace(Texture*) {}
+void GraphicsBackend::reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) {
+    texture->initFromData(data, flags);
+}
+
 GraphicsBackend* getGraphicsBackend() { return s_backend.load(std::memory_order_acquire); }
 void setGraphicsBackend(GraphicsBackend* backend) {
     s_backend.store(backend ? backend : &s_defaultBackend, std::memory_order_release);
@@ -113,6 +133,23 @@ void destroyIndexBuffer(IndexBuffer* buffer) {
 }
 void destroyConstantBuffer(ConstantBuffer* buffer) {
     if (buffer) getGraphicsBackend()->destroyConstantBuffer(buffer);
+}
+
+Texture* createTextureFromDesc(const TextureDesc& desc) { return getGraphicsBackend()->createTextureFromDesc(desc); }
+Texture* createTextureFromData(const TextureData& data, uint32_t flags) {
+    return getGraphicsBackend()->createTextureFromData(data, flags);
+}
+Texture* createRenderTexture(uint16_t width, uint16_t height, uint8_t format, uint32_t flags) {
+    return createTextureFromDesc(TextureDesc::make2D(width, height, format, 1, flags));
+}
+void destroyTexture(Texture* texture) {
+    if (texture) getGraphicsBackend()->destroyTexture(texture);
+}
+void destroyTextureInPlace(Texture* texture) {
+    if (texture) getGraphicsBackend()->destroyTextureInPlace(texture);
+}
+void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) {
+    if (texture) getGraphicsBackend()->reinitTexture(texture, data, flags);
 }
 
 } // namespace Kesto

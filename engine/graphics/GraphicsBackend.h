@@ -11,6 +11,10 @@
 
 namespace Kesto {
 
+class Texture;
+class TextureData;
+struct TextureDesc;
+
 class GraphicsBackend {
 public:
     virtual ~GraphicsBackend() = default;
@@ -23,6 +27,14 @@ public:
     virtual void destroyVertexBuffer(VertexBuffer* buffer) { delete buffer; }
     virtual void destroyIndexBuffer(IndexBuffer* buffer) { delete buffer; }
     virtual void destroyConstantBuffer(ConstantBuffer* buffer) { delete buffer; }
+
+    // Textures: the default describes them only (no pixels are kept).
+    virtual Texture* createTextureFromDesc(const TextureDesc& desc);
+    virtual Texture* createTextureFromData(const TextureData& data, uint32_t flags);
+    virtual void destroyTexture(Texture* texture);
+    // In place, for reloading: release the GPU objects now / rebuild from new pixels.
+    virtual void destroyTextureInPlace(Texture* texture);
+    virtual void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags);
 
     // Offset alignments of transient memory for the buffer flags.
     virtual uint32_t uniformAlignment(uint32_t) { return 256; }
@@ -43,5 +55,14 @@ ConstantBuffer* createConstantBuffer(uint32_t size, uint32_t flags);
 void destroyVertexBuffer(VertexBuffer* buffer);
 void destroyIndexBuffer(IndexBuffer* buffer);
 void destroyConstantBuffer(ConstantBuffer* buffer);
+
+Texture* createTextureFromDesc(const TextureDesc& desc);
+Texture* createTextureFromData(const TextureData& data, uint32_t flags);
+// An empty texture of one mip level (render targets).
+Texture* createRenderTexture(uint16_t width, uint16_t height, uint8_t format, uint32_t flags);
+// Null does nothing; otherwise deferred until the frames that may use the texture are done.
+void destroyTexture(Texture* texture);
+void destroyTextureInPlace(Texture* texture);
+void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags);
 
 } // namespace Kesto

@@ -1,5 +1,7 @@
 #include "engine/graphics/GraphicsSettings.h"
 
+#include "engine/graphics/TransientBuffers.h"
+
 namespace Kesto {
 
 namespace {
@@ -13,6 +15,7 @@ void configureGraphics(const GraphicsSettings& settings) {
     GraphicsSettings& stored = settingsStorage();
     stored = settings;
     if (stored.frameCount == 0) stored.frameCount = 1;
+    resizeTransientPools(stored.frameCount);
 }
 
 const GraphicsSettings& getGraphicsSettings() { return settingsStorage(); }

@@ -110,8 +110,8 @@ TextureData* decodePng(const uint8_t* data, uint32_t size, uint32_t* paletteCoun
         setReason(reason, "PNG header is corrupt");
         return nullptr;
     }
-    // Texture sizes are 16-bit.
-    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) {
+    // Texture sizes are 16-bit, level sizes 32-bit (8 bytes per pixel at the most).
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || uint64_t(width) * height * 8 > 0xFFFFFFFFull) {
         lodepng_state_cleanup(&state);
         setReason(reason, "PNG image size is out of range");
         return nullptr;
@@ -171,6 +171,60 @@ TextureData* decodePng(const uint8_t* data, uint32_t size, uint32_t* paletteCoun
     return result;
 }
 
+// --- RGB8 -------------------------------------------------------------------------------------
+
+namespace {
+
+// Levels of an expanded copy, all in one block the data owns.
+class ExpandedTextureData : public TextureData {
+public:
+    ~ExpandedTextureData() override { KESTO_MEM_FREE(m_block); }
+    uint8_t* m_block = nullptr;
+};
+
+} // namespace
+
+TextureData* expandRgb8ToRgba8(TextureData* data) {
+    if (!data || data->format != 5) return data;
+    const uint32_t mips = std::min<uint32_t>(data->mipCount, TextureData::kMaxMips);
+    uint64_t total = 0;
+    for (uint32_t l = 0; l < data->layerCount; ++l)
+        for (uint32_t m = 0; m < mips; ++m) {
+            const uint32_t w = std::max(1u, uint32_t(data->width) >> m), h = std::max(1u, uint32_t(data->height) >> m);
+            total += uint64_t(w) * h * std::max<uint32_t>(data->depth, 1) * 4;
+        }
+    auto* result = new ExpandedTextureData();
+    result->m_block = static_cast<uint8_t*>(KESTO_MEM_ALLOC(total ? total : 1));
+    std::memset(result->m_block, 0xFF, total);
+    result->width = data->width;
+    result->height = data->height;
+    result->depth = data->depth;
+    result->mipCount = data->mipCount;
+    result->format = 6;
+    result->channelKind = data->channelKind;
+    result->premultiplied = data->premultiplied;
+    result->cube = data->cube;
+    result->setLayerCount(data->layerCount);
+    uint8_t* out = result->m_block;
+    for (uint32_t l = 0; l < data->layerCount; ++l)
+        for (uint32_t m = 0; m < mips; ++m) {
+            const uint32_t w = std::max(1u, uint32_t(data->width) >> m), h = std::max(1u, uint32_t(data->height) >> m);
+            const uint32_t pixels = w * h * std::max<uint32_t>(data->depth, 1);
+            const uint8_t* in = data->layer(l).data[m];
+            const uint32_t given = data->layer(l).size[m] ? data->layer(l).size[m] / 3 : pixels;
+            for (uint32_t p = 0; in && p < std::min(pixels, given); ++p) {
+                out[4 * p] = in[3 * p];
+                out[4 * p + 1] = in[3 * p + 1];
+                out[4 * p + 2] = in[3 * p + 2];
+            }
+            result->layer(l).data[m] = out;
+            result->layer(l).size[m] = pixels * 4;
+            out += uint64_t(pixels) * 4;
+        }
+    delete data;
+    return result;
+}
+
 // --- PVR ---------------------------------------------------------------------------------------
 
 namespace {
@@ -210,7 +264,8 @@ uint8_t mapPvrFormat(uint32_t low, uint32_t high) {
     }
     if ((!std::strcmp(names, "a") || !std::strcmp(names, "l")) && bits[0] == 8) return 3;
     if (!std::strcmp(names, "la") && bits[0] == 8 && bits[1] == 8) return 4;
-    if (!std::strcmp(names, "rgb")) return 5;
+    // Three 8-bit channels only: other widths are not three bytes per pixel.
+    if (!std::strcmp(names, "rgb") && bits[0] == 8 && bits[1] == 8 && bits[2] == 8) return 5;
     if (!std::strcmp(names, "rgba") && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 8) return 6;
     return 0;
 }

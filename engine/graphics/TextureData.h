@@ -99,6 +99,10 @@ public:
     }
 };
 
+// RGB8 data (which devices often cannot sample) as a new RGBA8 copy with opaque alpha; the given
+// data is released. Other formats are returned as they are.
+TextureData* expandRgb8ToRgba8(TextureData* data);
+
 // Byte size of one level of a PVR file of the engine format.
 uint32_t pvrLevelSize(uint8_t format, uint32_t width, uint32_t height);
 

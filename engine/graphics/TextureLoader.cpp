@@ -75,12 +75,12 @@ TextureData* IPTextureLoader::loadFromMemory(uint8_t* data, uint32_t size, const
     }
     const bool pvr3 = size >= 4 && data[0] == 'P' && data[1] == 'V' && data[2] == 'R' && data[3] == 3;
     const bool pvr2 = size >= 48 && std::memcmp(data + 44, "PVR!", 4) == 0;
-    if (pvr3 || pvr2) return PVRTextureData::parseHeader(data, size, freeData, reason);
+    if (pvr3 || pvr2) return expandRgb8ToRgba8(PVRTextureData::parseHeader(data, size, freeData, reason));
     TextureData* result = nullptr;
     if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
         result = decodePng(data, size, nullptr, nullptr, reason);
     } else {
-        result = s_decoder.load()->decode(data, size, extension);
+        result = expandRgb8ToRgba8(s_decoder.load()->decode(data, size, extension));
         if (!result && reason) *reason = "unknown image format";
     }
     if (freeData) giveBack(data);

@@ -7,6 +7,7 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/vulkan/VKGraphicContext.h"
+#include "engine/vulkan/VKTexture.h"
 
 namespace Kesto {
 
@@ -100,21 +101,11 @@ void VKVertexBuffer::create() {
     setDebugName("Vertex Buffer");
 }
 
-void VKVertexBuffer::setDebugName(const char* name) {
-    VertexBuffer::setDebugName(name);
-    m_storage.setNames(m_debugName);
-}
-
 VKIndexBuffer::VKIndexBuffer(uint32_t count, uint32_t flags) {
     setFormat(count, flags);
     m_storage.create(getByteSize(), VK_BUFFER_USAGE_INDEX_BUFFER_BIT | storageUsage(flags),
                      VKBufferStorage::Memory::Staged);
     setDebugName("Index Buffer");
-}
-
-void VKIndexBuffer::setDebugName(const char* name) {
-    IndexBuffer::setDebugName(name);
-    m_storage.setNames(m_debugName);
 }
 
 VKGpuBuffer::VKGpuBuffer(uint32_t size, uint32_t flags) {
@@ -124,11 +115,6 @@ VKGpuBuffer::VKGpuBuffer(uint32_t size, uint32_t flags) {
                                                                                : VKBufferStorage::Memory::Staged;
     m_storage.create(size, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | storageUsage(flags), memory);
     setDebugName("Constant Buffer");
-}
-
-void VKGpuBuffer::setDebugName(const char* name) {
-    ConstantBuffer::setDebugName(name);
-    m_storage.setNames(m_debugName);
 }
 
 VertexBuffer* VKGraphicsBackend::createVertexBuffer(uint8_t declarationId, uint32_t count, uint32_t flags) {
@@ -154,6 +140,17 @@ void VKGraphicsBackend::destroyIndexBuffer(IndexBuffer* buffer) {
 void VKGraphicsBackend::destroyConstantBuffer(ConstantBuffer* buffer) {
     VKGraphicContext::get()->deferDestroy(DeferredDestructionBlock::kConstantBuffers, buffer,
                                           [](void* o) { delete static_cast<ConstantBuffer*>(o); });
+}
+Texture* VKGraphicsBackend::createTextureFromDesc(const TextureDesc& desc) { return new VKTexture(desc); }
+Texture* VKGraphicsBackend::createTextureFromData(const TextureData& data, uint32_t flags) {
+    return new VKTexture(data, flags);
+}
+void VKGraphicsBackend::destroyTexture(Texture* texture) {
+    VKGraphicContext::get()->releaseTexture(static_cast<VKTexture*>(texture));
+}
+void VKGraphicsBackend::destroyTextureInPlace(Texture* texture) { static_cast<VKTexture*>(texture)->releaseInPlace(); }
+void VKGraphicsBackend::reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) {
+    static_cast<VKTexture*>(texture)->reinit(data, flags);
 }
 uint32_t VKGraphicsBackend::uniformAlignment(uint32_t flags) {
     return uint32_t(VKGraphicContext::get()->getConstantBufferAlignment(flags));

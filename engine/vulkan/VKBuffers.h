@@ -50,48 +50,49 @@ private:
     uint32_t m_copies = 0;
 };
 
-class VKVertexBuffer : public VertexBuffer {
+// map, unmap and naming over the storage, for each engine buffer kind.
+template <typename Base>
+class VKBufferT : public Base {
+public:
+    uint8_t* map(uint32_t offset, uint32_t size = kMapToEnd) override {
+        return m_storage.map(offset, size, this->m_debugName);
+    }
+    void unmap() override { m_storage.unmap(); }
+    void setDebugName(const char* name) override {
+        Base::setDebugName(name);
+        m_storage.setNames(this->m_debugName);
+    }
+    const VKBufferStorage& storage() const { return m_storage; }
+
+protected:
+    VKBufferStorage m_storage;
+};
+
+class VKVertexBuffer : public VKBufferT<VertexBuffer> {
 public:
     VKVertexBuffer(uint8_t declarationId, uint32_t count, uint32_t flags);
     // A raw buffer: stride 1, count = bytes, no declaration.
     VKVertexBuffer(uint32_t bytes, uint32_t flags);
-    uint8_t* map(uint32_t offset, uint32_t size = kMapToEnd) override { return m_storage.map(offset, size, m_debugName); }
-    void unmap() override { m_storage.unmap(); }
-    void setDebugName(const char* name) override;
-    const VKBufferStorage& storage() const { return m_storage; }
 
 private:
     void create();
-    VKBufferStorage m_storage;
 };
 
-class VKIndexBuffer : public IndexBuffer {
+class VKIndexBuffer : public VKBufferT<IndexBuffer> {
 public:
     VKIndexBuffer(uint32_t count, uint32_t flags);
-    uint8_t* map(uint32_t offset, uint32_t size = kMapToEnd) override { return m_storage.map(offset, size, m_debugName); }
-    void unmap() override { m_storage.unmap(); }
-    void setDebugName(const char* name) override;
-    const VKBufferStorage& storage() const { return m_storage; }
-
-private:
-    VKBufferStorage m_storage;
 };
 
 // Constant buffers: host-visible memory mapped directly with flag 0x08, device-local memory
 // without staging (not mappable) with flag 0x10, otherwise staged like vertex buffers.
-class VKGpuBuffer : public ConstantBuffer {
+class VKGpuBuffer : public VKBufferT<ConstantBuffer> {
 public:
     VKGpuBuffer(uint32_t size, uint32_t flags);
-    uint8_t* map(uint32_t offset, uint32_t size = kMapToEnd) override { return m_storage.map(offset, size, m_debugName); }
-    void unmap() override { m_storage.unmap(); }
-    void setDebugName(const char* name) override;
-    const VKBufferStorage& storage() const { return m_storage; }
-
-private:
-    VKBufferStorage m_storage;
 };
 
-// The Vulkan context's implementation of the engine's creation calls; installed with the context.
+// The Vulkan context's implementation of the engine's creation calls; installed with the context
+// (engine buffers and textures of the Vulkan backend are VKVertexBuffer, VKIndexBuffer, VKGpuBuffer
+// and VKTexture).
 class VKGraphicsBackend : public GraphicsBackend {
 public:
     VertexBuffer* createVertexBuffer(uint8_t declarationId, uint32_t count, uint32_t flags) override;
@@ -101,6 +102,11 @@ public:
     void destroyVertexBuffer(VertexBuffer* buffer) override;
     void destroyIndexBuffer(IndexBuffer* buffer) override;
     void destroyConstantBuffer(ConstantBuffer* buffer) override;
+    Texture* createTextureFromDesc(const TextureDesc& desc) override;
+    Texture* createTextureFromData(const TextureData& data, uint32_t flags) override;
+    void destroyTexture(Texture* texture) override;
+    void destroyTextureInPlace(Texture* texture) override;
+    void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) override;
     uint32_t uniformAlignment(uint32_t flags) override;
     uint32_t vertexAlignment(uint32_t flags) override;
     uint32_t indexAlignment(uint32_t flags) override;

@@ -15,6 +15,8 @@
 
 #include "engine/graphics/GraphicContext.h"
 #include "engine/graphics/GraphicsSettings.h"
+#include "engine/graphics/TransientBuffers.h"
+#include "engine/vulkan/VKBuffers.h"
 #include "engine/vulkan/VKCommandContext.h"
 #include "engine/vulkan/VKDescriptors.h"
 #include "engine/vulkan/VKFrameBuffer.h"
@@ -126,6 +128,8 @@ void VKGraphicContext::init(SDL_Window* view, uint32_t flags) {
     }
 
     createFrames();
+    // Engine buffers and textures are made by this context from now on.
+    setGraphicsBackend(VKGraphicsBackend::instance());
 
     // The default vertex buffer: 16 zero bytes bound at binding 1 of every render pass.
     VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
@@ -797,6 +801,8 @@ void VKGraphicContext::setClearColour(float red, float green, float blue, float 
 
 GraphicFrame* VKGraphicContext::beginFrame() {
     if (m_device == VK_NULL_HANDLE) return nullptr;
+    // Transient memory moves to the ring position of this frame slot, whose fence is waited below.
+    advanceTransientPools();
     const uint32_t frameCount = getFrameCount();
     GraphicFrame* frame = m_frames[FramePacing::slot(m_frameCounter, frameCount)];
     if (FramePacing::mustWaitFence(m_frameCounter, frameCount)) {
@@ -850,7 +856,7 @@ bool VKGraphicContext::recordTextureUploads(GraphicFrame* frame) {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     KESTO_VK_CHECK(vkBeginCommandBuffer(commandBuffer, &begin));
-    for (VKTexture* texture : m_pendingUploads) texture->transition(commandBuffer, texture->getRestingLayout());
+    for (VKTexture* texture : m_pendingUploads) texture->finishUpload(commandBuffer);
     m_pendingUploads.clear();
     KESTO_VK_CHECK(vkEndCommandBuffer(commandBuffer));
     return true;
@@ -1079,6 +1085,9 @@ void VKGraphicContext::shutdown() {
     if (m_instance == VK_NULL_HANDLE) return;
     if (m_device != VK_NULL_HANDLE) {
         vkDeviceWaitIdle(m_device);
+        // The transient pools' buffers go with the deferred lists flushed below.
+        releaseTransientPools();
+        if (getGraphicsBackend() == VKGraphicsBackend::instance()) setGraphicsBackend(nullptr);
         for (DeferredDestructionBlock* block : m_deferredBlocks) block->flush();
         destroySwapchain();
         for (DeferredDestructionBlock* block : m_deferredBlocks) {

@@ -156,7 +156,8 @@ TEST(TextureLoader, PvrFormatsAndRefusals) {
         {"depth 1", makePvr(4, 4, {7, 0}, 1, 1, 1), 32},
         {"luminance", makePvr(4, 4, pvrChannels("l", 8), 1, 1, 1), 3},
         {"la", makePvr(4, 4, pvrChannels("la", 8, 8), 1, 1, 1), 4},
-        {"rgb 565", makePvr(4, 4, pvrChannels("rgb", 5, 6, 5), 1, 1, 1), 5},
+        {"rgb 888", makePvr(4, 4, pvrChannels("rgb", 8, 8, 8), 1, 1, 1, 0, 3), 5},
+        {"rgb 565", makePvr(4, 4, pvrChannels("rgb", 5, 6, 5), 1, 1, 1), -1},
         {"pvrtc 4", makePvr(8, 8, {3, 0}, 1, 2, 1), 42},
         {"depth 2", makePvr(4, 4, {7, 0}, 1, 1, 2), -1},
         {"17 mips", makePvr(4, 4, {7, 0}, 1, 17, 1), -1},
@@ -249,4 +250,21 @@ TEST(TextureLoader, LayerRecordsGrowPastTheInsideOne) {
     EXPECT_EQ(data.layerCount, 6);
     EXPECT_EQ(data.layer(0).size[0], 5u);
     EXPECT_EQ(data.layer(5).data[15], nullptr);
+}
+
+TEST(TextureLoader, Rgb8IsExpandedToRgba8) {
+    std::vector<uint8_t> file = makePvr(2, 1, pvrChannels("rgb", 8, 8, 8), 1, 1, 1, 0, 3);
+    IPTextureLoader loader;
+    TextureData* data = loader.loadFromMemory(file.data(), uint32_t(file.size()), "pvr", false);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->format, 6);
+    EXPECT_EQ(data->layer(0).size[0], 8u);
+    const uint8_t* p = data->layer(0).data[0];
+    const uint8_t* in = file.data() + 52;
+    EXPECT_EQ(p[0], in[0]);
+    EXPECT_EQ(p[2], in[2]);
+    EXPECT_EQ(p[3], 0xFF);
+    EXPECT_EQ(p[4], in[3]);
+    EXPECT_EQ(p[7], 0xFF);
+    loader.releaseData(data);
 }
