@@ -10,6 +10,15 @@
 
 namespace Kesto {
 
+KESTO_DEFINE_CLASS_DESC(ShaderDescription, "Kesto::ShaderDescription", nullptr)
+
+namespace {
+[[maybe_unused]] const bool s_shaderDescriptionRegistered = [] {
+    ClassesSet::staticDefault().registerClass(&ShaderDescription::classDesc());
+    return true;
+}();
+} // namespace
+
 void ShaderDescription::setDefine(const char* name, int32_t value) {
     if (!name || !*name) return;
     for (size_t i = 0; i < defines.size(); ++i)

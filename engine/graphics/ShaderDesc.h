@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "engine/core/files/SerializeStream.h"
+#include "engine/reflection/Reflective.h"
 
 namespace Kesto {
-
-class ReflectiveFunctor;
 
 namespace ShaderStage {
 constexpr uint8_t kVertex = 0;
@@ -21,7 +20,10 @@ constexpr uint8_t kCompute = 2;
 constexpr uint8_t kCount = 3;
 } // namespace ShaderStage
 
-class ShaderDescription {
+// Registered in the default class set as "Kesto::ShaderDescription".
+class ShaderDescription : public Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
 public:
     ShaderDescription() = default;
     explicit ShaderDescription(const char* path) : path(path ? path : "") {}

@@ -112,3 +112,13 @@ TEST(BindingTable, DefaultsFollowTheSlotCounts) {
     p.setBinding(kBindTexture, 1, 2, djb2Hash("uAlbedo"));
     EXPECT_EQ(p.getBinding(kBindTexture, 1, 2), djb2Hash("uAlbedo"));
 }
+
+TEST(ShaderDescription, IsAReflectiveClass) {
+    std::string error;
+    Reflective* object = createReflective(&ClassesSet::staticDefault(), djb2Hash("Kesto::ShaderDescription"), nullptr, &error);
+    ASSERT_NE(object, nullptr) << error;
+    EXPECT_TRUE(static_cast<ShaderDescription*>(object)->path.empty());
+    ShaderDescription::classDesc().destroy(object);
+    EXPECT_EQ(ShaderDescription::getVersionTag().version, 1u);
+    EXPECT_STREQ(ShaderDescription::getVersionTag().name, "Kesto::ShaderDescription");
+}
