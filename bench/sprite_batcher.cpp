@@ -1,0 +1,155 @@
+// Sprites per frame through the sprite batcher: 1,000, 10,000 and 50,000 textured, half-
+// transparent 32x32 sprites a frame. BM_SpriteBatcherCpu measures the batcher alone (corners
+// transformed, vertices written and copied into transient memory, no GPU); BM_SpriteBatcherVulkan
+// draws them with the Vulkan backend into the 1280x720 offscreen image, the GPU work included
+// (two frames in flight). Each prints milliseconds per frame and sprites per second. Run with
+// VK_DRIVER_FILES pointing at the driver to measure.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/graphics/FrameBuffer.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/graphics/GraphicContext.h"
+#include "engine/graphics/GraphicsBackend.h"
+#include "engine/graphics/GraphicsSettings.h"
+#include "engine/graphics/ShaderProgResMgr.h"
+#include "engine/graphics/SpriteBatcher.h"
+#include "engine/graphics/TransientBuffers.h"
+#include "engine/reflection/ReflectionFiles.h"
+#include "engine/vulkan/VKBuffers.h"
+#include "engine/vulkan/VKFrameBuffer.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "engine/vulkan/VKTexture.h"
+
+using namespace Kesto;
+
+namespace {
+
+constexpr float kWidth = 1280.0f, kHeight = 720.0f;
+
+// Sprite positions spread over the screen, the same every run.
+std::vector<float> spritePositions(int64_t count) {
+    std::vector<float> xy(static_cast<size_t>(count) * 2);
+    uint32_t seed = 12345;
+    for (float& v : xy) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    }
+    return xy;
+}
+
+void paintSprites(Graphic& graphic, Texture* texture, const std::vector<float>& xy) {
+    VertexBufferSpritesGraphic batcher(&graphic, VertexBufferSpritesGraphic::kDefaultCapacity);
+    batcher.beginPaint();
+    batcher.setAlpha(0.5f);
+    for (size_t i = 0; i < xy.size(); i += 2)
+        batcher.drawImage(texture, xy[i] * (kWidth - 32.0f), xy[i + 1] * (kHeight - 32.0f), 32.0f, 32.0f, 0.0f, 0.0f,
+                          0.0f);
+    batcher.endPaint();
+}
+
+void report(benchmark::State& state, double seconds) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = seconds * 1000.0 / frames;
+    state.counters["sprites_per_second"] = static_cast<double>(state.range(0)) * frames / seconds;
+}
+
+// A texture that stands in for the CPU measurement: only its size is read.
+class SizeOnlyTexture : public Texture {
+public:
+    SizeOnlyTexture() {
+        m_width = 32;
+        m_height = 32;
+    }
+};
+
+void BM_SpriteBatcherCpu(benchmark::State& state) {
+    DeviceMgr device;
+    device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    setGraphicsBackend(nullptr);
+    resizeTransientPools(2);
+    SizeOnlyTexture texture;
+    const std::vector<float> xy = spritePositions(state.range(0));
+    Graphic graphic;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        advanceTransientPools();
+        graphic.beginPaint();
+        paintSprites(graphic, &texture, xy);
+        graphic.endPaint();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    report(state, seconds);
+    releaseTransientPools();
+}
+BENCHMARK(BM_SpriteBatcherCpu)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime();
+
+void BM_SpriteBatcherVulkan(benchmark::State& state) {
+    DeviceMgr device;
+    device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+    GraphicsSettings settings;
+    settings.frameCount = 2;
+    configureGraphics(settings);
+    VKGraphicContext* vk = VKGraphicContext::get();
+    vk->setResolution(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight));
+    vk->recreateSwapchainIfNeeded(1, 1);
+    vk->init(nullptr, 0);
+    setGraphicsBackend(VKGraphicsBackend::instance());
+    resizeTransientPools(vk->getFrameCount());
+    ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
+
+    // The textured, vertex-coloured basic program the batcher's sprites use.
+    ShaderProgramDescription description;
+    description.vertex = ShaderDescription("shaders/Basic_vs.shl");
+    description.fragment = ShaderDescription("shaders/Basic_fs.shl");
+    for (ShaderDescription* stage : {&description.vertex, &description.fragment}) {
+        stage->setDefine("TEXTURE", 1);
+        stage->setDefine("VERTEX_COLOR", 1);
+    }
+    ShaderProgram* program = createShaderProgram(description);
+    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, program);
+
+    // A 32x32 texture filled by a clear.
+    VKTexture* texture = vk->createTexture(32, 32, TextureFormat::RGBA8, 1, 1, 0x8000);
+    FrameBufferAttachment colour;
+    colour.texture = texture;
+    VKFrameBuffer* target = vk->createFrameBuffer(&colour, 1, 0);
+
+    const std::vector<float> xy = spritePositions(state.range(0));
+    Graphic graphic;
+    auto frame = [&] {
+        beginFrame();
+        GraphicContext* context = vk->getCurrentContext();
+        context->bindFrameBuffer(target);
+        context->clear(1, 0, 1.0f, 0.5f, 0.0f, 1.0f, 1.0f);
+        context->bindFrameBuffer(nullptr);
+        graphic.beginPaint();
+        paintSprites(graphic, texture, xy);
+        graphic.endPaint();
+        vk->endFrame();
+    };
+    for (int i = 0; i < 4; ++i) frame(); // every frame slot and pool buffer made once
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    report(state, seconds);
+
+    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, nullptr);
+    destroyShaderProgram(program);
+    vk->releaseFrameBuffer(target);
+    vk->releaseTexture(texture);
+    releaseTransientPools();
+    vk->shutdown();
+    setGraphicsBackend(nullptr);
+}
+BENCHMARK(BM_SpriteBatcherVulkan)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
