@@ -464,7 +464,9 @@ ShaderProgram* Graphic::chooseDefaultProgram(Graphic* graphic) {
             color.g *= a;
             color.b *= a;
         }
-        if (ShaderParam* param = program->getParam("uColor")) param->setValues(&color, 1);
+        // A "uColor" of a larger kind than four floats would read past the colour: it is left alone.
+        ShaderParam* param = program->getParam("uColor");
+        if (param && param->getElementSize() <= sizeof(Color4)) param->setValues(&color, 1);
     }
     return program;
 }
@@ -488,7 +490,10 @@ void Graphic::setMatrixUniforms(Graphic* graphic, ShaderProgram* program) {
     const DrawUniforms u = computeUniforms(graphic);
     const Matrix44* values[5] = {&u.modelView, &u.projection, &u.modelViewProjection, &u.modelViewIT, &u.textureMatrix};
     for (int32_t i = 0; i < 5; ++i)
-        if (ShaderParam* param = program->getParam(i)) param->setMatrix(values[i]->m);
+        // Only 4x4 matrices take the 64 bytes; a built-in name declared with another kind is left alone.
+        if (ShaderParam* param = program->getParam(i))
+            if (param->getKind() == ShaderParamKind::kMat4 || param->getKind() == ShaderParamKind::kMat4Array)
+                param->setMatrix(values[i]->m);
 }
 
 ShaderProgram* Graphic::resolveProgram() { return s_forcedProgram ? s_forcedProgram : chooseDefaultProgram(this); }

@@ -193,6 +193,25 @@ TEST_F(GraphicDrawing, MatrixUniformsAreUploadedColumnMajor) {
     expectMatrixNear(it, Matrix44::makeTranslation({-1, -2, -3}));
 }
 
+TEST_F(GraphicDrawing, UniformsOfAnotherKindAreLeftAlone) {
+    // A shader that declares the built-in names with smaller kinds, and "uColor" as a matrix.
+    ShaderProgram odd{ShaderProgramDescription{}};
+    float small[4] = {-1, -1, -1, -1};
+    float matrix[16] = {};
+    odd.addParam(new ShaderParam("uModelViewProjection", ShaderParamKind::kVec4, 1, small, 0));
+    odd.addParam(new ShaderParam("uColor", ShaderParamKind::kMat4, 1, matrix, 0));
+    Graphic::setDefaultShaderProgram(2, &odd);
+    Graphic::setVertexFormat(LegacyVertex::kPosition);
+    graphic.setColor(1, 0, 0);
+    const float data[9] = {};
+    graphic.drawVertices(kTriangleList, data, 3);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].program, &odd);
+    EXPECT_EQ(small[0], -1.0f);
+    EXPECT_EQ(matrix[0], 0.0f);
+    Graphic::setDefaultShaderProgram(2, program(2));
+}
+
 TEST_F(GraphicDrawing, BlendModes) {
     TestTexture premultiplied(4, 4, kTexturePremultipliedFlag);
     const struct {
