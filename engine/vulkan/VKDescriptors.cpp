@@ -8,6 +8,7 @@
 
 #include "engine/vulkan/VKGraphicContext.h"
 #include "engine/vulkan/VKShader.h"
+#include "engine/vulkan/VKTexture.h"
 
 namespace Kesto {
 
@@ -72,27 +73,7 @@ VkSampler getSampler(uint64_t stateKey) {
     std::lock_guard<std::mutex> lock(s_samplerMutex);
     auto it = s_samplers.find(stateKey);
     if (it != s_samplers.end()) return it->second;
-    const uint32_t state = uint32_t(stateKey);
-    static const VkSamplerAddressMode kModes[4] = {VK_SAMPLER_ADDRESS_MODE_REPEAT,
-                                                   VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT,
-                                                   VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE,
-                                                   VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER};
-    VKGraphicContext* context = VKGraphicContext::get();
-    VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
-    info.addressModeU = kModes[(state >> 2) & 3];
-    info.addressModeV = kModes[(state >> 4) & 3];
-    info.addressModeW = kModes[(state >> 6) & 3];
-    info.minFilter = ((state >> 8) & 3) == 1 ? VK_FILTER_NEAREST : VK_FILTER_LINEAR;
-    info.magFilter = ((state >> 10) & 3) == 1 ? VK_FILTER_NEAREST : VK_FILTER_LINEAR;
-    info.mipmapMode = (state & 0x1000) ? VK_SAMPLER_MIPMAP_MODE_NEAREST : VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    const bool anisotropy = (state & ((1u << 9) | (1u << 11))) != 0 && context->getEnabledFeatures().samplerAnisotropy;
-    info.anisotropyEnable = anisotropy ? VK_TRUE : VK_FALSE;
-    info.maxAnisotropy = anisotropy ? 4.0f : 1.0f;
-    info.minLod = float(uint8_t(stateKey >> 32));
-    info.maxLod = float(uint8_t(stateKey >> 40));
-    info.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
-    VkSampler sampler = VK_NULL_HANDLE;
-    vkCreateSampler(context->getDevice(), &info, nullptr, &sampler);
+    VkSampler sampler = VKTexture::createSampler(uint32_t(stateKey), uint8_t(stateKey >> 32), uint8_t(stateKey >> 40));
     s_samplers[stateKey] = sampler;
     return sampler;
 }

@@ -100,10 +100,14 @@ void VKCommandContext::bindTexture(uint32_t stage, uint32_t slot, Texture* textu
     if (texture && texture->getFormat() == TextureFormat::Invalid) texture = nullptr;
     entry->texture = texture;
     if (!texture) return;
-    // Samplers are shared by state: one per distinct state for the life of the context.
-    const uint32_t state = sampler == -1 ? texture->getFlags() : uint32_t(sampler);
+    // The texture's own sampler, or one shared by every binding of the same sampler state for the
+    // life of the context: never a new sampler per bind.
+    if (sampler == -1) {
+        entry->sampler = static_cast<VKTexture*>(texture)->getSampler();
+        return;
+    }
     const uint8_t lastMip = texture->getMipCount() ? uint8_t(texture->getMipCount() - 1) : 0;
-    entry->sampler = getSampler(samplerStateKey(state, 0, lastMip));
+    entry->sampler = getSampler(samplerStateKey(uint32_t(sampler), 0, lastMip));
 }
 
 Texture* VKCommandContext::getTexture(uint32_t stage, uint32_t slot) const {

@@ -144,23 +144,14 @@ protected:
     void SetUp() override { start(); }
     void start() {
         startContext(nullptr, 2, 32, 32);
-        setGraphicsBackend(VKGraphicsBackend::instance());
-        resizeTransientPools(vk->getFrameCount());
         useResourceRoot();
     }
-    void stop() {
-        releaseTransientPools();
-        vk->shutdown();
-        setGraphicsBackend(nullptr);
-    }
+    void stop() { vk->shutdown(); }
     void TearDown() override {
-        releaseTransientPools();
         VulkanTest::TearDown();
-        setGraphicsBackend(nullptr);
     }
     // One frame drawing with the program under the given blend states.
     void drawFrame(ShaderProgram* program, std::initializer_list<uint8_t> blendStates) {
-        advanceTransientPools();
         vk->beginFrame();
         GraphicContext* gc = vk->getCurrentContext();
         program->getParam(ShaderProgram::kParamModelViewProjection)->setMatrix(kIdentity);

@@ -30,17 +30,13 @@ class ShaderTest : public VulkanTest {
 protected:
     void SetUp() override {
         startContext(nullptr, 2, 64, 64);
-        setGraphicsBackend(VKGraphicsBackend::instance());
-        resizeTransientPools(vk->getFrameCount());
         vk->setFrameClear(true);
         vk->setClearColour(0, 0, 1, 1);
     }
     void TearDown() override {
         for (ShaderProgram* p : m_programs) destroyShaderProgram(p);
         m_programs.clear();
-        releaseTransientPools();
         VulkanTest::TearDown();
-        setGraphicsBackend(nullptr);
     }
     VKShaderProgram* program(const ShaderProgramDescription& d) {
         auto* p = static_cast<VKShaderProgram*>(createShaderProgram(d));
@@ -48,7 +44,6 @@ protected:
         return p;
     }
     GraphicContext* beginFrame() {
-        advanceTransientPools();
         vk->beginFrame();
         return vk->getCurrentContext();
     }
