@@ -1,6 +1,7 @@
 #include "engine/graphics/GraphicsBackend.h"
 
 #include "engine/core/log/Log.h"
+#include "engine/graphics/FrameBuffer.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureData.h"
 
@@ -103,6 +104,7 @@ Texture* GraphicsBackend::createTextureFromData(const TextureData& data, uint32_
 }
 
 void GraphicsBackend::destroyTexture(Texture* texture) { delete texture; }
+void GraphicsBackend::destroyFrameBuffer(FrameBuffer* frameBuffer) { delete frameBuffer; }
 void GraphicsBackend::destroyTextureInPlace(Texture*) {}
 void GraphicsBackend::reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) {
     texture->initFromData(data, flags);
@@ -150,6 +152,18 @@ void destroyTextureInPlace(Texture* texture) {
 }
 void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) {
     if (texture) getGraphicsBackend()->reinitTexture(texture, data, flags);
+}
+
+FrameBuffer* createFrameBuffer(Texture* const* textures, uint32_t count, bool owns) {
+    if (count > FrameBuffer::kMaxColourAttachments + 2) {
+        printText("Frame buffer: %u attachments asked for, at most %u; refused\n", count,
+                  FrameBuffer::kMaxColourAttachments + 2);
+        return nullptr;
+    }
+    return getGraphicsBackend()->createFrameBuffer(textures, count, owns);
+}
+void destroyFrameBuffer(FrameBuffer* frameBuffer) {
+    if (frameBuffer) getGraphicsBackend()->destroyFrameBuffer(frameBuffer);
 }
 
 } // namespace Kesto

@@ -11,6 +11,7 @@
 
 namespace Kesto {
 
+class FrameBuffer;
 class Texture;
 class TextureData;
 struct TextureDesc;
@@ -35,6 +36,13 @@ public:
     // In place, for reloading: release the GPU objects now / rebuild from new pixels.
     virtual void destroyTextureInPlace(Texture* texture);
     virtual void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags);
+
+    // Frame buffers over up to 8 colour textures plus depth and stencil ones, each at mip 0 and
+    // layer 0; with owns set the frame buffer disposes of its textures. The default has none.
+    virtual FrameBuffer* createFrameBuffer(Texture* const* /*textures*/, uint32_t /*count*/, bool /*owns*/) {
+        return nullptr;
+    }
+    virtual void destroyFrameBuffer(FrameBuffer* frameBuffer);
 
     // Offset alignments of transient memory for the buffer flags.
     virtual uint32_t uniformAlignment(uint32_t) { return 256; }
@@ -64,5 +72,11 @@ Texture* createRenderTexture(uint16_t width, uint16_t height, uint8_t format, ui
 void destroyTexture(Texture* texture);
 void destroyTextureInPlace(Texture* texture);
 void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags);
+
+// count 0 to 10: colour textures and at most one depth and one stencil texture (more are refused
+// with a warning: null).
+FrameBuffer* createFrameBuffer(Texture* const* textures, uint32_t count, bool owns);
+// Null does nothing; otherwise deferred.
+void destroyFrameBuffer(FrameBuffer* frameBuffer);
 
 } // namespace Kesto

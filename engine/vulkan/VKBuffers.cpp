@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/log/Log.h"
+#include "engine/vulkan/VKFrameBuffer.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "engine/vulkan/VKTexture.h"
 
@@ -151,6 +152,15 @@ void VKGraphicsBackend::destroyTexture(Texture* texture) {
 void VKGraphicsBackend::destroyTextureInPlace(Texture* texture) { static_cast<VKTexture*>(texture)->releaseInPlace(); }
 void VKGraphicsBackend::reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) {
     static_cast<VKTexture*>(texture)->reinit(data, flags);
+}
+FrameBuffer* VKGraphicsBackend::createFrameBuffer(Texture* const* textures, uint32_t count, bool owns) {
+    FrameBufferAttachment attachments[FrameBuffer::kMaxColourAttachments + 2];
+    for (uint32_t i = 0; i < count && i < FrameBuffer::kMaxColourAttachments + 2; ++i) attachments[i].texture = textures[i];
+    return VKGraphicContext::get()->createFrameBuffer(attachments, count,
+                                                      owns ? VKFrameBuffer::kOwnsAttachments : 0u);
+}
+void VKGraphicsBackend::destroyFrameBuffer(FrameBuffer* frameBuffer) {
+    VKGraphicContext::get()->releaseFrameBuffer(static_cast<VKFrameBuffer*>(frameBuffer));
 }
 uint32_t VKGraphicsBackend::uniformAlignment(uint32_t flags) {
     return uint32_t(VKGraphicContext::get()->getConstantBufferAlignment(flags));

@@ -107,6 +107,8 @@ public:
     void destroyTexture(Texture* texture) override;
     void destroyTextureInPlace(Texture* texture) override;
     void reinitTexture(Texture* texture, const TextureData& data, uint32_t flags) override;
+    FrameBuffer* createFrameBuffer(Texture* const* textures, uint32_t count, bool owns) override;
+    void destroyFrameBuffer(FrameBuffer* frameBuffer) override;
     uint32_t uniformAlignment(uint32_t flags) override;
     uint32_t vertexAlignment(uint32_t flags) override;
     uint32_t indexAlignment(uint32_t flags) override;

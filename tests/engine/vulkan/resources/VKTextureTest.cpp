@@ -2,6 +2,7 @@
 // sampling in a test-local pipeline into an offscreen target, cube views, RGB8 data, samplers,
 // the maximum texture size and in-place rebuilds.
 
+#include "engine/graphics/FrameBuffer.h"
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/TextureData.h"
 #include "engine/graphics/TextureLoader.h"
@@ -388,6 +389,28 @@ TEST_F(VKTextures, AFailedLoadShowsTheFilledPlaceholder) {
     }
     Resource::release(texture);
     Resource::unuse(texture);
+    runFrame();
+    runFrame();
+}
+
+TEST_F(VKTextures, FrameBuffersFromTextures) {
+    const uint8_t depthFormat = vk->isFormatSupported(48, 0x8000) ? 48 : 49;
+    Texture* textures[2] = {createRenderTexture(100, 50, 6, 0x8000), createRenderTexture(100, 50, depthFormat, 0)};
+    EXPECT_EQ(textures[1]->getFlags() & 0x8000u, 0x8000u); // depth formats are attachments
+    FrameBuffer* frameBuffer = createFrameBuffer(textures, 2, true);
+    ASSERT_NE(frameBuffer, nullptr);
+    EXPECT_EQ(frameBuffer->getColourCount(), 1);
+    EXPECT_EQ(frameBuffer->getWidth(), 100);
+    EXPECT_EQ(frameBuffer->getHeight(), 50);
+    EXPECT_EQ(frameBuffer->getDepth().texture, textures[1]);
+    EXPECT_EQ(frameBuffer->getStencil().texture, textures[1]);
+    Texture* tooMany[11] = {};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(createFrameBuffer(tooMany, 11, false), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
+    destroyFrameBuffer(nullptr);
+    runFrame();
+    destroyFrameBuffer(frameBuffer);
     runFrame();
     runFrame();
 }
