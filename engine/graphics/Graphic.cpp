@@ -681,9 +681,6 @@ Graphic* GraphicFactory::createSpriteBatcher(Graphic* wrapped) {
     return new VertexBufferSpritesGraphic(wrapped, VertexBufferSpritesGraphic::kDefaultCapacity);
 }
 
-void beginFrame() {
-    advanceTransientPools();
-    VKGraphicContext::get()->beginFrame();
-}
+void beginFrame() { VKGraphicContext::get()->beginFrame(); }
 
 } // namespace Kesto

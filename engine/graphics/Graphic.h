@@ -299,8 +299,8 @@ public:
     virtual Graphic* createSpriteBatcher(Graphic* wrapped);
 };
 
-// Begins the graphics frame: the frame counter advances and every transient pool moves to its next
-// ring position, then the backend picks its frame slot and makes its context current.
+// Begins the graphics frame: the backend advances the transient pools, picks its frame slot and
+// makes its context current.
 void beginFrame();
 
 // Rows 0 to 2 of m: the translation column gains x, y, z times the first three columns; scaling

@@ -12,8 +12,6 @@
 #include "engine/graphics/GraphicContext.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/SpriteBatcher.h"
-#include "engine/graphics/TransientBuffers.h"
-#include "engine/vulkan/VKBuffers.h"
 #include "engine/vulkan/VKFrameBuffer.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "engine/vulkan/VKTexture.h"
@@ -51,8 +49,6 @@ public:
         Resource::unuseIfManaged(program);
         return program->getState() != 2;
     }
-    // The frames' transient buffers go before the device does.
-    void removeGameResourceManager() override { releaseTransientPools(); }
     void releaseShaderProgram(int32_t id) override { Graphic::setDefaultShaderProgram(static_cast<uint32_t>(id), nullptr); }
 };
 
@@ -141,7 +137,6 @@ Image runTwoFrames(bool headless, const char* name) {
 
     DrawingServices services;
     GameStartupServices::install(&services);
-    setGraphicsBackend(VKGraphicsBackend::instance());
     VKGraphicContext::resetValidationCounts();
     int status = -1;
     {
@@ -152,7 +147,6 @@ Image runTwoFrames(bool headless, const char* name) {
         status = app.run();
     }
     GameStartupServices::install(nullptr);
-    setGraphicsBackend(nullptr);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(VKGraphicContext::getValidationErrorCount(), 0u) << "validation errors were reported";
 
