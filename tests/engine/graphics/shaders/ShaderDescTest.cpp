@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/strings/ShortString.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/ShaderDesc.h"
 #include "engine/graphics/ShaderDescHash.h"
+#include "engine/reflection/Reflective.h"
+#include "game/world/GameStartupServices.h"
 
 using namespace Kesto;
 
@@ -121,4 +126,20 @@ TEST(ShaderDescription, IsAReflectiveClass) {
     ShaderDescription::classDesc().destroy(object);
     EXPECT_EQ(ShaderDescription::getVersionTag().version, 1u);
     EXPECT_STREQ(ShaderDescription::getVersionTag().name, "Kesto::ShaderDescription");
+}
+
+TEST(Shader, EveryBasicProgramStageHasItsCompiledFile) {
+    const char* root = std::getenv("GULPER_SOURCE_ROOT");
+    ASSERT_NE(root, nullptr);
+    for (const BasicShaderProgram& program : kBasicShaderPrograms) {
+        ShaderDescription stages[2] = {ShaderDescription("shaders/Basic_vs.shl"), ShaderDescription("shaders/Basic_fs.shl")};
+        for (const char* name : program.vertexDefines)
+            if (name) stages[0].setDefine(name, 1);
+        for (const char* name : program.fragmentDefines)
+            if (name) stages[1].setDefine(name, 1);
+        for (uint8_t stage = 0; stage < 2; ++stage) {
+            const std::string path = std::string(root) + "/resIOS/" + compiledName(stages[stage], stage);
+            EXPECT_TRUE(std::filesystem::exists(path)) << "program " << program.id << ": " << path;
+        }
+    }
 }
