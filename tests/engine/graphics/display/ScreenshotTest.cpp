@@ -7,14 +7,13 @@
 #include "app/CommandLine.h"
 #include "engine/core/app/GameState.h"
 #include "engine/core/device/DeviceMgr.h"
-#include "engine/graphics/FrameBuffer.h"
 #include "engine/graphics/Graphic.h"
-#include "engine/graphics/GraphicContext.h"
+#include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/SpriteBatcher.h"
-#include "engine/vulkan/VKFrameBuffer.h"
+#include "engine/graphics/TextureData.h"
+#include "engine/graphics/TextureFormat.h"
 #include "engine/vulkan/VKGraphicContext.h"
-#include "engine/vulkan/VKTexture.h"
 #include "game/world/GAMEApplication.h"
 #include "game/world/GameStartupServices.h"
 
@@ -62,26 +61,21 @@ constexpr Box kSprite{0.70f, 0.10f, 0.90f, 0.40f};
 
 class DrawingState : public GameState {
 public:
-    ~DrawingState() override {
-        VKGraphicContext* vk = VKGraphicContext::get();
-        if (m_frameBuffer) vk->releaseFrameBuffer(m_frameBuffer);
-        if (m_texture) vk->releaseTexture(m_texture);
-    }
+    ~DrawingState() override { destroyTexture(m_texture); }
 
     void paintState(Graphic* graphic) override {
-        GraphicContext* context = getCurrentGraphicContext();
-        if (!context) return;
-        // A 32x32 texture made green by rendering into it.
+        // 2x2 texels: a green top row over a yellow bottom row, sampled nearest and clamped.
         if (!m_texture) {
-            m_texture = VKGraphicContext::get()->createTexture(32, 32, TextureFormat::RGBA8, 1, 1, 0x8000);
-            FrameBufferAttachment colour;
-            colour.texture = m_texture;
-            m_frameBuffer = VKGraphicContext::get()->createFrameBuffer(&colour, 1, 0);
+            static const uint8_t kTexels[16] = {0, 255, 0, 255, 0, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255};
+            TextureData data;
+            data.width = 2;
+            data.height = 2;
+            data.format = TextureFormat::RGBA8;
+            data.setLayerCount(1);
+            data.layer(0).data[0] = kTexels;
+            data.layer(0).size[0] = sizeof(kTexels);
+            m_texture = createTextureFromData(data, kNearestClamped);
         }
-        context->bindFrameBuffer(m_frameBuffer);
-        context->clear(1, 0, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
-        context->bindFrameBuffer(nullptr);
-
         const float w = static_cast<float>(DeviceMgr::getSingleton()->getLogicalWidth());
         const float h = static_cast<float>(DeviceMgr::getSingleton()->getLogicalHeight());
         graphic->clear(Color4{0.0f, 0.0f, 0.5f, 1.0f}, 1, true, true);
@@ -96,13 +90,14 @@ public:
         VertexBufferSpritesGraphic batcher(graphic, 16);
         batcher.beginPaint();
         batcher.drawQuad(m_texture, kSprite.x0 * w, kSprite.y0 * h, (kSprite.x1 - kSprite.x0) * w,
-                         (kSprite.y1 - kSprite.y0) * h, 0.0f, 0.0f, 32.0f, 32.0f, 0.0f);
+                         (kSprite.y1 - kSprite.y0) * h, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f);
         batcher.endPaint();
     }
 
 private:
-    VKTexture* m_texture = nullptr;
-    VKFrameBuffer* m_frameBuffer = nullptr;
+    // Clamp to edge in u and v, nearest minification, magnification and mip selection.
+    static constexpr uint32_t kNearestClamped = 0x8 | 0x20 | 0x100 | 0x400 | 0x1000;
+    Texture* m_texture = nullptr;
 };
 
 class DrawingApplication : public GAMEApplication {
@@ -166,7 +161,8 @@ void expectPicture(const Image& image) {
         {"red rectangle", 0.20f, 0.20f, 255, 0, 0},
         {"white over red", 0.35f, 0.40f, 255, 128, 128},
         {"white over the cleared frame", 0.50f, 0.60f, 128, 128, 191},
-        {"textured sprite", 0.80f, 0.25f, 0, 255, 0},
+        {"textured sprite, top texel row", 0.80f, 0.17f, 0, 255, 0},
+        {"textured sprite, bottom texel row", 0.80f, 0.33f, 255, 255, 0},
         {"beside the sprite", 0.95f, 0.25f, 0, 0, 128},
     };
     constexpr int kTolerance = 4;
