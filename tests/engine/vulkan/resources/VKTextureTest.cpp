@@ -5,6 +5,7 @@
 #include "engine/graphics/FrameBuffer.h"
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/TextureData.h"
+#include "engine/graphics/TextureGraphic.h"
 #include "engine/graphics/TextureLoader.h"
 #include "engine/graphics/TextureMgr.h"
 #include "engine/vulkan/VKBuffers.h"
@@ -411,6 +412,43 @@ TEST_F(VKTextures, FrameBuffersFromTextures) {
     destroyFrameBuffer(nullptr);
     runFrame();
     destroyFrameBuffer(frameBuffer);
+    runFrame();
+    runFrame();
+}
+
+TEST_F(VKTextures, TextureGraphicPaintsIntoItsTarget) {
+    Texture* colour = createRenderTexture(4, 4, 6, 0x8000);
+    auto* vkColour = static_cast<VKTexture*>(colour);
+    {
+        TextureGraphic graphic(createFrameBuffer(&colour, 1, true));
+        // Projections read back as they were set, while they are stored mirrored.
+        Matrix44 p = Matrix44::makeOrtho(0, 10, 20, 0, -1, 1);
+        graphic.setProjection(p);
+        EXPECT_EQ(graphic.getProjection()[5], p[5]);
+        vk->beginFrame();
+        GraphicContext* context = getCurrentGraphicContext();
+        graphic.beginPaint();
+        EXPECT_EQ(context->getFrameBuffer(), graphic.getTarget());
+        graphic.clear(Color4{1.0f, 0.0f, 0.0f, 1.0f}, 1, false, false);
+        EXPECT_EQ(context->getFrameBuffer(), graphic.getTarget());
+        graphic.endPaint();
+        EXPECT_EQ(context->getFrameBuffer(), nullptr);
+        // The projection saved at the start is stored back as it was read, without the mirror.
+        EXPECT_EQ(graphic.getProjection()[5], -p[5]);
+        vk->endFrame();
+        vkDeviceWaitIdle(vk->getDevice());
+        const std::vector<uint8_t> pixels = readBack(vk, 64, [&](VkCommandBuffer cb, VkBuffer host) {
+            VkBufferImageCopy region{};
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {4, 4, 1};
+            vkCmdCopyImageToBuffer(cb, vkColour->getImage(), VK_IMAGE_LAYOUT_GENERAL, host, 1, &region);
+        });
+        ASSERT_EQ(pixels.size(), 64u);
+        for (uint32_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(pixels[4 * i], 255) << i;
+            EXPECT_EQ(pixels[4 * i + 1], 0) << i;
+        }
+    }
     runFrame();
     runFrame();
 }
