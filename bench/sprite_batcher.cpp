@@ -11,19 +11,16 @@
 #include <vector>
 
 #include "engine/core/device/DeviceMgr.h"
-#include "engine/graphics/FrameBuffer.h"
 #include "engine/graphics/Graphic.h"
-#include "engine/graphics/GraphicContext.h"
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/SpriteBatcher.h"
+#include "engine/graphics/TextureData.h"
+#include "engine/graphics/TextureFormat.h"
 #include "engine/graphics/TransientBuffers.h"
 #include "engine/reflection/ReflectionFiles.h"
-#include "engine/vulkan/VKBuffers.h"
-#include "engine/vulkan/VKFrameBuffer.h"
 #include "engine/vulkan/VKGraphicContext.h"
-#include "engine/vulkan/VKTexture.h"
 
 using namespace Kesto;
 
@@ -58,21 +55,25 @@ void report(benchmark::State& state, double seconds) {
     state.counters["sprites_per_second"] = static_cast<double>(state.range(0)) * frames / seconds;
 }
 
-// A texture that stands in for the CPU measurement: only its size is read.
-class SizeOnlyTexture : public Texture {
-public:
-    SizeOnlyTexture() {
-        m_width = 32;
-        m_height = 32;
-    }
-};
+// A 32x32 texture of one colour (without a GPU backend only its description is made).
+Texture* makeTexture() {
+    static std::vector<uint8_t> texels(32 * 32 * 4, 200);
+    TextureData data;
+    data.width = 32;
+    data.height = 32;
+    data.format = TextureFormat::RGBA8;
+    data.setLayerCount(1);
+    data.layer(0).data[0] = texels.data();
+    data.layer(0).size[0] = static_cast<uint32_t>(texels.size());
+    return createTextureFromData(data, 0);
+}
 
 void BM_SpriteBatcherCpu(benchmark::State& state) {
     DeviceMgr device;
     device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
     setGraphicsBackend(nullptr);
     resizeTransientPools(2);
-    SizeOnlyTexture texture;
+    Texture* texture = makeTexture();
     const std::vector<float> xy = spritePositions(state.range(0));
     Graphic graphic;
     double seconds = 0.0;
@@ -80,11 +81,12 @@ void BM_SpriteBatcherCpu(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         advanceTransientPools();
         graphic.beginPaint();
-        paintSprites(graphic, &texture, xy);
+        paintSprites(graphic, texture, xy);
         graphic.endPaint();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     report(state, seconds);
+    destroyTexture(texture);
     releaseTransientPools();
 }
 BENCHMARK(BM_SpriteBatcherCpu)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime();
@@ -99,8 +101,6 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
     vk->setResolution(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight));
     vk->recreateSwapchainIfNeeded(1, 1);
     vk->init(nullptr, 0);
-    setGraphicsBackend(VKGraphicsBackend::instance());
-    resizeTransientPools(vk->getFrameCount());
     ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
 
     // The textured, vertex-coloured basic program the batcher's sprites use.
@@ -114,20 +114,12 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
     ShaderProgram* program = createShaderProgram(description);
     Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, program);
 
-    // A 32x32 texture filled by a clear.
-    VKTexture* texture = vk->createTexture(32, 32, TextureFormat::RGBA8, 1, 1, 0x8000);
-    FrameBufferAttachment colour;
-    colour.texture = texture;
-    VKFrameBuffer* target = vk->createFrameBuffer(&colour, 1, 0);
+    Texture* texture = makeTexture();
 
     const std::vector<float> xy = spritePositions(state.range(0));
     Graphic graphic;
     auto frame = [&] {
         beginFrame();
-        GraphicContext* context = vk->getCurrentContext();
-        context->bindFrameBuffer(target);
-        context->clear(1, 0, 1.0f, 0.5f, 0.0f, 1.0f, 1.0f);
-        context->bindFrameBuffer(nullptr);
         graphic.beginPaint();
         paintSprites(graphic, texture, xy);
         graphic.endPaint();
@@ -144,11 +136,8 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
 
     Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, nullptr);
     destroyShaderProgram(program);
-    vk->releaseFrameBuffer(target);
-    vk->releaseTexture(texture);
-    releaseTransientPools();
+    destroyTexture(texture);
     vk->shutdown();
-    setGraphicsBackend(nullptr);
 }
 BENCHMARK(BM_SpriteBatcherVulkan)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
