@@ -178,6 +178,36 @@ TEST_F(GraphicDrawing, PrimitiveVertexCounts) {
     }
 }
 
+TEST_F(GraphicDrawing, IndexedDrawsBindBothSlicesThenUnbind) {
+    const float vertices[12] = {};
+    const uint16_t indices16[6] = {0, 1, 2, 2, 1, 3};
+    const uint32_t indices32[6] = {0, 1, 2, 2, 1, 3};
+    struct Seen {
+        uint32_t indexSize = 0;
+        uint32_t vertexBytes = 0;
+    };
+    struct Recorder : RecordingDevice {
+        void draw(ShaderProgram* program, int32_t kind, uint32_t count) override {
+            seen.push_back({indexSlice.size, vertexSlice.byteSize()});
+            RecordingDevice::draw(program, kind, count);
+        }
+        std::vector<Seen> seen;
+    } recorder;
+    setDrawDevice(&recorder);
+    Graphic::setVertexFormat(LegacyVertex::kPosition);
+    graphic.drawIndexed(kTriangleList, vertices, 4, indices16, 6);
+    Graphic::setVertexFormat(LegacyVertex::kPosition);
+    graphic.drawIndexed32(kTriangleList, vertices, 4, indices32, 6);
+    setDrawDevice(&device);
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    EXPECT_EQ(recorder.seen[0].indexSize, 12u);
+    EXPECT_EQ(recorder.seen[1].indexSize, 24u | BufferSlice::kIndex32Bit);
+    EXPECT_EQ(recorder.seen[0].vertexBytes, 48u);
+    // Both buffers are unbound after the draw.
+    EXPECT_EQ(recorder.indexSlice.buffer, nullptr);
+    EXPECT_EQ(recorder.vertexSlice.buffer, nullptr);
+}
+
 TEST_F(GraphicDrawing, MatrixUniformsAreUploadedColumnMajor) {
     Graphic::setVertexFormat(LegacyVertex::kPosition);
     graphic.setProjection(Matrix44::makeScaleXYZ(2, 2, 1));
