@@ -156,9 +156,7 @@ void VertexBufferSpritesGraphic::openBatch(const FloatSpriteRectangle& sprite) {
     m_batchBlendMode = sprite.blendMode;
     m_colorOffset = sprite.texture ? 5 : 3;
     m_stride = sprite.texture ? 9 : 7;
-    m_writePosition = m_vertices;
-    m_writeTexcoord = m_vertices + 3;
-    m_writeColor = m_vertices + m_colorOffset;
+    m_writeVertex = 0;
 }
 
 void VertexBufferSpritesGraphic::appendSprite(const FloatSpriteRectangle& s) {
@@ -166,20 +164,20 @@ void VertexBufferSpritesGraphic::appendSprite(const FloatSpriteRectangle& s) {
     static constexpr int kOrder[kVerticesPerSprite] = {0, 0, 2, 1, 3, 3};
     for (int v = 0; v < kVerticesPerSprite; ++v) {
         const int corner = kOrder[v];
-        m_writePosition[0] = s.corners[corner][0];
-        m_writePosition[1] = s.corners[corner][1];
-        m_writePosition[2] = s.corners[corner][2];
+        float* position = m_vertices + m_writeVertex;
+        float* color = position + m_colorOffset;
+        position[0] = s.corners[corner][0];
+        position[1] = s.corners[corner][1];
+        position[2] = s.corners[corner][2];
         if (m_batchTexture) {
-            m_writeTexcoord[0] = s.texcoords[corner][0];
-            m_writeTexcoord[1] = s.texcoords[corner][1];
+            position[3] = s.texcoords[corner][0];
+            position[4] = s.texcoords[corner][1];
         }
-        m_writeColor[0] = s.red;
-        m_writeColor[1] = s.green;
-        m_writeColor[2] = s.blue;
-        m_writeColor[3] = (v == 0 || v == kVerticesPerSprite - 1) ? 1.0f : s.alpha;
-        m_writePosition += m_stride;
-        m_writeTexcoord += m_stride;
-        m_writeColor += m_stride;
+        color[0] = s.red;
+        color[1] = s.green;
+        color[2] = s.blue;
+        color[3] = (v == 0 || v == kVerticesPerSprite - 1) ? 1.0f : s.alpha;
+        m_writeVertex += static_cast<size_t>(m_stride);
     }
 }
 

@@ -131,9 +131,9 @@ private:
     int32_t m_batchBlendMode = kBlendModeNormal;
     int32_t m_colorOffset = 3;
     int32_t m_stride = 7;
-    float* m_writePosition = nullptr;
-    float* m_writeTexcoord = nullptr;
-    float* m_writeColor = nullptr;
+    // Float index in the array of the next vertex (its position; texture coordinates 3 floats in,
+    // the colour at the colour offset).
+    size_t m_writeVertex = 0;
     OwnState m_own;
     OwnState m_saved[kSavedStateCapacity];
     int32_t m_depth = 0;
