@@ -34,13 +34,20 @@ bool ReadXml::loadFile(const char* path) {
     return parse(bytes.c_str(), bytes.size());
 }
 
+namespace {
+constexpr size_t kParsePadding = 16;
+} // namespace
+
 bool ReadXml::parse(const char* text, size_t length) {
     m_elements.clear();
     m_pushed.clear();
     m_cacheParent = m_cacheChild = nullptr;
     m_cacheIndex = -1;
     m_document = std::make_unique<TiXmlDocument>();
-    const std::string copy = length ? std::string(text, length) : std::string(text ? text : "");
+    std::string copy = length ? std::string(text, length) : std::string(text ? text : "");
+    // The parser steps over a whole UTF-8 sequence at a lead byte, so a text ending inside one
+    // would be read past its terminator: spare zero bytes keep every such step inside the copy.
+    copy.append(kParsePadding, '\0');
     m_document->Parse(copy.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     TiXmlElement* root = m_document->Error() ? nullptr : m_document->RootElement();
     m_failed = root == nullptr;
