@@ -484,36 +484,20 @@ void VKGraphicContext::endOneTimeCommands(VkCommandBuffer commandBuffer) {
 }
 
 uint64_t VKGraphicContext::readGpuTimestamp(GraphicContext* context) {
+    (void)context; // recorded on a one-time command buffer of the same queue
     VkQueryPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
     poolInfo.queryType = VK_QUERY_TYPE_TIMESTAMP;
     poolInfo.queryCount = 1;
     VkQueryPool pool = VK_NULL_HANDLE;
     KESTO_VK_CHECK(vkCreateQueryPool(m_device, &poolInfo, nullptr, &pool));
-    VkCommandBufferAllocateInfo allocInfo{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    allocInfo.commandPool = context->getCommandContext()->getCommandPool();
-    allocInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    allocInfo.commandBufferCount = 1;
-    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    KESTO_VK_CHECK(vkAllocateCommandBuffers(m_device, &allocInfo, &commandBuffer));
-    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    KESTO_VK_CHECK(vkBeginCommandBuffer(commandBuffer, &begin));
+    VkCommandBuffer commandBuffer = beginOneTimeCommands();
     vkCmdResetQueryPool(commandBuffer, pool, 0, 1);
     vkCmdWriteTimestamp(commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, pool, 0);
-    KESTO_VK_CHECK(vkEndCommandBuffer(commandBuffer));
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commandBuffer;
-    lockQueue();
-    const VkResult result = vkQueueSubmit(m_graphicsQueue, 1, &submit, VK_NULL_HANDLE);
-    unlockQueue();
-    KESTO_VK_CHECK(result);
-    KESTO_VK_CHECK(vkDeviceWaitIdle(m_device));
+    endOneTimeCommands(commandBuffer);
     uint64_t timestamp = 0;
     KESTO_VK_CHECK(vkGetQueryPoolResults(m_device, pool, 0, 1, sizeof timestamp, &timestamp, sizeof timestamp,
                                          VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT));
     vkDestroyQueryPool(m_device, pool, nullptr);
-    vkFreeCommandBuffers(m_device, allocInfo.commandPool, 1, &commandBuffer);
     return timestamp;
 }
 
