@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "engine/core/device/DeviceMgr.h"
-#include "engine/core/input/InputMgr.h"
+#include "engine/input/InputMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/vulkan/PipelineDatabase.h"

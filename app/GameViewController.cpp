@@ -1,6 +1,6 @@
 #include "app/GameViewController.h"
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/vulkan/PipelineDatabase.h"
 #include "engine/vulkan/VKGraphicContext.h"

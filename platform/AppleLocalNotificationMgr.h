@@ -2,7 +2,7 @@
 // The platform's local notifications. The desktop has no notification service the game may use,
 // so nothing is scheduled and no permission is ever granted.
 
-#include "engine/core/services/LocalNotificationMgr.h"
+#include "engine/services/LocalNotificationMgr.h"
 
 namespace Kesto {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <locale.h>
 
-#include "engine/core/time/HTTPDateSynchronizer.h"
+#include "engine/time/HTTPDateSynchronizer.h"
 
 namespace Kesto {
 

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "engine/core/time/TimeMgr.h"
+#include "engine/time/TimeMgr.h"
 
 namespace Kesto {
 

@@ -3,7 +3,7 @@
 // UTF-8 text, frame and visibility (the game view draws it); while it is the first responder the
 // typed text, backspace and return reach it through the input manager's event handling.
 
-#include "engine/core/input/RawTextField.h"
+#include "engine/input/RawTextField.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/vulkan/VKGraphicContext.h"
-#include "engine/core/files/PersistentMgr.h"
+#include "engine/files/PersistentMgr.h"
 #include "platform/AppleLocalNotificationMgr.h"
 #include "platform/AppleTimeMgr.h"
 #include "platform/IPAudioMgr.h"
@@ -48,7 +48,10 @@ IPApplication::~IPApplication() = default;
 void IPApplication::init() {
     logMessage("[app] IPApplication::init()\n");
     logMessage("[app] DeviceMgr init\n");
-    if (DeviceMgr* device = DeviceMgr::getSingleton()) device->init();
+    if (DeviceMgr* device = DeviceMgr::getSingleton()) {
+        device->setDesignSize(static_cast<int32_t>(getDesignWidth()), static_cast<int32_t>(getDesignHeight()));
+        device->init();
+    }
     logMessage("[app] PersistentMgr init\n");
     if (PersistentMgr* persistence = PersistentMgr::getSingleton()) persistence->init();
     VKGraphicContext* context = VKGraphicContext::get();

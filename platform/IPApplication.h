@@ -2,7 +2,7 @@
 // The application frame on this platform: creates the platform managers, brings up the device,
 // persistence and the graphics context, and presents at the end of each frame.
 
-#include "engine/core/app/Application.h"
+#include "engine/app/Application.h"
 
 #include <memory>
 

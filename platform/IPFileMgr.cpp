@@ -1,6 +1,6 @@
 #include "platform/IPFileMgr.h"
 
-#include "engine/core/files/File.h"
+#include "engine/files/File.h"
 #include "engine/core/log/Log.h"
 
 #include <cstdio>

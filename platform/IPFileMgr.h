@@ -3,7 +3,7 @@
 // directory exists there, else under the documents folder. Paths that would leave those folders
 // are refused (FileMgr::isSafeRelativePath).
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 
 #include <string>
 

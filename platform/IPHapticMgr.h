@@ -2,7 +2,7 @@
 // The platform haptic manager: each feedback is a short rumble on every connected game
 // controller that can rumble; without one it plays nothing.
 
-#include "engine/core/input/HapticMgr.h"
+#include "engine/input/HapticMgr.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/IPInputMgr.h"
 
-#include "engine/core/time/TimeMgr.h"
+#include "engine/time/TimeMgr.h"
 #include "platform/IOSRawTextField.h"
 #include "platform/KestoGCControllerManager.h"
 #include "platform/TouchState.h"

@@ -3,7 +3,7 @@
 // and up to four game controllers fill pads 0 to 3. Every window-system event passes through
 // handleEvent first; update turns what the events left into this frame's values.
 
-#include "engine/core/input/InputMgr.h"
+#include "engine/input/InputMgr.h"
 
 union SDL_Event;
 

@@ -1,8 +1,8 @@
 #include "engine/ecs/EntityDataManager.h"
 
-#include "engine/core/files/File.h"
-#include "engine/core/files/FileMgr.h"
-#include "engine/core/files/FileResMgr.h"
+#include "engine/files/File.h"
+#include "engine/files/FileMgr.h"
+#include "engine/files/FileResMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/EntityGD.h"

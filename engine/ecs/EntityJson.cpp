@@ -1,7 +1,7 @@
 #include "engine/ecs/EntityJson.h"
 
-#include "engine/core/files/File.h"
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/File.h"
+#include "engine/files/FileMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"

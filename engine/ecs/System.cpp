@@ -2,7 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
-#include "engine/core/time/TimeMgr.h"
+#include "engine/time/TimeMgr.h"
 
 namespace Kesto {
 

@@ -5,13 +5,13 @@
 
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/log/Log.h"
+#include "engine/graphics/GraphicsBackend.h"
 #include "engine/core/threads/Thread.h"
 #include "engine/graphics/GraphicContext.h"
 #include "engine/graphics/RenderStates.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/graphics/Texture.h"
-#include "engine/vulkan/VKGraphicContext.h"
 
 namespace Kesto {
 
@@ -681,6 +681,6 @@ Graphic* GraphicFactory::createSpriteBatcher(Graphic* wrapped) {
     return new VertexBufferSpritesGraphic(wrapped, VertexBufferSpritesGraphic::kDefaultCapacity);
 }
 
-void beginFrame() { VKGraphicContext::get()->beginFrame(); }
+void beginFrame() { getGraphicsBackend()->beginFrame(); }
 
 } // namespace Kesto

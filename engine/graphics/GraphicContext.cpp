@@ -1,8 +1,6 @@
 #include "engine/graphics/GraphicContext.h"
 
-#include "engine/vulkan/VKCommandContext.h"
-#include "engine/vulkan/VKFrameBuffer.h"
-#include "engine/vulkan/VKShaderProgram.h"
+#include "engine/graphics/CommandContext.h"
 
 namespace Kesto {
 
@@ -10,7 +8,7 @@ namespace {
 GraphicContext* s_current = nullptr;
 }
 
-GraphicContext::GraphicContext(GraphicFrame* frame) : m_command(new VKCommandContext(frame)) {}
+GraphicContext::GraphicContext(CommandContext* commands) : m_command(commands) {}
 GraphicContext::~GraphicContext() { delete m_command; }
 
 void GraphicContext::begin() {
@@ -21,9 +19,9 @@ void GraphicContext::begin() {
 
 void GraphicContext::resetState() { m_command->resetState(); }
 void GraphicContext::bindFrameBuffer(FrameBuffer* frameBuffer) {
-    m_command->bindFrameBuffer(static_cast<VKFrameBuffer*>(frameBuffer));
+    m_command->bindTarget(frameBuffer);
 }
-FrameBuffer* GraphicContext::getFrameBuffer() const { return m_command->getFrameBuffer(); }
+FrameBuffer* GraphicContext::getFrameBuffer() const { return m_command->getBoundTarget(); }
 void GraphicContext::setViewport(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
     m_command->setViewport(x, y, width, height);
 }
@@ -34,7 +32,7 @@ void GraphicContext::setBlendStateId(uint8_t id) { m_command->setBlendStateId(id
 void GraphicContext::setDepthStateId(uint8_t id) { m_command->setDepthStateId(id); }
 void GraphicContext::setStencilStateId(uint8_t id) { m_command->setStencilStateId(id); }
 void GraphicContext::setRasterizerStateId(uint8_t id) { m_command->setRasterizerStateId(id); }
-uint8_t GraphicContext::getBlendStateId() const { return m_command->getKey().blendStateId; }
+uint8_t GraphicContext::getBlendStateId() const { return m_command->getBlendStateId(); }
 void GraphicContext::clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha,
                            float depthValue) {
     m_command->clear(flags, stencilValue, red, green, blue, alpha, depthValue);
@@ -50,7 +48,7 @@ void GraphicContext::bindTexture(uint32_t stage, uint32_t slot, Texture* texture
 }
 Texture* GraphicContext::getTexture(uint32_t stage, uint32_t slot) const { return m_command->getTexture(stage, slot); }
 void GraphicContext::draw(ShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount) {
-    m_command->draw(static_cast<VKShaderProgram*>(program), primitiveKind, instanceCount);
+    m_command->drawProgram(program, primitiveKind, instanceCount);
 }
 
 void setCurrentGraphicContext(GraphicContext* context) { s_current = context; }

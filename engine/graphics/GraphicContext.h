@@ -1,7 +1,7 @@
 #pragma once
 // The per-frame graphic context through which state setting, targets and clears go. One exists per
 // frame in flight; the backend begins one at every frame start and makes it current. It forwards
-// to the backend's command context, which it owns. (Buffer, texture binding and draws come with the
+// to the backend's command context, which it owns and which the backend creates. (Buffer, texture binding and draws come with the
 // drawing work.)
 
 #include <cstdint>
@@ -11,13 +11,12 @@ namespace Kesto {
 class FrameBuffer;
 class ShaderProgram;
 class Texture;
-class VKCommandContext;
+class CommandContext;
 struct BufferSlice;
-struct GraphicFrame;
 
 class GraphicContext {
 public:
-    explicit GraphicContext(GraphicFrame* frame = nullptr);
+    explicit GraphicContext(CommandContext* commands);
     ~GraphicContext();
     GraphicContext(const GraphicContext&) = delete;
     GraphicContext& operator=(const GraphicContext&) = delete;
@@ -56,11 +55,11 @@ public:
 
     uint64_t getFrameNumber() const { return m_frameNumber; }
     void setFrameNumber(uint64_t frameNumber) { m_frameNumber = frameNumber; }
-    VKCommandContext* getCommandContext() const { return m_command; }
+    CommandContext* getCommandContext() const { return m_command; }
 
 private:
     uint64_t m_frameNumber = 0;
-    VKCommandContext* m_command = nullptr;
+    CommandContext* m_command = nullptr;
 };
 
 // The context of the frame being recorded (set by the backend at every frame start).

@@ -48,6 +48,9 @@ public:
     virtual uint32_t uniformAlignment(uint32_t) { return 256; }
     virtual uint32_t vertexAlignment(uint32_t flags) { return (flags & 3) ? 16 : 4; }
     virtual uint32_t indexAlignment(uint32_t flags) { return (flags & 3) ? 16 : 4; }
+
+    // Starts recording the next frame; the default has no frames to record.
+    virtual void beginFrame() {}
 };
 
 // The backend in use (the default one until another is installed; null restores the default).

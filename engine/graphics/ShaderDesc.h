@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/files/SerializeStream.h"
+#include "engine/files/SerializeStream.h"
 #include "engine/reflection/Reflective.h"
 
 namespace Kesto {

@@ -1,6 +1,6 @@
 #include "engine/graphics/TextureData.h"
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 #include "engine/core/memory/Memory.h"
 
 #include <lodepng.h>

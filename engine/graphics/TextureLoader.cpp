@@ -1,6 +1,6 @@
 #include "engine/graphics/TextureLoader.h"
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/TextureData.h"
 

@@ -1,6 +1,6 @@
 #include "engine/reflection/ReflectionFiles.h"
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 
 #include <fstream>
 #include <iterator>

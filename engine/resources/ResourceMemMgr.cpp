@@ -1,6 +1,6 @@
 #include "engine/resources/ResourceMemMgr.h"
 
-#include "engine/core/app/ResourceMemMgrExecuter.h"
+#include "engine/resources/ResourceMemMgrExecuter.h"
 #include "engine/core/log/Log.h"
 
 #include <mutex>

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <memory>
 
-#include "engine/core/files/File.h"
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/File.h"
+#include "engine/files/FileMgr.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "engine/vulkan/VKShader.h"
 #include "engine/vulkan/VKShaderProgram.h"

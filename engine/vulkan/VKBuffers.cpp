@@ -172,6 +172,8 @@ uint32_t VKGraphicsBackend::indexAlignment(uint32_t flags) {
     return VKGraphicContext::get()->getIndexBufferAlignment(flags);
 }
 
+void VKGraphicsBackend::beginFrame() { VKGraphicContext::get()->beginFrame(); }
+
 VKGraphicsBackend* VKGraphicsBackend::instance() {
     static VKGraphicsBackend backend;
     return &backend;

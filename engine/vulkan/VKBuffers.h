@@ -112,6 +112,7 @@ public:
     uint32_t uniformAlignment(uint32_t flags) override;
     uint32_t vertexAlignment(uint32_t flags) override;
     uint32_t indexAlignment(uint32_t flags) override;
+    void beginFrame() override;
 
     static VKGraphicsBackend* instance();
 };

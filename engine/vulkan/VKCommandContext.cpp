@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "engine/graphics/GraphicContext.h"
 #include "engine/vulkan/VKFrameBuffer.h"
 #include "engine/vulkan/VKGraphicContext.h"
+#include "engine/vulkan/VKShaderProgram.h"
 #include "engine/vulkan/VKTexture.h"
 
 namespace Kesto {
@@ -105,6 +107,16 @@ void VKCommandContext::resetState() {
     setKeyByte(m_key.polygonMode, 0);
     m_scissor = m_viewport;
     resetBindings();
+}
+
+void VKCommandContext::bindTarget(FrameBuffer* frameBuffer) { bindFrameBuffer(static_cast<VKFrameBuffer*>(frameBuffer)); }
+FrameBuffer* VKCommandContext::getBoundTarget() const { return getFrameBuffer(); }
+void VKCommandContext::drawProgram(ShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount) {
+    draw(static_cast<VKShaderProgram*>(program), primitiveKind, instanceCount);
+}
+
+VKCommandContext* vkCommands(const GraphicContext* context) {
+    return static_cast<VKCommandContext*>(context->getCommandContext());
 }
 
 void VKCommandContext::bindFrameBuffer(VKFrameBuffer* frameBuffer) {

@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/graphics/CommandContext.h"
 #include "engine/graphics/ShaderDesc.h"
 #include "engine/graphics/TransientBuffers.h"
 
 namespace Kesto {
 
+class FrameBuffer;
+class ShaderProgram;
 class Texture;
 class VKFrameBuffer;
 class VKShaderProgram;
@@ -59,41 +62,45 @@ struct Rect16 {
     bool operator!=(const Rect16& o) const { return !(*this == o); }
 };
 
-class VKCommandContext {
+class VKCommandContext final : public CommandContext {
 public:
     explicit VKCommandContext(GraphicFrame* frame);
-    ~VKCommandContext();
+    ~VKCommandContext() override;
     VKCommandContext(const VKCommandContext&) = delete;
     VKCommandContext& operator=(const VKCommandContext&) = delete;
 
     // Prepares the frame's command buffer (and, for a reused slot, its descriptor pool), resets
     // the state and targets the swapchain image of the frame.
-    void beginRecording();
+    void beginRecording() override;
     // Closes the open render pass and the main command buffer (end of frame).
     void endRecording();
     bool isRecording() const { return m_recording; }
     // State ids 255, polygon mode fill, scissor = viewport.
-    void resetState();
+    void resetState() override;
     // Null targets the swapchain image of the current frame.
     void bindFrameBuffer(VKFrameBuffer* frameBuffer);
     // The bound off-screen target, null when it is the swapchain's.
     VKFrameBuffer* getFrameBuffer() const { return m_key.targetIsSwapchain ? nullptr : m_target; }
     // The frame buffer really drawn into (the swapchain's when none is bound).
     VKFrameBuffer* getTarget() const { return m_target; }
+    void bindTarget(FrameBuffer* frameBuffer) override;
+    FrameBuffer* getBoundTarget() const override;
 
-    void setBlendStateId(uint8_t id) { setKeyByte(m_key.blendStateId, id); }
-    void setDepthStateId(uint8_t id) { setKeyByte(m_key.depthStateId, id); }
-    void setStencilStateId(uint8_t id) { setKeyByte(m_key.stencilStateId, id); }
-    void setRasterizerStateId(uint8_t id) { setKeyByte(m_key.rasterizerStateId, id); }
+    void setBlendStateId(uint8_t id) override { setKeyByte(m_key.blendStateId, id); }
+    void setDepthStateId(uint8_t id) override { setKeyByte(m_key.depthStateId, id); }
+    void setStencilStateId(uint8_t id) override { setKeyByte(m_key.stencilStateId, id); }
+    void setRasterizerStateId(uint8_t id) override { setKeyByte(m_key.rasterizerStateId, id); }
+    uint8_t getBlendStateId() const override { return m_key.blendStateId; }
     void setPolygonMode(uint8_t mode) { setKeyByte(m_key.polygonMode, mode); }
-    void setViewport(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    void setViewport(uint16_t x, uint16_t y, uint16_t width, uint16_t height) override;
     // All zero: the scissor becomes the viewport.
-    void setScissor(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    void setScissor(uint16_t x, uint16_t y, uint16_t width, uint16_t height) override;
     const Rect16& getViewport() const { return m_viewport; }
     const Rect16& getScissor() const { return m_scissor; }
 
     // flags: 1 colour, 2 depth, 4 stencil. Clears inside the target's render pass.
-    void clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha, float depthValue);
+    void clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha,
+               float depthValue) override;
     // Opens the target's render pass unless it is open; false when the target has no framebuffer.
     bool beginRenderPassIfNeeded();
     void endRenderPass();
@@ -101,16 +108,17 @@ public:
     void applyViewportAndScissor();
 
     // Bindings of the draws (VKDraw.cpp). Slices with CPU bytes are copied into their buffer.
-    void setVertexSlice(const BufferSlice& slice);
-    void setIndexSlice(const BufferSlice& slice);
-    void setConstantBuffer(uint32_t stage, uint32_t slot, const BufferSlice& slice);
+    void setVertexSlice(const BufferSlice& slice) override;
+    void setIndexSlice(const BufferSlice& slice) override;
+    void setConstantBuffer(uint32_t stage, uint32_t slot, const BufferSlice& slice) override;
     void setStorageBuffer(uint32_t stage, uint32_t slot, const BufferSlice& slice, uint8_t access);
     // sampler -1: the sampler state of the texture's flags; otherwise a sampler state word.
-    void bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t sampler);
-    Texture* getTexture(uint32_t stage, uint32_t slot) const;
+    void bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t sampler) override;
+    Texture* getTexture(uint32_t stage, uint32_t slot) const override;
     // Records one draw; skipped when the program has no pipeline for the key or a binding it reads
     // is missing.
     void draw(VKShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount);
+    void drawProgram(ShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount) override;
     bool prepareDraw(VKShaderProgram* program, uint8_t primitiveKind);
     bool bindDescriptorSets(VKShaderProgram* program);
     // Draw commands recorded and draws skipped since the context was made.
@@ -170,5 +178,9 @@ private:
     bool m_poolExhaustionReported = false;
     VkDrawIndexedIndirectCommand m_lastDraw{};
 };
+
+class GraphicContext;
+// The Vulkan command context of a graphic context made by the Vulkan backend.
+VKCommandContext* vkCommands(const GraphicContext* context);
 
 } // namespace Kesto

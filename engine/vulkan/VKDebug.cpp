@@ -178,7 +178,7 @@ void VKGraphicContext::setObjectName(uint64_t handle, VkObjectType objectType, c
 
 void VKGraphicContext::beginDebugLabel(GraphicContext* context, const char* name) {
     if (!context) return;
-    VkCommandBuffer main = context->getCommandContext()->getMainCommandBuffer();
+    VkCommandBuffer main = vkCommands(context)->getMainCommandBuffer();
     const std::string transferName = std::string("Transfer - ") + name;
     if (cmdDebugMarkerBegin) {
         VkDebugMarkerMarkerInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_MARKER_MARKER_INFO_EXT};
@@ -201,7 +201,7 @@ void VKGraphicContext::beginDebugLabel(GraphicContext* context, const char* name
 
 void VKGraphicContext::endDebugLabel(GraphicContext* context) {
     if (!context) return;
-    VkCommandBuffer main = context->getCommandContext()->getMainCommandBuffer();
+    VkCommandBuffer main = vkCommands(context)->getMainCommandBuffer();
     if (cmdDebugMarkerEnd) {
         cmdDebugMarkerEnd(main);
         VkCommandBuffer transfer = lockTransferCommandBuffer();

@@ -388,7 +388,7 @@ void VKGraphicContext::createFrames() {
     fenceInfo.flags = VK_FENCE_CREATE_SIGNALED_BIT;
     for (uint32_t i = 0; i < frameCount; ++i) {
         auto* frame = new GraphicFrame;
-        frame->context = new GraphicContext(frame);
+        frame->context = new GraphicContext(new VKCommandContext(frame));
         KESTO_VK_CHECK(vkCreateSemaphore(m_device, &semaphoreInfo, nullptr, &frame->imageAvailable));
         KESTO_VK_CHECK(vkCreateSemaphore(m_device, &semaphoreInfo, nullptr, &frame->uploadDone));
         KESTO_VK_CHECK(vkCreateSemaphore(m_device, &semaphoreInfo, nullptr, &frame->frameDone));
@@ -765,7 +765,7 @@ void VKGraphicContext::startFrameContext(GraphicFrame* frame) {
             barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
             barrier.image = image->getImage();
             barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-            vkCmdPipelineBarrier(context->getCommandContext()->getMainCommandBuffer(),
+            vkCmdPipelineBarrier(vkCommands(context)->getMainCommandBuffer(),
                                  VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                                  VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
             image->setLayout(image->getRestingLayout());
@@ -836,7 +836,7 @@ void VKGraphicContext::submitTransfers(GraphicFrame*, TransferBatch*& batch) {
 bool VKGraphicContext::recordTextureUploads(GraphicFrame* frame) {
     std::lock_guard<std::mutex> lock(m_uploadsMutex);
     if (m_pendingUploads.empty()) return false;
-    VkCommandBuffer commandBuffer = frame->context->getCommandContext()->getInitCommandBuffer();
+    VkCommandBuffer commandBuffer = vkCommands(frame->context)->getInitCommandBuffer();
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     KESTO_VK_CHECK(vkBeginCommandBuffer(commandBuffer, &begin));
@@ -863,7 +863,7 @@ void VKGraphicContext::recordCapture(GraphicFrame* frame) {
                                                 &frame->captureAllocation, true));
         setObjectName(uint64_t(frame->captureBuffer), VK_OBJECT_TYPE_BUFFER, "Frame Capture Buffer");
     }
-    VkCommandBuffer commandBuffer = frame->context->getCommandContext()->getMainCommandBuffer();
+    VkCommandBuffer commandBuffer = vkCommands(frame->context)->getMainCommandBuffer();
     const VkImageLayout resting = image->getRestingLayout();
     VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
     barrier.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
@@ -906,7 +906,7 @@ void VKGraphicContext::endFrame() {
     if (m_device == VK_NULL_HANDLE || !frame) return;
 
     lockQueue();
-    VKCommandContext* commands = frame->context->getCommandContext();
+    VKCommandContext* commands = vkCommands(frame->context);
     commands->endRenderPass();
     recordCapture(frame);
     commands->endRecording();

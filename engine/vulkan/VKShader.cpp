@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/files/FileMgr.h"
-#include "engine/core/files/FileResMgr.h"
+#include "engine/files/FileMgr.h"
+#include "engine/files/FileResMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReflectionFiles.h"
 #include "engine/vulkan/VKDescriptors.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Systems of characters, movement, control and collisions.
 
-#include "engine/core/input/InputMgr.h"
+#include "engine/input/InputMgr.h"
 #include "game/characters/CharacterComponents.h"
 
 GULPER_SYSTEM(BoundingBoxSystem)

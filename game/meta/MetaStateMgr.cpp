@@ -1,6 +1,6 @@
 #include "game/meta/MetaStateMgr.h"
 
-#include "engine/core/app/Application.h"
+#include "engine/app/Application.h"
 #include "engine/resources/LoadingThread.h"
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The game state that drives the whole game, from start-up through the menus into games and back.
 
-#include "engine/core/app/GameState.h"
+#include "engine/app/GameState.h"
 
 class MetaStateMgr : public Kesto::GameState {
 public:

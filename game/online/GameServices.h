@@ -3,8 +3,8 @@
 // no online player service: the stand-ins keep everything local and report that no service is
 // there, so callers take their offline paths.
 
-#include "engine/core/services/AchievementsMgr.h"
-#include "engine/core/services/PlayersDataMgr.h"
+#include "engine/services/AchievementsMgr.h"
+#include "engine/services/PlayersDataMgr.h"
 
 #include <cstdint>
 #include <set>

@@ -1,7 +1,7 @@
 #include "game/online/NTPDateSynchronizer.h"
 
 #include "engine/core/log/Log.h"
-#include "engine/core/time/TimeMgr.h"
+#include "engine/time/TimeMgr.h"
 
 void NTPDateSynchronizer::synchronise() {
     Kesto::TimeMgr* time = getTimeMgr();

@@ -2,7 +2,7 @@
 // Fetches the server time from a network time server. The server is a setting; without one the
 // fetch fails at once and the time manager keeps trusting nothing but its own clock.
 
-#include "engine/core/time/DateSynchronizer.h"
+#include "engine/time/DateSynchronizer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/app/GameState.h"
+#include "engine/app/GameState.h"
 
 // A test state for the online services; the application's state of kind 2.
 class ProtoGameCenterState : public Kesto::GameState {};

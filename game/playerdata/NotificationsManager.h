@@ -1,7 +1,7 @@
 #pragma once
 // The game's local notifications, scheduled from the save game when the game goes to the background.
 
-#include "engine/core/services/PlayersDataMgr.h"
+#include "engine/services/PlayersDataMgr.h"
 #include "platform/AppleLocalNotificationMgr.h"
 
 #include <cstdint>

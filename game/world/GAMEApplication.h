@@ -3,7 +3,7 @@
 // screen, the game-state factory, the debug keys, the frame-rate counter and its reaction to
 // changes of the player's cloud data.
 
-#include "engine/core/services/PlayersDataMgr.h"
+#include "engine/services/PlayersDataMgr.h"
 #include "platform/IPApplication.h"
 
 #include <memory>

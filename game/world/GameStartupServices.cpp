@@ -1,6 +1,6 @@
 #include "game/world/GameStartupServices.h"
 
-#include "engine/core/input/InputMapper.h"
+#include "engine/input/InputMapper.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/core/time/DateSynchronizer.h"
-#include "engine/core/time/HTTPDateSynchronizer.h"
+#include "engine/time/DateSynchronizer.h"
+#include "engine/time/HTTPDateSynchronizer.h"
 #include "platform/AppleTimeMgr.h"
 
 using namespace Kesto;

@@ -2,9 +2,9 @@
 // Managers with injected behaviour for driving the application frame in tests.
 
 #include "engine/audio/AudioMgr.h"
-#include "engine/core/files/FileMgr.h"
-#include "engine/core/input/InputMgr.h"
-#include "engine/core/time/TimeMgr.h"
+#include "engine/files/FileMgr.h"
+#include "engine/input/InputMgr.h"
+#include "engine/time/TimeMgr.h"
 
 namespace KestoTest {
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/app/Application.h"
-
 namespace Kesto {
 
 DeviceMgr* DeviceMgr::s_singleton = nullptr;
@@ -18,12 +16,7 @@ DeviceMgr::~DeviceMgr() {
 }
 
 void DeviceMgr::init() {
-    int32_t width = 1280, height = 720;
-    if (Application* app = Application::getInstance()) {
-        width = static_cast<int32_t>(app->getDesignWidth());
-        height = static_cast<int32_t>(app->getDesignHeight());
-    }
-    letterbox(width, height);
+    letterbox(m_designWidth, m_designHeight);
 }
 
 void DeviceMgr::letterbox(int32_t designWidth, int32_t designHeight) {

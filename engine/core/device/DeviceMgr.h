@@ -33,8 +33,13 @@ public:
 
     static DeviceMgr* getSingleton() { return s_singleton; }
 
-    // Letterboxes the application's design size into the current screen's physical size.
+    // Letterboxes the design size into the current screen's physical size.
     virtual void init();
+    // The application's design size (1280 x 720 until the application sets its own).
+    void setDesignSize(int32_t width, int32_t height) {
+        m_designWidth = width;
+        m_designHeight = height;
+    }
     virtual void close() {}
     virtual float getScale() { return 1.0f; }
     virtual void setPhysicalSize(int32_t screen, int32_t width, int32_t height);
@@ -86,6 +91,8 @@ protected:
 
 private:
     static DeviceMgr* s_singleton;
+    int32_t m_designWidth = 1280;
+    int32_t m_designHeight = 720;
 };
 
 } // namespace Kesto

@@ -1,7 +1,5 @@
 #include "engine/core/log/Log.h"
 
-#include "engine/core/time/TimeMgr.h"
-
 #include <cstdlib>
 
 namespace Kesto {
@@ -11,6 +9,7 @@ std::FILE* s_logFile = nullptr;
 std::FILE* s_console = nullptr;
 bool s_clockPrefix = false;
 bool s_verbose = false;
+LogClock s_logClock = nullptr;
 int64_t s_firstPrefixNs = 0;
 int64_t s_lastPrefixNs = 0;
 AssertCallback s_assertCallback = &printFatalAssert;
@@ -43,13 +42,14 @@ std::FILE* getLogConsole() { return s_console; }
 void setLogClockPrefix(bool on) { s_clockPrefix = on; }
 void resetLogClock() { s_firstPrefixNs = s_lastPrefixNs = 0; }
 void setVerbose(bool on) { s_verbose = on; }
+void setLogClock(LogClock clock) { s_logClock = clock; }
 bool isVerbose() { return s_verbose; }
 
 void logMessageV(const char* format, va_list args) {
     if (s_clockPrefix) {
         int64_t now = 0;
-        if (TimeMgr* time = TimeMgr::getSingleton()) {
-            now = time->getTimeMarker() * 1000;
+        if (s_logClock) {
+            now = s_logClock() * 1000;
         } else {
             printText("Warning : calling getTimeMarker before initializing TimeMgr::singleton\n");
         }

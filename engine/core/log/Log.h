@@ -28,6 +28,10 @@ void setLogClockPrefix(bool on);
 void resetLogClock();
 void setVerbose(bool on);
 bool isVerbose();
+// The clock the prefix reads, in microseconds; the time manager installs its time marker while it
+// exists (null: no clock yet, and the prefix says so).
+using LogClock = int64_t (*)();
+void setLogClock(LogClock clock);
 
 using AssertCallback = void (*)(const char* expression, const char* file, int line, const char* message);
 

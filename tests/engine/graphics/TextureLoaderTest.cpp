@@ -1,6 +1,6 @@
 // Texture loaders: PNG conversions, the PVR version 3 reader, the ".dds" name mapping, refusals.
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 #include "engine/graphics/TextureData.h"
 #include "engine/graphics/TextureLoader.h"
 #include "tests/engine/graphics/TextureTestFiles.h"

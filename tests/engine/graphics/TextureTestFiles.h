@@ -2,7 +2,7 @@
 // Image files made in memory for the texture tests: PNG through the encoder, PVR containers by
 // hand, and a file manager that serves them.
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 
 #include <lodepng.h>
 

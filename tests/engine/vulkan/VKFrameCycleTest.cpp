@@ -266,7 +266,7 @@ TEST_F(FrameCycle, EveryFrameStartsWithTheScreenCleared) {
     vk->setFrameClear(true);
     vk->setClearColour(0.0f, 0.0f, 1.0f, 1.0f);
     vk->beginFrame();
-    EXPECT_EQ(vk->getCurrentContext()->getCommandContext()->getOpenPassTarget(), vk->getSwapchainFrameBuffer(0));
+    EXPECT_EQ(vkCommands(vk->getCurrentContext())->getOpenPassTarget(), vk->getSwapchainFrameBuffer(0));
     vk->endFrame();
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;
@@ -335,7 +335,7 @@ TEST_F(FrameCycle, AClearThenADrawBeginOneRenderPass) {
     startContext(nullptr, 2, 64, 64);
     TrianglePipeline triangle(vk->getDevice(), vk->getSwapchainFrameBuffer(0)->getRenderPass());
     vk->beginFrame();
-    VKCommandContext* commands = vk->getCurrentContext()->getCommandContext();
+    VKCommandContext* commands = vkCommands(vk->getCurrentContext());
     const uint64_t before = commands->getRenderPassBegins();
     vk->getCurrentContext()->clear(1, 0, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     triangle.draw(commands);
@@ -356,7 +356,7 @@ TEST_F(FrameCycle, SwitchingTargetsEndsAndBeginsRenderPasses) {
     VKFrameBuffer* offscreen = vk->createFrameBuffer(&attachment, 1, VKFrameBuffer::kOwnsAttachments);
     vk->beginFrame();
     GraphicContext* context = vk->getCurrentContext();
-    VKCommandContext* commands = context->getCommandContext();
+    VKCommandContext* commands = vkCommands(context);
     const uint64_t before = commands->getRenderPassBegins();
     context->bindFrameBuffer(offscreen);
     EXPECT_EQ(context->getFrameBuffer(), offscreen);
@@ -380,7 +380,7 @@ TEST_F(FrameCycle, TheViewportIsFlippedOnTheSwapchainImageOnly) {
     TrianglePipeline offScreen(vk->getDevice(), offscreen->getRenderPass());
     vk->beginFrame();
     GraphicContext* context = vk->getCurrentContext();
-    VKCommandContext* commands = context->getCommandContext();
+    VKCommandContext* commands = vkCommands(context);
     onScreen.draw(commands);
     EXPECT_EQ(commands->getRecordedViewport().y, 32.0f);
     EXPECT_EQ(commands->getRecordedViewport().height, -32.0f);
@@ -397,10 +397,10 @@ TEST_F(FrameCycle, StateIdsResetAtFrameStartAndUnchangedIdsKeepTheKeyClean) {
     startContext(nullptr, 2);
     vk->beginFrame();
     GraphicContext* context = vk->getCurrentContext();
-    PipelineStateKey& key = context->getCommandContext()->getKey();
+    PipelineStateKey& key = vkCommands(context)->getKey();
     context->setBlendStateId(3);
     context->setDepthStateId(1);
-    context->getCommandContext()->setPolygonMode(1);
+    vkCommands(context)->setPolygonMode(1);
     const uint32_t hash = key.getHash();
     context->setBlendStateId(3);
     EXPECT_EQ(key.dirty, 0);
@@ -412,7 +412,7 @@ TEST_F(FrameCycle, StateIdsResetAtFrameStartAndUnchangedIdsKeepTheKeyClean) {
     context = vk->getCurrentContext();
     vk->endFrame();
     vk->beginFrame(); // the first context again
-    PipelineStateKey& again = vk->getCurrentContext()->getCommandContext()->getKey();
+    PipelineStateKey& again = vkCommands(vk->getCurrentContext())->getKey();
     EXPECT_EQ(again.blendStateId, 255);
     EXPECT_EQ(again.depthStateId, 255);
     EXPECT_EQ(again.polygonMode, 0);
@@ -423,7 +423,7 @@ TEST_F(FrameCycle, StateIdsResetAtFrameStartAndUnchangedIdsKeepTheKeyClean) {
 TEST_F(FrameCycle, ScissorOfZeroIsTheViewport) {
     startContext(nullptr, 2, 100, 50);
     vk->beginFrame();
-    VKCommandContext* commands = vk->getCurrentContext()->getCommandContext();
+    VKCommandContext* commands = vkCommands(vk->getCurrentContext());
     EXPECT_EQ(commands->getViewport().width, 100);
     commands->setViewport(10, 5, 20, 10);
     commands->setScissor(1, 2, 3, 4);
@@ -450,7 +450,7 @@ TEST_F(FrameCycle, FormatSupportTableAndUnusableFormats) {
         GraphicContext* context = vk->getCurrentContext();
         context->bindFrameBuffer(frameBuffer);
         context->clear(1, 0, 1, 1, 1, 1, 1); // skipped: no framebuffer
-        EXPECT_FALSE(context->getCommandContext()->beginRenderPassIfNeeded());
+        EXPECT_FALSE(vkCommands(context)->beginRenderPassIfNeeded());
         vk->endFrame();
         vk->releaseFrameBuffer(frameBuffer);
     }

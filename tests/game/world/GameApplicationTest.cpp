@@ -1,8 +1,8 @@
 #include "game/world/GAMEApplication.h"
 
 #include "engine/core/device/DeviceMgr.h"
-#include "engine/core/input/InputCodes.h"
-#include "engine/core/input/InputMapper.h"
+#include "engine/input/InputCodes.h"
+#include "engine/input/InputMapper.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/SpriteBatcher.h"

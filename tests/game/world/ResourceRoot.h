@@ -2,7 +2,7 @@
 // Test resource roots: a fresh folder made the resource root for one test, and the repository's
 // own resource tree.
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 
 #include <gtest/gtest.h>
 

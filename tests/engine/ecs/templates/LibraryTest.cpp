@@ -2,7 +2,7 @@
 
 #include "TemplateTestTypes.h"
 
-#include "engine/core/files/FileMgr.h"
+#include "engine/files/FileMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/EntityJson.h"
 #include "engine/ecs/EntityMgr.h"

@@ -5,7 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "engine/core/app/GameState.h"
+#include "engine/app/GameState.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsBackend.h"

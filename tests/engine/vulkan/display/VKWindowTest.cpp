@@ -75,7 +75,7 @@ TEST_F(Window, FramesArePresented) {
 
 TEST_F(Window, TheSwapchainViewportIsFlipped) {
     vk->beginFrame();
-    VKCommandContext* commands = vk->getCurrentContext()->getCommandContext();
+    VKCommandContext* commands = vkCommands(vk->getCurrentContext());
     ASSERT_TRUE(commands->beginRenderPassIfNeeded());
     commands->applyViewportAndScissor();
     EXPECT_EQ(commands->getRecordedViewport().height, -240.0f);

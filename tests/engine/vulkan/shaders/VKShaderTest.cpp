@@ -159,7 +159,7 @@ TEST_F(ShaderTest, DrawsAUniformColourQuadWithOnePipelinePerKey) {
         gc->setVertexSlice(quad(-0.5f, -1.0f, 0.5f, 1.0f));
         gc->draw(p, 0);
         gc->draw(p, 0);
-        command = gc->getCommandContext();
+        command = vkCommands(gc);
         vk->endFrame();
     }
     EXPECT_EQ(p->getPipelineCount(), 1u);
@@ -183,8 +183,8 @@ TEST_F(ShaderTest, DrawsMissingATextureAreSkippedAndSamplersAreShared) {
     GraphicContext* gc = beginFrame();
     gc->setVertexSlice(quad(-1, -1, 1, 1));
     gc->draw(p, 0);
-    EXPECT_EQ(gc->getCommandContext()->getSkippedDrawCount(), 1u);
-    EXPECT_EQ(gc->getCommandContext()->getDrawCount(), 0u);
+    EXPECT_EQ(vkCommands(gc)->getSkippedDrawCount(), 1u);
+    EXPECT_EQ(vkCommands(gc)->getDrawCount(), 0u);
     // The same sampler state gives the same sampler, bind after bind.
     const uint32_t before = getSamplerCount();
     const VkSampler a = getSampler(samplerStateKey(0x400, 0, 0));
@@ -206,7 +206,7 @@ TEST_F(ShaderTest, IndexedDrawsCountIndicesByTheirWidth) {
         std::memset(indices.data, 0, indices.byteSize());
         gc->setIndexSlice(indices);
         gc->draw(p, 0);
-        EXPECT_EQ(gc->getCommandContext()->getLastDraw().indexCount, expected);
+        EXPECT_EQ(vkCommands(gc)->getLastDraw().indexCount, expected);
     }
     vk->endFrame();
 }

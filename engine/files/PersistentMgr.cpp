@@ -1,0 +1,106 @@
+#include "engine/files/PersistentMgr.h"
+
+#include "engine/files/FileMgr.h"
+#include "engine/core/log/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kesto {
+
+PersistentMgr* PersistentMgr::s_singleton = nullptr;
+
+PersistentMgr::PersistentMgr() { s_singleton = this; }
+PersistentMgr::~PersistentMgr() {
+    if (s_singleton == this) s_singleton = nullptr;
+}
+
+int32_t PersistentMgr::load(const char*, uint8_t**, uint32_t*, int32_t, Container*) { return kFailed; }
+int32_t PersistentMgr::save(const char*, const void*, uint32_t, int32_t, Container*) { return kFailed; }
+
+namespace {
+bool blobPath(const char* name, std::string* path) {
+    if (!FileMgr::isSafeRelativePath(name, "save name")) return false;
+    if (!*name) {
+        printText("PersistentMgr: empty save name refused\n");
+        return false;
+    }
+    *path = FileMgr::getDocumentsPath() + name;
+    if (path->size() + 1 > FileMgr::kMaxPath) {
+        printText("PersistentMgr: save path \"%s\" is too long; refused\n", path->c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+int32_t IPPersistentMgr::load(const char* name, uint8_t** data, uint32_t* size, int32_t, Container*) {
+    std::string path;
+    if (!blobPath(name, &path)) return kNotFound;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return kNotFound;
+    std::fseek(f, 0, SEEK_END);
+    const long length = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (length < 0 || length > 0x7FFFFFFFL) {
+        std::fclose(f);
+        return kNotFound;
+    }
+    auto* buffer = new uint8_t[length > 0 ? static_cast<size_t>(length) : 1];
+    const size_t got = length > 0 ? std::fread(buffer, 1, static_cast<size_t>(length), f) : 0;
+    std::fclose(f);
+    if (got != static_cast<size_t>(length)) {
+        delete[] buffer;
+        printText("PersistentMgr: could not read the save \"%s\"\n", path.c_str());
+        return kNotFound;
+    }
+    *data = buffer;
+    *size = static_cast<uint32_t>(length);
+    return kOk;
+}
+
+int32_t IPPersistentMgr::save(const char* name, const void* data, uint32_t size, int32_t, Container*) {
+    std::string path;
+    if (!blobPath(name, &path)) return kFailed;
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        printText("PersistentMgr: cannot create \"%s\": %s\n", temporary.c_str(), std::strerror(errno));
+        return kFailed;
+    }
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);
+    if (ok && ::fsync(fd) != 0) ok = false;
+    const int savedErrno = errno;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        printText("PersistentMgr: writing \"%s\" failed: %s\n", temporary.c_str(), std::strerror(savedErrno));
+        ::unlink(temporary.c_str());
+        return kFailed;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        printText("PersistentMgr: cannot replace \"%s\": %s\n", path.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return kFailed;
+    }
+    return kOk;
+}
+
+} // namespace Kesto

@@ -1,0 +1,242 @@
+#include "engine/app/GameElementAggregate.h"
+#include "engine/app/GameElementAggregateOf.h"
+#include "engine/app/GameElementWrapper.h"
+#include "engine/app/PlayerFactory.h"
+#include "engine/sprites/Drawable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Kesto;
+
+namespace {
+
+// An element that answers a fixed result and counts what happened to it.
+class Probe : public GameElement {
+public:
+    explicit Probe(int32_t result = -1, int* deaths = nullptr) : m_result(result), m_deaths(deaths) {}
+    ~Probe() override {
+        if (m_deaths) ++*m_deaths;
+    }
+    int32_t execute(int64_t) override { ++executed; return m_result; }
+    void load() override { ++loads; }
+    void unload() override { ++unloads; }
+    AARectangle getBoundingBox() override { return box; }
+    int executed = 0, loads = 0, unloads = 0;
+    AARectangle box;
+
+private:
+    int32_t m_result;
+    int* m_deaths;
+};
+
+struct ExecuteCase {
+    std::vector<int32_t> results;
+    int32_t expected;
+};
+
+class AggregateExecute : public ::testing::TestWithParam<ExecuteCase> {};
+
+TEST_P(AggregateExecute, AnswersTheFirstRequestAndRunsEveryChild) {
+    GameElementAggregate aggregate(false);
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (int32_t r : GetParam().results) probes.push_back(std::make_unique<Probe>(r));
+    for (auto& p : probes) aggregate.add(p.get());
+    aggregate.start();
+    EXPECT_EQ(aggregate.execute(16), GetParam().expected);
+    for (auto& p : probes) EXPECT_EQ(p->executed, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, AggregateExecute,
+                         ::testing::Values(ExecuteCase{{-1, 2, 5}, 2}, ExecuteCase{{4, -1}, 4},
+                                           ExecuteCase{{-1, -1}, -1}, ExecuteCase{{-1, 0}, 0}));
+
+TEST(GameElementAggregate, EmptyOrInactiveRunsNothing) {
+    GameElementAggregate empty(false);
+    empty.start();
+    EXPECT_EQ(empty.execute(16), -1);
+
+    GameElementAggregate inactive(false);
+    Probe child(3);
+    inactive.add(&child);
+    EXPECT_EQ(inactive.execute(16), -1);
+    EXPECT_EQ(child.executed, 0);
+}
+
+TEST(GameElementAggregate, StopWithChildrenLeavesItActiveUntilEveryChildStopped) {
+    GameElementAggregate aggregate(false);
+    Probe a, b;
+    aggregate.add(&a);
+    aggregate.add(&b);
+    aggregate.start();
+    a.stop();
+    EXPECT_FALSE(aggregate.isStopped());
+    aggregate.stop();
+    EXPECT_TRUE(aggregate.isActive());
+    EXPECT_TRUE(aggregate.isStopped());
+    EXPECT_TRUE(aggregate.isFinished());
+}
+
+TEST(GameElementAggregate, SixthChildDoublesCapacityAndInsertFrontShifts) {
+    GameElementAggregate aggregate(false);
+    Probe probes[6];
+    for (int i = 0; i < 5; ++i) aggregate.add(&probes[i]);
+    EXPECT_EQ(aggregate.getChildCapacity(), 5);
+    aggregate.add(&probes[5]);
+    EXPECT_EQ(aggregate.getChildCapacity(), 10);
+    EXPECT_EQ(aggregate.getChildCount(), 6);
+
+    GameElementAggregate front(false);
+    front.add(&probes[0]);
+    front.insertFront(&probes[1]);
+    EXPECT_EQ(front.getChild(0), &probes[1]);
+    EXPECT_EQ(front.getChild(1), &probes[0]);
+}
+
+TEST(GameElementAggregate, OwnedChildrenAreUsedLoadedAndReleasedByPolicy) {
+    int deaths = 0;
+    {
+        GameElementAggregate aggregate(kPolicyOwned);
+        auto* a = new Probe(-1, &deaths);
+        auto* b = new Probe(-1, &deaths);
+        aggregate.add(a);
+        aggregate.load();
+        EXPECT_EQ(a->loads, 1);
+        aggregate.add(b); // added while loaded: loaded at once
+        EXPECT_EQ(b->loads, 1);
+
+        Probe stranger;
+        aggregate.remove(&stranger); // not a child: nothing released
+        EXPECT_EQ(aggregate.getChildCount(), 2);
+        EXPECT_EQ(stranger.unloads, 0);
+
+        aggregate.remove(a); // unloaded and deleted by the owned policy
+        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(aggregate.getChildCount(), 1);
+    }
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST(GameElementAggregate, BoundingBoxIsTheUnionOfTheChildren) {
+    GameElementAggregate aggregate(false);
+    Probe a, b, c;
+    a.box = AARectangle(0, 0, 10, 10);
+    b.box = AARectangle(5, -5, 20, 8);
+    aggregate.add(&a);
+    aggregate.add(&b);
+    aggregate.add(&c); // empty box takes no part
+    EXPECT_EQ(aggregate.getBoundingBox(), AARectangle(0, -5, 20, 10));
+    EXPECT_TRUE(GameElementAggregate(false).getBoundingBox().isEmpty());
+}
+
+TEST(GameElementAggregateOf, AddsAndRemovesWaitForTheFlush) {
+    int deaths = 0;
+    GameElementAggregateOf<Probe> container(kPolicyOwned);
+    auto* a = new Probe(-1, &deaths);
+    auto* b = new Probe(7, &deaths);
+    container.add(a);
+    container.add(b);
+    EXPECT_TRUE(container.getChildren().empty());
+    container.start();
+    container.setActive(true);
+    EXPECT_EQ(container.execute(16), -1); // the adds land after this execute
+    ASSERT_EQ(container.getChildren().size(), 2u);
+    EXPECT_EQ(container.execute(16), 7);
+    EXPECT_EQ(container.executeReverse(16), 7);
+
+    container.remove(a);
+    Probe stranger;
+    container.remove(&stranger);
+    container.flushPending();
+    ASSERT_EQ(container.getChildren().size(), 1u);
+    EXPECT_EQ(container.getChildren()[0], b);
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(GameElementWrapper, ForwardsOrAnswersDefaultsWhenEmpty) {
+    GameElementWrapper empty;
+    EXPECT_EQ(empty.execute(16), -1);
+    EXPECT_EQ(empty.getDuration(), -1);
+    EXPECT_EQ(empty.getStateIndex(42), -1);
+    EXPECT_EQ(empty.getPendingState(), -1);
+    EXPECT_TRUE(empty.getBoundingBox().isEmpty());
+    EXPECT_FALSE(empty.isStopped());
+
+    Probe inner(9);
+    GameElementWrapper wrapper(&inner);
+    EXPECT_EQ(wrapper.execute(16), 9);
+    wrapper.load();
+    EXPECT_EQ(inner.loads, 1);
+    wrapper.setElement(&inner, 0); // load no longer forwarded
+    wrapper.load();
+    EXPECT_EQ(inner.loads, 1);
+}
+
+TEST(GameElementWrapper, DeletesOnlyWhatItOwns) {
+    int deaths = 0;
+    Probe* kept = new Probe(-1, &deaths);
+    { GameElementWrapper wrapper(kept); }
+    EXPECT_EQ(deaths, 0);
+    delete kept;
+    deaths = 0;
+    {
+        GameElementWrapper wrapper;
+        wrapper.setElement(new Probe(-1, &deaths), 3);
+    }
+    EXPECT_EQ(deaths, 1);
+}
+
+// A definition that makes a probe; the factory records what it created and where.
+class ProbeDrawable : public Drawable {
+public:
+    GameElement* createView(PlayerFactory*) override { return new Probe(); }
+};
+
+class RecordingFactory : public AbstractPlayerFactory {
+public:
+    GameElement* adoptPlayer(GameElement* element) override { ++adopted; return element; }
+    void onPlayerCreated(const std::string& path, GameElement* element) override {
+        paths.push_back(path);
+        created.push_back(element);
+    }
+    ~RecordingFactory() override {
+        for (GameElement* e : created) delete e;
+    }
+    int adopted = 0;
+    std::vector<std::string> paths;
+    std::vector<GameElement*> created;
+};
+
+TEST(AbstractPlayerFactory, BuildsNestedPathsAndAdoptsTheWatchedOne) {
+    RecordingFactory factory;
+    ProbeDrawable drawable;
+    factory.setWatchedPath("a/b");
+    factory.pushName("a");
+    factory.pushName("b");
+    EXPECT_EQ(factory.getCurrentPath(), "a/b");
+    factory.setBounds(AARectangle(0, 0, 1, 1));
+    EXPECT_TRUE(factory.hasBounds());
+    factory.createPlayer(&drawable);
+    factory.popName();
+    factory.pushName("c");
+    EXPECT_FALSE(factory.hasBounds());
+    factory.createPlayer(&drawable);
+    EXPECT_EQ(factory.paths, (std::vector<std::string>{"a/b", "a/c"}));
+    EXPECT_EQ(factory.adopted, 1);
+
+    RecordingFactory flat;
+    flat.setNestedPaths(false);
+    flat.pushName("a");
+    flat.pushName("b");
+    EXPECT_EQ(flat.getCurrentPath(), "b");
+    EXPECT_EQ(flat.createPlayer(nullptr), nullptr);
+
+    RecordingFactory unnamed;
+    GameElement* element = unnamed.createPlayer(&drawable); // no name: no callback
+    EXPECT_TRUE(unnamed.paths.empty());
+    delete element;
+}
+
+} // namespace
