@@ -1,6 +1,7 @@
 #pragma once
 // The platform file manager: a caller's path resolves under the resource root when a file or
-// directory exists there, else under the documents folder. Paths that would leave those folders
+// directory exists there, else under the documents folder. A file opened for writing is always
+// written in the documents folder (never with no documents folder set). Paths that would leave those folders
 // are refused (FileMgr::isSafeRelativePath).
 
 #include "engine/core/files/FileMgr.h"
