@@ -17,6 +17,7 @@ public:
 
     File* openFile(const char* path) override;
     bool exists(const char* path) override;
+    std::string resolvePath(const char* path) override { return resolve(path); }
     uint8_t* readWhole(const char* path, uint32_t* size) override;
     void freeData(uint8_t* data) override { delete[] data; }
     int32_t unzipAsync(const char*, const char*) override { return 0; }
