@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "engine/app/QuitRequest.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/input/InputMgr.h"
 #include "engine/core/log/Log.h"
@@ -39,6 +40,7 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::requestQuit() { s_quitRequests.fetch_add(1); }
 
 void AppDelegate::installSignalHandlers() {
+    Kesto::setQuitRequestSource(&s_quitRequests); // long data-file reads stop on a request
     struct sigaction action = {};
     action.sa_handler = &onTerminationSignal;
     sigemptyset(&action.sa_mask);

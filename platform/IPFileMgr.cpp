@@ -42,7 +42,14 @@ std::string IPFileMgr::resolve(const char* path, bool directory) {
 File* IPFileMgr::openFile(const char* path) {
     const std::string resolved = resolve(path);
     if (resolved.empty()) return nullptr;
-    return new IPFile(resolved.c_str());
+    // Reads find the file in the root first; writes go only to the documents folder.
+    const std::string relative = stripRoot(path);
+    std::string writePath;
+    if (!getDocumentsPath().empty()) {
+        writePath = getDocumentsPath() + relative;
+        if (writePath.size() + 1 > kMaxPath) writePath.clear();
+    }
+    return new IPFile(resolved.c_str(), writePath);
 }
 
 bool IPFileMgr::exists(const char* path) {

@@ -1,6 +1,7 @@
 #pragma once
 // The platform file manager: a caller's path resolves under the resource root when a file or
-// directory exists there, else under the documents folder. Paths that would leave those folders
+// directory exists there, else under the documents folder. A file opened for writing is always
+// written in the documents folder (never with no documents folder set). Paths that would leave those folders
 // are refused (FileMgr::isSafeRelativePath).
 
 #include "engine/files/FileMgr.h"
@@ -16,6 +17,7 @@ public:
 
     File* openFile(const char* path) override;
     bool exists(const char* path) override;
+    std::string resolvePath(const char* path) override { return resolve(path); }
     uint8_t* readWhole(const char* path, uint32_t* size) override;
     void freeData(uint8_t* data) override { delete[] data; }
     int32_t unzipAsync(const char*, const char*) override { return 0; }

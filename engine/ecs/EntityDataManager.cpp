@@ -13,8 +13,6 @@
 #include "engine/reflection/ReadLua.h"
 #include "engine/reflection/ReflectionFiles.h"
 
-#include <rapidjson/error/en.h>
-
 #include <filesystem>
 #include <type_traits>
 #include <unordered_set>
@@ -350,17 +348,12 @@ bool EntityDataManager<T>::loadLayer(uint32_t hash) {
             printText("[ecs] layer \"%s\": %s cannot be read\n", name.c_str(), key.c_str());
             return false;
         }
-        size_t start = 0;
-        if (start < text.size() && static_cast<unsigned char>(text[start]) == 0xEF) ++start;
-        if (start < text.size() && static_cast<unsigned char>(text[start]) == 0xBB) ++start;
-        if (start < text.size() && static_cast<unsigned char>(text[start]) == 0xBF) ++start;
-        const std::string body = text.substr(start);
-        JReader reader(body.c_str(), body.size());
-        if (!reader.parsed() || body.empty()) {
-            const auto& document = reader.getDocument();
+        // A full byte-order mark is skipped by the reader; a part of one, or bytes after the
+        // object (a zero byte included), refuse the file.
+        JReader reader(text.c_str(), text.size());
+        if (!reader.parsed() || text.empty()) {
             printText("[ecs] layer \"%s\": %s does not parse: %s at byte %zu\n", name.c_str(), key.c_str(),
-                      body.empty() ? "empty file" : rapidjson::GetParseError_En(document.GetParseError()),
-                      body.empty() ? size_t(0) : document.GetErrorOffset() + start);
+                      text.empty() ? "empty file" : reader.errorText(), text.empty() ? size_t(0) : reader.errorOffset());
             return false;
         }
         if (!reader.getDocument().IsObject()) {

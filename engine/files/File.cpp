@@ -5,6 +5,7 @@
 #include "engine/core/memory/Memory.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace Kesto {
 
@@ -61,25 +62,39 @@ uint32_t File::read(void* destination, uint32_t n) {
 }
 
 bool File::writeString(const std::string& text) {
+    if (text.size() > 0xFFFFFFFFull) return false;
     const uint32_t length = static_cast<uint32_t>(text.size());
-    if (write(&length, 4) == 0) return false;
-    return length == 0 || write(text.data(), length) != 0;
+    return writeFully(&length, 4) && writeFully(text.data(), length);
 }
 
 bool File::writeCString(const char* text) {
     const uint32_t length = text ? static_cast<uint32_t>(std::strlen(text)) : 0;
-    return length == 0 || write(text, length) != 0;
+    return writeFully(text, length);
 }
 
 // ---- IPFile ----
 
 IPFile::IPFile(const char* resolvedPath) : File(resolvedPath, false) {}
 
+IPFile::IPFile(const char* resolvedPath, const std::string& writePath)
+    : File(resolvedPath, false), m_hasWritePath(true), m_writePath(writePath) {}
+
 IPFile::~IPFile() { IPFile::close(); }
 
 bool IPFile::open(int32_t mode) {
     close();
     m_mode = mode;
+    if (mode == kModeWrite && m_hasWritePath) {
+        if (m_writePath.empty()) {
+            printText("IPFile: \"%s\" cannot be written: there is no documents folder\n", m_path.c_str());
+            return false;
+        }
+        // From now on the file is the one in the documents folder, for reading back too.
+        m_fullPath = m_writePath;
+        const std::filesystem::path folder = std::filesystem::path(m_fullPath).parent_path();
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    }
     m_handle = std::fopen(m_fullPath.c_str(), mode == kModeWrite ? "wb" : "rb");
     if (!m_handle) return false;
     m_writeFailed = false;

@@ -32,7 +32,9 @@ public:
     virtual uint32_t tell() { return m_position; }
     virtual void seek(uint32_t position) { m_position = position; }
 
-    // A 32-bit length, then the bytes.
+    // Whether all n bytes were written (write answers a count, or 1 for a whole item).
+    virtual bool writeFully(const void* source, uint32_t n) { return n == 0 || write(source, n) == n; }
+    // A 32-bit length, then the bytes; false unless every byte was written.
     bool writeString(const std::string& text);
     bool writeCString(const char* text);
     const uint8_t* getData(uint32_t* size = nullptr) const {
@@ -51,10 +53,13 @@ protected:
     bool m_dataFromArchive = false;
 };
 
-// A file streamed through the C library on an already resolved path.
+// A file streamed through the C library on an already resolved path. Given a write path, opening
+// for writing goes there instead (the file manager's documents folder; an empty write path
+// refuses writing), so that a file found in the resource root is never overwritten.
 class IPFile : public File {
 public:
     explicit IPFile(const char* resolvedPath);
+    IPFile(const char* resolvedPath, const std::string& writePath);
     ~IPFile() override;
     uint32_t getSize() override;
     bool isOpen() override { return m_handle != nullptr; }
@@ -62,6 +67,7 @@ public:
     void close() override;
     uint32_t read(void* destination, uint32_t n) override;
     uint32_t write(const void* source, uint32_t n) override;
+    bool writeFully(const void* source, uint32_t n) override { return n == 0 || write(source, n) == 1; }
     void seek(uint32_t position) override;
     // Flushes and reports whether everything written reached the file.
     bool flush();
@@ -69,6 +75,8 @@ public:
 private:
     std::FILE* m_handle = nullptr;
     bool m_writeFailed = false;
+    bool m_hasWritePath = false;
+    std::string m_writePath;
 };
 
 // A buffer in memory. Over caller data it is never reallocated: writes stop at its capacity.

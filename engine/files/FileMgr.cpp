@@ -37,6 +37,12 @@ std::string FileMgr::getRootedPath(const char* path) { return s_root + (path ? p
 void FileMgr::setDocumentsPath(const char* path) { s_documents = withSlash(path); }
 const std::string& FileMgr::getDocumentsPath() { return s_documents; }
 
+std::string FileMgr::resolvePath(const char* path) {
+    const std::string relative = stripRoot(path);
+    if (!isSafeRelativePath(relative.c_str())) return std::string();
+    return getRootedPath(relative.c_str());
+}
+
 std::string FileMgr::join(const char* a, const char* b) { return std::string(a ? a : "") + (b ? b : ""); }
 
 int32_t FileMgr::makePath(const char* directory, const char* name, char* buffer, size_t size) {

@@ -29,6 +29,9 @@ public:
     virtual File* openFile(const char*) { return nullptr; }
     virtual File* createFile(const char*, const char*) { return nullptr; }
     virtual bool exists(const char*) { return false; }
+    // The platform path a caller's path is read from (this manager: below the root), or "" when
+    // the path is refused.
+    virtual std::string resolvePath(const char* path);
     // The whole file followed by a 0 byte (operator new[]; give it back with freeData), or null.
     virtual uint8_t* readWhole(const char*, uint32_t* size) {
         if (size) *size = 0;

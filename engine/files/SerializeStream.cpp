@@ -21,16 +21,20 @@ void SerializeStream::close() {
     m_file = nullptr;
 }
 
+uint64_t SerializeStream::bytesLeft() const {
+    if (!m_reading) return ~0ull;
+    return m_reader ? m_reader->remaining() : 0;
+}
+
 bool SerializeStream::serializeVersion(const NamedIndex& tag) {
     uint32_t version = tag.version;
-    if (!m_reading) return m_file && m_file->write(&version, 4) != 0;
+    if (!m_reading) return m_file && m_file->writeFully(&version, 4);
     return m_reader && m_reader->read(&version, 4) == 4 && version == tag.version;
 }
 
 bool SerializeStream::serializeBytes(void* buffer, uint32_t n) {
     if (m_reading) return m_reader && m_reader->read(buffer, n) == n;
-    if (!m_file) return false;
-    return n == 0 || m_file->write(buffer, n) != 0;
+    return m_file && m_file->writeFully(buffer, n);
 }
 
 bool SerializeStream::serializeString(std::string& text) {

@@ -27,6 +27,8 @@ public:
     void initRead(File* file, uint32_t startOffset = 0);
     void close();
     bool isReading() const { return m_reading; }
+    // Reading: the bytes left after the cursor (0 without a file). Writing: no bound (all ones).
+    uint64_t bytesLeft() const;
 
     // Write mode writes the version and answers true; read mode answers whether the 4 bytes read
     // equal the tag's version.
@@ -35,6 +37,7 @@ public:
     bool serializeI32(int32_t& value) { return serializeBytes(&value, 4); }
     bool serializeF32(float& value) { return serializeBytes(&value, 4); }
     bool serializeU8(uint8_t& value) { return serializeBytes(&value, 1); }
+    // Reads or writes all n bytes; false (a short read or write included) otherwise.
     bool serializeBytes(void* buffer, uint32_t n);
     bool serializeU32Array(uint32_t* values, uint32_t n) { return serializeBytes(values, n * 4); }
     bool serializeString(std::string& text);

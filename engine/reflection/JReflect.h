@@ -94,9 +94,15 @@ void reflectJsonVector(JReflect& j, std::vector<E>& vector, const char* name, Vi
 
 class JReader : public JReflect {
 public:
-    // Parses text (length 0: zero-terminated); parsed() tells whether it was valid JSON.
-    JReader(const char* text, size_t length = 0);
+    // Parses text (length 0: zero-terminated); parsed() tells whether it was valid JSON. A leading
+    // UTF-8 byte-order mark is skipped when all three of its bytes are there; a part of one, or
+    // anything but white space after the value (a zero byte included), makes the text invalid.
+    // fileName names the text in the message logged when it does not parse (null: nothing logged).
+    JReader(const char* text, size_t length = 0, const char* fileName = nullptr);
     bool parsed() const { return m_parsed; }
+    // Why the text was refused (null when it parsed), and the byte offset in the text given.
+    const char* errorText() const { return m_errorText; }
+    size_t errorOffset() const { return m_errorOffset; }
 
     KESTO_JREFLECT_OVERRIDES;
 
@@ -108,6 +114,8 @@ private:
     void restore();
 
     bool m_parsed = false;
+    const char* m_errorText = nullptr;
+    size_t m_errorOffset = 0;
 };
 
 class JWriter : public JReflect {

@@ -1,12 +1,15 @@
 #include "engine/reflection/LuaScript.h"
 
+#include "engine/app/QuitRequest.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReflectionFiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 extern "C" {
 #include <lauxlib.h>
@@ -31,6 +34,19 @@ do
     end
     load = textload
     if loadstring then loadstring = textload end
+end
+)";
+
+// No finalizers: an object is only finalized when its metatable has "__gc" as it is set.
+const char kPreludeNoFinalizers[] = R"(
+do
+    local rawsetmetatable, rawget, type, error = setmetatable, rawget, type, error
+    setmetatable = function(t, mt)
+        if type(mt) == "table" and rawget(mt, "__gc") ~= nil then
+            error("finalizers (__gc) are not available to data files", 2)
+        end
+        return rawsetmetatable(t, mt)
+    end
 end
 )";
 
@@ -110,14 +126,67 @@ int protectedGet(lua_State* L) {
     return 1;
 }
 
-// Fires once the instruction budget of the state is spent.
-void instructionHook(lua_State* L, lua_Debug*) {
-    luaL_error(L, "instruction limit exceeded");
+// string.find (s, text [, init]): a plain search, linear in the length of s; the position of the
+// first and last byte of the match, or nil.
+int luaPlainFind(lua_State* L) {
+    size_t length = 0, textLength = 0;
+    const char* s = luaL_checklstring(L, 1, &length);
+    const char* text = luaL_checklstring(L, 2, &textLength);
+    lua_Integer init = luaL_optinteger(L, 3, 1);
+    if (init < 0) init = static_cast<lua_Integer>(length) + init + 1;
+    if (init < 1) init = 1;
+    if (static_cast<size_t>(init) > length + 1) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const size_t from = static_cast<size_t>(init) - 1;
+    const void* found = textLength == 0 ? s + from : memmem(s + from, length - from, text, textLength);
+    if (!found) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const size_t at = static_cast<size_t>(static_cast<const char*>(found) - s);
+    lua_pushinteger(L, static_cast<lua_Integer>(at + 1));
+    lua_pushinteger(L, static_cast<lua_Integer>(at + textLength));
+    return 2;
+}
+
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
 
 LuaScript::LuaScript() : m_baseDirectory(ReflectionFiles::root()) {}
+
+// Every m_hookStep instructions: the budget, the deadline and the quit request.
+void LuaScript::budgetHook(lua_State* L, lua_Debug*) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    auto* self = static_cast<LuaScript*>(ud);
+    self->m_instructionsRun += self->m_hookStep;
+    if (self->m_maxInstructions && self->m_instructionsRun >= self->m_maxInstructions)
+        luaL_error(L, "instruction limit exceeded");
+    if (self->m_deadline && steadyNanoseconds() > self->m_deadline) luaL_error(L, "time limit exceeded");
+    if (isQuitRequested()) luaL_error(L, "stopped: the program is quitting");
+}
+
+std::string LuaScript::includePath(const std::string& name, bool* refused) const {
+    *refused = false;
+    const std::string full = m_baseIsRoot ? ReflectionFiles::resolvedPath(name)
+                                          : ReflectionFiles::rootedPath(name, m_baseDirectory.c_str());
+    if (full.empty()) return full;
+    std::error_code error;
+    if (!std::filesystem::exists(full, error)) return full; // not found, said by the caller
+    const bool inside = m_baseIsRoot ? ReflectionFiles::isInsideDataFolders(full)
+                                     : ReflectionFiles::isInsideFolder(full, m_baseDirectory);
+    if (!inside) {
+        *refused = true;
+        return std::string();
+    }
+    return full;
+}
 
 LuaScript::~LuaScript() { close(); }
 
@@ -146,13 +215,21 @@ int LuaScript::loadFileFunction(lua_State* L) {
     const char* name = luaL_optlstring(L, 1, "", &nameLength);
     const bool hasEnv = !lua_isnone(L, 3);
     bool found = false;
+    bool refused = false;
     int status = LUA_OK;
     {
         // No Lua error may be raised while these texts live: lua_load runs protected.
         std::string bytes;
         const std::string fileName(name, nameLength);
-        found = ReflectionFiles::readWhole(ReflectionFiles::rootedPath(fileName, self->m_baseDirectory.c_str()), bytes);
+        const std::string full = self->includePath(fileName, &refused);
+        found = !refused && ReflectionFiles::readWhole(full, bytes);
         if (found) status = luaL_loadbufferx(L, bytes.data(), bytes.size(), name, "t");
+    }
+    if (refused) {
+        printText("luaScript::kesto_lua_loadfile %s leads out of the data folders; refused\n", name);
+        lua_pushnil(L);
+        lua_pushfstring(L, "%s leads out of the data folders; refused", name);
+        return 2;
     }
     if (!found) {
         printText("luaScript::kesto_lua_loadfile Cound not find file @ %s \n", name);
@@ -212,9 +289,14 @@ bool LuaScript::loadText(const char* text, size_t length) {
         lua_setfield(L, -2, unsafe);
     }
     lua_pop(L, 1);
+    // Patterns run inside C, out of reach of the budget: a plain find only.
     lua_getglobal(L, LUA_STRLIBNAME);
-    lua_pushnil(L);
-    lua_setfield(L, -2, "dump");
+    for (const char* unbounded : {"dump", "match", "gmatch", "gsub"}) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, unbounded);
+    }
+    lua_pushcfunction(L, luaPlainFind);
+    lua_setfield(L, -2, "find");
     lua_pop(L, 1);
 
     lua_pushlightuserdata(L, this);
@@ -226,9 +308,13 @@ bool LuaScript::loadText(const char* text, size_t length) {
     lua_register(L, "FNV1", luaFnv1);
     m_depth = 0;
     m_path.clear();
-    if (m_maxInstructions) lua_sethook(L, instructionHook, LUA_MASKCOUNT, static_cast<int>(m_maxInstructions < 0x7fffffff ? m_maxInstructions : 0x7fffffff));
+    // The bounds count from here: the preludes, the load and the run of the text, the reads.
+    m_instructionsRun = 0;
+    m_deadline = m_maxMilliseconds ? steadyNanoseconds() + int64_t(m_maxMilliseconds) * 1000000 : 0;
+    m_hookStep = m_maxInstructions && m_maxInstructions < 1000 ? static_cast<uint32_t>(m_maxInstructions) : 1000;
+    lua_sethook(L, &LuaScript::budgetHook, LUA_MASKCOUNT, static_cast<int>(m_hookStep));
 
-    for (const char* prelude : {kPreludeDofile, kPreludeIncludeLocal, kPreludeIncludeGlobal}) {
+    for (const char* prelude : {kPreludeDofile, kPreludeNoFinalizers, kPreludeIncludeLocal, kPreludeIncludeGlobal}) {
         if (luaL_loadbufferx(L, prelude, std::strlen(prelude), "=prelude", "t") != LUA_OK ||
             lua_pcall(L, 0, 0, 0) != LUA_OK) {
             setError("");
@@ -253,8 +339,12 @@ bool LuaScript::loadText(const char* text, size_t length) {
 
 bool LuaScript::loadFile(const char* path, const char* directory) {
     m_baseDirectory = directory ? directory : ReflectionFiles::root();
+    m_baseIsRoot = directory == nullptr;
     std::string bytes;
-    if (!path || !ReflectionFiles::readWhole(ReflectionFiles::rootedPath(path, m_baseDirectory.c_str()), bytes)) {
+    const std::string full = !path ? std::string()
+                             : m_baseIsRoot ? ReflectionFiles::resolvedPath(path)
+                                            : ReflectionFiles::rootedPath(path, m_baseDirectory.c_str());
+    if (!path || !ReflectionFiles::readWhole(full, bytes)) {
         m_errorText = "ERROR : File not found\n";
         return false;
     }
@@ -320,7 +410,11 @@ bool LuaScript::pushTableValue(const char* key, int32_t index) {
     } else {
         lua_pushinteger(L, index);
     }
-    if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+    // An "__index" function runs here: under the memory cap, inside the protected call only.
+    m_memoryBounded = m_maxBytes != 0;
+    const int status = lua_pcall(L, 2, 1, 0);
+    m_memoryBounded = false;
+    if (status != LUA_OK) {
         lua_pop(L, 1);
         lua_pushnil(L);
     }

@@ -3,7 +3,12 @@
 // prelude, and the table navigation on which the Lua reflection reader is built.
 //
 // Data files are data: the state loads text chunks only and offers no process, file-writing,
-// native-module or debug access; files are included from below the base directory only.
+// native-module or debug access; files are included from below the base directory only (no
+// symbolic link leads out of it). Every run is bounded: an instruction budget, a memory cap and a
+// wall-clock deadline, and it stops when the program is asked to quit. Data files get no
+// finalizers (a metatable with "__gc" is refused) and no pattern matching, which runs inside C
+// where no bound reaches it: string.find searches plain text, string.match, gmatch and gsub are
+// absent.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include <vector>
 
 struct lua_State;
+struct lua_Debug;
 
 namespace Kesto {
 
@@ -23,8 +29,9 @@ public:
 
     // Opens a new state and loads text as the main chunk without running it (length 0: zero-terminated).
     bool loadBuffer(const char* text, size_t length, const char* chunkName = nullptr);
-    // Reads path under directory (the resource root when null), which also becomes the base
-    // directory of the includes, and loads it; the chunk is named after the path.
+    // Reads path under directory, which also becomes the base directory of the includes, and loads
+    // it; the chunk is named after the path. Without a directory the file and its includes are
+    // found as the file manager finds them: the resource root, else the documents folder.
     bool loadFile(const char* path, const char* directory = nullptr);
     // Runs the loaded main chunk; a returned table becomes the start of the navigation.
     bool run();
@@ -36,9 +43,14 @@ public:
     lua_State* getState() const { return m_state; }
     int32_t getDepth() const { return m_depth; }
 
-    // Bounds for running untrusted text: instructions per run (0: none) and bytes of Lua memory (0: none).
-    // The memory bound applies while the chunk runs.
+    // Bounds of a data file's run: instructions (0: none) and bytes of Lua memory (0: none), from
+    // the load of the text on; the memory bound applies while the chunk loads and runs.
+    static constexpr uint64_t kDefaultMaxInstructions = 50'000'000;
+    static constexpr size_t kDefaultMaxBytes = size_t(64) << 20;
     void setLimits(uint64_t maxInstructions, size_t maxBytes);
+    // Wall-clock time from the load of the text on after which Lua code stops (0: none).
+    static constexpr uint32_t kDefaultMaxMilliseconds = 5000;
+    void setTimeLimit(uint32_t milliseconds) { m_maxMilliseconds = milliseconds; }
 
     // Navigation over the table on top of the stack.
     bool pushField(const char* key);
@@ -56,6 +68,9 @@ public:
 private:
     static void* allocate(void* ud, void* ptr, size_t osize, size_t nsize);
     static int loadFileFunction(lua_State* L);
+    static void budgetHook(lua_State* L, lua_Debug* ar);
+    // The platform path of a file named by a data file, or "" when it may not be read.
+    std::string includePath(const std::string& name, bool* refused) const;
     bool loadText(const char* text, size_t length);
     bool pushTableValue(const char* key, int32_t index);
     void setError(const char* fallback);
@@ -66,8 +81,13 @@ private:
     int32_t m_depth = 0;
     std::string m_errorText;
     std::vector<std::string> m_path;
-    uint64_t m_maxInstructions = 0;
-    size_t m_maxBytes = 0;
+    bool m_baseIsRoot = true; // includes found through the file manager
+    uint64_t m_maxInstructions = kDefaultMaxInstructions;
+    size_t m_maxBytes = kDefaultMaxBytes;
+    uint32_t m_maxMilliseconds = kDefaultMaxMilliseconds;
+    uint64_t m_instructionsRun = 0;
+    uint32_t m_hookStep = 1000;
+    int64_t m_deadline = 0; // steady clock, nanoseconds
     size_t m_usedBytes = 0;
     bool m_memoryBounded = false;
 };

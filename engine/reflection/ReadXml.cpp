@@ -26,7 +26,8 @@ ReadXml::~ReadXml() = default;
 
 bool ReadXml::loadFile(const char* path) {
     std::string bytes;
-    if (!path || !ReflectionFiles::readWhole(ReflectionFiles::rootedPath(path), bytes)) {
+    // Found as the file manager finds files: the resource root, else the documents folder.
+    if (!path || !ReflectionFiles::readWhole(ReflectionFiles::resolvedPath(path), bytes)) {
         m_failed = true;
         m_elements.clear();
         return false;

@@ -1,11 +1,15 @@
 #pragma once
-// File access of the reflection readers and writers: whole files under the resource root.
-// Every read and write goes through these functions so that they can move to the file
-// resource manager in one place.
+// File access of the reflection readers and writers. Data files are found the way the file manager
+// finds files (the resource root first, then the documents folder) and read whole, only when they
+// are regular files of a bounded size.
 
+#include <cstddef>
 #include <string>
 
 namespace Kesto::ReflectionFiles {
+
+// The largest data file read whole.
+constexpr size_t kMaxDataFileBytes = size_t(64) << 20;
 
 // The file manager's resource root, with a trailing '/'.
 const std::string& root();
@@ -18,7 +22,21 @@ bool isContainedPath(const std::string& path);
 // directory (the root when null) joined to path; empty when path is not contained.
 std::string rootedPath(const std::string& path, const char* directory = nullptr);
 
-// Reads the whole file at an already resolved path; false when it cannot be read.
+// The platform path of a data file named relative to the root, as the file manager resolves it
+// (the root, else the documents folder); the root joined to path without a file manager; empty
+// when path is not contained.
+std::string resolvedPath(const std::string& path);
+
+// Whether fullPath, an existing file, lies below folder once every symbolic link of both is
+// followed.
+bool isInsideFolder(const std::string& fullPath, const std::string& folder);
+// Whether fullPath lies below the root or the documents folder, links followed.
+bool isInsideDataFolders(const std::string& fullPath);
+
+// Reads the whole file at an already resolved path. Only a regular file (a link to one is
+// followed) of at most kMaxDataFileBytes is read; a directory, device, FIFO or larger file is
+// refused with a warning, without blocking. False when it cannot be read (a missing file
+// silently).
 bool readWhole(const std::string& fullPath, std::string& bytes);
 // Writes bytes to an already resolved path, replacing the file; false on failure.
 bool writeWhole(const std::string& fullPath, const std::string& bytes);

@@ -54,14 +54,17 @@ void LoadingThread::pushResourceTask(uint32_t kind, ThreadSafeResourceMgr* manag
     task.resource = r;
     task.key = key;
     task.manager = manager;
+    countQueued();
     m_queue.enqueue(task);
     m_wake.signal(1);
 }
 
 void LoadingThread::pushFunction(void (*function)(const void*), const void* argument) {
+    if (!function) return; // a task without a function is the stop task
     Task task;
     task.function = function;
     task.key = argument;
+    countQueued();
     m_queue.enqueue(task);
     m_wake.signal(1);
 }
@@ -73,9 +76,22 @@ LoadingThread::Task LoadingThread::popTask() {
     return task;
 }
 
+void LoadingThread::countQueued() { m_queued.fetch_add(1, std::memory_order_relaxed); }
+
+void LoadingThread::countDone() {
+    {
+        std::lock_guard<std::mutex> lock(m_idleMutex);
+        ++m_done;
+    }
+    m_idle.notify_all();
+}
+
 void LoadingThread::waitUntilIdle() {
     if (!m_running.load() || isLoadingThread()) return;
-    while (m_wake.getCount() >= 0) Thread::sleepMs(1);
+    // The tasks queued so far; the mutex makes their effects visible here once they are counted.
+    const uint64_t target = m_queued.load(std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(m_idleMutex);
+    m_idle.wait(lock, [&] { return m_done >= target; });
 }
 
 void LoadingThread::stop() {
@@ -94,12 +110,14 @@ int64_t LoadingThread::run() {
         SyncCounter::Wait(m_pauseCounter.load(), 0);
         const Task task = popTask();
         runTask(task);
+        if (task.kind != 0 || task.function) countDone();
     }
     // Tasks queued behind the stop task still run, so that no requester waits forever.
     Task task;
     while (m_queue.try_dequeue(task)) {
         m_wake.wait();
         runTask(task);
+        if (task.kind != 0 || task.function) countDone();
     }
     return 0;
 }
@@ -128,7 +146,9 @@ void LoadingThread::runTask(const Task& task) {
 
 // ---- requests ----
 
-bool ThreadSafeResourceMgr::joinOrStart(uint32_t kind, uint32_t id, SyncCounterId* ticket) {
+bool ThreadSafeResourceMgr::joinOrStart(uint32_t kind, uint32_t id, SyncCounterId* ticket, uint64_t keyCheck,
+                                        bool* collision) {
+    if (collision) *collision = false;
     const RequestKey key{kind, id};
     int32_t result = 0; // 1 joined, 2 done
     bool started = false;
@@ -137,7 +157,9 @@ bool ThreadSafeResourceMgr::joinOrStart(uint32_t kind, uint32_t id, SyncCounterI
     if (it != m_requests.end()) {
         RequestRecord& record = it->second;
         record.lock.lock();
-        if (!record.done) {
+        if (keyChecksDiffer(keyCheck, record.keyCheck)) {
+            result = 4;
+        } else if (!record.done) {
             *ticket = record.ticket;
             ++record.waiters;
             result = 1;
@@ -153,10 +175,13 @@ bool ThreadSafeResourceMgr::joinOrStart(uint32_t kind, uint32_t id, SyncCounterI
         RequestRecord& record = pos->second;
         if (inserted) {
             record.ticket = SyncCounter::alloc(1);
+            record.keyCheck = keyCheck;
             m_tickets[record.ticket] = key;
         }
         record.lock.lock();
-        if (record.done) {
+        if (keyChecksDiffer(keyCheck, record.keyCheck)) {
+            result = 4;
+        } else if (record.done) {
             result = record.failed ? 3 : 2;
         } else {
             *ticket = record.ticket;
@@ -169,7 +194,19 @@ bool ThreadSafeResourceMgr::joinOrStart(uint32_t kind, uint32_t id, SyncCounterI
     }
     if (result == 1) return started;
     if (result == 3) return false; // the work failed: nothing to take
-    // Done: apply the finished work for this caller.
+    if (result == 4) { // a request of another key with this id is pending
+        if (collision) *collision = true;
+        return false;
+    }
+    // Done: apply the finished work for this caller, unless the id now belongs to another key.
+    if (Entry* e = lookup(id, "use")) {
+        const bool differs = keyChecksDiffer(keyCheck, e->keyCheck);
+        m_lock.unlockRead();
+        if (differs) {
+            if (collision) *collision = true;
+            return false;
+        }
+    }
     if (kind & 1) {
         if (Entry* e = lookup(id, "use")) {
             if (e->useCounter.load() == kNullSyncCounter && e->resource) e->uses.fetch_add(1);
@@ -183,13 +220,25 @@ bool ThreadSafeResourceMgr::joinOrStart(uint32_t kind, uint32_t id, SyncCounterI
     return false;
 }
 
-SyncCounterId ThreadSafeResourceMgr::request(uint32_t kind, bool viaLoadingThread, const void* key, Resource* r) {
+SyncCounterId ThreadSafeResourceMgr::request(uint32_t kind, bool viaLoadingThread, const void* key, Resource* r,
+                                             bool* refused) {
+    if (refused) *refused = false;
     const uint32_t id = key ? keyToIdFromKey(key) : r->getId();
-    if (kind == kKindUse && findAndUse(id)) return kNullSyncCounter;
+    // Every lookup compares the key check, so that a key never takes what another key of the same
+    // id registered or requested.
+    const uint64_t keyCheck = key ? keyCheckFromKey(key) : 0;
+    bool collision = false;
+    auto refuse = [&] {
+        reportKeyCollision(key, id);
+        if (refused) *refused = true;
+        return kNullSyncCounter;
+    };
+    if (kind == kKindUse && findAndUse(id, keyCheck, &collision)) return kNullSyncCounter;
     if (kind == kKindLoad && addLoadIfLoaded(r)) return kNullSyncCounter;
-    if (kind == kKindUseAndLoad && findLoadedAndUse(id)) return kNullSyncCounter;
+    if (kind == kKindUseAndLoad && findLoadedAndUse(id, keyCheck, &collision)) return kNullSyncCounter;
+    if (collision) return refuse();
     SyncCounterId ticket = kNullSyncCounter;
-    if (!joinOrStart(kind, id, &ticket)) return ticket;
+    if (!joinOrStart(kind, id, &ticket, keyCheck, &collision)) return collision ? refuse() : ticket;
     const void* keyCopy = key ? copyKeyFromKey(key) : nullptr;
     LoadingThread* loader = LoadingThread::getInstance();
     if (viaLoadingThread && loader) {
@@ -319,7 +368,9 @@ Resource* takeRequestResult(ThreadSafeResourceMgr* mgr, uint64_t v) {
 uint64_t ResourceMgr::requestUse(ThreadSafeResourceMgr* mgr, const void* key) {
     mgr->notifyKeyRequest(ThreadSafeResourceMgr::kKindUse, key);
     if (goesToLoadingThread(mgr, ThreadSafeResourceMgr::kKindUse)) {
-        const SyncCounterId t = mgr->request(ThreadSafeResourceMgr::kKindUse, true, key, nullptr);
+        bool refused = false;
+        const SyncCounterId t = mgr->request(ThreadSafeResourceMgr::kKindUse, true, key, nullptr, &refused);
+        if (refused) return ~0ull;
         if (t == kNullSyncCounter) return packId(mgr->keyToIdFromKey(key));
         return packTicket(t);
     }
@@ -332,7 +383,9 @@ Resource* ResourceMgr::use(ThreadSafeResourceMgr* mgr, const void* key) { return
 uint64_t ResourceMgr::requestUseAndLoad(ThreadSafeResourceMgr* mgr, const void* key) {
     mgr->notifyKeyRequest(ThreadSafeResourceMgr::kKindUseAndLoad, key);
     if (goesToLoadingThread(mgr, ThreadSafeResourceMgr::kKindUseAndLoad)) {
-        const SyncCounterId t = mgr->request(ThreadSafeResourceMgr::kKindUseAndLoad, true, key, nullptr);
+        bool refused = false;
+        const SyncCounterId t = mgr->request(ThreadSafeResourceMgr::kKindUseAndLoad, true, key, nullptr, &refused);
+        if (refused) return ~0ull;
         if (t == kNullSyncCounter) return packId(mgr->keyToIdFromKey(key));
         return packTicket(t);
     }

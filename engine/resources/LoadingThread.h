@@ -10,8 +10,10 @@
 #include "engine/core/threads/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <concurrentqueue/concurrentqueue.h>
 #include <cstdint>
+#include <mutex>
 
 namespace Kesto {
 
@@ -43,7 +45,9 @@ public:
                           const void* key);
     void pushFunction(void (*function)(const void*), const void* argument);
     virtual Task popTask();
-    // Returns once the queue is empty and the thread waits for work.
+    // Returns once every task queued before the call has run (the queue is then empty of them and
+    // the thread waits for work or runs later tasks). Everything those tasks did happens before the
+    // return: the caller may then read their results or destroy what they used.
     void waitUntilIdle();
     // Runs every queued task, then ends the thread.
     void stop();
@@ -55,6 +59,8 @@ private:
     static int64_t threadEntry(void* self);
     int64_t run();
     void runTask(const Task& task);
+    void countQueued();
+    void countDone();
 
     moodycamel::ConcurrentQueue<Task> m_queue{192};
     SpinSemaphore m_wake{0, 10000};
@@ -63,6 +69,11 @@ private:
     int32_t m_stackSize;
     int32_t m_level;
     std::atomic<bool> m_running{false};
+    // Tasks queued and tasks run (the stop task is not counted); m_done moves under m_idleMutex.
+    std::atomic<uint64_t> m_queued{0};
+    uint64_t m_done = 0;
+    std::mutex m_idleMutex;
+    std::condition_variable m_idle;
     std::atomic<SyncCounterId> m_pauseCounter{kNullSyncCounter};
 
     static inline std::atomic<LoadingThread*> s_instance{nullptr};

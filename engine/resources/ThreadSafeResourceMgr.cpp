@@ -96,9 +96,15 @@ Resource* ThreadSafeResourceMgr::find(uint32_t id) {
     return r;
 }
 
-Resource* ThreadSafeResourceMgr::findAndUse(uint32_t id) {
+Resource* ThreadSafeResourceMgr::findAndUse(uint32_t id, uint64_t keyCheck, bool* collision) {
+    if (collision) *collision = false;
     Entry* e = lookup(id, "find and use");
     if (!e) return nullptr;
+    if (keyChecksDiffer(keyCheck, e->keyCheck)) {
+        m_lock.unlockRead();
+        if (collision) *collision = true;
+        return nullptr;
+    }
     Resource* r = nullptr;
     if (e->useCounter.load() == kNullSyncCounter && e->resource) {
         e->uses.fetch_add(1);
@@ -118,7 +124,7 @@ void ThreadSafeResourceMgr::dropUnpublishedUse(uint32_t id) {
 Resource* ThreadSafeResourceMgr::findOrReserve(uint32_t id, bool* reserved, uint64_t keyCheck, bool* collision) {
     *reserved = false;
     if (collision) *collision = false;
-    auto collides = [&](const Entry& e) { return keyCheck && e.keyCheck && keyCheck != e.keyCheck; };
+    auto collides = [&](const Entry& e) { return keyChecksDiffer(keyCheck, e.keyCheck); };
     if (Entry* e = lookup(id, "find or reserve")) {
         if (collides(*e)) {
             m_lock.unlockRead();
@@ -196,10 +202,7 @@ Resource* ThreadSafeResourceMgr::getOrCreateFromKey(const void* key) {
     bool collision = false;
     Resource* r = findOrReserve(id, &reserved, keyCheckFromKey(key), &collision);
     if (collision) {
-        char text[256];
-        describeKey(key, text, sizeof text);
-        printText("ResourceMgr %s: \"%s\" has the id 0x%08x of another key already registered; refused\n",
-                  getTypeName(), text, id);
+        reportKeyCollision(key, id);
         return nullptr;
     }
     if (!reserved) return r;
@@ -213,6 +216,13 @@ Resource* ThreadSafeResourceMgr::getOrCreateFromKey(const void* key) {
     }
     publish(id, r);
     return r;
+}
+
+void ThreadSafeResourceMgr::reportKeyCollision(const void* key, uint32_t id) {
+    char text[256];
+    describeKey(key, text, sizeof text);
+    printText("ResourceMgr %s: \"%s\" has the id 0x%08x of another key already registered; refused\n", getTypeName(),
+              text, id);
 }
 
 Resource* ThreadSafeResourceMgr::add(Resource* r) {
@@ -401,8 +411,8 @@ void ThreadSafeResourceMgr::release(Resource* r) {
     m_lock.unlockRead();
 }
 
-Resource* ThreadSafeResourceMgr::findLoadedAndUse(uint32_t id) {
-    Resource* r = findAndUse(id);
+Resource* ThreadSafeResourceMgr::findLoadedAndUse(uint32_t id, uint64_t keyCheck, bool* collision) {
+    Resource* r = findAndUse(id, keyCheck, collision);
     if (!r) return nullptr;
     if (addLoadIfLoaded(r)) return r;
     unuse(r);

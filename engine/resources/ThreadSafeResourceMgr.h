@@ -84,8 +84,10 @@ public:
     void loadNow(Resource* r);
     void release(Resource* r);
     Resource* find(uint32_t id);
-    Resource* findLoadedAndUse(uint32_t id);
-    Resource* findAndUse(uint32_t id);
+    // With a key check (keyCheckFromKey of the caller's key), an entry registered under another key
+    // of the same id is not taken: null, with *collision set when given.
+    Resource* findLoadedAndUse(uint32_t id, uint64_t keyCheck = 0, bool* collision = nullptr);
+    Resource* findAndUse(uint32_t id, uint64_t keyCheck = 0, bool* collision = nullptr);
     // The resource with one more use; or null with *reserved set: the caller creates it and
     // publishes it with unlockUse.
     Resource* findOrReserve(uint32_t id, bool* reserved, uint64_t keyCheck = 0, bool* collision = nullptr);
@@ -103,8 +105,10 @@ public:
     void endDeferRelease();
     int32_t getDeferDepth() const { return m_deferDepth.load(); }
 
-    // Requests (work sent to the loading thread): see LoadingThread.h.
-    SyncCounterId request(uint32_t kind, bool viaLoadingThread, const void* key, Resource* r);
+    // Requests (work sent to the loading thread): see LoadingThread.h. A key whose id is held by
+    // another key (registered, or requested and still pending) is refused with a message: null
+    // ticket and *refused set (when given).
+    SyncCounterId request(uint32_t kind, bool viaLoadingThread, const void* key, Resource* r, bool* refused = nullptr);
     Resource* waitRequest(SyncCounterId ticket);
     void cancelRequest(SyncCounterId ticket);
     bool isRequestAbandoned(SyncCounterId ticket);
@@ -176,6 +180,7 @@ private:
         bool failed = false;
         int32_t waiters = 0;
         SyncCounterId ticket = kNullSyncCounter;
+        uint64_t keyCheck = 0; // of the key that started the request (0: none)
     };
 
     Entry* lookup(uint32_t id, const char* what); // read lock held on success
@@ -190,7 +195,9 @@ private:
     void removeEntryLocked(Table::iterator it);
     // 0 missing, 1 pending, 2 done, 3 failed
     int32_t takeTicket(SyncCounterId ticket, uint32_t* kind, uint32_t* id);
-    bool joinOrStart(uint32_t kind, uint32_t id, SyncCounterId* ticket);
+    bool joinOrStart(uint32_t kind, uint32_t id, SyncCounterId* ticket, uint64_t keyCheck = 0, bool* collision = nullptr);
+    static bool keyChecksDiffer(uint64_t a, uint64_t b) { return a && b && a != b; }
+    void reportKeyCollision(const void* key, uint32_t id);
 
     std::atomic<uint32_t> m_flags{12};
     Table m_table;
@@ -270,8 +277,12 @@ public:
 
     T* getOrCreate(Key key) { return static_cast<T*>(getOrCreateFromKey(detail::keyToVoid(key))); }
     T* find(uint32_t id) { return static_cast<T*>(ThreadSafeResourceMgr::find(id)); }
-    T* findAndUse(uint32_t id) { return static_cast<T*>(ThreadSafeResourceMgr::findAndUse(id)); }
-    T* findLoadedAndUse(uint32_t id) { return static_cast<T*>(ThreadSafeResourceMgr::findLoadedAndUse(id)); }
+    T* findAndUse(uint32_t id, uint64_t keyCheck = 0, bool* collision = nullptr) {
+        return static_cast<T*>(ThreadSafeResourceMgr::findAndUse(id, keyCheck, collision));
+    }
+    T* findLoadedAndUse(uint32_t id, uint64_t keyCheck = 0, bool* collision = nullptr) {
+        return static_cast<T*>(ThreadSafeResourceMgr::findLoadedAndUse(id, keyCheck, collision));
+    }
     // Dispatched by the flags (loading thread or inline).
     T* use(Key key) { return static_cast<T*>(ResourceMgr::use(this, detail::keyToVoid(key))); }
     T* useAndLoad(Key key) { return static_cast<T*>(ResourceMgr::useAndLoad(this, detail::keyToVoid(key))); }

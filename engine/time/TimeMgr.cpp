@@ -59,17 +59,20 @@ bool TimeMgr::isSameDay(const Date& a, const Date& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
+namespace {
+// The year a week number belongs to: week 1 days of late December belong to the next year, week
+// 52 or 53 days of early January to the previous one (ISO weeks).
+int32_t weekYearOf(const Date& date, int32_t week) {
+    if (date.month == 12 && week == 1) return date.year + 1;
+    if (date.month == 1 && week >= 52) return date.year - 1;
+    return date.year;
+}
+} // namespace
+
 bool TimeMgr::isSameWeek(const Date& a, const Date& b) {
     const int32_t weekA = getWeekOfYear(a);
-    if (weekA != getWeekOfYear(b)) return false;
-    const Date& later = a < b ? b : a;
-    const Date& earlier = a < b ? a : b;
-    if (later.year == earlier.year) return true;
-    // Across a year end the two dates share a week when that week is the last one of the earlier
-    // year (53) or the first one of the later year (1), and they lie less than a week apart
-    // (a year apart, two dates can both be in a week 1).
-    if (later.year != earlier.year + 1 || (weekA != 53 && weekA != 1)) return false;
-    return getSecondsBetween(later, earlier) < 604800;
+    const int32_t weekB = getWeekOfYear(b);
+    return weekA == weekB && weekYearOf(a, weekA) == weekYearOf(b, weekB);
 }
 
 int32_t TimeMgr::dayOfWeek(const Date& date) {

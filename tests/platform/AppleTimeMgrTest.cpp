@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "engine/time/DateSynchronizer.h"
 #include "engine/time/HTTPDateSynchronizer.h"
@@ -80,6 +82,41 @@ TEST_F(AppleTimeMgrTest, CalendarWeeksAndTheYearEnd) {
         {{2025, 6, 15}, {2025, 6, 16}, false},
     };
     for (const SameCase& c : same) EXPECT_EQ(time.isSameWeek(c.a, c.b), c.same) << c.a.year << "-" << c.a.month;
+}
+
+// Every pair of days around the year ends of 2020 to 2026 against the ISO rule: a week belongs to
+// the year of its Thursday.
+TEST_F(AppleTimeMgrTest, SameWeekAcrossTheYearEndsFollowsIsoWeekYears) {
+    using namespace std::chrono;
+    auto isoWeek = [](sys_days day) {
+        const weekday wd{day};
+        const sys_days thursday = day + days(3 - static_cast<int>((wd.c_encoding() + 6) % 7));
+        const year_month_day ymd{thursday};
+        const sys_days first = sys_days{ymd.year() / January / 1};
+        return std::pair<int, int>(static_cast<int>(ymd.year()), static_cast<int>((thursday - first).count() / 7 + 1));
+    };
+    auto dateOf = [](sys_days day) {
+        const year_month_day ymd{day};
+        return Date(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                    static_cast<int>(static_cast<unsigned>(ymd.day())), 12, 0, 0);
+    };
+    AppleTimeMgr time;
+    for (int y = 2020; y <= 2026; ++y) {
+        std::vector<sys_days> span;
+        for (sys_days d = sys_days{year{y} / December / 22}; d <= sys_days{year{y + 1} / January / 10}; d += days(1))
+            span.push_back(d);
+        span.push_back(sys_days{year{y} / June / 15});
+        span.push_back(sys_days{year{y + 1} / December / 28});
+        for (sys_days a : span) {
+            for (sys_days b : span) {
+                const Date da = dateOf(a), db = dateOf(b);
+                EXPECT_EQ(time.isSameWeek(da, db), isoWeek(a) == isoWeek(b))
+                    << da.year << "-" << da.month << "-" << da.day << " / " << db.year << "-" << db.month << "-" << db.day;
+            }
+        }
+    }
+    EXPECT_TRUE(time.isSameWeek(Date(2021, 12, 31), Date(2022, 1, 1)));  // Friday and Saturday of one week
+    EXPECT_FALSE(time.isSameWeek(Date(2022, 1, 1), Date(2022, 12, 27))); // week 52 of 2021 and of 2022
 }
 
 // The base class's week count, on the platform's clock.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Kesto {
 
@@ -95,30 +96,32 @@ int32_t ShortString::format(const char* fmt, ...) {
 }
 
 int32_t ShortString::formatV(const char* fmt, va_list args) {
+    // Measured first: a refused text leaves the string as it was.
     va_list copy;
     va_copy(copy, args);
-    const bool own = holdsText() && capacity() > 0;
-    const int length = own ? std::vsnprintf(m_data, capacity(), fmt, copy) : std::vsnprintf(nullptr, 0, fmt, copy);
+    const int length = std::vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
     if (length < 0) return -1;
     if (static_cast<uint64_t>(length) + 1 > kMaxCapacity) {
         printText("ShortString: refused a formatted text of %d characters (the limit is %u)\n", length,
                   kMaxCapacity - 1);
-        if (own) m_data[0] = 0;
         return -1;
     }
-    if (!own || static_cast<uint32_t>(length) >= capacity()) {
+    // Formatted aside: an argument may be this string's own text.
+    std::string text(static_cast<size_t>(length), '\0');
+    va_list again;
+    va_copy(again, args);
+    std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+    va_end(again);
+    if (!holdsText() || static_cast<uint32_t>(length) >= capacity()) {
         release();
         m_word &= ~kHoldsText;
         if (!takeStorage(static_cast<uint32_t>(length) + 1)) {
             clear();
             return -1;
         }
-        va_list again;
-        va_copy(again, args);
-        std::vsnprintf(m_data, capacity(), fmt, again);
-        va_end(again);
     }
+    std::memcpy(m_data, text.c_str(), text.size() + 1);
     m_word |= kHoldsText;
     return length;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,35 @@ TEST_F(Files, DocumentsFolderIsTheFallback) {
     EXPECT_FALSE(m_files.exists("gfx/missing"));
 }
 
+TEST_F(Files, WritesGoToTheDocumentsFolderOnly) {
+    // A file of that name in the root is read, but writing it creates the documents' copy.
+    std::unique_ptr<File> file(m_files.openFile("gfx/b.txt"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getFullPath(), "resIOS/gfx/b.txt");
+    ASSERT_TRUE(file->open(File::kModeWrite));
+    EXPECT_TRUE(file->writeString("new"));
+    file->close();
+    std::ifstream root("resIOS/gfx/b.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(root), {}), "bb");
+    EXPECT_EQ(fs::file_size("docs/gfx/b.txt"), 7u);
+    // Read back from where it was written.
+    ASSERT_TRUE(file->open(File::kModeRead));
+    std::string text;
+    uint32_t length = 0;
+    EXPECT_EQ(file->read(&length, 4), 4u);
+    EXPECT_EQ(length, 3u);
+    file->close();
+    // Without a documents folder nothing is written.
+    FileMgr::setDocumentsPath("");
+    std::unique_ptr<File> nowhere(m_files.openFile("gfx/b.txt"));
+    ASSERT_NE(nowhere, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(nowhere->open(File::kModeWrite));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("no documents folder"), std::string::npos);
+    std::ifstream again("resIOS/gfx/b.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "bb");
+}
+
 TEST_F(Files, PathsThatLeaveTheirFolderAreRefused) {
     write("secret.txt", "secret");
     testing::internal::CaptureStdout();
@@ -185,6 +215,27 @@ TEST(MemFile, GrowsItsOwnBufferOnly) {
     EXPECT_STREQ(caller, "abcXY");
     EXPECT_EQ(borrowed.write("Q", 1), 0u);
     EXPECT_FALSE(borrowed.ownsData());
+}
+
+// A write that does not take every byte is a failure, in the file and in the two-way stream.
+TEST(MemFile, ShortWritesAreFailures) {
+    char caller[6] = "abcde";
+    MemFile borrowed(caller, 5);
+    borrowed.open(File::kModeWrite);
+    EXPECT_FALSE(borrowed.writeString("xy")); // 4 + 2 bytes into 5
+    borrowed.seek(0);
+    EXPECT_TRUE(borrowed.writeString("x"));
+    EXPECT_FALSE(borrowed.writeCString("x"));
+    SerializeStream stream;
+    borrowed.seek(2);
+    stream.initWrite(&borrowed);
+    uint32_t value = 7;
+    EXPECT_FALSE(stream.serializeU32(value)); // 3 bytes left
+    std::string text = "abc";
+    EXPECT_FALSE(stream.serializeString(text));
+    borrowed.seek(1);
+    EXPECT_TRUE(stream.serializeU32(value));
+    EXPECT_FALSE(stream.serializeVersion(NamedIndex{1, "full"}));
 }
 
 TEST(FileReader, StringsAndTruncatedLengths) {
@@ -286,10 +337,13 @@ TEST(SerializeStream, VersionTagsAndValues) {
     writer.close();
     EXPECT_EQ(out.getSize(), 4u + 4u + 1u + 4u + 8u);
 
+    EXPECT_EQ(writer.bytesLeft(), ~0ull);
     SerializeStream reader;
     reader.initRead(&out);
     EXPECT_TRUE(reader.isReading());
+    EXPECT_EQ(reader.bytesLeft(), 21u);
     EXPECT_TRUE(reader.serializeVersion(kV5));
+    EXPECT_EQ(reader.bytesLeft(), 17u);
     uint32_t u2 = 0;
     uint8_t b2 = 0;
     std::string e2 = "x", t2;
@@ -301,6 +355,7 @@ TEST(SerializeStream, VersionTagsAndValues) {
     EXPECT_EQ(b2, b);
     EXPECT_EQ(e2, "");
     EXPECT_EQ(t2, "mesh");
+    EXPECT_EQ(reader.bytesLeft(), 0u);
     EXPECT_FALSE(reader.serializeU32(u2)); // past the end
 
     SerializeStream older;

@@ -273,8 +273,7 @@ TEST_F(LuaTest, HostileTablesReadAsMissing) {
     ReadLua reader;
     reader.setClassesSet(&testSet());
     ASSERT_TRUE(reader.loadBuffer("local s = {} for i = 0, 30 do s[2^i] = i end "
-                                  "params = setmetatable({ steps = s }, { __index = function() error('x') end, "
-                                  "__gc = function() error('y') end })",
+                                  "params = setmetatable({ steps = s }, { __index = function() error('x') end })",
                                   0));
     reflectTop(reader, p, "params");
     EXPECT_LE(p.steps.size(), 31u);

@@ -319,6 +319,75 @@ TEST(LoadingThread, CancelledRequestIsSkipped) {
     EXPECT_EQ(mgr.getResourceCount(), 0u);
 }
 
+// djb2 gives "Xa" and "Y@" one id when Y follows X: 33 * (X - Y) + ('a' - '@') == 0.
+TEST(LoadingThread, TwoKeysWithOneIdAreToldApartOnEveryRequestPath) {
+    LoadingThread loader;
+    AssetMgr mgr;
+    mgr.setFlags(3);
+    ASSERT_EQ(PathBasedResource::hashPath("da"), PathBasedResource::hashPath("e@"));
+    Asset* a = mgr.useAndLoad("ba");
+    ASSERT_NE(a, nullptr);
+    // Registered and loaded: the find-and-use and find-loaded-and-use paths.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mgr.use("c@"), nullptr);
+    EXPECT_EQ(mgr.useAndLoad("c@"), nullptr);
+    bool collision = false;
+    EXPECT_EQ(mgr.findAndUse(a->getId(), mgr.keyCheckFromKey("c@"), &collision), nullptr);
+    EXPECT_TRUE(collision);
+    EXPECT_EQ(mgr.findLoadedAndUse(a->getId(), mgr.keyCheckFromKey("c@"), &collision), nullptr);
+    EXPECT_TRUE(collision);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\"c@\" has the id"), std::string::npos) << out;
+    EXPECT_EQ(mgr.findAndUse(a->getId(), mgr.keyCheckFromKey("ba")), a);
+    EXPECT_EQ(mgr.getUses(a->getId()), 2);
+    EXPECT_EQ(mgr.getLoads(a->getId()), 1);
+    EXPECT_EQ(mgr.created.load(), 1);
+
+    // A pending request of one key is not joined by the other.
+    Event gate(true);
+    loader.pushFunction([](const void* e) { static_cast<Event*>(const_cast<void*>(e))->wait(); }, &gate);
+    const SyncCounterId t = mgr.request(ThreadSafeResourceMgr::kKindUseAndLoad, true, "da", nullptr);
+    ASSERT_NE(t, kNullSyncCounter);
+    bool refused = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mgr.request(ThreadSafeResourceMgr::kKindUseAndLoad, true, "e@", nullptr, &refused), kNullSyncCounter);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(refused);
+    EXPECT_NE(out.find("\"e@\" has the id"), std::string::npos) << out;
+    gate.set();
+    Resource* d = mgr.waitRequest(t);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(static_cast<Asset*>(d)->getPath(), std::string("da"));
+    EXPECT_EQ(mgr.getUses(d->getId()), 1);
+    EXPECT_EQ(mgr.getLoads(d->getId()), 1);
+    EXPECT_EQ(mgr.getPendingRequestCount(), 0u);
+    mgr.release(d);
+    mgr.unuse(d);
+    mgr.release(a);
+    mgr.unuse(a);
+    mgr.unuse(a);
+    EXPECT_EQ(mgr.getResourceCount(), 0u);
+}
+
+// What a task wrote is seen by the thread that waited for the queue to empty.
+TEST(LoadingThread, WaitUntilIdleIsASynchronisationPoint) {
+    LoadingThread loader;
+    int plain[8] = {};
+    for (int& p : plain)
+        loader.pushFunction([](const void* v) { *static_cast<int*>(const_cast<void*>(v)) = 7; }, &p);
+    loader.waitUntilIdle();
+    for (int p : plain) EXPECT_EQ(p, 7);
+    {
+        // A manager destroyed once the task of its abandoned request ran.
+        AssetMgr mgr;
+        mgr.setFlags(3);
+        mgr.cancelRequest(mgr.request(ThreadSafeResourceMgr::kKindUse, true, "gone.bin", nullptr));
+        loader.waitUntilIdle();
+        EXPECT_EQ(mgr.getResourceCount(), 0u);
+    }
+    loader.stop();
+}
+
 TEST(LoadingThread, StopDrainsAndWaitUntilIdle) {
     AssetMgr mgr;
     mgr.setFlags(3);

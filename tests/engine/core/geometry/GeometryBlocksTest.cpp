@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/files/File.h"
+#include "engine/files/SerializeStream.h"
 #include "engine/core/geometry/GeometryBlocks.h"
 #include "tests/engine/core/geometry/MemoryStream.h"
 
@@ -127,6 +129,72 @@ TEST(NamedDataBlockTest, BadBlocksAreRefusedAndLeaveTheBlockEmpty) {
     MemoryStream truncated;
     truncated.startReading();
     EXPECT_FALSE(block.serialize(truncated));
+}
+
+// Blocks inside a mesh file read through the engine's own stream: its bytes-left answer bounds
+// every size a header claims, and a block cut anywhere is refused and left empty.
+TEST(NamedDataBlockTest, TruncatedBlockThroughTheFileStreamIsRefused) {
+    static_assert(requires(SerializeStream& s) { s.bytesLeft(); });
+    const Element elements[] = {kPosition, kColour};
+    uint8_t vertices[4 * 16];
+    for (int i = 0; i < 64; ++i) vertices[i] = static_cast<uint8_t>(i);
+    NamedDataBlock block;
+    ASSERT_TRUE(block.setElements(elements, 2));
+    block.setVertices(4, vertices);
+    IndexData indices;
+    const uint16_t triangle[] = {0, 1, 2};
+    ASSERT_TRUE(indices.setIndices(3, 3, triangle));
+    MemFile file(64);
+    file.open(File::kModeWrite);
+    SerializeStream writer;
+    writer.initWrite(&file);
+    ASSERT_TRUE(block.serialize(writer));
+    ASSERT_TRUE(indices.serialize(writer));
+    writer.close();
+    uint32_t size = 0;
+    const uint8_t* bytes = file.getData(&size);
+    ASSERT_EQ(size, 4u + 8u + 4u + 64u + 4u + 4u + 6u);
+    std::vector<uint8_t> copy(bytes, bytes + size);
+
+    for (uint32_t cut = 0; cut < size; ++cut) {
+        SCOPED_TRACE(cut);
+        MemFile truncated(copy.data(), cut);
+        SerializeStream reader;
+        reader.initRead(&truncated);
+        NamedDataBlock readBlock;
+        IndexData readIndices;
+        const bool blockRead = readBlock.serialize(reader);
+        EXPECT_EQ(blockRead, cut >= 80u);
+        if (!blockRead) {
+            EXPECT_EQ(readBlock.getVertexCount(), 0u);
+            EXPECT_EQ(readBlock.getData(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(readBlock, block);
+        EXPECT_FALSE(readIndices.serialize(reader));
+        EXPECT_EQ(readIndices.getData(), nullptr);
+    }
+    // A vertex count far beyond the file (well under the cap for blind streams) is refused
+    // before anything is allocated; so is an index count.
+    std::vector<uint8_t> big = copy;
+    const uint32_t manyVertices = 1u << 20;
+    std::memcpy(&big[12], &manyVertices, 4);
+    MemFile bigFile(big.data(), static_cast<uint32_t>(big.size()));
+    SerializeStream reader;
+    reader.initRead(&bigFile);
+    NamedDataBlock readBlock;
+    EXPECT_FALSE(readBlock.serialize(reader));
+    EXPECT_EQ(readBlock.getData(), nullptr);
+    std::vector<uint8_t> manyIndices = copy;
+    const uint32_t count = 1u << 24;
+    std::memcpy(&manyIndices[84], &count, 4);
+    MemFile indexFile(manyIndices.data(), static_cast<uint32_t>(manyIndices.size()));
+    reader.initRead(&indexFile);
+    ASSERT_TRUE(readBlock.serialize(reader));
+    IndexData readIndices;
+    EXPECT_FALSE(readIndices.serialize(reader));
+    EXPECT_EQ(readIndices.getCount(), 0u);
+    EXPECT_EQ(readIndices.getData(), nullptr);
 }
 
 TEST(IndexDataTest, GetIndexByType) {

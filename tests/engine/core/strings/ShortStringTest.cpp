@@ -83,6 +83,17 @@ TEST(ShortString, BeyondCapacityIsRefused) {
     EXPECT_STREQ(s.c_str(), "kept");
     EXPECT_FALSE(s.reserve(ShortString::kMaxCapacity + 1));
     EXPECT_EQ(s.format("%s", huge.c_str()), -1);
+    EXPECT_STREQ(s.c_str(), "kept");
+    ShortString onHeap;
+    const std::string long1(300, 'l');
+    ASSERT_EQ(onHeap.format("%s", long1.c_str()), 300);
+    EXPECT_EQ(onHeap.format("%s%s", long1.c_str(), huge.c_str()), -1);
+    EXPECT_EQ(onHeap.c_str(), long1);
+    // Its own text as an argument.
+    ShortStringN<16> self;
+    self.format("ab");
+    EXPECT_EQ(self.format("%s-%s-%s-%s-%s", self.c_str(), self.c_str(), self.c_str(), self.c_str(), self.c_str()), 14);
+    EXPECT_STREQ(self.c_str(), "ab-ab-ab-ab-ab");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("ShortString: refused"), std::string::npos);
     // The largest representable text still works.

@@ -262,6 +262,59 @@ TEST_F(Libraries, LayerThatDoesNotParseFailsWithItsFileName) {
     EXPECT_TRUE(world.lds->load(djb2Hash("fine")));
 }
 
+// Bytes after the value and a partial byte-order mark are refused, by the JSON reader and by the
+// layer loader alike, with the file's name and the byte offset; a full mark and trailing white
+// space are not.
+TEST_F(Libraries, LayerAndJsonReaderRefuseTrailingBytesAndPartialMarks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+        size_t offset; // of the refusal
+    };
+    const std::string object = "{\"Tags\": [\"Solid\"]}";
+    const Case cases[] = {
+        {"plain", object, true, 0},
+        {"full_mark", "\xEF\xBB\xBF" + object, true, 0},
+        {"trailing_space", object + " \t\r\n\n", true, 0},
+        {"mark_and_space", "\xEF\xBB\xBF" + object + "\n", true, 0},
+        {"nul_after", object + std::string("\0", 1), false, 19},
+        {"nul_then_junk", object + std::string("\0junk", 5), false, 19},
+        {"space_nul", object + std::string("\n\0", 2), false, 20},
+        {"junk_after", object + " x", false, 20},
+        {"second_value", object + "{}", false, 19},
+        {"mark_one_byte", "\xEF" + object, false, 0},
+        {"mark_two_bytes", "\xEF\xBB" + object, false, 0},
+        {"mark_wrong_third", "\xEF\xBB\xBE" + object, false, 0},
+        {"mark_tail_only", "\xBB\xBF" + object, false, 0},
+        {"mark_twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + object, false, 3},
+    };
+    const std::string folder = freshFolder("json_ends");
+    for (const Case& c : cases) std::ofstream(folder + c.name + ".ld", std::ios::binary) << c.text;
+    FileMgr::setRoot(folder.c_str());
+    TemplateWorld world;
+    world.libraries("");
+    for (const Case& c : cases) {
+        JReader reader(c.text.data(), c.text.size());
+        EXPECT_EQ(reader.parsed(), c.accepted) << c.name;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(world.lds->load(djb2Hash(c.name)), c.accepted) << c.name;
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.accepted) {
+            EXPECT_EQ(reader.errorText(), nullptr) << c.name;
+            EXPECT_TRUE(reader.getDocument().IsObject()) << c.name;
+            continue;
+        }
+        ASSERT_NE(reader.errorText(), nullptr) << c.name;
+        EXPECT_EQ(reader.errorOffset(), c.offset) << c.name;
+        EXPECT_EQ(reader.getCurrent(), nullptr) << c.name;
+        const std::string where = std::string(c.name) + ".ld does not parse: " + reader.errorText() + " at byte " +
+                                  std::to_string(c.offset);
+        EXPECT_NE(out.find(where), std::string::npos) << out;
+        EXPECT_EQ(world.lds->findLoaded(djb2Hash(c.name)), nullptr) << c.name;
+    }
+}
+
 TEST_F(Libraries, CyclesOfLayersAreRefused) {
     TemplateWorld world;
     world.libraries("bad");

@@ -23,6 +23,7 @@ class Serialize : public ::testing::Test {
 protected:
     void SetUp() override {
         savedRoot = FileMgr::getRoot();
+        savedDocuments = FileMgr::getDocumentsPath();
         FileMgr::setRoot(dataRoot().c_str());
         probeLog().clear();
         world = std::make_unique<TemplateWorld>();
@@ -33,6 +34,7 @@ protected:
     void TearDown() override {
         world.reset();
         FileMgr::setRoot(savedRoot.c_str());
+        FileMgr::setDocumentsPath(savedDocuments.c_str());
     }
 
     Entity* fromLayer(const char* name) {
@@ -64,6 +66,7 @@ protected:
     }
 
     std::string savedRoot;
+    std::string savedDocuments;
     IPFileMgr files;
     std::unique_ptr<TemplateWorld> world;
 };
@@ -177,6 +180,7 @@ TEST_F(Serialize, PaletteLayerNamesWithAPrefix) {
 TEST_F(Serialize, SaveToFileIsIndentedWithTagNames) {
     const std::string folder = freshFolder("save");
     FileMgr::setRoot(folder.c_str());
+    FileMgr::setDocumentsPath(folder.c_str()); // files are written in the documents folder
     Entity* e = fromLayer("bom");
     e->addTag(kPlayer, true);
     ASSERT_TRUE(saveEntityToFile(*e, "pretty.json", 2 + 8));
@@ -199,6 +203,7 @@ TEST_F(Serialize, WrittenLayersReadBackWithTheirTags) {
     made->rebuild();
     std::filesystem::copy_file(dataRoot() + "good/crate.gd", folder + "crate.gd");
     FileMgr::setRoot(folder.c_str());
+    FileMgr::setDocumentsPath(folder.c_str()); // files are written in the documents folder
     std::vector<std::pair<std::string, std::string>> expected;
     for (const char* name : {"base", "child", "grandchild", "bom", "made"}) {
         EntityLD* layer = world->lds->findLoaded(djb2Hash(name));

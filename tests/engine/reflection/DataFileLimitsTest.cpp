@@ -1,0 +1,219 @@
+// Data files are read under bounds: their Lua runs have a budget, a memory cap, a deadline and
+// stop on a quit request; files are only regular files under a size cap, found in the root or the
+// documents folder; includes never follow a link out of those folders.
+#include "tests/engine/reflection/TestClasses.h"
+
+#include "engine/app/QuitRequest.h"
+#include "engine/files/FileMgr.h"
+#include "engine/reflection/LuaScript.h"
+#include "engine/reflection/ReadLua.h"
+#include "engine/reflection/ReadXml.h"
+#include "engine/reflection/ReflectionFiles.h"
+#include "platform/IPFileMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ReflectionTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool runs(LuaScript& script, const char* text) { return script.loadBuffer(text, 0) && script.run(); }
+
+// A fresh folder holding root/ (the resource root), docs/ (the documents folder) and outside/.
+class DataFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/gulper-datafiles-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        for (const char* sub : {"/root/sub", "/docs", "/outside"}) fs::create_directories(m_dir + sub);
+        m_savedRoot = FileMgr::getRoot();
+        m_savedDocuments = FileMgr::getDocumentsPath();
+        FileMgr::setRoot((m_dir + "/root").c_str());
+        FileMgr::setDocumentsPath((m_dir + "/docs").c_str());
+    }
+    void TearDown() override {
+        FileMgr::setRoot(m_savedRoot.c_str());
+        FileMgr::setDocumentsPath(m_savedDocuments.c_str());
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+    void write(const std::string& relative, const std::string& text) {
+        std::ofstream(m_dir + "/" + relative, std::ios::binary) << text;
+    }
+    std::string m_dir;
+    std::string m_savedRoot;
+    std::string m_savedDocuments;
+    IPFileMgr m_files;
+};
+
+} // namespace
+
+// Each hostile file fails with its own message, under the default bounds, and quickly.
+TEST(DataFileLimits, HostileScriptsStopWithAMessage) {
+    useTestDataRoot();
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"while true do end", "instruction limit exceeded"},
+        {"t = setmetatable({}, { __index = function(t, k) while true do end end }) x = t.a",
+         "instruction limit exceeded"},
+        {"t = setmetatable({}, { __index = function(t, k) return t[k] end }) x = t.a", "overflow"},
+        {"setmetatable({}, { __gc = function() while true do end end })", "finalizers (__gc) are not available"},
+        {"x = string.rep('a', 40):match('(.-)*(.-)*(.-)*(.-)*(.-)*b')", "attempt to call method 'match'"},
+        {"x = string.gsub('aaa', 'a*', 'b')", "attempt to call field 'gsub'"},
+        {"t = {} for i = 1, 1e8 do t[i] = i end", "not enough memory"},
+        {"s = string.rep('x', 1e9)", "not enough memory"},
+        {"co = coroutine.wrap(function() while true do end end) co()", "instruction limit exceeded"},
+    };
+    for (const Case& c : cases) {
+        LuaScript script;
+        EXPECT_FALSE(runs(script, c.text)) << c.text;
+        EXPECT_NE(script.getErrorText().find(c.message), std::string::npos) << c.text << ": " << script.getErrorText();
+    }
+    // The ordinary things still work, and find searches plain text.
+    LuaScript script;
+    ASSERT_TRUE(runs(script, "a, b = string.find('x.y.z', '.', 3) c = ('abc'):find('bc') d = string.find('abc', 'q') "
+                             "e = string.find('abc', '', 10) s = string.format('%d-%s', 3, 'x') .. ('ab'):rep(2) "
+                             "t = {} for i = 1, 1000 do t[i] = i end n = #t"))
+        << script.getErrorText();
+    double n = 0;
+    for (auto [key, expected] : {std::pair<const char*, double>{"a", 4}, {"b", 4}, {"c", 2}, {"n", 1000}}) {
+        script.pushValue(key, 0);
+        EXPECT_TRUE(script.getNumber(n)) << key;
+        EXPECT_EQ(n, expected) << key;
+        script.pop();
+    }
+    for (const char* missing : {"d", "e"}) {
+        script.pushValue(missing, 0);
+        EXPECT_FALSE(script.getNumber(n)) << missing;
+        script.pop();
+    }
+}
+
+TEST(DataFileLimits, DeadlineAndQuitRequestStopARun) {
+    useTestDataRoot();
+    LuaScript timed;
+    timed.setLimits(0, 0);
+    timed.setTimeLimit(50);
+    EXPECT_FALSE(runs(timed, "while true do end"));
+    EXPECT_NE(timed.getErrorText().find("time limit exceeded"), std::string::npos) << timed.getErrorText();
+
+    std::atomic<int> quitRequests{0};
+    setQuitRequestSource(&quitRequests);
+    LuaScript script;
+    script.setLimits(0, 0);
+    script.setTimeLimit(0);
+    ASSERT_TRUE(runs(script, "x = 1"));
+    quitRequests = 1;
+    EXPECT_FALSE(runs(script, "while true do end"));
+    EXPECT_NE(script.getErrorText().find("quitting"), std::string::npos) << script.getErrorText();
+    setQuitRequestSource(nullptr);
+    EXPECT_FALSE(isQuitRequested());
+}
+
+// Directories, devices, FIFOs and oversized files are refused with a warning, never read.
+TEST_F(DataFolders, OnlyRegularFilesUnderTheCapAreRead) {
+    write("root/fine.lua", "x = 1");
+    fs::create_directory(m_dir + "/root/dir.lua");
+    fs::create_symlink("/dev/zero", m_dir + "/root/zero.lua");
+    ASSERT_EQ(mkfifo((m_dir + "/root/fifo.lua").c_str(), 0600), 0);
+    {
+        std::ofstream big(m_dir + "/root/big.lua", std::ios::binary);
+    }
+    fs::resize_file(m_dir + "/root/big.lua", ReflectionFiles::kMaxDataFileBytes + 1);
+    fs::create_symlink(m_dir + "/root/fine.lua", m_dir + "/root/link.lua");
+    struct Case {
+        const char* name;
+        bool read;
+        const char* warning;
+    } cases[] = {
+        {"fine.lua", true, nullptr},
+        {"link.lua", true, nullptr},
+        {"missing.lua", false, ""},
+        {"dir.lua", false, "is a directory, not a regular file"},
+        {"zero.lua", false, "is a device, FIFO or socket, not a regular file"},
+        {"fifo.lua", false, "is a device, FIFO or socket, not a regular file"},
+        {"big.lua", false, "more than the 67108864 a data file may"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "old";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ReflectionFiles::readWhole(m_dir + "/root/" + c.name, bytes), c.read) << c.name;
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.read) {
+            EXPECT_EQ(bytes, "x = 1") << c.name;
+            continue;
+        }
+        EXPECT_TRUE(bytes.empty()) << c.name;
+        if (*c.warning) EXPECT_NE(out.find(c.warning), std::string::npos) << c.name << ": " << out;
+        else EXPECT_EQ(out, "") << c.name;
+        // The readers fail the same way, without an exception.
+        testing::internal::CaptureStdout();
+        ReadLua lua;
+        EXPECT_FALSE(lua.loadFile(c.name)) << c.name;
+        ReadXml xml;
+        EXPECT_FALSE(xml.loadFile(c.name)) << c.name;
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+// The readers and includes find files as the file manager does: the root, else the documents folder.
+TEST_F(DataFolders, ReadersAndIncludesSeeTheDocumentsFolder) {
+    write("docs/saved.lua", "include('sub_part.lua') y = 2");
+    write("docs/sub_part.lua", "part = 3");
+    write("docs/saved.xml", "<Root><value>4</value></Root>");
+    write("root/main.lua", "includeGlobal('saved.lua') z = 1");
+    LuaScript script;
+    ASSERT_TRUE(script.loadFile("main.lua") && script.run()) << script.getErrorText();
+    double n = 0;
+    script.pushValue("y", 0);
+    EXPECT_TRUE(script.getNumber(n));
+    EXPECT_EQ(n, 2);
+    script.pop();
+    ReadLua reader;
+    EXPECT_TRUE(reader.loadFile("saved.lua")) << reader.errorText;
+    ReadXml xml;
+    EXPECT_TRUE(xml.loadFile("saved.xml"));
+}
+
+// A link below the root that leads out of the data folders is not followed by an include; one
+// that stays inside is.
+TEST_F(DataFolders, IncludesDoNotFollowLinksOutOfTheDataFolders) {
+    write("outside/secret.lua", "secret = 1");
+    write("root/sub/inner.lua", "inner = 1");
+    fs::create_symlink(m_dir + "/outside/secret.lua", m_dir + "/root/secret.lua");
+    fs::create_symlink(m_dir + "/outside", m_dir + "/root/out");
+    fs::create_symlink(m_dir + "/root/sub/inner.lua", m_dir + "/root/inner.lua");
+    fs::create_symlink(m_dir + "/outside/secret.lua", m_dir + "/docs/fromdocs.lua");
+    for (const char* include : {"secret.lua", "out/secret.lua", "fromdocs.lua"}) {
+        write("root/main.lua", std::string("include('") + include + "')");
+        LuaScript script;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(script.loadFile("main.lua") && script.run()) << include;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(script.getErrorText().find(std::string("Problem including file ") + include), std::string::npos)
+            << include << ": " << script.getErrorText();
+        EXPECT_NE(out.find(std::string(include) + " leads out of the data folders; refused"), std::string::npos) << out;
+    }
+    write("root/main.lua", "includeGlobal('inner.lua')");
+    LuaScript script;
+    EXPECT_TRUE(script.loadFile("main.lua") && script.run()) << script.getErrorText();
+    // With an explicit base directory the link is judged against that directory.
+    fs::create_symlink(m_dir + "/root/sub", m_dir + "/outside/sub");
+    write("outside/viaLink.lua", "include('sub/inner.lua')");
+    LuaScript based;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(based.loadFile("viaLink.lua", (m_dir + "/outside/").c_str()) && based.run());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("sub/inner.lua leads out"), std::string::npos);
+}
