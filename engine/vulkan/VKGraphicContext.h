@@ -247,6 +247,9 @@ public:
     void setObjectName(uint64_t handle, VkObjectType objectType, const char* name);
     void beginDebugLabel(GraphicContext* context, const char* name);
     void endDebugLabel(GraphicContext* context);
+    // Whether a Vulkan driver with at least one device is there (a bare instance is made and
+    // destroyed); what is missing otherwise.
+    static bool findDriver(std::string& problem);
     static const char* getResultName(VkResult result);
     // Prints "Vulkan error: <call> failed: <result name>" unless the result is success.
     static bool reportResult(VkResult result, const char* call, const char* file, int line);

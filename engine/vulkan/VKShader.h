@@ -49,7 +49,13 @@ bool reflectSpirv(const uint32_t* words, size_t wordCount, uint8_t stage, Shader
 // Checks the size (a non-zero multiple of 4), the magic number and the module itself (the SPIR-V
 // validator, for Vulkan 1.0); the reason when refused.
 bool checkSpirv(const uint8_t* bytes, size_t size, std::string& reason);
-// checkSpirv, then reflectSpirv: what a shader's load does before it makes a module.
+// The largest numbers a module may use: descriptor binding numbers and vertex input locations
+// below these, a loose-uniform block of at most this many bytes (a device's smallest uniform range).
+constexpr uint32_t kMaxShaderBindingNumber = 64;
+constexpr uint32_t kMaxShaderInputLocation = 16;
+constexpr uint32_t kMaxLooseUniformSize = 16384;
+// checkSpirv, then reflectSpirv, then the limits above: what a shader's load does before it makes
+// a module.
 bool readSpirvModule(const uint8_t* bytes, size_t size, uint8_t stage, ShaderReflection& out, std::string& reason);
 
 extern const uint32_t kLooseUniformsHash;

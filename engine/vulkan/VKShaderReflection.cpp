@@ -148,7 +148,9 @@ bool checkSpirv(const uint8_t* bytes, size_t size, std::string& reason) {
     // The reflection library trusts its input: only a module the validator accepts reaches it.
     std::vector<uint32_t> words(size / 4);
     std::memcpy(words.data(), bytes, size);
-    spv_context context = spvContextCreate(SPV_ENV_VULKAN_1_0);
+    // One validator context for the process: it only holds the grammar tables, which validation
+    // reads, so the loading thread and others may share it.
+    static const spv_context context = spvContextCreate(SPV_ENV_VULKAN_1_0);
     if (!context) {
         reason = "the SPIR-V validator could not start";
         return false;
@@ -164,7 +166,6 @@ bool checkSpirv(const uint8_t* bytes, size_t size, std::string& reason) {
         }
     }
     spvDiagnosticDestroy(diagnostic);
-    spvContextDestroy(context);
     return result == SPV_SUCCESS;
 }
 
@@ -174,6 +175,25 @@ bool readSpirvModule(const uint8_t* bytes, size_t size, uint8_t stage, ShaderRef
     std::memcpy(words.data(), bytes, size);
     if (!reflectSpirv(words.data(), words.size(), stage, out)) {
         reason = "it is not a module the reflection can read";
+        return false;
+    }
+    // A valid module can still ask for what no device gives (a binding number in the billions
+    // makes the driver size its tables by it): numbers beyond the engine's limits are refused.
+    for (const ShaderBinding& b : out.bindings)
+        if (b.binding >= kMaxShaderBindingNumber) {
+            reason = "a descriptor binding number is " + std::to_string(b.binding) + ", beyond " +
+                     std::to_string(kMaxShaderBindingNumber - 1);
+            return false;
+        }
+    for (const ShaderVertexInput& v : out.vertexInputs)
+        if (v.location >= kMaxShaderInputLocation) {
+            reason = "a vertex input location is " + std::to_string(v.location) + ", beyond " +
+                     std::to_string(kMaxShaderInputLocation - 1);
+            return false;
+        }
+    if (out.looseUniformSize > kMaxLooseUniformSize) {
+        reason = "its loose uniforms take " + std::to_string(out.looseUniformSize) + " bytes, more than " +
+                 std::to_string(kMaxLooseUniformSize);
         return false;
     }
     return true;
