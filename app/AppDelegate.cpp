@@ -39,18 +39,26 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::requestQuit() { s_quitRequests.fetch_add(1); }
 
+int AppDelegate::getQuitRequests() { return s_quitRequests.load(); }
+
 void AppDelegate::installSignalHandlers() {
     Kesto::setQuitRequestSource(&s_quitRequests); // long data-file reads stop on a request
     struct sigaction action = {};
     action.sa_handler = &onTerminationSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Every request to end (interrupt, terminate, hang-up, quit) leaves through the termination
+    // sequence, so the game is saved.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+    // A reader that goes away (gulper --verbose | head) is a failed write, not the end.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_options = options;
-    s_quitRequests.store(0);
+    // A request that arrived before launch (a signal during start-up) is kept: run() leaves at once.
     Kesto::setVerbose(options.verbose);
     if (options.verbose) Kesto::setLogConsole(stdout);
     if (options.validation) setenv("GULPER_VALIDATION", "1", 1);
@@ -95,7 +103,8 @@ void AppDelegate::willTerminate() {
     if (m_terminated) return;
     m_terminated = true;
     Kesto::logMessage("[app] applicationWillTerminate\n");
-    Kesto::PipelineDatabase::save(Kesto::PipelineDatabase::get(), "pipelineDB.bin");
+    if (Kesto::PipelineDatabase* database = Kesto::PipelineDatabase::get())
+        Kesto::PipelineDatabase::save(database, Kesto::PipelineDatabase::kSavedName);
     if (GAMEApplication* app = GameViewController::getApplication()) {
         Kesto::logMessage("[app] - application terminate\n");
         app->terminate();
@@ -123,6 +132,7 @@ void AppDelegate::touchesBegan(float x, float y) {
     Kesto::SharedTouchState& touch = Kesto::sharedTouch();
     Kesto::toLogicalTouch(x, y, touch.x, touch.y);
     touch.down = 1;
+    touch.tapped = 1;
     m_lastTouchX = x;
     m_lastTouchY = y;
 }
@@ -145,6 +155,7 @@ void AppDelegate::touchesCancelled(float previousX, float previousY) {
     Kesto::toLogicalTouch(previousX, previousY, x, y);
     if (Kesto::InputMgr* input = Kesto::InputMgr::getSingleton()) input->onTouchUp(x, y);
     Kesto::sharedTouch().down = 0;
+    Kesto::sharedTouch().tapped = 0; // a cancelled touch is no tap
 }
 
 void AppDelegate::pumpEvents() {
@@ -216,10 +227,14 @@ int AppDelegate::run() {
             SDL_Delay(10);
             continue;
         }
-        link->waitForNextRefresh(Kesto::VKGraphicContext::get()->presentsToWindow());
+        link->waitForNextRefresh();
         m_viewController->renderLoop();
         lastTick = Clock::now();
-        if (m_ticks++ == 0) firstTick = lastTick;
+        if (m_ticks++ == 0) {
+            // The first tick starts the engine: the beat (and the measured rate) starts after it.
+            firstTick = lastTick;
+            link->restartClock();
+        }
         if (m_options.frames > 0 && static_cast<int64_t>(m_ticks) >= m_options.frames) break;
     }
     if (m_ticks > 1) {
@@ -231,6 +246,8 @@ int AppDelegate::run() {
         status = 1;
     }
     willTerminate();
+    // The requests this run answered (and any that came during termination) are used up.
+    s_quitRequests.store(0);
     Kesto::logMessage("[app] frames: %llu, %.1f frames per second\n", static_cast<unsigned long long>(m_ticks),
                       m_measuredFps);
     return status;

@@ -33,6 +33,8 @@ public:
     int run();
     // Asks the main loop to leave (safe from a signal handler).
     static void requestQuit();
+    // Requests not yet answered by a run.
+    static int getQuitRequests();
     static void installSignalHandlers();
 
     GameViewController* getViewController() { return m_viewController.get(); }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #ifndef KESTO_RESOURCE_ROOT
 #define KESTO_RESOURCE_ROOT "resIOS/"
@@ -85,4 +87,12 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, ShellOptio
     }
     if (!options.root.empty() && options.root.back() != '/') options.root += '/';
     return CommandLineResult::Run;
+}
+
+bool checkResourceRoot(const ShellOptions& options, std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(options.root, code)) return true;
+    error = "the resource root " + options.root + " is not a folder";
+    if (code && code != std::errc::no_such_file_or_directory) error += " (" + code.message() + ")";
+    return false;
 }

@@ -21,3 +21,6 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, ShellOptio
 const char* usageText();
 // $XDG_DATA_HOME/gulper, or ~/.local/share/gulper when it is not set.
 std::string defaultDataFolder();
+// The resource root must name a folder: a game without its resources cannot run. False, with
+// the reason, otherwise.
+bool checkResourceRoot(const ShellOptions& options, std::string& error);

@@ -65,9 +65,10 @@ void GameViewController::renderLoop() {
         loadConfigEntry(getConfigEntry());
         Kesto::VKGraphicContext::setGameView(m_view);
         Kesto::IPDeviceMgr::setGameView(m_view);
-        // The pipeline list of earlier runs, before any shader program is created; kept for the
-        // whole run and written at termination.
-        if (!Kesto::PipelineDatabase::get()) new Kesto::PipelineDatabase("shaders/pipelineDB.bin");
+        // The pipeline list of earlier runs (the one the last run saved, else the shipped one),
+        // before any shader program is created; kept for the whole run and written at termination.
+        if (!Kesto::PipelineDatabase::get())
+            new Kesto::PipelineDatabase(Kesto::PipelineDatabase::kSavedName, Kesto::PipelineDatabase::kShippedPath);
         s_application->init();
         m_firstTickDone = true;
     }

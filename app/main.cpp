@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "engine/vulkan/VKGraphicContext.h"
 
 #include <cstdio>
 
@@ -15,6 +16,15 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLineResult::Run:
         break;
+    }
+    // What the game cannot run without: its resources and a graphics driver.
+    if (!checkResourceRoot(options, error)) {
+        std::fprintf(stderr, "gulper: %s\n", error.c_str());
+        return 1;
+    }
+    if (!Kesto::VKGraphicContext::findDriver(error)) {
+        std::fprintf(stderr, "gulper: %s\n", error.c_str());
+        return 1;
     }
     AppDelegate::installSignalHandlers();
     AppDelegate app;

@@ -34,6 +34,8 @@ pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(Vulkan REQUIRED COMPONENTS glslc)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(spirv_cross_c_shared CONFIG REQUIRED)
+# The SPIR-V validator (static libraries only), run on every shader before its reflection.
+find_package(SPIRV-Tools CONFIG REQUIRED)
 
 if(KESTO_TESTS)
   find_package(GTest REQUIRED)

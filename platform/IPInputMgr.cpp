@@ -35,6 +35,7 @@ void IPInputMgr::reset() {
     std::memset(m_values, 0, sizeof(m_values));
     std::memset(m_previousValues, 0, sizeof(m_previousValues));
     std::memset(m_keysLive, 0, sizeof(m_keysLive));
+    std::memset(m_keysPressed, 0, sizeof(m_keysPressed));
     std::memset(m_keys, 0, sizeof(m_keys));
     std::memset(m_previousKeys, 0, sizeof(m_previousKeys));
 }
@@ -87,13 +88,15 @@ bool IPInputMgr::isDeviceConnected(int32_t device) {
 RawTextField* IPInputMgr::createTextField() { return new IOSRawTextField(); }
 
 int32_t IPInputMgr::update(int64_t dtMs) {
-    const SharedTouchState& touch = sharedTouch();
+    SharedTouchState& touch = sharedTouch();
     m_previousX = m_x;
     m_previousY = m_y;
     m_previousDown = m_down;
     m_x = static_cast<int16_t>(touch.x);
     m_y = static_cast<int16_t>(touch.y);
-    m_down = touch.down != 0;
+    // A touch that began and ended since the last update is down for this frame.
+    m_down = touch.down != 0 || touch.tapped != 0;
+    touch.tapped = 0;
     m_doubleTap = false;
 
     if (m_previousDown && !m_down) {
@@ -104,7 +107,8 @@ int32_t IPInputMgr::update(int64_t dtMs) {
 
     std::memcpy(m_previousValues, m_values, sizeof(m_values));
     std::memcpy(m_previousKeys, m_keys, sizeof(m_keys));
-    std::memcpy(m_keys, m_keysLive, sizeof(m_keys));
+    for (int32_t i = 0; i < kKeyCount; ++i) m_keys[i] = m_keysLive[i] || m_keysPressed[i];
+    std::memset(m_keysPressed, 0, sizeof(m_keysPressed));
     pollControllers();
     return InputMgr::update(dtMs);
 }
@@ -118,7 +122,10 @@ void IPInputMgr::pollControllers() {
         KestoGCControllerManager::Slot& slot = controllers.getSlot(pad);
         float* v = m_values[pad];
         const float* axes = slot.axes;
-        const bool* buttons = slot.buttons;
+        // Held now, or pressed and released since the last poll.
+        bool buttons[SDL_CONTROLLER_BUTTON_MAX];
+        for (int32_t b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) buttons[b] = slot.buttons[b] || slot.pressed[b];
+        std::memset(slot.pressed, 0, sizeof(slot.pressed));
 
         v[InputCode::kL2] = axes[SDL_CONTROLLER_AXIS_TRIGGERLEFT];
         v[InputCode::kR2] = axes[SDL_CONTROLLER_AXIS_TRIGGERRIGHT];
@@ -169,7 +176,10 @@ void IPInputMgr::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int32_t code = keyCodeOfScancode(event.key.keysym.scancode);
-        if (code >= 0) m_keysLive[code - InputCode::kFirstKey] = event.type == SDL_KEYDOWN;
+        if (code >= 0) {
+            m_keysLive[code - InputCode::kFirstKey] = event.type == SDL_KEYDOWN;
+            if (event.type == SDL_KEYDOWN) m_keysPressed[code - InputCode::kFirstKey] = true;
+        }
         IOSRawTextField::dispatchEvent(event);
         break;
     }

@@ -53,8 +53,10 @@ private:
 
     PadTable m_values = {};
     PadTable m_previousValues = {};
-    // Keys as the events leave them, and this frame's and the previous frame's copies.
+    // Keys as the events leave them, keys pressed since the last update (a tap shorter than a
+    // frame), and this frame's and the previous frame's copies.
     KeyTable m_keysLive = {};
+    KeyTable m_keysPressed = {};
     KeyTable m_keys = {};
     KeyTable m_previousKeys = {};
     bool m_padPresent[kPadSlots] = {};

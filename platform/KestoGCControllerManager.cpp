@@ -99,6 +99,7 @@ void KestoGCControllerManager::handleEvent(const SDL_Event& event) {
         if (index < 0 || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) break;
         const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
         m_slots[index].buttons[button] = down;
+        if (down) m_slots[index].pressed[button] = true;
         // The menu button is a pause request, read once by the next poll.
         if (down && button == SDL_CONTROLLER_BUTTON_START) m_slots[index].pausePressed = true;
         break;

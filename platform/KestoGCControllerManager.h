@@ -21,6 +21,9 @@ public:
         bool pausePressed = false;
         float axes[SDL_CONTROLLER_AXIS_MAX] = {}; // sticks -1 to 1 (y up), triggers 0 to 1
         bool buttons[SDL_CONTROLLER_BUTTON_MAX] = {};
+        // Buttons pressed since the input manager's last poll (cleared by it), so that a press
+        // and release between two polls is still seen once.
+        bool pressed[SDL_CONTROLLER_BUTTON_MAX] = {};
     };
 
     static KestoGCControllerManager& sharedInstance();

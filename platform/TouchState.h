@@ -1,6 +1,7 @@
 #pragma once
 // The touch shared between the window's event handlers and the input manager: the position in
-// logical screen units and whether the finger (the mouse's left button) is down.
+// logical screen units and whether the finger (the mouse's left button) is down or went down
+// since the input manager last looked.
 
 #include <cstdint>
 
@@ -10,6 +11,9 @@ struct SharedTouchState {
     int32_t x = 0;
     int32_t y = 0;
     uint8_t down = 0;
+    // Set by every touch-down and cleared by the input manager's update: a touch that began and
+    // ended between two updates still counts as down for one frame.
+    uint8_t tapped = 0;
 };
 
 SharedTouchState& sharedTouch();

@@ -19,13 +19,17 @@ class StateTable {
 public:
     explicit StateTable(const char* name) : m_name(name) {}
 
-    uint8_t intern(const Record& record, uint32_t hash) {
+    // A new record is only added while more than `reserve` places are free; otherwise a full
+    // table stops the program (reserve 0) or the answer is kNoRenderState (reserve > 0, see
+    // tryRegister).
+    uint8_t intern(const Record& record, uint32_t hash, int reserve = 0) {
         const uint8_t known = find(record, hash, m_count.load(std::memory_order_acquire));
         if (known != kNoRenderState) return known;
         std::lock_guard<CountingLock> guard(m_lock);
         const uint8_t count = m_count.load(std::memory_order_acquire);
         const uint8_t again = find(record, hash, count);
         if (again != kNoRenderState) return again;
+        if (reserve > 0 && count + reserve >= Capacity) return kNoRenderState;
         if (count >= Capacity)
             assertFailed("count < capacity", __FILE__, __LINE__, "the %s table is full (%d records)", m_name, Capacity);
         m_records[count] = record;
@@ -53,11 +57,11 @@ private:
     CountingLock m_lock;
 };
 
-StateTable<VertexDeclaration, 64> s_declarations("vertex declaration");
-StateTable<BlendState, 32> s_blendStates("blend state");
-StateTable<DepthState, 16> s_depthStates("depth state");
-StateTable<StencilState, 32> s_stencilStates("stencil state");
-StateTable<RasterizerState, 32> s_rasterizerStates("rasterizer state");
+StateTable<VertexDeclaration, kVertexDeclarationCapacity> s_declarations("vertex declaration");
+StateTable<BlendState, kBlendStateCapacity> s_blendStates("blend state");
+StateTable<DepthState, kDepthStateCapacity> s_depthStates("depth state");
+StateTable<StencilState, kStencilStateCapacity> s_stencilStates("stencil state");
+StateTable<RasterizerState, kRasterizerStateCapacity> s_rasterizerStates("rasterizer state");
 
 BlendState normalised(BlendState s) {
     s.writeMask &= 0x0F;
@@ -135,6 +139,28 @@ uint8_t registerRasterizerState(const RasterizerState& state) {
 uint8_t registerVertexDeclaration(const VertexElement* elements) {
     const VertexDeclaration declaration = declarationOf(elements);
     return s_declarations.intern(declaration, hashVertexElements(declaration.elements));
+}
+
+// States read from outside (the pipeline list file) leave a quarter of each table to the states
+// the running game makes itself.
+uint8_t tryRegisterBlendState(const BlendState& state) {
+    const BlendState s = normalised(state);
+    return s_blendStates.intern(s, hashBlendState(s), kBlendStateCapacity / 4);
+}
+uint8_t tryRegisterDepthState(const DepthState& state) {
+    const DepthState s = normalised(state);
+    return s_depthStates.intern(s, hashDepthState(s), kDepthStateCapacity / 4);
+}
+uint8_t tryRegisterStencilState(const StencilState& state) {
+    return s_stencilStates.intern(state, hashStencilState(state), kStencilStateCapacity / 4);
+}
+uint8_t tryRegisterRasterizerState(const RasterizerState& state) {
+    const RasterizerState s = normalised(state);
+    return s_rasterizerStates.intern(s, hashRasterizerState(s), kRasterizerStateCapacity / 4);
+}
+uint8_t tryRegisterVertexDeclaration(const VertexElement* elements) {
+    const VertexDeclaration declaration = declarationOf(elements);
+    return s_declarations.intern(declaration, hashVertexElements(declaration.elements), kVertexDeclarationCapacity / 4);
 }
 
 const BlendState& getBlendStateRecord(uint8_t id) { return s_blendStates.get(id); }

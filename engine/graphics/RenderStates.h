@@ -70,6 +70,13 @@ struct VertexDeclaration {
 static_assert(sizeof(BlendState) == 6 && sizeof(DepthState) == 2 && sizeof(StencilState) == 7);
 static_assert(sizeof(RasterizerState) == 12 && sizeof(VertexElement) == 4 && sizeof(VertexDeclaration) == 56);
 
+// Places in each state table.
+constexpr int kVertexDeclarationCapacity = 64;
+constexpr int kBlendStateCapacity = 32;
+constexpr int kDepthStateCapacity = 16;
+constexpr int kStencilStateCapacity = 32;
+constexpr int kRasterizerStateCapacity = 32;
+
 // Each returns the id of an equal record when one is registered, else registers it. A full table
 // stops the program with a message naming it.
 uint8_t registerBlendState(const BlendState& state);
@@ -78,6 +85,13 @@ uint8_t registerStencilState(const StencilState& state);
 uint8_t registerRasterizerState(const RasterizerState& state);
 // The list ends with a zero element (or after 12 elements).
 uint8_t registerVertexDeclaration(const VertexElement* elements);
+// The same for states read from outside the program: a new record is only added while a quarter
+// of the table stays free for the program's own states; kNoRenderState otherwise (never a stop).
+uint8_t tryRegisterBlendState(const BlendState& state);
+uint8_t tryRegisterDepthState(const DepthState& state);
+uint8_t tryRegisterStencilState(const StencilState& state);
+uint8_t tryRegisterRasterizerState(const RasterizerState& state);
+uint8_t tryRegisterVertexDeclaration(const VertexElement* elements);
 
 const BlendState& getBlendStateRecord(uint8_t id);
 const DepthState& getDepthStateRecord(uint8_t id);

@@ -5,6 +5,8 @@
 
 #include "engine/files/File.h"
 #include "engine/files/FileMgr.h"
+#include "engine/files/PersistentMgr.h"
+#include "engine/core/log/Log.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "engine/vulkan/VKShader.h"
 #include "engine/vulkan/VKShaderProgram.h"
@@ -27,17 +29,44 @@ PipelineDatabase::~PipelineDatabase() {
 
 PipelineDatabase* PipelineDatabase::get() { return s_database.load(); }
 
-void PipelineDatabase::load(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (!path || !readResourceBytes(path, bytes)) return;
-    loadFromBytes(bytes.data(), bytes.size());
+PipelineDatabase::PipelineDatabase(const char* savedName, const char* shippedPath) {
+    s_database.store(this);
+    loadSavedOrShipped(savedName, shippedPath);
 }
 
-void PipelineDatabase::loadFromBytes(const uint8_t* data, size_t size) {
+bool PipelineDatabase::load(const char* path) {
+    std::vector<uint8_t> bytes;
+    if (!path || !readResourceBytes(path, bytes)) return false;
+    return loadFromBytes(bytes.data(), bytes.size());
+}
+
+bool PipelineDatabase::loadFromBytes(const uint8_t* data, size_t size) {
     PipelineGroups groups;
-    PipelineFile::parse(data, size, groups);
+    const bool accepted = PipelineFile::parse(data, size, groups);
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [key, records] : groups) m_groups[key] = std::move(records);
+    return accepted;
+}
+
+PipelineDatabase::Source PipelineDatabase::loadSavedOrShipped(const char* savedName, const char* shippedPath) {
+    PersistentMgr* persistence = PersistentMgr::getSingleton();
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (savedName && persistence && persistence->load(savedName, &data, &size) == PersistentMgr::kOk) {
+        const bool accepted = loadFromBytes(data, size);
+        delete[] data;
+        if (accepted) {
+            logMessage("[graphics] pipeline database: the list saved by an earlier run\n");
+            return Source::kSaved;
+        }
+        printText("Warning: pipeline database: the saved \"%s\" is not a pipeline list; the shipped one is read\n",
+                  savedName);
+    }
+    if (shippedPath && load(shippedPath)) {
+        logMessage("[graphics] pipeline database: the shipped list %s\n", shippedPath);
+        return Source::kShipped;
+    }
+    return Source::kNone;
 }
 
 std::vector<uint8_t> PipelineDatabase::toBytes() {
@@ -45,14 +74,22 @@ std::vector<uint8_t> PipelineDatabase::toBytes() {
     return PipelineFile::write(m_groups);
 }
 
-void PipelineDatabase::save(PipelineDatabase* database, const char* path) {
-    FileMgr* files = FileMgr::getSingleton();
-    if (!database || !files || !path) return;
-    std::unique_ptr<File> file(files->openFile(path));
-    if (!file || !file->open(File::kModeWrite)) return;
+bool PipelineDatabase::save(PipelineDatabase* database, const char* name) {
+    if (!database || !name) return false;
+    PersistentMgr* persistence = PersistentMgr::getSingleton();
+    if (!persistence) {
+        printText("Warning: pipeline database: no save storage; \"%s\" not written\n", name);
+        return false;
+    }
+    // A temporary file, synced, then renamed over the old list: an interrupted or failed save
+    // leaves the previous list whole.
     const std::vector<uint8_t> bytes = database->toBytes();
-    file->write(bytes.data(), uint32_t(bytes.size()));
-    file->close();
+    if (persistence->save(name, bytes.data(), uint32_t(bytes.size())) != PersistentMgr::kOk) {
+        printText("Warning: pipeline database: could not save \"%s\"; the next run prewarms from the previous list\n",
+                  name);
+        return false;
+    }
+    return true;
 }
 
 PipelineRecord PipelineDatabase::recordFromKey(const PipelineStateKey& key) {
@@ -73,15 +110,25 @@ PipelineRecord PipelineDatabase::recordFromKey(const PipelineStateKey& key) {
     return r;
 }
 
-bool PipelineDatabase::keyFromRecord(const PipelineRecord& r, PipelineStateKey& key) {
+bool PipelineDatabase::keyFromRecord(const PipelineRecord& r, PipelineStateKey& key, const char** fullTable) {
     key = PipelineStateKey{};
-    if (r.hasBlend) key.blendStateId = registerBlendState(r.blend);
-    if (r.hasDepth) key.depthStateId = registerDepthState(r.depth);
-    if (r.hasStencil) key.stencilStateId = registerStencilState(r.stencil);
-    if (r.hasRasterizer) key.rasterizerStateId = registerRasterizerState(r.rasterizer);
+    // The file's states only take places the tables can spare; a record that needs more is
+    // dropped, the game goes on.
+    const char* full = nullptr;
+    if (r.hasBlend && (key.blendStateId = tryRegisterBlendState(r.blend)) == kNoRenderState) full = "blend state";
+    if (!full && r.hasDepth && (key.depthStateId = tryRegisterDepthState(r.depth)) == kNoRenderState)
+        full = "depth state";
+    if (!full && r.hasStencil && (key.stencilStateId = tryRegisterStencilState(r.stencil)) == kNoRenderState)
+        full = "stencil state";
+    if (!full && r.hasRasterizer &&
+        (key.rasterizerStateId = tryRegisterRasterizerState(r.rasterizer)) == kNoRenderState)
+        full = "rasterizer state";
     VertexElement elements[kMaxVertexElements + 1] = {};
     for (size_t i = 0; i < r.elements.size() && i < size_t(kMaxVertexElements); ++i) elements[i] = r.elements[i];
-    key.vertexDeclarationId = registerVertexDeclaration(elements);
+    if (!full && (key.vertexDeclarationId = tryRegisterVertexDeclaration(elements)) == kNoRenderState)
+        full = "vertex declaration";
+    if (fullTable) *fullTable = full;
+    if (full) return false;
     RenderPassDescription description;
     description.attachments = r.attachments;
     VKGraphicContext* context = VKGraphicContext::get();
@@ -119,6 +166,7 @@ void PipelineDatabase::prewarmProgram(VKShaderProgram* program) {
     }
     const VKShader* fragment = program->getStageShader(ShaderStage::kFragment);
     const uint32_t outputs = fragment ? fragment->getOutputCount() : 0;
+    std::vector<size_t> dropped;
     for (size_t i = 0; i < records.size(); ++i) {
         const PipelineRecord& r = records[i];
         // Only targets whose colour attachments match the program's outputs can be built.
@@ -126,7 +174,15 @@ void PipelineDatabase::prewarmProgram(VKShaderProgram* program) {
         for (const RenderPassAttachment& a : r.attachments) colours += isDepthStencilFormat(a.format) ? 0 : 1;
         if (colours != outputs) continue;
         PipelineStateKey key;
-        if (!keyFromRecord(r, key)) continue;
+        const char* fullTable = nullptr;
+        if (!keyFromRecord(r, key, &fullTable)) {
+            if (fullTable) {
+                printText("Warning: pipeline database: a record of program %08x needs more %s records than the "
+                          "table can hold; dropped\n", id, fullTable);
+                dropped.push_back(i);
+            }
+            continue;
+        }
         const uint32_t hash = key.getHash();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -135,6 +191,12 @@ void PipelineDatabase::prewarmProgram(VKShaderProgram* program) {
         }
         program->getPipeline(key);
     }
+    if (dropped.empty()) return;
+    // Records are only ever appended meanwhile, so the indices still name the dropped ones.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<PipelineRecord>& group = m_groups[id];
+    for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)
+        if (*it < group.size()) group.erase(group.begin() + std::ptrdiff_t(*it));
 }
 
 PipelineGroups PipelineDatabase::getGroups() {

@@ -84,11 +84,23 @@ public:
 
     static PipelineDatabase* get();
 
-    // Replaces the groups the file names; a missing or refused file changes nothing.
-    void load(const char* path);
-    void loadFromBytes(const uint8_t* data, size_t size);
-    // Through the file manager (documents folder); nothing written when the file cannot be opened.
-    static void save(PipelineDatabase* database, const char* path);
+    // The program's database: the list a previous run saved (savedName through the persistence
+    // layer, in the documents folder) when there is one, the shipped list (shippedPath under the
+    // resource root) otherwise.
+    PipelineDatabase(const char* savedName, const char* shippedPath);
+
+    static constexpr const char* kSavedName = "pipelineDB.bin";
+    static constexpr const char* kShippedPath = "shaders/pipelineDB.bin";
+
+    // Replaces the groups the file names; a missing or refused file changes nothing. False when
+    // nothing was read (no file, or no pipeline list header).
+    bool load(const char* path);
+    bool loadFromBytes(const uint8_t* data, size_t size);
+    enum class Source { kNone, kSaved, kShipped };
+    Source loadSavedOrShipped(const char* savedName, const char* shippedPath);
+    // Through the persistence layer (documents folder, written atomically); false, with a
+    // warning, when it could not be written.
+    static bool save(PipelineDatabase* database, const char* name);
     // The file's bytes.
     std::vector<uint8_t> toBytes();
 
@@ -102,8 +114,9 @@ public:
     size_t getGroupCount();
 
     static PipelineRecord recordFromKey(const PipelineStateKey& key);
-    // False when the record cannot make a key (no render pass could be had).
-    static bool keyFromRecord(const PipelineRecord& record, PipelineStateKey& key);
+    // False when the record cannot make a key: no render pass could be had, or a state table has
+    // no place to spare for one of its states (*fullTable then names the table).
+    static bool keyFromRecord(const PipelineRecord& record, PipelineStateKey& key, const char** fullTable = nullptr);
 
 private:
     std::mutex m_mutex;

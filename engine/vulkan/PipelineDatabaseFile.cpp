@@ -115,7 +115,7 @@ bool serializeRecord(PipelineStream& stream, PipelineRecord& r, bool* valid) {
                               : !attachmentsValid ? "an attachment format or layout outside the tables"
                                                   : recordProblem(r);
         if (problem) {
-            logMessage("[graphics] pipeline database: a record with %s dropped\n", problem);
+            printText("Warning: pipeline database: a record with %s dropped\n", problem);
             *valid = false;
         }
     }
@@ -124,13 +124,18 @@ bool serializeRecord(PipelineStream& stream, PipelineRecord& r, bool* valid) {
 
 bool serialize(PipelineStream& stream, PipelineGroups& groups) {
     uint32_t magic = kMagic;
-    if (!stream.u32(magic) || magic != kMagic) {
-        if (stream.isReading()) logMessage("[graphics] pipeline database: no header; nothing read\n");
+    if (!stream.u32(magic)) {
+        // An empty or cut file: the database stays empty, as without a file.
+        logMessage("[graphics] pipeline database: no header; nothing read\n");
+        return false;
+    }
+    if (magic != kMagic) {
+        printText("Warning: pipeline database: not a pipeline list (magic %08x); nothing read\n", magic);
         return false;
     }
     uint32_t groupCount = uint32_t(groups.size());
     if (!stream.u32(groupCount)) {
-        logMessage("[graphics] pipeline database: no group count; nothing read\n");
+        printText("Warning: pipeline database: no group count; nothing read\n");
         return false;
     }
     if (!stream.isReading()) {
@@ -147,11 +152,11 @@ bool serialize(PipelineStream& stream, PipelineGroups& groups) {
     for (uint32_t g = 0; g < groupCount; ++g) {
         uint32_t key = 0, n = 0;
         if (!stream.u32(key) || !stream.u32(n)) {
-            logMessage("[graphics] pipeline database: group %u cut short; it and later groups dropped\n", g);
+            printText("Warning: pipeline database: group %u cut short; it and later groups dropped\n", g);
             return true;
         }
         if (size_t(n) > stream.remaining() / kMinRecordSize) {
-            logMessage("[graphics] pipeline database: group %u claims %u records, more than the file holds; it and "
+            printText("Warning: pipeline database: group %u claims %u records, more than the file holds; it and "
                        "later groups dropped\n", g, n);
             return true;
         }
@@ -160,7 +165,7 @@ bool serialize(PipelineStream& stream, PipelineGroups& groups) {
             PipelineRecord record;
             bool valid = true;
             if (!serializeRecord(stream, record, &valid)) {
-                logMessage("[graphics] pipeline database: group %u record %u cut short; the group and later groups "
+                printText("Warning: pipeline database: group %u record %u cut short; the group and later groups "
                            "dropped\n", g, i);
                 return true;
             }

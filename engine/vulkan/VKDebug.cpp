@@ -215,6 +215,12 @@ void VKGraphicContext::endDebugLabel(GraphicContext* context) {
     }
 }
 
+bool VKGraphicContext::reportResult(VkResult result, const char* call, const char* file, int line) {
+    if (result == VK_SUCCESS) return true;
+    printText("Vulkan error: %s failed: %s (%s:%d)\n", call, getResultName(result), file, line);
+    return false;
+}
+
 const char* VKGraphicContext::getResultName(VkResult result) {
     switch (int32_t(result)) {
 #define NAME(x) \

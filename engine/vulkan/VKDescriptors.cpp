@@ -55,7 +55,8 @@ VkDescriptorSetLayout getDescriptorSetLayout(const std::vector<ShaderBinding>& b
     info.bindingCount = uint32_t(entries.size());
     info.pBindings = entries.data();
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    vkCreateDescriptorSetLayout(VKGraphicContext::get()->getDevice(), &info, nullptr, &layout);
+    if (!KESTO_VK_REPORT(vkCreateDescriptorSetLayout(VKGraphicContext::get()->getDevice(), &info, nullptr, &layout)))
+        layout = VK_NULL_HANDLE;
     s_layouts[key] = layout;
     return layout;
 }

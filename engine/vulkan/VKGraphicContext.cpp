@@ -9,6 +9,8 @@
 #include <lodepng.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -92,6 +94,31 @@ GraphicContext* VKGraphicContext::getCurrentContext() const {
 void VKGraphicContext::setResolution(uint32_t width, uint32_t height) {
     m_resolutionWidth = std::max<uint32_t>(1, std::min<uint32_t>(width, 0xFFFF));
     m_resolutionHeight = std::max<uint32_t>(1, std::min<uint32_t>(height, 0xFFFF));
+}
+
+bool VKGraphicContext::findDriver(std::string& problem) {
+    pinVulkanLibraries(false);
+    VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+    app.pApplicationName = "gulper";
+    app.apiVersion = VK_MAKE_VERSION(1, 0, 0);
+    VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+    info.pApplicationInfo = &app;
+    VkInstance instance = VK_NULL_HANDLE;
+    const VkResult result = vkCreateInstance(&info, nullptr, &instance);
+    if (result != VK_SUCCESS) {
+        problem = result == VK_ERROR_INCOMPATIBLE_DRIVER
+                      ? "no Vulkan driver was found (install one, such as Mesa's Vulkan drivers)"
+                      : std::string("Vulkan could not start: ") + getResultName(result);
+        return false;
+    }
+    uint32_t count = 0;
+    const VkResult listed = vkEnumeratePhysicalDevices(instance, &count, nullptr);
+    vkDestroyInstance(instance, nullptr);
+    if (listed != VK_SUCCESS || count == 0) {
+        problem = "the Vulkan driver reports no graphics device";
+        return false;
+    }
+    return true;
 }
 
 void VKGraphicContext::init(SDL_Window* view, uint32_t flags) {
@@ -1033,9 +1060,24 @@ bool VKGraphicContext::saveScreenshot(const char* path) {
                   m_device != VK_NULL_HANDLE && !m_headless && !m_frameCapture ? " (frame capture is off)" : "");
         return false;
     }
-    const unsigned error = lodepng::encode(path, rgba, width, height);
+    std::vector<unsigned char> png;
+    const unsigned error = lodepng::encode(png, rgba, width, height);
     if (error) {
-        printText("Screenshot: could not write %s: %s\n", path, lodepng_error_text(error));
+        printText("Screenshot: could not encode %s: %s\n", path, lodepng_error_text(error));
+        return false;
+    }
+    // Every step of the write is checked: a full disk shows at the write, the flush or the close.
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        printText("Screenshot: could not create %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    written = std::fflush(file) == 0 && written;
+    const int writeErrno = errno;
+    if (std::fclose(file) != 0) written = false;
+    if (!written) {
+        printText("Screenshot: could not write %s: %s\n", path, std::strerror(writeErrno ? writeErrno : errno));
         return false;
     }
     if (isVerbose()) printText("Screenshot: %ux%u written to %s\n", width, height, path);

@@ -38,6 +38,11 @@ class VKTexture;
                                   ::Kesto::VKGraphicContext::getResultName(kestoVkResult_));     \
     } while (0)
 
+// For creations the program survives without (shader modules, pipeline layouts, pipelines): a
+// result other than success is reported with the same text as above and the program goes on with
+// a null handle. The value is whether the call succeeded.
+#define KESTO_VK_REPORT(call) ::Kesto::VKGraphicContext::reportResult((call), #call, __FILE__, __LINE__)
+
 // One frame in flight: its command context, its synchronisation and the image it renders into.
 struct GraphicFrame {
     uint64_t frameNumber = 0;
@@ -242,7 +247,12 @@ public:
     void setObjectName(uint64_t handle, VkObjectType objectType, const char* name);
     void beginDebugLabel(GraphicContext* context, const char* name);
     void endDebugLabel(GraphicContext* context);
+    // Whether a Vulkan driver with at least one device is there (a bare instance is made and
+    // destroyed); what is missing otherwise.
+    static bool findDriver(std::string& problem);
     static const char* getResultName(VkResult result);
+    // Prints "Vulkan error: <call> failed: <result name>" unless the result is success.
+    static bool reportResult(VkResult result, const char* call, const char* file, int line);
     std::vector<const char*> getValidationLayers();
     static VKAPI_ATTR VkBool32 VKAPI_CALL debugCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
                                                         VkDebugUtilsMessageTypeFlagsEXT types,

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/Shader.h"
@@ -45,8 +46,17 @@ struct ShaderReflection {
 
 // Reflects SPIR-V words of a stage; false (nothing filled) when the library refuses the module.
 bool reflectSpirv(const uint32_t* words, size_t wordCount, uint8_t stage, ShaderReflection& out);
-// Checks the size (a non-zero multiple of 4) and the magic number; a reason when refused.
-bool checkSpirv(const uint8_t* bytes, size_t size, const char** reason);
+// Checks the size (a non-zero multiple of 4), the magic number and the module itself (the SPIR-V
+// validator, for Vulkan 1.0); the reason when refused.
+bool checkSpirv(const uint8_t* bytes, size_t size, std::string& reason);
+// The largest numbers a module may use: descriptor binding numbers and vertex input locations
+// below these, a loose-uniform block of at most this many bytes (a device's smallest uniform range).
+constexpr uint32_t kMaxShaderBindingNumber = 64;
+constexpr uint32_t kMaxShaderInputLocation = 16;
+constexpr uint32_t kMaxLooseUniformSize = 16384;
+// checkSpirv, then reflectSpirv, then the limits above: what a shader's load does before it makes
+// a module.
+bool readSpirvModule(const uint8_t* bytes, size_t size, uint8_t stage, ShaderReflection& out, std::string& reason);
 
 extern const uint32_t kLooseUniformsHash;
 

@@ -73,7 +73,8 @@ VKShaderProgram::VKShaderProgram(const ShaderProgramDescription& description) : 
             VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
             info.setLayoutCount = layoutCount;
             info.pSetLayouts = layouts;
-            vkCreatePipelineLayout(device, &info, nullptr, &m_pipelineLayout);
+            if (!KESTO_VK_REPORT(vkCreatePipelineLayout(device, &info, nullptr, &m_pipelineLayout)))
+                m_pipelineLayout = VK_NULL_HANDLE;
         }
         if (compute && compute->getModule() && m_pipelineLayout) {
             VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
@@ -84,8 +85,10 @@ VKShaderProgram::VKShaderProgram(const ShaderProgramDescription& description) : 
             info.layout = m_pipelineLayout;
             info.basePipelineIndex = -1;
             VkPipeline pipeline = VK_NULL_HANDLE;
-            vkCreateComputePipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
-            context->setObjectName(uint64_t(pipeline), VK_OBJECT_TYPE_PIPELINE, m_name.c_str());
+            if (KESTO_VK_REPORT(vkCreateComputePipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline)))
+                context->setObjectName(uint64_t(pipeline), VK_OBJECT_TYPE_PIPELINE, m_name.c_str());
+            else
+                pipeline = VK_NULL_HANDLE;
             m_pipelines[0] = pipeline;
             m_lastPipeline = pipeline;
             ++m_createdPipelines;
@@ -367,8 +370,9 @@ VkPipeline VKShaderProgram::createPipeline(PipelineStateKey& key) {
     info.subpass = 0;
     info.basePipelineIndex = -1;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    vkCreateGraphicsPipelines(context->getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
     ++m_createdPipelines;
+    if (!KESTO_VK_REPORT(vkCreateGraphicsPipelines(context->getDevice(), VK_NULL_HANDLE, 1, &info, nullptr, &pipeline)))
+        return VK_NULL_HANDLE; // stored, so the draws with this state are skipped
     context->setObjectName(uint64_t(pipeline), VK_OBJECT_TYPE_PIPELINE, m_name.c_str());
     return pipeline;
 }

@@ -104,8 +104,10 @@ Global_GD& Global_GD::get() {
 
 int32_t Global_GD::load() {
     printText("Loading levelGD files");
-    m_tilesets.load();
-    printText("\nLoading levelGD files : success! \n");
+    if (m_tilesets.load())
+        printText("\nLoading levelGD files : success! \n");
+    else
+        printText("\nLoading levelGD files : failed: the tilesets (%s) could not be read\n", Tilesets_GD::kPath);
     return 1;
 }
 

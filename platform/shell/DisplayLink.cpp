@@ -4,7 +4,10 @@
 
 namespace Kesto {
 
-DisplayLink::DisplayLink(int32_t framesPerSecond) { setPreferredFramesPerSecond(framesPerSecond); }
+DisplayLink::DisplayLink(int32_t framesPerSecond)
+    : m_now([] { return Clock::now(); }), m_sleepUntil([](Clock::time_point t) { std::this_thread::sleep_until(t); }) {
+    setPreferredFramesPerSecond(framesPerSecond);
+}
 
 void DisplayLink::setPreferredFramesPerSecond(int32_t framesPerSecond) {
     m_fps = framesPerSecond > 0 ? framesPerSecond : 60;
@@ -15,20 +18,32 @@ void DisplayLink::setPaused(bool paused) {
     m_paused = paused;
 }
 
-void DisplayLink::waitForNextRefresh(bool pacedByPresentation) {
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / m_fps));
-    const Clock::time_point now = Clock::now();
-    if (pacedByPresentation || !m_started) {
+void DisplayLink::setClock(NowFunction now, SleepFunction sleepUntil) {
+    m_now = std::move(now);
+    m_sleepUntil = std::move(sleepUntil);
+}
+
+DisplayLink::Clock::duration DisplayLink::period() const {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / m_fps));
+}
+
+void DisplayLink::restartClock() {
+    m_started = true;
+    m_next = m_now();
+}
+
+void DisplayLink::waitForNextRefresh() {
+    const Clock::time_point now = m_now();
+    if (!m_started) {
         m_started = true;
         m_next = now;
         return;
     }
-    m_next += period;
-    if (now > m_next + period) {
-        m_next = now;
-        return;
-    }
-    std::this_thread::sleep_until(m_next);
+    const Clock::duration step = period();
+    m_next += step;
+    // Refreshes missed while the frame ran are skipped: the next one on the beat after now.
+    if (now > m_next) m_next += step * ((now - m_next) / step + 1);
+    m_sleepUntil(m_next);
 }
 
 } // namespace Kesto

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -177,6 +180,56 @@ TEST_F(Shell, RunLeavesAfterTheFrameCountOrAQuitRequest) {
         EXPECT_EQ(shell.run(), 0);
         EXPECT_EQ(shell.getTicks(), 0u);
         EXPECT_TRUE(shell.hasTerminated());
+    }
+}
+
+// A request to end that arrives before launch is kept, and hang-up and quit end like interrupt
+// and terminate: through the termination sequence, which saves the game.
+TEST_F(Shell, EverySignalToEndRunsTheTerminationSequenceEvenBeforeLaunch) {
+    AppDelegate::installSignalHandlers();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        {
+            AppDelegate shell;
+            std::raise(signal); // during start-up, before the launch sequence
+            shell.didFinishLaunching(options());
+            EXPECT_EQ(shell.run(), 0) << signal;
+            EXPECT_EQ(shell.getTicks(), 0u) << signal;
+            EXPECT_TRUE(shell.hasTerminated()) << signal;
+            EXPECT_EQ(AppDelegate::getQuitRequests(), 0) << signal; // answered, not left for the next run
+        }
+        AppDelegate shell;
+        shell.didFinishLaunching(options());
+        shell.getViewController()->renderLoop();
+        MetaStateMgr::getInstance()->setMetaState(5);
+        const int before = SaveGame::get().getSaveCount();
+        std::raise(signal);
+        EXPECT_EQ(shell.run(), 0) << signal;
+        EXPECT_EQ(SaveGame::get().getSaveCount() - before, 1) << signal;
+    }
+    // A write into a closed pipe fails instead of ending the process.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    EXPECT_EQ(write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(ends[1]);
+}
+
+TEST(CommandLine, TheResourceRootMustBeAFolder) {
+    const std::string here = std::getenv("GULPER_SOURCE_ROOT") ? std::getenv("GULPER_SOURCE_ROOT") : ".";
+    struct Case {
+        std::string root;
+        bool accepted;
+    } cases[] = {{here + "/resIOS/", true}, {"/nonexistent/gulper/", false}, {here + "/README.md", false}};
+    for (const Case& c : cases) {
+        ShellOptions o;
+        o.root = c.root;
+        std::string error;
+        EXPECT_EQ(checkResourceRoot(o, error), c.accepted) << c.root;
+        EXPECT_EQ(error.empty(), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find(c.root), std::string::npos) << error;
+        }
     }
 }
 

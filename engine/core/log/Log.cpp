@@ -77,6 +77,12 @@ void logMessageV(const char* format, va_list args) {
         va_end(copy);
         std::fflush(stdout);
         if (s_console != stdout) std::fflush(s_console);
+        // The reader went away (a closed pipe) or the output is full: the trace stops there
+        // instead of failing on every later line.
+        if (std::ferror(stdout)) {
+            std::clearerr(stdout);
+            s_console = nullptr;
+        }
     }
 }
 

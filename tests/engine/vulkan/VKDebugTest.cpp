@@ -105,3 +105,15 @@ TEST(ResultNames, AFailedCallIsAFatalMessageNamingTheResult) {
         },
         "VK_ERROR_INITIALIZATION_FAILED");
 }
+
+// Creations the program survives without report a failure with the call and its result.
+TEST(DebugMessages, AFailedCreationIsReportedAndAnswersFalse) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(KESTO_VK_REPORT(VK_SUCCESS));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(KESTO_VK_REPORT(VK_ERROR_OUT_OF_DEVICE_MEMORY));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Vulkan error: VK_ERROR_OUT_OF_DEVICE_MEMORY failed: VK_ERROR_OUT_OF_DEVICE_MEMORY", 0), 0u)
+        << out;
+}

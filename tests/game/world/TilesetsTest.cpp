@@ -100,12 +100,23 @@ TEST_F(TilesetsTest, MissingFileOrTableReadsNothing) {
     EXPECT_EQ(tilesets.getEntries().size(), 1u);
 }
 
-TEST_F(TilesetsTest, LevelDataLoadReportsSuccessWhateverTheTilesetsGave) {
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Global_GD::get().load(), 1);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Loading levelGD files", 0), 0u);
-    EXPECT_NE(out.find("\nLoading levelGD files : success! \n"), std::string::npos);
+TEST_F(TilesetsTest, LevelDataLoadSaysWhatFailed) {
+    struct Case {
+        bool fileThere;
+        const char* line;
+    } cases[] = {
+        {false, "\nLoading levelGD files : failed: the tilesets (GD/Tilesets/Tilesets_GD.lua) could not be read\n"},
+        {true, "\nLoading levelGD files : success! \n"},
+    };
+    for (const Case& c : cases) {
+        if (c.fileThere) write(kPath, "Tilesets_GD = { tilesetList = { { ID = 'Wall' } } }");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Global_GD::get().load(), 1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("Loading levelGD files", 0), 0u);
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(out.find(c.fileThere ? ": failed" : "success!"), std::string::npos) << out;
+    }
 }
 
 TEST(TilesetsContentTest, ShippedTilesetsLoad) {

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,48 @@ TEST_F(IPInput, KeysReachTheKeyboardDevice) {
     EXPECT_EQ(log.lines.front(), "connect 9");
     EXPECT_EQ(log.lines[1], "press 9,29");
     EXPECT_EQ(log.lines[2], "release 9,29");
+}
+
+// A press and release that both land between two frames still shows as down for one frame.
+TEST_F(IPInput, ATapWithinOneFrameIsDownForThatFrame) {
+    input.setKeyboardConnected(true);
+    connect(5);
+    struct Case {
+        const char* what;
+        std::function<void()> tap;
+        std::function<bool()> down;
+    } cases[] = {
+        {"key",
+         [&] {
+             input.handleEvent(keyEvent(SDL_SCANCODE_SPACE, true));
+             input.handleEvent(keyEvent(SDL_SCANCODE_SPACE, false));
+         },
+         [&] { return input.isButtonDown(InputDevice::kKeyboard, InputCode::kKeySpace); }},
+        {"button",
+         [&] {
+             input.handleEvent(buttonEvent(5, SDL_CONTROLLER_BUTTON_A, true));
+             input.handleEvent(buttonEvent(5, SDL_CONTROLLER_BUTTON_A, false));
+         },
+         [&] { return input.isButtonDown(0, InputCode::kCross); }},
+        {"touch",
+         [&] {
+             SharedTouchState& touch = sharedTouch();
+             touch = SharedTouchState{30, 40, 1, 1}; // began ...
+             touch.down = 0;                          // ... and ended before the frame
+         },
+         [&] { return input.isTouching(); }},
+    };
+    for (const Case& c : cases) {
+        frame();
+        ASSERT_FALSE(c.down()) << c.what;
+        c.tap();
+        frame();
+        EXPECT_TRUE(c.down()) << c.what << " tapped within the frame";
+        frame();
+        EXPECT_FALSE(c.down()) << c.what << " released the frame after";
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"connect 0", "connect 9", "press 9,108", "release 9,108",
+                                                   "press 0,18", "release 0,18", "down 30,40", "up 30,40"}));
 }
 
 TEST_F(IPInput, DisablingInputResetsEverything) {

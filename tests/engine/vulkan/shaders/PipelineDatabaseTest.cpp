@@ -4,9 +4,14 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
+#include "engine/files/FileMgr.h"
+#include "engine/files/PersistentMgr.h"
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/vulkan/PipelineDatabase.h"
 #include "engine/vulkan/VKBuffers.h"
@@ -197,4 +202,126 @@ TEST_F(PipelineDatabaseTest, ASecondRunCreatesTheListedPipelinesWithItsPrograms)
     EXPECT_EQ(program->getCreatedPipelineCount(), 2u); // none while drawing
     EXPECT_EQ(database.toBytes(), saved);
     destroyShaderProgram(program);
+}
+
+// A crafted list whose records hold more distinct blend states than the table has places: the
+// records that do not fit are dropped with a warning, the program goes on and keeps room for the
+// game's own states.
+TEST_F(PipelineDatabaseTest, ListWithMoreBlendStatesThanTheTableHoldsDropsTheOverflow) {
+    const ShaderProgramDescription description = basicProgram({}, {"UNIFORM_COLOR"});
+    PipelineDatabase database("shaders/no_such_pipelineDB.bin");
+    {
+        // The program id, from a program made before the list is read.
+        ShaderProgram* probe = createShaderProgram(description);
+        const uint32_t id = probe->getId();
+        destroyShaderProgram(probe);
+        Bytes file;
+        file.header(1).u32(id).u32(40);
+        for (uint32_t i = 0; i < 40; ++i) {
+            file.raw({1, uint8_t(i / 16), kBlendInvSrcAlpha, kBlendOne, kBlendZero, kBlendOpAdd, uint8_t(i % 16)});
+            file.raw({0, 0, 0}).u32(0).u32(1).u32(VK_FORMAT_R8G8B8A8_UNORM).u32(VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+            file.u8(1).u32(i);
+        }
+        ASSERT_TRUE(database.loadFromBytes(file.b.data(), file.b.size()));
+        ASSERT_EQ(database.getGroups().at(id).size(), 40u);
+    }
+    testing::internal::CaptureStdout();
+    auto* program = static_cast<VKShaderProgram*>(createShaderProgram(description));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const size_t kept = database.getGroups().at(program->getId()).size();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 40u);
+    EXPECT_EQ(program->getCreatedPipelineCount(), kept);
+    EXPECT_NE(out.find("needs more blend state records than the table can hold; dropped"), std::string::npos) << out;
+    // A quarter of the table is still there for the game's own states.
+    for (uint8_t mask = 0; mask < kBlendStateCapacity / 4; ++mask) {
+        BlendState own;
+        own.srcColor = kBlendDstAlpha;
+        own.writeMask = mask;
+        EXPECT_NE(registerBlendState(own), kNoRenderState);
+    }
+    destroyShaderProgram(program);
+}
+
+namespace {
+
+// A documents folder of its own for the saved list.
+class PipelineListFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_documents = std::filesystem::temp_directory_path() /
+                      ("gulper_pipelines_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(m_documents);
+        std::filesystem::create_directories(m_documents);
+        m_savedDocuments = FileMgr::getDocumentsPath();
+        FileMgr::setDocumentsPath(m_documents.c_str());
+        useResourceRoot();
+    }
+    void TearDown() override {
+        FileMgr::setDocumentsPath(m_savedDocuments.c_str());
+        std::filesystem::remove_all(m_documents);
+    }
+    std::vector<uint8_t> savedBytes() const {
+        std::ifstream in(m_documents / PipelineDatabase::kSavedName, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    IPPersistentMgr m_persistence;
+    std::filesystem::path m_documents;
+    std::string m_savedDocuments;
+};
+
+} // namespace
+
+TEST_F(PipelineListFiles, TheNextRunReadsTheSavedListElseTheShippedOne) {
+    {
+        // No saved list yet: the shipped one (written by the build) is read.
+        PipelineDatabase database(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath);
+        EXPECT_GT(database.getGroupCount(), 0u);
+        EXPECT_EQ(database.loadSavedOrShipped(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath),
+                  PipelineDatabase::Source::kShipped);
+    }
+    {
+        PipelineDatabase database(nullptr, nullptr);
+        Bytes file;
+        file.header(1).u32(0xABCD).u32(1).record();
+        ASSERT_TRUE(database.loadFromBytes(file.b.data(), file.b.size()));
+        ASSERT_TRUE(PipelineDatabase::save(&database, PipelineDatabase::kSavedName));
+        EXPECT_EQ(savedBytes(), database.toBytes());
+        EXPECT_FALSE(std::filesystem::exists(m_documents / "pipelineDB.bin.tmp"));
+    }
+    PipelineDatabase next(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath);
+    const PipelineGroups groups = next.getGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups.begin()->first, 0xABCDu);
+    // A saved file that is no list gives way to the shipped one.
+    std::ofstream(m_documents / PipelineDatabase::kSavedName, std::ios::binary) << "not a list";
+    PipelineDatabase afterDamage(nullptr, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(afterDamage.loadSavedOrShipped(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath),
+              PipelineDatabase::Source::kShipped);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("is not a pipeline list"), std::string::npos);
+}
+
+TEST_F(PipelineListFiles, AFailedSaveIsReportedAndLeavesThePreviousListWhole) {
+    PipelineDatabase database(nullptr, nullptr);
+    Bytes first;
+    first.header(1).u32(7).u32(0);
+    database.loadFromBytes(first.b.data(), first.b.size());
+    ASSERT_TRUE(PipelineDatabase::save(&database, PipelineDatabase::kSavedName));
+    const std::vector<uint8_t> before = savedBytes();
+    // The temporary file cannot be made (a folder stands in its place).
+    std::filesystem::create_directories(m_documents / "pipelineDB.bin.tmp");
+    Bytes second;
+    second.header(1).u32(8).u32(1).record();
+    database.loadFromBytes(second.b.data(), second.b.size());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(PipelineDatabase::save(&database, PipelineDatabase::kSavedName));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("could not save \"pipelineDB.bin\""), std::string::npos);
+    EXPECT_EQ(savedBytes(), before);
+    // A folder that is not there is a failure too, not a silent success.
+    FileMgr::setDocumentsPath((m_documents / "missing").c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(PipelineDatabase::save(&database, PipelineDatabase::kSavedName));
+    testing::internal::GetCapturedStdout();
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/core/log/Log.h"
 #include "engine/graphics/GraphicContext.h"
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/vulkan/VKBuffers.h"
@@ -118,6 +120,49 @@ TEST_F(ShaderTest, MissingOrMalformedFilesLeaveTheShaderFailed) {
         EXPECT_EQ(shader.getState(), int32_t(kResourceStateFailed)) << path;
         EXPECT_FALSE(shader.isCreated()) << path;
     }
+}
+
+// Single-bit changes all over a real module (every eleventh bit) are either read whole or refused
+// before the reflection library sees them; none may crash the loader.
+TEST_F(ShaderTest, SingleBitFlipsAreReadOrRefused) {
+    useSourceRoot();
+    const std::vector<uint8_t> original = fixtureBytes("Loose_vs.spv");
+    ASSERT_FALSE(original.empty());
+    size_t refused = 0;
+    for (size_t bit = 0; bit < original.size() * 8; bit += 11) {
+        std::vector<uint8_t> bytes = original;
+        bytes[bit / 8] ^= uint8_t(1u << (bit % 8));
+        ShaderReflection reflection;
+        std::string reason;
+        if (!readSpirvModule(bytes.data(), bytes.size(), ShaderStage::kVertex, reflection, reason)) {
+            ++refused;
+            EXPECT_FALSE(reason.empty());
+        }
+        // The device gets a share of them too.
+        if (bit % 7 == 0) {
+            VKShader shader(ShaderStage::kVertex, ShaderDescription("fixture.shl"));
+            testing::internal::CaptureStdout();
+            const bool loaded = shader.loadFromBytes(bytes.data(), bytes.size(), "Loose_vs.spv");
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(loaded, shader.isCreated());
+        }
+    }
+    EXPECT_GT(refused, 0u);
+}
+
+// A refused shader says so without the verbose trace: a warning naming the file and the reason.
+TEST_F(ShaderTest, ARefusedModuleIsAWarning) {
+    useSourceRoot();
+    ASSERT_FALSE(isVerbose());
+    std::vector<uint8_t> bytes = fixtureBytes("Loose_vs.spv");
+    ASSERT_GT(bytes.size(), 24u);
+    bytes[22] ^= 0x80; // the first instruction claims far more words than the module holds
+    VKShader shader(ShaderStage::kVertex, ShaderDescription("fixture.shl"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(shader.loadFromBytes(bytes.data(), bytes.size(), "Flipped_vs.spv"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shader.getState(), int32_t(kResourceStateFailed));
+    EXPECT_NE(out.find("Warning: shader Flipped_vs.spv: it is not a valid SPIR-V module"), std::string::npos) << out;
 }
 
 TEST_F(ShaderTest, ProgramSharesAParameterAcrossStagesAndBindsSlotsByName) {
