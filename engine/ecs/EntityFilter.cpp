@@ -90,11 +90,11 @@ void EntityFilter::leave(Entity* entity, const CallbackInfos& info) {
     if (onRemoved) onRemoved(entity, info);
 }
 
-// The latest deferred decision about an entity wins over an earlier opposite one.
-void EntityFilter::deferAddition(Entity* entity) {
-    m_pendingRemovals.erase(entity);
-    m_pendingAdditions.insert(entity);
-}
+// A removal cancels an earlier pending addition (an entity added and then destroyed during the
+// walk is never added). An addition never cancels a pending removal: the record of an entity
+// destroyed during the walk may come back at once as a new entity, and at the unlock the old one
+// must leave (removals first) before the new one enters.
+void EntityFilter::deferAddition(Entity* entity) { m_pendingAdditions.insert(entity); }
 
 void EntityFilter::deferRemoval(Entity* entity) {
     m_pendingAdditions.erase(entity);
