@@ -23,6 +23,9 @@ constexpr uint32_t kTagDangling = 0;
 constexpr uint32_t kTagOutOfContext = 1;
 constexpr uint32_t kTagCount = 64;
 
+// Entity index of a heap ("OutOfContext") entity: it has no place in the entity pool.
+constexpr uint32_t kNoEntityIndex = 0xFFFFFFFFu;
+
 namespace Private {
 // Hands out the next component type id (0, 1, 2, ... in order of first request).
 uint32_t nextComponentTypeId();

@@ -52,6 +52,9 @@ public:
     Entity& operator=(const Entity&) = delete;
 
     World* getWorld() const { return m_world; }
+    // Place of the record in the entity pool: chunk number x 64 + slot. Stable for the life of
+    // the pool (a reused record keeps it); kNoEntityIndex for a heap entity.
+    uint32_t getIndex() const { return m_index; }
 
     // The component of the type, or null (binary search over the sorted list).
     ComponentBase* getComponent(uint32_t typeId) const {
@@ -112,6 +115,9 @@ private:
     World* m_world;
     uint64_t m_tags;
     uint32_t m_gdHash;
+    // Written by the entity manager; neither the destructor nor the pool's free list touches it,
+    // so a stale pointer to a destroyed record still reads its index.
+    uint32_t m_index = kNoEntityIndex;
     LayerList m_lds;
 };
 

@@ -51,7 +51,9 @@ bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) cons
     return true;
 }
 
-void* PoolBase::take() {
+void* PoolBase::take() { return take(nullptr); }
+
+void* PoolBase::take(uint64_t* index) {
     if (!m_freeHead && !grow()) return nullptr;
     void* record = m_freeHead;
     m_freeHead = *static_cast<void**>(record);
@@ -59,6 +61,7 @@ void* PoolBase::take() {
     uint64_t c = 0, i = 0;
     locate(record, c, i);
     m_used[c * rowBytes() + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    if (index) *index = c * m_perChunk + i;
     return record;
 }
 

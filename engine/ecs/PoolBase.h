@@ -23,6 +23,8 @@ public:
     // Takes a free record (growing by one chunk when none is left) and marks it live.
     // Null only when the heap cannot supply a chunk.
     void* take();
+    // The same, also giving the record's flat index (chunk x items per chunk + slot).
+    void* take(uint64_t* index);
     // Gives a live record back (its destructor already ran). False, with nothing changed, when the
     // address lies in no chunk or the record is already free.
     bool give(void* record);
