@@ -5,6 +5,8 @@
 #include "engine/ecs/Entity.h"
 
 #include <atomic>
+#include <mutex>
+#include <unordered_set>
 
 namespace Kesto {
 
@@ -19,6 +21,30 @@ bool isOutOfContext(const Entity* entity) { return entity && entity->hasTag(kTag
 
 void reportDoubleDestroy(const char* name, const void* component) {
     printText("[ecs] error: component %s at %p destroyed twice; ignored\n", name ? name : "?", component);
+}
+
+namespace {
+// Level loading creates layer prototypes on a worker thread while the main thread leaves the world
+// alone; the lock keeps the list sound should two worlds work at once.
+std::mutex& heapComponentsLock() {
+    static auto* lock = new std::mutex();
+    return *lock;
+}
+std::unordered_set<const ComponentBase*>& heapComponents() {
+    // Never destroyed, so that a world torn down during static destruction still finds it.
+    static auto* live = new std::unordered_set<const ComponentBase*>();
+    return *live;
+}
+} // namespace
+
+void rememberHeapComponent(const ComponentBase* component) {
+    std::lock_guard<std::mutex> guard(heapComponentsLock());
+    heapComponents().insert(component);
+}
+
+bool forgetHeapComponent(const ComponentBase* component) {
+    std::lock_guard<std::mutex> guard(heapComponentsLock());
+    return heapComponents().erase(component) != 0;
 }
 
 } // namespace Private

@@ -12,6 +12,7 @@ namespace Kesto {
 
 class Entity;
 class ComponentGDBase;
+class ComponentBase;
 class JReflect;
 
 // Type id that names no component type.
@@ -22,6 +23,9 @@ constexpr uint32_t kTagDangling = 0;
 constexpr uint32_t kTagOutOfContext = 1;
 constexpr uint32_t kTagCount = 64;
 
+// Entity index of a heap ("OutOfContext") entity: it has no place in the entity pool.
+constexpr uint32_t kNoEntityIndex = 0xFFFFFFFFu;
+
 namespace Private {
 // Hands out the next component type id (0, 1, 2, ... in order of first request).
 uint32_t nextComponentTypeId();
@@ -29,6 +33,11 @@ uint32_t nextComponentTypeId();
 bool isOutOfContext(const Entity* entity);
 // Reports a component destroyed while its pool slot was already free.
 void reportDoubleDestroy(const char* name, const void* component);
+// Heap components ("OutOfContext" owners) are remembered while they live, so that one destroyed
+// a second time is reported instead of being read and freed again.
+void rememberHeapComponent(const ComponentBase* component);
+// True (and the component forgotten) when the component is a live heap component.
+bool forgetHeapComponent(const ComponentBase* component);
 } // namespace Private
 
 class ComponentBase {
@@ -99,14 +108,19 @@ public:
     // Pool functions (void* is the type's PoolBase). Components of "OutOfContext" entities live on
     // the heap; the others in the pool's slots.
     static ComponentBase* Create(void* pool, Entity* entity, const ComponentGDBase* gd) {
-        if (Private::isOutOfContext(entity)) return static_cast<ComponentBase*>(new T(entity, gd));
+        if (Private::isOutOfContext(entity)) {
+            ComponentBase* component = static_cast<ComponentBase*>(new T(entity, gd));
+            Private::rememberHeapComponent(component);
+            return component;
+        }
         void* slot = static_cast<PoolBase*>(pool)->take();
         if (!slot) return nullptr;
         return static_cast<ComponentBase*>(new (slot) T(entity, gd));
     }
 
-    // Runs T's destructor and releases its memory. The pool is asked first, by address only, so
-    // that a slot already given back is reported instead of being destroyed a second time.
+    // Runs T's destructor and releases its memory. The pool (or, for heap components, the list of
+    // live heap components) is asked first, by address only, so that a component already
+    // destroyed is reported instead of being read or destroyed a second time.
     static void Destroy(void* pool, ComponentBase* component) {
         PoolBase* p = static_cast<PoolBase*>(pool);
         switch (p->stateOf(component)) {
@@ -120,10 +134,10 @@ public:
             return;
         }
         case PoolBase::SlotState::Outside:
-            if (Private::isOutOfContext(component->getEntity())) {
+            if (Private::forgetHeapComponent(component)) {
                 delete static_cast<T*>(component);
             } else {
-                static_cast<T*>(component)->~T();
+                Private::reportDoubleDestroy(T::GetName(), component);
             }
             return;
         }

@@ -5,7 +5,8 @@ namespace Kesto {
 DebugEntitySystem::DebugEntitySystem(World* world) : SystemT<DebugEntitySystem>(world, djb2Hash("DebugEntity System")) {}
 
 bool DebugEntitySystem::userActivate() {
-    m_filter = m_world->getFilterMgr().createTrackingFilter("Debug entities");
+    // The entity list labels the entities that entered: only the just-added list is kept.
+    m_filter = m_world->getFilterMgr().createFilter("Debug entity sytem", 1);
     return true;
 }
 

@@ -36,6 +36,36 @@ void LayerList::freeStorage() {
     if (m_size > 1) m_size = 0;
 }
 
+ComponentList::value_type* ComponentList::insert(value_type* position, const value_type& pair) {
+    const size_t at = static_cast<size_t>(position - data());
+    if (m_size == m_capacity) {
+        const uint32_t capacity = m_capacity * 2;
+        auto* storage = new value_type[capacity];
+        std::copy(begin(), end(), storage);
+        delete[] m_heap;
+        m_heap = storage;
+        m_capacity = capacity;
+    }
+    value_type* items = data();
+    std::move_backward(items + at, items + m_size, items + m_size + 1);
+    items[at] = pair;
+    ++m_size;
+    return items + at;
+}
+
+void ComponentList::erase(value_type* position) {
+    value_type* items = data();
+    std::move(position + 1, items + m_size, position);
+    --m_size;
+}
+
+void ComponentList::freeStorage() {
+    delete[] m_heap;
+    m_heap = nullptr;
+    m_capacity = kInline;
+    m_size = 0;
+}
+
 namespace {
 bool checkTagBit(uint32_t bit, const char* what) {
     if (bit < kTagCount) return true;
@@ -50,7 +80,7 @@ Entity::Entity(World* world, uint32_t gdHash) : m_world(world), m_tags(0), m_gdH
 
 Entity::~Entity() {
     m_tags |= uint64_t(1) << kTagDangling;
-    std::vector<ComponentPair>().swap(m_components);
+    m_components.freeStorage();
     m_lds.freeStorage();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// An entity: a sorted bag of typed components, a 64-bit tag mask, its template and its layers.
+// An entity: a sorted bag of typed components (the first few inside the record), a 64-bit tag mask, its template and its layers.
 
 #include "engine/ecs/Component.h"
 
@@ -42,6 +42,47 @@ private:
     uint32_t m_inline = 0;
 };
 
+// An entity's (type id, component) pairs, sorted by type id: the first few sit inside the entity
+// record, more move to the heap. Reads like a vector of pairs (and converts to one).
+class ComponentList {
+public:
+    using value_type = std::pair<uint32_t, ComponentBase*>;
+    using const_iterator = const value_type*;
+    using iterator = value_type*;
+    static constexpr uint32_t kInline = 4;
+
+    ComponentList() = default;
+    ComponentList(const ComponentList&) = delete;
+    ComponentList& operator=(const ComponentList&) = delete;
+    ~ComponentList() { freeStorage(); }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const value_type* data() const { return m_heap ? m_heap : m_inline; }
+    value_type* data() { return m_heap ? m_heap : m_inline; }
+    const value_type* begin() const { return data(); }
+    const value_type* end() const { return data() + m_size; }
+    value_type* begin() { return data(); }
+    value_type* end() { return data() + m_size; }
+    const value_type& operator[](size_t i) const { return data()[i]; }
+    const value_type& front() const { return data()[0]; }
+    const value_type& back() const { return data()[m_size - 1]; }
+    bool isInline() const { return m_heap == nullptr; }
+    operator std::vector<value_type>() const { return std::vector<value_type>(begin(), end()); }
+
+    // Inserts before position; returns the new pair's place.
+    value_type* insert(value_type* position, const value_type& pair);
+    void erase(value_type* position);
+    // Empties the list and frees heap storage (back to the inline room).
+    void freeStorage();
+
+private:
+    value_type* m_heap = nullptr;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = kInline;
+    value_type m_inline[kInline];
+};
+
 class Entity {
 public:
     using ComponentPair = std::pair<uint32_t, ComponentBase*>;
@@ -52,6 +93,9 @@ public:
     Entity& operator=(const Entity&) = delete;
 
     World* getWorld() const { return m_world; }
+    // Place of the record in the entity pool: chunk number x 64 + slot. Stable for the life of
+    // the pool (a reused record keeps it); kNoEntityIndex for a heap entity.
+    uint32_t getIndex() const { return m_index; }
 
     // The component of the type, or null (binary search over the sorted list).
     ComponentBase* getComponent(uint32_t typeId) const {
@@ -102,16 +146,19 @@ public:
     void setGDHash(uint32_t hash) { m_gdHash = hash; }
     const LayerList& getLDs() const { return m_lds; }
     LayerList& getLDs() { return m_lds; }
-    const std::vector<ComponentPair>& getComponents() const { return m_components; }
+    const ComponentList& getComponents() const { return m_components; }
 
 private:
     friend class EntityMgr;
     void setTagsSilently(uint64_t tags) { m_tags = tags; }
 
-    std::vector<ComponentPair> m_components;
+    ComponentList m_components;
     World* m_world;
     uint64_t m_tags;
     uint32_t m_gdHash;
+    // Written by the entity manager; neither the destructor nor the pool's free list touches it,
+    // so a stale pointer to a destroyed record still reads its index.
+    uint32_t m_index = kNoEntityIndex;
     LayerList m_lds;
 };
 

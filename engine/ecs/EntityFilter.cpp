@@ -2,6 +2,7 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
+#include "engine/ecs/World.h"
 
 #include <algorithm>
 #include <new>
@@ -11,21 +12,144 @@ namespace Kesto {
 // ---------------------------------------------------------------------------------------------
 // EntitySet
 
+EntitySet& EntitySet::operator=(const EntitySet& other) {
+    if (this == &other) return *this;
+    clear();
+    for (Entity* e : other.items()) insert(e);
+    return *this;
+}
+
+void EntitySet::swap(EntitySet& other) noexcept {
+    m_items.swap(other.m_items);
+    std::swap(m_sortedEnd, other.m_sortedEnd);
+    std::swap(m_tombstones, other.m_tombstones);
+    std::swap(m_count, other.m_count);
+    m_pages.swap(other.m_pages);
+    m_columnTypes.swap(other.m_columnTypes);
+    m_columns.swap(other.m_columns);
+    m_scratch.swap(other.m_scratch);
+}
+
+void EntitySet::setBit(uint32_t index) {
+    const size_t page = index >> kPageShift;
+    if (page >= m_pages.size()) m_pages.resize(page + 1);
+    if (!m_pages[page]) m_pages[page].reset(new uint64_t[kPageWords]());
+    const uint32_t bit = index & ((1u << kPageShift) - 1);
+    m_pages[page][bit >> 6] |= uint64_t(1) << (bit & 63);
+}
+
+void EntitySet::clearBit(uint32_t index) {
+    const uint32_t bit = index & ((1u << kPageShift) - 1);
+    m_pages[index >> kPageShift][bit >> 6] &= ~(uint64_t(1) << (bit & 63));
+}
+
 bool EntitySet::insert(Entity* entity) {
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), entity);
-    if (it != m_items.end() && *it == entity) return false;
-    m_items.insert(it, entity);
+    const uint32_t index = entity->getIndex();
+    if (index == kNoEntityIndex) {
+        printText("[ecs] error: entity %p is not a pooled entity; not put in an entity set\n", static_cast<void*>(entity));
+        return false;
+    }
+    if (testBit(index)) return false;
+    setBit(index);
+    ++m_count;
+    const bool inOrder = m_sortedEnd == m_items.size() && (m_items.empty() || m_items.back()->getIndex() < index);
+    m_items.push_back(entity);
+    if (inOrder) {
+        ++m_sortedEnd;
+        for (size_t c = 0; c < m_columnTypes.size(); ++c) m_columns[c].push_back(entity->getComponent(m_columnTypes[c]));
+    }
     return true;
 }
 
 bool EntitySet::erase(Entity* entity) {
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), entity);
-    if (it == m_items.end() || *it != entity) return false;
-    m_items.erase(it);
+    const uint32_t index = entity->getIndex();
+    if (index == kNoEntityIndex || !testBit(index)) return false;
+    clearBit(index);
+    --m_count;
+    ++m_tombstones;
     return true;
 }
 
-bool EntitySet::contains(Entity* entity) const { return std::binary_search(m_items.begin(), m_items.end(), entity); }
+bool EntitySet::contains(const Entity* entity) const {
+    const uint32_t index = entity->getIndex();
+    return index != kNoEntityIndex && testBit(index);
+}
+
+void EntitySet::clear() {
+    for (Entity* e : m_items) {
+        const uint32_t index = e->getIndex();
+        if (testBit(index)) clearBit(index);
+    }
+    m_items.clear();
+    m_sortedEnd = 0;
+    m_tombstones = 0;
+    m_count = 0;
+    for (auto& column : m_columns) column.clear();
+}
+
+void EntitySet::normalize() const {
+    const size_t sorted = m_sortedEnd;
+    auto byIndex = [](const Entity* a, const Entity* b) { return a->getIndex() < b->getIndex(); };
+    std::sort(m_items.begin() + static_cast<std::ptrdiff_t>(sorted), m_items.end(), byIndex);
+    const bool columns = !m_columnTypes.empty();
+    std::vector<std::vector<ComponentBase*>> newColumns;
+    if (columns) {
+        newColumns.resize(m_columnTypes.size());
+        for (auto& column : newColumns) column.reserve(m_count);
+    }
+    m_scratch.clear();
+    m_scratch.reserve(m_count);
+    size_t i = 0, j = sorted;
+    const size_t end = m_items.size();
+    while (i < sorted || j < end) {
+        // The appended entry wins a tie: its column entries are the newer ones.
+        const bool fromTail = i == sorted || (j < end && m_items[j]->getIndex() <= m_items[i]->getIndex());
+        const size_t at = fromTail ? j++ : i++;
+        Entity* e = m_items[at];
+        const uint32_t index = e->getIndex();
+        if (!m_scratch.empty() && m_scratch.back()->getIndex() == index) continue;
+        if (!testBit(index)) continue;
+        if (fromTail && i < sorted && m_items[i] == e) ++i; // the older entry of the same entity
+        m_scratch.push_back(e);
+        if (columns) {
+            for (size_t c = 0; c < m_columnTypes.size(); ++c) {
+                newColumns[c].push_back(fromTail ? e->getComponent(m_columnTypes[c]) : m_columns[c][at]);
+            }
+        }
+    }
+    m_items.swap(m_scratch);
+    m_scratch.clear();
+    if (columns) m_columns.swap(newColumns);
+    m_sortedEnd = m_items.size();
+    m_tombstones = 0;
+}
+
+int64_t EntitySet::positionOf(const Entity* entity) const {
+    if (!contains(entity)) return -1;
+    const std::vector<Entity*>& list = items();
+    const uint32_t index = entity->getIndex();
+    auto it = std::lower_bound(list.begin(), list.end(), index,
+                               [](const Entity* e, uint32_t i) { return e->getIndex() < i; });
+    return it != list.end() && *it == entity ? it - list.begin() : -1;
+}
+
+void EntitySet::keepColumns(const std::vector<uint32_t>& types) {
+    items();
+    m_columnTypes = types;
+    m_columns.assign(types.size(), {});
+    for (size_t c = 0; c < types.size(); ++c) {
+        m_columns[c].reserve(m_items.size());
+        for (Entity* e : m_items) m_columns[c].push_back(e->getComponent(types[c]));
+    }
+}
+
+void EntitySet::refreshColumns(size_t position, Entity* entity) {
+    for (size_t c = 0; c < m_columnTypes.size(); ++c) m_columns[c][position] = entity->getComponent(m_columnTypes[c]);
+}
+
+void EntitySet::nullColumns(size_t position) {
+    for (auto& column : m_columns) column[position] = nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // EntityFilter
@@ -49,15 +173,51 @@ constexpr EntityFilter::CallbackInfos kLifeInfo{EntityFilter::CallbackInfos::kCr
 EntityFilter::EntityFilter(const char* name, uint32_t trackingFlags, World* world)
     : m_name(name), m_world(world), m_tracking(trackingFlags) {}
 
-void EntityFilter::addRequiredComponent(uint32_t typeId) { insertType(m_required, typeId); }
-void EntityFilter::addExcludedComponent(uint32_t typeId) { insertType(m_excluded, typeId); }
+void EntityFilter::rulesChanged() {
+    if (m_world) m_world->getFilterMgr().markRulesChanged();
+    if (m_columnsKept) m_entities.keepColumns(m_required);
+}
+
+void EntityFilter::addRequiredComponent(uint32_t typeId) {
+    insertType(m_required, typeId);
+    rulesChanged();
+}
+
+void EntityFilter::addExcludedComponent(uint32_t typeId) {
+    insertType(m_excluded, typeId);
+    rulesChanged();
+}
 
 void EntityFilter::addRequiredTag(uint64_t tag) {
-    if (checkFilterTag(tag)) m_requiredTags |= uint64_t(1) << tag;
+    if (!checkFilterTag(tag)) return;
+    m_requiredTags |= uint64_t(1) << tag;
+    rulesChanged();
 }
 
 void EntityFilter::addExcludedTag(uint64_t tag) {
-    if (checkFilterTag(tag)) m_excludedTags |= uint64_t(1) << tag;
+    if (!checkFilterTag(tag)) return;
+    m_excludedTags |= uint64_t(1) << tag;
+    rulesChanged();
+}
+
+const std::vector<ComponentBase*>& EntityFilter::getColumn(uint32_t typeId) {
+    static const std::vector<ComponentBase*> kNoColumn;
+    auto it = std::lower_bound(m_required.begin(), m_required.end(), typeId);
+    if (it == m_required.end() || *it != typeId) return kNoColumn;
+    if (!m_columnsKept) {
+        m_columnsKept = true;
+        m_entities.keepColumns(m_required);
+    }
+    m_entities.items();
+    return m_entities.m_columns[static_cast<size_t>(it - m_required.begin())];
+}
+
+void EntityFilter::refreshColumnsOf(Entity* entity) {
+    if (!m_columnsKept) return;
+    const int64_t position = m_entities.positionOf(entity);
+    if (position < 0) return;
+    if (entity->isDangling()) m_entities.nullColumns(static_cast<size_t>(position));
+    else m_entities.refreshColumns(static_cast<size_t>(position), entity);
 }
 
 bool EntityFilter::matches(const Entity* entity) const {
@@ -90,11 +250,11 @@ void EntityFilter::leave(Entity* entity, const CallbackInfos& info) {
     if (onRemoved) onRemoved(entity, info);
 }
 
-// The latest deferred decision about an entity wins over an earlier opposite one.
-void EntityFilter::deferAddition(Entity* entity) {
-    m_pendingRemovals.erase(entity);
-    m_pendingAdditions.insert(entity);
-}
+// A removal cancels an earlier pending addition (an entity added and then destroyed during the
+// walk is never added). An addition never cancels a pending removal: the record of an entity
+// destroyed during the walk may come back at once as a new entity, and at the unlock the old one
+// must leave (removals first) before the new one enters.
+void EntityFilter::deferAddition(Entity* entity) { m_pendingAdditions.insert(entity); }
 
 void EntityFilter::deferRemoval(Entity* entity) {
     m_pendingAdditions.erase(entity);
@@ -132,11 +292,13 @@ void EntityFilter::offer(Entity* entity) {
 // losing it lets the entity back in.
 void EntityFilter::onComponentAdded(Entity* entity, uint32_t typeId) {
     if (entity->isOutOfContext() || !concernsType(typeId)) return;
+    if (m_locked) refreshColumnsOf(entity);
     recheck(entity, CallbackInfos{CallbackInfos::kComponent, static_cast<int64_t>(typeId)});
 }
 
 void EntityFilter::onComponentRemoved(Entity* entity, uint32_t typeId) {
     if (entity->isOutOfContext() || !concernsType(typeId)) return;
+    if (m_locked) refreshColumnsOf(entity);
     recheck(entity, CallbackInfos{CallbackInfos::kComponent, static_cast<int64_t>(typeId)});
 }
 
@@ -158,6 +320,11 @@ void EntityFilter::onEntityDestroyed(Entity* entity) {
     m_justRemoved.erase(entity);
     m_pendingRechecks.erase(entity);
     if (m_locked) {
+        // Its components go next: the walk reads null for them from now on.
+        if (m_columnsKept) {
+            const int64_t position = m_entities.positionOf(entity);
+            if (position >= 0) m_entities.nullColumns(static_cast<size_t>(position));
+        }
         deferRemoval(entity);
         return;
     }
@@ -177,16 +344,21 @@ void EntityFilter::onTagChanged(Entity* entity, uint64_t tag) {
     recheck(entity, CallbackInfos{CallbackInfos::kTag, static_cast<int64_t>(tag)});
 }
 
-void EntityFilter::lock() { m_locked = true; }
+void EntityFilter::lock() {
+    if (m_locked) return;
+    m_locked = true;
+    // The walk reads an up-to-date vector that stays as it is until the unlock.
+    m_entities.items();
+}
 
 void EntityFilter::unlock() {
     if (!m_locked) return;
     m_locked = false;
     // Callbacks may send new notices; they act directly now that the filter is unlocked.
     EntitySet removals, additions, rechecks;
-    std::swap(removals, m_pendingRemovals);
-    std::swap(additions, m_pendingAdditions);
-    std::swap(rechecks, m_pendingRechecks);
+    removals.swap(m_pendingRemovals);
+    additions.swap(m_pendingAdditions);
+    rechecks.swap(m_pendingRechecks);
     for (Entity* e : removals) {
         if (m_entities.erase(e) && onRemoved) onRemoved(e, kUnlockInfo);
     }
@@ -202,6 +374,13 @@ void EntityFilter::unlock() {
             onRemoved(e, kUnlockInfo);
         }
     }
+    // The emptied sets give their storage back for the next walk.
+    removals.clear();
+    additions.clear();
+    rechecks.clear();
+    if (m_pendingRemovals.empty()) m_pendingRemovals.swap(removals);
+    if (m_pendingAdditions.empty()) m_pendingAdditions.swap(additions);
+    if (m_pendingRechecks.empty()) m_pendingRechecks.swap(rechecks);
 }
 
 void EntityFilter::reset() {
@@ -223,6 +402,7 @@ EntityFilterMgr::~EntityFilterMgr() {
 EntityFilter* EntityFilterMgr::createFilter(const char* name, uint32_t trackingFlags) {
     void* record = m_pool.take();
     if (!record) return nullptr;
+    markRulesChanged();
     return new (record) EntityFilter(name, trackingFlags, m_world);
 }
 
@@ -235,6 +415,7 @@ void EntityFilterMgr::destroyFilter(EntityFilter* filter) {
     }
     filter->~EntityFilter();
     m_pool.give(filter);
+    markRulesChanged();
 }
 
 void EntityFilterMgr::destroyAllFilters() {
@@ -245,34 +426,81 @@ void EntityFilterMgr::destroyAllFilters() {
     }
 }
 
+void EntityFilterMgr::rebuildLists() {
+    m_listsValid = true;
+    for (FilterList& list : m_byType) list.clear();
+    for (FilterList& list : m_byTag) list.clear();
+    m_open.clear();
+    m_all.clear();
+    forEachFilter([this](EntityFilter* f) {
+        m_all.push_back(f);
+        if (f->getRequiredComponents().empty() && f->getRequiredTags() == 0) m_open.push_back(f);
+        auto addType = [this, f](uint32_t typeId) {
+            if (typeId >= m_byType.size()) m_byType.resize(typeId + 1);
+            if (m_byType[typeId].empty() || m_byType[typeId].back() != f) m_byType[typeId].push_back(f);
+        };
+        for (uint32_t t : f->getRequiredComponents()) addType(t);
+        for (uint32_t t : f->getExcludedComponents()) addType(t);
+        const uint64_t tags = f->getRequiredTags() | f->getExcludedTags();
+        for (uint32_t bit = 0; bit < kTagCount; ++bit) {
+            if ((tags >> bit) & 1u) m_byTag[bit].push_back(f);
+        }
+    });
+}
+
+template <class F>
+void EntityFilterMgr::visit(const FilterList& list, F&& f) {
+    const uint64_t generation = m_generation;
+    for (size_t i = 0; i < list.size(); ++i) {
+        EntityFilter* filter = list[i];
+        // A callback created or destroyed filters: visit only records that still hold one.
+        if (m_generation != generation && !m_pool.isLive(filter)) continue;
+        f(filter);
+    }
+}
+
 void EntityFilterMgr::resetAll() {
     forEachFilter([](EntityFilter* f) { f->reset(); });
 }
 
 void EntityFilterMgr::announceEntity(Entity* entity) {
     if (entity->isOutOfContext()) return;
-    forEachFilter([entity](EntityFilter* f) { f->offer(entity); });
+    ensureLists();
+    visit(m_all, [entity](EntityFilter* f) { f->offer(entity); });
 }
 
 void EntityFilterMgr::onEntityCreated(Entity* entity) {
-    forEachFilter([entity](EntityFilter* f) { f->onEntityCreated(entity); });
+    ensureLists();
+    visit(m_open, [entity](EntityFilter* f) { f->onEntityCreated(entity); });
 }
 
 void EntityFilterMgr::onEntityDestroyed(Entity* entity) {
-    forEachFilter([entity](EntityFilter* f) { f->onEntityDestroyed(entity); });
+    ensureLists();
+    visit(m_all, [entity](EntityFilter* f) { f->onEntityDestroyed(entity); });
 }
 
 void EntityFilterMgr::onComponentAdded(Entity* entity, uint32_t typeId) {
-    forEachFilter([entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
+    ensureLists();
+    if (typeId == kNoComponentType) {
+        visit(m_all, [entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
+    } else if (typeId < m_byType.size()) {
+        visit(m_byType[typeId], [entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
+    }
 }
 
 void EntityFilterMgr::onComponentRemoved(Entity* entity, uint32_t typeId) {
-    forEachFilter([entity, typeId](EntityFilter* f) { f->onComponentRemoved(entity, typeId); });
+    ensureLists();
+    if (typeId == kNoComponentType) {
+        visit(m_all, [entity, typeId](EntityFilter* f) { f->onComponentRemoved(entity, typeId); });
+    } else if (typeId < m_byType.size()) {
+        visit(m_byType[typeId], [entity, typeId](EntityFilter* f) { f->onComponentRemoved(entity, typeId); });
+    }
 }
 
 void EntityFilterMgr::onTagChanged(Entity* entity, uint64_t tag) {
-    if (entity->isOutOfContext()) return;
-    forEachFilter([entity, tag](EntityFilter* f) { f->onTagChanged(entity, tag); });
+    if (entity->isOutOfContext() || tag >= kTagCount) return;
+    ensureLists();
+    visit(m_byTag[tag], [entity, tag](EntityFilter* f) { f->onTagChanged(entity, tag); });
 }
 
 void EntityFilterMgr::drawDebugWindow(bool* open) {

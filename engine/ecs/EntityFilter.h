@@ -3,10 +3,12 @@
 // tags), kept current by the notices of the entity code, with entry and exit tracking, callbacks
 // and a lock that defers changes while a system walks the filter.
 
+#include "engine/ecs/Component.h"
 #include "engine/ecs/PoolBase.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Kesto {
@@ -14,24 +16,78 @@ namespace Kesto {
 class Entity;
 class World;
 
-// Sorted set of entity pointers (ordered by address).
+class ComponentBase;
+
+// Set of pooled entities ordered by entity index (chunk number x 64 + slot, Entity::getIndex),
+// which within a chunk is the address order. Membership is a paged bit per index, so inserting,
+// erasing and testing cost O(1); the ordered vector is brought up to date when it is read:
+// insertions in ascending index order simply append, others and erasures (tombstones) are folded
+// in by sorting the k new entries and merging them with the rest, O(n + k log k).
+// Heap ("OutOfContext") entities have no index and are refused.
 class EntitySet {
 public:
+    EntitySet() = default;
+    EntitySet(const EntitySet& other) { *this = other; }
+    EntitySet& operator=(const EntitySet& other);
+    EntitySet(EntitySet&& other) noexcept { swap(other); }
+    EntitySet& operator=(EntitySet&& other) noexcept {
+        swap(other);
+        return *this;
+    }
+    void swap(EntitySet& other) noexcept;
+
     // True when the entity was not there.
     bool insert(Entity* entity);
     // True when the entity was there.
     bool erase(Entity* entity);
-    bool contains(Entity* entity) const;
-    void clear() { m_items.clear(); }
-    bool empty() const { return m_items.empty(); }
-    size_t size() const { return m_items.size(); }
-    Entity* operator[](size_t i) const { return m_items[i]; }
-    std::vector<Entity*>::const_iterator begin() const { return m_items.begin(); }
-    std::vector<Entity*>::const_iterator end() const { return m_items.end(); }
-    const std::vector<Entity*>& items() const { return m_items; }
+    bool contains(const Entity* entity) const;
+    void clear();
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    Entity* operator[](size_t i) const { return items()[i]; }
+    std::vector<Entity*>::const_iterator begin() const { return items().begin(); }
+    std::vector<Entity*>::const_iterator end() const { return items().end(); }
+    const std::vector<Entity*>& items() const {
+        if (isDirty()) normalize();
+        return m_items;
+    }
 
 private:
-    std::vector<Entity*> m_items;
+    friend class EntityFilter;
+    static constexpr uint32_t kPageShift = 12; // 4096 entities per page of bits
+    static constexpr uint32_t kPageWords = (1u << kPageShift) / 64;
+
+    bool isDirty() const { return m_sortedEnd != m_items.size() || m_tombstones != 0; }
+    bool testBit(uint32_t index) const {
+        const size_t page = index >> kPageShift;
+        if (page >= m_pages.size() || !m_pages[page]) return false;
+        const uint32_t bit = index & ((1u << kPageShift) - 1);
+        return (m_pages[page][bit >> 6] >> (bit & 63)) & 1u;
+    }
+    void setBit(uint32_t index);
+    void clearBit(uint32_t index);
+    // Sorts the entries appended out of order, merges them with the ordered part and drops the
+    // tombstones and doubles; the columns (when kept) follow the same order.
+    void normalize() const;
+    // Position of a member in the up-to-date vector, or -1.
+    int64_t positionOf(const Entity* entity) const;
+    // Keeps, for each type, the member's component at the member's position.
+    void keepColumns(const std::vector<uint32_t>& types);
+    void refreshColumns(size_t position, Entity* entity);
+    void nullColumns(size_t position);
+
+    mutable std::vector<Entity*> m_items;
+    // m_items[0, m_sortedEnd) is strictly ascending by index; the rest was appended out of order.
+    mutable size_t m_sortedEnd = 0;
+    // Entries of m_items whose bit was cleared since the last normalisation.
+    mutable size_t m_tombstones = 0;
+    size_t m_count = 0;
+    std::vector<std::unique_ptr<uint64_t[]>> m_pages;
+    // Component columns: per type in m_columnTypes, the component of each entry of m_items (kept
+    // only in a filter's member set once a system asked for them).
+    std::vector<uint32_t> m_columnTypes;
+    mutable std::vector<std::vector<ComponentBase*>> m_columns;
+    mutable std::vector<Entity*> m_scratch;
 };
 
 class EntityFilter {
@@ -79,7 +135,35 @@ public:
     // Empties the members and both just lists (the pending sets stay).
     void reset();
 
+    // Component columns: the components of a required type at the positions of getEntities(), so
+    // that a walk reads arrays instead of looking each component up. The first request makes the
+    // filter keep the columns of all its required types from then on. During a locked walk an
+    // entry reads the entity's current component of the type: null once the component was removed
+    // or the entity destroyed (as Entity::getComponent answers). Like the members, the columns do
+    // not see changes made without notices. A type the filter does not require has no column
+    // (an empty vector).
+    const std::vector<ComponentBase*>& getColumn(uint32_t typeId);
+    // Typed view of a column (the entries converted to T, whatever T's base layout).
+    template <class T>
+    class Column {
+    public:
+        explicit Column(const std::vector<ComponentBase*>* entries) : m_entries(entries) {}
+        T* operator[](size_t i) const { return static_cast<T*>((*m_entries)[i]); }
+        size_t size() const { return m_entries->size(); }
+
+    private:
+        const std::vector<ComponentBase*>* m_entries;
+    };
+    template <class T>
+    Column<T> getColumn() {
+        return Column<T>(&getColumn(Component<T>::GetTypeId()));
+    }
+
+    const std::vector<uint32_t>& getRequiredComponents() const { return m_required; }
+    const std::vector<uint32_t>& getExcludedComponents() const { return m_excluded; }
+
     const char* getName() const { return m_name; }
+    // Ordered by entity index (chunk number, then slot).
     const std::vector<Entity*>& getEntities() const { return m_entities.items(); }
     size_t size() const { return m_entities.size(); }
     bool contains(Entity* entity) const { return m_entities.contains(entity); }
@@ -102,6 +186,10 @@ private:
     bool tracksRemoved() const { return (m_tracking & kTrackRemovedMask) != 0; }
     void deferAddition(Entity* entity);
     void deferRemoval(Entity* entity);
+    // Tells the filter manager that the rules changed (its notice lists are rebuilt).
+    void rulesChanged();
+    // While locked, a member's column entries follow its components (see getColumn).
+    void refreshColumnsOf(Entity* entity);
 
     const char* m_name;
     std::vector<uint32_t> m_required;
@@ -116,6 +204,7 @@ private:
     EntitySet m_justAdded;
     EntitySet m_justRemoved;
     bool m_locked = false;
+    bool m_columnsKept = false;
     uint32_t m_tracking;
 };
 
@@ -167,9 +256,33 @@ public:
         m_pool.forEachLive([&](void* record) { f(static_cast<EntityFilter*>(record)); });
     }
 
+    // The filters' rules changed, or a filter came or went: the notice lists are rebuilt before
+    // the next notice.
+    void markRulesChanged() {
+        m_listsValid = false;
+        ++m_generation;
+    }
+
 private:
+    using FilterList = std::vector<EntityFilter*>;
+    // Per component type and per tag bit, the filters that require or exclude it; the filters
+    // without requirements (they take new entities); all filters. Each in visiting order.
+    void rebuildLists();
+    void ensureLists() {
+        if (!m_listsValid) rebuildLists();
+    }
+    // Calls f on each filter of the list; a filter destroyed meanwhile by a callback is skipped.
+    template <class F>
+    void visit(const FilterList& list, F&& f);
+
     PoolBase m_pool;
     World* m_world;
+    bool m_listsValid = true;
+    uint64_t m_generation = 0;
+    std::vector<FilterList> m_byType;
+    FilterList m_byTag[kTagCount];
+    FilterList m_open;
+    FilterList m_all;
 };
 
 } // namespace Kesto

@@ -30,9 +30,11 @@ Entity* EntityMgr::createEntity(bool outOfContext, const uint32_t* gdHash, bool 
         m_heapEntities.insert(std::lower_bound(m_heapEntities.begin(), m_heapEntities.end(), entity), entity);
         return entity;
     }
-    void* record = m_pool.take();
+    uint64_t index = 0;
+    void* record = m_pool.take(&index);
     if (!record) return nullptr;
     Entity* entity = new (record) Entity(m_world, hash);
+    entity->m_index = static_cast<uint32_t>(index);
     if (notify) m_filters->onEntityCreated(entity);
     return entity;
 }

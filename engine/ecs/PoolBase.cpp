@@ -11,12 +11,37 @@ PoolBase::PoolBase(uint64_t itemsPerChunk, uint64_t itemSize) : m_perChunk(items
     KESTO_ASSERT(itemSize >= sizeof(void*), "pool records must hold a free-list link (%llu bytes)",
                  static_cast<unsigned long long>(itemSize));
     KESTO_ASSERT(itemsPerChunk > 0, "pool without records per chunk");
+    while (m_blockSize < m_perChunk * m_itemSize) {
+        m_blockSize *= 2;
+        ++m_blockShift;
+    }
+}
+
+namespace {
+uint64_t hashBlock(uintptr_t block) { return (static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull) >> 17; }
+} // namespace
+
+void PoolBase::indexChunk(uintptr_t start, uint64_t chunk) {
+    // At most half full.
+    if ((m_chunks.size() + 1) * 2 > m_byBlock.size()) {
+        std::vector<std::pair<uintptr_t, uint64_t>> old;
+        old.swap(m_byBlock);
+        m_byBlock.assign(std::max<size_t>(16, old.size() * 2), {0, 0});
+        for (const auto& entry : old) {
+            if (entry.first) indexChunk(entry.first << m_blockShift, entry.second);
+        }
+    }
+    const uintptr_t key = start >> m_blockShift;
+    const size_t mask = m_byBlock.size() - 1;
+    size_t slot = static_cast<size_t>(hashBlock(key)) & mask;
+    while (m_byBlock[slot].first != 0) slot = (slot + 1) & mask;
+    m_byBlock[slot] = {key, chunk};
 }
 
 PoolBase::~PoolBase() { release(); }
 
 bool PoolBase::grow() {
-    void* block = memAlignedAlloc(m_perChunk * m_itemSize, 8, "PoolBase.h", 249);
+    void* block = memAlignedAlloc(m_perChunk * m_itemSize, m_blockSize, "PoolBase.h", 249);
     if (!block) return false;
     m_freeCount += m_perChunk;
     const uint64_t row = rowBytes();
@@ -25,9 +50,8 @@ bool PoolBase::grow() {
     }
     m_used.resize(m_used.size() + row, 0);
     if (m_chunks.size() == m_chunks.capacity()) m_chunks.reserve(m_chunks.empty() ? 1 : 2 * m_chunks.size());
+    indexChunk(reinterpret_cast<uintptr_t>(block), m_chunks.size());
     m_chunks.push_back(block);
-    const std::pair<uintptr_t, uint64_t> key(reinterpret_cast<uintptr_t>(block), m_chunks.size() - 1);
-    m_byAddress.insert(std::lower_bound(m_byAddress.begin(), m_byAddress.end(), key), key);
     char* base = static_cast<char*>(block);
     for (uint64_t i = 0; i + 1 < m_perChunk; ++i) {
         *reinterpret_cast<void**>(base + i * m_itemSize) = base + (i + 1) * m_itemSize;
@@ -38,20 +62,26 @@ bool PoolBase::grow() {
 }
 
 bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) const {
+    if (m_byBlock.empty()) return false;
     const uintptr_t p = reinterpret_cast<uintptr_t>(record);
-    // The last chunk starting at or below the address.
-    auto it = std::upper_bound(m_byAddress.begin(), m_byAddress.end(), p,
-                               [](uintptr_t a, const std::pair<uintptr_t, uint64_t>& e) { return a < e.first; });
-    if (it == m_byAddress.begin()) return false;
-    --it;
-    const uint64_t offset = p - it->first;
-    if (offset >= m_perChunk * m_itemSize) return false;
-    chunk = it->second;
-    index = offset / m_itemSize;
-    return true;
+    const uintptr_t key = p >> m_blockShift;
+    if (key == 0) return false;
+    const size_t mask = m_byBlock.size() - 1;
+    for (size_t slot = static_cast<size_t>(hashBlock(key)) & mask;; slot = (slot + 1) & mask) {
+        const auto& entry = m_byBlock[slot];
+        if (entry.first == 0) return false;
+        if (entry.first != key) continue;
+        const uint64_t offset = p - (key << m_blockShift);
+        if (offset >= m_perChunk * m_itemSize) return false;
+        chunk = entry.second;
+        index = offset / m_itemSize;
+        return true;
+    }
 }
 
-void* PoolBase::take() {
+void* PoolBase::take() { return take(nullptr); }
+
+void* PoolBase::take(uint64_t* index) {
     if (!m_freeHead && !grow()) return nullptr;
     void* record = m_freeHead;
     m_freeHead = *static_cast<void**>(record);
@@ -59,6 +89,7 @@ void* PoolBase::take() {
     uint64_t c = 0, i = 0;
     locate(record, c, i);
     m_used[c * rowBytes() + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    if (index) *index = c * m_perChunk + i;
     return record;
 }
 
@@ -87,8 +118,8 @@ void PoolBase::release() {
     for (void* block : m_chunks) memFreeChecked(block, "PoolBase.h", 217);
     m_chunks.clear();
     m_chunks.shrink_to_fit();
-    m_byAddress.clear();
-    m_byAddress.shrink_to_fit();
+    m_byBlock.clear();
+    m_byBlock.shrink_to_fit();
     m_used.clear();
     m_used.shrink_to_fit();
     m_freeHead = nullptr;

@@ -23,6 +23,8 @@ public:
     // Takes a free record (growing by one chunk when none is left) and marks it live.
     // Null only when the heap cannot supply a chunk.
     void* take();
+    // The same, also giving the record's flat index (chunk x items per chunk + slot).
+    void* take(uint64_t* index);
     // Gives a live record back (its destructor already ran). False, with nothing changed, when the
     // address lies in no chunk or the record is already free.
     bool give(void* record);
@@ -66,9 +68,13 @@ private:
 
     std::vector<void*> m_chunks;
     std::vector<uint8_t> m_used;
-    // Chunk starts sorted by address with their chunk number, so that locating a record is a
-    // binary search rather than a walk over the chunks.
-    std::vector<std::pair<uintptr_t, uint64_t>> m_byAddress;
+    // Chunks are allocated aligned to m_blockSize (the chunk's size rounded up to a power of two),
+    // so the block of an address names at most one chunk: a hash table from block number to chunk
+    // number (open addressing, key 0 free) locates a record in constant time.
+    void indexChunk(uintptr_t start, uint64_t chunk);
+    std::vector<std::pair<uintptr_t, uint64_t>> m_byBlock;
+    uint64_t m_blockSize = 8;
+    uint32_t m_blockShift = 3;
     uint64_t m_perChunk;
     void* m_freeHead = nullptr;
     uint64_t m_freeCount = 0;

@@ -61,6 +61,8 @@ struct FollowerState {
     int64_t followStart = 0;
     int64_t followDelay = 0;
     std::vector<Kesto::Vector2> trail;
+    // A copy follows nothing until it is given a target.
+    void dropEntityLinks() { target = nullptr; }
 };
 
 struct WormholeState {
@@ -80,6 +82,11 @@ struct AirStrikeState {
     std::vector<int64_t> strikeTimes;
     std::vector<Kesto::Vector2> strikeCells;
     int32_t nextStrike = -1;
+    // A copy aims at nothing and owns no explosion yet.
+    void dropEntityLinks() {
+        targets.clear();
+        explosions.clear();
+    }
 };
 
 struct SlowDownState {
@@ -101,6 +108,12 @@ struct StrikeTargetState {
     std::vector<Kesto::Entity*> hits;
     float blinkPeriod = 2.0f;
     int32_t blinkCount = 0;
+    // A copy belongs to no air strike and has spawned and hit nothing.
+    void dropEntityLinks() {
+        owner = nullptr;
+        markers.clear();
+        hits.clear();
+    }
 };
 
 struct StrikeExplosionState {

@@ -14,9 +14,17 @@
 // State of a component type that has no run-time members of its own yet.
 struct NoCptState {};
 
+// A state struct whose members link to other entities (parent, children, targets) says so by
+// declaring `void dropEntityLinks()`, which empties those links. An entity copied from another
+// (a prototype, a layer, Entity::copyFrom or Entity::updateComponentsFrom) must not share the
+// source's links: the copy is a different entity, so its links start empty and are made again by
+// the code that owns them (a child list keeps its ids and pending requests, with no entity yet).
+template <class S>
+concept StateWithEntityLinks = requires(S& state) { state.dropEntityLinks(); };
+
 // Base of the game's component types: the component class T keeps its run-time members in the
 // state struct S, whose member initialisers are the constructor's values; copying a component
-// (copyFrom, applyFrom) copies the state whole.
+// (copyFrom, applyFrom) copies the state whole, except for links to other entities (above).
 template <class T, class S = NoCptState>
 class GameComponent : public Kesto::Component<T>, public S {
 public:
@@ -24,7 +32,9 @@ public:
     GameComponent(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : Kesto::Component<T>(entity, gd) {}
 
     void copyFrom(const Kesto::ComponentBase& source) override {
+        if (&source == static_cast<const Kesto::ComponentBase*>(this)) return; // a copy onto itself keeps its links
         static_cast<S&>(*this) = static_cast<const S&>(static_cast<const T&>(source));
+        if constexpr (StateWithEntityLinks<S>) S::dropEntityLinks();
     }
     void applyFrom(const Kesto::ComponentBase& source) override { copyFrom(source); }
 

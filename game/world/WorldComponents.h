@@ -29,11 +29,17 @@ struct PendingChild {
 struct ChildTransformState {
     std::map<uint32_t, Kesto::Entity*> children;
     std::vector<PendingChild> pendingChildren;
+    // A copy keeps the entries (ids) and the pending requests, with no child entity yet.
+    void dropEntityLinks() {
+        for (auto& entry : children) entry.second = nullptr;
+    }
 };
 
 struct ParentTransformState {
     uint32_t childNameHash = 0;
     Kesto::Entity* parent = nullptr;
+    // A copy is nobody's child until a parent attaches it.
+    void dropEntityLinks() { parent = nullptr; }
 };
 
 GULPER_COMPONENT_WITH(TransformCpt, TransformState)

@@ -263,4 +263,50 @@ TEST(EntityFilterTest, FilterRecordsAreReusedAndDoubleDestructionReported) {
     EXPECT_EQ(mgr.getFilterCount(), 8u);
 }
 
+// A system that destroys an entity and creates another during its walk gets the same record back
+// from the pool: at the unlock the old entity leaves and then the new one enters.
+TEST(EntityFilterTest, DestroyThenCreateInsideALockReportsBoth) {
+    struct Row {
+        const char* name;
+        bool requiresComponent;
+    };
+    for (const Row& row : {Row{"filter without requirements", false}, Row{"filter with a required component", true}}) {
+        SCOPED_TRACE(row.name);
+        TestWorld world;
+        EntityFilter* f = world.getFilterMgr().createTrackingFilter("walked");
+        if (row.requiresComponent) f->addRequiredComponent(Component<PosCpt>::GetTypeId());
+        std::vector<std::string> log;
+        std::vector<Entity*> seen;
+        f->onAdded = [&](Entity* e, const EntityFilter::CallbackInfos& i) {
+            log.push_back("+" + std::to_string(i.kind));
+            seen.push_back(e);
+        };
+        f->onRemoved = [&](Entity*, const EntityFilter::CallbackInfos& i) { log.push_back("-" + std::to_string(i.kind)); };
+        Entity* old = world.createEntity();
+        old->addComponent<PosCpt>();
+        log.clear();
+        seen.clear();
+        Entity* fresh = nullptr;
+        {
+            EntityFilterLock guard(f);
+            world.destroyEntity(old);
+            fresh = world.createEntity();
+            fresh->addComponent<PosCpt>();
+            ASSERT_EQ(fresh, old); // the same record
+            EXPECT_TRUE(log.empty());
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"-3", "+3"}));
+        EXPECT_EQ(seen, std::vector<Entity*>{fresh});
+        EXPECT_EQ(f->getEntities(), std::vector<Entity*>{fresh});
+        // Destroyed again inside a lock, the new entity leaves for good.
+        log.clear();
+        {
+            EntityFilterLock guard(f);
+            world.destroyEntity(fresh);
+        }
+        EXPECT_EQ(log, std::vector<std::string>{"-3"});
+        EXPECT_EQ(f->size(), 0u);
+    }
+}
+
 } // namespace

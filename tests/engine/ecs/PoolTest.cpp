@@ -147,4 +147,17 @@ TEST_F(PoolTest, ComponentDestroyedTwiceIsReportedNotDestroyedAgain) {
     EXPECT_EQ(pool(Component<PosCpt>::GetTypeId()).freeCount(), freeCount);
 }
 
+TEST_F(PoolTest, HeapComponentDestroyedTwiceIsReportedNotReadAgain) {
+    const uint32_t id = Component<PosCpt>::GetTypeId();
+    ComponentBase* c = world.getComponentRegistry().create(id, heapEntity(), nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(pool(id).stateOf(c), PoolBase::SlotState::Outside);
+    world.getComponentRegistry().destroy(id, c);
+    EXPECT_EQ(calls().destroyed, 1);
+    testing::internal::CaptureStdout();
+    world.getComponentRegistry().destroy(id, c); // the sanitizer checks that nothing is read
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("destroyed twice"), std::string::npos);
+    EXPECT_EQ(calls().destroyed, 1);
+}
+
 } // namespace
