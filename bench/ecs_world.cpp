@@ -7,7 +7,7 @@
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/ecs/SystemT.h"
 #include "engine/ecs/World.h"
-#include "engine/core/time/TimeMgr.h"
+#include "engine/time/TimeMgr.h"
 
 #include <benchmark/benchmark.h>
 
