@@ -1,23 +1,106 @@
 #pragma once
-// Systems of characters, movement, control and collisions.
+// Systems of characters, movement, control and collisions. Their per-frame entry points are the
+// ones the game world's frame calls; their work arrives with each system.
 
 #include "engine/input/InputMgr.h"
 #include "game/characters/CharacterComponents.h"
 
-GULPER_SYSTEM(BoundingBoxSystem)
-GULPER_SYSTEM(CullingSystem)
-GULPER_SYSTEM(MovementSystem)
-GULPER_SYSTEM(PowerUpPelletAIControllerSystem)
-GULPER_SYSTEM(GhostControllerSystem)
-GULPER_SYSTEM(GulperAIControllerSystem)
-GULPER_SYSTEM(LocalPlayerControllerSystem)
-GULPER_SYSTEM(CharacterSystem)
-GULPER_SYSTEM(GulperSystem)
-GULPER_SYSTEM(GhostSystem)
-GULPER_SYSTEM(CharParticlesSystem)
-GULPER_SYSTEM(LinearMoveSystem)
-GULPER_SYSTEM(PathFollowerSystem)
-GULPER_SYSTEM(HookSystem)
+#include <cstdint>
+
+class BoundingBoxSystem : public GameSystem<BoundingBoxSystem> {
+public:
+    explicit BoundingBoxSystem(Kesto::World* world) : GameSystem<BoundingBoxSystem>(world, "BoundingBoxSystem") {}
+    void update() {}
+};
+
+class CullingSystem : public GameSystem<CullingSystem> {
+public:
+    explicit CullingSystem(Kesto::World* world) : GameSystem<CullingSystem>(world, "CullingSystem") {}
+    void update() {}
+};
+
+class MovementSystem : public GameSystem<MovementSystem> {
+public:
+    explicit MovementSystem(Kesto::World* world) : GameSystem<MovementSystem>(world, "MovementSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class PowerUpPelletAIControllerSystem : public GameSystem<PowerUpPelletAIControllerSystem> {
+public:
+    explicit PowerUpPelletAIControllerSystem(Kesto::World* world)
+        : GameSystem<PowerUpPelletAIControllerSystem>(world, "PowerUpPelletAIControllerSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class GhostControllerSystem : public GameSystem<GhostControllerSystem> {
+public:
+    explicit GhostControllerSystem(Kesto::World* world) : GameSystem<GhostControllerSystem>(world, "GhostControllerSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class GulperAIControllerSystem : public GameSystem<GulperAIControllerSystem> {
+public:
+    explicit GulperAIControllerSystem(Kesto::World* world)
+        : GameSystem<GulperAIControllerSystem>(world, "GulperAIControllerSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class LocalPlayerControllerSystem : public GameSystem<LocalPlayerControllerSystem> {
+public:
+    explicit LocalPlayerControllerSystem(Kesto::World* world)
+        : GameSystem<LocalPlayerControllerSystem>(world, "LocalPlayerControllerSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class CharacterSystem : public GameSystem<CharacterSystem> {
+public:
+    explicit CharacterSystem(Kesto::World* world) : GameSystem<CharacterSystem>(world, "CharacterSystem") {}
+    void initCharacters() {}
+    void update(int64_t ms) { (void)ms; }
+    void processThreats() {}
+};
+
+class GulperSystem : public GameSystem<GulperSystem> {
+public:
+    explicit GulperSystem(Kesto::World* world) : GameSystem<GulperSystem>(world, "GulperSystem") {}
+    void update(int64_t ms) { (void)ms; }
+    void updateAnims(float ms) { (void)ms; }
+};
+
+class GhostSystem : public GameSystem<GhostSystem> {
+public:
+    explicit GhostSystem(Kesto::World* world) : GameSystem<GhostSystem>(world, "GhostSystem") {}
+    void update(int64_t ms) { (void)ms; }
+    void updateAnims(float ms) { (void)ms; }
+};
+
+class CharParticlesSystem : public GameSystem<CharParticlesSystem> {
+public:
+    explicit CharParticlesSystem(Kesto::World* world) : GameSystem<CharParticlesSystem>(world, "CharParticlesSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class LinearMoveSystem : public GameSystem<LinearMoveSystem> {
+public:
+    explicit LinearMoveSystem(Kesto::World* world) : GameSystem<LinearMoveSystem>(world, "LinearMoveSystem") {}
+    void update(int64_t gameTime) { (void)gameTime; }
+};
+
+class PathFollowerSystem : public GameSystem<PathFollowerSystem> {
+public:
+    explicit PathFollowerSystem(Kesto::World* world) : GameSystem<PathFollowerSystem>(world, "PathFollowerSystem") {}
+    void update(int64_t gameTime) { (void)gameTime; }
+};
+
+// Carriers and the entities hooked on them.
+class HookSystem : public GameSystem<HookSystem> {
+public:
+    explicit HookSystem(Kesto::World* world) : GameSystem<HookSystem>(world, "HookSystem") {}
+    void update() {}
+    // The child follows its carrier from now on.
+    void attach(Kesto::Entity* child, Kesto::Entity* carrier) { (void)child, (void)carrier; }
+    void releaseHook(Kesto::Entity* child) { (void)child; }
+};
 
 // Turns touches and swipes into directions per player.
 class TouchInputSystem : public GameSystem<TouchInputSystem>, public Kesto::TouchScreenListener {

@@ -3,4 +3,12 @@
 
 #include "game/hud/HudComponents.h"
 
-GULPER_SYSTEM(PowerDownOverPlayerSystem)
+#include <cstdint>
+
+// The power-down icons above the players.
+class PowerDownOverPlayerSystem : public GameSystem<PowerDownOverPlayerSystem> {
+public:
+    explicit PowerDownOverPlayerSystem(Kesto::World* world)
+        : GameSystem<PowerDownOverPlayerSystem>(world, "PowerDownOverPlayerSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};

@@ -15,7 +15,12 @@ struct CharacterReceiverState {
     int64_t lastReceivedTime = 0;
 };
 
-GULPER_COMPONENT(OnlineCpt)
+// The actor identifier of an entity, the same on every device.
+struct OnlineState {
+    uint32_t onlineId = 0;
+};
+
+GULPER_COMPONENT_WITH(OnlineCpt, OnlineState)
 GULPER_COMPONENT(OnlinePlayerCpt)
 GULPER_COMPONENT_WITH(CharacterSenderCpt, CharacterSenderState)
 GULPER_COMPONENT_WITH(CharacterReceiverCpt, CharacterReceiverState)

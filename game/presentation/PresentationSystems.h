@@ -1,29 +1,143 @@
 #pragma once
-// Systems of the game's presentation.
+// Systems of the game's presentation, with the per-frame entry points the game world's frame
+// calls; their work arrives with the presentation.
 
 #include "game/presentation/PresentationComponents.h"
 
-GULPER_SYSTEM(UsableSystem)
-GULPER_SYSTEM(Skinned3DObjectSystem)
-GULPER_SYSTEM(MirrorEffectSystem)
-GULPER_SYSTEM(Display3DSystem)
-GULPER_SYSTEM(ViewSystem)
-GULPER_SYSTEM(ViewTransformSystem)
-GULPER_SYSTEM(ViewBoundingBoxSystem)
+#include <cstdint>
+
+class UsableSystem : public GameSystem<UsableSystem> {
+public:
+    explicit UsableSystem(Kesto::World* world) : GameSystem<UsableSystem>(world, "UsableSystem") {}
+    void update(int64_t gameTime) { (void)gameTime; }
+};
+
+class Skinned3DObjectSystem : public GameSystem<Skinned3DObjectSystem> {
+public:
+    explicit Skinned3DObjectSystem(Kesto::World* world) : GameSystem<Skinned3DObjectSystem>(world, "Skinned3DObjectSystem") {}
+    void initSkinned3DObjects() {}
+    void shutdownSkinned3DObjects() {}
+    void execute(float seconds) { (void)seconds; }
+    void updateRenderingParams(float seconds) { (void)seconds; }
+};
+
+class MirrorEffectSystem : public GameSystem<MirrorEffectSystem> {
+public:
+    explicit MirrorEffectSystem(Kesto::World* world) : GameSystem<MirrorEffectSystem>(world, "MirrorEffectSystem") {}
+    void initMirrorEffects() {}
+    void shutdownMirrorEffects() {}
+    void execute(float seconds) { (void)seconds; }
+    void updateRenderingParams(float seconds) { (void)seconds; }
+};
+
+class Display3DSystem : public GameSystem<Display3DSystem> {
+public:
+    explicit Display3DSystem(Kesto::World* world) : GameSystem<Display3DSystem>(world, "Display3DSystem") {}
+    void execute(float seconds) { (void)seconds; }
+};
+
+class ViewSystem : public GameSystem<ViewSystem> {
+public:
+    explicit ViewSystem(Kesto::World* world) : GameSystem<ViewSystem>(world, "ViewSystem") {}
+    void cleanup() {}
+    void updateQuadTree() {}
+    void culling() {}
+    void sort() {}
+    void executeViews(int64_t ms) { (void)ms; }
+};
+
+class ViewTransformSystem : public GameSystem<ViewTransformSystem> {
+public:
+    explicit ViewTransformSystem(Kesto::World* world) : GameSystem<ViewTransformSystem>(world, "ViewTransformSystem") {}
+    void update() {}
+};
+
+class ViewBoundingBoxSystem : public GameSystem<ViewBoundingBoxSystem> {
+public:
+    explicit ViewBoundingBoxSystem(Kesto::World* world) : GameSystem<ViewBoundingBoxSystem>(world, "ViewBoundingBoxSystem") {}
+    void update() {}
+};
+
 GULPER_SYSTEM(TilesetSystem)
 GULPER_SYSTEM(FillRectSystem)
 GULPER_SYSTEM(DrawableSystem)
-GULPER_SYSTEM(PopUpSystem)
-GULPER_SYSTEM(TextLabelSystem)
-GULPER_SYSTEM(GulperTrailSystem)
-GULPER_SYSTEM(GroundDecalSystem)
-GULPER_SYSTEM(ImHereSystem)
-GULPER_SYSTEM(HookToBoneSystem)
+
+class PopUpSystem : public GameSystem<PopUpSystem> {
+public:
+    explicit PopUpSystem(Kesto::World* world) : GameSystem<PopUpSystem>(world, "PopUpSystem") {}
+    void update(int64_t gameTime) { (void)gameTime; }
+};
+
+class TextLabelSystem : public GameSystem<TextLabelSystem> {
+public:
+    explicit TextLabelSystem(Kesto::World* world) : GameSystem<TextLabelSystem>(world, "TextLabelSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class GulperTrailSystem : public GameSystem<GulperTrailSystem> {
+public:
+    explicit GulperTrailSystem(Kesto::World* world) : GameSystem<GulperTrailSystem>(world, "GulperTrailSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class GroundDecalSystem : public GameSystem<GroundDecalSystem> {
+public:
+    explicit GroundDecalSystem(Kesto::World* world) : GameSystem<GroundDecalSystem>(world, "GroundDecalSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class ImHereSystem : public GameSystem<ImHereSystem> {
+public:
+    explicit ImHereSystem(Kesto::World* world) : GameSystem<ImHereSystem>(world, "ImHereSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class HookToBoneSystem : public GameSystem<HookToBoneSystem> {
+public:
+    explicit HookToBoneSystem(Kesto::World* world) : GameSystem<HookToBoneSystem>(world, "HookToBoneSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
 GULPER_SYSTEM(CubeJellySystem)
-GULPER_SYSTEM(JellyBounceSystem)
-GULPER_SYSTEM(JellyStartLevelFXSystem)
-GULPER_SYSTEM(EatPowerUpFXSystem)
-GULPER_SYSTEM(HeartBeatFXSystem)
-GULPER_SYSTEM(CameraModifierSystem)
-GULPER_SYSTEM(CameraScaleModifierSystem)
-GULPER_SYSTEM(IngameCameraSystem)
+
+class JellyBounceSystem : public GameSystem<JellyBounceSystem> {
+public:
+    explicit JellyBounceSystem(Kesto::World* world) : GameSystem<JellyBounceSystem>(world, "JellyBounceSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class JellyStartLevelFXSystem : public GameSystem<JellyStartLevelFXSystem> {
+public:
+    explicit JellyStartLevelFXSystem(Kesto::World* world) : GameSystem<JellyStartLevelFXSystem>(world, "JellyStartLevelFXSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class EatPowerUpFXSystem : public GameSystem<EatPowerUpFXSystem> {
+public:
+    explicit EatPowerUpFXSystem(Kesto::World* world) : GameSystem<EatPowerUpFXSystem>(world, "EatPowerUpFXSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class HeartBeatFXSystem : public GameSystem<HeartBeatFXSystem> {
+public:
+    explicit HeartBeatFXSystem(Kesto::World* world) : GameSystem<HeartBeatFXSystem>(world, "HeartBeatFXSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class CameraModifierSystem : public GameSystem<CameraModifierSystem> {
+public:
+    explicit CameraModifierSystem(Kesto::World* world) : GameSystem<CameraModifierSystem>(world, "CameraModifierSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class CameraScaleModifierSystem : public GameSystem<CameraScaleModifierSystem> {
+public:
+    explicit CameraScaleModifierSystem(Kesto::World* world) : GameSystem<CameraScaleModifierSystem>(world, "CameraScaleModifierSystem") {}
+    void update(int64_t gameTime) { (void)gameTime; }
+};
+
+class IngameCameraSystem : public GameSystem<IngameCameraSystem> {
+public:
+    explicit IngameCameraSystem(Kesto::World* world) : GameSystem<IngameCameraSystem>(world, "IngameCameraSystem") {}
+    void update(int64_t gameTime) { (void)gameTime; }
+};

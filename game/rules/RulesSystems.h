@@ -4,10 +4,14 @@
 
 #include "game/rules/RulesComponents.h"
 
+#include <cstdint>
+
 // Common part of the eight power systems.
 class PowerSystemBase {
 public:
     virtual ~PowerSystemBase() = default;
+    // Per frame: the elapsed milliseconds.
+    virtual void update(int64_t ms) { (void)ms; }
 };
 template <class C, class S>
 class PowerSystem : public PowerSystemBase, public GameSystem<S> {
@@ -29,6 +33,8 @@ public:
 class PowerPelletSystemBase {
 public:
     virtual ~PowerPelletSystemBase() = default;
+    // Per frame: the elapsed milliseconds.
+    virtual void update(int64_t ms) { (void)ms; }
 };
 template <class C, class S>
 class PowerPelletSystem : public PowerPelletSystemBase, public GameSystem<S> {
@@ -36,7 +42,12 @@ public:
     PowerPelletSystem(Kesto::World* world, const char* name) : GameSystem<S>(world, name) {}
 };
 
-GULPER_SYSTEM(FollowerSystem)
+class FollowerSystem : public GameSystem<FollowerSystem> {
+public:
+    explicit FollowerSystem(Kesto::World* world) : GameSystem<FollowerSystem>(world, "FollowerSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
 GULPER_SYSTEM(WormholeSystem)
 GULPER_SYSTEM_OVER(EnergizedPowerupSystem, PowerUpSystem<EnergizedPowerupCpt, EnergizedPowerupSystem>)
 GULPER_SYSTEM_OVER(ElectricFieldSystem, PowerUpSystem<ElectricFieldCpt, ElectricFieldSystem>)
@@ -47,11 +58,43 @@ GULPER_SYSTEM_OVER(SlowDownSystem, PowerDownSystem<SlowDownCpt, SlowDownSystem>)
 GULPER_SYSTEM_OVER(BaitSystem, PowerDownSystem<BaitCpt, BaitSystem>)
 GULPER_SYSTEM_OVER(MuzzleSystem, PowerDownSystem<MuzzleCpt, MuzzleSystem>)
 GULPER_SYSTEM(DamageZoneSystem)
-GULPER_SYSTEM(GlitchwaveSystem)
-GULPER_SYSTEM(FruitSystem)
+
+class GlitchwaveSystem : public GameSystem<GlitchwaveSystem> {
+public:
+    explicit GlitchwaveSystem(Kesto::World* world) : GameSystem<GlitchwaveSystem>(world, "GlitchwaveSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class FruitSystem : public GameSystem<FruitSystem> {
+public:
+    explicit FruitSystem(Kesto::World* world) : GameSystem<FruitSystem>(world, "FruitSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
 GULPER_SYSTEM_OVER(PowerUpPelletSystem, PowerPelletSystem<PowerUpPelletCpt, PowerUpPelletSystem>)
 GULPER_SYSTEM_OVER(PowerDownPelletSystem, PowerPelletSystem<PowerDownPelletCpt, PowerDownPelletSystem>)
-GULPER_SYSTEM(LearnLevelSystem)
-GULPER_SYSTEM(BattleLevelSystem)
-GULPER_SYSTEM(PickableSystem)
-GULPER_SYSTEM(IngameOutroSystem)
+
+class LearnLevelSystem : public GameSystem<LearnLevelSystem> {
+public:
+    explicit LearnLevelSystem(Kesto::World* world) : GameSystem<LearnLevelSystem>(world, "LearnLevelSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class BattleLevelSystem : public GameSystem<BattleLevelSystem> {
+public:
+    explicit BattleLevelSystem(Kesto::World* world) : GameSystem<BattleLevelSystem>(world, "BattleLevelSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class PickableSystem : public GameSystem<PickableSystem> {
+public:
+    explicit PickableSystem(Kesto::World* world) : GameSystem<PickableSystem>(world, "PickableSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+
+class IngameOutroSystem : public GameSystem<IngameOutroSystem> {
+public:
+    explicit IngameOutroSystem(Kesto::World* world) : GameSystem<IngameOutroSystem>(world, "IngameOutroSystem") {}
+    void update(int64_t ms) { (void)ms; }
+};
+

@@ -69,9 +69,59 @@ void VersusParams::reflect(ReflectiveFunctor& f) {
     reflectField(f, dotDecreaseSpeed, "gulpDotDrecreaseSpeed");
 }
 
+namespace {
+
+// A fixed array of three through a list: reading takes at most the first three values and
+// keeps the defaults of the missing ones.
+template <class T>
+void reflectTriple(ReflectiveFunctor& f, std::array<T, 3>& values, const char* key) {
+    std::vector<T> list(values.begin(), values.end());
+    reflectField(f, list, key);
+    if (!f.isReading()) return;
+    for (size_t i = 0; i < list.size() && i < values.size(); ++i) values[i] = list[i];
+}
+
+} // namespace
+
 void BattleConfig::reflect(ReflectiveFunctor& f) {
     reflectField(f, gulpGhostRespawnTime, "gulpGhostRespawnTime");
     reflectField(f, maxGulpDots, "maxGulpDots");
+    reflectField(f, percentageGulpDotLostOnDeath, "percentageGulpDotLostOnDeath");
+    reflectField(f, comeBackEnabled, "comeBackEnabled");
+    reflectField(f, glitchKillsGhosts, "glitchKillsGhosts");
+    reflectField(f, ghostRespawnOnlyWhenSafe, "ghostRespawnOnlyWhenSafe");
+    reflectField(f, ghostRespawnSafetyRadius, "ghostRespawnSafetyRadius");
+    reflectField(f, boostDecreaseSpeed, "boostDecreaseSpeed");
+    reflectField(f, boostDecreaseMinValue, "boostDecreaseMinValue");
+    reflectField(f, speedBoostOnBump, "speedBoostOnBump");
+    reflectField(f, speedBoostOnHurry, "speedBoostOnHurry");
+    reflectField(f, speedBoostAfterStop, "speedBoostAfterStop");
+    reflectField(f, energizerPanicSpeedBonus, "energizerPanicSpeedBonus");
+    reflectField(f, energizerShockwaveStopDuration, "energizerShockwaveStopDuration");
+    reflectField(f, hurryUpSpeedMultiplierDivider, "hurryUpSpeedMultiplierDivider");
+    reflectField(f, hurryUpSpeedMultiplierFixValue, "hurryUpSpeedMultiplierFixValue");
+    reflectTriple(f, globalSpeedMultipliers, "globalSpeedMultipliers");
+    reflectField(f, invicibilityTime, "invicibilityTime");
+    reflectField(f, powerUpBeepingSoundPeriod, "powerUpBeepingSoundPeriod");
+    reflectField(f, powerUpScaringRadius, "powerUpScaringRadius");
+    reflectField(f, gulpBotForcedDecisionFrequency, "gulpBotForcedDecisionFrequency");
+    reflectField(f, gulpBotUTurnCost, "gulpBotUTurnCost");
+    reflectTriple(f, gulpBotuTurnAICooldown, "gulpBotuTurnAICooldown");
+    reflectTriple(f, gulpBotAIBadPathTolerances, "gulpBotAIBadPathTolerances");
+    reflectTriple(f, gulpBotMinDecisionFrequencies, "gulpBotMinDecisionFrequencies");
+    reflectTriple(f, gulpBotDecisionBlockerCooldowns, "gulpBotDecisionBlockerCooldowns");
+    reflectField(f, energizerAISearchRadius, "energizerAISearchRadius");
+    reflectField(f, energizerUTurnCooldown, "energizerUTurnCooldown");
+    reflectField(f, energizerAIPanicSearchRadius, "energizerAIPanicSearchRadius");
+    reflectField(f, energizerAIPathThreatTolerence, "energizerAIPathThreatTolerence");
+    reflectField(f, energizerPanicHysteresisValue, "energizerPanicHysteresisValue");
+    reflectField(f, energizerPanicThreshold, "energizerPanicThreshold");
+    reflectField(f, energizerThreatInSightDangerosity, "energizerThreatInSightDangerosity");
+    reflectField(f, energizerNemesisDangerosity, "energizerNemesisDangerosity");
+    reflectField(f, energizerHumanPreference, "energizerHumanPreference");
+    reflectField(f, energizerWinnersHatred, "energizerWinnersHatred");
+    reflectField(f, glitchwavePowerUpFearBuffer, "glitchwavePowerUpFearBuffer");
+    reflectField(f, maxGulpdotSpeedFactor, "maxGulpdotSpeedFactor");
     reflectField(f, maxTimeSpeedFactor, "maxTimeSpeedFactor");
     reflectField(f, timeToMaxTimeSpeedFactor, "timeToMaxTimeSpeedFactor");
     reflectField(f, glitchwaveInitialRadius, "glitchwaveInitialRadius");

@@ -5,6 +5,7 @@
 
 #include "engine/reflection/Reflective.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,44 @@ struct BattleConfig : Kesto::Reflective {
 
     int32_t gulpGhostRespawnTime = 2000;
     int32_t maxGulpDots = 10;
+    // Keys read by the world, the characters and their AI; the arrays are by difficulty or
+    // speed level and take at most three values from the file.
+    float percentageGulpDotLostOnDeath = 100.0f;
+    bool comeBackEnabled = false;
+    bool glitchKillsGhosts = true;
+    bool ghostRespawnOnlyWhenSafe = true;
+    float ghostRespawnSafetyRadius = 5.0f;
+    float boostDecreaseSpeed = 0.3f;
+    float boostDecreaseMinValue = 0.05f;
+    float speedBoostOnBump = 1.5f;
+    float speedBoostOnHurry = 1.5f;
+    float speedBoostAfterStop = 1.5f;
+    float energizerPanicSpeedBonus = 1.0f;
+    int32_t energizerShockwaveStopDuration = 500;
+    float hurryUpSpeedMultiplierDivider = 2.0f;
+    float hurryUpSpeedMultiplierFixValue = 0.9f;
+    std::array<float, 3> globalSpeedMultipliers{0.9f, 1.0f, 1.1f};
+    float invicibilityTime = 2000.0f;
+    int32_t powerUpBeepingSoundPeriod = 750;
+    float powerUpScaringRadius = 2.0f;
+    int32_t gulpBotForcedDecisionFrequency = 1000;
+    float gulpBotUTurnCost = 2.0f;
+    std::array<int32_t, 3> gulpBotuTurnAICooldown{2500, 2000, 1000};
+    std::array<float, 3> gulpBotAIBadPathTolerances{1.0f, 1.0f, 0.5f};
+    std::array<int32_t, 3> gulpBotMinDecisionFrequencies{750, 675, 600};
+    std::array<int32_t, 3> gulpBotDecisionBlockerCooldowns{620, 610, 600};
+    float energizerAISearchRadius = 15.0f;
+    float energizerUTurnCooldown = 1000.0f;
+    float energizerAIPanicSearchRadius = 7.0f;
+    float energizerAIPathThreatTolerence = 0.01f;
+    float energizerPanicHysteresisValue = 0.05f;
+    float energizerPanicThreshold = 5.0f;
+    float energizerThreatInSightDangerosity = 20.0f;
+    float energizerNemesisDangerosity = 30.0f;
+    float energizerHumanPreference = 25.0f;
+    float energizerWinnersHatred = 50.0f;
+    float glitchwavePowerUpFearBuffer = 0.5f;
+    float maxGulpdotSpeedFactor = 1.5f;
     float maxTimeSpeedFactor = 1.5f;
     int32_t timeToMaxTimeSpeedFactor = 120000;
     float glitchwaveInitialRadius = 30.0f;

@@ -12,39 +12,23 @@
 #include "game/presentation/PresentationSystems.h"
 #include "game/rules/RulesSystems.h"
 #include "game/world/EditorSystems.h"
+#include "game/world/GameTags.h"
 #include "game/world/GameTypeLists.h"
 #include "game/world/WorldSystems.h"
 
 #include <cstdint>
 
-// The game's tag bits (0 and 1 belong to the entity record).
-enum GameTag : uint32_t {
-    kTagActive = 2,
-    kTagCulled,
-    kTagNotVisibleInEditor,
-    kTagTile,
-    kTagLogicalEntity,
-    kTagDisableClimb,
-    kTagNotSafe,
-    kTagBlock2D,
-    kTagClimbable,
-    kTagWallStateRuleElement,
-    kTagWallStateRuleFull,
-    kTagGround,
-    kTagGoBackToTile,
-    kTagDisplayCulled,
-    kTagDecoration,
-    kTagLocal,
-    kTagGulpDot,
-    kTagEditorOnly,
-    kTagFruit,
-    kTagPosToReach,
-    kTagBG,
-    kGameTagEnd
-};
+// Told of every call the frame update makes, before it is made: the step number (1 to 78, or one
+// of the two unnamed calls) and its argument (0 for a call without one). Debug tools and tests
+// watch the frame through it.
+class GameFrameProbe {
+public:
+    static constexpr int32_t kDrawablesUpdate = 1001; // right after step 52
+    static constexpr int32_t kCollisionsCheck = 1002; // right after step 62
 
-// The name of a game tag bit, or null for bits the game does not name.
-const char* gameTagName(uint32_t bit);
+    virtual ~GameFrameProbe() = default;
+    virtual void onCall(int32_t step, double argument) = 0;
+};
 
 class GameWorld : public Kesto::World {
 public:
@@ -55,8 +39,15 @@ public:
     void startLevel() override;
     void endLevel() override;
     void deactivateAll() override;
-    // The game's named per-frame steps are added with the systems' own work.
-    void updateSystems(float elapsedMs) override { (void)elapsedMs; }
+    // One frame: the game's 78 named steps in their fixed order, each under its gate (always;
+    // play: game started, not over, UI state not 1; display: UI state even; online: display and
+    // a positive frame time). Needs the game engine.
+    void updateSystems(float elapsedMs) override;
+
+    // The scheduler group mask every step is opened with ("DEBUG+INGAME").
+    static constexpr uint64_t kStepGroupMask = 6;
+
+    void setFrameProbe(GameFrameProbe* probe) { m_frameProbe = probe; }
 
     // Creates (once) the template and layer libraries over the resource root, scans them, loads
     // every file not loaded yet and starts the templates. A file that fails to load is reported
@@ -70,7 +61,14 @@ public:
 #undef GULPER_DECLARE_SYSTEM_MEMBER
 
 private:
+    template <class Op>
+    void runStep(int32_t number, const char* name, Kesto::System* system, double argument, Op&& op);
+    void note(int32_t step, double argument) {
+        if (m_frameProbe) m_frameProbe->onCall(step, argument);
+    }
     void registerComponents();
     void nameTags();
     void createSystems();
+
+    GameFrameProbe* m_frameProbe = nullptr;
 };

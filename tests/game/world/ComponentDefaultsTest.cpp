@@ -31,9 +31,17 @@ protected:
 // The constructor's values of the component types that set more than their ComponentBase part.
 TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
     const std::vector<std::pair<const char*, std::function<void()>>> rows = {
-        {"TransformCpt", [&] { auto* c = make<TransformCpt>(); EXPECT_EQ(c->position.x + c->previousPosition.y + c->startPosition.x, 0.0f); }},
-        {"ParentTransformCpt", [&] { auto* c = make<ParentTransformCpt>(); EXPECT_EQ(c->childNameHash, 0u); EXPECT_EQ(c->parent, nullptr); }},
-        {"ChildTransformCpt", [&] { auto* c = make<ChildTransformCpt>(); EXPECT_TRUE(c->children.empty()); EXPECT_TRUE(c->pendingChildren.empty()); }},
+        {"TransformCpt", [&] {
+             auto* c = make<TransformCpt>();
+             for (const Vector2& p : {c->position, c->previousPosition, c->startPosition}) {
+                 EXPECT_EQ(p.x, -1.0f);
+                 EXPECT_EQ(p.y, -1.0f);
+             }
+             EXPECT_EQ(c->orientation + c->height, 0.0f);
+             EXPECT_FALSE(c->horizontalFlipped);
+         }},
+        {"ParentTransformCpt", [&] { auto* c = make<ParentTransformCpt>(); EXPECT_EQ(c->childId, 0u); EXPECT_EQ(c->parent, nullptr); }},
+        {"ChildTransformCpt", [&] { auto* c = make<ChildTransformCpt>(); EXPECT_TRUE(c->children.empty()); EXPECT_TRUE(c->pending.empty()); }},
         {"BoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<BoundingBoxCpt>()->box)); }},
         {"CullingCpt", [&] { EXPECT_TRUE(isZeroBox(make<CullingCpt>()->box)); }},
         {"ViewBoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<ViewBoundingBoxCpt>()->box)); }},

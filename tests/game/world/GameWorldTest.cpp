@@ -22,6 +22,14 @@ struct TypeRow {
     const Reflective::ClassDesc* gdDesc;
 };
 
+// The name hash of a system: its class name, but for the two transform systems, named in words.
+uint32_t systemNameHash(const char* className) {
+    const std::string name(className);
+    if (name == "TransformSystem") return djb2Hash("Transform System");
+    if (name == "ChildTransformSystem") return djb2Hash("ChildTransform System");
+    return djb2Hash(className);
+}
+
 std::vector<TypeRow> componentRows() {
     std::vector<TypeRow> rows;
 #define ROW(X) \
@@ -58,6 +66,53 @@ TEST(GameWorldTest, RegistersTheEightyTypesInOrderWithTheirDefinitions) {
         EXPECT_EQ(ComponentGDBase::getClassesSet()->findClass(djb2Hash(row.gdDesc->name)), row.gdDesc);
     }
     EXPECT_EQ(djb2Hash("TransformCpt"), 0x39bef9a8u);
+    EXPECT_EQ(systemNameHash("TransformSystem"), 0xc5332a06u);
+    EXPECT_EQ(systemNameHash("ChildTransformSystem"), 0xe53b5b4au);
+}
+
+TEST(GameWorldTest, ARegisteredTypeIsFoundByItsNameAndHash) {
+    GameWorld world;
+    const ComponentRegistry& registry = world.getComponentRegistry();
+    const uint32_t id = Component<GhostCpt>::GetTypeId();
+    EXPECT_STREQ(registry.findNameByTypeId(id), "GhostCpt");
+    EXPECT_EQ(registry.findTypeIdByHash(djb2Hash("GhostCpt")), id);
+    EXPECT_STREQ(lookupHashedName(djb2Hash("GhostCpt")), "GhostCpt");
+    EXPECT_EQ(Component<GhostCpt>::GetHashedName().value, djb2Hash("GhostCpt"));
+}
+
+// A registry grows to the highest id it is given; the ids in between stay empty rows until
+// their types are registered, and a lower id changes only its own row.
+TEST(GameWorldTest, RegisteringAHighIdLeavesTheRowsBetweenEmpty) {
+    ComponentRegistry registry;
+    size_t registered = 0;
+#define REGISTER_FIRST_41(X)                                \
+    if (registered < 41) registry.registerComponent<X>(); \
+    ++registered;
+    GULPER_COMPONENT_TYPES(REGISTER_FIRST_41)
+#undef REGISTER_FIRST_41
+    ASSERT_EQ(registry.size(), 41u);
+    ASSERT_EQ(Component<MuzzleCpt>::GetTypeId(), 70u);
+    registry.registerComponent<MuzzleCpt>();
+    ASSERT_EQ(registry.size(), 71u);
+    EXPECT_EQ(registry.nameCount(), 71u);
+    for (uint32_t id = 41; id < 70; ++id) {
+        const ComponentRegistry::Record* row = registry.getRecord(id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(!row->pool && !row->create && !row->destroy && !row->clear) << id;
+        EXPECT_EQ(registry.findNameByTypeId(id), nullptr) << id;
+        EXPECT_FALSE(registry.isRegistered(id)) << id;
+    }
+    EXPECT_STREQ(registry.findNameByTypeId(70), "MuzzleCpt");
+    EXPECT_EQ(registry.getRecord(70)->create, &Component<MuzzleCpt>::Create);
+
+    const ComponentRegistry::Record before = *registry.getRecord(40);
+    registry.registerComponent<BaitCpt>();
+    EXPECT_EQ(registry.size(), 71u);
+    EXPECT_STREQ(registry.findNameByTypeId(69), "BaitCpt");
+    EXPECT_EQ(registry.getRecord(40)->create, before.create);
+    EXPECT_EQ(registry.getRecord(40)->pool, before.pool);
+    EXPECT_EQ(registry.findNameByTypeId(68), nullptr);
+    registry.clearAll();
 }
 
 TEST(GameWorldTest, ASecondWorldKeepsOneDefinitionPerClassAndTheSameIds) {
@@ -96,7 +151,7 @@ TEST(GameWorldTest, CreatesTheSeventyTwoSystemsInOrder) {
 #define CHECK_SYSTEM(Class, member)                                         \
     EXPECT_EQ(systems[index], static_cast<System*>(world.member)) << #Class; \
     EXPECT_EQ(world.find<Class>(), world.member) << #Class;                  \
-    EXPECT_EQ(world.member->getTypeHash(), djb2Hash(#Class));               \
+    EXPECT_EQ(world.member->getTypeHash(), systemNameHash(#Class)) << #Class; \
     EXPECT_EQ(typeid(*systems[index]), typeid(Class));                      \
     ++index;
     GULPER_SYSTEMS_CREATION(CHECK_SYSTEM)

@@ -83,6 +83,30 @@ TEST_F(ParamsTest, BattleConfigurationReadsItsDurations) {
     EXPECT_TRUE(getBattleConfig().fruitEnabled);
 }
 
+// The keys the world and the characters read: built-in defaults, and arrays of three that take at
+// most three values, keeping the defaults of those the file leaves out.
+TEST_F(ParamsTest, BattleConfigurationKeepsItsDefaultsAndAtMostThreeArrayValues) {
+    const BattleConfig defaults;
+    EXPECT_EQ(defaults.gulpGhostRespawnTime, 2000);
+    EXPECT_FLOAT_EQ(defaults.percentageGulpDotLostOnDeath, 100.0f);
+    EXPECT_FALSE(defaults.comeBackEnabled);
+    EXPECT_TRUE(defaults.glitchKillsGhosts);
+    EXPECT_EQ(defaults.energizerShockwaveStopDuration, 500);
+    EXPECT_EQ(defaults.globalSpeedMultipliers, (std::array<float, 3>{0.9f, 1.0f, 1.1f}));
+    EXPECT_EQ(defaults.gulpBotuTurnAICooldown, (std::array<int32_t, 3>{2500, 2000, 1000}));
+    EXPECT_EQ(defaults.timeToMaxTimeSpeedFactor, 120000);
+    EXPECT_FLOAT_EQ(defaults.maxGulpdotSpeedFactor, 1.5f);
+
+    write("Config/Game/BattleConfig.lua", "params = { gulpBotMinDecisionFrequencies = { 1, 2, 3, 4 },"
+                                          " gulpBotAIBadPathTolerances = { 0.25 }, comeBackEnabled = true }");
+    ASSERT_TRUE(loadBattleConfig());
+    const BattleConfig& read = getBattleConfig();
+    EXPECT_EQ(read.gulpBotMinDecisionFrequencies, (std::array<int32_t, 3>{1, 2, 3}));
+    EXPECT_EQ(read.gulpBotAIBadPathTolerances, (std::array<float, 3>{0.25f, 1.0f, 0.5f}));
+    EXPECT_TRUE(read.comeBackEnabled);
+    EXPECT_EQ(read.gulpBotDecisionBlockerCooldowns, defaults.gulpBotDecisionBlockerCooldowns);
+}
+
 // The shipped files hold the defaults.
 TEST(ParamsContentTest, ShippedFilesHoldTheDefaults) {
     const std::string saved = Kesto::FileMgr::getRoot();

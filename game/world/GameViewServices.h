@@ -1,0 +1,29 @@
+#pragma once
+// What the game world asks of the game's presentation: the views of entities, the engine-wide
+// drawable pool and the maze cube skin's remapping of template names. The defaults draw nothing
+// and remap nothing; the presentation installs its own.
+
+#include <cstdint>
+
+namespace Kesto {
+class Entity;
+}
+
+class GameViewServices {
+public:
+    virtual ~GameViewServices() = default;
+
+    // The installed services (the defaults when none is installed).
+    static GameViewServices& get();
+    // Installs services (not owned); null restores the defaults.
+    static void install(GameViewServices* services);
+
+    // Creates the view of an entity that has a DrawableCpt.
+    virtual void createEntityView(Kesto::Entity* entity) { (void)entity; }
+    // Releases the view of an entity that has a DrawableCpt.
+    virtual void releaseEntityView(Kesto::Entity* entity) { (void)entity; }
+    // Per-frame update of the pool of drawable views.
+    virtual void updateDrawables(int64_t ms) { (void)ms; }
+    // The template hash as the current maze cube skin remaps it; unchanged when it is not listed.
+    virtual uint32_t remapSkinName(uint32_t templateHash) { return templateHash; }
+};
