@@ -6,6 +6,7 @@
 #include "engine/files/FileMgr.h"
 #include "engine/input/InputMgr.h"
 #include "engine/core/log/Log.h"
+#include "engine/core/profiler/Profiler.h"
 #include "engine/services/AchievementsMgr.h"
 #include "engine/services/PlayersDataMgr.h"
 #include "engine/time/TimeMgr.h"
@@ -149,12 +150,19 @@ void Application::execute() {
     m_accumulatedTime += m_frameStep;
 
     beginFrame();
+    if (Profiler* profiler = Profiler::get()) profiler->beginFrame();
     trace("[app] - startFrame\n");
-    startFrame();
+    {
+        KESTO_PROFILE_SCOPE("START FRAME");
+        startFrame();
+    }
     trace("[app] - execute\n");
     executeStates(m_frameStep);
     trace("[app] - endframe\n");
-    endFrame();
+    {
+        KESTO_PROFILE_SCOPE("END FRAME");
+        endFrame();
+    }
     trace("[app] Application::execute() end\n");
     ++m_frameCounter;
 }
@@ -283,7 +291,10 @@ void Application::executeStates(int64_t dt) {
 
 int32_t Application::update(int64_t dt) {
     InputMgr* input = InputMgr::getSingleton();
-    if (m_inputFirst && input) input->update(dt);
+    if (m_inputFirst && input) {
+        KESTO_PROFILE_SCOPE("InputMgr");
+        input->update(dt);
+    }
 
     int32_t result = -1;
     if (!m_modalElement || m_modalElement->isFinished()) {
@@ -299,7 +310,10 @@ int32_t Application::update(int64_t dt) {
         renderCurrentState();
     }
 
-    if (!m_inputFirst && input) input->update(dt);
+    if (!m_inputFirst && input) {
+        KESTO_PROFILE_SCOPE("InputMgr");
+        input->update(dt);
+    }
     for (ResourceMemMgr* mgr : m_resourceMemMgrs) mgr->flushDeferredUnuses(dt);
     for (Manager* manager : m_managers) manager->update(dt);
     return result;

@@ -2,6 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
+#include "engine/core/profiler/Profiler.h"
 #include "engine/time/TimeMgr.h"
 
 namespace Kesto {
@@ -93,13 +94,13 @@ bool SystemsScheduler::beginStep(const char* name, System* system, uint64_t grou
     m_currentStep = step;
     m_stepEnd = 0;
     m_stepStart = readTimeMarker();
-    // Profiler hook: a marker named after the step opens here.
+    if (Profiler* profiler = Profiler::get()) profiler->beginMarker(step->name, step->hash);
     return true;
 }
 
 void SystemsScheduler::endStep() {
     if (m_currentStep) {
-        // Profiler hook: the step's marker closes here.
+        if (Profiler* profiler = Profiler::get()) profiler->endMarker(m_currentStep->name, m_currentStep->hash);
         m_stepEnd = readTimeMarker();
         if (m_stepEnd == 0) m_stepEnd = readTimeMarker();
         const float elapsed = static_cast<float>(static_cast<double>((m_stepEnd - m_stepStart) * 1000) / 1000.0);

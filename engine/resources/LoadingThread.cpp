@@ -1,7 +1,9 @@
 #include "engine/resources/LoadingThread.h"
 
 #include "engine/core/jobs/JobMgr.h"
+#include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
+#include "engine/core/profiler/Profiler.h"
 #include "engine/resources/ThreadSafeResourceMgr.h"
 
 namespace Kesto {
@@ -128,6 +130,13 @@ void LoadingThread::runTask(const Task& task) {
         return;
     }
     ThreadSafeResourceMgr* mgr = task.manager;
+    // Each load is a task of its resource kind in the profiler's log, inside a marker of that name.
+    const char* kindName = mgr->getTypeName();
+    const uint32_t kindHash = djb2Hash(kindName);
+    if (Profiler* profiler = Profiler::get()) {
+        profiler->beginTask(kindName);
+        profiler->beginMarker(kindName, kindHash);
+    }
     if (!mgr->isRequestAbandoned(task.ticket)) {
         Resource* r = task.resource;
         bool failed = false;
@@ -137,11 +146,16 @@ void LoadingThread::runTask(const Task& task) {
             failed = r == nullptr;
         }
         if (!failed && (task.kind & 2)) mgr->loadNow(r);
+        if (Profiler* profiler = Profiler::get(); profiler && r) profiler->setTaskName(r->getDebugName().c_str());
         const uint32_t id = r ? r->getId() : (task.key ? mgr->keyToIdFromKey(task.key) : 0);
         mgr->completeRequest(task.ticket, task.kind, id, failed);
     }
     if (task.key) mgr->freeKeyFromKey(task.key);
     SyncCounter::decrement(task.ticket, 1); // wakes the requesters in waitRequest
+    if (Profiler* profiler = Profiler::get()) {
+        profiler->endTask();
+        profiler->endMarker(kindName, kindHash);
+    }
 }
 
 // ---- requests ----

@@ -1,6 +1,8 @@
 #include "game/world/GameStartupServices.h"
 
 #include "engine/input/InputMapper.h"
+#include "engine/core/profiler/Profiler.h"
+#include "engine/core/profiler/ProfilerGUI.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
@@ -20,7 +22,9 @@ const BasicShaderProgram kBasicShaderPrograms[7] = {
 
 namespace {
 GameStartupServices* s_installed = nullptr;
-}
+std::unique_ptr<Kesto::Profiler> s_profiler;
+std::unique_ptr<Kesto::ProfilerGUI> s_profilerWindow;
+} // namespace
 
 GameStartupServices& GameStartupServices::get() {
     static GameStartupServices defaults;
@@ -70,4 +74,33 @@ bool GameStartupServices::buildShaderProgram(const BasicShaderProgram& program) 
 void GameStartupServices::releaseShaderProgram(int32_t id) {
     // Installing null drops the installed program's load and use.
     Kesto::Graphic::setDefaultShaderProgram(static_cast<uint32_t>(id), nullptr);
+}
+
+void GameStartupServices::startProfiler() {
+    if (!Kesto::Profiler::get()) {
+        s_profiler = std::make_unique<Kesto::Profiler>();
+        s_profiler->start(5, 8192, 1024);
+    }
+    if (!s_profilerWindow) {
+        s_profilerWindow = std::make_unique<Kesto::ProfilerGUI>(true, "LocalConfig/ProfilerSave.cfg");
+        s_profilerWindow->setShortcut1(100, "F8");
+        s_profilerWindow->setShortcut2(101, "F9");
+        s_profilerWindow->setShortcut3(103, "F11");
+    }
+}
+
+void GameStartupServices::updateProfilerExport() {
+    if (s_profilerWindow) s_profilerWindow->updateExport();
+}
+
+void GameStartupServices::displayProfiler() {
+    if (s_profilerWindow) s_profilerWindow->display();
+}
+
+void GameStartupServices::closeProfiler() {
+    s_profilerWindow.reset();
+    if (s_profiler) {
+        s_profiler->stop();
+        s_profiler.reset();
+    }
 }

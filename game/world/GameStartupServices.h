@@ -35,7 +35,9 @@ public:
     // The game's graphics settings: binding-table sizes, two frames in flight, no validation.
     virtual void configureGraphics();
     virtual void addGameResourceManager() {}
-    virtual void startProfiler() {}
+    // Creates and starts the profiler (5 frames, 8192 CPU and 1024 GPU events a frame) and the
+    // profiler window with its shortcuts F8 (pause), F9 (full screen) and F11 (export).
+    virtual void startProfiler();
     virtual void registerGameFonts() {}
     virtual void registerEventTypes() {}
     virtual void loadUserData() {}
@@ -59,14 +61,14 @@ public:
     virtual void resetAllSaves() {}
 
     // Frame and life cycle.
-    virtual void updateProfilerExport() {}
-    virtual void displayProfiler() {}
+    virtual void updateProfilerExport();
+    virtual void displayProfiler();
     virtual void pushAudioPause() {}
     virtual void popAudioPause() {}
     virtual void setEnginePaused(bool paused) { (void)paused; }
 
     // Shutdown.
-    virtual void closeProfiler() {}
+    virtual void closeProfiler();
     virtual void removeGameResourceManager() {}
     // Drops the program installed under the id, when there is one.
     virtual void releaseShaderProgram(int32_t id);
