@@ -165,6 +165,84 @@ PlayerDeathEvent PlayerDeathEvent::make(int32_t victim, int32_t killer, int32_t 
     return e;
 }
 
+GulperPushedEvent GulperPushedEvent::make(int64_t moment, int32_t pushed, int32_t other, float directionX,
+                                          float directionY, float factor) {
+    auto e = withHeader<GulperPushedEvent>();
+    e.moment = moment;
+    e.pushed = pushed;
+    e.other = other;
+    e.directionX = directionX;
+    e.directionY = directionY;
+    e.factor = factor;
+    return e;
+}
+
+PickableEvent PickableEvent::make(bool byNetworkId, int32_t eater, int32_t pickup, int32_t column, int32_t row) {
+    auto e = withHeader<PickableEvent>();
+    e.byNetworkId = byNetworkId ? 1 : 0;
+    e.eater = eater;
+    e.pickup = pickup;
+    e.column = column;
+    e.row = row;
+    return e;
+}
+
+NextGameParamsEvent NextGameParamsEvent::make(const uint16_t playerOrder[4], int32_t seed, int16_t playerCount,
+                                              int16_t levelIndex, bool newSetup, uint16_t skinVariant0,
+                                              uint16_t skinVariant1) {
+    auto e = withHeader<NextGameParamsEvent>();
+    std::memcpy(e.playerOrder, playerOrder, sizeof(e.playerOrder));
+    e.seed = seed;
+    e.playerCount = playerCount;
+    e.levelIndex = levelIndex;
+    e.newSetup = newSetup ? 1 : 0;
+    e.skinVariant[0] = skinVariant0;
+    e.skinVariant[1] = skinVariant1;
+    return e;
+}
+
+SpawnGulpDotsEvent SpawnGulpDotsEvent::make(int32_t firstGuid, int32_t count) {
+    auto e = withHeader<SpawnGulpDotsEvent>();
+    e.firstGuid = firstGuid;
+    e.count = count;
+    return e;
+}
+
+SpawnGlitchEvent SpawnGlitchEvent::make(int32_t guid) {
+    auto e = withHeader<SpawnGlitchEvent>();
+    e.guid = guid;
+    return e;
+}
+
+RespawnGhostEvent RespawnGhostEvent::make(float x, float y, int32_t guid) {
+    auto e = withHeader<RespawnGhostEvent>();
+    e.x = x;
+    e.y = y;
+    e.guid = guid;
+    return e;
+}
+
+MissileExplosionEvent MissileExplosionEvent::make(int32_t missileValue, int32_t missile, const int32_t reserved[4],
+                                                  float x, float y, int32_t argument) {
+    auto e = withHeader<MissileExplosionEvent>();
+    e.missileValue = missileValue;
+    e.missile = missile;
+    std::memcpy(e.reserved, reserved, sizeof(e.reserved));
+    e.x = x;
+    e.y = y;
+    e.argument = argument;
+    return e;
+}
+
+FruitSpawnEvent FruitSpawnEvent::make(int32_t choice, int32_t guid, float x, float y) {
+    auto e = withHeader<FruitSpawnEvent>();
+    e.choice = choice;
+    e.guid = guid;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
 // Character state.
 
 CharacterStateEvent CharacterStateEvent::make() {

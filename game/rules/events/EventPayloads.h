@@ -2,7 +2,8 @@
 // Payloads of the game events: fixed little-endian layouts that travel unchanged between peers.
 // Every payload starts with the sender slot and the target slot (-1); bytes that a layout does
 // not name carry no meaning. The default values are those of a payload built without an online
-// manager; the make functions write the header for this device first, then the fields.
+// manager; the make functions write the header for this device first, then the fields. Network
+// ids that a payload carries are reserved by the caller from the actor factory.
 
 #include "game/rules/CharacterStateEvent.h"
 
@@ -287,6 +288,9 @@ struct NextGameParamsEvent {
     uint8_t unused25 = 0;
     uint16_t skinVariant[2] = {};
     uint16_t unused30 = 0;
+
+    static NextGameParamsEvent make(const uint16_t playerOrder[4], int32_t seed, int16_t playerCount, int16_t levelIndex,
+                                    bool newSetup, uint16_t skinVariant0, uint16_t skinVariant1);
 };
 GULPER_EVENT_SIZE(NextGameParamsEvent, 32);
 static_assert(offsetof(NextGameParamsEvent, playerOrder) == 6 && offsetof(NextGameParamsEvent, seed) == 16 &&
@@ -336,6 +340,9 @@ struct GulperPushedEvent {
     float directionX = 0.0f, directionY = 0.0f;
     float factor = 1.0f;
     uint32_t unused36 = 0;
+
+    static GulperPushedEvent make(int64_t moment, int32_t pushed, int32_t other, float directionX, float directionY,
+                                  float factor);
 };
 GULPER_EVENT_SIZE(GulperPushedEvent, 40);
 static_assert(offsetof(GulperPushedEvent, factor) == 32);
@@ -349,6 +356,8 @@ struct PickableEvent {
     int32_t eater = -1;
     int32_t pickup = -1;
     int32_t column = 0, row = 0;
+
+    static PickableEvent make(bool byNetworkId, int32_t eater, int32_t pickup, int32_t column, int32_t row);
 };
 GULPER_EVENT_SIZE(PickableEvent, 24);
 static_assert(offsetof(PickableEvent, byNetworkId) == 6 && offsetof(PickableEvent, row) == 20);
@@ -360,6 +369,8 @@ struct SpawnGulpDotsEvent {
     uint64_t value = 0;
     int32_t firstGuid = -1;
     int32_t count = 0;
+
+    static SpawnGulpDotsEvent make(int32_t firstGuid, int32_t count);
 };
 GULPER_EVENT_SIZE(SpawnGulpDotsEvent, 24);
 
@@ -370,6 +381,8 @@ struct SpawnGlitchEvent {
     uint64_t value = 0;
     int32_t guid = -1;
     uint32_t unused20 = 0;
+
+    static SpawnGlitchEvent make(int32_t guid);
 };
 GULPER_EVENT_SIZE(SpawnGlitchEvent, 24);
 
@@ -381,6 +394,8 @@ struct RespawnGhostEvent {
     float x = 0.0f, y = 0.0f;
     int32_t guid = -1;
     uint32_t unused28 = 0;
+
+    static RespawnGhostEvent make(float x, float y, int32_t guid);
 };
 GULPER_EVENT_SIZE(RespawnGhostEvent, 32);
 static_assert(offsetof(RespawnGhostEvent, guid) == 24);
@@ -397,6 +412,9 @@ struct MissileExplosionEvent {
     float x = 0.0f, y = 0.0f;
     int32_t argument = 0;
     uint32_t unused52 = 0;
+
+    static MissileExplosionEvent make(int32_t missileValue, int32_t missile, const int32_t reserved[4], float x, float y,
+                                      int32_t argument);
 };
 GULPER_EVENT_SIZE(MissileExplosionEvent, 56);
 static_assert(offsetof(MissileExplosionEvent, reserved) == 24 && offsetof(MissileExplosionEvent, x) == 40 &&
@@ -411,6 +429,8 @@ struct FruitSpawnEvent {
     int32_t choice = 0;
     int32_t guid = -1;
     float x = 0.0f, y = 0.0f;
+
+    static FruitSpawnEvent make(int32_t choice, int32_t guid, float x, float y);
 };
 GULPER_EVENT_SIZE(FruitSpawnEvent, 32);
 
@@ -463,11 +483,43 @@ struct PowerEndPayload {
 GULPER_EVENT_SIZE(PowerEndPayload, 8);
 
 template <class S>
-struct SpawnPowerPelletEvent : SpawnPowerPelletPayload {};
+struct SpawnPowerPelletEvent : SpawnPowerPelletPayload {
+    static SpawnPowerPelletEvent make(int64_t gameClock, uint64_t location, int32_t guid, int32_t actorChoice) {
+        SpawnPowerPelletEvent e;
+        initEventHeader(&e);
+        e.slot = static_cast<uint16_t>(localEventSender());
+        e.gameClock = gameClock;
+        e.location = location;
+        e.guid = guid;
+        e.actorChoice = actorChoice;
+        return e;
+    }
+};
 template <class S>
-struct PowerPelletEatenEvent : PowerPelletEatenPayload {};
+struct PowerPelletEatenEvent : PowerPelletEatenPayload {
+    static PowerPelletEatenEvent make(int64_t moment, int32_t pellet, int32_t eater, int32_t powerType, bool taken) {
+        PowerPelletEatenEvent e;
+        initEventHeader(&e);
+        e.slot = static_cast<uint16_t>(localEventSender());
+        e.moment = moment;
+        e.pellet = pellet;
+        e.eater = eater;
+        e.powerType = powerType;
+        e.taken = taken ? 1 : 0;
+        return e;
+    }
+};
 template <class S>
-struct PowerPelletPanicEvent : PowerPelletPanicPayload {};
+struct PowerPelletPanicEvent : PowerPelletPanicPayload {
+    static PowerPelletPanicEvent make(int64_t gameClock, bool panic, int32_t guid) {
+        PowerPelletPanicEvent e;
+        initEventHeader(&e);
+        e.gameClock = gameClock;
+        e.panic = panic ? 1 : 0;
+        e.guid = guid;
+        return e;
+    }
+};
 template <class S>
 struct PowerEndEvent : PowerEndPayload {
     static PowerEndEvent make() {

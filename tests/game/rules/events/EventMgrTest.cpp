@@ -229,6 +229,28 @@ TEST(EventPayloads, HeadersAndLayoutsAreThoseOfTheWire) {
     EXPECT_EQ(state.firstDirection, 1);
     EXPECT_EQ(state.secondDirection, 4);
 
+    // Fields land on their wire offsets.
+    const uint16_t order[4] = {2, 0, 3, 1};
+    const NextGameParamsEvent next = NextGameParamsEvent::make(order, 0x01020304, 4, 7, true, 0xAABB, 0xCCDD);
+    uint8_t n[32];
+    std::memcpy(n, &next, 32);
+    EXPECT_EQ(std::vector<uint8_t>(n + 4, n + 30),
+              (std::vector<uint8_t>{0xFF, 0xFF, 2, 0, 0, 0, 3, 0, 1, 0, 0, 0, 4, 3, 2, 1, 4, 0, 7, 0, 1, 0, 0xBB, 0xAA,
+                                    0xDD, 0xCC}));
+    const PickableEvent pick = PickableEvent::make(true, 5, 6, 7, 8);
+    uint8_t p[24];
+    std::memcpy(p, &pick, 24);
+    EXPECT_EQ(p[6], 1);
+    EXPECT_EQ(p[8], 5);
+    EXPECT_EQ(p[20], 8);
+    const auto eaten = PowerPelletEatenEvent<PowerDownPelletSystem>::make(-3, 10, 11, 2, true);
+    uint8_t e[32];
+    std::memcpy(e, &eaten, 32);
+    EXPECT_EQ(e[4], 3) << "the posting slot";
+    EXPECT_EQ(e[8], 0xFD);
+    EXPECT_EQ(e[15], 0xFF) << "a negative moment in 64 bits";
+    EXPECT_EQ(e[28], 1);
+
     EventServices& services = EventServices::getDefault();
     services.state().playerCount = 3;
     services.state().battle.firstTo = 5;
