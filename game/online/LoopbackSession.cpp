@@ -1,0 +1,69 @@
+#include "game/online/LoopbackSession.h"
+
+#include "engine/core/log/Log.h"
+
+LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t hostSlot) {
+    OnlineMgr* previousOnline = OnlineMgr::getInstance();
+    EventMgr* previousEvents = EventMgr::getInstance();
+    m_hub.setHostSlot(hostSlot);
+    m_devices.reserve(slots.size());
+    for (int16_t slot : slots) {
+        Device d;
+        d.slot = slot;
+        d.transport = std::make_unique<LoopbackComMgr>(m_hub, slot);
+        d.online = std::make_unique<OnlineMgr>();
+        d.online->setTransport(d.transport.get());
+        d.online->setLocalPlayerIndex(slot);
+        d.events = std::make_unique<EventMgr>(d.online.get());
+        d.ownServices = std::make_unique<EventServices>();
+        d.services = d.ownServices.get();
+        d.services->state().onlineGame = true;
+        d.events->setServices(d.services);
+        m_devices.push_back(std::move(d));
+    }
+    OnlineMgr::setInstance(previousOnline);
+    EventMgr::setInstance(previousEvents);
+}
+
+LoopbackSession::~LoopbackSession() {
+    for (Device& d : m_devices) {
+        OnlineMgr* online = d.online.get();
+        EventMgr* events = d.events.get();
+        d.events.reset();
+        d.online.reset();
+        if (OnlineMgr::getInstance() == online) OnlineMgr::setInstance(nullptr);
+        if (EventMgr::getInstance() == events) EventMgr::setInstance(nullptr);
+    }
+}
+
+LoopbackSession::Device& LoopbackSession::device(int16_t slot) {
+    for (Device& d : m_devices)
+        if (d.slot == slot) return d;
+    KESTO_ASSERT(false, "no loopback device in slot %d", slot);
+    return m_devices.front();
+}
+
+void LoopbackSession::setServices(int16_t slot, EventServices* services) {
+    Device& d = device(slot);
+    EventServices* next = services ? services : d.ownServices.get();
+    next->state() = d.services->state();
+    d.services = next;
+    d.events->setServices(next);
+}
+
+void LoopbackSession::activate(int16_t slot) {
+    Device& d = device(slot);
+    OnlineMgr::setInstance(d.online.get());
+    EventMgr::setInstance(d.events.get());
+}
+
+void LoopbackSession::update(int16_t slot) {
+    activate(slot);
+    Device& d = device(slot);
+    d.online->manageReceivedData();
+    d.events->dispatchEvents();
+}
+
+void LoopbackSession::updateAll() {
+    for (Device& d : m_devices) update(d.slot);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The handling and the validity test of each game-event type. The table's three handler entries
+// of a type T (BaseEvent<T>) call these: a received event and a dispatched one run the same
+// handling. Unless a type has its own test, every event is valid.
+
+#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventPayloads.h"
+#include "game/rules/events/EventServices.h"
+
+
+template <class T>
+bool checkEvent(EventMgr&, const T&) {
+    return true;
+}
+
+// Connection and session events.
+void handleEvent(EventMgr& mgr, const RefuseConnection& e);
+void handleEvent(EventMgr& mgr, const PlayerConnection& e);
+void handleEvent(EventMgr& mgr, const PlayerDisconnection& e);
+void handleEvent(EventMgr& mgr, const QuitGameEvent& e);
+void handleEvent(EventMgr& mgr, const AliveEvent& e);
+void handleEvent(EventMgr& mgr, const Ping& e);
+void handleEvent(EventMgr& mgr, const SynchroTime& e);
+void handleEvent(EventMgr& mgr, const ApplicationStatusEvent& e);
+void handleEvent(EventMgr& mgr, const FPSEvent& e);
+void handleEvent(EventMgr& mgr, const CheatChangeSpeedEvent& e);
+void handleEvent(EventMgr& mgr, const StartSessionEvent& e);
+
+// Setup and game-flow events.
+void handleEvent(EventMgr& mgr, const PauseEvent& e);
+void handleEvent(EventMgr& mgr, const ReadingRulesEvent& e);
+void handleEvent(EventMgr& mgr, const PlayerReadyEvent& e);
+void handleEvent(EventMgr& mgr, const GameSetupEvent& e);
+void handleEvent(EventMgr& mgr, const GameSetupPopupEvent& e);
+void handleEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e);
+void handleEvent(EventMgr& mgr, const NextGameParamsEvent& e);
+void handleEvent(EventMgr& mgr, const EndGameEvent& e);
+
+// Gameplay events.
+bool checkEvent(EventMgr& mgr, const PlayerDeathEvent& e);
+void handleEvent(EventMgr& mgr, const PlayerDeathEvent& e);
+void handleEvent(EventMgr& mgr, const CharacterStateEvent& e);
+void handleEvent(EventMgr& mgr, const GulperPushedEvent& e);
+void handleEvent(EventMgr& mgr, const PickableEvent& e);
+void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e);
+void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e);
+void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e);
+
+// Power events, by pellet system or power system.
+template <class S>
+struct PelletKindOf;
+template <>
+struct PelletKindOf<PowerUpPelletSystem> { static constexpr PelletKind value = PelletKind::PowerUp; };
+template <>
+struct PelletKindOf<PowerDownPelletSystem> { static constexpr PelletKind value = PelletKind::PowerDown; };
+
+template <class S>
+struct PowerKindOf;
+#define GULPER_POWER_KIND(S, K)                                                                     \
+    template <>                                                                                    \
+    struct PowerKindOf<S> { static constexpr PowerSystemKind value = PowerSystemKind::K; }
+GULPER_POWER_KIND(EnergizedPowerupSystem, Energized);
+GULPER_POWER_KIND(ElectricFieldSystem, ElectricField);
+GULPER_POWER_KIND(LaserSystem, Laser);
+GULPER_POWER_KIND(AirStrikeSystem, AirStrike);
+GULPER_POWER_KIND(OppositeControlsSystem, OppositeControls);
+GULPER_POWER_KIND(SlowDownSystem, SlowDown);
+GULPER_POWER_KIND(BaitSystem, Bait);
+GULPER_POWER_KIND(MuzzleSystem, Muzzle);
+#undef GULPER_POWER_KIND
+
+template <class S>
+bool checkEvent(EventMgr& mgr, const SpawnPowerPelletEvent<S>& e) {
+    return mgr.services().canAcceptSpawn(mgr, PelletKindOf<S>::value, e);
+}
+template <class S>
+void handleEvent(EventMgr& mgr, const SpawnPowerPelletEvent<S>& e) {
+    mgr.services().onSpawnPowerPelletEvent(mgr, PelletKindOf<S>::value, e);
+}
+template <class S>
+bool checkEvent(EventMgr& mgr, const PowerPelletEatenEvent<S>& e) {
+    return mgr.services().canAcceptEaten(mgr, PelletKindOf<S>::value, e);
+}
+template <class S>
+void handleEvent(EventMgr& mgr, const PowerPelletEatenEvent<S>& e) {
+    mgr.services().onPowerPelletEatenEvent(mgr, PelletKindOf<S>::value, e);
+}
+template <class S>
+void handleEvent(EventMgr& mgr, const PowerPelletPanicEvent<S>& e) {
+    mgr.services().onPowerPelletPanicEvent(mgr, e);
+}
+template <class S>
+void handleEvent(EventMgr& mgr, const PowerEndEvent<S>& e) {
+    mgr.services().onPowerEndEvent(mgr, PowerKindOf<S>::value, e);
+}

@@ -1,0 +1,68 @@
+#include "game/rules/events/EventMgr.h"
+
+#include "engine/core/log/Log.h"
+#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventServices.h"
+
+EventMgr* EventMgr::s_instance = nullptr;
+
+EventMgr::EventMgr(OnlineMgr* online) : m_online(online) {
+    s_instance = this;
+    if (m_online) m_online->setEventMgr(this);
+}
+
+EventMgr::~EventMgr() {
+    if (m_online && m_online->getEventMgr() == this) m_online->setEventMgr(nullptr);
+    if (s_instance == this) s_instance = nullptr;
+}
+
+OnlineMgr* EventMgr::getOnlineMgr() const { return m_online ? m_online : OnlineMgr::getInstance(); }
+
+EventServices& EventMgr::services() const { return m_services ? *m_services : EventServices::getDefault(); }
+
+void EventMgr::postEvent(uint16_t typeId, const void* payload, uint32_t length) {
+    const EventDescriptor* type = EventDescriptorTable::get().find(typeId);
+    if (!type) {
+        // Types posted without a record have no routing and no handler: nothing can apply them.
+        if (m_droppedPosts++ == 0) Kesto::logMessage("[events] event type %u has no record; dropped\n", typeId);
+        return;
+    }
+    if (length != type->payloadSize && length != type->postedSize) {
+        // The handlers read the type's whole payload.
+        ++m_droppedPosts;
+        Kesto::logMessage("[events] %s posted with %u bytes; dropped\n", type->name, length);
+        return;
+    }
+    OnlineMgr* online = getOnlineMgr();
+    bool apply = true;
+    if (EventDescriptor::isHostApplied(type->routing)) {
+        const bool host = online && online->isHost();
+        apply = host || !services().isOnlineGame();
+    }
+    if (apply) m_generated.push(typeId, payload, length, 0);
+    if (online) online->sendEvent(typeId, payload, length);
+}
+
+void EventMgr::dispatchEvents() {
+    const uint32_t generatedEnd = m_generated.size();
+    uint32_t cursor = 0;
+    EventQueue::Entry entry;
+    while (cursor < generatedEnd && m_generated.next(cursor, entry))
+        m_events.push(entry.typeId, entry.payload, entry.length, 0);
+    m_generated.clear();
+
+    const EventDescriptorTable& table = EventDescriptorTable::get();
+    const uint32_t eventsEnd = m_events.size();
+    cursor = 0;
+    // A handler that clears the queues ends this dispatch: what it dropped is not handled.
+    while (cursor < eventsEnd && cursor < m_events.size() && m_events.next(cursor, entry)) {
+        const EventDescriptor* type = table.find(entry.typeId);
+        if (type && type->gameManageEvent) type->gameManageEvent(this, entry.payload);
+    }
+    m_events.clear();
+}
+
+void EventMgr::clearQueues() {
+    m_events.clear();
+    m_generated.clear();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The one event manager. Events posted on this device go into the generated queue; the dispatch
+// moves them into the event queue and hands each to its type's game handler, in posting order.
+// An event posted by a handler waits for the next dispatch. Received events never come here:
+// the online manager's receive step handles them at once.
+
+#include "game/rules/events/EventDescriptor.h"
+#include "game/rules/events/EventQueue.h"
+
+#include <cstdint>
+
+class EventServices;
+class OnlineMgr;
+
+class EventMgr {
+public:
+    // Becomes the global instance. The online manager (the global one when null) sends what is
+    // posted here and hands this manager the events it receives.
+    explicit EventMgr(OnlineMgr* online = nullptr);
+    ~EventMgr();
+    EventMgr(const EventMgr&) = delete;
+    EventMgr& operator=(const EventMgr&) = delete;
+
+    static EventMgr* getInstance() { return s_instance; }
+    // Makes another manager the global one (one process that stands for several devices).
+    static void setInstance(EventMgr* mgr) { s_instance = mgr; }
+
+    // Applies the payload on this device at the next dispatch, unless its type is applied by the
+    // host first while this device is an online non-host; then sends it by its routing mode.
+    // Types without a table record, and lengths that are neither the type's size nor its posted
+    // length, are dropped with a log line.
+    template <class T>
+    void postEvent(const T& payload) {
+        static_assert(sizeof(T) == T::kSize);
+        postEvent(BaseEvent<T>::getTypeId(), &payload, T::kPostedSize);
+    }
+    void postEvent(uint16_t typeId, const void* payload, uint32_t length);
+
+    // Moves the generated events into the event queue, then handles every event that was queued
+    // when the step began; an event posted meanwhile waits for the next dispatch.
+    void dispatchEvents();
+    // Drops every pending event unhandled (buffers kept).
+    void clearQueues();
+
+    OnlineMgr* getOnlineMgr() const;
+    EventServices& services() const;
+    // Services of this manager alone (not owned); null returns to the process-wide default.
+    void setServices(EventServices* services) { m_services = services; }
+
+    const EventQueue& getEventQueue() const { return m_events; }
+    const EventQueue& getGeneratedQueue() const { return m_generated; }
+    // Posts dropped for want of a table record or for their length.
+    uint32_t getDroppedPosts() const { return m_droppedPosts; }
+
+private:
+    static EventMgr* s_instance;
+    EventQueue m_events;
+    EventQueue m_generated;
+    OnlineMgr* m_online = nullptr;
+    EventServices* m_services = nullptr;
+    uint32_t m_droppedPosts = 0;
+};

@@ -1,0 +1,24 @@
+// Handling of the setup, game-flow and gameplay events: each hands the event to the part of the
+// game that owns its rule.
+
+#include "game/rules/events/EventHandlers.h"
+
+void handleEvent(EventMgr& mgr, const PauseEvent& e) { mgr.services().onPauseEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const ReadingRulesEvent& e) { mgr.services().onReadingRulesEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const PlayerReadyEvent& e) { mgr.services().onPlayerReadyEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const GameSetupEvent& e) { mgr.services().onGameSetupEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const GameSetupPopupEvent& e) { mgr.services().onGameSetupPopupEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e) {
+    mgr.services().onArenaMatchmakingOverEvent(mgr, e);
+}
+void handleEvent(EventMgr& mgr, const NextGameParamsEvent& e) { mgr.services().onNextGameParamsEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const EndGameEvent& e) { mgr.services().onEndGameEvent(mgr, e); }
+
+bool checkEvent(EventMgr& mgr, const PlayerDeathEvent& e) { return mgr.services().checkPlayerDeathEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const PlayerDeathEvent& e) { mgr.services().onPlayerDeathEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const CharacterStateEvent& e) { mgr.services().onCharacterStateEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const GulperPushedEvent& e) { mgr.services().onGulperPushedEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const PickableEvent& e) { mgr.services().onPickableEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) { mgr.services().onSpawnGulpDotsEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e) { mgr.services().onSpawnGlitchEvent(mgr, e); }
+void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e) { mgr.services().onRespawnGhostEvent(mgr, e); }

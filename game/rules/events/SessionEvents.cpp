@@ -1,0 +1,106 @@
+// Handling of the connection and session events: the players of a session, their liveness, the
+// ping, the clock synchronisation, application status and frame-rate reports. Slot fields that
+// name no player slot change nothing.
+
+#include "game/online/ComMgr.h"
+#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventHandlers.h"
+
+namespace {
+
+// The local player's slot: the online manager's local player index (0 without one).
+int32_t localSlot(EventMgr& mgr) {
+    OnlineMgr* online = mgr.getOnlineMgr();
+    return online ? online->getLocalPlayerIndex() : 0;
+}
+
+void markLeft(EventMgr& mgr, int32_t slot, int64_t deathTime) {
+    EventServices& services = mgr.services();
+    services.setSlotStatus(slot, kSlotLeft);
+    services.onPlayerLeft(slot, deathTime);
+}
+
+void touchSender(EventMgr& mgr, int32_t slot) {
+    if (!isPlayerSlot(slot)) return;
+    mgr.services().touchSlot(slot);
+    if (slot == localSlot(mgr)) mgr.services().resetAliveTimer();
+}
+
+} // namespace
+
+void handleEvent(EventMgr& mgr, const RefuseConnection&) {
+    OnlineMgr* online = mgr.getOnlineMgr();
+    ComMgr* transport = online ? online->getTransport() : nullptr;
+    if (transport && !transport->isHost()) transport->disconnect();
+}
+
+void handleEvent(EventMgr& mgr, const PlayerConnection& e) {
+    const int32_t slot = e.slot;
+    if (!isPlayerSlot(slot)) return;
+    EventServices& services = mgr.services();
+    services.setSlotInfo(e);
+    OnlineMgr* online = mgr.getOnlineMgr();
+    if (!online) return;
+    ComMgr* transport = online->getTransport();
+    if (transport && slot == transport->getLocalSlot()) return;
+    online->addOrUpdatePlayer(e);
+    const int32_t kind = services.getGameKind();
+    if (kind == 1 || kind == 3) services.onSetupMenuPlayerConnection(kind, slot, e.alias);
+    if (online->isHost()) {
+        // The newcomer receives the setup.
+        mgr.postEvent(GameSetupEvent::fromCurrentSetup());
+        if (kind == 1) mgr.postEvent(GameSetupPopupEvent::make(services.getGameClock(), services.getSetupPopupState()));
+    }
+}
+
+void handleEvent(EventMgr& mgr, const PlayerDisconnection& e) {
+    const int32_t slot = e.slot;
+    if (!isPlayerSlot(slot) || slot == localSlot(mgr)) return;
+    if (mgr.services().getSlotStatus(slot) == kSlotLeft) return;
+    markLeft(mgr, slot, e.deathTime);
+}
+
+void handleEvent(EventMgr& mgr, const QuitGameEvent& e) {
+    const int32_t slot = e.slot;
+    if (!isPlayerSlot(slot) || slot == localSlot(mgr)) return;
+    markLeft(mgr, slot, e.deathTime);
+}
+
+void handleEvent(EventMgr& mgr, const AliveEvent& e) { touchSender(mgr, e.slot); }
+
+void handleEvent(EventMgr& mgr, const Ping& e) {
+    EventServices& services = mgr.services();
+    if (e.senderSlot != localSlot(mgr)) {
+        if (OnlineMgr* online = mgr.getOnlineMgr()) online->sendEvent(e);
+        return;
+    }
+    // The ping has come back.
+    const int64_t now = services.getTimeMs();
+    services.storePing(static_cast<uint32_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(e.time)), now);
+}
+
+void handleEvent(EventMgr& mgr, const SynchroTime& e) {
+    touchSender(mgr, e.senderSlot);
+    if (e.senderSlot == localSlot(mgr)) return;
+    EventServices& services = mgr.services();
+    const int64_t host = e.hostClock;
+    const int64_t local = services.getGameClock();
+    if (local < host) {
+        // A lagging clock is pulled forward at once; one that runs ahead is never set back.
+        services.restartFrameTiming();
+        services.setGameClock(host);
+    } else if (static_cast<uint64_t>(local) - static_cast<uint64_t>(host) >= 1001u) {
+        services.setGameClockReference(host);
+    }
+}
+
+void handleEvent(EventMgr& mgr, const ApplicationStatusEvent& e) {
+    if (!isPlayerSlot(e.slot)) return;
+    mgr.services().setSlotStatus(e.slot, e.status != 0 ? kSlotActive : kSlotBackground);
+}
+
+void handleEvent(EventMgr&, const FPSEvent&) {}
+
+void handleEvent(EventMgr& mgr, const CheatChangeSpeedEvent& e) { mgr.services().setTimeScale(e.timeScale); }
+
+void handleEvent(EventMgr&, const StartSessionEvent&) {}

@@ -1,0 +1,202 @@
+#include "EventTestSupport.h"
+#include "game/rules/events/EventPacket.h"
+#include "game/rules/events/EventTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace EventTest;
+
+namespace {
+
+constexpr int16_t H = ThreeDevices::H, A = ThreeDevices::A, B = ThreeDevices::B;
+
+// A packet as a peer's link would carry it.
+std::vector<uint8_t> packet(uint16_t typeId, const void* payload, uint32_t length) {
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(encodeEventPacket(typeId, payload, length, out));
+    return out;
+}
+
+template <class T>
+void deliver(LoopbackSession& s, int16_t to, int16_t from, const T& payload, uint32_t length = T::kSize) {
+    const auto bytes = packet(BaseEvent<T>::getTypeId(), &payload, length);
+    s.transport(to).receivePacket(from, bytes.data(), bytes.size());
+}
+
+PauseEvent pauseFrom(int16_t slot) {
+    PauseEvent e;
+    e.senderSlot = slot;
+    e.slot = static_cast<uint16_t>(slot);
+    e.uiState = 1;
+    return e;
+}
+
+TEST(EventDecoder, PacketsCarryTheKindByteTheTypeIdByteAndThePayload) {
+    const PauseEvent e = pauseFrom(A);
+    const auto bytes = packet(10, &e, 24);
+    ASSERT_EQ(bytes.size(), 26u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 10);
+    DecodedEventPacket d;
+    ASSERT_TRUE(decodeEventPacket(bytes.data(), bytes.size(), d));
+    EXPECT_EQ(d.typeId, 10);
+    EXPECT_EQ(d.length, 24u);
+    EXPECT_EQ(std::memcmp(d.payload, &e, 24), 0);
+
+    const uint8_t otherKind[] = {2, 10, 0};
+    const uint8_t tooShort[] = {1};
+    EXPECT_FALSE(decodeEventPacket(otherKind, sizeof otherKind, d));
+    EXPECT_FALSE(decodeEventPacket(tooShort, sizeof tooShort, d));
+    EXPECT_FALSE(decodeEventPacket(nullptr, 0, d));
+    std::vector<uint8_t> big;
+    EXPECT_FALSE(encodeEventPacket(256, nullptr, 0, big)) << "the id travels in one byte";
+}
+
+TEST(EventDecoder, AnUnknownTypeIdIsLoggedAndOnlyTheHeadRecordIsDiscarded) {
+    ThreeDevices d;
+    LogCapture log;
+    const uint8_t unknown[] = {1, 39, 0, 0, 0xFF, 0xFF};
+    d.session.transport(H).receivePacket(A, unknown, sizeof unknown);
+    deliver(d.session, H, A, pauseFrom(A));
+    d.session.update(H);
+    EXPECT_NE(log.text().find("warning: received event type 39 is unknown"), std::string::npos);
+    EXPECT_TRUE(d.recorder(H).pauses.empty()) << "reading stops for this update";
+    d.session.update(H);
+    EXPECT_EQ(d.recorder(H).pauses.size(), 1u) << "the later record still flows";
+    EXPECT_EQ(d.session.online(H).getRefusedRecords(), 1u);
+}
+
+TEST(EventDecoder, RecordsOfTheWrongLengthAreDroppedAndLogged) {
+    ThreeDevices d;
+    LogCapture log;
+    const PauseEvent e = pauseFrom(A);
+    std::vector<uint8_t> longer(600, 0);
+    std::memcpy(longer.data(), &e, sizeof e);
+    deliver(d.session, H, A, e, 16);              // shorter than the type
+    deliver(d.session, H, A, e, 8);
+    const uint16_t pause = BaseEvent<PauseEvent>::getTypeId();
+    auto bytes = packet(pause, longer.data(), 32);  // longer than the type
+    d.session.transport(H).receivePacket(A, bytes.data(), bytes.size());
+    bytes = packet(pause, longer.data(), 600);      // past the receive buffer
+    d.session.transport(H).receivePacket(A, bytes.data(), bytes.size());
+    deliver(d.session, H, A, e);                    // the right size
+    d.session.update(H);
+    EXPECT_EQ(d.recorder(H).pauses.size(), 1u);
+    EXPECT_EQ(d.session.online(H).getRefusedRecords(), 4u);
+    EXPECT_NE(log.text().find("bad length"), std::string::npos);
+
+    // The shorter posted lengths of the two types that have one are taken.
+    const PowerEndEvent<AirStrikeSystem> end = [] {
+        PowerEndEvent<AirStrikeSystem> p;
+        p.senderSlot = A;
+        return p;
+    }();
+    deliver(d.session, H, A, end, 6);
+    EndGameEvent over;
+    over.senderSlot = A;
+    over.endKind = 2;
+    deliver(d.session, H, A, over, 20);
+    d.session.update(H);
+    EXPECT_EQ(d.recorder(H).powerEnds.size(), 1u);
+    EXPECT_EQ(d.session.online(H).getRefusedRecords(), 4u);
+}
+
+TEST(EventDecoder, LocalOnlyTypesAndTheSpeedCheatAreRefusedFromPeers) {
+    ThreeDevices d;
+    RefuseConnection refuse;
+    refuse.senderSlot = H;
+    deliver(d.session, A, H, refuse);
+    PlayerConnection connection = PlayerConnection::make(2, "x", 0);
+    connection.senderSlot = H;
+    deliver(d.session, A, H, connection);
+    PlayerDisconnection gone;
+    gone.senderSlot = H;
+    gone.slot = B;
+    deliver(d.session, A, H, gone);
+    CheatChangeSpeedEvent cheat;
+    cheat.senderSlot = H;
+    cheat.timeScale = 8.0f;
+    deliver(d.session, A, H, cheat);
+    d.session.update(A);
+    EXPECT_TRUE(d.session.transport(A).isConnected());
+    EXPECT_FALSE(d.recorder(A).state().slots[B].present);
+    EXPECT_EQ(d.recorder(A).state().slots[B].status, kSlotNone);
+    EXPECT_EQ(d.recorder(A).state().timeScale, 1.0f);
+    EXPECT_EQ(d.session.online(A).getRefusedRecords(), 4u);
+}
+
+TEST(EventDecoder, SlotFieldsOutsideThePlayerSlotsWriteNothing) {
+    ThreeDevices d;
+    const EventSessionState before = d.recorder(A).state();
+    for (uint16_t slot : {4, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF}) {
+        QuitGameEvent quit;
+        quit.senderSlot = H;
+        quit.slot = slot;
+        deliver(d.session, A, H, quit);
+        AliveEvent alive;
+        alive.senderSlot = H;
+        alive.slot = slot;
+        deliver(d.session, A, H, alive);
+        ApplicationStatusEvent status;
+        status.senderSlot = H;
+        status.slot = slot;
+        status.status = 1;
+        deliver(d.session, A, H, status);
+    }
+    d.session.update(A);
+    for (int s = 0; s < kPlayerSlotCount; ++s) {
+        EXPECT_EQ(d.recorder(A).state().slots[s].status, before.slots[s].status) << s;
+        EXPECT_EQ(d.recorder(A).state().slots[s].lastHeard, before.slots[s].lastHeard) << s;
+    }
+    EXPECT_TRUE(d.recorder(A).playersLeft.empty());
+    EXPECT_EQ(d.session.online(A).getRefusedRecords(), 0u) << "well-formed records, ignored by their handlers";
+    // The default services keep to the four slots as well.
+    EventServices services;
+    services.setSlotStatus(-1, kSlotLeft);
+    services.touchSlot(4);
+    services.setSlotValue(100, 1);
+    EXPECT_EQ(services.getSlotStatus(-1), kSlotNone);
+}
+
+TEST(EventDecoder, ClockSynchronisationIsTakenFromTheHostOnly) {
+    ThreeDevices d;
+    d.recorder(A).state().gameClock = 100;
+    d.recorder(H).state().gameClock = 100;
+    // Relayed by the host but posted by another client: ignored.
+    SynchroTime forged;
+    forged.senderSlot = B;
+    forged.hostClock = 99'999;
+    deliver(d.session, A, H, forged);
+    // Straight from a client to the host: ignored too.
+    SynchroTime fromClient;
+    fromClient.senderSlot = B;
+    fromClient.hostClock = 99'999;
+    deliver(d.session, H, B, fromClient);
+    d.session.update(A);
+    d.session.update(H);
+    EXPECT_EQ(d.recorder(A).state().gameClock, 100);
+    EXPECT_EQ(d.recorder(H).state().gameClock, 100);
+    EXPECT_TRUE(d.session.transport(H).getSentPackets().empty()) << "not relayed";
+    EXPECT_EQ(d.session.online(A).getRefusedRecords() + d.session.online(H).getRefusedRecords(), 2u);
+}
+
+TEST(EventDecoder, TheHostRefusesRecordsWhoseSenderIsNotThePeerTheyCameFrom) {
+    ThreeDevices d;
+    // B claims to be A and quits for it.
+    QuitGameEvent quit;
+    quit.senderSlot = A;
+    quit.slot = A;
+    deliver(d.session, H, B, quit);
+    d.session.update(H);
+    EXPECT_EQ(d.recorder(H).state().slots[A].status, kSlotNone);
+    EXPECT_TRUE(d.session.transport(H).getSentPackets().empty());
+    // A client takes records from the host only.
+    deliver(d.session, A, B, pauseFrom(B));
+    d.session.update(A);
+    EXPECT_TRUE(d.recorder(A).pauses.empty());
+    EXPECT_EQ(d.session.online(H).getRefusedRecords() + d.session.online(A).getRefusedRecords(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "EventTestSupport.h"
+#include "game/rules/events/EventTypes.h"
+
+#include <gtest/gtest.h>
+
+using namespace EventTest;
+
+namespace {
+
+constexpr int16_t H = ThreeDevices::H, A = ThreeDevices::A, B = ThreeDevices::B;
+
+uint16_t idOf(const char* name) {
+    for (uint16_t id = 0; id < kRegisteredEventTypes; ++id)
+        if (std::string(getEventTypeName(id)) == name) return id;
+    return 0xFFFF;
+}
+
+// Packets that left a device, as (to slot, length) of one type.
+std::vector<std::pair<int16_t, uint32_t>> sent(LoopbackSession& s, int16_t from, uint16_t typeId) {
+    std::vector<std::pair<int16_t, uint32_t>> out;
+    for (const auto& p : s.transport(from).getSentPackets())
+        if (p.typeId == typeId) out.emplace_back(p.toSlot, p.length);
+    return out;
+}
+
+TEST(EventRouting, RelayToOthersIsAppliedByThePosterAndRelayedByTheHostToTheOthersOnly) {
+    ThreeDevices d;
+    d.session.activate(A);
+    d.session.events(A).postEvent(PauseEvent::make(A, 100, 1, -1));
+    EXPECT_TRUE(d.recorder(A).pauses.empty()) << "applied at the next dispatch, not at posting";
+
+    d.session.updateAll(); // H relays and applies; A dispatches its own
+    d.session.updateAll(); // B handles the relayed copy
+    ASSERT_EQ(d.recorder(A).pauses.size(), 1u);
+    ASSERT_EQ(d.recorder(H).pauses.size(), 1u);
+    ASSERT_EQ(d.recorder(B).pauses.size(), 1u);
+    EXPECT_EQ(d.recorder(B).pauses[0].senderSlot, A);
+    EXPECT_EQ(d.recorder(B).pauses[0].uiState, 1);
+
+    const uint16_t pause = BaseEvent<PauseEvent>::getTypeId();
+    EXPECT_EQ(sent(d.session, A, pause), (std::vector<std::pair<int16_t, uint32_t>>{{H, 24}}));
+    EXPECT_EQ(sent(d.session, H, pause), (std::vector<std::pair<int16_t, uint32_t>>{{B, 24}}));
+}
+
+TEST(EventRouting, HostAppliedEventsWaitForTheHostsEchoOnAClient) {
+    ThreeDevices d;
+    const uint16_t laserEnd = BaseEvent<PowerEndEvent<LaserSystem>>::getTypeId();
+    d.session.activate(A);
+    d.session.events(A).postEvent(PowerEndEvent<LaserSystem>::make());
+    d.session.update(A);
+    EXPECT_TRUE(d.recorder(A).powerEnds.empty()) << "a client does not apply its own host-applied post";
+
+    d.session.update(H); // checks, relays to everyone (the poster included) and applies
+    ASSERT_EQ(d.recorder(H).powerEnds.size(), 1u);
+    EXPECT_EQ(d.recorder(H).powerEnds[0].first, PowerSystemKind::Laser);
+    d.session.update(A);
+    d.session.update(B);
+    EXPECT_EQ(d.recorder(A).powerEnds.size(), 1u);
+    EXPECT_EQ(d.recorder(B).powerEnds.size(), 1u);
+
+    // The poster sends 6 bytes, the relay 8; every device decodes the same payload.
+    EXPECT_EQ(sent(d.session, A, laserEnd), (std::vector<std::pair<int16_t, uint32_t>>{{H, 6}}));
+    EXPECT_EQ(sent(d.session, H, laserEnd), (std::vector<std::pair<int16_t, uint32_t>>{{A, 8}, {B, 8}}));
+    for (int16_t s : {H, A, B}) {
+        const PowerEndPayload& p = d.recorder(s).powerEnds[0].second;
+        EXPECT_EQ(p.senderSlot, A);
+        EXPECT_EQ(p.targetSlot, -1);
+        EXPECT_EQ(p.playerId, A);
+        EXPECT_EQ(p.unused6, 0);
+    }
+}
+
+TEST(EventRouting, HostAppliedEventsPostedOnTheHostAreAppliedAtItsDispatchAndSentToAll) {
+    ThreeDevices d;
+    d.session.activate(H);
+    d.session.events(H).postEvent(PowerEndEvent<BaitSystem>::make());
+    const uint16_t baitEnd = BaseEvent<PowerEndEvent<BaitSystem>>::getTypeId();
+    EXPECT_EQ(sent(d.session, H, baitEnd), (std::vector<std::pair<int16_t, uint32_t>>{{A, 6}, {B, 6}}));
+    d.session.update(H);
+    ASSERT_EQ(d.recorder(H).powerEnds.size(), 1u);
+    EXPECT_EQ(d.recorder(H).powerEnds[0].first, PowerSystemKind::Bait);
+    d.session.update(A);
+    d.session.update(B);
+    EXPECT_EQ(d.recorder(A).powerEnds.size(), 1u);
+    EXPECT_EQ(d.recorder(B).powerEnds.size(), 1u);
+    EXPECT_EQ(sent(d.session, A, baitEnd).size(), 0u) << "a received event is not sent again by a client";
+}
+
+TEST(EventRouting, OfflineHostAppliedEventsAreAppliedLocally) {
+    RecordingServices rec;
+    EventMgr mgr(nullptr);
+    mgr.setServices(&rec);
+    mgr.postEvent(PowerEndEvent<MuzzleSystem>::make());
+    mgr.dispatchEvents();
+    ASSERT_EQ(rec.powerEnds.size(), 1u);
+    EXPECT_EQ(rec.powerEnds[0].first, PowerSystemKind::Muzzle);
+}
+
+TEST(EventRouting, FrameRateReportsReturnToTheirSender) {
+    ThreeDevices d;
+    const uint16_t fps = BaseEvent<FPSEvent>::getTypeId();
+    d.session.activate(A);
+    d.session.events(A).postEvent(FPSEvent::make(A, 0, 60.0f, 55.0f, 61.0f));
+    d.session.updateAll();
+    EXPECT_EQ(sent(d.session, H, fps), (std::vector<std::pair<int16_t, uint32_t>>{{A, 32}, {B, 32}}));
+    for (const auto& p : d.session.transport(H).getSentPackets())
+        if (p.typeId == fps) {
+            EXPECT_FALSE(p.reliable);
+        }
+}
+
+TEST(EventRouting, TheHostDropsAReceivedPingAndAClientStoresItsRoundTrip) {
+    ThreeDevices d;
+    const uint16_t ping = BaseEvent<Ping>::getTypeId();
+    d.session.activate(A);
+    d.session.online(A).sendEvent(Ping::make(1000));
+    d.session.update(H);
+    EXPECT_TRUE(sent(d.session, H, ping).empty()) << "neither relayed nor sent back";
+    EXPECT_EQ(d.recorder(H).state().ping, 0u);
+
+    // A ping of A's coming back from the host goes to A alone; A stores the round trip.
+    d.session.activate(H);
+    Ping back = Ping::make(1000);
+    back.senderSlot = A;
+    d.session.online(H).sendEvent(back);
+    EXPECT_EQ(sent(d.session, H, ping), (std::vector<std::pair<int16_t, uint32_t>>{{A, 16}}));
+    d.recorder(A).now = 1042;
+    d.session.update(A);
+    EXPECT_EQ(d.recorder(A).state().ping, 42u);
+    EXPECT_EQ(d.recorder(A).state().lastPongTime, 1042);
+}
+
+TEST(EventRouting, AClientBehindTheHostSnapsToItsClockAndOneAheadKeepsIt) {
+    struct Case {
+        int64_t clientClock;
+        int64_t expectedClock;
+        int64_t expectedReference;
+        int32_t restarts;
+    };
+    const int64_t host = 10'000;
+    const Case cases[] = {
+        {host - 300, host, host, 1},     // behind: pulled forward, frame timing restarted
+        {host + 800, host + 800, 0, 0},  // ahead by less than 1001 ms: nothing
+        {host + 5000, host + 5000, host, 0}, // far ahead: only the reference clock
+    };
+    for (const Case& c : cases) {
+        ThreeDevices d;
+        d.recorder(A).state().gameClock = c.clientClock;
+        d.recorder(A).state().referenceClock = 0;
+        d.session.activate(H);
+        d.session.events(H).postEvent(SynchroTime::make(host));
+        d.session.update(A);
+        EXPECT_EQ(d.recorder(A).state().gameClock, c.expectedClock) << c.clientClock;
+        EXPECT_EQ(d.recorder(A).state().referenceClock, c.expectedReference) << c.clientClock;
+        EXPECT_EQ(d.recorder(A).state().frameTimingRestarts, c.restarts) << c.clientClock;
+        EXPECT_EQ(d.recorder(A).state().slots[H].status, kSlotActive) << "the host's slot is heard";
+    }
+}
+
+TEST(EventRouting, ReceivedHostAppliedEventsFailingTheirCheckAreNeitherRelayedNorHandled) {
+    struct RefusingServices : RecordingServices {
+        bool checkPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) override { return e.cause != 0; }
+    };
+    ThreeDevices d;
+    RefusingServices hostServices;
+    d.session.setServices(H, &hostServices);
+    d.session.activate(A);
+    d.session.events(A).postEvent(PlayerDeathEvent::make(7, -1, 0, 5));
+    d.session.events(A).postEvent(PlayerDeathEvent::make(7, -1, 1, 5));
+    d.session.updateAll();
+    d.session.updateAll();
+    ASSERT_EQ(hostServices.deaths.size(), 1u);
+    EXPECT_EQ(hostServices.deaths[0].cause, 1);
+    ASSERT_EQ(d.recorder(B).deaths.size(), 1u);
+    ASSERT_EQ(d.recorder(A).deaths.size(), 1u);
+    EXPECT_EQ(d.recorder(A).deaths[0].cause, 1);
+}
+
+TEST(EventRouting, AnEventPostedByAReceiveHandlerCarriesThisDevicesSlotAndRunsAtTheFollowingDispatch) {
+    ThreeDevices d;
+    d.recorder(B).postFromPause = true;
+    d.session.activate(H);
+    d.session.events(H).postEvent(PauseEvent::make(H, 0, 1, H));
+    d.session.update(H);
+    d.session.update(B); // the receive step handles the pause; the dispatch right after runs B's own post
+    ASSERT_EQ(d.recorder(B).pauses.size(), 1u);
+    ASSERT_EQ(d.recorder(B).readings.size(), 1u);
+    EXPECT_EQ(d.recorder(B).readings[0].senderSlot, B);
+    EXPECT_EQ(idOf("ReadingRulesEvent"), BaseEvent<ReadingRulesEvent>::getTypeId());
+}
+
+} // namespace

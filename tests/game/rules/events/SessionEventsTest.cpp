@@ -1,0 +1,109 @@
+#include "EventTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace EventTest;
+
+namespace {
+
+constexpr int16_t H = ThreeDevices::H, A = ThreeDevices::A, B = ThreeDevices::B;
+
+TEST(SessionEvents, AConnectionOnTheHostSendsTheSetupAndOnAClientPostsNothing) {
+    struct Case {
+        int32_t gameKind;
+        bool host;
+        size_t setupPosts;
+        size_t popupPosts;
+    };
+    const Case cases[] = {{1, true, 1, 1}, {3, true, 1, 0}, {1, false, 0, 0}};
+    for (const Case& c : cases) {
+        ThreeDevices d;
+        const int16_t self = c.host ? H : A;
+        d.recorder(self).state().gameKind = c.gameKind;
+        d.session.activate(self);
+        EventMgr& mgr = d.session.events(self);
+        mgr.postEvent(PlayerConnection::make(B, "Bea", 77));
+        mgr.dispatchEvents();
+        EXPECT_TRUE(d.recorder(self).state().slots[B].present);
+        EXPECT_STREQ(d.recorder(self).state().slots[B].alias, "Bea");
+        const OnlineMgr::PlayerRecord* player = d.session.online(self).findPlayer(B);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->alias, "Bea");
+        EXPECT_EQ(player->playerValue, 77u);
+        EXPECT_EQ(d.recorder(self).menuConnections, std::vector<int32_t>{c.gameKind});
+
+        size_t setups = 0, popups = 0;
+        for (const auto& p : d.session.transport(self).getSentPackets()) {
+            setups += p.typeId == BaseEvent<GameSetupEvent>::getTypeId();
+            popups += p.typeId == BaseEvent<GameSetupPopupEvent>::getTypeId();
+        }
+        EXPECT_EQ(setups, c.setupPosts * 2) << "to both other devices";
+        EXPECT_EQ(popups, c.popupPosts * 2);
+        mgr.dispatchEvents();
+        EXPECT_EQ(d.recorder(self).setups.size(), c.setupPosts) << c.gameKind;
+    }
+}
+
+TEST(SessionEvents, ConnectionEventsOfTheLocalSlotOrNoPlayerSlotChangeNoPlayers) {
+    ThreeDevices d;
+    d.session.activate(A);
+    EventMgr& mgr = d.session.events(A);
+    mgr.postEvent(PlayerConnection::make(A, "me", 0));
+    mgr.postEvent(PlayerConnection::make(9, "nobody", 0));
+    mgr.postEvent(PlayerConnection::make(0xFFFF, "nobody", 0));
+    mgr.dispatchEvents();
+    EXPECT_TRUE(d.session.online(A).getPlayers().empty());
+    EXPECT_TRUE(d.recorder(A).state().slots[A].present) << "the slot itself is still filled in";
+}
+
+TEST(SessionEvents, DisconnectionAndQuittingMarkTheSlotLeftOnce) {
+    ThreeDevices d;
+    RecordingServices& rec = d.recorder(A);
+    d.session.activate(A);
+    EventMgr& mgr = d.session.events(A);
+    mgr.postEvent(PlayerDisconnection::make(B, 0));
+    mgr.postEvent(PlayerDisconnection::make(B, 0));
+    mgr.postEvent(PlayerDisconnection::make(A, 0));
+    mgr.postEvent(QuitGameEvent::make(0xFFFF, 0));
+    mgr.postEvent(QuitGameEvent::make(A, 0));
+    mgr.postEvent(QuitGameEvent::make(7, 0));
+    mgr.postEvent(QuitGameEvent::make(H, 1234));
+    mgr.dispatchEvents();
+    EXPECT_EQ(rec.state().slots[B].status, kSlotLeft);
+    EXPECT_EQ(rec.state().slots[H].status, kSlotLeft);
+    EXPECT_EQ(rec.state().slots[A].status, kSlotNone);
+    EXPECT_EQ(rec.playersLeft, (std::vector<std::pair<int32_t, int64_t>>{{B, 0}, {H, 1234}}));
+}
+
+TEST(SessionEvents, StatusAndLivenessSetTheSlotStates) {
+    ThreeDevices d;
+    RecordingServices& rec = d.recorder(A);
+    rec.now = 500;
+    d.session.activate(A);
+    EventMgr& mgr = d.session.events(A);
+    mgr.postEvent(ApplicationStatusEvent::make(B, 0, 0));
+    mgr.postEvent(AliveEvent::make(B, 0)); // a slot in the background stays there
+    mgr.postEvent(ApplicationStatusEvent::make(H, 0, 1));
+    mgr.postEvent(AliveEvent::make(A, 0)); // the local slot: the heartbeat restarts
+    mgr.postEvent(AliveEvent::make(0xFFFF, 0));
+    mgr.postEvent(ApplicationStatusEvent::make(4, 0, 1));
+    mgr.dispatchEvents();
+    EXPECT_EQ(rec.state().slots[B].status, kSlotBackground);
+    EXPECT_EQ(rec.state().slots[H].status, kSlotActive);
+    EXPECT_EQ(rec.state().slots[H].lastHeard, 500);
+    EXPECT_EQ(rec.state().slots[A].status, kSlotActive);
+    EXPECT_EQ(rec.state().aliveTimerResets, 1);
+}
+
+TEST(SessionEvents, RefusedConnectionsDisconnectAClientOnly) {
+    ThreeDevices d;
+    for (int16_t s : {H, A}) {
+        d.session.activate(s);
+        d.session.events(s).postEvent(RefuseConnection());
+        d.session.events(s).dispatchEvents();
+    }
+    EXPECT_TRUE(d.session.transport(H).isConnected());
+    EXPECT_FALSE(d.session.transport(A).isConnected());
+}
+
+} // namespace
