@@ -22,7 +22,7 @@ void OnlineMgr::close() {
     if (m_transport) m_transport->disconnect();
 }
 
-bool OnlineMgr::isHost() const { return m_transport && m_transport->isHost(); }
+bool OnlineMgr::isHost() const { return m_transport ? m_transport->isHost() : m_host; }
 
 EventMgr* OnlineMgr::getEventMgr() const { return m_eventMgr ? m_eventMgr : EventMgr::getInstance(); }
 
@@ -52,6 +52,7 @@ void OnlineMgr::sendEvent(uint16_t typeId, const void* payload, uint32_t length)
 }
 
 void OnlineMgr::manageReceivedData() {
+    ++m_receiveCalls;
     if (!m_transport) return;
     const EventDescriptorTable& table = EventDescriptorTable::get();
     const bool host = isHost();

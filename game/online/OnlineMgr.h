@@ -1,11 +1,4 @@
 #pragma once
-<<<<<<< HEAD
-// The one online manager: players, the local player and the transport to the peers. Until the
-// transport arrives there are no peers: nothing is received, and this device is the host only
-// when told so.
-
-#include <cstdint>
-=======
 // The one online manager: players, the local player and the transport to the peers. It sends
 // the game events posted on this device by their routing mode and, in its receive step, checks
 // the events that peers sent, relays them when this device is the host and handles them.
@@ -15,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
->>>>>>> h8-events
 
 class ComMgr;
 class EventMgr;
@@ -45,22 +37,12 @@ public:
     void close();
     bool wasClosed() const { return m_closed; }
 
-<<<<<<< HEAD
-    // Whether this device is the host of the online game (false until set).
-    bool isHost() const { return m_host; }
-    void setHost(bool host) { m_host = host; }
-    // The local player's online slot, -1 outside an online game.
-    int32_t getLocalPlayerIndex() const { return m_localPlayerIndex; }
-    void setLocalPlayerIndex(int32_t index) { m_localPlayerIndex = index; }
-
-    // Moves every record the transport received into the event buffer; once per game frame.
-    void manageReceivedData() { ++m_receiveCalls; }
-    uint64_t getReceiveCallCount() const { return m_receiveCalls; }
-=======
     void setTransport(ComMgr* transport) { m_transport = transport; }
     ComMgr* getTransport() const { return m_transport; }
-    // A transport is set and reports this device as the host.
+    // The transport reports this device as the host; without a transport, the host flag set here
+    // (false until set).
     bool isHost() const;
+    void setHost(bool host) { m_host = host; }
     // The sender slot of every event posted here.
     int16_t getLocalPlayerIndex() const { return m_localPlayerIndex; }
     void setLocalPlayerIndex(int16_t index) { m_localPlayerIndex = index; }
@@ -77,6 +59,7 @@ public:
     // The receive step: reads the transport's records, checks them, relays them on the host and
     // handles them; the checks of one record are those of acceptReceivedRecord.
     void manageReceivedData();
+    uint64_t getReceiveCallCount() const { return m_receiveCalls; }
 
     // Inserts the player of the connection's slot, or replaces the record with that slot.
     void addOrUpdatePlayer(const PlayerConnection& connection);
@@ -85,7 +68,6 @@ public:
 
     // Records refused by the receive step since the manager was made.
     uint32_t getRefusedRecords() const { return m_refusedRecords; }
->>>>>>> h8-events
 
 private:
     static OnlineMgr* s_instance;
@@ -93,16 +75,12 @@ private:
     EventMgr* m_eventMgr = nullptr;
     int16_t m_localPlayerIndex = 0;
     bool m_closed = false;
-<<<<<<< HEAD
-    bool m_host = false;
-    int32_t m_localPlayerIndex = -1;
-    uint64_t m_receiveCalls = 0;
-=======
     uint32_t m_refusedRecords = 0;
+    uint64_t m_receiveCalls = 0;
+    bool m_host = false;
     std::vector<PlayerRecord> m_players;
     EventQueue m_received;
     alignas(16) uint8_t m_receiveBuffer[kReceiveBufferBytes];
->>>>>>> h8-events
 };
 
 #include "game/rules/events/EventDescriptor.h"

@@ -1,5 +1,7 @@
 #include "game/world/GAMEApplication.h"
 
+#include "game/rules/events/EventMgr.h"
+
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMapper.h"
@@ -103,6 +105,7 @@ void GAMEApplication::init() {
     services.registerGameFonts();
     step(9, "event types and user data");
     services.registerEventTypes();
+    if (!EventMgr::getInstance()) m_eventMgr = std::make_unique<EventMgr>();
     services.loadUserData();
     step(10, "level game data");
     Global_GD::get().load();

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class EventMgr;
+
 class FpsCounter;
 class GameSpriteBatcher;
 
@@ -60,4 +62,5 @@ private:
     bool m_runningByKey = true;
     std::unique_ptr<GameSpriteBatcher> m_spriteBatcher;
     std::unique_ptr<Kesto::LoadingThread> m_loadingThread;
+    std::unique_ptr<EventMgr> m_eventMgr;
 };

@@ -10,3 +10,4 @@ GameEventHooks& GameEventHooks::get() {
 }
 
 void GameEventHooks::install(GameEventHooks* hooks) { s_installed = hooks; }
+bool GameEventHooks::isInstalled() { return s_installed != nullptr; }

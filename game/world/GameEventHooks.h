@@ -13,6 +13,8 @@ public:
     static GameEventHooks& get();
     // Installs hooks (not owned); null restores the defaults.
     static void install(GameEventHooks* hooks);
+    // Whether hooks other than the defaults are installed.
+    static bool isInstalled();
 
     // Queues an event of the 16-bit type; its payload begins with the sender and target slots.
     virtual void postEvent(uint16_t type, const void* payload, uint32_t size) { (void)type, (void)payload, (void)size; }

@@ -35,20 +35,9 @@ public:
     using GameComponent::GameComponent;
     static const char* GetName() { return "TransformCpt"; }
 
-<<<<<<< HEAD
-struct ChildTransformState {
-    std::map<uint32_t, Kesto::Entity*> children;
-    std::vector<PendingChild> pendingChildren;
-    // A copy keeps the entries (ids) and the pending requests, with no child entity yet.
-    void dropEntityLinks() {
-        for (auto& entry : children) entry.second = nullptr;
-    }
-};
-=======
     void reset() override { state() = TransformState(); }
     // "orientation" then "horizontalFlipped"; the positions and the height are not written.
     void reflect(Kesto::JReflect& visitor) override;
->>>>>>> h5-world
 
     // Start, previous and current position := p.
     void setPosition(const Kesto::Vector2& p) { startPosition = previousPosition = position = p; }
@@ -88,6 +77,10 @@ struct ChildTransformState {
     // One entry per template hash, walked in hash order.
     std::map<uint32_t, ChildEntry> children;
     std::vector<PendingChild> pending;
+    // A copy keeps the entries (ids) and the pending requests, with no child entity yet.
+    void dropEntityLinks() {
+        for (auto& entry : children) entry.second.entity = nullptr;
+    }
 };
 
 class ChildTransformCpt : public GameComponent<ChildTransformCpt, ChildTransformState> {

@@ -9,11 +9,13 @@ EventMgr* EventMgr::s_instance = nullptr;
 EventMgr::EventMgr(OnlineMgr* online) : m_online(online) {
     s_instance = this;
     if (m_online) m_online->setEventMgr(this);
+    if (!GameEventHooks::isInstalled()) GameEventHooks::install(this);
 }
 
 EventMgr::~EventMgr() {
     if (m_online && m_online->getEventMgr() == this) m_online->setEventMgr(nullptr);
     if (s_instance == this) s_instance = nullptr;
+    if (&GameEventHooks::get() == this) GameEventHooks::install(nullptr);
 }
 
 OnlineMgr* EventMgr::getOnlineMgr() const { return m_online ? m_online : OnlineMgr::getInstance(); }

@@ -6,18 +6,19 @@
 
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventQueue.h"
+#include "game/world/GameEventHooks.h"
 
 #include <cstdint>
 
 class EventServices;
 class OnlineMgr;
 
-class EventMgr {
+class EventMgr : public GameEventHooks {
 public:
-    // Becomes the global instance. The online manager (the global one when null) sends what is
+    // Becomes the global instance, and the game world's event hooks unless other hooks are installed. The online manager (the global one when null) sends what is
     // posted here and hands this manager the events it receives.
     explicit EventMgr(OnlineMgr* online = nullptr);
-    ~EventMgr();
+    ~EventMgr() override;
     EventMgr(const EventMgr&) = delete;
     EventMgr& operator=(const EventMgr&) = delete;
 
@@ -34,11 +35,11 @@ public:
         static_assert(sizeof(T) == T::kSize);
         postEvent(BaseEvent<T>::getTypeId(), &payload, T::kPostedSize);
     }
-    void postEvent(uint16_t typeId, const void* payload, uint32_t length);
+    void postEvent(uint16_t typeId, const void* payload, uint32_t length) override;
 
     // Moves the generated events into the event queue, then handles every event that was queued
     // when the step began; an event posted meanwhile waits for the next dispatch.
-    void dispatchEvents();
+    void dispatchEvents() override;
     // Drops every pending event unhandled (buffers kept).
     void clearQueues();
 
