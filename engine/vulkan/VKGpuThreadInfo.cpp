@@ -23,7 +23,7 @@ VKGraphicContext* liveContext() {
 // The command buffer of a graphic context that is recording, else null.
 VKCommandContext* recordingCommands(GraphicContext* context) {
     if (!context) return nullptr;
-    VKCommandContext* commands = context->getCommandContext();
+    VKCommandContext* commands = vkCommands(context);
     return commands && commands->isRecording() ? commands : nullptr;
 }
 
