@@ -23,11 +23,11 @@ protected:
         Entity* source = world.getEntityMgr().createEmptyEntity(outOfContext, false);
         if (outOfContext) heap.push_back(source);
         auto* children = source->addComponent<ChildTransformCpt>(nullptr, false);
-        children->children[7] = other;
-        children->pendingChildren.push_back(PendingChild{11, 12, nullptr});
+        children->children[7] = ChildTransformCpt::ChildEntry{3, other};
+        children->pending.push_back(ChildTransformCpt::PendingChild{11, 12, nullptr});
         auto* parent = source->addComponent<ParentTransformCpt>(nullptr, false);
         parent->parent = other;
-        parent->childNameHash = 99;
+        parent->childId = 99;
         auto* follower = source->addComponent<FollowerCpt>(nullptr, false);
         follower->target = other;
         follower->followDelay = 5;
@@ -49,12 +49,14 @@ protected:
         auto* children = copy->getComponent<ChildTransformCpt>();
         ASSERT_NE(children, nullptr);
         ASSERT_EQ(children->children.size(), 1u);
-        EXPECT_EQ(children->children.at(7), nullptr);
-        ASSERT_EQ(children->pendingChildren.size(), 1u);
-        EXPECT_EQ(children->pendingChildren[0].layoutHash, 11u);
+        EXPECT_EQ(children->children.at(7).id, 3u);
+        EXPECT_EQ(children->children.at(7).entity, nullptr);
+        ASSERT_EQ(children->pending.size(), 1u);
+        EXPECT_EQ(children->pending[0].id, 11u);
+        EXPECT_EQ(children->pending[0].templateHash, 12u);
         auto* parent = copy->getComponent<ParentTransformCpt>();
         EXPECT_EQ(parent->parent, nullptr);
-        EXPECT_EQ(parent->childNameHash, 99u);
+        EXPECT_EQ(parent->childId, 99u);
         auto* follower = copy->getComponent<FollowerCpt>();
         EXPECT_EQ(follower->target, nullptr);
         EXPECT_EQ(follower->followDelay, 5);
@@ -117,7 +119,7 @@ TEST_F(ComponentCopyTest, CopyOntoItselfKeepsTheLinks) {
     Entity* source = makeSource(false);
     source->copyFrom(*source, false);
     EXPECT_EQ(source->getComponent<ParentTransformCpt>()->parent, other);
-    EXPECT_EQ(source->getComponent<ChildTransformCpt>()->children.at(7), other);
+    EXPECT_EQ(source->getComponent<ChildTransformCpt>()->children.at(7).entity, other);
     EXPECT_EQ(source->getComponent<StrikeTargetCpt>()->hits.size(), 1u);
 }
 
