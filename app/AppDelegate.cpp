@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "engine/app/QuitRequest.h"
+#include "engine/core/process/QuitRequest.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/input/InputMgr.h"
 #include "engine/core/log/Log.h"

@@ -2,22 +2,12 @@
 #include "engine/graphics/TextureData.h"
 #include "engine/graphics/TextureLoader.h"
 
-#include <lodepng.h>
-
 #include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFF0u) return 0;
-    // The decoder sizes its output from the header: images above four million pixels are left
-    // out here so that a tiny input cannot ask for gigabytes.
-    unsigned w = 0, h = 0;
-    LodePNGState state;
-    lodepng_state_init(&state);
-    const bool header = lodepng_inspect(&w, &h, &state, data, size) == 0;
-    lodepng_state_cleanup(&state);
-    if (header && uint64_t(w) * h > (1u << 22)) return 0;
-
+    // The reader holds a header's decoded size to its budget itself, so every header reaches it.
     // The loader takes the buffer over (freeData), as it does with files.
     auto* copy = new uint8_t[size + 1];
     if (size) std::memcpy(copy, data, size);

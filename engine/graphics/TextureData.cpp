@@ -121,6 +121,13 @@ TextureData* decodePng(const uint8_t* data, uint32_t size, uint32_t* paletteCoun
         state.info_raw.colortype = LCT_RGBA;
         state.info_raw.bitdepth = 8;
     }
+    // A small file can describe a huge image: its decoded size is held to the budget first.
+    const unsigned bitsPerPixel = state.decoder.color_convert ? 32u : lodepng_get_bpp(&state.info_png.color);
+    if (uint64_t(width) * height * ((bitsPerPixel + 7) / 8) > kMaxDecodedPngBytes) {
+        lodepng_state_cleanup(&state);
+        setReason(reason, "PNG image would decode to more than the 64 MiB budget");
+        return nullptr;
+    }
     unsigned char* pixels = nullptr;
     if (lodepng_decode(&pixels, &width, &height, &state, data, size) != 0) {
         std::free(pixels);

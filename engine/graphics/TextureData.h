@@ -106,8 +106,13 @@ TextureData* expandRgb8ToRgba8(TextureData* data);
 // Byte size of one level of a PVR file of the engine format.
 uint32_t pvrLevelSize(uint8_t format, uint32_t width, uint32_t height);
 
+// The most bytes a PNG image may decode to (4096 x 4096 pixels of 8-bit RGBA); checked from the
+// header, before anything is decoded.
+constexpr uint64_t kMaxDecodedPngBytes = uint64_t(64) << 20;
+
 // Decodes a PNG image (8 or 16 bits per channel; grey, palette indices, RGB and RGBA; RGB arrives as
-// 8-bit RGBA). Null when it is refused; *reason then says why. With paletteCount the palette size
+// 8-bit RGBA). Null when it is refused (an image decoding to more than kMaxDecodedPngBytes among
+// others); *reason then says why. With paletteCount the palette size
 // is returned, and with palette too a new[] array of its entries as 0xRRGGBBAA.
 TextureData* decodePng(const uint8_t* data, uint32_t size, uint32_t* paletteCount = nullptr,
                        uint32_t** palette = nullptr, const char** reason = nullptr);

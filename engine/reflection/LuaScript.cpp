@@ -1,6 +1,6 @@
 #include "engine/reflection/LuaScript.h"
 
-#include "engine/app/QuitRequest.h"
+#include "engine/core/process/QuitRequest.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReflectionFiles.h"

@@ -55,8 +55,9 @@ bool NamedDataBlock::operator==(const NamedDataBlock& other) const {
 
 bool NamedDataBlock::validElements(const Element* elements, uint32_t n) {
     if (n > kMaxElements) return false;
+    // An all-zero element is the list's end marker: inside the list it would cut it short.
     for (uint32_t i = 0; i < n; ++i)
-        if (GeometryDetail::elementTypeSize(elements[i].type) == 0) return false;
+        if (GeometryDetail::elementTypeSize(elements[i].type) == 0 || elements[i].isEnd()) return false;
     // The stride is kept in one byte.
     return ((elementsEnd(elements, n) + 3u) & ~3u) <= 255u;
 }

@@ -61,8 +61,8 @@ public:
     NamedDataBlock& operator=(const NamedDataBlock& other);
     bool operator==(const NamedDataBlock& other) const;
 
-    // Replaces the element list; false (and nothing changed) for more than 12 elements or an
-    // element of an unknown type or ending past 255 bytes.
+    // Replaces the element list; false (and nothing changed) for more than 12 elements, an
+    // all-zero element (the end marker) or an element of an unknown type or ending past 255 bytes.
     bool setElements(const Element* elements, uint32_t n);
     // Copies count vertices of the current stride.
     void setVertices(uint32_t count, const void* data);
@@ -75,7 +75,7 @@ public:
     const uint8_t* getData() const { return m_data.get(); }
     uint64_t getDataSize() const { return static_cast<uint64_t>(m_vertexCount) * getStride(); }
 
-    // Reading refuses, before allocating, more than 12 elements, an element of an unknown type
+    // Reading refuses, before allocating, more than 12 elements, an all-zero or unknown-type element
     // and vertex data larger than the bytes left; a refused or short read leaves the block empty.
     template <class Stream>
     bool serialize(Stream& stream);

@@ -114,6 +114,31 @@ TEST(TextureLoader, PngRefusals) {
     }
 }
 
+// The header's size is held to the decoding budget before any pixel is decoded.
+TEST(TextureLoader, PngBeyondTheDecodingBudgetIsRefusedFromItsHeader) {
+    const std::vector<uint8_t> small = makePng(4, 4, LCT_RGBA, 8, std::vector<uint8_t>(64, 0x55));
+    auto resized = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> bytes = small;
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+        lodepng_chunk_generate_crc(bytes.data() + 8);
+        return bytes;
+    };
+    const char* budget = "PNG image would decode to more than the 64 MiB budget";
+    const struct {
+        uint32_t w, h;
+        bool overBudget;
+    } cases[] = {{23000, 23000, true}, {4097, 4096, true}, {65535, 1025, true}, {4096, 4096, false}, {16384, 1024, false}};
+    for (const auto& c : cases) {
+        const char* reason = nullptr;
+        EXPECT_EQ(decode(resized(c.w, c.h), &reason), nullptr) << c.w << "x" << c.h;
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(std::string(reason) == budget, c.overBudget) << c.w << "x" << c.h << ": " << reason;
+    }
+}
+
 TEST(TextureLoader, PvrLevelSizes) {
     const struct {
         uint8_t format;

@@ -108,6 +108,7 @@ TEST(NamedDataBlockTest, BadBlocksAreRefusedAndLeaveTheBlockEmpty) {
         {"13 elements", 13, kPosition, 1, 12},
         {"huge element count", 0xffffffffu, kPosition, 1, 12},
         {"unknown element type", 1, {0, 0, 200, 1}, 1, 4},
+        {"end marker inside the list", 2, {0, 0, 0, 0}, 1, 4},
         {"more vertices than bytes", 1, kPosition, 0x10000000u, 12},
         {"short data", 1, kPosition, 2, 23},
     };

@@ -1,4 +1,4 @@
-#include "engine/app/QuitRequest.h"
+#include "engine/core/process/QuitRequest.h"
 
 namespace Kesto {
 

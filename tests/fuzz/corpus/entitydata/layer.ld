@@ -1,0 +1,1 @@
+{ "Tags": ["Solid"], "Components": { "HealthCpt": { "hp": 7 } } }

@@ -1,0 +1,1 @@
+{"LDs":["fuzzed"],"Tags":["Player"],"RemovedTags":[3],"GD":"fuzzed","Components":{"X":{"a":1}}}

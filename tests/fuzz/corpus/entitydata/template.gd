@@ -1,0 +1,7 @@
+GD = {
+    Tags = { "solid" },
+    components = {
+        { __type__ = "HealthCptGD", hp = 5 },
+        { __type__ = "ProbeCptGD" },
+    },
+}

@@ -1,0 +1,1 @@
+inputMap = { actionStructVector = { { action = "up", binds = { "KEYBOARD-UP", "ANY_PAD-DPAD_UP" } }, { action = "fire", binds = { "PAD_1-CROSS" }, combos = { { keys = { "PAD_0-L1", "PAD_0-R1", "" } } } } } }

@@ -1,0 +1,1 @@
+Tilesets_GD = { tilesetList = { { ID = "wall", rules = { { top = "x.x", middle = "xxx", bottom = "...", nbDrawableVariations = 2, variations = { { rotationAngle = 90, horizontalFlip = true } } }, { top = "x", middle = "", bottom = "xxx" } } } } }
