@@ -30,6 +30,10 @@ struct DirectionState {
 struct GulperState {
     std::string skinName = "Default";
     int32_t collisionType = 2;
+    // The player slot it plays for; 0xFFFF for none.
+    uint16_t playerIndex = 0xFFFF;
+    // Remaining invincibility in ms.
+    float invincibilityTime = 0.0f;
     void* powerUp = nullptr;
     void* powerDown = nullptr;
 };
@@ -38,6 +42,23 @@ struct CharacterState {
     uint32_t stateTypeId = 0; // set by reset
     int32_t slot = -1;
     int64_t stateStartTime = -1;
+    // Handed out by the character system in creation order.
+    int32_t characterOffset = 0;
+};
+
+// Collision type of each box side (left, right, up, down); type 1 is the wall of grid movement.
+struct CollisionState {
+    std::array<int32_t, 4> sideTypes{};
+    bool isWall() const { return sideTypes[0] == 1 && sideTypes[1] == 1 && sideTypes[2] == 1 && sideTypes[3] == 1; }
+};
+
+// A player's controller number (player slot + 1; 0 for none).
+struct ControllerState {
+    int32_t controllerNum = 0;
+};
+
+struct GhostState {
+    uint16_t playerIndex = 0xFFFF;
 };
 
 struct BumpStateState {
@@ -64,10 +85,11 @@ struct GulperAIControllerState {
     float chosenPercentage = 0.1f;
     int32_t decisionTimer = 0;
     int32_t targetGuid = 0;
+    int32_t controllerNum = 0;
 };
 
 GULPER_COMPONENT_WITH(BoundingBoxCpt, BoxState)
-GULPER_COMPONENT(CollisionCpt)
+GULPER_COMPONENT_WITH(CollisionCpt, CollisionState)
 GULPER_COMPONENT(HeroInteractionCpt)
 GULPER_COMPONENT_WITH(CullingCpt, BoxState)
 GULPER_COMPONENT(TeleportColliderCpt)
@@ -76,14 +98,14 @@ GULPER_COMPONENT_WITH(HookableCpt, HookableState)
 GULPER_COMPONENT(LinearMoveCpt)
 GULPER_COMPONENT(PathFollowerCpt)
 GULPER_COMPONENT_WITH(DirectionCpt, DirectionState)
-GULPER_COMPONENT(GhostCpt)
+GULPER_COMPONENT_WITH(GhostCpt, GhostState)
 GULPER_COMPONENT(CharParticlesCpt)
 GULPER_COMPONENT_WITH(GulperCpt, GulperState)
 GULPER_COMPONENT_WITH(CharacterCpt, CharacterState)
 GULPER_COMPONENT(MoveStateCpt)
 GULPER_COMPONENT_WITH(BumpStateCpt, BumpStateState)
 GULPER_COMPONENT(StopStateCpt)
-GULPER_COMPONENT(LocalPlayerControllerCpt)
+GULPER_COMPONENT_WITH(LocalPlayerControllerCpt, ControllerState)
 GULPER_COMPONENT(GhostControllerCpt)
 GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)
 GULPER_COMPONENT(PowerUpPelletAIControllerCpt)

@@ -58,6 +58,12 @@ public:
     void initCharacters() {}
     void update(int64_t ms) { (void)ms; }
     void processThreats() {}
+    // Characters take consecutive offsets in creation order; a level starts again from 0.
+    int32_t takeCharacterOffset() { return m_nextCharacterOffset++; }
+    void resetCharacterOffset() { m_nextCharacterOffset = 0; }
+
+private:
+    int32_t m_nextCharacterOffset = 0;
 };
 
 class GulperSystem : public GameSystem<GulperSystem> {

@@ -5,6 +5,9 @@
 #include "game/rules/CharacterStateEvent.h"
 #include "game/world/GameComponent.h"
 
+#include <cstdint>
+#include <string>
+
 struct CharacterSenderState {
     CharacterStateEvent event;
 };
@@ -21,6 +24,12 @@ struct OnlineState {
 };
 
 GULPER_COMPONENT_WITH(OnlineCpt, OnlineState)
-GULPER_COMPONENT(OnlinePlayerCpt)
+// A character played from another device: its online player index and the player's name.
+struct OnlinePlayerState {
+    uint16_t playerIndex = 0;
+    std::string name;
+};
+
+GULPER_COMPONENT_WITH(OnlinePlayerCpt, OnlinePlayerState)
 GULPER_COMPONENT_WITH(CharacterSenderCpt, CharacterSenderState)
 GULPER_COMPONENT_WITH(CharacterReceiverCpt, CharacterReceiverState)

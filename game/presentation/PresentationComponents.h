@@ -94,6 +94,13 @@ struct Skinned3DObjectState {
     int32_t boneIndex = -1;
     float alpha = 1.0f;
     std::map<uint32_t, std::string> partResources;
+    // Rotation of the object about the maze's normal, in degrees.
+    float rotation = 0.0f;
+};
+
+// The drawing layer of an entity: 0 front, 1 level, 2 background.
+struct ViewLayerState {
+    int32_t layer = 1;
 };
 
 struct CubeJellyState {
@@ -102,7 +109,7 @@ struct CubeJellyState {
     float last[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-GULPER_COMPONENT(ViewLayerCpt)
+GULPER_COMPONENT_WITH(ViewLayerCpt, ViewLayerState)
 GULPER_COMPONENT_WITH(ViewBoundingBoxCpt, ViewBoundingBoxState)
 GULPER_COMPONENT_WITH(ViewOffsetCpt, OffsetState)
 GULPER_COMPONENT_WITH(DrawableCpt, DrawableState)

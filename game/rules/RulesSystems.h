@@ -5,6 +5,7 @@
 #include "game/rules/RulesComponents.h"
 
 #include <cstdint>
+#include <vector>
 
 // Common part of the eight power systems.
 class PowerSystemBase {
@@ -67,8 +68,21 @@ public:
 
 class FruitSystem : public GameSystem<FruitSystem> {
 public:
+    struct Cell {
+        int32_t column = 0;
+        int32_t row = 0;
+        bool operator==(const Cell&) const = default;
+    };
+
     explicit FruitSystem(Kesto::World* world) : GameSystem<FruitSystem>(world, "FruitSystem") {}
     void update(int64_t ms) { (void)ms; }
+    // The cells where fruit may appear, in the order the level lists them.
+    void addFruitCell(int32_t column, int32_t row) { m_fruitCells.push_back({column, row}); }
+    void clearFruitCells() { m_fruitCells.clear(); }
+    const std::vector<Cell>& getFruitCells() const { return m_fruitCells; }
+
+private:
+    std::vector<Cell> m_fruitCells;
 };
 
 GULPER_SYSTEM_OVER(PowerUpPelletSystem, PowerPelletSystem<PowerUpPelletCpt, PowerUpPelletSystem>)

@@ -4,9 +4,17 @@
 #include "engine/ecs/Entity.h"
 #include "game/online/OnlineComponents.h"
 #include "game/world/GameTags.h"
+#include "game/world/GameEventHooks.h"
+#include "game/world/GameParams.h"
 #include "game/world/GameViewServices.h"
+#include "game/world/LoadingProgress.h"
+#include "engine/core/math/Interpolation.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/presentation/PresentationComponents.h"
+#include "game/rules/RulesComponents.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Kesto;
 
@@ -30,14 +38,18 @@ GameEngine::GameEngine() {
 }
 
 GameEngine::~GameEngine() {
-    m_activeActors.clear();
-    m_spawnedActors.clear();
-    m_actorGuids.clear();
+    // Entities first (with the systems' deactivation), then the level-wide objects, the
+    // factory and the managers, then the lists and the world itself.
     m_world->clear();
-    m_collisionsMgr.reset();
-    m_onlineMgr.reset();
-    m_world.reset();
+    m_tiledWorld.reset();
     m_actorFactory.reset();
+    m_collisionsMgr.reset();
+    m_spawnPoints.clear();
+    m_actorGuids.clear();
+    m_spawnedActors.clear();
+    m_activeActors.clear();
+    m_world.reset();
+    m_onlineMgr.reset();
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -89,7 +101,7 @@ void GameEngine::destroyActor(Entity* entity) {
     GameViewServices::get().releaseEntityView(entity);
 }
 
-Entity* GameEngine::findActorByGuidKey(uint16_t key) const {
+Entity* GameEngine::findActorByGuid(uint16_t key) const {
     auto it = m_actorGuids.find(key);
     return it == m_actorGuids.end() ? nullptr : it->second;
 }
@@ -102,4 +114,388 @@ Entity* GameEngine::findEntityByOnlineId(uint32_t id) {
         if (online && online->onlineId == id) found = entity;
     });
     return found;
+}
+
+void GameEngine::unregisterActorGuid(uint16_t key) {
+    auto it = m_actorGuids.find(key);
+    if (it == m_actorGuids.end()) return;
+    Entity* entity = it->second;
+    if (!entity) {
+        m_actorGuids.erase(it);
+        return;
+    }
+    entity->removeComponent<CharacterSenderCpt>(true);
+    entity->removeComponent<CharacterReceiverCpt>(true);
+    // A character without an online player component is filed under the given key only.
+    const OnlinePlayerCpt* player = entity->getComponent<OnlinePlayerCpt>();
+    m_actorGuids.erase(player ? player->playerIndex : key);
+    destroyActor(entity);
+}
+
+void GameEngine::collectPlayerEntities(std::vector<Entity*>& entities) const {
+    for (const auto& [key, entity] : m_actorGuids) entities.push_back(entity);
+}
+
+Entity* GameEngine::takeTileAsActor(int32_t column, int32_t row) {
+    Entity* tile = m_tiledWorld ? m_tiledWorld->takeTile(column, row) : nullptr;
+    if (!tile) return nullptr;
+    tile->removeTag(kTagTile, true);
+    // The view the tiled world gave it is forgotten; activation makes one of its own.
+    GameViewServices::get().releaseEntityView(tile);
+    activateActor(tile, true);
+    return tile;
+}
+
+void GameEngine::spawnActor(uint32_t layoutHash, const Vector2& position) {
+    addSpawnedActor(m_actorFactory->createActorAt(layoutHash, position));
+}
+
+// --- Match -----------------------------------------------------------------------------------
+
+bool GameEngine::setUIStateWith(int32_t state, int32_t argument) {
+    if (state == m_uiState) return true;
+    MatchServices& match = MatchServices::get();
+    if (state == 0) {
+        m_uiState = 0;
+        match.leaveUIState(state, argument);
+        return true;
+    }
+    if (m_gameOver || !match.acceptsUIState(state)) return false;
+    m_uiState = static_cast<uint8_t>(state);
+    match.enterUIState(state, argument);
+    return true;
+}
+
+void GameEngine::start() { m_matchStartTime = getGameTime(); }
+
+void GameEngine::stop() {}
+
+void GameEngine::computeGlitchStartTime() {
+    const BattleConfig& config = getBattleConfig();
+    const int32_t index = MatchServices::get().getGameDurationTimer();
+    if (index < 0 || static_cast<size_t>(index) >= config.gameDurationTimes.size()) {
+        printText("[game] error: game duration %d is not one of the %zu battle durations; the glitch is disabled\n", index,
+                  config.gameDurationTimes.size());
+        m_glitchStartTime = -1;
+        return;
+    }
+    if (!(config.glitchwaveSpeed != 0.0f) || !(config.glitchwaveApparitionSpeed != 0.0f)) {
+        printText("[game] error: glitchwaveSpeed and glitchwaveApparitionSpeed must not be 0; the glitch is disabled\n");
+        m_glitchStartTime = -1;
+        return;
+    }
+    const int32_t t1 = static_cast<int32_t>(static_cast<float>(config.gameDurationTimes[static_cast<size_t>(index)]) -
+                                            config.glitchwaveInitialRadius / config.glitchwaveSpeed * 1000.0f);
+    const int32_t t2 = static_cast<int32_t>(static_cast<float>(t1) - (config.glitchwaveApparitionRadius - config.glitchwaveInitialRadius) /
+                                                                         config.glitchwaveApparitionSpeed * 1000.0f);
+    m_glitchStartTime = t2;
+}
+
+void GameEngine::startLevel() {
+    m_world->startLevel();
+    if (!m_tiledWorld) return;
+    m_tiledWorld->registerTilesForDisplay();
+    for (int32_t row = 0; row < m_tiledWorld->getHeight(); ++row) {
+        for (int32_t column = 0; column < m_tiledWorld->getWidth(); ++column) {
+            if (Entity* tile = m_tiledWorld->getTile(column, row)) tile->removeTag(kTagCulled, true);
+        }
+    }
+    m_tiledWorld->addCulledTagInRect(true);
+}
+
+void GameEngine::startMatch() {
+    MatchServices& match = MatchServices::get();
+    m_matchFlag = false;
+    m_nextLevelPending = m_gameOver = m_restartRequested = m_gameStarted = false;
+    ActorFactory::setNetworkIdBase(m_onlineMgr->getLocalPlayerIndex());
+    match.createPlayers(*this);
+    startLevel();
+    if (match.getGameMode() == MatchServices::kModeBattle) computeGlitchStartTime();
+    // The round.
+    if (m_tiledWorld) m_tiledWorld->computeVisibleRect();
+    match.onRoundStart();
+    m_timeSpeedFactor = 1.0f;
+    m_playTime = 0;
+    m_world->update(0.0f);
+    m_world->update(0.0f);
+    m_uiState = 0;
+}
+
+void GameEngine::updateTimeSpeedFactor() {
+    const BattleConfig& config = getBattleConfig();
+    const float sinceStart = static_cast<float>(getGameTime() - m_matchStartTime);
+    if (config.timeToMaxTimeSpeedFactor <= 0) {
+        // No ramp: the maximum factor from the start.
+        m_timeSpeedFactor = config.maxTimeSpeedFactor;
+        return;
+    }
+    m_timeSpeedFactor = Kesto::remapClamped(1.0f, config.maxTimeSpeedFactor, 0.0f,
+                                            static_cast<float>(config.timeToMaxTimeSpeedFactor), sinceStart);
+}
+
+bool GameEngine::arePlayersReady() {
+    MatchServices& match = MatchServices::get();
+    if (match.isOnlineGame()) return match.findWaitingSlot() == -1;
+    return !m_applicationPaused && match.areAssignedPadsConnected();
+}
+
+void GameEngine::pauseIfPlayerMissing() {
+    if (m_uiState != 0) return;
+    MatchServices& match = MatchServices::get();
+    if (match.getGameKind() == MatchServices::kGameKindBattleArena || arePlayersReady()) return;
+    match.postPauseEvent(getGameTime(), m_onlineMgr->getLocalPlayerIndex(), match.findWaitingSlot());
+}
+
+void GameEngine::restartLevelIfRequested() {
+    if (!m_restartRequested || !MatchServices::get().isOutroOver()) return;
+    LevelLayout* level = MatchServices::get().getCurrentLevel();
+    if (!level) level = m_level;
+    stop();
+    unloadLevel();
+    m_level = level;
+    loadLevel(1, nullptr, 1.0f);
+    startMatch();
+}
+
+int32_t GameEngine::execute(int64_t dt) {
+    updateTimeSpeedFactor();
+    if (!m_gameOver && m_uiState == 0) m_playTime += dt;
+    pauseIfPlayerMissing();
+    if (m_tiledWorld) m_tiledWorld->updateCulling();
+    activateSpawnedActors();
+    if (!m_gameStarted && MatchServices::get().getUIState() != 0) m_gameStarted = true;
+    restartLevelIfRequested();
+    m_world->update(static_cast<float>(dt));
+    return -1;
+}
+
+void GameEngine::endGame() { m_gameOver = true; }
+
+void GameEngine::endGameForRestart() {
+    m_gameOver = true;
+    m_restartRequested = true;
+}
+
+// --- Level -----------------------------------------------------------------------------------
+
+GameEngine::NeighbourMask GameEngine::getNeighbourMask(const LevelLayout& level, size_t layer, int32_t column, int32_t row,
+                                                       int32_t width, int32_t height) {
+    const auto isWall = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        const Entity* e = level.getCell(layer, x, y);
+        const CollisionCpt* collision = e ? e->getComponent<CollisionCpt>() : nullptr;
+        return collision && collision->isWall();
+    };
+    static const int32_t offsets[8][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    NeighbourMask result;
+    result.isWall = isWall(column, row);
+    for (int32_t bit = 0; bit < 8; ++bit) {
+        if (isWall(column + offsets[bit][0], row + offsets[bit][1])) result.mask |= static_cast<uint8_t>(1u << bit);
+    }
+    return result;
+}
+
+GameEngine::WormholeSearch GameEngine::findWormholeAround(const LevelLayout& level, int32_t column, int32_t row, int32_t width,
+                                                          int32_t height) {
+    WormholeSearch result;
+    const int32_t x0 = std::max(column - 1, 0), x1 = std::min(column + 1, width - 1);
+    const int32_t y0 = std::max(row - 1, 0), y1 = std::min(row + 1, height - 1);
+    for (size_t layer = 0; layer < level.getLayerCount(); ++layer) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const Entity* e = level.getCell(layer, x, y);
+                const WormholeCpt* wormhole = e ? e->getComponent<WormholeCpt>() : nullptr;
+                if (!wormhole) continue;
+                result.found = true;
+                result.column = x;
+                result.row = y;
+                switch (wormhole->direction) {
+                case LEFT: result.dx = -1; break;
+                case RIGHT: result.dx = 1; break;
+                case UP: result.dy = 1; break;
+                case DOWN: result.dy = -1; break;
+                default: break;
+                }
+                return result;
+            }
+        }
+    }
+    return result;
+}
+
+Entity* GameEngine::buildGround(size_t layerIndex, int32_t column, int32_t row, int32_t width, int32_t height, bool notify) {
+    const WormholeSearch wormhole = findWormholeAround(*m_level, column, row, width, height);
+    const NeighbourMask walls = getNeighbourMask(*m_level, layerIndex - 1, column, row, width, height);
+    MatchServices& match = MatchServices::get();
+    bool nearTeleporter = wormhole.found;
+    const uint32_t layout = match.chooseGroundActor(walls.isWall, walls.mask, nearTeleporter, wormhole.column, wormhole.row,
+                                                    wormhole.dx, wormhole.dy);
+    Entity* ground = m_actorFactory->createActorNotify(layout, notify);
+    if (!ground) return nullptr;
+    if (Skinned3DObjectCpt* object = ground->getComponent<Skinned3DObjectCpt>()) {
+        if (nearTeleporter) {
+            object->rotation = wormhole.dx == 1 ? 90.0f : wormhole.dx == -1 ? 270.0f : wormhole.dy == 1 ? 180.0f : 0.0f;
+        } else {
+            object->rotation = static_cast<float>(match.groundRotation(walls.isWall, walls.mask));
+        }
+    }
+    return ground;
+}
+
+void GameEngine::createCameraModifierActor() {
+    static const HashedName cameraModifier("CameraModifier");
+    Entity* actor = m_actorFactory->createActorNotify(cameraModifier.value, true);
+    if (!actor) return;
+    if (CameraModifierCpt* modifier = actor->getComponent<CameraModifierCpt>()) modifier->reset();
+    activateActor(actor, true);
+}
+
+void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, float weight) {
+    if (!m_level) {
+        printText("[game] error: no level to load\n");
+        return;
+    }
+    ActorFactory::setGuidAllocForbidden(false);
+    ActorFactory::resetActorGuids();
+    MatchServices::get().onLevelLoad(*this, restart);
+    const int32_t width = std::max(m_level->getWidth(), 0);
+    const int32_t height = std::max(m_level->getHeight(), 0);
+    m_tiledWorld = std::make_unique<TiledWorld>();
+    m_tiledWorld->setSize(width, height);
+    m_level->resetRuntimePaths();
+    instantiateLevel(progress, weight);
+    m_collisionsMgr->rebuild();
+    m_cameraPosition = Vector2(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+    createCameraModifierActor();
+    m_tiledWorld->initCulling();
+}
+
+void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) {
+    MatchServices& match = MatchServices::get();
+    m_world.get()->m_fruitSystem->clearFruitCells();
+    CharacterSystem* characters = m_world->m_characterSystem;
+    characters->resetCharacterOffset();
+
+    const int32_t width = std::max(m_level->getWidth(), 0);
+    const int32_t height = std::max(m_level->getHeight(), 0);
+    const size_t layers = m_level->getLayerCount();
+    LoadingProgress loading(progress, weight, static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * layers);
+    const bool tutorial = match.getGameMode() == MatchServices::kModeLearn;
+    EntityMgr& entities = m_world->getEntityMgr();
+
+    for (size_t i = 0; i < layers; ++i) {
+        const int32_t layerType = m_level->getLayerType(i);
+        for (int32_t row = 0; row < height; ++row) {
+            for (int32_t column = 0; column < width; ++column) {
+                loading.advance();
+                Entity* e = m_level->getCell(i, column, row);
+                if (!e) continue;
+                const float cx = static_cast<float>(column) + 0.5f;
+                const float cy = static_cast<float>(row) + 0.5f;
+                Entity* q = nullptr;
+                if (e->getComponent<PickableCpt>() && e->hasTag(kTagFruit)) {
+                    m_world->m_fruitSystem->addFruitCell(column, row);
+                    continue;
+                }
+                if (e->hasTag(kTagGround)) {
+                    if (i == 0) {
+                        printText("[game] warning: ground at (%d, %d) in the first layer has no layer of walls below it; skipped\n",
+                                  column, row);
+                        continue;
+                    }
+                    q = buildGround(i, column, row, width, height, false);
+                    if (q) activateActor(q, true);
+                } else if (e->hasTag(kTagTile) && !m_tiledWorld->getTile(column, row)) {
+                    const uint32_t remapped = GameViewServices::get().remapSkinName(e->getGDHash());
+                    q = entities.createEntityFrom(*e, false, false);
+                    if (q) {
+                        q->setGDHash(remapped);
+                        m_tiledWorld->setTile(column, row, q);
+                    }
+                } else if (e->getComponent<GhostCpt>() && !match.areGhostsAllowed()) {
+                    continue;
+                } else if (e->getComponent<GulperCpt>() && !tutorial) {
+                    m_spawnPoints.emplace_back(cx, cy);
+                    continue;
+                } else if (e->getComponent<GulperCpt>()) {
+                    q = m_actorFactory->createActorFrom(*e, false);
+                    if (q) {
+                        GulperCpt* gulper = q->getComponent<GulperCpt>();
+                        gulper->playerIndex = 0xFFFF;
+                        if (const LocalPlayerControllerCpt* local = q->getComponent<LocalPlayerControllerCpt>()) {
+                            gulper->playerIndex = static_cast<uint16_t>(local->controllerNum - 1);
+                        }
+                        if (const GulperAIControllerCpt* ai = q->getComponent<GulperAIControllerCpt>()) {
+                            gulper->playerIndex = static_cast<uint16_t>(ai->controllerNum - 1);
+                        }
+                        if (CharacterCpt* character = q->getComponent<CharacterCpt>()) {
+                            character->characterOffset = characters->takeCharacterOffset();
+                        }
+                        gulper->invincibilityTime = getBattleConfig().invicibilityTime * (m_gameStarted ? 1.0f : 0.1f);
+                        activateActor(q, true);
+                    }
+                } else {
+                    q = m_actorFactory->createActorFrom(*e, false);
+                    if (q) activateActor(q, true);
+                }
+                if (!q) continue;
+                // Common tail.
+                if (GhostCpt* ghost = q->getComponent<GhostCpt>()) {
+                    if (CharacterCpt* character = q->getComponent<CharacterCpt>()) {
+                        character->characterOffset = characters->takeCharacterOffset();
+                    }
+                    const LocalPlayerControllerCpt* local = q->getComponent<LocalPlayerControllerCpt>();
+                    ghost->playerIndex = local ? static_cast<uint16_t>(local->controllerNum - 1) : uint16_t(0xFFFF);
+                }
+                if (TransformCpt* transform = q->getComponent<TransformCpt>()) transform->setPosition({cx, cy});
+                if (ViewLayerCpt* viewLayer = q->getComponent<ViewLayerCpt>(); viewLayer && layerType != LevelLayout::kLayerLD) {
+                    viewLayer->layer = layerType == LevelLayout::kLayerFG ? 0 : layerType == LevelLayout::kLayerBG ? 2 : 1;
+                }
+                q->addTag(kTagActive, false);
+                q->addTag(kTagCulled, false);
+            }
+        }
+    }
+    loading.finish();
+
+    static const HashedName background("bg");
+    const uint32_t backgroundHash = GameViewServices::get().remapSkinName(background.value);
+    if (Entity* bg = entities.createEntityFromLD(&backgroundHash, false, true)) {
+        TransformSystem::setPosition(bg, static_cast<float>(m_tiledWorld->getWidth()) * 0.5f,
+                                     static_cast<float>(m_tiledWorld->getHeight()) * 0.5f);
+        bg->addTag(kTagCulled, true);
+        bg->addTag(kTagActive, true);
+    }
+    match.afterInstantiation(*this);
+    m_world->resendAllEntities();
+}
+
+void GameEngine::unloadLevel() {
+    if (!m_level) return;
+    m_spawnPoints.clear();
+    m_world->m_destroyEntityMgr->update(true);
+    m_world->endLevel();
+    for (const auto& [key, entity] : m_actorGuids) {
+        if (!entity) continue;
+        entity->removeComponent<CharacterSenderCpt>(true);
+        entity->removeComponent<CharacterReceiverCpt>(true);
+    }
+    m_actorGuids.clear();
+    for (Entity* spawned : m_spawnedActors) ActorFactory::destroyActor(spawned, false);
+    m_spawnedActors.clear();
+    while (!m_activeActors.empty()) {
+        Entity* actor = m_activeActors.back();
+        actor->removeTag(kTagCulled, true);
+        m_activeActors.pop_back();
+        GameViewServices::get().releaseEntityView(actor);
+        ActorFactory::destroyActor(actor, false);
+    }
+    if (m_tiledWorld) m_tiledWorld->destroyAllTiles(false);
+    m_tiledWorld.reset();
+    m_level = nullptr;
+    m_world->getFilterMgr().resetAll();
+    m_gameOver = m_restartRequested = m_gameStarted = false;
+    ActorFactory::resetActorGuids();
+    ActorFactory::setGuidAllocForbidden(true);
+    m_world->getEntityMgr().destroyAllEntities();
 }

@@ -7,7 +7,11 @@
 #include "game/online/OnlineMgr.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameWorld.h"
+#include "game/world/MatchServices.h"
+#include "game/world/LevelLayout.h"
+#include "game/world/TiledWorld.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,16 +47,87 @@ public:
     int64_t getFrameTime() const { return m_frameTime; }
     void setFrameTime(int64_t ms) { m_frameTime = ms; }
     uint8_t getUIState() const { return m_uiState; }
-    void setUIState(uint8_t state) { m_uiState = state; }
+    // A change to a non-zero state is refused while the game is over or when the in-game
+    // interface refuses it; 0 is always accepted. True when the state is the asked one afterwards.
+    bool setUIState(int32_t state) { return setUIStateWith(state, -1); }
+    bool setUIStateWith(int32_t state, int32_t argument);
     bool isGameStarted() const { return m_gameStarted; }
     void setGameStarted(bool started) { m_gameStarted = started; }
     bool isGameOver() const { return m_gameOver; }
     void setGameOver(bool over) { m_gameOver = over; }
+    bool isRestartRequested() const { return m_restartRequested; }
+    bool isNextLevelPending() const { return m_nextLevelPending; }
     // Systems multiply their elapsed time by it.
     float getTimeSpeedFactor() const { return m_timeSpeedFactor; }
+    // Milliseconds the match ran while not over and with no UI state up.
+    int64_t getPlayTime() const { return m_playTime; }
+    int64_t getMatchStartTime() const { return m_matchStartTime; }
+    // Play time at which the glitch appears (battle); -1 when the glitch is disabled.
+    int32_t getGlitchStartTime() const { return m_glitchStartTime; }
+    void setApplicationPaused(bool paused) { m_applicationPaused = paused; }
 
-    // The game-wide random state (0 until seeded); callers step it with the game's generator.
+    // The game-wide random state (0 until seeded); callers step it with stepRandom.
     uint32_t* getRandomState() { return &m_randomState; }
+    // x <- ((x * 48271) mod 2^32) mod 2147483647; returns the new x.
+    static uint32_t stepRandom(uint32_t& state) {
+        state = (state * 48271u) % 2147483647u;
+        return state;
+    }
+
+    // --- Match -------------------------------------------------------------------------------
+    // Start of the engine's run: the match start time is the game clock.
+    void start();
+    void stop();
+    // Flags cleared, network ids based, players created, level started, first two world updates.
+    void startMatch();
+    // Systems' level start, tiles registered and tagged by the visible rectangle.
+    void startLevel();
+    // One frame of the match; -1.
+    int32_t execute(int64_t dt);
+    bool arePlayersReady();
+    void pauseIfPlayerMissing();
+    void restartLevelIfRequested();
+    void endGame();
+    void endGameForRestart();
+    void setNextLevelPending() { m_nextLevelPending = true; }
+    bool isNextLevelReady() { return m_nextLevelPending && MatchServices::get().isOutroOver(); }
+
+    // --- Level -------------------------------------------------------------------------------
+    void setLevel(LevelLayout* level) { m_level = level; }
+    LevelLayout* getLevel() const { return m_level; }
+    TiledWorld* getTiledWorld() const { return m_tiledWorld.get(); }
+    const std::vector<Kesto::Vector2>& getSpawnPoints() const { return m_spawnPoints; }
+    // The in-game camera's position (the camera itself arrives with the presentation).
+    Kesto::Vector2 getCameraPosition() const { return m_cameraPosition; }
+    // Lays the level out; progress (may be null) grows by weight x 1000 in all.
+    void loadLevel(int32_t restart, std::atomic<int32_t>* progress, float weight);
+    void instantiateLevel(std::atomic<int32_t>* progress, float weight);
+    // Tears the level down; nothing without a level.
+    void unloadLevel();
+    Kesto::Entity* buildGround(size_t layerIndex, int32_t column, int32_t row, int32_t width, int32_t height, bool notify);
+    struct NeighbourMask {
+        bool isWall = false;
+        uint8_t mask = 0;
+    };
+    // Walls of the cell and of its eight neighbours inside the grid (bits 1 N, 2 E, 4 S, 8 W,
+    // 16 NE, 32 SE, 64 SW, 128 NW with y up).
+    static NeighbourMask getNeighbourMask(const LevelLayout& level, size_t layer, int32_t column, int32_t row,
+                                          int32_t width, int32_t height);
+    struct WormholeSearch {
+        bool found = false;
+        int32_t column = 0;
+        int32_t row = 0;
+        int32_t dx = 0;
+        int32_t dy = 0;
+    };
+    // The first wormhole of the 3 x 3 window around the cell (layers, rows, columns in order).
+    static WormholeSearch findWormholeAround(const LevelLayout& level, int32_t column, int32_t row, int32_t width,
+                                             int32_t height);
+    void createCameraModifierActor();
+    // The tile of the cell, out of the tiled world and activated as an actor; null for no tile.
+    Kesto::Entity* takeTileAsActor(int32_t column, int32_t row);
+    // A new actor at the position, activated at the next frame.
+    void spawnActor(uint32_t layoutHash, const Kesto::Vector2& position);
 
     // Actors near the screen, in activation order.
     const std::vector<Kesto::Entity*>& getActiveActors() const { return m_activeActors; }
@@ -72,12 +147,18 @@ public:
     void destroyActor(Kesto::Entity* entity);
 
     void registerActorGuid(uint16_t key, Kesto::Entity* entity) { m_actorGuids[key] = entity; }
-    void unregisterActorGuid(uint16_t key) { m_actorGuids.erase(key); }
-    Kesto::Entity* findActorByGuidKey(uint16_t key) const;
+    // The entity loses its replication components and is marked for destruction; its map entry
+    // goes (the entry of its own online index, or the given one when it has none).
+    void unregisterActorGuid(uint16_t key);
+    Kesto::Entity* findActorByGuid(uint16_t key) const;
+    void collectPlayerEntities(std::vector<Kesto::Entity*>& entities) const;
     // The entity whose OnlineCpt holds the id, or null.
     Kesto::Entity* findEntityByOnlineId(uint32_t id);
 
 protected:
+    void computeGlitchStartTime();
+    void updateTimeSpeedFactor();
+
     static GameEngine* s_instance;
 
     std::unique_ptr<GameWorld> m_world;
@@ -87,6 +168,17 @@ protected:
     std::vector<Kesto::Entity*> m_activeActors;
     std::vector<Kesto::Entity*> m_spawnedActors;
     std::map<uint16_t, Kesto::Entity*> m_actorGuids;
+    std::unique_ptr<TiledWorld> m_tiledWorld;
+    LevelLayout* m_level = nullptr;
+    std::vector<Kesto::Vector2> m_spawnPoints;
+    Kesto::Vector2 m_cameraPosition;
+    int64_t m_matchStartTime = 0;
+    int64_t m_playTime = 0;
+    int32_t m_glitchStartTime = 0;
+    bool m_nextLevelPending = false;
+    bool m_restartRequested = false;
+    bool m_matchFlag = false;
+    bool m_applicationPaused = false;
     int64_t m_gameTime = 0;
     int64_t m_frameTime = 0;
     float m_timeSpeedFactor = 1.0f;

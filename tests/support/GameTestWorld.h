@@ -13,10 +13,13 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
+#include "game/world/LevelLayout.h"
+#include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/FakeManagers.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -76,6 +79,40 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> skinRemaps;
 };
 
+// A level built in code: width x height cells per layer, each holding a prototype or nothing.
+class TestLevel : public LevelLayout {
+public:
+    TestLevel(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+
+    // Appends a layer of the type; returns its index.
+    size_t addLayer(int32_t type) {
+        m_types.push_back(type);
+        m_cells.emplace_back(static_cast<size_t>(std::max(m_width, 0)) * static_cast<size_t>(std::max(m_height, 0)), nullptr);
+        return m_types.size() - 1;
+    }
+    void set(size_t layer, int32_t column, int32_t row, Kesto::Entity* prototype) {
+        m_cells[layer][static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(column)] = prototype;
+    }
+
+    int32_t getWidth() const override { return m_width; }
+    int32_t getHeight() const override { return m_height; }
+    size_t getLayerCount() const override { return m_types.size(); }
+    int32_t getLayerType(size_t layer) const override { return m_types[layer]; }
+    Kesto::Entity* getCell(size_t layer, int32_t column, int32_t row) const override {
+        if (layer >= m_cells.size() || column < 0 || row < 0 || column >= m_width || row >= m_height) return nullptr;
+        return m_cells[layer][static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(column)];
+    }
+    void resetRuntimePaths() override { ++pathResets; }
+
+    int pathResets = 0;
+
+private:
+    int32_t m_width;
+    int32_t m_height;
+    std::vector<int32_t> m_types;
+    std::vector<std::vector<Kesto::Entity*>> m_cells;
+};
+
 class GameTestWorld {
 public:
     static constexpr uint32_t kDefaultSeed = 12345;
@@ -91,6 +128,7 @@ public:
         layouts = world().getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityLD>>(std::string(), &world().getEntityMgr());
     }
     ~GameTestWorld() {
+        for (Kesto::Entity* prototype : m_prototypes) world().getEntityMgr().destroyEntity(prototype, false);
         engine.reset();
         GameViewServices::install(nullptr);
         GameEventHooks::install(nullptr);
@@ -109,6 +147,20 @@ public:
     }
     void frames(int count, int64_t ms = kFrameMs) {
         for (int i = 0; i < count; ++i) frame(ms);
+    }
+    // One fixed-step frame of the match: the game clock advances by ms, then the engine's execute.
+    void matchFrame(int64_t ms = kFrameMs) {
+        engine->setFrameTime(ms);
+        engine->setGameTime(engine->getGameTime() + ms);
+        engine->execute(ms);
+    }
+    // A prototype entity for level cells (outside the world's filters), of the template named;
+    // destroyed with the test world.
+    Kesto::Entity* makePrototype(const char* templateName) {
+        Kesto::Entity* prototype = world().getEntityMgr().createEmptyEntity(true, false);
+        prototype->setGDHash(Kesto::HashedName(templateName).value);
+        m_prototypes.push_back(prototype);
+        return prototype;
     }
     // The play gate open: started, not over, running.
     void startPlay() {
@@ -143,6 +195,9 @@ public:
     NullViewServices views;
     std::unique_ptr<GameEngine> engine;
     Kesto::EntityDataManager<Kesto::EntityLD>* layouts = nullptr;
+
+private:
+    std::vector<Kesto::Entity*> m_prototypes;
 };
 
 } // namespace KestoTest

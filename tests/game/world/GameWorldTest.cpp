@@ -83,6 +83,8 @@ TEST(GameWorldTest, ARegisteredTypeIsFoundByItsNameAndHash) {
 // A registry grows to the highest id it is given; the ids in between stay empty rows until
 // their types are registered, and a lower id changes only its own row.
 TEST(GameWorldTest, RegisteringAHighIdLeavesTheRowsBetweenEmpty) {
+    // A game world hands out the type ids in registration order (also when this test runs alone).
+    const GameWorld world;
     ComponentRegistry registry;
     size_t registered = 0;
 #define REGISTER_FIRST_41(X)                                \

@@ -1,0 +1,41 @@
+#include "game/world/MatchServices.h"
+
+#include "engine/core/hash/HashedName.h"
+#include "game/world/GameEventHooks.h"
+
+#include <cstring>
+
+namespace {
+MatchServices* s_installed = nullptr;
+}
+
+MatchServices& MatchServices::get() {
+    static MatchServices defaults;
+    return s_installed ? *s_installed : defaults;
+}
+
+void MatchServices::install(MatchServices* services) { s_installed = services; }
+
+void MatchServices::postPauseEvent(int64_t gameClock, int32_t localPlayerIndex, int32_t slot) {
+    // Sender and target slots, the waiting slot, the game clock, the UI state and its argument.
+    uint8_t record[kPauseEventSize] = {};
+    const uint16_t sender = static_cast<uint16_t>(localPlayerIndex);
+    const uint16_t target = 0xFFFF;
+    const uint16_t waiting = static_cast<uint16_t>(slot);
+    const uint8_t state = 1;
+    const int32_t argument = -1;
+    std::memcpy(record + 0, &sender, 2);
+    std::memcpy(record + 2, &target, 2);
+    std::memcpy(record + 4, &waiting, 2);
+    std::memcpy(record + 8, &gameClock, 8);
+    std::memcpy(record + 16, &state, 1);
+    std::memcpy(record + 20, &argument, 4);
+    GameEventHooks::get().postEvent(kPauseEventType, record, kPauseEventSize);
+}
+
+uint32_t MatchServices::chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t teleporterColumn,
+                                          int32_t teleporterRow, int32_t dx, int32_t dy) {
+    (void)isWall, (void)mask, (void)nearTeleporter, (void)teleporterColumn, (void)teleporterRow, (void)dx, (void)dy;
+    static const Kesto::HashedName ground("Ground");
+    return ground.value;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// What the game engine asks, during a match, of the parts of the game around it: the game mode's
+// rules, the players and their devices, the in-game interface, the match setup and the cube
+// skin's ground pieces. Each has a small default here (a battle offline, no players created, an
+// interface that accepts every state and has no outro); their own subsystems replace them.
+
+#include <cstdint>
+
+class GameEngine;
+class LevelLayout;
+
+class MatchServices {
+public:
+    // Game modes (the user data's mode word).
+    static constexpr int32_t kModeBattle = 0;
+    static constexpr int32_t kModeLearn = 1;
+    // Game kind of a battle-arena setup.
+    static constexpr int32_t kGameKindBattleArena = 3;
+    // Type id and size of the pause event posted when a player is missing.
+    static constexpr uint16_t kPauseEventType = 10;
+    static constexpr uint32_t kPauseEventSize = 24;
+
+    virtual ~MatchServices() = default;
+
+    // The installed services (the defaults when none is installed).
+    static MatchServices& get();
+    // Installs services (not owned); null restores the defaults.
+    static void install(MatchServices* services);
+
+    // Game mode.
+    virtual int32_t getGameMode() { return kModeBattle; }
+    virtual bool areGhostsAllowed() { return true; }
+    virtual void onLevelLoad(GameEngine& engine, int32_t restart) { (void)engine, (void)restart; }
+    virtual void afterInstantiation(GameEngine& engine) { (void)engine; }
+
+    // Match setup and players.
+    virtual bool isOnlineGame() { return false; }
+    virtual int32_t getGameKind() { return 0; }
+    // Index into the battle configuration's game durations.
+    virtual int32_t getGameDurationTimer() { return 0; }
+    virtual void createPlayers(GameEngine& engine) { (void)engine; }
+    // The first slot waiting for its player, or -1.
+    virtual int32_t findWaitingSlot() { return -1; }
+    virtual bool areAssignedPadsConnected() { return true; }
+    // The level model to reload on a restart (null: the engine's current level).
+    virtual LevelLayout* getCurrentLevel() { return nullptr; }
+    // Builds the pause event (sender slot, slot, game clock, state 1) and posts it to the game's events.
+    virtual void postPauseEvent(int64_t gameClock, int32_t localPlayerIndex, int32_t slot);
+
+    // In-game interface.
+    // Non-zero once the interface has finished its intro.
+    virtual int32_t getUIState() { return 1; }
+    virtual bool acceptsUIState(int32_t state) { (void)state; return true; }
+    virtual void enterUIState(int32_t state, int32_t argument) { (void)state, (void)argument; }
+    virtual void leaveUIState(int32_t state, int32_t argument) { (void)state, (void)argument; }
+    virtual bool isOutroOver() { return true; }
+    virtual void onRoundStart() {}
+
+    // Cube skin: the ground actor of a cell with its walls (mask) and, near a teleporter, the
+    // teleporter's cell and direction; may clear the near flag. Answers a layout hash.
+    virtual uint32_t chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t teleporterColumn,
+                                       int32_t teleporterRow, int32_t dx, int32_t dy);
+    virtual int32_t groundRotation(bool isWall, uint8_t mask) { (void)isWall, (void)mask; return 0; }
+};
