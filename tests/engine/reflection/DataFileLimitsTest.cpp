@@ -3,7 +3,7 @@
 // documents folder; includes never follow a link out of those folders.
 #include "tests/engine/reflection/TestClasses.h"
 
-#include "engine/app/QuitRequest.h"
+#include "engine/core/process/QuitRequest.h"
 #include "engine/files/FileMgr.h"
 #include "engine/reflection/LuaScript.h"
 #include "engine/reflection/ReadLua.h"
