@@ -154,8 +154,10 @@ int32_t GAMEApplication::update(int64_t dt) {
     const bool debugTools = services.isDebugToolsEnabled();
     if (debugTools) {
         if (keyPressed(kKeyF7)) m_profilerShown = !m_profilerShown;
+        if (keyPressed(kKeyF6)) m_debugWindowsShown = !m_debugWindowsShown;
         services.updateProfilerExport();
         if (m_profilerShown) services.displayProfiler();
+        if (m_debugWindowsShown) services.displayDebugWindows();
     }
     if (s_inputMapper) s_inputMapper->update();
     if (keyPressed(kKeyF5)) {

@@ -19,6 +19,7 @@ class LoadingThread;
 
 // Keyboard codes of the game's keys.
 constexpr int32_t kKeyF5 = 97;
+constexpr int32_t kKeyF6 = 98;
 constexpr int32_t kKeyF7 = 99;
 constexpr int32_t kKeyF10 = 102;
 
@@ -44,6 +45,7 @@ public:
     void onPlayerChanged() override;
 
     bool isProfilerShown() const { return m_profilerShown; }
+    bool areDebugWindowsShown() const { return m_debugWindowsShown; }
     // False while the F5 key holds the application paused.
     bool isRunningByKey() const { return m_runningByKey; }
     Kesto::LoadingThread* getLoadingThread() const { return m_loadingThread.get(); }
@@ -57,6 +59,7 @@ private:
     bool keyPressed(int32_t code) const;
 
     bool m_profilerShown = true;
+    bool m_debugWindowsShown = false;
     bool m_runningByKey = true;
     std::unique_ptr<GameSpriteBatcher> m_spriteBatcher;
     std::unique_ptr<Kesto::LoadingThread> m_loadingThread;
