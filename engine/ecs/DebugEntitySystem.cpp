@@ -1,8 +1,20 @@
 #include "engine/ecs/DebugEntitySystem.h"
 
+#include "engine/debugui/EntityDebugger.h"
+
 namespace Kesto {
 
+namespace {
+bool s_windowsShown = false;
+}
+
 DebugEntitySystem::DebugEntitySystem(World* world) : SystemT<DebugEntitySystem>(world, djb2Hash("DebugEntity System")) {}
+
+DebugEntitySystem::~DebugEntitySystem() = default;
+
+void DebugEntitySystem::setWindowsShown(bool shown) { s_windowsShown = shown; }
+
+bool DebugEntitySystem::areWindowsShown() { return s_windowsShown; }
 
 bool DebugEntitySystem::userActivate() {
     m_filter = m_world->getFilterMgr().createTrackingFilter("Debug entities");
@@ -10,6 +22,7 @@ bool DebugEntitySystem::userActivate() {
 }
 
 bool DebugEntitySystem::userDeactivate() {
+    m_debugger.reset();
     m_world->getFilterMgr().destroyFilter(m_filter);
     m_filter = nullptr;
     return true;
@@ -18,8 +31,10 @@ bool DebugEntitySystem::userDeactivate() {
 void DebugEntitySystem::update(float elapsedMs) {
     (void)elapsedMs;
     ++m_updates;
-    // The entity list labels the entities that entered; the windows are drawn here later.
     if (m_filter) m_filter->getJustAdded().clear();
+    // The entity list follows the world from the first frame its window is shown.
+    if (s_windowsShown && !m_debugger && m_filter) m_debugger = std::make_unique<EntityDebugger>(m_world);
+    if (m_debugger && s_windowsShown) m_debugger->update();
 }
 
 } // namespace Kesto

@@ -6,6 +6,7 @@
 #include "engine/core/input/InputMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/core/time/TimeMgr.h"
+#include "engine/ecs/DebugEntitySystem.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/reflection/Reflective.h"
@@ -158,6 +159,7 @@ int32_t GAMEApplication::update(int64_t dt) {
         services.updateProfilerExport();
         if (m_profilerShown) services.displayProfiler();
         if (m_debugWindowsShown) services.displayDebugWindows();
+        Kesto::DebugEntitySystem::setWindowsShown(m_debugWindowsShown);
     }
     if (s_inputMapper) s_inputMapper->update();
     if (keyPressed(kKeyF5)) {
