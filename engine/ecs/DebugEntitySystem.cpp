@@ -1,8 +1,20 @@
 #include "engine/ecs/DebugEntitySystem.h"
 
+#include "engine/debugui/EntityDebugger.h"
+
 namespace Kesto {
 
+namespace {
+bool s_windowsShown = false;
+}
+
 DebugEntitySystem::DebugEntitySystem(World* world) : SystemT<DebugEntitySystem>(world, djb2Hash("DebugEntity System")) {}
+
+DebugEntitySystem::~DebugEntitySystem() = default;
+
+void DebugEntitySystem::setWindowsShown(bool shown) { s_windowsShown = shown; }
+
+bool DebugEntitySystem::areWindowsShown() { return s_windowsShown; }
 
 bool DebugEntitySystem::userActivate() {
     // The entity list labels the entities that entered: only the just-added list is kept.
@@ -11,6 +23,7 @@ bool DebugEntitySystem::userActivate() {
 }
 
 bool DebugEntitySystem::userDeactivate() {
+    m_debugger.reset();
     m_world->getFilterMgr().destroyFilter(m_filter);
     m_filter = nullptr;
     return true;
@@ -19,8 +32,10 @@ bool DebugEntitySystem::userDeactivate() {
 void DebugEntitySystem::update(float elapsedMs) {
     (void)elapsedMs;
     ++m_updates;
-    // The entity list labels the entities that entered; the windows are drawn here later.
     if (m_filter) m_filter->getJustAdded().clear();
+    // The entity list follows the world from the first frame its window is shown.
+    if (s_windowsShown && !m_debugger && m_filter) m_debugger = std::make_unique<EntityDebugger>(m_world);
+    if (m_debugger && s_windowsShown) m_debugger->update();
 }
 
 } // namespace Kesto

@@ -4,13 +4,20 @@
 
 #include "engine/ecs/SystemT.h"
 
+#include <memory>
+
 namespace Kesto {
 
+class EntityDebugger;
 class EntityFilter;
 
 class DebugEntitySystem : public SystemT<DebugEntitySystem> {
 public:
     explicit DebugEntitySystem(World* world);
+    ~DebugEntitySystem() override;
+    // Whether the debug windows (the entity list) are drawn; off by default.
+    static void setWindowsShown(bool shown);
+    static bool areWindowsShown();
 
     bool userActivate() override;
     bool userDeactivate() override;
@@ -23,6 +30,7 @@ public:
 private:
     EntityFilter* m_filter = nullptr;
     uint64_t m_updates = 0;
+    std::unique_ptr<EntityDebugger> m_debugger;
 };
 
 } // namespace Kesto

@@ -8,6 +8,7 @@
 #include "engine/input/InputMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
+#include "engine/ecs/DebugEntitySystem.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/reflection/Reflective.h"
@@ -157,8 +158,11 @@ int32_t GAMEApplication::update(int64_t dt) {
     const bool debugTools = services.isDebugToolsEnabled();
     if (debugTools) {
         if (keyPressed(kKeyF7)) m_profilerShown = !m_profilerShown;
+        if (keyPressed(kKeyF6)) m_debugWindowsShown = !m_debugWindowsShown;
         services.updateProfilerExport();
         if (m_profilerShown) services.displayProfiler();
+        if (m_debugWindowsShown) services.displayDebugWindows();
+        Kesto::DebugEntitySystem::setWindowsShown(m_debugWindowsShown);
     }
     if (s_inputMapper) s_inputMapper->update();
     if (keyPressed(kKeyF5)) {

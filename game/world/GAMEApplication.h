@@ -21,6 +21,7 @@ class LoadingThread;
 
 // Keyboard codes of the game's keys.
 constexpr int32_t kKeyF5 = 97;
+constexpr int32_t kKeyF6 = 98;
 constexpr int32_t kKeyF7 = 99;
 constexpr int32_t kKeyF10 = 102;
 
@@ -46,6 +47,7 @@ public:
     void onPlayerChanged() override;
 
     bool isProfilerShown() const { return m_profilerShown; }
+    bool areDebugWindowsShown() const { return m_debugWindowsShown; }
     // False while the F5 key holds the application paused.
     bool isRunningByKey() const { return m_runningByKey; }
     Kesto::LoadingThread* getLoadingThread() const { return m_loadingThread.get(); }
@@ -59,6 +61,7 @@ private:
     bool keyPressed(int32_t code) const;
 
     bool m_profilerShown = true;
+    bool m_debugWindowsShown = false;
     bool m_runningByKey = true;
     std::unique_ptr<GameSpriteBatcher> m_spriteBatcher;
     std::unique_ptr<Kesto::LoadingThread> m_loadingThread;

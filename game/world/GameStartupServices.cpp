@@ -3,6 +3,7 @@
 #include "engine/input/InputMapper.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/core/profiler/ProfilerGUI.h"
+#include "engine/debugui/DebugWindows.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
@@ -24,6 +25,7 @@ namespace {
 GameStartupServices* s_installed = nullptr;
 std::unique_ptr<Kesto::Profiler> s_profiler;
 std::unique_ptr<Kesto::ProfilerGUI> s_profilerWindow;
+std::unique_ptr<Kesto::DebugWindows> s_debugWindows;
 } // namespace
 
 GameStartupServices& GameStartupServices::get() {
@@ -97,7 +99,13 @@ void GameStartupServices::displayProfiler() {
     if (s_profilerWindow) s_profilerWindow->display();
 }
 
+void GameStartupServices::displayDebugWindows() {
+    if (!s_debugWindows) s_debugWindows = std::make_unique<Kesto::DebugWindows>();
+    s_debugWindows->draw();
+}
+
 void GameStartupServices::closeProfiler() {
+    s_debugWindows.reset();
     s_profilerWindow.reset();
     if (s_profiler) {
         s_profiler->stop();

@@ -63,6 +63,8 @@ public:
     // Frame and life cycle.
     virtual void updateProfilerExport();
     virtual void displayProfiler();
+    // The debug counters and the texture visualizer.
+    virtual void displayDebugWindows();
     virtual void pushAudioPause() {}
     virtual void popAudioPause() {}
     virtual void setEnginePaused(bool paused) { (void)paused; }

@@ -218,6 +218,7 @@ private:
     float m_savedPosition[2] = {0, 0};
     float m_savedSize[2] = {0, 0};
     bool m_fullscreen = false;
+    bool m_wasFullscreen = false;
     bool m_paused = false;
     bool m_frameNavigation = false;
     uint64_t m_updateCounter = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/profiler/Profiler.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace Kesto {
 
@@ -61,12 +62,27 @@ void ProfilerGUI::display(bool* openFlag) {
     handleShortcuts();
     const ImGuiIO& io = ImGui::GetIO();
     ImGuiWindowFlags flags = ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoScrollWithMouse;
+    bool restored = false;
+    if (m_fullscreen != m_wasFullscreen) {
+        // Entering full screen remembers the window; leaving it puts the window back.
+        if (ImGuiWindow* window = ImGui::FindWindowByName("Profiler")) {
+            if (m_fullscreen) {
+                m_savedPosition[0] = window->Pos.x, m_savedPosition[1] = window->Pos.y;
+                m_savedSize[0] = window->SizeFull.x, m_savedSize[1] = window->SizeFull.y;
+            } else if (m_savedSize[0] > 0.0f) {
+                ImGui::SetNextWindowPos(ImVec2(m_savedPosition[0], m_savedPosition[1]));
+                ImGui::SetNextWindowSize(ImVec2(m_savedSize[0], m_savedSize[1]));
+                restored = true;
+            }
+        }
+        m_wasFullscreen = m_fullscreen;
+    }
     if (m_fullscreen) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(io.DisplaySize);
         flags |= ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                  ImGuiWindowFlags_NoSavedSettings;
-    } else {
+    } else if (!restored) {
         ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_FirstUseEver);
     }
     if (ImGui::Begin("Profiler", openFlag, flags)) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <SDL2/SDL.h>
 #include <lodepng.h>
 
 #include <cmath>
@@ -44,7 +45,14 @@ public:
         return program->getState() != 2;
     }
     void releaseShaderProgram(int32_t id) override { Graphic::setDefaultShaderProgram(static_cast<uint32_t>(id), nullptr); }
+    bool isDebugToolsEnabled() override { return debugTools; }
+    bool debugTools = false;
 };
+
+// What the test state does: draw its own debug window, or press the profiler's debug key (F7) at
+// its first frame and leave the rest to the game.
+bool s_pressDebugKey = false;
+bool s_ownWindow = true;
 
 // A debug window with an opaque red background in the top-left part of the screen, over a
 // cleared blue frame; a second, empty-clip draw must not disturb anything.
@@ -52,7 +60,14 @@ class DebugWindowState : public GameState {
 public:
     void paintState(Graphic* graphic) override {
         graphic->clear(Color4{0.0f, 0.0f, 0.5f, 1.0f}, 1, true, true);
-        if (!ImGui::GetCurrentContext()) return;
+        if (s_pressDebugKey && !m_pressed) {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.scancode = SDL_SCANCODE_F7;
+            SDL_PushEvent(&event);
+            m_pressed = true;
+        }
+        if (!s_ownWindow || !ImGui::GetCurrentContext()) return;
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(1.0f, 0.0f, 0.0f, 1.0f));
         ImGui::SetNextWindowPos(ImVec2(display.x * 0.1f, display.y * 0.1f));
@@ -62,6 +77,9 @@ public:
         ImGui::End();
         ImGui::PopStyleColor();
     }
+
+private:
+    bool m_pressed = false;
 };
 
 class DrawingApplication : public GAMEApplication {
@@ -82,12 +100,12 @@ struct Image {
 };
 
 // Runs the program for three frames and returns the decoded screenshot.
-Image runFrames(bool headless, const char* name) {
+Image runFrames(bool headless, const char* name, const char* frames = "3", bool debugTools = false) {
     const char* binary = std::getenv("GULPER_BINARY_ROOT");
     const std::string folder = std::string(binary ? binary : "/tmp") + "/test-data/debugui";
     const std::string shot = folder + "/" + name;
     std::remove(shot.c_str());
-    std::vector<const char*> argv{"gulper", "--frames", "3", "--screenshot", shot.c_str(), "--data", folder.c_str()};
+    std::vector<const char*> argv{"gulper", "--frames", frames, "--screenshot", shot.c_str(), "--data", folder.c_str()};
     if (headless) argv.push_back("--headless");
     ShellOptions options;
     std::string error;
@@ -95,6 +113,7 @@ Image runFrames(bool headless, const char* name) {
         << error;
 
     DrawingServices services;
+    services.debugTools = debugTools;
     GameStartupServices::install(&services);
     VKGraphicContext::resetValidationCounts();
     int status = -1;
@@ -141,3 +160,30 @@ void expectPicture(const Image& image) {
 TEST(DebugUiScreenshot, HeadlessFrameShowsTheWindow) { expectPicture(runFrames(true, "headless.png")); }
 
 TEST(DebugUiScreenshot, WindowFrameShowsTheWindow) { expectPicture(runFrames(false, "window.png")); }
+
+namespace {
+
+// The game's debug key opens the profiler window (ImGui's default dark window background, at its
+// first-use place and half the display); without the key the frame shows no window.
+TEST(DebugUiScreenshot, DebugKeyOpensTheProfilerWindowInTheGame) {
+    s_ownWindow = false;
+    s_pressDebugKey = false;
+    const Image plain = runFrames(false, "game-no-key.png", "6", true);
+    s_pressDebugKey = true;
+    const Image shown = runFrames(false, "game-debug-key.png", "6", true);
+    s_pressDebugKey = false;
+    s_ownWindow = true;
+    ASSERT_GT(plain.width, 0u);
+    ASSERT_GT(shown.width, 0u);
+    // Inside where the window opens: the clear colour without the key, the window with it.
+    const unsigned char* before = plain.at(0.30f, 0.35f);
+    const unsigned char* after = shown.at(0.30f, 0.35f);
+    EXPECT_NEAR(before[0], 0, 4);
+    EXPECT_NEAR(before[1], 0, 4);
+    EXPECT_NEAR(before[2], 128, 4);
+    EXPECT_GT(std::abs(int(after[2]) - 128), 40) << "no window where the profiler opens";
+    // Far from it, both show the clear colour.
+    EXPECT_NEAR(shown.at(0.95f, 0.95f)[2], 128, 4);
+}
+
+} // namespace
