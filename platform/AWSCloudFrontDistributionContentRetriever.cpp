@@ -1,5 +1,6 @@
 #include "platform/AWSCloudFrontDistributionContentRetriever.h"
 
+#include "engine/core/app/Application.h"
 #include "engine/core/files/FileMgr.h"
 #include "engine/core/log/Log.h"
 #include "platform/ContentFetcher.h"
@@ -178,6 +179,11 @@ std::string AWSCloudFrontDistributionContentRetriever::getContentXMLData(const s
 AWSCloudFrontDistantFileDescription& AWSCloudFrontDistributionContentRetriever::describe(const std::string& key) {
     AWSCloudFrontDistantFileDescription& description = m_files[key];
     return description;
+}
+
+void AWSCloudFrontDistributionContentRetriever::handleError(const std::string& error) {
+    // A text with no entry shows itself, so the error's description is the message.
+    if (Application* app = Application::getInstance()) app->showAlert("Error Title", error.c_str());
 }
 
 void AWSCloudFrontDistributionContentRetriever::didStartElement(const std::string& name) {

@@ -66,6 +66,9 @@ public:
     void* delegate() const { return m_delegate; }
     void setDelegate(void* delegate) { m_delegate = delegate; }
 
+    // Shows an alert titled with the text of "Error Title" whose message is the error's text.
+    void handleError(const std::string& error);
+
     // Parser events (what a streaming XML parser reports).
     void didStartElement(const std::string& name);
     void didEndElement(const std::string& name);

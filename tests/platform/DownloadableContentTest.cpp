@@ -231,6 +231,8 @@ TEST_F(Downloads, CompletionFollowsTheBytesAndTheFileLandsInTheDocuments) {
     ASSERT_TRUE(proxy.downloadFileAsynchronously("packs/level.pak", "unpacked"));
     EXPECT_TRUE(eventually([&] { return proxy.getDownLoadCompletion("level.pak") == 25; }));
     EXPECT_FALSE(fs::exists(m_docs / "level.pak")); // nothing under the real name before the end
+    EXPECT_FALSE(proxy.downloadFileAsynchronously("other/level.pak", "")); // that name is under way
+    EXPECT_EQ(takeAlerts(), kConnectionFailed);
     server.release();
     proxy.wait();
     EXPECT_EQ(proxy.getDownLoadCompletion("level.pak"), 100);
