@@ -1,6 +1,10 @@
 # Helpers shared by the project's libraries, tests and benchmarks.
 
 set(KESTO_WARNINGS -Wall -Wextra)
+# The test build treats every warning of the project's own code as an error.
+if(KESTO_TESTS)
+  list(APPEND KESTO_WARNINGS -Werror)
+endif()
 
 # A static library made of every .cpp/.c below DIR (new files are picked up at build time).
 function(kesto_library name dir)

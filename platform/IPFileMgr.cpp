@@ -1,5 +1,7 @@
 #include "platform/IPFileMgr.h"
 
+#include "platform/AsynchronousDownloadProxy.h"
+
 #include "engine/files/File.h"
 #include "engine/core/log/Log.h"
 
@@ -136,6 +138,25 @@ char* IPFileMgr::getLocalName(const char* path) {
     if (m_lookupMode == 1) return duplicateText(path);
     const char* slash = std::strrchr(path, '/');
     return duplicateText(slash ? slash + 1 : path);
+}
+
+// ---- downloads ----
+
+IPFileMgr::IPFileMgr() : m_downloads(std::make_unique<AsynchronousDownloadProxy>()) {}
+
+IPFileMgr::~IPFileMgr() = default;
+
+int32_t IPFileMgr::unzipAsync(const char* from, const char* to) {
+    return m_downloads->unzipAsynchronouslyFrom(from ? from : "", to ? to : "") ? 1 : 0;
+}
+
+int32_t IPFileMgr::download(const char* address) {
+    return m_downloads->downloadFileAsynchronously(address ? address : "", "") ? 0 : -1;
+}
+
+float IPFileMgr::getDownloadCompletion(const char* address) {
+    return static_cast<float>(
+        m_downloads->getDownLoadCompletion(AsynchronousDownloadProxy::fileNameOf(address ? address : "")));
 }
 
 } // namespace Kesto

@@ -6,22 +6,31 @@
 
 #include "engine/files/FileMgr.h"
 
+#include <memory>
 #include <string>
 
 namespace Kesto {
 
+class AsynchronousDownloadProxy;
+
 class IPFileMgr : public FileMgr {
 public:
-    IPFileMgr() = default;
-    ~IPFileMgr() override = default;
+    IPFileMgr();
+    ~IPFileMgr() override;
 
     File* openFile(const char* path) override;
     bool exists(const char* path) override;
     std::string resolvePath(const char* path) override { return resolve(path); }
     uint8_t* readWhole(const char* path, uint32_t* size) override;
     void freeData(uint8_t* data) override { delete[] data; }
-    int32_t unzipAsync(const char*, const char*) override { return 0; }
+    // Unpacks in the background through the download proxy; 1 when started.
+    int32_t unzipAsync(const char* from, const char* to) override;
     bool unzipFile(const char*, const char*) override { return true; }
+    // Downloads into the documents folder through the manager's download proxy: 0 when started,
+    // -1 when not; the completion of the address's file name in percent (-1 when unknown).
+    int32_t download(const char* address) override;
+    float getDownloadCompletion(const char* address) override;
+    AsynchronousDownloadProxy* getDownloadProxy() { return m_downloads.get(); }
 
     DirectoryIterator* openDirectory(const char* path) override;
     const char* nextEntry(DirectoryIterator* iterator, uint32_t flags) override;
@@ -38,6 +47,7 @@ public:
 private:
     uint32_t m_lookupMode = 1;
     uint32_t m_counter = 0;
+    std::unique_ptr<AsynchronousDownloadProxy> m_downloads;
 };
 
 } // namespace Kesto

@@ -12,7 +12,9 @@
 #include "engine/time/TimeMgr.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/ImGuiBridge.h"
+#include "engine/reflection/AssertConfigReflect.h"
 #include "engine/resources/ResourceMemMgr.h"
+#include "engine/text/TextMgr.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,7 +125,9 @@ void Application::init() {
     input->init();
     logMessage("[app] FileMgr init\n");
     files->init();
+    AssertConfigReflect::loadFile(AssertConfig::kFileName);
     logMessage("[app] TextMgr init\n");
+    if (TextMgr* text = TextMgr::getSingleton()) text->init();
     logMessage("[app] Managers load\n");
     for (Manager* manager : m_managers) manager->init();
     logMessage("[app] LeaderBoardMgr init\n");

@@ -297,4 +297,19 @@ std::string Path::getExtension() const {
     return m_path.substr(dot + 1);
 }
 
+KESTO_DEFINE_CLASS_DESC(Path, "Kesto::Path", nullptr)
+
+namespace {
+[[maybe_unused]] const bool s_pathRegistered = [] {
+    ClassesSet::staticDefault().registerClass(&Path::classDesc());
+    return true;
+}();
+} // namespace
+
+void Path::reflect(ReflectiveFunctor& f) {
+    std::string text = m_path;
+    reflectField(f, text, "path");
+    if (f.isReading()) setPath(text.c_str());
+}
+
 } // namespace Kesto

@@ -2,6 +2,7 @@
 // Files: File loads a whole file into memory as a shared resource; IPFile streams through the C
 // library; MemFile is a growable buffer in memory; FileReader is a read cursor over a loaded file.
 
+#include "engine/reflection/Reflective.h"
 #include "engine/resources/Resource.h"
 
 #include <cstdint>
@@ -126,10 +127,14 @@ std::string concatStrings(const std::string& a, const std::string& b);
 // The first '.' of the last path component, or the terminator when it has none.
 const char* getFileExtension(const char* path);
 
-// A path value: the text with '/' separators and where the file name starts.
-class Path {
+// A path value: the text with '/' separators and where the file name starts. Reflected as its
+// text under "path"; reading it sets the name offset again.
+class Path : public Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
 public:
     Path() = default;
+    void reflect(ReflectiveFunctor& f);
     explicit Path(const char* path) { setPath(path); }
     void setPath(const char* path);
     void setExtension(const char* extension);

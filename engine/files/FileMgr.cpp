@@ -1,10 +1,12 @@
 #include "engine/files/FileMgr.h"
 
+#include "engine/files/BigFileMgr.h"
 #include "engine/files/File.h"
 #include "engine/files/FileResMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/core/strings/TextHelpers.h"
+#include "engine/time/TimeMgr.h"
 #include "engine/resources/ThreadSafeResourceMgr.h"
 
 #include <cstring>
@@ -123,10 +125,18 @@ File* FileMgr::loadFile(const char* name, const char* directory) {
     return file;
 }
 
-uint8_t* FileMgr::loadFromArchive(const char*, uint32_t* size) {
-    // No archive database is registered: every file comes from the platform.
+uint8_t* FileMgr::loadFromArchive(const char* path, uint32_t* size) {
     if (size) *size = 0;
-    return nullptr;
+    if (BigFileMgr::archiveCount() == 0) return nullptr;
+    TimeMgr* time = TimeMgr::getSingleton();
+    const int64_t start = time ? time->getTimeMarker() : 0;
+    uint32_t found = 0;
+    uint8_t* bytes = BigFileMgr::find(path, &found);
+    if (!bytes) return nullptr;
+    if (size) *size = found;
+    if (BigFileMgr::LoadRecorder recorder = BigFileMgr::getLoadRecorder())
+        recorder(path, found, start, time ? time->getTimeMarker() : 0);
+    return bytes;
 }
 
 } // namespace Kesto

@@ -74,7 +74,7 @@ public:
     File* findOrCreateFile(const char* name, const char* directory);
     // findOrCreateFile, then one load.
     File* loadFile(const char* name, const char* directory);
-    // Bytes of a file held in an archive, or null (no archive is registered in this engine).
+    // Bytes of a file held in a registered archive (BigFileMgr), or null.
     static uint8_t* loadFromArchive(const char* path, uint32_t* size);
 
 private:

@@ -66,6 +66,29 @@ void JReflect::writeDocumentToString(const JWriter& writer, std::string& text, b
     writeValueToString(text, *writer.getCurrent(), pretty);
 }
 
+namespace {
+// rapidjson output stream that appends before a character vector's terminating zero.
+struct CharVectorStream {
+    using Ch = char;
+    explicit CharVectorStream(CharVector& out) : buffer(out) {}
+    void Put(char c) { charVectorAppendChar(buffer, c); }
+    void Flush() {}
+    CharVector& buffer;
+};
+} // namespace
+
+void JReflect::writeDocumentToFile(const JWriter& writer, CharVector& buffer, bool pretty) {
+    if (buffer.empty()) buffer.push_back(0);
+    CharVectorStream stream(buffer);
+    if (pretty) {
+        rapidjson::PrettyWriter<CharVectorStream> out(stream);
+        writer.getCurrent()->Accept(out);
+    } else {
+        rapidjson::Writer<CharVectorStream> out(stream);
+        writer.getCurrent()->Accept(out);
+    }
+}
+
 // ------------------------------------------------------------------------------------------------
 // JReader
 

@@ -2,6 +2,8 @@
 // JSON visitors over a rapidjson document: JReader reads fields out of a parsed document,
 // JWriter builds one, optionally against a base value so that only the differences remain.
 
+#include "engine/core/strings/TextHelpers.h"
+
 #include <rapidjson/document.h>
 
 #include <cstdint>
@@ -49,6 +51,8 @@ public:
     // Prints the writer's current value (the root once every begin is closed): pretty with four
     // spaces per level and one member or element per line, or compact without white space.
     static void writeDocumentToString(const JWriter& writer, std::string& text, bool pretty);
+    // The same, appended to a character vector (which keeps its terminating zero).
+    static void writeDocumentToFile(const JWriter& writer, CharVector& buffer, bool pretty);
     static void writeValueToString(std::string& text, const Value& value, bool pretty);
 
     // Free for the users' own reflect operations.

@@ -105,6 +105,7 @@ Reflective* createReflective(const ClassesSet* set, uint32_t hashedName, const R
 
 void ReflectiveFunctor::reflectHashedName(HashedName* v, const char* key, const FieldAttributes* attrs) {
     reflect(&v->value, key, attrs);
+    v->value = identityHashedName(v->value);
 }
 
 int32_t ReflectiveFunctor::reflectVector(uint8_t* bytes, const char* key, uint32_t capacity,

@@ -1,7 +1,7 @@
 #include "game/world/GAMEApplication.h"
 
+#include "engine/audio/SoundClassesSet.h"
 #include "game/rules/events/EventMgr.h"
-
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMapper.h"
@@ -56,9 +56,17 @@ void logicalDesignSize(int32_t pixelWidth, int32_t pixelHeight, int32_t& width, 
                 : 1920;
 }
 
+ClassesSet& gameClassesSet() { return ClassesSet::staticDefault(); }
+
 GAMEApplication::GAMEApplication() : IPApplication(true) {
-    // The game's class set becomes the default set.
-    ClassesSet::setDefault(&ClassesSet::staticDefault());
+    // The game's class set, with the sound classes as its child, becomes the default set. The
+    // child is appended once per process, however many applications are built.
+    static const bool s_soundChildAdded = [] {
+        gameClassesSet().addChild(&getSoundClassesSet());
+        return true;
+    }();
+    (void)s_soundChildAdded;
+    ClassesSet::setDefault(&gameClassesSet());
     s_fpsCounter = new FpsCounter(nowMs());
     setFrameTimeBounds(16, 32);
     m_spriteBatcher = std::make_unique<GameSpriteBatcher>();
@@ -207,14 +215,23 @@ void GAMEApplication::terminate() {
 }
 
 void GAMEApplication::onResolutionChange(int32_t screenIndex) {
-    DeviceMgr* device = DeviceMgr::getSingleton();
-    if (!device) return;
-    const int32_t previous = device->getCurrentScreenIndex();
-    device->setCurrentScreenIndex(screenIndex);
-    int32_t width = 1920, height = 1080;
-    device->fitDesignSize(width, height);
-    device->setLogicalSize(width, height);
-    device->setCurrentScreenIndex(previous);
+    GameStartupServices& services = GameStartupServices::get();
+    services.invalidateDrawableLayouts();
+    if (DeviceMgr* device = DeviceMgr::getSingleton()) {
+        const int32_t previous = device->getCurrentScreenIndex();
+        device->setCurrentScreenIndex(screenIndex);
+        int32_t width = 1920, height = 1080;
+        device->fitDesignSize(width, height);
+        device->setLogicalSize(width, height);
+        if (Graphic* graphic = Graphic::getCurrent()) {
+            graphic->setProjection(Matrix44::makeOrtho(0.0f, static_cast<float>(width), 0.0f,
+                                                       static_cast<float>(height), -1000.0f, 1000.0f));
+        }
+        device->setCurrentScreenIndex(previous);
+    }
+    // The engine's part: the screen's viewport and the debug UI's display size.
+    IPApplication::onResolutionChange(screenIndex);
+    services.refreshMenuTexts();
 }
 
 void GAMEApplication::close() {

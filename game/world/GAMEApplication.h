@@ -14,6 +14,7 @@ class FpsCounter;
 class GameSpriteBatcher;
 
 namespace Kesto {
+class ClassesSet;
 class Graphic;
 class InputMapper;
 class LoadingThread;
@@ -27,6 +28,10 @@ constexpr int32_t kKeyF10 = 102;
 
 // Logical screen: 1080 units high, the width following the screen's aspect (truncated).
 void logicalDesignSize(int32_t pixelWidth, int32_t pixelHeight, int32_t& width, int32_t& height);
+
+// The game's class set: the engine's static set, which the application makes the default with the
+// sound classes as its child.
+Kesto::ClassesSet& gameClassesSet();
 
 class GAMEApplication : public Kesto::IPApplication, public Kesto::PlayersDataListener {
 public:

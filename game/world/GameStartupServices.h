@@ -52,6 +52,11 @@ public:
     virtual void initSkinRemapTables() {}
     virtual void setMenuTextRefresher() {}
 
+    // Screen changes: drop the drawables' layouts before the new size applies, and rebuild the
+    // language-dependent menus afterwards.
+    virtual void invalidateDrawableLayouts() {}
+    virtual void refreshMenuTexts() {}
+
     // Saved settings and user data.
     virtual bool isMusicDisabled() { return false; }
     virtual bool isSFXDisabled() { return false; }

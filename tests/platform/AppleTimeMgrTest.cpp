@@ -135,15 +135,35 @@ TEST_F(AppleTimeMgrTest, DefaultWeekCountsFromTheFirstWeekStart) {
     EXPECT_FALSE(time.isSameWeek(Date(2024, 1, 1), Date(2025, 1, 1)));
 }
 
-TEST_F(AppleTimeMgrTest, FormattedTexts) {
+// A language without a locale of its own formats with the environment's, here the C locale.
+TEST_F(AppleTimeMgrTest, FormattedTextsFollowTheLocale) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
+    setenv("LC_ALL", "C", 1);
     AppleTimeMgr time;
-    const Date d(2024, 3, 5, 13, 4, 5);
+    const struct {
+        Date date;
+        const char* monthYear;
+        const char* date_;
+        const char* timeOfDay;
+    } cases[] = {
+        {Date(2024, 3, 5, 13, 4, 5), "Mar 2024", "03/05/24", "13:04:05"},
+        {Date(1999, 12, 31, 0, 0, 59), "Dec 1999", "12/31/99", "00:00:59"},
+        {Date(2031, 1, 9, 23, 59, 0), "Jan 2031", "01/09/31", "23:59:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(time.formatMonthYear(c.date, 99), c.monthYear);
+        EXPECT_EQ(time.formatDate(c.date, 99), c.date_);
+        EXPECT_EQ(time.formatTime(c.date, 99), c.timeOfDay);
+    }
+    if (saved) setenv("LC_ALL", savedValue.c_str(), 1);
+    else unsetenv("LC_ALL");
+
+    EXPECT_STREQ(AppleTimeMgr::localeNameOfLanguage(0), "fr_FR");
     EXPECT_STREQ(AppleTimeMgr::localeNameOfLanguage(2), "en_US");
     EXPECT_STREQ(AppleTimeMgr::localeNameOfLanguage(14), "nl_NL");
     EXPECT_EQ(AppleTimeMgr::localeNameOfLanguage(15), nullptr);
-    EXPECT_NE(time.formatMonthYear(d, 2).find("2024"), std::string::npos);
-    EXPECT_NE(time.formatDate(d, 2).find("24"), std::string::npos);
-    EXPECT_NE(time.formatTime(d, 99).find("04:05"), std::string::npos);
+    EXPECT_EQ(AppleTimeMgr::localeNameOfLanguage(-1), nullptr);
 }
 
 class CountingSynchronizer : public DateSynchronizer {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/IPDeviceMgr.h"
+#include "platform/TouchState.h"
 
 using namespace Kesto;
 
@@ -74,6 +75,39 @@ TEST(IPDeviceMgrTest, InitFromPlatformAnswers) {
         EXPECT_FLOAT_EQ(device.getDensity(), 100.0f);
         EXPECT_EQ(device.getPhysicalWidth(), 1280);
     }
+}
+
+// A window of 1280 x 720 points drawn with 2560 x 1440 pixels: the scale is one over the native
+// scale, and window points map onto the whole logical screen through it.
+TEST(IPDeviceMgrTest, HiDpiScreenScaleAndTouchMapping) {
+    IPDeviceMgr::DisplayInfo hidpi;
+    hidpi.pixelWidth = 2560;
+    hidpi.pixelHeight = 1440;
+    hidpi.nativeScale = 2.0f;
+    IPDeviceMgr device;
+    device.initFrom(hidpi, "x86_64", IPDeviceMgr::Idiom::Desktop);
+    EXPECT_FLOAT_EQ(device.getNativeScale(), 2.0f);
+    EXPECT_FLOAT_EQ(device.getScale(), 0.5f);
+    EXPECT_EQ(device.getPhysicalWidth(), 2560);
+    EXPECT_EQ(device.getLogicalWidth(), 1920);
+    const struct {
+        float x, y;      // window points
+        int32_t lx, ly;  // logical units
+    } cases[] = {{0.0f, 0.0f, 0, 0}, {640.0f, 360.0f, 960, 540}, {1280.0f, 720.0f, 1920, 1080}, {320.5f, 90.9f, 480, 135}};
+    for (const auto& c : cases) {
+        int32_t lx = -1, ly = -1;
+        toLogicalTouch(c.x, c.y, lx, ly);
+        EXPECT_EQ(lx, c.lx) << c.x;
+        EXPECT_EQ(ly, c.ly) << c.y;
+    }
+    float sx = 0.0f, sy = 0.0f;
+    pointsPerLogicalUnit(sx, sy);
+    EXPECT_FLOAT_EQ(sx * 1920.0f, 1280.0f); // the logical screen spans the window's points
+    EXPECT_FLOAT_EQ(sy * 1080.0f, 720.0f);
+    // A display that reports no usable scale counts as scale 1.
+    hidpi.nativeScale = 0.0f;
+    device.initFrom(hidpi, "x86_64", IPDeviceMgr::Idiom::Desktop);
+    EXPECT_FLOAT_EQ(device.getScale(), 1.0f);
 }
 
 TEST(IPDeviceMgrTest, HeadlessInitAndFreeMemory) {

@@ -60,6 +60,10 @@ const char* lookupHashedName(uint32_t hash);
 // Hash of the path folded to lower case with forward slashes; the folded text is registered.
 uint32_t hashPathName(const char* path);
 
+// A hashed-name field of reflected data is stored as its 32-bit value: the conversion in either
+// direction leaves the value unchanged.
+constexpr uint32_t identityHashedName(uint32_t value) { return value; }
+
 struct HashedName {
     uint32_t value = 0;
     constexpr HashedName() = default;

@@ -158,6 +158,18 @@ void AssertConfig::registerCategory(int32_t id, const char* name, int32_t enable
     LogChannels::setLevel(id, enabled);
 }
 
+void AssertConfig::setCurrent(int32_t id, const char* name, int32_t enabled) {
+    if (id < 0) return;
+    Category& category = currentCategories()[static_cast<uint32_t>(id)];
+    if (category.name.empty()) {
+        auto registered = registeredCategories().find(static_cast<uint32_t>(id));
+        category.name = registered != registeredCategories().end() ? registered->second.name : (name ? name : "");
+        LogChannels::setName(id, category.name.c_str());
+    }
+    category.enabled = enabled;
+    LogChannels::setLevel(id, enabled);
+}
+
 const std::map<uint32_t, AssertConfig::Category>& AssertConfig::registered() { return registeredCategories(); }
 const std::map<uint32_t, AssertConfig::Category>& AssertConfig::current() { return currentCategories(); }
 

@@ -72,6 +72,9 @@ public:
     static constexpr const char* kFileName = "AssertConfig.cfg";
 
     static void registerCategory(int32_t id, const char* name, int32_t enabled);
+    // Changes the current setting of a category (ignored for a negative id); a category that is
+    // not current yet takes its registered name, else name. The log channel follows.
+    static void setCurrent(int32_t id, const char* name, int32_t enabled);
     static const std::map<uint32_t, Category>& registered();
     static const std::map<uint32_t, Category>& current();
 };

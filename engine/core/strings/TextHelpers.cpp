@@ -115,4 +115,67 @@ char* toMultiByteString(const wchar_t* text) {
     return out;
 }
 
+// ---- character vectors ----
+
+namespace {
+
+// Makes room for extra more bytes (the zero included in the size already) and answers where the
+// appended bytes start: the position of the current terminating zero.
+size_t charVectorGrow(CharVector& buffer, size_t extra) {
+    if (buffer.empty()) buffer.push_back(0);
+    const size_t needed = buffer.size() + extra;
+    if (needed > buffer.capacity()) {
+        const size_t doubled = buffer.capacity() * 2;
+        buffer.reserve(doubled > needed ? doubled : needed);
+    }
+    const size_t at = buffer.size() - 1;
+    buffer.resize(needed);
+    return at;
+}
+
+} // namespace
+
+CharVector makeCharVector(size_t capacity) {
+    CharVector buffer;
+    buffer.reserve(capacity ? capacity : 1);
+    buffer.push_back(0);
+    return buffer;
+}
+
+void charVectorAppend(CharVector& buffer, const char* text, const char* end) {
+    if (!text) text = "";
+    const size_t n = end ? (end > text ? static_cast<size_t>(end - text) : 0) : std::strlen(text);
+    const size_t at = charVectorGrow(buffer, n);
+    if (n) std::memcpy(buffer.data() + at, text, n);
+    buffer.back() = 0;
+}
+
+void charVectorAppendChar(CharVector& buffer, char c) {
+    const size_t at = charVectorGrow(buffer, 1);
+    buffer[at] = c;
+    buffer.back() = 0;
+}
+
+void charVectorAppendFormatV(CharVector& buffer, const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    const int n = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n <= 0) {
+        if (buffer.empty()) buffer.push_back(0);
+        return;
+    }
+    const size_t at = charVectorGrow(buffer, static_cast<size_t>(n));
+    // The formatter writes its own zero over the old terminator's successor, which is the last byte.
+    std::vsnprintf(buffer.data() + at, static_cast<size_t>(n) + 1, format, args);
+    buffer.back() = 0;
+}
+
+void charVectorAppendFormat(CharVector& buffer, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    charVectorAppendFormatV(buffer, format, args);
+    va_end(args);
+}
+
 } // namespace Kesto

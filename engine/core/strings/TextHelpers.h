@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Kesto {
 
@@ -25,5 +26,17 @@ uint32_t utf8DecodeAll(const char* text, uint32_t* out);
 // New wide / multibyte copies (operator new[]; the caller frees with delete[]).
 wchar_t* toWideString(const char* text);
 char* toMultiByteString(const wchar_t* text);
+
+// A growable text that always ends with a zero byte; its size counts that zero, so an empty text
+// has size 1. The appends below keep the zero last and grow the storage to the larger of twice the
+// capacity and the size needed.
+using CharVector = std::vector<char>;
+// An empty text (size 1) with room for capacity bytes.
+CharVector makeCharVector(size_t capacity = 4);
+// Appends text up to end (to its terminating zero when end is null).
+void charVectorAppend(CharVector& buffer, const char* text, const char* end = nullptr);
+void charVectorAppendChar(CharVector& buffer, char c);
+void charVectorAppendFormat(CharVector& buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void charVectorAppendFormatV(CharVector& buffer, const char* format, va_list args);
 
 } // namespace Kesto

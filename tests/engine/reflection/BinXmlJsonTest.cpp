@@ -51,7 +51,7 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 // ---------------------------------------------------------------------------------------------
 // Binary
 
-TEST(ReadBin, ReadsTheByteExamples) {
+TEST(ReadBin, KeylessFieldsAnOverlongByteArrayAndATypedPointer) {
     const std::vector<uint8_t> bytes = std::vector<uint8_t>{2, 0, 0, 0, 0x0A, 0, 0, 0, 0x0B, 0, 0, 0} + u32(0) +
                                        std::vector<uint8_t>{0x7F, 0xFE, 0xFF} + u32(3) +
                                        std::vector<uint8_t>{1, 2, 3} + u32(2) + std::vector<uint8_t>{'h', 'i'} + u32(9);
@@ -172,7 +172,7 @@ KESTO_DEFINE_CLASS_DESC(Numbers, "Numbers", nullptr)
 
 } // namespace
 
-TEST(Xml, WritesTheSaveExampleAndReadsItBack) {
+TEST(Xml, AttributesElementsAndTypedPointerWrittenExactlyAndReadBack) {
     SaveData out;
     out.level = 12;
     out.on = true;

@@ -283,7 +283,7 @@ TEST_F(LuaTest, HostileTablesReadAsMissing) {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
-TEST_F(LuaTest, WritesTheParameterExampleExactly) {
+TEST_F(LuaTest, WritesNestedTablesOneLineVectorsAndTypedObjectsExactly) {
     Params p;
     p.lives = 3;
     p.speed = 1.5f;

@@ -48,7 +48,7 @@ struct Pos : Reflective {
     int32_t x = 0;
 };
 
-// The parameters of the Lua examples.
+// Parameters with scalars, clamped and one-line vectors, an embedded object and typed pointers (Lua tests).
 struct Params : Reflective {
     KESTO_REFLECTIVE_CLASS();
     Params() = default;

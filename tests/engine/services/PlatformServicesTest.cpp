@@ -93,15 +93,21 @@ TEST(LocalNotificationMgrTest, BaseNeitherSchedulesNorAsks) {
     EXPECT_EQ(LocalNotificationMgr::getSingleton(), nullptr);
 }
 
-TEST(AchievementsMgrTest, BaseAnswers) {
-    struct Counting : AchievementsMgr {
-        void unlockAchievement(int32_t id) override { last = id; }
-        int32_t last = -1;
-    } mgr;
-    EXPECT_EQ(AchievementsMgr::getSingleton(), &mgr);
-    EXPECT_FALSE(mgr.areAllAchieved());
-    mgr.unlockAchievement(4);
-    EXPECT_EQ(mgr.last, 4);
+// Publication follows the latest manager; destroying a replaced one leaves the newer in place.
+TEST(AchievementsMgrTest, TheLatestManagerIsPublishedUntilItGoes) {
+    struct Platform : AchievementsMgr {
+        void unlockAchievement(int32_t) override {}
+    };
+    EXPECT_EQ(AchievementsMgr::getSingleton(), nullptr);
+    auto* first = new Platform;
+    EXPECT_FALSE(first->areAllAchieved()); // the base never reports every achievement reached
+    {
+        Platform second;
+        EXPECT_EQ(AchievementsMgr::getSingleton(), &second);
+        delete first;
+        EXPECT_EQ(AchievementsMgr::getSingleton(), &second);
+    }
+    EXPECT_EQ(AchievementsMgr::getSingleton(), nullptr);
 }
 
 TEST(LeaderBoardRecordsTest, DefaultSetCreatesThemByName) {

@@ -21,34 +21,32 @@ constexpr VkDebugUtilsMessageTypeFlagsEXT kSpec = VK_DEBUG_UTILS_MESSAGE_TYPE_VA
 constexpr VkDebugUtilsMessageTypeFlagsEXT kPerf = VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
 } // namespace
 
-TEST(DebugMessages, HeaderAndMessageOnly) {
-    const auto data = message("something is wrong");
-    EXPECT_EQ(formatDebugMessage(kError, kSpec, &data), "VULKAN ERROR - SPEC :\nsomething is wrong\n");
-}
-
-TEST(DebugMessages, FilteredWarningsPrintNothing) {
-    auto data = message("uses LOAD_OP_CLEAR after a draw");
-    EXPECT_EQ(formatDebugMessage(kWarning, kPerf, &data), "");
-    data = message("the layout should be GENERAL");
-    EXPECT_EQ(formatDebugMessage(kWarning, kSpec, &data), "");
-    data = message("Layout for image");
-    EXPECT_EQ(formatDebugMessage(kWarning, kSpec, &data), "");
-}
-
-TEST(DebugMessages, TheFilterOnlyAppliesToWarnings) {
-    const auto data = message("the layout should be GENERAL");
-    EXPECT_EQ(formatDebugMessage(kError, kSpec, &data), "VULKAN ERROR - SPEC :\nthe layout should be GENERAL\n");
-}
-
-TEST(DebugMessages, TypeSuffixes) {
-    const auto data = message("m");
-    EXPECT_EQ(formatDebugMessage(kWarning, kSpec | kPerf, &data), "VULKAN WARNING - SPEC - PERF :\nm\n");
-    EXPECT_EQ(formatDebugMessage(kWarning, kGeneral | kSpec, &data), "VULKAN WARNING - GENERAL :\nm\n");
-}
-
-TEST(DebugMessages, PercentSignsArePrintedUnchanged) {
-    const auto data = message("100% of %s and %d");
-    EXPECT_EQ(formatDebugMessage(kError, kSpec, &data), "VULKAN ERROR - SPEC :\n100% of %s and %d\n");
+// Severity and type words, the warning filter and the message text, one case per row.
+TEST(DebugMessages, Formats) {
+    const struct {
+        VkDebugUtilsMessageSeverityFlagBitsEXT severity;
+        VkDebugUtilsMessageTypeFlagsEXT types;
+        const char* message;
+        const char* expected;
+    } cases[] = {
+        // The header names severity and type; the message follows on its own line.
+        {kError, kSpec, "something is wrong", "VULKAN ERROR - SPEC :\nsomething is wrong\n"},
+        // Known noise among warnings prints nothing.
+        {kWarning, kPerf, "uses LOAD_OP_CLEAR after a draw", ""},
+        {kWarning, kSpec, "the layout should be GENERAL", ""},
+        {kWarning, kSpec, "Layout for image", ""},
+        // The filter only applies to warnings.
+        {kError, kSpec, "the layout should be GENERAL", "VULKAN ERROR - SPEC :\nthe layout should be GENERAL\n"},
+        // Type suffixes: validation and performance together; general wins over validation.
+        {kWarning, kSpec | kPerf, "m", "VULKAN WARNING - SPEC - PERF :\nm\n"},
+        {kWarning, kGeneral | kSpec, "m", "VULKAN WARNING - GENERAL :\nm\n"},
+        // The message is text, never a format.
+        {kError, kSpec, "100% of %s and %d", "VULKAN ERROR - SPEC :\n100% of %s and %d\n"},
+    };
+    for (const auto& c : cases) {
+        const auto data = message(c.message);
+        EXPECT_EQ(formatDebugMessage(c.severity, c.types, &data), c.expected) << c.message;
+    }
 }
 
 TEST(DebugMessages, ObjectsAndLabels) {

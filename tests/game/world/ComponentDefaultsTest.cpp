@@ -20,6 +20,7 @@ protected:
         Entity* entity = world.createEntity(false);
         return entity->addComponent<T>(nullptr, false);
     }
+    static bool isZero(const Vector2& v) { return v.x == 0.0f && v.y == 0.0f; }
     static bool isZeroBox(const AARectangle& box) {
         return box.minX == 0 && box.minY == 0 && box.maxX == 0 && box.maxY == 0;
     }
@@ -37,7 +38,8 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
                  EXPECT_EQ(p.x, -1.0f);
                  EXPECT_EQ(p.y, -1.0f);
              }
-             EXPECT_EQ(c->orientation + c->height, 0.0f);
+             EXPECT_EQ(c->orientation, 0.0f);
+             EXPECT_EQ(c->height, 0.0f);
              EXPECT_FALSE(c->horizontalFlipped);
          }},
         {"ParentTransformCpt", [&] { auto* c = make<ParentTransformCpt>(); EXPECT_EQ(c->childId, 0u); EXPECT_EQ(c->parent, nullptr); }},
@@ -45,15 +47,16 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"BoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<BoundingBoxCpt>()->box)); }},
         {"CullingCpt", [&] { EXPECT_TRUE(isZeroBox(make<CullingCpt>()->box)); }},
         {"ViewBoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<ViewBoundingBoxCpt>()->box)); }},
-        {"ViewOffsetCpt", [&] { auto* c = make<ViewOffsetCpt>(); EXPECT_EQ(c->offset.x + c->offset.y, 0.0f); }},
-        {"UsableCpt", [&] { auto* c = make<UsableCpt>(); EXPECT_EQ(c->offset.x + c->offset.y, 0.0f); }},
+        {"ViewOffsetCpt", [&] { EXPECT_TRUE(isZero(make<ViewOffsetCpt>()->offset)); }},
+        {"UsableCpt", [&] { EXPECT_TRUE(isZero(make<UsableCpt>()->offset)); }},
         {"DrawableCpt", [&] { for (float v : make<DrawableCpt>()->viewParams) EXPECT_EQ(v, 1.0f); }},
         {"FillRectViewCpt", [&] { for (float v : make<FillRectViewCpt>()->color) EXPECT_EQ(v, 1.0f); }},
         {"GulperTrailCpt", [&] {
              auto* c = make<GulperTrailCpt>();
              EXPECT_TRUE(c->points.empty());
              EXPECT_EQ(c->points.capacity(), 3u);
-             EXPECT_EQ(c->widths[0] * c->widths[1] * c->alphas[0] * c->alphas[1], 1.0f);
+             for (float v : c->widths) EXPECT_EQ(v, 1.0f);
+             for (float v : c->alphas) EXPECT_EQ(v, 1.0f);
          }},
         {"JellyBounceCpt", [&] {
              auto* c = make<JellyBounceCpt>();
@@ -61,7 +64,14 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->activeBounces.capacity(), 3u);
              EXPECT_FLOAT_EQ(c->damping, 0.05f);
          }},
-        {"DirectionCpt", [&] { auto* c = make<DirectionCpt>(); EXPECT_EQ(c->direction, NONE); EXPECT_EQ(c->wishedDirection + c->lastTurnRow, 0); }},
+        {"DirectionCpt", [&] {
+             auto* c = make<DirectionCpt>();
+             EXPECT_EQ(c->direction, NONE);
+             EXPECT_EQ(c->wishedDirection, 0);
+             EXPECT_EQ(c->previousDirection, 0);
+             EXPECT_EQ(c->lastTurnColumn, 0);
+             EXPECT_EQ(c->lastTurnRow, 0);
+         }},
         {"GulperCpt", [&] {
              auto* c = make<GulperCpt>();
              EXPECT_EQ(c->skinName, "Default");
@@ -86,29 +96,43 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->event.guid, kInvalidActorGuid);
              EXPECT_EQ(c->event.stateCode, 2);
          }},
-        {"CharacterReceiverCpt", [&] { auto* c = make<CharacterReceiverCpt>(); EXPECT_EQ(c->event.value, 0xFFFF); EXPECT_EQ(c->startTime + c->lastReceivedTime, 0); }},
+        {"CharacterReceiverCpt", [&] {
+             auto* c = make<CharacterReceiverCpt>();
+             EXPECT_EQ(c->event.value, 0xFFFF);
+             EXPECT_EQ(c->startTime, 0);
+             EXPECT_EQ(c->lastReceivedTime, 0);
+         }},
         {"ViewTransformCpt", [&] {
              auto* c = make<ViewTransformCpt>();
              EXPECT_EQ(c->scale, 1.0f);
-             EXPECT_EQ(c->inclination + c->billboard, 0.0f);
+             EXPECT_EQ(c->inclination, 0.0f);
+             EXPECT_EQ(c->billboard, 0.0f);
              for (float v : c->color) EXPECT_EQ(v, 1.0f);
          }},
         {"TextLabelCpt", [&] { auto* c = make<TextLabelCpt>(); EXPECT_EQ(c->textView, nullptr); EXPECT_EQ(c->font, nullptr); }},
         {"CameraModifierCpt", [&] {
              auto* c = make<CameraModifierCpt>();
              EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox));
-             EXPECT_EQ(c->enterTime + c->leaveTime + c->insideCount, 0);
+             EXPECT_EQ(c->enterTime, 0);
+             EXPECT_EQ(c->leaveTime, 0);
+             EXPECT_EQ(c->insideCount, 0);
          }},
         {"CameraScaleModifierCpt", [&] { auto* c = make<CameraScaleModifierCpt>(); EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox)); }},
         {"Skinned3DObjectCpt", [&] {
              auto* c = make<Skinned3DObjectCpt>();
              EXPECT_EQ(c->animationSpeed, 1.0f);
-             EXPECT_EQ(c->scale[0] + c->scale[1] + c->scale[2], 0.0f);
+             for (float v : c->scale) EXPECT_EQ(v, 0.0f);
+             for (int32_t v : c->partFlags) EXPECT_EQ(v, 0);
              EXPECT_EQ(c->boneIndex, -1);
              EXPECT_EQ(c->alpha, 1.0f);
              EXPECT_TRUE(c->partResources.empty());
          }},
-        {"FollowerCpt", [&] { auto* c = make<FollowerCpt>(); EXPECT_EQ(c->followStart + c->followDelay, 0); EXPECT_TRUE(c->trail.empty()); }},
+        {"FollowerCpt", [&] {
+             auto* c = make<FollowerCpt>();
+             EXPECT_EQ(c->followStart, 0);
+             EXPECT_EQ(c->followDelay, 0);
+             EXPECT_TRUE(c->trail.empty());
+         }},
         {"WormholeCpt", [&] { EXPECT_EQ(make<WormholeCpt>()->destinationRef, EntityRef()); }},
         {"LaserCpt", [&] {
              auto* c = make<LaserCpt>();
@@ -117,7 +141,12 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->m_owner, nullptr);
          }},
         {"AirStrikeCpt", [&] { auto* c = make<AirStrikeCpt>(); EXPECT_TRUE(c->targets.empty()); EXPECT_EQ(c->nextStrike, -1); }},
-        {"SlowDownCpt", [&] { auto* c = make<SlowDownCpt>(); EXPECT_EQ(c->factorIndex, 4); EXPECT_EQ(c->startTime + c->duration, 0); }},
+        {"SlowDownCpt", [&] {
+             auto* c = make<SlowDownCpt>();
+             EXPECT_EQ(c->factorIndex, 4);
+             EXPECT_EQ(c->startTime, 0);
+             EXPECT_EQ(c->duration, 0);
+         }},
         {"StrikeTargetCpt", [&] {
              auto* c = make<StrikeTargetCpt>();
              EXPECT_FALSE(c->exploded);

@@ -1,16 +1,20 @@
 #include "game/world/GAMEApplication.h"
 
+#include "engine/audio/SoundClassesSet.h"
 #include "engine/core/device/DeviceMgr.h"
+#include "engine/files/File.h"
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMapper.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/resources/LoadingThread.h"
+#include "engine/text/TextMgr.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/world/FpsCounter.h"
 #include "game/world/GameStartupServices.h"
+#include "platform/IPBrowserMgr.h"
 #include "support/FakeManagers.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +53,11 @@ public:
     }
     void initSkinRemapTables() override { calls.push_back("skins"); }
     void setMenuTextRefresher() override { calls.push_back("menutexts"); }
+    void invalidateDrawableLayouts() override {
+        Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
+        calls.push_back("invalidate at " + std::to_string(device ? device->getScreen(0).logicalWidth : -1));
+    }
+    void refreshMenuTexts() override { calls.push_back("refresh"); }
     bool isMusicDisabled() override { return musicDisabled; }
     bool isDebugToolsEnabled() override { return debugTools; }
     void loadProgression() override { calls.push_back("loadProgression"); }
@@ -178,14 +187,46 @@ TEST_F(GameApplicationTest, ResolutionChangeFitsTheDesignSizeToThatScreen) {
     GAMEApplication app;
     Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
     ASSERT_NE(device, nullptr);
+    device->setLogicalSize(111, 222);
+    device->setViewport(5, 6, 7, 8);
     device->setPhysicalSize(0, 1024, 768);
     const int32_t current = device->getCurrentScreenIndex();
     app.onResolutionChange(0);
-    int32_t width = 1920, height = 1080;
-    device->fitDesignSize(width, height);
-    EXPECT_EQ(device->getScreen(0).logicalWidth, width);
-    EXPECT_EQ(device->getScreen(0).logicalHeight, height);
+    // 4:3 keeps the design width and grows the height: 1920 x 1440.
+    EXPECT_EQ(device->getScreen(0).logicalWidth, 1920);
+    EXPECT_EQ(device->getScreen(0).logicalHeight, 1440);
+    const Kesto::ScreenInfo& screen = device->getScreen(0);
+    EXPECT_EQ(screen.viewportX, 0);
+    EXPECT_EQ(screen.viewportY, 0);
+    EXPECT_EQ(screen.viewportWidth, 1024);
+    EXPECT_EQ(screen.viewportHeight, 768);
     EXPECT_EQ(device->getCurrentScreenIndex(), current);
+    // The layouts are dropped while the old size is still in place; the menus follow the new one.
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"invalidate at 111", "refresh"}));
+    Kesto::Graphic* graphic = Kesto::Graphic::getCurrent();
+    ASSERT_NE(graphic, nullptr);
+    const Kesto::Matrix44 projection = graphic->getProjection();
+    const Kesto::Matrix44 expected = Kesto::Matrix44::makeOrtho(0.0f, 1920.0f, 0.0f, 1440.0f, -1000.0f, 1000.0f);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(projection.m[i], expected.m[i]) << i;
+    EXPECT_FLOAT_EQ(projection.m[0], 2.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(projection.m[7], -1.0f);
+}
+
+TEST_F(GameApplicationTest, TheDefaultClassSetFindsTheSoundClasses) {
+    struct SoundThing : Kesto::Reflective {};
+    static Kesto::Reflective::ClassDescTemplate<SoundThing> desc("GameApplicationTest::SoundThing", nullptr);
+    Kesto::getSoundClassesSet().registerClass(&desc);
+    { GAMEApplication first; } // a second application finds the child in place
+    GAMEApplication second;
+    ASSERT_EQ(Kesto::ClassesSet::getDefault(), &gameClassesSet());
+    EXPECT_EQ(gameClassesSet().findClass(desc.hashedName), &desc);
+    EXPECT_EQ(gameClassesSet().findClass(Kesto::djb2Hash("Kesto::Path")), &Kesto::Path::classDesc());
+    // The platform part made the browser and text managers.
+    EXPECT_NE(Kesto::IPBrowserMgr::getSingleton(), nullptr);
+    ASSERT_NE(Kesto::TextMgr::getSingleton(), nullptr);
+    char text[64];
+    Kesto::TextMgr::getSingleton()->getString("STR_CONNECTION_FAILED_TITLE", text, sizeof text);
+    EXPECT_STREQ(text, "Connection failed");
 }
 
 TEST_F(GameApplicationTest, FiveKeyPausesThenResumes) {

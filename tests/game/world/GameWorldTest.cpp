@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -12,6 +13,44 @@
 using namespace Kesto;
 
 namespace {
+
+// The registration order of the component types, written out independently of the type lists
+// that drive the world's construction.
+const char* const kComponentOrder[] = {
+    "TransformCpt", "ChildTransformCpt", "ParentTransformCpt", "BoundingBoxCpt", "CollisionCpt",
+    "HeroInteractionCpt", "KillerCpt", "CullingCpt", "TeleportColliderCpt", "ViewLayerCpt", "ViewBoundingBoxCpt",
+    "ViewOffsetCpt", "DrawableCpt", "FillRectViewCpt", "PopUpMgrCpt", "TilesetCpt", "TilesetAffinityCpt",
+    "GulperTrailCpt", "GroundDecalCpt", "ImHereCpt", "HookToBoneCpt", "JellyBounceCpt", "JellyStartLevelFXCpt",
+    "EatPowerUpFXCpt", "HeartBeatFXCpt", "HookCpt", "HookableCpt", "DeadCpt", "LinearMoveCpt", "AutoKillCpt",
+    "PickableCpt", "PowerUpPelletCpt", "PowerDownPelletCpt", "PowerDownOverPlayerCpt", "UsableCpt", "OnlineCpt",
+    "PathFollowerCpt", "EditorCellCpt", "OnlinePlayerCpt", "DirectionCpt", "GhostCpt", "CharParticlesCpt",
+    "GulperCpt", "CharacterCpt", "MoveStateCpt", "BumpStateCpt", "StopStateCpt", "LocalPlayerControllerCpt",
+    "LearnLevelCpt", "BattleLevelCpt", "GhostControllerCpt", "GulperAIControllerCpt", "CharacterSenderCpt",
+    "CharacterReceiverCpt", "ViewTransformCpt", "TextLabelCpt", "CameraModifierCpt", "CameraScaleModifierCpt",
+    "Skinned3DObjectCpt", "MirrorEffectCpt", "FollowerCpt", "WormholeCpt", "MissileCpt", "EnergizedPowerupCpt",
+    "ElectricFieldCpt", "LaserCpt", "AirStrikeCpt", "OppositeControlsCpt", "SlowDownCpt", "BaitCpt", "MuzzleCpt",
+    "StrikeTargetCpt", "StrikeExplosionCpt", "DamageZoneCpt", "GlitchwaveCpt", "DamageDropperCpt",
+    "DestroyEntityCpt", "CubeJellyCpt", "FruitCpt", "PowerUpPelletAIControllerCpt",
+};
+
+// The creation order of the systems, likewise written out on its own.
+const char* const kSystemOrder[] = {
+    "TransformSystem", "BoundingBoxSystem", "DeadSystem", "ChildTransformSystem", "AutoKillSystem",
+    "CullingSystem", "DestroyEntityMgr", "FollowerSystem", "WormholeSystem", "EnergizedPowerupSystem",
+    "ElectricFieldSystem", "LaserSystem", "AirStrikeSystem", "OppositeControlsSystem", "SlowDownSystem",
+    "BaitSystem", "MuzzleSystem", "DamageZoneSystem", "GlitchwaveSystem", "FruitSystem", "PowerUpPelletSystem",
+    "PowerDownPelletSystem", "MovementSystem", "PowerUpPelletAIControllerSystem", "GhostControllerSystem",
+    "GulperAIControllerSystem", "LocalPlayerControllerSystem", "TouchInputSystem", "CharacterSystem",
+    "GulperSystem", "GhostSystem", "CharParticlesSystem", "UsableSystem", "LearnLevelSystem",
+    "BattleLevelSystem", "LinearMoveSystem", "PickableSystem", "PathFollowerSystem", "HookSystem",
+    "Skinned3DObjectSystem", "MirrorEffectSystem", "Display3DSystem", "ViewSystem", "ViewTransformSystem",
+    "ViewBoundingBoxSystem", "TilesetSystem", "FillRectSystem", "DrawableSystem", "PopUpSystem",
+    "TextLabelSystem", "GulperTrailSystem", "GroundDecalSystem", "ImHereSystem", "PowerDownOverPlayerSystem",
+    "HookToBoneSystem", "CubeJellySystem", "JellyBounceSystem", "JellyStartLevelFXSystem", "EatPowerUpFXSystem",
+    "HeartBeatFXSystem", "CameraModifierSystem", "CameraScaleModifierSystem", "IngameCameraSystem",
+    "OnlineCharacterSystem", "OnlineSystem", "MasterClientSystem", "IngameOutroSystem", "EditorCellSystem",
+    "DebugHeroSystem", "DebugGraphicSystem", "DebugOnlineSystem", "EntityGizmoSystem",
+};
 
 struct TypeRow {
     const char* name;
@@ -44,6 +83,8 @@ TEST(GameWorldTest, RegistersTheEightyTypesInOrderWithTheirDefinitions) {
     const ComponentRegistry& registry = world.getComponentRegistry();
     const std::vector<TypeRow> rows = componentRows();
     ASSERT_EQ(rows.size(), 80u);
+    ASSERT_EQ(std::size(kComponentOrder), 80u);
+    for (uint32_t id = 0; id < 80; ++id) EXPECT_STREQ(registry.findNameByTypeId(id), kComponentOrder[id]) << id;
     EXPECT_EQ(registry.size(), 80u);
     EXPECT_EQ(registry.nameCount(), 80u);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -149,6 +190,8 @@ TEST(GameWorldTest, CreatesTheSeventyTwoSystemsInOrder) {
     GameWorld world;
     const std::vector<System*>& systems = world.getScheduler().getSystems();
     ASSERT_EQ(systems.size(), 72u);
+    ASSERT_EQ(std::size(kSystemOrder), 72u);
+    for (size_t i = 0; i < 72; ++i) EXPECT_EQ(systems[i]->getTypeHash(), djb2Hash(kSystemOrder[i])) << kSystemOrder[i];
     size_t index = 0;
 #define CHECK_SYSTEM(Class, member)                                         \
     EXPECT_EQ(systems[index], static_cast<System*>(world.member)) << #Class; \

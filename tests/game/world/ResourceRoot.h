@@ -6,20 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace GameWorldTest {
 
-// The repository's resource tree, found by walking up from the working folder.
+// The repository's resource tree: the source root the build passes to every test, with a
+// trailing '/' (the tree must come from the sources, whatever folder the test runs in).
 inline std::string shippedResources() {
-    std::error_code error;
-    for (auto dir = std::filesystem::current_path(error); !dir.empty(); dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "resIOS/Config/base.lua", error)) return (dir / "resIOS").string() + "/";
-        if (dir == dir.parent_path()) break;
-    }
-    return "resIOS/";
+    const char* source = std::getenv("GULPER_SOURCE_ROOT");
+    EXPECT_TRUE(source && *source) << "GULPER_SOURCE_ROOT is not set";
+    return std::string(source ? source : ".") + "/resIOS/";
 }
 
 // Makes a folder of its own the resource root for the test's duration.

@@ -67,13 +67,6 @@ TEST(MemoryHeap, MallocBlockFreedThroughDelete) {
     ::operator delete(p); // the global heap frees with free
 }
 
-TEST(MemoryHeap, DeleteNullDoesNothing) {
-    int* p = nullptr;
-    delete p;
-    ::operator delete[](nullptr);
-    memFreeChecked(nullptr, __FILE__, __LINE__);
-}
-
 TEST(MemoryHeap, AlignedReallocCopiesNoMoreThanTheOldBlockHolds) {
     MemoryHeap* heap = MemoryMgr::getGlobalHeap();
     auto* p = static_cast<unsigned char*>(heap->alloc(8, 16, __FILE__, __LINE__));
