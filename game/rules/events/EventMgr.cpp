@@ -26,7 +26,9 @@ void EventMgr::postEvent(uint16_t typeId, const void* payload, uint32_t length) 
     const EventDescriptor* type = EventDescriptorTable::get().find(typeId);
     if (!type) {
         // Types posted without a record have no routing and no handler: nothing can apply them.
-        if (m_droppedPosts++ == 0) Kesto::logMessage("[events] event type %u has no record; dropped\n", typeId);
+        ++m_droppedPosts;
+        if (!m_loggedMissingRecord) Kesto::logMessage("[events] event type %u has no record; dropped\n", typeId);
+        m_loggedMissingRecord = true;
         return;
     }
     if (length != type->payloadSize && length != type->postedSize) {

@@ -60,4 +60,5 @@ private:
     OnlineMgr* m_online = nullptr;
     EventServices* m_services = nullptr;
     uint32_t m_droppedPosts = 0;
+    bool m_loggedMissingRecord = false;
 };

@@ -44,6 +44,23 @@ TEST(SessionEvents, AConnectionOnTheHostSendsTheSetupAndOnAClientPostsNothing) {
     }
 }
 
+TEST(SessionEvents, ThePlayersTableStaysSortedBySlotAndAReconnectionReplacesTheRecord) {
+    OnlineMgr online;
+    online.addOrUpdatePlayer(PlayerConnection::make(3, "c", 1));
+    online.addOrUpdatePlayer(PlayerConnection::make(1, "a", 2));
+    online.findPlayer(3)->ready = 5;
+    online.addOrUpdatePlayer(PlayerConnection::make(3, "c2", 3));
+    ASSERT_EQ(online.getPlayers().size(), 2u);
+    EXPECT_EQ(online.getPlayers()[0].slot, 1);
+    EXPECT_EQ(online.getPlayers()[1].alias, "c2");
+    EXPECT_EQ(online.getPlayers()[1].ready, 0);
+    EXPECT_EQ(online.findPlayer(2), nullptr);
+    // An alias keeps at most 126 characters.
+    const std::string longAlias(300, 'x');
+    online.addOrUpdatePlayer(PlayerConnection::make(2, longAlias.c_str(), 0));
+    EXPECT_EQ(online.findPlayer(2)->alias.size(), 126u);
+}
+
 TEST(SessionEvents, ConnectionEventsOfTheLocalSlotOrNoPlayerSlotChangeNoPlayers) {
     ThreeDevices d;
     d.session.activate(A);
