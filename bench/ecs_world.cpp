@@ -1,7 +1,8 @@
 // A world of 10,000, 100,000 or 1,000,000 entities with two components each and one system that
 // adds one component's value to the other's every frame, plus the debug system that follows every
 // entity. Nanoseconds per entity ("per_entity") for: the frame update walking the filter through
-// its component columns and through Entity::getComponent; creating the entities; destroying them
+// its component columns and through Entity::getComponent; creating the entities (into grown pools,
+// and into a new world whose pools grow); destroying them
 // newest first, oldest first and in a random order; and destroyAllEntities.
 #include "engine/ecs/ComponentGD.h"
 #include "engine/ecs/DebugEntitySystem.h"
@@ -139,15 +140,35 @@ void walk(benchmark::State& state, bool columns) {
 void BM_WalkColumns(benchmark::State& state) { walk(state, true); }
 void BM_WalkGetComponent(benchmark::State& state) { walk(state, false); }
 
+// Into pools that already grew to the size (a level loaded after an earlier one).
 void BM_Create(benchmark::State& state) {
     BenchWorld world;
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
+    world.populate(entities, state.range(0));
+    world.destroy(entities);
+    world.update(16.0f);
     for (auto _ : state) {
         world.populate(entities, state.range(0));
         state.PauseTiming();
         world.destroy(entities);
         world.update(16.0f); // the debug system empties its list, as each frame does
+        state.ResumeTiming();
+    }
+    perEntity(state);
+}
+
+// Into a new world whose pools grow as the entities come (the first level of a session).
+void BM_CreateGrowingPools(benchmark::State& state) {
+    std::vector<Entity*> entities;
+    entities.reserve(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* world = new BenchWorld();
+        state.ResumeTiming();
+        world->populate(entities, state.range(0));
+        state.PauseTiming();
+        delete world;
         state.ResumeTiming();
     }
     perEntity(state);
@@ -193,6 +214,7 @@ void BM_DestroyAllEntities(benchmark::State& state) {
 BENCHMARK(BM_WalkColumns) ECS_SIZES;
 BENCHMARK(BM_WalkGetComponent) ECS_SIZES;
 BENCHMARK(BM_Create) ECS_SIZES;
+BENCHMARK(BM_CreateGrowingPools) ECS_SIZES;
 BENCHMARK(BM_DestroyNewestFirst) ECS_SIZES;
 BENCHMARK(BM_DestroyOldestFirst) ECS_SIZES;
 BENCHMARK(BM_DestroyRandomOrder) ECS_SIZES;

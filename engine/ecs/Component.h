@@ -123,14 +123,14 @@ public:
     // destroyed is reported instead of being read or destroyed a second time.
     static void Destroy(void* pool, ComponentBase* component) {
         PoolBase* p = static_cast<PoolBase*>(pool);
-        switch (p->stateOf(component)) {
+        uint64_t chunk = 0, index = 0;
+        switch (p->stateOf(component, chunk, index)) {
         case PoolBase::SlotState::Free:
             Private::reportDoubleDestroy(T::GetName(), component);
             return;
         case PoolBase::SlotState::Live: {
-            T* object = static_cast<T*>(component);
-            object->~T();
-            p->give(object);
+            static_cast<T*>(component)->~T();
+            p->pushFree(chunk, index);
             return;
         }
         case PoolBase::SlotState::Outside:

@@ -98,7 +98,7 @@ void EntitySet::normalize() const {
         for (auto& column : newColumns) column.reserve(m_count);
     }
     m_scratch.clear();
-    m_scratch.reserve(m_count);
+    m_scratch.reserve(m_items.size()); // the two buffers keep their room from frame to frame
     size_t i = 0, j = sorted;
     const size_t end = m_items.size();
     while (i < sorted || j < end) {

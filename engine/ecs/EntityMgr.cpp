@@ -71,7 +71,8 @@ bool EntityMgr::isLive(const Entity* entity) const { return m_pool.isLive(entity
 
 void EntityMgr::destroyEntity(Entity* entity, bool notify) {
     if (!entity) return;
-    const bool pooled = m_pool.isLive(entity);
+    uint64_t chunk = 0, slot = 0;
+    const bool pooled = m_pool.stateOf(entity, chunk, slot) == PoolBase::SlotState::Live;
     if (!pooled && !isHeapEntity(entity)) {
         printText("[ecs] error: entity %p destroyed twice or not made by this world; ignored\n",
                   static_cast<void*>(entity));
@@ -86,7 +87,7 @@ void EntityMgr::destroyEntity(Entity* entity, bool notify) {
         return;
     }
     entity->~Entity();
-    m_pool.give(entity);
+    if (m_pool.liveAt(chunk, slot)) m_pool.pushFree(chunk, slot);
 }
 
 void EntityMgr::destroyAllEntities() {

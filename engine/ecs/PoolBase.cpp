@@ -18,7 +18,10 @@ PoolBase::PoolBase(uint64_t itemsPerChunk, uint64_t itemSize) : m_perChunk(items
 }
 
 namespace {
-uint64_t hashBlock(uintptr_t block) { return (static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull) >> 17; }
+uint64_t hashBlock(uintptr_t block) {
+    uint64_t h = static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29) ^ (h >> 47);
+}
 } // namespace
 
 void PoolBase::indexChunk(uintptr_t start, uint64_t chunk) {
@@ -110,8 +113,12 @@ bool PoolBase::give(void* record) {
 
 PoolBase::SlotState PoolBase::stateOf(const void* record) const {
     uint64_t c = 0, i = 0;
-    if (!locate(record, c, i)) return SlotState::Outside;
-    return bit(c, i) ? SlotState::Live : SlotState::Free;
+    return stateOf(record, c, i);
+}
+
+PoolBase::SlotState PoolBase::stateOf(const void* record, uint64_t& chunk, uint64_t& index) const {
+    if (!locate(record, chunk, index)) return SlotState::Outside;
+    return bit(chunk, index) ? SlotState::Live : SlotState::Free;
 }
 
 void PoolBase::release() {

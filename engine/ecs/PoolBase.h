@@ -34,6 +34,8 @@ public:
     void release();
 
     SlotState stateOf(const void* record) const;
+    // The same, also giving the record's chunk and index when it lies in a chunk.
+    SlotState stateOf(const void* record, uint64_t& chunk, uint64_t& index) const;
     bool isLive(const void* record) const { return stateOf(record) == SlotState::Live; }
 
     // Visits the live records chunk by chunk, record 0 upward within a chunk.
