@@ -2,10 +2,9 @@
 // Systems of characters, movement, control and collisions.
 
 #include "engine/core/input/InputMgr.h"
+#include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 
-GULPER_SYSTEM(BoundingBoxSystem)
-GULPER_SYSTEM(CullingSystem)
 GULPER_SYSTEM(MovementSystem)
 GULPER_SYSTEM(PowerUpPelletAIControllerSystem)
 GULPER_SYSTEM(GhostControllerSystem)

@@ -16,6 +16,7 @@
 namespace Kesto {
 class World;
 }
+class CubeSkin;
 
 class Level {
 public:
@@ -28,6 +29,16 @@ public:
     // elements freed, paths dropped, 0 × 0 cells. The palette then holds nothing, not even the
     // empty element (the palette reader rebuilds it from its file).
     void clear();
+
+    // Rebuilds runtimePaths from paths: back-and-forth paths of two nodes or more are unrolled
+    // into a closed loop N0 .. N(n-1), N(n-2) .. N1 whose return legs take as long as the same legs
+    // forward; the node count keeps n. Negative travel times are taken as 0, and a path whose
+    // cycle would last 0 ms or less gets at least 1 ms per leg, each with a warning.
+    void buildRuntimePaths();
+    // Adds to the preload set the template hash of the prototype of every palette element that
+    // holds a layout and is used by at least one cell, remapped through the cube skin (none: as is).
+    void collectPreloadHashes(const CubeSkin* skin = nullptr);
+    void clearPreloadSet() { preloadSet.clear(); }
 
     // The name prefix that keeps the palette layouts of this load apart from other loads: the
     // level id followed by ".".

@@ -162,6 +162,12 @@ void buildCells(Level& level, World& world, LevelDocument& doc) {
     LevelCells::refreshCellUseStats(level);
 }
 
+// The paths read, with each node's speed and travel time derived from its leg.
+void takePaths(Level& level, LevelDocument& doc) {
+    level.paths = std::move(doc.paths);
+    for (LevelPath& path : level.paths) path.computeSpeedsFromTimes();
+}
+
 // Erases the cell component from an entity object just written (it is the editor's, not content).
 void dropCellComponent(const JWriter& writer) {
     auto* object = const_cast<rapidjson::Value*>(writer.getCurrent());
@@ -241,7 +247,7 @@ bool loadTexts(Level& level, World& world, const std::string& paletteText, const
     level.levelId = Level::nextLevelId();
     buildPalette(level, world, doc);
     buildCells(level, world, doc);
-    level.paths = doc.paths;
+    takePaths(level, doc);
     if (metadataText) {
         // Read and ignored.
         JReader metadata(metadataText->c_str(), metadataText->size());
@@ -284,7 +290,7 @@ bool load(Level& level, World& world, const std::string& path, std::string* erro
             buildPalette(level, world, doc);
             addProgress(progress, 100.0f * weight);
             buildCells(level, world, doc);
-            level.paths = doc.paths;
+            takePaths(level, doc);
             addProgress(progress, 850.0f * weight);
             // The metadata is read and ignored; a missing or bad file has no effect.
             if (readResourceText(files.metadata, metadataText)) {
@@ -292,6 +298,8 @@ bool load(Level& level, World& world, const std::string& path, std::string* erro
                 (void)metadata;
             }
             addProgress(progress, 10.0f * weight);
+            level.clearPreloadSet();
+            level.collectPreloadHashes();
         }
     }
     if (progress) progress->store(start + static_cast<uint32_t>(1000.0f * weight));

@@ -2,10 +2,11 @@
 
 #include "engine/core/log/Log.h"
 
+#include <cmath>
+#include <limits>
+
 LevelPath::LevelPath(Vector2i cell) {
-    PathFollowerNode node(cell);
-    node.travelTime = 2000;
-    nodes.push_back(node);
+    nodes.emplace_back(cell);
     count = 1;
 }
 
@@ -78,4 +79,63 @@ bool LevelPath::reflect(Kesto::JReflect& j) {
     j.reflect(&globalStopDuration, "globalStopDuration");
     j.reflect(&delay, "delay");
     return ok;
+}
+
+size_t LevelPath::nextNodeIndex(size_t i) const {
+    if (i + 1 < nodes.size()) return i + 1;
+    if (type == kPathLoop) return 0;
+    if (type == kPathBackAndForth && i > 0) return i - 1;
+    return i;
+}
+
+float LevelPath::legLength(size_t i) const {
+    if (i >= nodes.size()) return 0.0f;
+    const Vector2i a = nodes[i].position;
+    const Vector2i b = nodes[nextNodeIndex(i)].position;
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+void LevelPath::computeSpeedsFromTimes() {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        PathFollowerNode& node = nodes[i];
+        const float length = legLength(i);
+        if (node.timeToNextNode > 0 && length > 0.0f) node.speed = length / static_cast<float>(node.timeToNextNode);
+    }
+    computeTravelTimes();
+}
+
+void LevelPath::computeTravelTimes() {
+    if (nodes.size() == 1) {
+        if (type != kPathBackAndForth) nodes[0].travelTime = 0;
+        return;
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        PathFollowerNode& node = nodes[i];
+        const float length = legLength(i);
+        if (length <= 0.0f) {
+            node.travelTime = 0;
+            continue;
+        }
+        if (!(node.speed > 0.0f) || !std::isfinite(node.speed)) {
+            Kesto::printText("[level] path node %zu has speed %g; %g is used\n", i, static_cast<double>(node.speed),
+                             static_cast<double>(kDefaultSpeed));
+            node.speed = kDefaultSpeed;
+        }
+        const double time = static_cast<double>(length) / static_cast<double>(node.speed);
+        node.travelTime = time >= static_cast<double>(std::numeric_limits<int32_t>::max())
+                              ? std::numeric_limits<int32_t>::max()
+                              : static_cast<int32_t>(time);
+    }
+}
+
+int64_t LevelPath::cycleLength() const {
+    int64_t total = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        total += nodes[i].stopDuration;
+        if (type == kPathOneWay && i + 1 == nodes.size()) continue;
+        total += nodes[i].travelTime;
+    }
+    return total;
 }

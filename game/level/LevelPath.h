@@ -15,8 +15,8 @@ struct Vector2i {
 
 struct PathFollowerNode {
     PathFollowerNode() = default;
-    // A node made at a cell in the editor.
-    explicit PathFollowerNode(Vector2i cell) : position(cell) {}
+    // A node made at a cell in the editor: travel time 2000 until computed.
+    explicit PathFollowerNode(Vector2i cell) : position(cell), travelTime(2000) {}
     bool operator==(const PathFollowerNode&) const = default;
 
     // Values of a node added while reading a file; the cell constructor overrides the position and
@@ -52,7 +52,25 @@ public:
     // an array is refused and false returned, the path left as it was).
     bool reflect(Kesto::JReflect& visitor);
 
+    // The node a leg from node i leads to: i + 1; after the last node, the one before it for a
+    // back-and-forth path, node 0 for a loop, the node itself for a one-way path.
+    size_t nextNodeIndex(size_t i) const;
+    // Distance in cells between node i and its next node (cell centres).
+    float legLength(size_t i) const;
+    // For each node with a wished time to the next node above 0 and a leg longer than 0: speed :=
+    // leg length / that time; then computeTravelTimes.
+    void computeSpeedsFromTimes();
+    // travelTime := (int)(leg length / speed) for every node; a one-node back-and-forth path keeps
+    // its time and other one-node paths get 0. A leg of length 0 takes 0 ms. A speed of 0 or less
+    // (or not finite) on a leg longer than 0 is set back to 0.2 with a warning; a time beyond the
+    // 32-bit range is held at its largest value.
+    void computeTravelTimes();
+    // The time one cycle of a follower takes: every stop duration and travel time, the last node's
+    // travel time left out for a one-way path.
+    int64_t cycleLength() const;
+
     static constexpr uint32_t kMaxNodes = 4096;
+    static constexpr float kDefaultSpeed = 0.2f;
 
     std::vector<PathFollowerNode> nodes;
     int32_t count = 0;

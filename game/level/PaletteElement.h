@@ -27,6 +27,16 @@ public:
     void saveSnapshot();
     // Unloads the layout by its hash, then clears layout, hash and name.
     void releaseLD(Kesto::World& world);
+    // Stores as name the base name, followed by as many "_" as it takes for no loaded layout to
+    // have its hash, and that hash.
+    void makeUniqueName(Kesto::World& world, const std::string& baseName);
+    // Replaces the element's entity by a copy of the loaded layout ldName under a unique name made
+    // from baseName; a position is reset to (0, 0). False when the layout is not loaded (the
+    // element is then empty).
+    bool setFromLD(const std::string& ldName, Kesto::World& world, const std::string& baseName);
+    // Replaces the element's entity by a copy of entity (null: the element becomes empty) held in a
+    // new layout under a unique name made from baseName; the entity's own position is reset to (0, 0).
+    void setFromEntity(Kesto::Entity* entity, Kesto::World& world, const std::string& baseName);
 
     uint16_t tag = 0xFFFF;
     EditorSnapshot snapshot;

@@ -48,7 +48,7 @@ const char* kFixtureLevel = R"({
             {"layerType": 1, "line000": "1 2", "line001": "320"}
         ]
     },
-    "pathList": {"paths": [{"nodes": [{"position": {"x": 0, "y": 1}, "stopDuration": 100, "timeToNextNode": 500, "speed": 0.5},
+    "pathList": {"paths": [{"nodes": [{"position": {"x": 0, "y": 1}, "stopDuration": 100, "timeToNextNode": 500, "speed": 0.004},
                                       {"position": {"x": 2, "y": 1}, "speed": 0.25}],
                             "type": 2, "globalSpeed": true, "globalStopDuration": false, "delay": 40}]}
 })";

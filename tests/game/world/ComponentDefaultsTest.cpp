@@ -34,7 +34,7 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"TransformCpt", [&] { auto* c = make<TransformCpt>(); EXPECT_EQ(c->position.x + c->previousPosition.y + c->startPosition.x, 0.0f); }},
         {"ParentTransformCpt", [&] { auto* c = make<ParentTransformCpt>(); EXPECT_EQ(c->childNameHash, 0u); EXPECT_EQ(c->parent, nullptr); }},
         {"ChildTransformCpt", [&] { auto* c = make<ChildTransformCpt>(); EXPECT_TRUE(c->children.empty()); EXPECT_TRUE(c->pendingChildren.empty()); }},
-        {"BoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<BoundingBoxCpt>()->box)); }},
+        {"BoundingBoxCpt", [&] { EXPECT_TRUE(make<BoundingBoxCpt>()->isUnset()); }},
         {"CullingCpt", [&] { EXPECT_TRUE(isZeroBox(make<CullingCpt>()->box)); }},
         {"ViewBoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<ViewBoundingBoxCpt>()->box)); }},
         {"ViewOffsetCpt", [&] { auto* c = make<ViewOffsetCpt>(); EXPECT_EQ(c->offset.x + c->offset.y, 0.0f); }},
