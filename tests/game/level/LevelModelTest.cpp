@@ -106,8 +106,9 @@ TEST(LevelPathTest, BadSpeedsAndEmptyCyclesNeverDivideByZero) {
     path.nodes[0].speed = 0.0f;
     path.nodes[1].speed = -1.0f;
     path.nodes[2].speed = std::nanf("");
-    path.nodes[1].timeToNextNode = 0;
+    path.nodes[1].timeToNextNode = 500; // on a leg of length 0: no speed is derived from it
     path.computeSpeedsFromTimes();
+    EXPECT_FLOAT_EQ(path.nodes[1].speed, -1.0f);
     EXPECT_FLOAT_EQ(path.nodes[0].speed, LevelPath::kDefaultSpeed);
     EXPECT_EQ(path.nodes[0].travelTime, 14); // 3 / 0.2f, truncated
     EXPECT_EQ(path.nodes[1].travelTime, 0); // a leg of length 0
