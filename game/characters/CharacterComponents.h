@@ -2,6 +2,7 @@
 // Component types of characters, movement and collisions.
 
 #include "engine/core/math/AARectangle.h"
+#include "game/characters/BoundingBoxComponents.h"
 #include "game/world/GameComponent.h"
 
 #include <array>
@@ -9,10 +10,6 @@
 
 // Directions of the maze; NONE is also the value a fresh direction holds.
 enum Direction : int32_t { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3, NONE = 4 };
-
-struct BoxState {
-    Kesto::AARectangle box{0.0f, 0.0f, 0.0f, 0.0f};
-};
 
 struct HookableState {
     InlineArray<uint64_t, 20> triggersRef;
@@ -88,10 +85,8 @@ struct GulperAIControllerState {
     int32_t controllerNum = 0;
 };
 
-GULPER_COMPONENT_WITH(BoundingBoxCpt, BoxState)
 GULPER_COMPONENT_WITH(CollisionCpt, CollisionState)
 GULPER_COMPONENT(HeroInteractionCpt)
-GULPER_COMPONENT_WITH(CullingCpt, BoxState)
 GULPER_COMPONENT(TeleportColliderCpt)
 GULPER_COMPONENT(HookCpt)
 GULPER_COMPONENT_WITH(HookableCpt, HookableState)

@@ -3,21 +3,10 @@
 // ones the game world's frame calls; their work arrives with each system.
 
 #include "engine/input/InputMgr.h"
+#include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 
 #include <cstdint>
-
-class BoundingBoxSystem : public GameSystem<BoundingBoxSystem> {
-public:
-    explicit BoundingBoxSystem(Kesto::World* world) : GameSystem<BoundingBoxSystem>(world, "BoundingBoxSystem") {}
-    void update() {}
-};
-
-class CullingSystem : public GameSystem<CullingSystem> {
-public:
-    explicit CullingSystem(Kesto::World* world) : GameSystem<CullingSystem>(world, "CullingSystem") {}
-    void update() {}
-};
 
 class MovementSystem : public GameSystem<MovementSystem> {
 public:

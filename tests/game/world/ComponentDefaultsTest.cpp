@@ -44,7 +44,7 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"ParentTransformCpt", [&] { auto* c = make<ParentTransformCpt>(); EXPECT_EQ(c->childId, 0u); EXPECT_EQ(c->parent, nullptr); }},
         {"ChildTransformCpt", [&] { auto* c = make<ChildTransformCpt>(); EXPECT_TRUE(c->children.empty()); EXPECT_TRUE(c->pending.empty()); }},
-        {"BoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<BoundingBoxCpt>()->box)); }},
+        {"BoundingBoxCpt", [&] { EXPECT_TRUE(make<BoundingBoxCpt>()->isUnset()); }},
         {"CullingCpt", [&] { EXPECT_TRUE(isZeroBox(make<CullingCpt>()->box)); }},
         {"ViewBoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<ViewBoundingBoxCpt>()->box)); }},
         {"ViewOffsetCpt", [&] { EXPECT_TRUE(isZero(make<ViewOffsetCpt>()->offset)); }},

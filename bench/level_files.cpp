@@ -1,0 +1,123 @@
+// Level files of a 100 x 100 level with 3 layers and 200 palette entries: reading the palette and
+// level texts into a level, writing them back, and one undo snapshot of the level (its documents
+// as compact JSON, LZ4-compressed and hashed). Milliseconds per operation.
+#include "engine/ecs/EntityDataManager.h"
+#include "engine/ecs/EntityLD.h"
+#include "engine/reflection/JReflect.h"
+#include "game/level/CellCode.h"
+#include "game/level/EditorSnapshot.h"
+#include "game/level/Level.h"
+#include "game/level/LevelFile.h"
+#include "game/level/SnapshotJson.h"
+#include "game/world/GameWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kSide = 100;
+constexpr int kPalette = 200;
+
+// The palette's entity elements differ by name and by one tag; the level places 600 distinct
+// entities (three per element, with and without extra tags), the layout layer full, the front
+// layer on every third cell and the back layer on every seventh.
+void makeTexts(std::string& pal, std::string& lvl) {
+    pal = "{\"contents\": [{\"type\": 0, \"ldName\": \"\"}";
+    for (int i = 0; i < kPalette; ++i) {
+        pal += ", {\"type\": 1, \"ldName\": \"palette.K" + std::to_string(i) + "\", \"Tags\": [" +
+               std::to_string(2 + i % 60) + "], \"Components\": {\"TransformCpt\": {}, \"CollisionCpt\": {}}}";
+    }
+    pal += "]}";
+    const int entities = kPalette * 3;
+    lvl = "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 100, \"cellCountY\": 100, \"entities\": [";
+    for (int i = 0; i < entities; ++i) {
+        lvl += std::string(i ? ", " : "") + "{\"LDs\": [\"palette.K" + std::to_string(i / 3) + "\"]";
+        if (i % 3) lvl += ", \"Tags\": [" + std::to_string(10 + i % 3) + "]";
+        lvl += "}";
+    }
+    lvl += "], \"grids\": [";
+    const uint32_t width = CellCode::width(entities);
+    for (int layer = 0; layer < 3; ++layer) {
+        lvl += std::string(layer ? ", " : "") + "{\"layerType\": " + std::to_string(layer);
+        for (int row = 0; row < kSide; ++row) {
+            std::string codes;
+            for (int col = 0; col < kSide; ++col) {
+                const int cell = row * kSide + col;
+                const bool placed = layer == 1 || (layer == 0 && cell % 3 == 0) || (layer == 2 && cell % 7 == 0);
+                CellCode::append(codes, placed ? static_cast<uint64_t>((cell * 7 + layer) % entities + 1) : 0, width);
+            }
+            std::string escaped;
+            for (char c : codes) {
+                if (c == '"' || c == '\\') escaped += '\\';
+                escaped += c;
+            }
+            lvl += ", \"" + CellCode::rowKey(row) + "\": \"" + escaped + "\"";
+        }
+        lvl += "}";
+    }
+    lvl += "]}}";
+}
+
+struct Fixture {
+    Fixture() {
+        world.getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityLD>>(std::string("LD"), &world.getEntityMgr());
+        makeTexts(pal, lvl);
+        level = std::make_unique<Level>(&world);
+        std::string error;
+        if (!LevelFile::loadTexts(*level, world, pal, lvl, nullptr, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    GameWorld world;
+    std::string pal, lvl;
+    std::unique_ptr<Level> level;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_LevelLoad(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        const bool ok = LevelFile::loadTexts(*f.level, f.world, f.pal, f.lvl, nullptr, nullptr);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["cells"] = static_cast<double>(f.level->grids.size() * kSide * kSide);
+}
+
+void BM_LevelSave(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::string pal, lvl;
+    for (auto _ : state) {
+        LevelFile::writeTexts(*f.level, f.world, pal, lvl);
+        benchmark::DoNotOptimize(lvl.data());
+    }
+    state.counters["bytes"] = static_cast<double>(pal.size() + lvl.size());
+}
+
+void BM_LevelUndoSnapshot(benchmark::State& state) {
+    Fixture& f = fixture();
+    EditorSnapshot snapshot;
+    std::string pal, lvl;
+    for (auto _ : state) {
+        Kesto::JWriter palette, writer;
+        LevelFile::writeDocuments(*f.level, f.world, palette, writer);
+        Kesto::JReflect::writeDocumentToString(palette, pal, false);
+        Kesto::JReflect::writeDocumentToString(writer, lvl, false);
+        const std::string text = "[" + pal + "," + lvl + "]";
+        snapshot.setCompressed(text.data(), text.size());
+        benchmark::DoNotOptimize(snapshot.getHash());
+        state.counters["raw bytes"] = static_cast<double>(text.size());
+    }
+    state.counters["stored bytes"] = static_cast<double>(snapshot.getSize());
+}
+
+} // namespace
+
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelUndoSnapshot)->Unit(benchmark::kMillisecond);

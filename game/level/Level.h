@@ -1,0 +1,65 @@
+#pragma once
+// The in-memory model of a level: its size in cells, its layer grids of placed entities, its
+// palette of entity kinds and its paths. The level owns its grids and palette elements; the
+// entities placed in the cells and the palette layouts belong to the world, so a level is
+// emptied (clear) while its world is alive.
+
+#include "engine/ecs/EntityGDPreloader.h"
+#include "game/level/Grid.h"
+#include "game/level/LevelPath.h"
+#include "game/level/PaletteElement.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kesto {
+class World;
+}
+class CubeSkin;
+
+class Level {
+public:
+    explicit Level(Kesto::World* world);
+    ~Level();
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    // Empties the level: cell entities destroyed, palette layouts released, grids and palette
+    // elements freed, paths dropped, 0 × 0 cells. The palette then holds nothing, not even the
+    // empty element (the palette reader rebuilds it from its file).
+    void clear();
+
+    // Rebuilds runtimePaths from paths: back-and-forth paths of two nodes or more are unrolled
+    // into a closed loop N0 .. N(n-1), N(n-2) .. N1 whose return legs take as long as the same legs
+    // forward; the node count keeps n. Negative travel times are taken as 0, and a path whose
+    // cycle would last 0 ms or less gets at least 1 ms per leg, each with a warning.
+    void buildRuntimePaths();
+    // Adds to the preload set the template hash of the prototype of every palette element that
+    // holds a layout and is used by at least one cell, remapped through the cube skin (none: as is).
+    void collectPreloadHashes(const CubeSkin* skin = nullptr);
+    void clearPreloadSet() { preloadSet.clear(); }
+
+    // The name prefix that keeps the palette layouts of this load apart from other loads: the
+    // level id followed by ".".
+    std::string getNamePrefix() const;
+    // A fresh level id, distinct from every id given before in this process.
+    static int64_t nextLevelId();
+
+    Kesto::World* getWorld() const { return m_world; }
+
+    int32_t cellCountX = 0;
+    int32_t cellCountY = 0;
+    std::vector<Grid*> grids;
+    std::vector<PaletteElement*> palette;
+    std::vector<LevelPath> paths;
+    std::vector<LevelPath> runtimePaths;
+    Kesto::EntityGDPreloader preloadSet;
+    Vector2i markedCell{-1, -1};
+    int64_t levelId = 0;
+    int64_t editorValue = 0;
+    bool editorFlag = false;
+
+private:
+    Kesto::World* m_world;
+};
