@@ -26,6 +26,10 @@ EntityDebugger::EntityDebugger(World* world) : m_world(world) {
     };
 }
 
+std::unique_ptr<DebugEntitySystem::Windows> EntityDebugger::create(World* world) {
+    return std::make_unique<EntityDebugger>(world);
+}
+
 EntityDebugger::~EntityDebugger() {
     if (m_filter) m_world->getFilterMgr().destroyFilter(m_filter);
 }

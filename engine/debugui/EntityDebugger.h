@@ -3,6 +3,7 @@
 // it appeared, filtered by name, components and tags, with a read-only inspector of the selected
 // one. It reads the world only through the entity-component system's public interface.
 
+#include "engine/ecs/DebugEntitySystem.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ class Entity;
 class EntityFilter;
 class World;
 
-class EntityDebugger {
+class EntityDebugger : public DebugEntitySystem::Windows {
 public:
     struct Label {
         Entity* entity = nullptr;
@@ -22,12 +23,14 @@ public:
     };
 
     explicit EntityDebugger(World* world);
-    ~EntityDebugger();
+    ~EntityDebugger() override;
+    // The factory the entity debug system makes its windows with.
+    static std::unique_ptr<DebugEntitySystem::Windows> create(World* world);
     EntityDebugger(const EntityDebugger&) = delete;
     EntityDebugger& operator=(const EntityDebugger&) = delete;
 
     // Labels the entities that arrived since the last call and draws "Entity list" when open.
-    void update();
+    void update() override;
     // Forgets the labels and the selection (a new level).
     void restart();
 

@@ -1,11 +1,11 @@
 #include "engine/ecs/DebugEntitySystem.h"
 
-#include "engine/debugui/EntityDebugger.h"
 
 namespace Kesto {
 
 namespace {
 bool s_windowsShown = false;
+DebugEntitySystem::WindowsFactory s_windowsFactory = nullptr;
 }
 
 DebugEntitySystem::DebugEntitySystem(World* world) : SystemT<DebugEntitySystem>(world, djb2Hash("DebugEntity System")) {}
@@ -13,6 +13,7 @@ DebugEntitySystem::DebugEntitySystem(World* world) : SystemT<DebugEntitySystem>(
 DebugEntitySystem::~DebugEntitySystem() = default;
 
 void DebugEntitySystem::setWindowsShown(bool shown) { s_windowsShown = shown; }
+void DebugEntitySystem::setWindowsFactory(WindowsFactory factory) { s_windowsFactory = factory; }
 
 bool DebugEntitySystem::areWindowsShown() { return s_windowsShown; }
 
@@ -34,7 +35,7 @@ void DebugEntitySystem::update(float elapsedMs) {
     ++m_updates;
     if (m_filter) m_filter->getJustAdded().clear();
     // The entity list follows the world from the first frame its window is shown.
-    if (s_windowsShown && !m_debugger && m_filter) m_debugger = std::make_unique<EntityDebugger>(m_world);
+    if (s_windowsShown && !m_debugger && m_filter && s_windowsFactory) m_debugger = s_windowsFactory(m_world);
     if (m_debugger && s_windowsShown) m_debugger->update();
 }
 

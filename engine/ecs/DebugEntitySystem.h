@@ -8,7 +8,6 @@
 
 namespace Kesto {
 
-class EntityDebugger;
 class EntityFilter;
 
 class DebugEntitySystem : public SystemT<DebugEntitySystem> {
@@ -18,6 +17,16 @@ public:
     // Whether the debug windows (the entity list) are drawn; off by default.
     static void setWindowsShown(bool shown);
     static bool areWindowsShown();
+
+    // The debug windows a shown system draws each frame; the debug UI supplies them.
+    class Windows {
+    public:
+        virtual ~Windows() = default;
+        virtual void update() = 0;
+    };
+    using WindowsFactory = std::unique_ptr<Windows> (*)(World* world);
+    // Without a factory nothing is drawn.
+    static void setWindowsFactory(WindowsFactory factory);
 
     bool userActivate() override;
     bool userDeactivate() override;
@@ -30,7 +39,7 @@ public:
 private:
     EntityFilter* m_filter = nullptr;
     uint64_t m_updates = 0;
-    std::unique_ptr<EntityDebugger> m_debugger;
+    std::unique_ptr<Windows> m_debugger;
 };
 
 } // namespace Kesto

@@ -15,29 +15,22 @@ namespace Kesto {
 
 FileMgr* FileMgr::s_singleton = nullptr;
 
-namespace {
-std::string s_root;
-std::string s_documents;
-
-std::string withSlash(const char* path) {
-    std::string text = path ? path : "";
-    if (!text.empty() && text.back() != '/') text += '/';
-    return text;
+FileMgr::FileMgr() {
+    s_singleton = this;
+    DataFolders::setResolver(this);
 }
-} // namespace
-
-FileMgr::FileMgr() { s_singleton = this; }
 
 FileMgr::~FileMgr() {
     if (s_singleton == this) s_singleton = nullptr;
+    if (DataFolders::getResolver() == this) DataFolders::setResolver(nullptr);
 }
 
-void FileMgr::setRoot(const char* root) { s_root = withSlash(root); }
-const std::string& FileMgr::getRoot() { return s_root; }
-std::string FileMgr::getRootedPath(const char* path) { return s_root + (path ? path : ""); }
+void FileMgr::setRoot(const char* root) { DataFolders::setRoot(root); }
+const std::string& FileMgr::getRoot() { return DataFolders::getRoot(); }
+std::string FileMgr::getRootedPath(const char* path) { return DataFolders::getRoot() + (path ? path : ""); }
 
-void FileMgr::setDocumentsPath(const char* path) { s_documents = withSlash(path); }
-const std::string& FileMgr::getDocumentsPath() { return s_documents; }
+void FileMgr::setDocumentsPath(const char* path) { DataFolders::setDocuments(path); }
+const std::string& FileMgr::getDocumentsPath() { return DataFolders::getDocuments(); }
 
 std::string FileMgr::resolvePath(const char* path) {
     const std::string relative = stripRoot(path);

@@ -6,6 +6,7 @@
 // leave them ("..", an absolute path) or that is too long for the engine's path buffers is
 // refused with a log line, never cut or followed.
 
+#include "engine/core/paths/DataFolders.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ namespace Kesto {
 
 class File;
 
-class FileMgr {
+class FileMgr : public DataFolders::Resolver {
 public:
     static constexpr size_t kMaxPath = 1024; // bytes, terminator included
 
@@ -31,7 +32,7 @@ public:
     virtual bool exists(const char*) { return false; }
     // The platform path a caller's path is read from (this manager: below the root), or "" when
     // the path is refused.
-    virtual std::string resolvePath(const char* path);
+    std::string resolvePath(const char* path) override;
     // The whole file followed by a 0 byte (operator new[]; give it back with freeData), or null.
     virtual uint8_t* readWhole(const char*, uint32_t* size) {
         if (size) *size = 0;

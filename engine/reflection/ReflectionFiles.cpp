@@ -1,7 +1,7 @@
 #include "engine/reflection/ReflectionFiles.h"
 
-#include "engine/files/FileMgr.h"
 #include "engine/core/log/Log.h"
+#include "engine/core/paths/DataFolders.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,9 +13,9 @@
 
 namespace Kesto::ReflectionFiles {
 
-const std::string& root() { return FileMgr::getRoot(); }
+const std::string& root() { return DataFolders::getRoot(); }
 
-void setRoot(const std::string& newRoot) { FileMgr::setRoot(newRoot.c_str()); }
+void setRoot(const std::string& newRoot) { DataFolders::setRoot(newRoot.c_str()); }
 
 bool isContainedPath(const std::string& path) {
     if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
@@ -37,7 +37,7 @@ std::string rootedPath(const std::string& path, const char* directory) {
 
 std::string resolvedPath(const std::string& path) {
     if (!isContainedPath(path)) return {};
-    if (FileMgr* files = FileMgr::getSingleton()) return files->resolvePath(path.c_str());
+    if (DataFolders::Resolver* files = DataFolders::getResolver()) return files->resolvePath(path.c_str());
     return root() + path;
 }
 
@@ -57,7 +57,7 @@ bool isInsideFolder(const std::string& fullPath, const std::string& folder) {
 
 bool isInsideDataFolders(const std::string& fullPath) {
     if (isInsideFolder(fullPath, root())) return true;
-    const std::string& documents = FileMgr::getDocumentsPath();
+    const std::string& documents = DataFolders::getDocuments();
     return !documents.empty() && isInsideFolder(fullPath, documents);
 }
 

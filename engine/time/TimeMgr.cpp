@@ -9,18 +9,18 @@ namespace Kesto {
 TimeMgr* TimeMgr::s_singleton = nullptr;
 
 namespace {
-int64_t logClock() { return TimeMgr::getSingleton() ? TimeMgr::getSingleton()->getTimeMarker() : 0; }
+int64_t timeMarkerClock() { return TimeMgr::getSingleton() ? TimeMgr::getSingleton()->getTimeMarker() : 0; }
 } // namespace
 
 TimeMgr::TimeMgr() {
     s_singleton = this;
-    setLogClock(&logClock);
+    setTimeMarkerClock(&timeMarkerClock);
 }
 
 TimeMgr::~TimeMgr() {
     if (s_singleton == this) {
         s_singleton = nullptr;
-        setLogClock(nullptr);
+        setTimeMarkerClock(nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/input/InputMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
+#include "engine/debugui/EntityDebugger.h"
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/SpriteBatcher.h"
@@ -170,6 +171,7 @@ int32_t GAMEApplication::update(int64_t dt) {
         services.updateProfilerExport();
         if (m_profilerShown) services.displayProfiler();
         if (m_debugWindowsShown) services.displayDebugWindows();
+        Kesto::DebugEntitySystem::setWindowsFactory(&Kesto::EntityDebugger::create);
         Kesto::DebugEntitySystem::setWindowsShown(m_debugWindowsShown);
     }
     if (s_inputMapper) s_inputMapper->update();

@@ -9,7 +9,7 @@ std::FILE* s_logFile = nullptr;
 std::FILE* s_console = nullptr;
 bool s_clockPrefix = false;
 bool s_verbose = false;
-LogClock s_logClock = nullptr;
+TimeMarkerClock s_timeMarkerClock = nullptr;
 int64_t s_firstPrefixNs = 0;
 int64_t s_lastPrefixNs = 0;
 AssertCallback s_assertCallback = &printFatalAssert;
@@ -42,14 +42,15 @@ std::FILE* getLogConsole() { return s_console; }
 void setLogClockPrefix(bool on) { s_clockPrefix = on; }
 void resetLogClock() { s_firstPrefixNs = s_lastPrefixNs = 0; }
 void setVerbose(bool on) { s_verbose = on; }
-void setLogClock(LogClock clock) { s_logClock = clock; }
+void setTimeMarkerClock(TimeMarkerClock clock) { s_timeMarkerClock = clock; }
+TimeMarkerClock getTimeMarkerClock() { return s_timeMarkerClock; }
 bool isVerbose() { return s_verbose; }
 
 void logMessageV(const char* format, va_list args) {
     if (s_clockPrefix) {
         int64_t now = 0;
-        if (s_logClock) {
-            now = s_logClock() * 1000;
+        if (s_timeMarkerClock) {
+            now = s_timeMarkerClock() * 1000;
         } else {
             printText("Warning : calling getTimeMarker before initializing TimeMgr::singleton\n");
         }

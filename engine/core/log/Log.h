@@ -28,10 +28,11 @@ void setLogClockPrefix(bool on);
 void resetLogClock();
 void setVerbose(bool on);
 bool isVerbose();
-// The clock the prefix reads, in microseconds; the time manager installs its time marker while it
-// exists (null: no clock yet, and the prefix says so).
-using LogClock = int64_t (*)();
-void setLogClock(LogClock clock);
+// The engine's time-marker clock in microseconds, read by the log's clock prefix and the profiler;
+// the time manager installs its time marker while it exists (null: no clock yet).
+using TimeMarkerClock = int64_t (*)();
+void setTimeMarkerClock(TimeMarkerClock clock);
+TimeMarkerClock getTimeMarkerClock();
 
 using AssertCallback = void (*)(const char* expression, const char* file, int line, const char* message);
 

@@ -1,17 +1,16 @@
 #include "engine/core/profiler/CpuThreadInfoBase.h"
 
 #include "engine/core/log/Log.h"
-#include "engine/time/TimeMgr.h"
 
 namespace Kesto::Profiling {
 
 uint64_t timeMarkerNow() {
-    TimeMgr* time = TimeMgr::getSingleton();
-    if (!time) {
+    const TimeMarkerClock clock = getTimeMarkerClock();
+    if (!clock) {
         printText("Warning : calling getTimeMarker before initializing TimeMgr::singleton\n");
         return 0;
     }
-    return static_cast<uint64_t>(time->getTimeMarker());
+    return static_cast<uint64_t>(clock());
 }
 
 CpuThreadInfoBase::CpuThreadInfoBase() = default;
