@@ -29,7 +29,7 @@ namespace {
 bool runs(LuaScript& script, const char* text) { return script.loadBuffer(text, 0) && script.run(); }
 
 // A fresh folder holding root/ (the resource root), docs/ (the documents folder) and outside/.
-class DataFolders : public ::testing::Test {
+class DataFolderFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/gulper-datafiles-XXXXXX";
@@ -123,7 +123,7 @@ TEST(DataFileLimits, DeadlineAndQuitRequestStopARun) {
 }
 
 // Directories, devices, FIFOs and oversized files are refused with a warning, never read.
-TEST_F(DataFolders, OnlyRegularFilesUnderTheCapAreRead) {
+TEST_F(DataFolderFiles, OnlyRegularFilesUnderTheCapAreRead) {
     write("root/fine.lua", "x = 1");
     fs::create_directory(m_dir + "/root/dir.lua");
     fs::create_symlink("/dev/zero", m_dir + "/root/zero.lua");
@@ -169,7 +169,7 @@ TEST_F(DataFolders, OnlyRegularFilesUnderTheCapAreRead) {
 }
 
 // The readers and includes find files as the file manager does: the root, else the documents folder.
-TEST_F(DataFolders, ReadersAndIncludesSeeTheDocumentsFolder) {
+TEST_F(DataFolderFiles, ReadersAndIncludesSeeTheDocumentsFolder) {
     write("docs/saved.lua", "include('sub_part.lua') y = 2");
     write("docs/sub_part.lua", "part = 3");
     write("docs/saved.xml", "<Root><value>4</value></Root>");
@@ -189,7 +189,7 @@ TEST_F(DataFolders, ReadersAndIncludesSeeTheDocumentsFolder) {
 
 // A link below the root that leads out of the data folders is not followed by an include; one
 // that stays inside is.
-TEST_F(DataFolders, IncludesDoNotFollowLinksOutOfTheDataFolders) {
+TEST_F(DataFolderFiles, IncludesDoNotFollowLinksOutOfTheDataFolders) {
     write("outside/secret.lua", "secret = 1");
     write("root/sub/inner.lua", "inner = 1");
     fs::create_symlink(m_dir + "/outside/secret.lua", m_dir + "/root/secret.lua");

@@ -191,7 +191,7 @@ TEST(GameWorldTest, CreatesTheSeventyTwoSystemsInOrder) {
     const std::vector<System*>& systems = world.getScheduler().getSystems();
     ASSERT_EQ(systems.size(), 72u);
     ASSERT_EQ(std::size(kSystemOrder), 72u);
-    for (size_t i = 0; i < 72; ++i) EXPECT_EQ(systems[i]->getTypeHash(), djb2Hash(kSystemOrder[i])) << kSystemOrder[i];
+    for (size_t i = 0; i < 72; ++i) EXPECT_EQ(systems[i]->getTypeHash(), systemNameHash(kSystemOrder[i])) << kSystemOrder[i];
     size_t index = 0;
 #define CHECK_SYSTEM(Class, member)                                         \
     EXPECT_EQ(systems[index], static_cast<System*>(world.member)) << #Class; \
