@@ -29,12 +29,12 @@ public:
     // The frame and the next one have been read back.
     bool hasMarker(uint32_t frame) const override { return frame + 1 < m_resolvedFrame; }
 
-    void init(uint32_t frameCount, uint32_t eventsPerFrame);
-    void release();
-    void beginFrame(uint32_t frameNumber);
+    void init(uint32_t frameCount, uint32_t eventsPerFrame) override;
+    void release() override;
+    void beginFrame(uint32_t frameNumber) override;
     // The event slot, or kNoEvent (nothing recorded).
-    uint32_t beginMarker(const char* name, uint32_t hashedName, GraphicContext* frame);
-    uint32_t endMarker(const char* name, uint32_t hashedName, GraphicContext* frame);
+    uint32_t beginMarker(const char* name, uint32_t hashedName, GraphicContext* frame) override;
+    uint32_t endMarker(const char* name, uint32_t hashedName, GraphicContext* frame) override;
 
     uint32_t getResolvedFrame() const { return m_resolvedFrame; }
     // Frames whose markers were read back so far (each is read once).

@@ -19,13 +19,20 @@
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/TransientBuffers.h"
 #include "engine/vulkan/VKBuffers.h"
+#include "engine/core/profiler/Profiler.h"
 #include "engine/vulkan/VKCommandContext.h"
+#include "engine/vulkan/VKGpuThreadInfo.h"
 #include "engine/vulkan/VKDescriptors.h"
 #include "engine/vulkan/VKFrameBuffer.h"
 #include "engine/vulkan/VKShaderProgram.h"
 #include "engine/vulkan/VKTexture.h"
 
 namespace Kesto {
+
+namespace {
+// The profiler's GPU timeline measured with this device's timestamp queries.
+std::unique_ptr<Profiling::GpuThreadInfoBase> makeGpuTimeline() { return std::make_unique<VKGpuThreadInfo>(); }
+} // namespace
 
 namespace {
 SDL_Window* s_gameView = nullptr;
@@ -157,6 +164,7 @@ void VKGraphicContext::init(SDL_Window* view, uint32_t flags) {
     createFrames();
     // Engine buffers and textures are made by this context from now on.
     setGraphicsBackend(VKGraphicsBackend::instance());
+    Profiler::setGpuTimelineFactory(&makeGpuTimeline);
 
     // The default vertex buffer: 16 zero bytes bound at binding 1 of every render pass.
     VkBufferCreateInfo bufferInfo{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
@@ -1114,6 +1122,7 @@ void VKGraphicContext::shutdown() {
         // The transient pools' buffers go with the deferred lists flushed below.
         releaseTransientPools();
         if (getGraphicsBackend() == VKGraphicsBackend::instance()) setGraphicsBackend(nullptr);
+        Profiler::setGpuTimelineFactory(nullptr);
         for (DeferredDestructionBlock* block : m_deferredBlocks) block->flush();
         destroySwapchain();
         for (DeferredDestructionBlock* block : m_deferredBlocks) {

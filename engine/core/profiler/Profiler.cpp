@@ -22,7 +22,15 @@ thread_local ThreadSlot t_slot;
 
 } // namespace
 
-Profiler::Profiler() : m_gpu(std::make_unique<Profiling::GpuThreadInfo>()), m_generation(++s_generations) {
+namespace {
+Profiler::GpuTimelineFactory s_gpuTimelineFactory = nullptr;
+} // namespace
+
+void Profiler::setGpuTimelineFactory(GpuTimelineFactory factory) { s_gpuTimelineFactory = factory; }
+
+Profiler::Profiler()
+    : m_gpu(s_gpuTimelineFactory ? s_gpuTimelineFactory() : std::make_unique<Profiling::GpuThreadInfoBase>()),
+      m_generation(++s_generations) {
     s_instance = this;
 }
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/profiler/CpuThreadInfo.h"
-#include "engine/core/profiler/GpuThreadInfo.h"
+#include "engine/core/profiler/GpuThreadInfoBase.h"
 #include "engine/core/threads/Sync.h"
 
 #include <cstdint>
@@ -59,7 +59,10 @@ public:
     uint32_t getEventsPerFrame() const { return m_eventsPerFrame; }
     // Registered threads as of the last frame begin; readers iterate indices below it.
     uint32_t getThreadCount() const { return m_threadCount; }
-    Profiling::GpuThreadInfo* getGpuThreadInfo() { return m_gpu.get(); }
+    Profiling::GpuThreadInfoBase* getGpuThreadInfo() { return m_gpu.get(); }
+    // Makes the GPU timeline of the profilers created from now on (null: markers without times).
+    using GpuTimelineFactory = std::unique_ptr<Profiling::GpuThreadInfoBase> (*)();
+    static void setGpuTimelineFactory(GpuTimelineFactory factory);
     // The calling thread's buffer, or null when it is not registered.
     Profiling::CpuThreadInfo* getCurrentThreadInfo() const;
 
@@ -73,7 +76,7 @@ private:
     uint32_t m_frameCount = 0;
     uint32_t m_eventsPerFrame = 0;
     uint32_t m_threadCount = 0;
-    std::unique_ptr<Profiling::GpuThreadInfo> m_gpu;
+    std::unique_ptr<Profiling::GpuThreadInfoBase> m_gpu;
     std::mutex m_threadsMutex;
     std::vector<uint32_t> m_threadIds;
     std::vector<Profiling::CpuThreadInfo*> m_threadInfos;

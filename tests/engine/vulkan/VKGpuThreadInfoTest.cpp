@@ -3,7 +3,7 @@
 
 #include "VulkanTestSupport.h"
 #include "engine/core/profiler/Profiler.h"
-#include "engine/core/profiler/ProfilerExporter.h"
+#include "engine/profiler/ProfilerExporter.h"
 #include "engine/graphics/GraphicContext.h"
 #include "engine/vulkan/VKGpuThreadInfo.h"
 #include "support/FakeManagers.h"

@@ -1,10 +1,10 @@
-#include "ProfilerTestSupport.h"
+#include "engine/core/profiler/ProfilerTestSupport.h"
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/profiler/ProfilerGUI.h"
+#include "engine/profiler/ProfilerGUI.h"
 
 using namespace Kesto;
 using Stats = ProfilerGUI::MarkerStats;

@@ -1,11 +1,11 @@
-#include "ProfilerTestSupport.h"
+#include "engine/core/profiler/ProfilerTestSupport.h"
 
 #include <map>
 
-#include "../../debugui/ImGuiTestContext.h"
+#include "engine/debugui/ImGuiTestContext.h"
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMgr.h"
-#include "engine/core/profiler/ProfilerGUI.h"
+#include "engine/profiler/ProfilerGUI.h"
 
 using namespace Kesto;
 

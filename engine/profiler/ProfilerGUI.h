@@ -3,7 +3,7 @@
 // marker statistics and pause conditions with their saved settings, drives the trace export and
 // draws the timeline window with the debug UI.
 
-#include "engine/core/profiler/ProfilerExporter.h"
+#include "engine/profiler/ProfilerExporter.h"
 #include "engine/reflection/Reflective.h"
 
 #include <cfloat>

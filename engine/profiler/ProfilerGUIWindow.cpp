@@ -1,6 +1,6 @@
 // The profiler window's drawing: menus, timeline, statistics windows and dialogs (debug UI).
 
-#include "engine/core/profiler/ProfilerGUI.h"
+#include "engine/profiler/ProfilerGUI.h"
 
 #include "engine/input/InputMgr.h"
 #include "engine/core/profiler/Profiler.h"

@@ -1,4 +1,4 @@
-#include "engine/core/profiler/ProfilerGUI.h"
+#include "engine/profiler/ProfilerGUI.h"
 
 #include "engine/files/FileMgr.h"
 #include "engine/core/hash/HashedName.h"
@@ -466,7 +466,7 @@ void ProfilerGUI::update() {
                     if (stats.open) stats.advance(d);
                 }
             }
-            Profiling::GpuThreadInfo* gpu = profiler->getGpuThreadInfo();
+            Profiling::GpuThreadInfoBase* gpu = profiler->getGpuThreadInfo();
             if (gpu && gpu->hasMarker(d)) {
                 recordFrame(*gpu, 0, d, m_gpuStats, true);
                 evaluate(getRecord(0, d % m_historyLength), true, nullptr, 0);

@@ -1,4 +1,4 @@
-#include "engine/core/profiler/ProfilerExporter.h"
+#include "engine/profiler/ProfilerExporter.h"
 
 #include "engine/files/FileMgr.h"
 #include "engine/core/log/Log.h"
@@ -115,7 +115,7 @@ void ProfilerExporter::recordFrames() {
                 ProfilerTraceThread& entry = threadEntry(id, buffer->getName());
                 total += recordThreadFrame(*buffer, entry, id, f, budget - total);
             }
-            Profiling::GpuThreadInfo* gpu = profiler->getGpuThreadInfo();
+            Profiling::GpuThreadInfoBase* gpu = profiler->getGpuThreadInfo();
             if (gpu && gpu->hasMarker(f)) total += recordThreadFrame(*gpu, threadEntry(0, "GPU"), 0, f, budget - total);
             if (total > 0) m_frameSizes.push_back(total);
         } else {

@@ -1,7 +1,7 @@
 // The profiler window's panels (debug UI): shortcuts, timeline, menus, dialogs and the
 // statistics windows.
 
-#include "engine/core/profiler/ProfilerGUI.h"
+#include "engine/profiler/ProfilerGUI.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/input/InputCodes.h"

@@ -1,11 +1,11 @@
-#include "ProfilerTestSupport.h"
+#include "engine/core/profiler/ProfilerTestSupport.h"
 
 #include <rapidjson/document.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/profiler/ProfilerExporter.h"
+#include "engine/profiler/ProfilerExporter.h"
 
 using namespace Kesto;
 
