@@ -6,11 +6,19 @@
 #include "engine/core/math/AARectangle.h"
 #include "game/world/GameComponent.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 struct BoxState {
     Kesto::AARectangle box{0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+// The debug view of a box (both box components show the same four lines): its min corner, its
+// max corner, its width and its height.
+std::array<std::string, 4> boxDebugLines(const Kesto::AARectangle& box);
+// Shows boxDebugLines in the debug UI's current window; nothing without a debug UI.
+void drawBoxDebugLines(const Kesto::AARectangle& box);
 
 // The local box mirrored in x when flipped, then turned by exactly 0, 90, 180 or 270 degrees;
 // any other angle gives the empty box (0, 0, 0, 0).
@@ -25,6 +33,13 @@ public:
     static const char* GetName() { return "BoundingBoxCpt"; }
     void reset() override { box = Kesto::AARectangle(kUnset, kUnset, kUnset, kUnset); }
     bool isUnset() const { return box.minX == kUnset || box.minX == -kUnset; }
+    // Shown with the debug flag 4.
+    bool hasDebugView(uint32_t options) const override { return (options & 4u) != 0; }
+    int32_t drawDebug(uint32_t options) override {
+        (void)options;
+        drawBoxDebugLines(box);
+        return 0;
+    }
 };
 
 class BoundingBoxCptGD : public Kesto::ComponentGD<BoundingBoxCpt> {
@@ -44,4 +59,16 @@ public:
     Kesto::AARectangle localBox{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-GULPER_COMPONENT_WITH(CullingCpt, BoxState)
+class CullingCpt : public GameComponent<CullingCpt, BoxState> {
+public:
+    CullingCpt(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : GameComponent(entity, gd) {}
+    static const char* GetName() { return "CullingCpt"; }
+    // Shown with the debug flag 4.
+    bool hasDebugView(uint32_t options) const override { return (options & 4u) != 0; }
+    int32_t drawDebug(uint32_t options) override {
+        (void)options;
+        drawBoxDebugLines(box);
+        return 0;
+    }
+};
+GULPER_COMPONENT_GD(CullingCpt, Kesto::ComponentGD<CullingCpt>)

@@ -2,9 +2,16 @@
 
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/World.h"
+#include "engine/graphics/Graphic.h"
 #include "engine/reflection/Reflective.h"
+#include "game/world/GameTags.h"
 #include "game/world/GameWorld.h"
 #include "game/world/WorldComponents.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdio>
 
 using namespace Kesto;
 
@@ -16,6 +23,22 @@ AARectangle getOrientedBox(const AARectangle& local, bool flipped, float degrees
     if (degrees == 180.0f) return AARectangle(-box.maxX, -box.maxY, -box.minX, -box.minY);
     if (degrees == 270.0f) return AARectangle(box.minY, -box.maxX, box.maxY, -box.minX);
     return AARectangle(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+std::array<std::string, 4> boxDebugLines(const AARectangle& box) {
+    char text[4][160];
+    std::snprintf(text[0], sizeof(text[0]), "BoundingBox TopLeft: { x: %f - y: %f }", static_cast<double>(box.minX),
+                  static_cast<double>(box.minY));
+    std::snprintf(text[1], sizeof(text[1]), "BoundingBox BottomRight: { x: %f - y: %f }", static_cast<double>(box.maxX),
+                  static_cast<double>(box.maxY));
+    std::snprintf(text[2], sizeof(text[2]), "BoundingBoxWidth: %f", static_cast<double>(std::fabs(box.maxX - box.minX)));
+    std::snprintf(text[3], sizeof(text[3]), "BoundingBoxHeight: %f", static_cast<double>(std::fabs(box.maxY - box.minY)));
+    return {text[0], text[1], text[2], text[3]};
+}
+
+void drawBoxDebugLines(const AARectangle& box) {
+    if (!ImGui::GetCurrentContext()) return;
+    for (const std::string& line : boxDebugLines(box)) ImGui::TextUnformatted(line.c_str());
 }
 
 void BoundingBoxCptGD::reflect(ReflectiveFunctor& functor) {
@@ -54,6 +77,39 @@ void BoundingBoxSystem::computeBox(Entity* entity) {
 void BoundingBoxSystem::ensureBox(Entity* entity, bool force) {
     auto* cpt = entity ? entity->getComponent<BoundingBoxCpt>() : nullptr;
     if (cpt && (force || cpt->isUnset())) computeBox(entity);
+}
+
+AARectangle BoundingBoxSystem::getWorldBox(Entity* entity) {
+    const AARectangle empty(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!entity) return empty;
+    const auto* cpt = entity->getComponent<BoundingBoxCpt>();
+    const auto* transform = entity->getComponent<TransformCpt>();
+    if (!cpt || !transform || cpt->isUnset()) return empty;
+    const Vector2 p = transform->position;
+    return AARectangle(cpt->box.minX + p.x, cpt->box.minY + p.y, cpt->box.maxX + p.x, cpt->box.maxY + p.y);
+}
+
+void BoundingBoxSystem::drawDebugBox(Graphic& graphic, Entity* entity) {
+    const AARectangle box = getWorldBox(entity);
+    const bool tile = entity && entity->hasTag(kTagTile);
+    graphic.pushState();
+    if (tile) {
+        graphic.setColor(0.0f, 1.0f, 0.0f);
+    } else {
+        graphic.setColor(1.0f, 0.0f, 0.0f);
+    }
+    graphic.setAlpha(0.8f);
+    // Drawn with y negated, the box's top left corner is (min x, -max y).
+    graphic.translate(box.minX, -box.maxY, 0.0f);
+    graphic.drawRect(0.0f, 0.0f, box.getWidth(), box.getHeight(), 0.0f);
+    graphic.popState();
+
+    const auto* transform = entity ? entity->getComponent<TransformCpt>() : nullptr;
+    if (!transform) return;
+    graphic.pushState();
+    graphic.translate(transform->position.x - 0.1f, -(transform->position.y + 0.1f), 0.0f);
+    graphic.drawRect(0.0f, 0.0f, 0.2f, 0.2f, 0.0f);
+    graphic.popState();
 }
 
 bool BoundingBoxSystem::userActivate() {

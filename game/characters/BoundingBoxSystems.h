@@ -4,6 +4,10 @@
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/BoundingBoxComponents.h"
 
+namespace Kesto {
+class Graphic;
+}
+
 class BoundingBoxSystem : public GameSystem<BoundingBoxSystem> {
 public:
     explicit BoundingBoxSystem(Kesto::World* world) : GameSystem(world, "BoundingBoxSystem") {}
@@ -21,7 +25,15 @@ public:
     void update();
 
     Kesto::EntityFilter* getFilter() const { return m_filter; }
+    // The entities whose boxes the debug overlay draws.
     Kesto::EntityFilter* getActiveFilter() const { return m_activeFilter; }
+
+    // The entity's box in world space: its computed box moved to its position. Empty at the origin
+    // for an entity without a transform or a bounding box, or whose box is not computed yet.
+    static Kesto::AARectangle getWorldBox(Kesto::Entity* entity);
+    // Debug overlay: the entity's world box filled in red (green for a tile) at alpha 0.8, then,
+    // with a transform, a 0.2 x 0.2 square centred on its position. World y is drawn negated.
+    static void drawDebugBox(Kesto::Graphic& graphic, Kesto::Entity* entity);
 
 private:
     Kesto::EntityFilter* m_filter = nullptr;
