@@ -2,7 +2,7 @@
 
 #include "engine/input/InputMapper.h"
 #include "engine/core/profiler/Profiler.h"
-#include "engine/core/profiler/ProfilerGUI.h"
+#include "engine/profiler/ProfilerGUI.h"
 #include "engine/debugui/DebugWindows.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
