@@ -42,6 +42,15 @@ void Level::clear() {
     cellCountY = 0;
 }
 
+int32_t Level::getLayerType(size_t layer) const {
+    return layer < grids.size() && grids[layer] ? grids[layer]->layerType : kLayerLD;
+}
+
+Kesto::Entity* Level::getCell(size_t layer, int32_t column, int32_t row) const {
+    if (layer >= grids.size() || !grids[layer]) return nullptr;
+    return grids[layer]->getEntity(column, row);
+}
+
 std::string Level::getNamePrefix() const {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%" PRId64 ".", levelId);

@@ -2,12 +2,13 @@
 // The in-memory model of a level: its size in cells, its layer grids of placed entities, its
 // palette of entity kinds and its paths. The level owns its grids and palette elements; the
 // entities placed in the cells and the palette layouts belong to the world, so a level is
-// emptied (clear) while its world is alive.
+// emptied (clear) while its world is alive. The game engine lays it out through LevelLayout.
 
 #include "engine/ecs/EntityGDPreloader.h"
 #include "game/level/Grid.h"
 #include "game/level/LevelPath.h"
 #include "game/level/PaletteElement.h"
+#include "game/world/LevelLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -18,10 +19,10 @@ class World;
 }
 class CubeSkin;
 
-class Level {
+class Level : public LevelLayout {
 public:
     explicit Level(Kesto::World* world);
-    ~Level();
+    ~Level() override;
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
 
@@ -47,6 +48,15 @@ public:
     static int64_t nextLevelId();
 
     Kesto::World* getWorld() const { return m_world; }
+
+    // The layout the game engine reads: the cell counts, the grids in order (their layer types
+    // and placed entities, null outside a grid) and the runtime paths rebuilt.
+    int32_t getWidth() const override { return cellCountX; }
+    int32_t getHeight() const override { return cellCountY; }
+    size_t getLayerCount() const override { return grids.size(); }
+    int32_t getLayerType(size_t layer) const override;
+    Kesto::Entity* getCell(size_t layer, int32_t column, int32_t row) const override;
+    void resetRuntimePaths() override { buildRuntimePaths(); }
 
     int32_t cellCountX = 0;
     int32_t cellCountY = 0;

@@ -1,11 +1,16 @@
 #include "support/GameTestWorld.h"
 
+#include "engine/files/FileMgr.h"
+#include "game/level/Level.h"
+#include "game/level/LevelFile.h"
 #include "game/world/GameParams.h"
 #include "game/world/LoadingProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace Kesto;
@@ -42,7 +47,7 @@ protected:
     }
     GameEngine& engine() { return *game.engine; }
     Entity* proto(const char* name) { return game.makePrototype(name); }
-    std::string load(TestLevel& level, std::atomic<int32_t>* progress = nullptr, float weight = 0.8f) {
+    std::string load(LevelLayout& level, std::atomic<int32_t>* progress = nullptr, float weight = 0.8f) {
         engine().setLevel(&level);
         testing::internal::CaptureStdout();
         engine().loadLevel(0, progress, weight);
@@ -317,6 +322,125 @@ TEST_F(GameEngineTest, UnloadingTwiceIsHarmlessAndForbidsIdentifiersUntilTheNext
     testing::internal::CaptureStdout();
     game.factory().createActor(HashedName("dot").value);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("ActorGUID - Alloc Actor Guid Forbidden"), std::string::npos);
+}
+
+TEST_F(GameEngineTest, TheFixtureLevelFilesLayOutAsTilesAndActors) {
+    // The fixture's files, copied below a temporary resource root and read by the level file loader.
+    const char* source = std::getenv("GULPER_SOURCE_ROOT");
+    const std::string data = std::string(source ? source : ".") + "/tests/game/level/data/Fixture.";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "gulper_engine_fixture_level";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Levels");
+    for (const char* extension : {"pal", "lvl", "md"}) {
+        std::filesystem::copy_file(data + extension, root / "Levels" / (std::string("Fixture.") + extension));
+    }
+    const std::string savedRoot = FileMgr::getRoot();
+    FileMgr::setRoot((root.string() + "/").c_str());
+    Level level(&game.world());
+    std::string error;
+    const bool loaded = LevelFile::load(level, game.world(), "Levels/Fixture.lvl", &error);
+    FileMgr::setRoot(savedRoot.c_str());
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(level.getLayerCount(), 2u);
+    level.runtimePaths.clear();
+
+    // 3 x 2 cells in two layers: walls at (0, 0) and (2, 0) in the first, dots at (0, 0), (2, 0)
+    // and (1, 1), a ghost at (0, 1) and a wall at (2, 1) in the second.
+    std::atomic<int32_t> progress{100};
+    load(level, &progress, 0.5f);
+    EXPECT_EQ(progress.load(), 600);
+    EXPECT_EQ(level.runtimePaths.size(), 1u);
+    TiledWorld* tiles = engine().getTiledWorld();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->getWidth(), 3);
+    EXPECT_EQ(tiles->getHeight(), 2);
+    for (auto [column, row, isTile] : {std::tuple{0, 0, true}, {1, 0, false}, {2, 0, true}, {0, 1, false}, {1, 1, false}, {2, 1, true}}) {
+        Entity* tile = tiles->getTile(column, row);
+        EXPECT_EQ(tile != nullptr, isTile) << column << "," << row;
+        if (!tile) continue;
+        EXPECT_NE(tile, level.getCell(column == 2 && row == 1 ? 1 : 0, column, row));
+        EXPECT_TRUE(tile->hasTag(kTagTile) && tile->hasTag(kTagActive));
+        EXPECT_EQ(tile->getComponent<TransformCpt>()->position.x, static_cast<float>(column) + 0.5f);
+    }
+    // The four actors of the cells, then the camera modifier.
+    const std::vector<Entity*>& actors = engine().getActiveActors();
+    ASSERT_EQ(actors.size(), 5u);
+    const Vector2 expected[] = {{0.5f, 0.5f}, {2.5f, 0.5f}, {0.5f, 1.5f}, {1.5f, 1.5f}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(actors[i]->getComponent<TransformCpt>()->position.x, expected[i].x) << i;
+        EXPECT_EQ(actors[i]->getComponent<TransformCpt>()->position.y, expected[i].y) << i;
+        EXPECT_EQ(actors[i]->getComponent<GhostCpt>() != nullptr, i == 2) << i;
+        EXPECT_EQ(actors[i]->getComponent<PickableCpt>() != nullptr, i != 2) << i;
+    }
+    EXPECT_EQ(actors[2]->getComponent<GhostCpt>()->playerIndex, 0xFFFF);
+    EXPECT_TRUE(engine().getSpawnPoints().empty());
+
+    // Unloading leaves the level's own cells to the level.
+    Entity* ghostCell = level.getCell(1, 0, 1);
+    engine().unloadLevel();
+    EXPECT_EQ(level.getCell(1, 0, 1), ghostCell);
+    EXPECT_NE(ghostCell->getComponent<GhostCpt>(), nullptr);
+}
+
+// Notes, when the world's systems are deactivated, what of the engine is still in place.
+class TeardownProbe : public System {
+public:
+    explicit TeardownProbe(World* world) : System(world, 0) {}
+    bool userDeactivate() override {
+        GameEngine* engine = GameEngine::getInstance();
+        ++deactivations;
+        engineInstalled = engine != nullptr;
+        if (!engine) return true;
+        liveEntities = engine->getWorld().getEntityMgr().getLiveCount();
+        tiledWorldKept = engine->getTiledWorld() != nullptr;
+        factoryInstalled = ActorFactory::getInstance() == &engine->getActorFactory();
+        activeActors = engine->getActiveActors().size();
+        spawnPoints = engine->getSpawnPoints().size();
+        return true;
+    }
+
+    int deactivations = 0;
+    bool engineInstalled = false;
+    size_t liveEntities = 1;
+    bool tiledWorldKept = false;
+    bool factoryInstalled = false;
+    size_t activeActors = 0;
+    size_t spawnPoints = 0;
+};
+
+TEST_F(GameEngineTest, TeardownClearsTheWorldBeforeTheLevelObjectsFactoryAndListsThenTheGlobals) {
+    Entity* wall = game.makeLayout("wall");
+    wall->addTag(kTagTile, false);
+    Entity* gulper = game.makeLayout("gulper");
+    gulper->addComponent<GulperCpt>(nullptr, false);
+    game.makeLayout("dot");
+    TestLevel level(2, 1);
+    level.addLayer(LevelLayout::kLayerLD);
+    level.set(0, 0, 0, wall);
+    level.set(0, 1, 0, gulper);
+    load(level);
+    ASSERT_NE(game.spawnActive("dot", 1.5f, 0.5f), nullptr);
+    // The dot and the camera modifier.
+    ASSERT_EQ(engine().getActiveActors().size(), 2u);
+    ASSERT_EQ(engine().getSpawnPoints().size(), 1u);
+
+    TeardownProbe probe(&game.world());
+    probe.activate();
+    game.world().getScheduler().addSystem(&probe);
+    game.engine.reset();
+
+    EXPECT_EQ(probe.deactivations, 1);
+    EXPECT_TRUE(probe.engineInstalled);
+    EXPECT_EQ(probe.liveEntities, 0u);
+    EXPECT_TRUE(probe.tiledWorldKept);
+    EXPECT_TRUE(probe.factoryInstalled);
+    EXPECT_EQ(probe.activeActors, 2u);
+    EXPECT_EQ(probe.spawnPoints, 1u);
+    EXPECT_EQ(GameEngine::getInstance(), nullptr);
+    ActorFactory* fallback = ActorFactory::getInstance();
+    EXPECT_EQ(fallback->world, nullptr);
+    delete fallback;
 }
 
 TEST(GameRandomTest, TheStateWrapsAtThirtyTwoBitsBeforeTheModulo) {
