@@ -46,4 +46,7 @@ public:
     // Drops the head record.
     virtual void discardPending() = 0;
     virtual void disconnect() = 0;
+    // A debug window with the transport's state (host flag and slots), drawn in the current
+    // Dear ImGui frame; nothing outside one.
+    virtual void showDebugWindow();
 };

@@ -22,6 +22,10 @@ void OnlineMgr::close() {
     if (m_transport) m_transport->disconnect();
 }
 
+void OnlineMgr::showDebugWindow() {
+    if (m_transport) m_transport->showDebugWindow();
+}
+
 bool OnlineMgr::isHost() const { return m_transport ? m_transport->isHost() : m_host; }
 
 EventMgr* OnlineMgr::getEventMgr() const { return m_eventMgr ? m_eventMgr : EventMgr::getInstance(); }

@@ -11,6 +11,7 @@
 
 class ComMgr;
 class EventMgr;
+class GameEngine;
 struct PlayerConnection;
 
 class OnlineMgr {
@@ -32,6 +33,12 @@ public:
     static OnlineMgr* getInstance() { return s_instance; }
     // Makes another manager the global one (one process that stands for several devices).
     static void setInstance(OnlineMgr* online) { s_instance = online; }
+
+    // The game engine that uses this manager, or null.
+    GameEngine* getGameEngine() const { return m_gameEngine; }
+    void setGameEngine(GameEngine* engine) { m_gameEngine = engine; }
+    // The transport's debug window; nothing without a transport.
+    void showDebugWindow();
 
     // Disconnects an open match, when there is one.
     void close();
@@ -72,6 +79,7 @@ public:
 private:
     static OnlineMgr* s_instance;
     ComMgr* m_transport = nullptr;
+    GameEngine* m_gameEngine = nullptr;
     EventMgr* m_eventMgr = nullptr;
     int16_t m_localPlayerIndex = 0;
     bool m_closed = false;

@@ -1,6 +1,8 @@
 #include "game/world/GameEngine.h"
 
 #include "engine/core/log/Log.h"
+#include "engine/core/profiler/Profiler.h"
+#include "game/rules/events/EventMgr.h"
 #include "engine/ecs/Entity.h"
 #include "game/online/OnlineComponents.h"
 #include "game/world/GameTags.h"
@@ -32,6 +34,8 @@ GameEngine::GameEngine() {
     ActorFactory::setInstance(m_actorFactory.get());
     m_actorFactory->world = m_world.get();
     m_onlineMgr = std::make_unique<OnlineMgr>();
+    setOnlineMgr(nullptr);
+    m_actorGuids.max_load_factor(1.0f);
     m_collisionsMgr = std::make_unique<CollisionsMgr>();
     m_world->getScheduler().setGroupMask(kIngameGroup);
     m_world->createDebugEntitySystem();
@@ -51,6 +55,12 @@ GameEngine::~GameEngine() {
     m_world.reset();
     m_onlineMgr.reset();
     if (s_instance == this) s_instance = nullptr;
+}
+
+void GameEngine::setOnlineMgr(OnlineMgr* online) {
+    if (m_online && m_online->getGameEngine() == this) m_online->setGameEngine(nullptr);
+    m_online = online ? online : m_onlineMgr.get();
+    m_online->setGameEngine(this);
 }
 
 void GameEngine::addSpawnedActor(Entity* entity) {
@@ -207,7 +217,7 @@ void GameEngine::startMatch() {
     MatchServices& match = MatchServices::get();
     m_matchFlag = false;
     m_nextLevelPending = m_gameOver = m_restartRequested = m_gameStarted = false;
-    ActorFactory::setNetworkIdBase(m_onlineMgr->getLocalPlayerIndex());
+    ActorFactory::setNetworkIdBase(m_online->getLocalPlayerIndex());
     match.createPlayers(*this);
     startLevel();
     if (match.getGameMode() == MatchServices::kModeBattle) computeGlitchStartTime();
@@ -243,7 +253,7 @@ void GameEngine::pauseIfPlayerMissing() {
     if (m_uiState != 0) return;
     MatchServices& match = MatchServices::get();
     if (match.getGameKind() == MatchServices::kGameKindBattleArena || arePlayersReady()) return;
-    match.postPauseEvent(getGameTime(), m_onlineMgr->getLocalPlayerIndex(), match.findWaitingSlot());
+    match.postPauseEvent(getGameTime(), m_online->getLocalPlayerIndex(), match.findWaitingSlot());
 }
 
 void GameEngine::restartLevelIfRequested() {
@@ -258,14 +268,24 @@ void GameEngine::restartLevelIfRequested() {
 }
 
 int32_t GameEngine::execute(int64_t dt) {
+    KESTO_PROFILE_SCOPE("GameEngine::execute");
     updateTimeSpeedFactor();
     if (!m_gameOver && m_uiState == 0) m_playTime += dt;
     pauseIfPlayerMissing();
-    if (m_tiledWorld) m_tiledWorld->updateCulling();
-    activateSpawnedActors();
+    {
+        KESTO_PROFILE_SCOPE("GameEngine::Update Tile Culling");
+        if (m_tiledWorld) m_tiledWorld->updateCulling();
+    }
+    {
+        KESTO_PROFILE_SCOPE("GameEngine::Manage Actors Activations");
+        activateSpawnedActors();
+    }
     if (!m_gameStarted && MatchServices::get().getUIState() != 0) m_gameStarted = true;
     restartLevelIfRequested();
-    m_world->update(static_cast<float>(dt));
+    {
+        KESTO_PROFILE_SCOPE("GameEngine::WorldProcess");
+        m_world->update(static_cast<float>(dt));
+    }
     return -1;
 }
 
@@ -493,6 +513,7 @@ void GameEngine::unloadLevel() {
     if (m_tiledWorld) m_tiledWorld->destroyAllTiles(false);
     m_tiledWorld.reset();
     m_level = nullptr;
+    if (EventMgr* events = EventMgr::getInstance()) events->clearQueues();
     m_world->getFilterMgr().resetAll();
     m_gameOver = m_restartRequested = m_gameStarted = false;
     ActorFactory::resetActorGuids();

@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Kesto {
@@ -37,7 +37,13 @@ public:
 
     GameWorld& getWorld() { return *m_world; }
     ActorFactory& getActorFactory() { return *m_actorFactory; }
-    OnlineMgr& getOnlineMgr() { return *m_onlineMgr; }
+    OnlineMgr& getOnlineMgr() { return *m_online; }
+    // The engine uses this manager (its own one when null) and the manager knows the engine.
+    void setOnlineMgr(OnlineMgr* online);
+    // The online manager shows its transport's debug window (nothing without a transport).
+    void showOnlineDebugWindow() { m_online->showDebugWindow(); }
+    // The current cube skin's teleporter ground actor (a layout hash).
+    uint32_t getCubeSkinValue() { return MatchServices::get().teleporterGroundActor(); }
     CollisionsMgr& getCollisionsMgr() { return *m_collisionsMgr; }
 
     // The game clock in milliseconds.
@@ -155,6 +161,16 @@ public:
     // The entity whose OnlineCpt holds the id, or null.
     Kesto::Entity* findEntityByOnlineId(uint32_t id);
 
+    // Player keys hash with 64-bit FNV-1a over their two bytes, low byte first.
+    struct PlayerKeyHash {
+        size_t operator()(uint16_t key) const {
+            uint64_t h = 0xCBF29CE484222325ull;
+            h = (h ^ (key & 0xFFu)) * 0x100000001B3ull;
+            h = (h ^ (key >> 8)) * 0x100000001B3ull;
+            return static_cast<size_t>(h);
+        }
+    };
+
 protected:
     void computeGlitchStartTime();
     void updateTimeSpeedFactor();
@@ -164,10 +180,11 @@ protected:
     std::unique_ptr<GameWorld> m_world;
     std::unique_ptr<ActorFactory> m_actorFactory;
     std::unique_ptr<OnlineMgr> m_onlineMgr;
+    OnlineMgr* m_online = nullptr;
     std::unique_ptr<CollisionsMgr> m_collisionsMgr;
     std::vector<Kesto::Entity*> m_activeActors;
     std::vector<Kesto::Entity*> m_spawnedActors;
-    std::map<uint16_t, Kesto::Entity*> m_actorGuids;
+    std::unordered_map<uint16_t, Kesto::Entity*, PlayerKeyHash> m_actorGuids;
     std::unique_ptr<TiledWorld> m_tiledWorld;
     LevelLayout* m_level = nullptr;
     std::vector<Kesto::Vector2> m_spawnPoints;

@@ -33,6 +33,11 @@ void MatchServices::postPauseEvent(int64_t gameClock, int32_t localPlayerIndex, 
     GameEventHooks::get().postEvent(kPauseEventType, record, kPauseEventSize);
 }
 
+uint32_t MatchServices::teleporterGroundActor() {
+    static const Kesto::HashedName ground("Ground");
+    return ground.value;
+}
+
 uint32_t MatchServices::chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t teleporterColumn,
                                           int32_t teleporterRow, int32_t dx, int32_t dy) {
     (void)isWall, (void)mask, (void)nearTeleporter, (void)teleporterColumn, (void)teleporterRow, (void)dx, (void)dy;

@@ -60,5 +60,7 @@ public:
     // teleporter's cell and direction; may clear the near flag. Answers a layout hash.
     virtual uint32_t chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t teleporterColumn,
                                        int32_t teleporterRow, int32_t dx, int32_t dy);
+    // Cube skin: the ground actor under a teleporter (a layout hash).
+    virtual uint32_t teleporterGroundActor();
     virtual int32_t groundRotation(bool isWall, uint8_t mask) { (void)isWall, (void)mask; return 0; }
 };

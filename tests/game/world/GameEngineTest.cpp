@@ -3,6 +3,9 @@
 #include "engine/files/FileMgr.h"
 #include "game/level/Level.h"
 #include "game/level/LevelFile.h"
+#include "game/online/ComMgr.h"
+#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventPayloads.h"
 #include "game/world/GameParams.h"
 #include "game/world/LoadingProgress.h"
 
@@ -322,6 +325,63 @@ TEST_F(GameEngineTest, UnloadingTwiceIsHarmlessAndForbidsIdentifiersUntilTheNext
     testing::internal::CaptureStdout();
     game.factory().createActor(HashedName("dot").value);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("ActorGUID - Alloc Actor Guid Forbidden"), std::string::npos);
+}
+
+TEST_F(GameEngineTest, UnloadingDropsTheEventsStillQueued) {
+    EventMgr events(nullptr);
+    TestLevel level(2, 2);
+    level.addLayer(LevelLayout::kLayerLD);
+    load(level);
+    events.postEvent(PauseEvent::make(1, 0, 1, -1));
+    ASSERT_FALSE(events.getGeneratedQueue().empty());
+    engine().unloadLevel();
+    EXPECT_TRUE(events.getGeneratedQueue().empty());
+    EXPECT_TRUE(events.getEventQueue().empty());
+}
+
+// A transport that counts the debug windows it was asked for.
+class WindowCountingTransport : public ComMgr {
+public:
+    bool isHost() const override { return true; }
+    int16_t getLocalSlot() const override { return 0; }
+    int16_t getHostSlot() const override { return 0; }
+    void sendEvent(const OutgoingEvent&) override {}
+    bool peekReceived(ReceivedRecordInfo&) override { return false; }
+    uint32_t popReceived(void*, uint32_t) override { return 0; }
+    void discardPending() override {}
+    void disconnect() override {}
+    void showDebugWindow() override {
+        ++windows;
+        ComMgr::showDebugWindow(); // no interface frame here: draws nothing
+    }
+    int windows = 0;
+};
+
+TEST_F(GameEngineTest, AnOtherOnlineManagerKnowsTheEngineAndShowsItsTransportWindowOnRequest) {
+    OnlineMgr& own = engine().getOnlineMgr();
+    EXPECT_EQ(own.getGameEngine(), &engine());
+    {
+        OnlineMgr other;
+        engine().setOnlineMgr(&other);
+        EXPECT_EQ(&engine().getOnlineMgr(), &other);
+        EXPECT_EQ(other.getGameEngine(), &engine());
+        EXPECT_EQ(own.getGameEngine(), nullptr);
+        WindowCountingTransport transport;
+        engine().showOnlineDebugWindow(); // no transport yet
+        other.setTransport(&transport);
+        EXPECT_EQ(transport.windows, 0);
+        engine().showOnlineDebugWindow();
+        EXPECT_EQ(transport.windows, 1);
+        engine().setOnlineMgr(nullptr);
+        EXPECT_EQ(other.getGameEngine(), nullptr);
+    }
+    OnlineMgr::setInstance(&own);
+    EXPECT_EQ(&engine().getOnlineMgr(), &own);
+    EXPECT_EQ(own.getGameEngine(), &engine());
+}
+
+TEST_F(GameEngineTest, TheCubeSkinValueIsTheSkinsTeleporterGround) {
+    EXPECT_EQ(engine().getCubeSkinValue(), HashedName("Ground").value);
 }
 
 TEST_F(GameEngineTest, TheFixtureLevelFilesLayOutAsTilesAndActors) {
