@@ -1,5 +1,6 @@
 #include "support/GameTestWorld.h"
 
+#include "engine/core/profiler/Profiler.h"
 #include "engine/files/FileMgr.h"
 #include "game/level/Level.h"
 #include "game/level/LevelFile.h"
@@ -378,6 +379,41 @@ TEST_F(GameEngineTest, AnOtherOnlineManagerKnowsTheEngineAndShowsItsTransportWin
     OnlineMgr::setInstance(&own);
     EXPECT_EQ(&engine().getOnlineMgr(), &own);
     EXPECT_EQ(own.getGameEngine(), &engine());
+}
+
+TEST_F(GameEngineTest, AFrameRecordsItsStepsUnderTheEngineMarker) {
+    TestLevel level(2, 2);
+    level.addLayer(LevelLayout::kLayerLD);
+    load(level);
+    std::vector<std::pair<std::string, uint8_t>> markers;
+    {
+        Profiler profiler;
+        profiler.start(2, 4096, 16);
+        profiler.beginFrame();
+        engine().execute(16);
+        const Profiling::CpuThreadInfo* info = profiler.getCurrentThreadInfo();
+        ASSERT_NE(info, nullptr);
+        const uint32_t frame = info->getCurrentFrame();
+        for (uint32_t e = info->firstEventOfFrame(frame); Profiling::ThreadInfoBase::isValidEvent(e);
+             e = info->nextEvent(frame, e)) {
+            if (!info->getEventName(e)) continue;
+            const std::string name = info->getEventName(e);
+            if (name.rfind("GameEngine::", 0) != 0) continue;
+            EXPECT_EQ(info->getEventHash(e), djb2Hash(name.c_str())) << name;
+            markers.emplace_back(name, info->getEventDepth(e));
+        }
+        profiler.stop();
+    }
+    const std::vector<std::pair<std::string, uint8_t>> expected = {{"GameEngine::execute", 0},
+                                                                   {"GameEngine::Update Tile Culling", 1},
+                                                                   {"GameEngine::Manage Actors Activations", 1},
+                                                                   {"GameEngine::WorldProcess", 1}};
+    EXPECT_EQ(markers, expected);
+}
+
+TEST_F(GameEngineTest, PlayerKeysHashWithFnv1aLowByteFirst) {
+    // FNV-1a 64 of the bytes 01 02.
+    EXPECT_EQ(GameEngine::PlayerKeyHash{}(0x0201), static_cast<size_t>(0x082F2407B4E8902Aull));
 }
 
 TEST_F(GameEngineTest, TheCubeSkinValueIsTheSkinsTeleporterGround) {
