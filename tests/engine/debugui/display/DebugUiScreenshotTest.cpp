@@ -11,6 +11,8 @@
 #include "game/world/GAMEApplication.h"
 #include "game/world/GameStartupServices.h"
 
+#include "support/ShellScreenshot.h"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <SDL2/SDL.h>
@@ -89,48 +91,14 @@ public:
     }
 };
 
-struct Image {
-    std::vector<unsigned char> rgba;
-    unsigned width = 0, height = 0;
-    const unsigned char* at(float fx, float fy) const {
-        const unsigned x = static_cast<unsigned>(fx * static_cast<float>(width));
-        const unsigned y = static_cast<unsigned>(fy * static_cast<float>(height));
-        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    }
-};
+using Image = KestoTest::ShotImage;
 
 // Runs the program for three frames and returns the decoded screenshot.
 Image runFrames(bool headless, const char* name, const char* frames = "3", bool debugTools = false) {
-    const char* binary = std::getenv("GULPER_BINARY_ROOT");
-    const std::string folder = std::string(binary ? binary : "/tmp") + "/test-data/debugui";
-    const std::string shot = folder + "/" + name;
-    std::remove(shot.c_str());
-    std::vector<const char*> argv{"gulper", "--frames", frames, "--screenshot", shot.c_str(), "--data", folder.c_str()};
-    if (headless) argv.push_back("--headless");
-    ShellOptions options;
-    std::string error;
-    EXPECT_EQ(parseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error), CommandLineResult::Run)
-        << error;
-
     DrawingServices services;
     services.debugTools = debugTools;
-    GameStartupServices::install(&services);
-    VKGraphicContext::resetValidationCounts();
-    int status = -1;
-    {
-        AppDelegate app;
-        app.didFinishLaunching(options);
-        EXPECT_EQ(app.getViewController()->isHeadless(), headless);
-        app.getViewController()->setApplicationFactory([] { return new DrawingApplication(); });
-        status = app.run();
-    }
-    GameStartupServices::install(nullptr);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(VKGraphicContext::getValidationErrorCount(), 0u) << "validation errors were reported";
-
-    Image image;
-    EXPECT_EQ(lodepng::decode(image.rgba, image.width, image.height, shot), 0u) << shot;
-    return image;
+    return KestoTest::runShellScreenshot(headless, "debugui", name, frames, services,
+                                         []() -> GAMEApplication* { return new DrawingApplication(); });
 }
 
 void expectPicture(const Image& image) {

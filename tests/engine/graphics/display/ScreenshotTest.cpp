@@ -17,6 +17,8 @@
 #include "game/world/GAMEApplication.h"
 #include "game/world/GameStartupServices.h"
 
+#include "support/ShellScreenshot.h"
+
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
@@ -107,47 +109,13 @@ public:
     }
 };
 
-struct Image {
-    std::vector<unsigned char> rgba;
-    unsigned width = 0, height = 0;
-    const unsigned char* at(float fx, float fy) const {
-        const unsigned x = static_cast<unsigned>(fx * static_cast<float>(width));
-        const unsigned y = static_cast<unsigned>(fy * static_cast<float>(height));
-        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    }
-};
+using Image = KestoTest::ShotImage;
 
 // Runs the program for two frames and returns the decoded screenshot.
 Image runTwoFrames(bool headless, const char* name) {
-    const char* binary = std::getenv("GULPER_BINARY_ROOT");
-    const std::string folder = std::string(binary ? binary : "/tmp") + "/test-data/drawing";
-    const std::string shot = folder + "/" + name;
-    std::remove(shot.c_str());
-    std::vector<const char*> argv{"gulper", "--frames", "2", "--screenshot", shot.c_str(), "--data", folder.c_str()};
-    if (headless) argv.push_back("--headless");
-    ShellOptions options;
-    std::string error;
-    EXPECT_EQ(parseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error), CommandLineResult::Run)
-        << error;
-
     DrawingServices services;
-    GameStartupServices::install(&services);
-    VKGraphicContext::resetValidationCounts();
-    int status = -1;
-    {
-        AppDelegate app;
-        app.didFinishLaunching(options);
-        EXPECT_EQ(app.getViewController()->isHeadless(), headless);
-        app.getViewController()->setApplicationFactory([] { return new DrawingApplication(); });
-        status = app.run();
-    }
-    GameStartupServices::install(nullptr);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(VKGraphicContext::getValidationErrorCount(), 0u) << "validation errors were reported";
-
-    Image image;
-    EXPECT_EQ(lodepng::decode(image.rgba, image.width, image.height, shot), 0u) << shot;
-    return image;
+    return KestoTest::runShellScreenshot(headless, "drawing", name, "2", services,
+                                         []() -> GAMEApplication* { return new DrawingApplication(); });
 }
 
 void expectPicture(const Image& image) {

@@ -1,0 +1,66 @@
+#pragma once
+// Runs the program's shell for a few frames with a test application and test start-up services,
+// and decodes the screenshot it writes. Shared by the display tests that check pictures by pixel.
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "game/world/GAMEApplication.h"
+#include "game/world/GameStartupServices.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace KestoTest {
+
+struct ShotImage {
+    std::vector<unsigned char> rgba;
+    unsigned width = 0, height = 0;
+    const unsigned char* at(float fx, float fy) const {
+        const unsigned x = static_cast<unsigned>(fx * static_cast<float>(width));
+        const unsigned y = static_cast<unsigned>(fy * static_cast<float>(height));
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
+};
+
+// Runs `frames` frames (headless or in a window) of the application made by makeApplication with
+// services installed, writes the screenshot as <binary root>/test-data/<folder>/<name> and returns
+// it decoded. The run must end with status 0 and no validation error.
+inline ShotImage runShellScreenshot(bool headless, const char* folder, const char* name, const char* frames,
+                                    GameStartupServices& services, GAMEApplication* (*makeApplication)()) {
+    const char* binary = std::getenv("GULPER_BINARY_ROOT");
+    const std::string data = std::string(binary ? binary : "/tmp") + "/test-data/" + folder;
+    const std::string shot = data + "/" + name;
+    std::remove(shot.c_str());
+    std::vector<const char*> argv{"gulper", "--frames", frames, "--screenshot", shot.c_str(), "--data", data.c_str()};
+    if (headless) argv.push_back("--headless");
+    ShellOptions options;
+    std::string error;
+    EXPECT_EQ(parseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error), CommandLineResult::Run)
+        << error;
+
+    GameStartupServices::install(&services);
+    Kesto::VKGraphicContext::resetValidationCounts();
+    int status = -1;
+    {
+        AppDelegate app;
+        app.didFinishLaunching(options);
+        EXPECT_EQ(app.getViewController()->isHeadless(), headless);
+        app.getViewController()->setApplicationFactory(makeApplication);
+        status = app.run();
+    }
+    GameStartupServices::install(nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Kesto::VKGraphicContext::getValidationErrorCount(), 0u) << "validation errors were reported";
+
+    ShotImage image;
+    EXPECT_EQ(lodepng::decode(image.rgba, image.width, image.height, shot), 0u) << shot;
+    return image;
+}
+
+} // namespace KestoTest
