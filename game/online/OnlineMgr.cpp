@@ -126,3 +126,7 @@ OnlineMgr::PlayerRecord* OnlineMgr::findPlayer(int16_t slot) {
                                [](const PlayerRecord& p, int16_t s) { return p.slot < s; });
     return at != m_players.end() && at->slot == slot ? &*at : nullptr;
 }
+
+void OnlineMgr::removePlayer(int16_t slot) {
+    if (PlayerRecord* record = findPlayer(slot)) m_players.erase(m_players.begin() + (record - m_players.data()));
+}

@@ -71,6 +71,8 @@ public:
     // Inserts the player of the connection's slot, or replaces the record with that slot.
     void addOrUpdatePlayer(const PlayerConnection& connection);
     PlayerRecord* findPlayer(int16_t slot);
+    // Erases the record of the player of that slot, when there is one.
+    void removePlayer(int16_t slot);
     const std::vector<PlayerRecord>& getPlayers() const { return m_players; }
 
     // Records refused by the receive step since the manager was made.

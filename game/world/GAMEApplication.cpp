@@ -1,6 +1,7 @@
 #include "game/world/GAMEApplication.h"
 
 #include "engine/audio/SoundClassesSet.h"
+#include "game/rules/MatchEventServices.h"
 #include "game/rules/events/EventMgr.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/input/InputCodes.h"
@@ -116,6 +117,8 @@ void GAMEApplication::init() {
     step(9, "event types and user data");
     services.registerEventTypes();
     if (!EventMgr::getInstance()) m_eventMgr = std::make_unique<EventMgr>();
+    // The network events keep the player slots and reach the game mode.
+    EventMgr::getInstance()->setServices(&MatchEventServices::get());
     services.loadUserData();
     step(10, "level game data");
     Global_GD::get().load();

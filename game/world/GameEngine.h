@@ -4,6 +4,7 @@
 // lists of active and newly spawned actors.
 
 #include "game/characters/CollisionsMgr.h"
+#include "game/characters/PlayerServices.h"
 #include "game/online/OnlineMgr.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameWorld.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -160,6 +162,40 @@ public:
     void collectPlayerEntities(std::vector<Kesto::Entity*>& entities) const;
     // The entity whose OnlineCpt holds the id, or null.
     Kesto::Entity* findEntityByOnlineId(uint32_t id);
+
+    // --- Players (the title characters of the four slots; game/characters/PlayerCharacters.cpp) ---
+    // Creates the characters of the slots by the online flag and the game mode.
+    void createPlayers();
+    // The slot's character from the game mode's layout, placed on spawn point order[slot];
+    // null (logged) when the layout cannot be made.
+    Kesto::Entity* createPlayerCharacter(int32_t slot, bool isBot, bool nonArena);
+    Kesto::Entity* createBotPlayer(int32_t slot);
+    Kesto::Entity* createHumanPlayer(int32_t slot, int32_t playerNumber);
+    Kesto::Entity* createRemotePlayer(int32_t slot);
+    // Names, drawn rankings and drawn costumes of the four slots.
+    void initPlayersNamesAndSkins();
+    // Names of the four slots, rankings (0, 0), default costumes.
+    void initPlayersNames();
+    // One table entry each; a slot outside 0 to 3 is ignored with a warning.
+    static void setPlayerName(int32_t slot, const std::string& name);
+    static void setPlayerRanking(int32_t slot, const PlayerRanking& ranking);
+    // Copies the three element names only.
+    static void setPlayerCostume(int32_t slot, const SkinCostume& costume);
+    static const std::string& getPlayerName(int32_t slot);
+    static PlayerRanking getPlayerRanking(int32_t slot);
+    static const SkinCostume& getPlayerCostume(int32_t slot);
+    // The colour text key of a slot ("STR_GULPERPLAYER_YELLOW", _GREEN, _PINK, _BLUE).
+    static const char* getPlayerColorKey(int32_t slot);
+    // The slot record takes the slot's name, ranking and costume names; a bot, connected.
+    static void fillPlayerSlot(int32_t slot);
+    // The spawn-point index of each slot, as the match-start parameters give them.
+    static void setSpawnOrder(const int16_t order[4]);
+    static int16_t getSpawnOrder(int32_t slot);
+    int32_t getLocalPlayerIndex();
+    int32_t getPlayerCount();
+    int32_t getHumanPlayerCount();
+    // Online: whether this device is the host; offline: true.
+    bool isHostOrOffline();
 
     // Player keys hash with 64-bit FNV-1a over their two bytes, low byte first.
     struct PlayerKeyHash {

@@ -1,6 +1,10 @@
 #include "game/world/MatchServices.h"
 
 #include "engine/core/hash/HashedName.h"
+#include "game/characters/PlayerServices.h"
+#include "game/rules/GameMode.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 
 #include <cstring>
@@ -15,6 +19,14 @@ MatchServices& MatchServices::get() {
 }
 
 void MatchServices::install(MatchServices* services) { s_installed = services; }
+
+bool MatchServices::areGhostsAllowed() { return GameMode::areGhostsAllowed(); }
+
+void MatchServices::createPlayers(GameEngine& engine) { engine.createPlayers(); }
+
+int32_t MatchServices::findWaitingSlot() { return PlayerSlots::get().findWaitingSlot(); }
+
+bool MatchServices::areAssignedPadsConnected() { return PlayerServices::get().areAssignedPadsConnected(); }
 
 void MatchServices::postPauseEvent(int64_t gameClock, int32_t localPlayerIndex, int32_t slot) {
     // Sender and target slots, the waiting slot, the game clock, the UI state and its argument.

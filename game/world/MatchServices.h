@@ -1,7 +1,7 @@
 #pragma once
 // What the game engine asks, during a match, of the parts of the game around it: the game mode's
 // rules, the players and their devices, the in-game interface, the match setup and the cube
-// skin's ground pieces. Each has a small default here (a battle offline, no players created, an
+// skin's ground pieces. Each has a small default here (a battle offline, the players of the player slots and their devices, an
 // interface that accepts every state and has no outro); their own subsystems replace them.
 
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
 
     // Game mode.
     virtual int32_t getGameMode() { return kModeBattle; }
-    virtual bool areGhostsAllowed() { return true; }
+    virtual bool areGhostsAllowed();
     virtual void onLevelLoad(GameEngine& engine, int32_t restart) { (void)engine, (void)restart; }
     virtual void afterInstantiation(GameEngine& engine) { (void)engine; }
 
@@ -38,10 +38,11 @@ public:
     virtual int32_t getGameKind() { return 0; }
     // Index into the battle configuration's game durations.
     virtual int32_t getGameDurationTimer() { return 0; }
-    virtual void createPlayers(GameEngine& engine) { (void)engine; }
-    // The first slot waiting for its player, or -1.
-    virtual int32_t findWaitingSlot() { return -1; }
-    virtual bool areAssignedPadsConnected() { return true; }
+    // The title characters of the slots (the engine's own creation of the players).
+    virtual void createPlayers(GameEngine& engine);
+    // The first slot waiting for its player, or -1 (the player slots' answer).
+    virtual int32_t findWaitingSlot();
+    virtual bool areAssignedPadsConnected();
     // The level model to reload on a restart (null: the engine's current level).
     virtual LevelLayout* getCurrentLevel() { return nullptr; }
     // Builds the pause event (sender slot, slot, game clock, state 1) and posts it to the game's events.

@@ -1,0 +1,96 @@
+#include "game/characters/PlayerServices.h"
+
+#include "engine/core/hash/HashedName.h"
+#include "engine/ecs/Entity.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/characters/PlayerCharacters.h"
+#include "game/online/OnlineComponents.h"
+#include "game/online/OnlineMgr.h"
+#include "game/world/GameEngine.h"
+
+namespace {
+PlayerServices* s_installed = nullptr;
+bool isPlayerNumber(int32_t player) { return player >= 1 && player <= PlayerServices::kPlayerCount; }
+} // namespace
+
+PlayerServices& PlayerServices::get() {
+    static PlayerServices defaults;
+    return s_installed ? *s_installed : defaults;
+}
+
+void PlayerServices::install(PlayerServices* services) { s_installed = services; }
+
+int32_t PlayerServices::getPlayerDevice(int32_t player) {
+    return isPlayerNumber(player) ? devices[static_cast<size_t>(player - 1)] : kNoDevice;
+}
+
+void PlayerServices::setPlayerDevice(int32_t player, int32_t device) {
+    if (!isPlayerNumber(player)) return;
+    devices[static_cast<size_t>(player - 1)] = device;
+    if (device != kNoDevice) return;
+    for (int32_t n = player + 1; n <= kPlayerCount; ++n) devices[static_cast<size_t>(n - 1)] = kNoDevice;
+}
+
+void PlayerServices::assignPlayerDevice(int32_t player) {
+    if (!isPlayerNumber(player)) return;
+    int32_t& device = devices[static_cast<size_t>(player - 1)];
+    if (device == kNoDevice || device == kBotDevice) device = kFirstRealDevice + player - 1;
+}
+
+int32_t PlayerServices::getPlayerCount() {
+    int32_t count = 0;
+    for (int32_t device : devices) count += device != kNoDevice;
+    return count;
+}
+
+int32_t PlayerServices::getPlayerWithDeviceCount() {
+    int32_t count = 0;
+    for (int32_t device : devices) count += device != kNoDevice && device != kBotDevice;
+    return count;
+}
+
+std::string PlayerServices::getCharacterDisplayKey(int32_t slot, uint32_t* randomState) {
+    (void)randomState;
+    return GameEngine::getPlayerColorKey(slot);
+}
+
+PlayerRanking PlayerServices::getBotRanking(const std::string& name) {
+    // A stable ranking per name: one of four materials and a rank from 1 to 50.
+    const uint32_t hash = Kesto::djb2Hash(name.c_str());
+    return {static_cast<int32_t>(hash % 4u), static_cast<int32_t>(1u + (hash / 4u) % 50u)};
+}
+
+SkinCostume PlayerServices::pickRandomSkin(const std::string& name, uint32_t* randomState) {
+    (void)name, (void)randomState;
+    return SkinCostume();
+}
+
+void PlayerServices::makeCharacterSender(Kesto::Entity* character) {
+    if (!character) return;
+    character->removeComponent<CharacterReceiverCpt>(true);
+    if (!character->getComponent<CharacterSenderCpt>()) character->addComponent<CharacterSenderCpt>(nullptr, true);
+}
+
+void PlayerServices::makeCharacterReceiver(Kesto::Entity* character) {
+    if (!character) return;
+    character->removeComponent<CharacterSenderCpt>(true);
+    CharacterReceiverCpt* receiver = character->getComponent<CharacterReceiverCpt>();
+    if (!receiver) receiver = character->addComponent<CharacterReceiverCpt>(nullptr, true);
+    if (GameEngine* engine = GameEngine::getInstance(); receiver && engine) receiver->startTime = engine->getGameTime();
+}
+
+void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t index) {
+    if (!character) return;
+    OnlinePlayerCpt* player = character->getComponent<OnlinePlayerCpt>();
+    if (!player) player = character->addComponent<OnlinePlayerCpt>(nullptr, true);
+    if (!player) return;
+    player->playerIndex = index;
+    GameEngine* engine = GameEngine::getInstance();
+    const OnlineMgr::PlayerRecord* record = engine ? engine->getOnlineMgr().findPlayer(static_cast<int16_t>(index)) : nullptr;
+    player->name = record ? record->alias : std::string();
+}
+
+void PlayerServices::applyCostumeElement(Kesto::Entity* character, const SkinElement& element) {
+    if (!character || element.partType <= 1) return;
+    if (GulperCpt* gulper = character->getComponent<GulperCpt>()) gulper->skinName = element.name;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// What the game-mode dispatch asks of the parts of the game around it: the current battle setup,
+// the glitch hazard, the player data saved after a battle, achievements, the outro, the setup
+// menus and the heads-up display told of a leaving player, and the cube skin's variant. The
+// defaults keep the setup in a plain record and count the saves; their subsystems replace them.
+
+#include <cstdint>
+
+class GameModeServices {
+public:
+    // The current battle setup as the defaults keep it.
+    struct BattleSetup {
+        bool powerUpsActivated = true;
+        bool powerDownsActivated = true;
+        bool enableGhost = true;
+        bool completeWithBots = false;
+    };
+    // What the defaults did at the end of games.
+    struct Counts {
+        int32_t dailyBonusGames = 0;
+        int32_t victories = 0;
+        int32_t gamesPlayed = 0;
+        int32_t skinSaves = 0;
+        int32_t leagueSaves = 0;
+        int32_t progressionSaves = 0;
+    };
+
+    virtual ~GameModeServices() = default;
+
+    // The installed services (the defaults when none is installed).
+    static GameModeServices& get();
+    // Installs services (not owned); null restores the defaults.
+    static void install(GameModeServices* services);
+
+    // --- Battle setup and hazards ---
+    virtual bool hasPowerUpsActivated() { return setup.powerUpsActivated; }
+    virtual bool hasPowerDownsActivated() { return setup.powerDownsActivated; }
+    virtual bool isGhostEnabled() { return setup.enableGhost; }
+    // An online battle fills the slots without a player with bots.
+    virtual bool isCompleteWithBots() { return setup.completeWithBots; }
+    virtual bool isGlitchActive() { return false; }
+
+    // --- Player data after a battle ---
+    virtual void setWeeklyGiftMenuSeen() { weeklyGiftMenuSeen = true; }
+    virtual void countDailyBonusGame() { ++counts.dailyBonusGames; }
+    virtual void addVictory() { ++counts.victories; }
+    // The weekly gift's game count.
+    virtual void addGamePlayed() { ++counts.gamesPlayed; }
+    virtual void saveSkins() { ++counts.skinSaves; }
+    virtual void saveLeagues() { ++counts.leagueSaves; }
+    // Saves the progression, stamping the time.
+    virtual void saveProgressionData() { ++counts.progressionSaves; }
+
+    // --- Achievements, outro, menus and heads-up display ---
+    virtual void onRoundWon(int32_t roundsWon) { (void)roundsWon; }
+    // The winner's rounds won, 0 when nobody won.
+    virtual void onRoundNotWon(int32_t roundsWon) { (void)roundsWon; }
+    virtual void startOutro(int32_t winnerSlot) { (void)winnerSlot; }
+    // The setup menu of the game kind and the win screen learn that a slot left; the battle
+    // heads-up display refreshes its round labels.
+    virtual void onPlayerDisconnected(int32_t gameKind, int32_t slot) { (void)gameKind, (void)slot; }
+
+    // --- Cube skin ---
+    virtual void pickNextSkinVariant() {}
+
+    BattleSetup setup;
+    Counts counts;
+    bool weeklyGiftMenuSeen = false;
+};

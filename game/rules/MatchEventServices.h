@@ -1,0 +1,30 @@
+#pragma once
+// The event services of a match: the network events update the player slots, a leaving player
+// and the end of a game go to the game-mode dispatch, and the next game's parameters reset the
+// match record and give the title characters their spawn points. Everything else keeps the
+// event services' defaults.
+
+#include "game/rules/events/EventServices.h"
+
+class MatchEventServices : public EventServices {
+public:
+    // The process-wide instance the game application installs on its event manager.
+    static MatchEventServices& get();
+
+    bool isOnlineGame() override;
+    int32_t getGameKind() override;
+
+    int32_t getSlotStatus(int32_t slot) override;
+    void setSlotStatus(int32_t slot, int32_t status) override;
+    void touchSlot(int32_t slot) override;
+    void setSlotInfo(const PlayerConnection& connection) override;
+    void setSlotValue(int32_t slot, uint8_t value) override;
+    void onPlayerLeft(int32_t slot, int64_t deathTime) override;
+
+    void onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEvent& e) override;
+    void onNextGameParamsEvent(EventMgr& mgr, const NextGameParamsEvent& e) override;
+    void onEndGameEvent(EventMgr& mgr, const EndGameEvent& e) override;
+    // Character states and pickups are messages from their sender.
+    void onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;
+    void onPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
+};
