@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/resources/LoadingThread.h"
+#include "game/rules/PlayerSlots.h"
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
 
@@ -18,7 +19,11 @@ bool MetaStateMgr::isSafeToSave(int32_t metaState) {
     }
 }
 
-int32_t MetaStateMgr::update(int64_t dt) { return GameState::update(dt); }
+int32_t MetaStateMgr::update(int64_t dt) {
+    // The players' connection states follow the online game once a frame.
+    PlayerSlots::get().refresh();
+    return GameState::update(dt);
+}
 
 void MetaStateMgr::setLoading(bool loading) {
     if (loading == m_loading) return;

@@ -22,6 +22,8 @@ void MatchServices::install(MatchServices* services) { s_installed = services; }
 
 bool MatchServices::areGhostsAllowed() { return GameMode::areGhostsAllowed(); }
 
+void MatchServices::onLevelLoad(GameEngine& engine, int32_t restart) { GameMode::onLevelLoad(engine, restart); }
+
 void MatchServices::createPlayers(GameEngine& engine) { engine.createPlayers(); }
 
 int32_t MatchServices::findWaitingSlot() { return PlayerSlots::get().findWaitingSlot(); }

@@ -30,7 +30,8 @@ public:
     // Game mode.
     virtual int32_t getGameMode() { return kModeBattle; }
     virtual bool areGhostsAllowed();
-    virtual void onLevelLoad(GameEngine& engine, int32_t restart) { (void)engine, (void)restart; }
+    // The game mode's level load.
+    virtual void onLevelLoad(GameEngine& engine, int32_t restart);
     virtual void afterInstantiation(GameEngine& engine) { (void)engine; }
 
     // Match setup and players.

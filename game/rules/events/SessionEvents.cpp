@@ -2,6 +2,7 @@
 // ping, the clock synchronisation, application status and frame-rate reports. Slot fields that
 // name no player slot change nothing.
 
+#include "engine/core/log/Log.h"
 #include "game/online/ComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/rules/events/EventHandlers.h"
@@ -14,14 +15,22 @@ int32_t localSlot(EventMgr& mgr) {
     return online ? online->getLocalPlayerIndex() : 0;
 }
 
+// A slot field as a peer sent it: false, with a warning, when it names no player slot.
+bool isKnownSlot(int32_t slot, const char* event) {
+    if (isPlayerSlot(slot)) return true;
+    Kesto::printText("[game] warning: %s: slot %d is not a player slot; ignored\n", event, slot);
+    return false;
+}
+
 void markLeft(EventMgr& mgr, int32_t slot, int64_t deathTime) {
     EventServices& services = mgr.services();
     services.setSlotStatus(slot, kSlotLeft);
     services.onPlayerLeft(slot, deathTime);
 }
 
-void touchSender(EventMgr& mgr, int32_t slot) {
-    if (!isPlayerSlot(slot)) return;
+void touchSender(EventMgr& mgr, int32_t slot, const char* event) {
+    // 0xFFFF (-1 in a signed field) is the sender "none".
+    if (slot == 0xFFFF || slot == -1 || !isKnownSlot(slot, event)) return;
     mgr.services().touchSlot(slot);
     if (slot == localSlot(mgr)) mgr.services().resetAliveTimer();
 }
@@ -36,7 +45,7 @@ void handleEvent(EventMgr& mgr, const RefuseConnection&) {
 
 void handleEvent(EventMgr& mgr, const PlayerConnection& e) {
     const int32_t slot = e.slot;
-    if (!isPlayerSlot(slot)) return;
+    if (!isKnownSlot(slot, "player connection")) return;
     EventServices& services = mgr.services();
     services.setSlotInfo(e);
     OnlineMgr* online = mgr.getOnlineMgr();
@@ -55,18 +64,18 @@ void handleEvent(EventMgr& mgr, const PlayerConnection& e) {
 
 void handleEvent(EventMgr& mgr, const PlayerDisconnection& e) {
     const int32_t slot = e.slot;
-    if (!isPlayerSlot(slot) || slot == localSlot(mgr)) return;
+    if (!isKnownSlot(slot, "player disconnection") || slot == localSlot(mgr)) return;
     if (mgr.services().getSlotStatus(slot) == kSlotLeft) return;
     markLeft(mgr, slot, e.deathTime);
 }
 
 void handleEvent(EventMgr& mgr, const QuitGameEvent& e) {
     const int32_t slot = e.slot;
-    if (!isPlayerSlot(slot) || slot == localSlot(mgr)) return;
+    if (!isKnownSlot(slot, "quit game") || slot == localSlot(mgr)) return;
     markLeft(mgr, slot, e.deathTime);
 }
 
-void handleEvent(EventMgr& mgr, const AliveEvent& e) { touchSender(mgr, e.slot); }
+void handleEvent(EventMgr& mgr, const AliveEvent& e) { touchSender(mgr, e.slot, "alive"); }
 
 void handleEvent(EventMgr& mgr, const Ping& e) {
     EventServices& services = mgr.services();
@@ -80,7 +89,7 @@ void handleEvent(EventMgr& mgr, const Ping& e) {
 }
 
 void handleEvent(EventMgr& mgr, const SynchroTime& e) {
-    touchSender(mgr, e.senderSlot);
+    touchSender(mgr, e.senderSlot, "time synchronisation");
     if (e.senderSlot == localSlot(mgr)) return;
     EventServices& services = mgr.services();
     const int64_t host = e.hostClock;
@@ -95,7 +104,7 @@ void handleEvent(EventMgr& mgr, const SynchroTime& e) {
 }
 
 void handleEvent(EventMgr& mgr, const ApplicationStatusEvent& e) {
-    if (!isPlayerSlot(e.slot)) return;
+    if (!isKnownSlot(e.slot, "application status")) return;
     mgr.services().setSlotStatus(e.slot, e.status != 0 ? kSlotActive : kSlotBackground);
 }
 

@@ -191,6 +191,13 @@ TEST_F(PlayerSlotsTest, PeerSlotIndicesOutsideTheFourSlotsAreIgnoredWithAWarning
         {"pickable sender", [&] { services.onPickableEvent(mgr, [] { PickableEvent e; e.senderSlot = 12; return e; }()); }},
         {"character state sender", [&] { CharacterStateEvent e; e.senderSlot = 5; services.onCharacterStateEvent(mgr, e); }},
         {"status read", [&] { EXPECT_EQ(services.getSlotStatus(8), PlayerSlot::kAbsent); }},
+        // The same, as received events.
+        {"connection event", [&] { mgr.postEvent(PlayerConnection::make(9, "x", 0)), mgr.dispatchEvents(); }},
+        {"status event", [&] { mgr.postEvent(ApplicationStatusEvent::make(4, 0, 1)), mgr.dispatchEvents(); }},
+        {"disconnection event", [&] { mgr.postEvent(PlayerDisconnection::make(5)), mgr.dispatchEvents(); }},
+        {"quit event", [&] { mgr.postEvent(QuitGameEvent::make(0x8001, 0)), mgr.dispatchEvents(); }},
+        {"alive event", [&] { mgr.postEvent(AliveEvent::make(6, 0)), mgr.dispatchEvents(); }},
+        {"reading rules event", [&] { mgr.postEvent(ReadingRulesEvent::make(4, 0, 1)), mgr.dispatchEvents(); }},
     };
     for (const auto& row : rows) {
         testing::internal::CaptureStdout();
