@@ -2,6 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
+#include "game/online/OnlineMgr.h"
 #include "game/rules/BattleMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/LearnMode.h"
@@ -286,8 +287,9 @@ void GameMode::onPlayerLeft(int32_t index) {
         return;
     }
     GameEngine* engine = GameEngine::getInstance();
+    OnlineMgr* online = engine ? &engine->getOnlineMgr() : OnlineMgr::getInstance();
+    if (online) online->removePlayer(static_cast<int16_t>(index));
     if (engine) {
-        engine->getOnlineMgr().removePlayer(static_cast<int16_t>(index));
         const uint16_t key = static_cast<uint16_t>(index);
         Kesto::Entity* character = engine->findActorByGuid(key);
         engine->unregisterActorGuid(key);
