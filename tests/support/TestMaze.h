@@ -38,6 +38,7 @@ public:
         game.world().activateAll();
         game.makeLayout("CameraModifier");
         game.makeLayout("bg");
+        game.makeLayout("fx_wall_bump_front");
         m_library = game.world().getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityGD>>(std::string(), &game.world().getEntityMgr());
         const size_t layer = m_level.addLayer(LevelLayout::kLayerLD);
         Kesto::Entity* wall = game.makePrototype("wall");
