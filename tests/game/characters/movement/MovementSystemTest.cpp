@@ -1,3 +1,4 @@
+#include "engine/input/HapticMgr.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
@@ -29,6 +30,25 @@ std::vector<std::string> withWallAt63() {
     rows[7 - 3][6] = '#';
     return rows;
 }
+
+// Counts the light impacts; the rest of the feedback does nothing.
+class CountingHaptics : public HapticMgr {
+public:
+    void init() override {}
+    void close() override {}
+    void prepare() override {}
+    void impact() override {}
+    void impactLight() override { ++light; }
+    void impactMedium() override {}
+    void impactHeavy() override {}
+    void selection() override {}
+    void notifySuccess() override {}
+    void selectionOnce() override {}
+    void impactHeavyOnce() override {}
+    void poll() override {}
+    float getLevel() override { return 0.0f; }
+    int light = 0;
+};
 
 void expectNear(const Vector2& got, const Vector2& expected, const std::string& what) {
     EXPECT_NEAR(got.x, expected.x, 1e-5f) << what;
@@ -77,6 +97,22 @@ TEST(StepAlongDirectionTest, TheTileStepTable) {
     }
 }
 
+TEST(StepAlongDirectionTest, MoreThanElevenCentresEndTheTurnSearchWithALogLine) {
+    GameTestWorld game;
+    TestMaze maze(game, kOpen);
+    game.engine->setGameTime(4321);
+    // 12 tiles in one step along the top row with a wish into its wall: no turn, stopped by the border.
+    Vector2 position{1.5f, 6.5f}, motion = kRight;
+    bool teleported = false, bumped = false;
+    testing::internal::CaptureStdout();
+    MovementSystem::stepAlongDirection(true, kUp, 100, position, motion, teleported, bumped, 120.0f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("time : 4321"), std::string::npos) << out;
+    expectNear(position, {10.5f, 6.5f}, "stopped");
+    EXPECT_TRUE(bumped);
+    EXPECT_TRUE(motion == kNone);
+}
+
 class MovementSystemTest : public testing::Test {
 protected:
     explicit MovementSystemTest(const std::vector<std::string>& rows = kOpen, const std::vector<TestMaze::Wormhole>& holes = {})
@@ -117,10 +153,14 @@ TEST_F(WallMovementTest, AWallBumpSetsHitWallAndTheWallEffectFollows) {
         def.wallEffect = row.wallEffect;
         heroes.push_back(mover(5.5f, 3.5f, kRight, kNone, def));
     }
+    heroes[2]->addComponent<LocalPlayerControllerCpt>();
+    CountingHaptics haptics;
     maze.start();
     movement().update(100);
-    // Every hero stood in the same spot; each bumped once.
-    EXPECT_EQ(services.otherBumps, 5);
+    // Every hero stood in the same spot; each bumped once, the local player's with a light impact.
+    EXPECT_EQ(services.otherBumps, 4);
+    EXPECT_EQ(services.localBumps, 1);
+    EXPECT_EQ(haptics.light, 1);
     EXPECT_EQ(services.explosions.size(), 1u);
     for (size_t i = 0; i < heroes.size(); ++i) {
         const Entity* e = heroes[i];
@@ -130,6 +170,9 @@ TEST_F(WallMovementTest, AWallBumpSetsHitWallAndTheWallEffectFollows) {
         EXPECT_EQ(e->getComponent<DeadCpt>() != nullptr, rows[i].dies) << rows[i].wallEffect;
     }
     expectNear(services.explosions[0], {5.5f, 3.5f}, "explosion");
+    // The bump effect hangs on the character from the child system's next pass.
+    game.world().m_childTransformSystem->update();
+    EXPECT_NE(ChildTransformSystem::getChild(heroes[0], HashedName("PlayerBump").value), nullptr);
     // The flag lasts until the character's next step; a dead mover is skipped from then on.
     heroes[0]->getComponent<DirectionCpt>()->wishedDirection = kLeft;
     heroes[1]->getComponent<DirectionCpt>()->wishedDirection = kLeft;
@@ -143,7 +186,9 @@ TEST_F(MovementSystemTest, AReverseAppliesAtOnceAndAStandingStartWaitsOneFrame) 
     Entity* reverser = mover(5.3f, 3.5f, kRight, kNone);
     maze.defineCharacter("starter");
     Entity* starter = maze.spawn("starter", 2.5f, 2.5f, UP);
+    Entity* odd = maze.spawn("starter", 7.5f, 2.5f, static_cast<Direction>(7));
     maze.start();
+    EXPECT_TRUE(odd->getComponent<DirectionCpt>()->wishedDirection == kNone); // 7 acts as NONE
     reverser->getComponent<DirectionCpt>()->wishedDirection = kLeft;
     EXPECT_TRUE(starter->getComponent<DirectionCpt>()->wishedDirection == kUp);
     movement().update(100);
