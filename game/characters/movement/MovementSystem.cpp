@@ -75,6 +75,8 @@ bool MovementSystem::userDeactivate() {
     destroyFilter(world, m_bumpFilter);
     destroyFilter(world, m_stopFilter);
     destroyFilter(world, m_directionFilter);
+    // The world's entities are gone or going: no wormhole may stay listed.
+    MovementServices::get().collectWormholes(nullptr);
     return true;
 }
 
