@@ -1,3 +1,5 @@
+#include "engine/ecs/EntityJson.h"
+#include "engine/reflection/JReflect.h"
 #include "engine/reflection/ReadLua.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/world/GameParams.h"
@@ -63,6 +65,34 @@ TEST(MovementDefinitionsTest, DefaultsWithAndWithoutDefinitions) {
     EXPECT_EQ(read->getBumpDuration(), 120);
     EXPECT_EQ(read->getBumpSpeed(), 6.0f);
     EXPECT_EQ(read->getBumpLength(), 2.5f);
+}
+
+TEST(DirectionCptTest, TheInitialDirectionTravelsAsAnIntegerAndCopiesTakeEveryField) {
+    GameTestWorld game;
+    Entity* source = game.world().createEntity(false);
+    DirectionCpt* direction = source->addComponent<DirectionCpt>();
+    direction->direction = DOWN;
+    direction->motion = {1, 0};
+    direction->wishedDirection = {0, 1};
+    JWriter writer;
+    serializeEntity(*source, writer, false);
+    std::string text;
+    JReflect::writeDocumentToString(writer, text, false);
+    EXPECT_NE(text.find("\"direction\":3"), std::string::npos) << text;
+
+    Entity* read = game.world().createEntity(false);
+    JReader reader(text.c_str(), text.size());
+    ASSERT_TRUE(reader.parsed());
+    serializeEntity(*read, reader, false);
+    ASSERT_NE(read->getComponent<DirectionCpt>(), nullptr) << text;
+    EXPECT_EQ(read->getComponent<DirectionCpt>()->direction, DOWN);
+    EXPECT_TRUE(read->getComponent<DirectionCpt>()->motion == Vector2());
+
+    Entity* copy = game.world().createEntity(false);
+    copy->addComponent<DirectionCpt>()->copyFrom(*direction);
+    EXPECT_EQ(copy->getComponent<DirectionCpt>()->direction, DOWN);
+    EXPECT_TRUE(copy->getComponent<DirectionCpt>()->motion == Vector2(1, 0));
+    EXPECT_TRUE(copy->getComponent<DirectionCpt>()->wishedDirection == Vector2(0, 1));
 }
 
 TEST(BattleConfigTest, AHurryUpDividerOfZeroIsRefusedAtLoad) {
