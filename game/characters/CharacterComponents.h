@@ -3,25 +3,15 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
+#include "game/characters/movement/MovementComponents.h"
 #include "game/world/GameComponent.h"
 
 #include <array>
 #include <string>
 
-// Directions of the maze; NONE is also the value a fresh direction holds.
-enum Direction : int32_t { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3, NONE = 4 };
-
 struct HookableState {
     InlineArray<uint64_t, 20> triggersRef;
     InlineArray<uint64_t, 5> hooked;
-};
-
-struct DirectionState {
-    int32_t direction = NONE;
-    int32_t wishedDirection = 0;
-    int32_t previousDirection = 0;
-    int32_t lastTurnColumn = 0;
-    int32_t lastTurnRow = 0;
 };
 
 struct GulperState {
@@ -33,10 +23,16 @@ struct GulperState {
     float invincibilityTime = 0.0f;
     void* powerUp = nullptr;
     void* powerDown = nullptr;
+    // Added to the character's speed sum while a power changes its speed.
+    float speedMultiplier = 0.0f;
 };
 
 struct CharacterState {
-    uint32_t stateTypeId = 0; // set by reset
+    // Type id of the state component (MoveStateCpt, StopStateCpt or BumpStateCpt); none at creation.
+    uint32_t stateTypeId = Kesto::kNoComponentType;
+    // Both added to the sum that scales the character's speed (0: no change).
+    float dotSpeedBonus = 0.0f;
+    float speedBoost = 0.0f;
     int32_t slot = -1;
     int64_t stateStartTime = -1;
     // Handed out by the character system in creation order.
@@ -56,11 +52,6 @@ struct ControllerState {
 
 struct GhostState {
     uint16_t playerIndex = 0xFFFF;
-};
-
-struct BumpStateState {
-    int64_t bumpTime = 0;
-    int32_t bumpDirection = -1;
 };
 
 // One behaviour of the bot AI: a range, sixteen switches and thirteen weights.
@@ -87,19 +78,32 @@ struct GulperAIControllerState {
 
 GULPER_COMPONENT_WITH(CollisionCpt, CollisionState)
 GULPER_COMPONENT(HeroInteractionCpt)
-GULPER_COMPONENT(TeleportColliderCpt)
+// While active, collisions are also tested at offset (the far end of a wormhole's tunnel).
+struct TeleportColliderState {
+    bool active = false;
+    Kesto::Vector2 offset;
+};
+
+GULPER_COMPONENT_WITH(TeleportColliderCpt, TeleportColliderState)
 GULPER_COMPONENT(HookCpt)
 GULPER_COMPONENT_WITH(HookableCpt, HookableState)
 GULPER_COMPONENT(LinearMoveCpt)
 GULPER_COMPONENT(PathFollowerCpt)
-GULPER_COMPONENT_WITH(DirectionCpt, DirectionState)
 GULPER_COMPONENT_WITH(GhostCpt, GhostState)
 GULPER_COMPONENT(CharParticlesCpt)
 GULPER_COMPONENT_WITH(GulperCpt, GulperState)
-GULPER_COMPONENT_WITH(CharacterCpt, CharacterState)
-GULPER_COMPONENT(MoveStateCpt)
-GULPER_COMPONENT_WITH(BumpStateCpt, BumpStateState)
-GULPER_COMPONENT(StopStateCpt)
+class CharacterCpt : public GameComponent<CharacterCpt, CharacterState> {
+public:
+    using GameComponent::GameComponent;
+    static const char* GetName() { return "CharacterCpt"; }
+
+    // Makes MoveStateCpt the character's state component and returns it: the current one when
+    // already moving; otherwise the old state component goes (filters told) and a MoveStateCpt
+    // from the entity's definition comes. Null, with no state component left, when the definition
+    // has no MoveStateCptGD.
+    static MoveStateCpt* switchToMoveState(CharacterCpt& character);
+};
+GULPER_COMPONENT_GD(CharacterCpt, ::Kesto::ComponentGD<CharacterCpt>)
 GULPER_COMPONENT_WITH(LocalPlayerControllerCpt, ControllerState)
 GULPER_COMPONENT(GhostControllerCpt)
 GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)

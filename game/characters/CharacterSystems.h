@@ -5,14 +5,9 @@
 #include "engine/input/InputMgr.h"
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/movement/MovementSystem.h"
 
 #include <cstdint>
-
-class MovementSystem : public GameSystem<MovementSystem> {
-public:
-    explicit MovementSystem(Kesto::World* world) : GameSystem<MovementSystem>(world, "MovementSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 
 class PowerUpPelletAIControllerSystem : public GameSystem<PowerUpPelletAIControllerSystem> {
 public:

@@ -51,6 +51,8 @@ public:
 struct PowerUpPelletState {
     bool taken = false;
     bool spawned = false;
+    // Set while the pellet panics (it runs faster).
+    bool isInPanic = false;
 };
 struct PowerDownPelletState {
     bool taken = false;

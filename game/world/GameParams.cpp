@@ -3,6 +3,8 @@
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReadLua.h"
 
+#include <cmath>
+
 using namespace Kesto;
 
 KESTO_DEFINE_CLASS_DESC(Config, "Config", nullptr)
@@ -98,7 +100,14 @@ void BattleConfig::reflect(ReflectiveFunctor& f) {
     reflectField(f, speedBoostAfterStop, "speedBoostAfterStop");
     reflectField(f, energizerPanicSpeedBonus, "energizerPanicSpeedBonus");
     reflectField(f, energizerShockwaveStopDuration, "energizerShockwaveStopDuration");
+    const float divider = hurryUpSpeedMultiplierDivider;
     reflectField(f, hurryUpSpeedMultiplierDivider, "hurryUpSpeedMultiplierDivider");
+    // The hurry-up phase divides the characters' speed sum by it.
+    if (f.isReading() && !(std::isfinite(hurryUpSpeedMultiplierDivider) && hurryUpSpeedMultiplierDivider != 0.0f)) {
+        printText("Warning: hurryUpSpeedMultiplierDivider %g is refused; %g is kept\n",
+                  static_cast<double>(hurryUpSpeedMultiplierDivider), static_cast<double>(divider));
+        hurryUpSpeedMultiplierDivider = divider;
+    }
     reflectField(f, hurryUpSpeedMultiplierFixValue, "hurryUpSpeedMultiplierFixValue");
     reflectTriple(f, globalSpeedMultipliers, "globalSpeedMultipliers");
     reflectField(f, invicibilityTime, "invicibilityTime");

@@ -67,10 +67,8 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"DirectionCpt", [&] {
              auto* c = make<DirectionCpt>();
              EXPECT_EQ(c->direction, NONE);
-             EXPECT_EQ(c->wishedDirection, 0);
-             EXPECT_EQ(c->previousDirection, 0);
-             EXPECT_EQ(c->lastTurnColumn, 0);
-             EXPECT_EQ(c->lastTurnRow, 0);
+             EXPECT_TRUE(isZero(c->motion));
+             EXPECT_TRUE(isZero(c->wishedDirection));
          }},
         {"GulperCpt", [&] {
              auto* c = make<GulperCpt>();
@@ -79,7 +77,14 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->powerUp, nullptr);
          }},
         {"CharacterCpt", [&] { auto* c = make<CharacterCpt>(); EXPECT_EQ(c->slot, -1); EXPECT_EQ(c->stateStartTime, -1); }},
-        {"BumpStateCpt", [&] { auto* c = make<BumpStateCpt>(); EXPECT_EQ(c->bumpTime, 0); EXPECT_EQ(c->bumpDirection, -1); }},
+        {"BumpStateCpt", [&] {
+             auto* c = make<BumpStateCpt>();
+             EXPECT_EQ(c->speedFactor, 1.0f);
+             EXPECT_EQ(c->elapsed, 0);
+             EXPECT_TRUE(isZero(c->origin));
+             EXPECT_EQ(c->bumperId, -1);
+         }},
+        {"StopStateCpt", [&] { auto* c = make<StopStateCpt>(); EXPECT_EQ(c->elapsed, 0); EXPECT_EQ(c->duration, -1); }},
         {"GulperAIControllerCpt", [&] {
              auto* c = make<GulperAIControllerCpt>();
              EXPECT_EQ(c->percentages, (std::array<int32_t, 3>{75, 50, 25}));

@@ -1,0 +1,50 @@
+#include "game/characters/movement/MovementServices.h"
+
+#include "engine/ecs/Entity.h"
+#include "game/rules/RulesComponents.h"
+#include "game/rules/events/EventServices.h"
+#include "game/world/TiledWorld.h"
+#include "game/world/WorldComponents.h"
+
+namespace {
+MovementServices* s_installed = nullptr;
+} // namespace
+
+MovementServices& MovementServices::get() {
+    static MovementServices defaults;
+    return s_installed ? *s_installed : defaults;
+}
+
+void MovementServices::install(MovementServices* services) { s_installed = services; }
+
+void MovementServices::collectWormholes(const TiledWorld* tiles) {
+    m_wormholes.clear();
+    if (!tiles) return;
+    for (int32_t row = 0; row < tiles->getHeight(); ++row) {
+        for (int32_t column = 0; column < tiles->getWidth(); ++column) {
+            Kesto::Entity* tile = tiles->getTile(column, row);
+            if (tile && tile->getComponent<WormholeCpt>() && tile->getComponent<TransformCpt>()) m_wormholes.push_back(tile);
+        }
+    }
+}
+
+Kesto::Entity* MovementServices::findNearestWormhole(const Kesto::Vector2& position, float radius) {
+    Kesto::Entity* nearest = nullptr;
+    float best = radius * radius;
+    for (Kesto::Entity* wormhole : getWormholes()) {
+        const Kesto::Vector2 d = wormhole->getComponent<TransformCpt>()->position - position;
+        const float squared = d.dot(d);
+        if (squared < best) {
+            best = squared;
+            nearest = wormhole;
+        }
+    }
+    return nearest;
+}
+
+int32_t MovementServices::getBattleDifficulty() { return EventServices::getDefault().state().battle.difficulty; }
+
+void MovementServices::setDead(Kesto::Entity* entity, int64_t time) {
+    (void)time;
+    if (entity) entity->addComponent<DeadCpt>(nullptr, true);
+}
