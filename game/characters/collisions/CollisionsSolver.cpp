@@ -109,6 +109,7 @@ AARectangle CollisionsSolver::tileBox(const CollisionShape& shape, int32_t x, in
 void CollisionsSolver::solve() {
     m_currentTime = 0.0f;
     m_resolved.clear();
+    m_startOverlaps.clear();
     m_iterations = 0;
     const size_t count = std::min<size_t>(m_bodies.size(), ObjectGridT<unsigned short>::kNoHandle);
     m_states.resize(count);
@@ -242,7 +243,7 @@ void CollisionsSolver::testParties(const Party& a, const Party& b, CollisionCont
 
     // Start-overlap rule: boxes that already overlap meet at once, by their bottom types.
     if ((a.staticColl || b.staticColl) && as.intersects(bs)) {
-        if (ignores(a.bottomType, b.bottomType)) return;
+        if (ignores(a.bottomType, b.bottomType) || !firstStartOverlap(contact)) return;
         contact.time = m_currentTime;
         contact.normal = Vector2(0.0f, 0.0f);
         contact.bodyType = a.bottomType;
@@ -306,6 +307,16 @@ void CollisionsSolver::testParties(const Party& a, const Party& b, CollisionCont
             }
         }
     }
+}
+
+bool CollisionsSolver::firstStartOverlap(const CollisionContact& contact) {
+    for (const OverlapPair& pair : m_startOverlaps) {
+        if (pair.body == contact.body && pair.kind == contact.kind && pair.other == contact.other && pair.otherY == contact.otherY) {
+            return false;
+        }
+    }
+    m_startOverlaps.push_back({contact.body, contact.other, contact.otherY, contact.kind});
+    return true;
 }
 
 void CollisionsSolver::addContact(const CollisionContact& contact) {

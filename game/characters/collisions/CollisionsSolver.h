@@ -71,9 +71,9 @@ class CollisionsSolver {
 public:
     static constexpr uint32_t kMaxTypes = 32;
     static constexpr uint8_t kNoShape = 255;
-    // Every solve ends after this many iterations plus kIterationsPerBody per body: pairs that
-    // keep meeting at the same moment (a start overlap answered by Stop or Slide on both sides)
-    // cannot hold it forever.
+    // A start overlap is reported once per pair and solve (answered by Stop or Slide on both
+    // sides it would be found again at the same moment in every iteration), and every solve ends
+    // after this many iterations plus kIterationsPerBody per body.
     static constexpr uint32_t kMinIterations = 32;
     static constexpr uint32_t kIterationsPerBody = 4;
 
@@ -156,6 +156,8 @@ private:
     void testTile(uint16_t a, int32_t x, int32_t y, CollisionContact& contact);
     void testParties(const Party& a, const Party& b, CollisionContact& contact);
     bool acceptTime(float c, float& time) const;
+    // False when the pair of the contact already had its start overlap in this solve; else notes it.
+    bool firstStartOverlap(const CollisionContact& contact);
     void addContact(const CollisionContact& contact);
     void resolveContact(CollisionContact& contact);
     Kesto::AARectangle tileBox(const CollisionShape& shape, int32_t x, int32_t y) const;
@@ -171,5 +173,11 @@ private:
     float m_currentTime = 0.0f;
     bool m_excludeStartContacts = true;
     InlineVector<CollisionContact, 256> m_resolved;
+    // Pairs that met by their start overlap in this solve: body, kind, other, otherY.
+    struct OverlapPair {
+        uint16_t body, other, otherY;
+        int32_t kind;
+    };
+    InlineVector<OverlapPair, 16> m_startOverlaps;
     uint32_t m_iterations = 0;
 };

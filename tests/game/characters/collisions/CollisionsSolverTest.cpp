@@ -192,13 +192,21 @@ TEST_F(CollisionsSolverTest, AnIgnoreOnTheFirstSideSkipsThePair) {
     EXPECT_EQ(solve({a, b}).size(), 0u);
 }
 
-TEST_F(CollisionsSolverTest, AStopStopStartOverlapEndsAtTheIterationCap) {
+TEST_F(CollisionsSolverTest, PairsThatKeepMeetingAtOneMomentCannotHoldTheSolve) {
+    // A start overlap answered by Stop on both sides is reported once.
     solver->setPairResponses(1, 1, kStop, kStop);
-    const auto& resolved =
-        solve({makeBody(0, {0, 0, 1, 1}, {1, 0}, 1, true, true), makeBody(1, {0.5f, 0, 1.5f, 1}, {}, 1, false)});
+    const auto& once = solve({makeBody(0, {0, 0, 1, 1}, {1, 0}, 1, true, true), makeBody(1, {0.5f, 0, 1.5f, 1}, {}, 1, false)});
+    EXPECT_EQ(once.size(), 1u);
+    EXPECT_EQ(solver->getIterationCount(), 2u);
+    // Touching boxes answered by Detect on both sides meet again at c = 0 in every iteration
+    // while start contacts are accepted: the iteration cap ends the solve.
+    solver->setExcludeStartContacts(false);
+    solver->setPairResponses(1, 2, kDetect, kDetect);
+    const auto& capped = solve({makeBody(0, {0, 0, 1, 1}, {1, 0}, 1), makeBody(1, {1, 0, 2, 1}, {}, 2, false)});
     const uint32_t cap = CollisionsSolver::kMinIterations + 2 * CollisionsSolver::kIterationsPerBody;
     EXPECT_EQ(solver->getIterationCount(), cap);
-    EXPECT_EQ(resolved.size(), cap);
+    EXPECT_EQ(capped.size(), cap);
+    EXPECT_EQ(solver->getFinalPosition(0), Vector2(1.5f, 0.5f));
 }
 
 TEST_F(CollisionsSolverTest, AResponseValuePushesBackByWhatTheGapLacks) {
