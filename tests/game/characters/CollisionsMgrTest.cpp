@@ -253,11 +253,15 @@ TEST_F(CollisionsMgrTest, DeadAndInactiveActorsGiveNoBodyAndOthersKeepTheirListP
     idle->removeTag(kTagActive, true);
     Entity* spook = actor(ghost, {5, 1});
     gulper(g, {7, 1});
+    Entity* unset = gulper(g, {9, 1});
+    unset->getComponent<BoundingBoxCpt>()->reset(); // not computed yet: a zero box, never the unset corners
     (void)spook;
     mgr().rebuild();
     mgr().checkCollisions();
     const CollisionsSolver& solver = mgr().getSolver();
-    ASSERT_EQ(solver.getBodyCount(), 2u);
+    ASSERT_EQ(solver.getBodyCount(), 3u);
+    EXPECT_EQ(solver.getBody(2).owner, 4);
+    EXPECT_EQ(solver.getBody(2).startBox, AARectangle(0, 0, 0, 0));
     EXPECT_EQ(solver.getBody(0).owner, 2);
     EXPECT_EQ(solver.getBody(0).active, 0); // a ghost only waits to be found
     EXPECT_EQ(solver.getBody(1).owner, 3);

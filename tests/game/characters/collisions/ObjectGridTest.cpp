@@ -126,6 +126,12 @@ TEST(ObjectGridTest, InitEmptiesTheGridAndStrayHandlesAreIgnored) {
     grid.init({10, 10}, {1, 1});
     EXPECT_TRUE(query(grid, {0, 0, 9, 9}).empty());
     EXPECT_EQ(grid.insert({1, 1, 2, 2}, 1), 0);
+    // Rows are counted with the x cell size: a finer y cell size still files inside the level.
+    Grid flat;
+    flat.init({10, 10}, {1, 0.5f});
+    const uint16_t top = flat.insert({2.2f, 9.2f, 2.4f, 9.4f}, 5);
+    EXPECT_EQ(flat.getLocation(top).y, flat.getLevelDims(0).y - 1);
+    EXPECT_EQ(query(flat, {2.2f, 9.2f, 2.4f, 9.4f}), (std::vector<unsigned short>{5}));
     Grid bare; // no level yet: nothing can be filed
     EXPECT_EQ(bare.insert({1, 1, 2, 2}, 1), Grid::kNoHandle);
     EXPECT_TRUE(query(bare, {0, 0, 9, 9}).empty());
