@@ -3,6 +3,7 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
+#include "game/characters/collisions/CollisionComponents.h"
 #include "game/characters/movement/MovementComponents.h"
 #include "game/world/GameComponent.h"
 
@@ -39,12 +40,6 @@ struct CharacterState {
     int32_t characterOffset = 0;
 };
 
-// Collision type of each box side (left, right, up, down); type 1 is the wall of grid movement.
-struct CollisionState {
-    std::array<int32_t, 4> sideTypes{};
-    bool isWall() const { return sideTypes[0] == 1 && sideTypes[1] == 1 && sideTypes[2] == 1 && sideTypes[3] == 1; }
-};
-
 // A player's controller number (player slot + 1; 0 for none).
 struct ControllerState {
     int32_t controllerNum = 0;
@@ -76,7 +71,6 @@ struct GulperAIControllerState {
     int32_t controllerNum = 0;
 };
 
-GULPER_COMPONENT_WITH(CollisionCpt, CollisionState)
 GULPER_COMPONENT(HeroInteractionCpt)
 // While active, collisions are also tested at offset (the far end of a wormhole's tunnel).
 struct TeleportColliderState {
