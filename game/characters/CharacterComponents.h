@@ -3,6 +3,7 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
+#include "game/characters/input/LocalPlayerControllerCpt.h"
 #include "game/world/GameComponent.h"
 
 #include <array>
@@ -47,11 +48,6 @@ struct CharacterState {
 struct CollisionState {
     std::array<int32_t, 4> sideTypes{};
     bool isWall() const { return sideTypes[0] == 1 && sideTypes[1] == 1 && sideTypes[2] == 1 && sideTypes[3] == 1; }
-};
-
-// A player's controller number (player slot + 1; 0 for none).
-struct ControllerState {
-    int32_t controllerNum = 0;
 };
 
 struct GhostState {
@@ -100,7 +96,6 @@ GULPER_COMPONENT_WITH(CharacterCpt, CharacterState)
 GULPER_COMPONENT(MoveStateCpt)
 GULPER_COMPONENT_WITH(BumpStateCpt, BumpStateState)
 GULPER_COMPONENT(StopStateCpt)
-GULPER_COMPONENT_WITH(LocalPlayerControllerCpt, ControllerState)
 GULPER_COMPONENT(GhostControllerCpt)
 GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)
 GULPER_COMPONENT(PowerUpPelletAIControllerCpt)
