@@ -1,6 +1,8 @@
 #include "game/characters/input/BrovaInputMapper.h"
 
+#include "engine/files/FileMgr.h"
 #include "engine/input/InputCodes.h"
+#include "game/world/GameStartupServices.h"
 #include "tests/engine/input/InputFeed.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +347,26 @@ TEST_F(MapperTest, CountsAndPadQueries) {
     EXPECT_EQ(players(), (std::vector<Kind>{M, N, N, N}));
     mapper.setPlayerDevice(5, T); // no such player
     EXPECT_EQ(mapper.getPlayerDevice(5), N);
+}
+
+// The application's start-up step makes the game's mapper and reads the input map of the resource root.
+TEST(MapperStartUp, TheStartUpServiceMakesTheGamesMapperFromTheResourceRoot) {
+    InputTest::FeedInputMgr input;
+    const std::string savedRoot = FileMgr::getRoot();
+    FileMgr::setRoot(KESTO_RESOURCE_ROOT);
+    std::unique_ptr<InputMapper> made = GameStartupServices::get().createInputMapper();
+    FileMgr::setRoot(savedRoot.c_str());
+    auto* mapper = dynamic_cast<BrovaInputMapper*>(made.get());
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(BrovaInputMapper::getInstance(), mapper);
+    EXPECT_EQ(mapper->getPlayerDevice(1), Kind::MULTI);
+    // Arrows, WASD and each pad's button and stick.
+    EXPECT_EQ(mapper->getActionBindCount(BrovaInputMapper::multiActionId(kLeft)), 10);
+
+    input.next[{InputDevice::kKeyboard, InputCode::kKeyLeft}] = 1.0f;
+    input.update(16);
+    mapper->update();
+    EXPECT_TRUE(mapper->isActionJustPressed(BrovaInputMapper::multiActionId(kLeft)));
 }
 
 TEST(MapperLifetime, LeavesTheInputManagerWhenDestroyed) {
