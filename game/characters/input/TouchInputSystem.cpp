@@ -4,6 +4,7 @@
 #include "engine/core/log/Log.h"
 #include "game/characters/input/InputDirections.h"
 #include "game/world/GameParams.h"
+#include "platform/IPDeviceMgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,13 +75,23 @@ void TouchInputSystem::addSample(int32_t x, int32_t y) {
 bool TouchInputSystem::travelReaches(float dx, float dy, bool released) {
     const BrovaGlobalParams& params = getBrovaGlobalParams();
     DeviceMgr* device = DeviceMgr::getSingleton();
-    if (device && device->getDensity() > 0.0f && device->getLogicalWidth() > 0 && device->getLogicalHeight() > 0 &&
-        device->getPhysicalWidth() > 0 && device->getPhysicalHeight() > 0) {
+    const bool sized = device && device->getLogicalWidth() > 0 && device->getLogicalHeight() > 0 &&
+                       device->getPhysicalWidth() > 0 && device->getPhysicalHeight() > 0;
+    // The platform's device manager says whether the density was measured or only assumed.
+    const auto* platform = dynamic_cast<IPDeviceMgr*>(device);
+    const bool measured = device && device->getDensity() > 0.0f && (!platform || platform->isDensityMeasured());
+    if (sized && measured) {
         const float threshold = released ? params.deadZoneSizeCmSwipe : params.deadZoneSizeCm;
         return device->toLogicalScale(dx, dy) >= threshold;
     }
+    // The travel in the screen's pixels (in logical units while the screen's size is unknown).
+    Vector2 travel(dx, dy);
+    if (sized) {
+        travel.x *= static_cast<float>(device->getPhysicalWidth()) / static_cast<float>(device->getLogicalWidth());
+        travel.y *= static_cast<float>(device->getPhysicalHeight()) / static_cast<float>(device->getLogicalHeight());
+    }
     const float threshold = released ? params.deadZoneSizePixelsSwipe : params.deadZoneSizePixels;
-    return Vector2(dx, dy).length() >= threshold;
+    return travel.length() >= threshold;
 }
 
 Direction TouchInputSystem::getSwipeDirection(int32_t touch, const Vector2& motion) {

@@ -72,10 +72,11 @@ public:
     // The number of latest samples a swipe is measured over: "deadZoneFramesDelay" kept within 1
     // to 100 (a value outside is reported once and clamped).
     static int32_t frameWindow();
-    // The travel's length on the screen in centimetres (through the device's density), or, where
-    // the device knows no density or screen size, its length in logical units against the pixel
-    // settings "deadZoneSizePixels" and "deadZoneSizePixelsSwipe": whether it reaches the
-    // threshold of the held (or, when released, the lift) phase.
+    // Whether the travel (in logical touch units) reaches the threshold of the held phase (or,
+    // released, of the lift): its length on the screen in centimetres through the device's
+    // density ("deadZoneSizeCm", "deadZoneSizeCmSwipe"); where the density is unknown (a desktop
+    // display that reports no DPI, a device without one) or the screen has no size, its length in
+    // the screen's pixels against "deadZoneSizePixels" and "deadZoneSizePixelsSwipe".
     static bool travelReaches(float dx, float dy, bool released);
 
     const Track& getTrack() const { return m_track; }

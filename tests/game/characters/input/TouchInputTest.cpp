@@ -186,9 +186,9 @@ TEST(TouchDistance, CentimetresFromTheDensityWithThePixelSettingsAsFallback) {
         {"half the logical units on a screen twice as fine", true, 3840, 50.0f, false, true},
         {"0.1 cm at the lift", true, 1920, 10.0f, true, true},
         {"under 0.1 cm at the lift", true, 1920, 9.0f, true, false},
-        {"no density: 100 units", false, 3840, 100.0f, false, true},
-        {"no density: 99 units", false, 3840, 99.0f, false, false},
-        {"no density: 10 units at the lift", false, 3840, 10.0f, true, true},
+        {"no density: 100 pixels", false, 3840, 50.0f, false, true},
+        {"no density: 98 pixels", false, 3840, 49.0f, false, false},
+        {"no density: 10 pixels at the lift", false, 3840, 5.0f, true, true},
     };
     for (const Case& c : cases) {
         std::unique_ptr<DeviceMgr> device = c.density ? std::make_unique<DeviceMgr>() : std::make_unique<NoDensity>();
@@ -196,40 +196,58 @@ TEST(TouchDistance, CentimetresFromTheDensityWithThePixelSettingsAsFallback) {
         device->setLogicalSize(1920, 1080);
         EXPECT_EQ(TouchInputSystem::travelReaches(c.dx, 0.0f, c.released), c.reaches) << c.what;
     }
-    // Without a device manager, the pixel settings.
+    // Without a device manager, logical units against the pixel settings.
     EXPECT_TRUE(TouchInputSystem::travelReaches(0.0f, 100.0f, false));
     EXPECT_FALSE(TouchInputSystem::travelReaches(0.0f, 99.0f, false));
 }
 
-// On the desktop the mouse is the finger: its drag, measured through the display's DPI.
-TEST(TouchDesktop, TheMouseDragSwipesByTheDisplaysDensity) {
-    KestoTest::FakeTimeMgr time;
-    IPDeviceMgr device;
-    IPDeviceMgr::DisplayInfo display;
-    display.pixelWidth = 3840;
-    display.pixelHeight = 2160;
-    display.dotsPerInch = 254.0f; // 100 pixels a centimetre
-    device.initFrom(display, "x86_64", IPDeviceMgr::Idiom::Desktop);
-    device.setLogicalSize(1920, 1080); // 1 cm = 50 logical units
-    sharedTouch() = SharedTouchState();
-    IPInputMgr input;
-    GameWorld world;
-    TouchInputSystem* touch = world.m_touchInputSystem;
-    touch->userActivate();
+// On the desktop the mouse is the finger: its drag is measured through the display's DPI, or,
+// when the display reports none, in pixels against the pixel settings.
+TEST(TouchDesktop, TheMouseDragSwipesByTheDisplaysDensityOrThePixelSettings) {
+    struct Case {
+        const char* what;
+        float dotsPerInch;
+        float pixelSetting;
+        std::vector<Direction> answers;
+    } cases[] = {
+        // 100 pixels a centimetre on a screen of twice the logical size: 1 cm is 50 logical units;
+        // 55 units at the fourth frame, the 15 units (0.3 cm) left at the lift.
+        {"254 dpi", 254.0f, 100.0f, {NONE, NONE, NONE, RIGHT, NONE, RIGHT, NONE}},
+        // The setting wins over the density the engine assumes: 40 pixels are 20 logical units.
+        {"no dpi, 40 pixels", 0.0f, 40.0f, {NONE, RIGHT, RIGHT, NONE, RIGHT, NONE, NONE}},
+    };
+    const BrovaGlobalParams saved = getBrovaGlobalParams();
+    for (const Case& c : cases) {
+        getBrovaGlobalParams().deadZoneSizePixels = c.pixelSetting;
+        KestoTest::FakeTimeMgr time;
+        IPDeviceMgr device;
+        IPDeviceMgr::DisplayInfo display;
+        display.pixelWidth = 3840;
+        display.pixelHeight = 2160;
+        display.dotsPerInch = c.dotsPerInch;
+        device.initFrom(display, "x86_64", IPDeviceMgr::Idiom::Desktop);
+        EXPECT_EQ(device.isDensityMeasured(), c.dotsPerInch > 0.0f) << c.what;
+        device.setLogicalSize(1920, 1080);
+        sharedTouch() = SharedTouchState();
+        IPInputMgr input;
+        GameWorld world;
+        TouchInputSystem* touch = world.m_touchInputSystem;
+        touch->userActivate();
 
-    std::vector<Direction> answers;
-    const SharedTouchState path[] = {{600, 300, 1, 1}, {620, 300, 1, 0}, {640, 300, 1, 0}, {655, 300, 1, 0},
-                                     {670, 300, 1, 0}, {670, 300, 0, 0}, {670, 300, 0, 0}};
-    for (const SharedTouchState& s : path) {
-        sharedTouch() = s;
-        input.update(16);
-        answers.push_back(touch->getDirection(Vector2(0.0f, 0.0f)));
-        touch->paint(nullptr);
+        std::vector<Direction> answers;
+        const SharedTouchState path[] = {{600, 300, 1, 1}, {620, 300, 1, 0}, {640, 300, 1, 0}, {655, 300, 1, 0},
+                                         {670, 300, 1, 0}, {670, 300, 0, 0}, {670, 300, 0, 0}};
+        for (const SharedTouchState& s : path) {
+            sharedTouch() = s;
+            input.update(16);
+            answers.push_back(touch->getDirection(Vector2(0.0f, 0.0f)));
+            touch->paint(nullptr);
+        }
+        EXPECT_EQ(answers, c.answers) << c.what;
+        touch->userDeactivate();
+        sharedTouch() = SharedTouchState();
     }
-    // 55 units (1.1 cm) at the fourth frame; the remaining 15 units (0.3 cm) at the lift.
-    EXPECT_EQ(answers, (std::vector<Direction>{NONE, NONE, NONE, RIGHT, NONE, RIGHT, NONE}));
-    touch->userDeactivate();
-    sharedTouch() = SharedTouchState();
+    getBrovaGlobalParams() = saved;
 }
 
 } // namespace
