@@ -46,6 +46,7 @@ TEST_F(ControlTest, KeyPressesByDeviceKind) {
         Direction expected; // NONE: the wish stays as it was (RIGHT)
     } cases[] = {
         {"first key set: down beats left", Kind::K1, {kDownKey, kLeftKey}, DOWN},
+        {"first key set: down beats up", Kind::K1, {kUpKey, kDownKey, kRightKey}, DOWN},
         {"first key set: up beats left and right", Kind::K1, {kLeftKey, kUpKey, kRightKey}, UP},
         {"first key set: left beats right", Kind::K1, {kRightKey, kLeftKey}, LEFT},
         {"first key set ignores the second", Kind::K1, {kWKey}, NONE},

@@ -61,7 +61,8 @@ struct Finger {
 
 class TouchPaths : public TouchTest {
 protected:
-    std::vector<Direction> run(const std::vector<Finger>& path, const Vector2& motion = Vector2(0.0f, 0.0f)) {
+    std::vector<Direction> run(const std::vector<Finger>& path, const Vector2& motion = Vector2(0.0f, 0.0f),
+                               bool paint = true) {
         std::vector<Direction> answers;
         for (const Finger& f : path) {
             input.nextTouch = {f.down, f.x, f.y};
@@ -69,7 +70,7 @@ protected:
             answers.push_back(touch()->getDirection(motion));
             // Every query in the frame answers the same.
             EXPECT_EQ(touch()->getDirection(motion), answers.back());
-            touch()->paint(nullptr);
+            if (paint) touch()->paint(nullptr);
         }
         return answers;
     }
@@ -126,6 +127,15 @@ TEST_F(TouchPaths, SwipesByDistanceAndTime) {
         EXPECT_EQ(hits(run(c.path)), c.expected) << c.what;
         run({{false, 0, 0}, {false, 0, 0}});
     }
+}
+
+// Where nothing paints the world, the next touch event cuts the track back: a swipe is still
+// answered once, and the lift does not answer it again.
+TEST_F(TouchPaths, WithoutAPaintTheNextTouchEventCutsTheTrack) {
+    EXPECT_EQ(hits(run(drag(500, 500, line(500, 500, 20, 12.0f, 0.0f)), Vector2(0.0f, 0.0f), false)),
+              (std::vector<std::pair<size_t, Direction>>{{9, RIGHT}, {18, RIGHT}, {21, RIGHT}}));
+    EXPECT_EQ(hits(run(drag(500, 500, line(500, 500, 4, -30.0f, 0.0f)), Vector2(0.0f, 0.0f), false)),
+              (std::vector<std::pair<size_t, Direction>>{{4, LEFT}}));
 }
 
 TEST_F(TouchPaths, TheSwipeIsReadAgainstTheCharactersMotion) {
