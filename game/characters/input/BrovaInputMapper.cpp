@@ -1,6 +1,10 @@
 #include "game/characters/input/BrovaInputMapper.h"
 
+#include "engine/core/log/Log.h"
 #include "engine/input/InputCodes.h"
+#include "engine/reflection/ReadLua.h"
+
+#include <algorithm>
 
 #include <string>
 
@@ -59,9 +63,19 @@ void BrovaInputMapper::initActions() {
 }
 
 bool BrovaInputMapper::loadInputConfig(const char* directory, const char* path) {
-    // readConfig reports a file it cannot load; the actions then keep no binds.
-    const bool read = readConfig(path, kConfigTable, directory);
-    if (read) dropDuplicateBinds();
+    ReadLua reader;
+    const bool read = reader.loadFile(path, directory);
+    if (read) {
+        reflectTop(reader, *this, kConfigTable);
+        dropDuplicateBinds();
+    } else {
+        // One line: the reader's text without its own line ends. The actions keep no binds.
+        std::string reason = reader.errorText;
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+        logMessage("[input] cannot load %s, no key is bound: %s\n", path ? path : "", reason.c_str());
+    }
+    reader.close();
     rebuildMultiBinds();
     return read;
 }

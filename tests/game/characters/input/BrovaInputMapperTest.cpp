@@ -1,5 +1,6 @@
 #include "game/characters/input/BrovaInputMapper.h"
 
+#include "engine/core/log/Log.h"
 #include "engine/files/FileMgr.h"
 #include "engine/input/InputCodes.h"
 #include "game/world/GameStartupServices.h"
@@ -28,6 +29,22 @@ std::vector<std::pair<int, int>> bindsOf(const BrovaInputMapper& mapper, int32_t
         for (const Bind& b : action->binds) out.emplace_back(b.device, b.code);
     }
     return out;
+}
+
+// The log lines written while the call runs.
+template <class Call>
+std::vector<std::string> logged(const Call& call) {
+    std::FILE* file = std::tmpfile();
+    std::FILE* saved = getLogFile();
+    setLogFile(file);
+    call();
+    setLogFile(saved);
+    std::vector<std::string> lines;
+    std::rewind(file);
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) lines.emplace_back(line);
+    std::fclose(file);
+    return lines;
 }
 
 // A folder of the test's own holding the files it writes.
@@ -93,7 +110,9 @@ TEST_F(MapperTest, ActionsHaveTheirFixedIdsAndNames) {
 
 TEST_F(MapperTest, WithoutTheFilePlayerOneIsMultiAndNothingIsEverPressed) {
     TempFolder folder; // no input map inside
-    EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str()));
+    const std::vector<std::string> lines = logged([&] { EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str())); });
+    ASSERT_EQ(lines.size(), 1u) << lines[0] << lines.back();
+    EXPECT_NE(lines[0].find("Config/InputMap/InputConfig.lua"), std::string::npos) << lines[0];
     EXPECT_EQ(players(), (std::vector<Kind>{Kind::MULTI, Kind::NONE, Kind::NONE, Kind::NONE}));
     for (int32_t code = 0; code <= InputCode::kLastPointer; ++code) {
         for (int32_t device = 0; device < InputDevice::kCount; ++device) input.next[{device, code}] = 1.0f;
@@ -153,7 +172,9 @@ TEST_F(MapperTest, FileBindsFillTheSetsAndMultiTakesTheirUnion) {
 TEST_F(MapperTest, AnUnparsableFileLeavesEveryActionUnbound) {
     TempFolder folder;
     folder.write("inputMap = { actionStructVector = { { action = \"K1_LEFT\", binds = { \"KEYBOARD-LEFT\" ");
-    EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str()));
+    const std::vector<std::string> lines = logged([&] { EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str())); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot load Config/InputMap/InputConfig.lua"), std::string::npos) << lines[0];
     for (int32_t id = 0; id < BrovaInputMapper::kActionCount; ++id) EXPECT_EQ(mapper.getActionBindCount(id), 0) << id;
 }
 

@@ -1,5 +1,6 @@
 #include "game/characters/input/TouchInputSystem.h"
 
+#include "engine/core/log/Log.h"
 #include "platform/IPDeviceMgr.h"
 #include "platform/IPInputMgr.h"
 #include "platform/TouchState.h"
@@ -156,7 +157,15 @@ TEST_F(TouchPaths, TheFrameWindowIsKeptInsideTheRing) {
     } cases[] = {{0, 1, 0}, {-5, 1, 0}, {1, 1, 0}, {30, 30, 0}, {100, 100, 5}, {1000, 100, 5}};
     for (const Case& c : cases) {
         getBrovaGlobalParams().deadZoneFramesDelay = c.setting;
+        // A value outside 1 to 100 is reported once, however often it is read.
+        std::FILE* file = std::tmpfile();
+        std::FILE* saved = getLogFile();
+        setLogFile(file);
         EXPECT_EQ(TouchInputSystem::frameWindow(), c.window) << c.setting;
+        EXPECT_EQ(TouchInputSystem::frameWindow(), c.window) << c.setting;
+        setLogFile(saved);
+        EXPECT_EQ(std::ftell(file) > 0, c.setting != c.window) << c.setting;
+        std::fclose(file);
         // 2.5 units a frame for 200 frames (500 units, never lifted): a window of 30 samples spans
         // 72.5 units, too short; one of 100 samples holds every cm of it.
         std::vector<Finger> path = drag(500, 500, line(500, 500, 200, 2.5f, 0.0f));
