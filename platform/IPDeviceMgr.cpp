@@ -130,6 +130,7 @@ void IPDeviceMgr::initFrom(const DisplayInfo& display, const char* modelIdentifi
     screen.viewportHeight = display.pixelHeight;
 
     m_modelCode = modelCodeFromIdentifier(modelIdentifier, m_modelCode);
+    m_densityMeasured = true;
     float density = 0.0f;
     if (densityOfModelCode(m_modelCode, density)) {
         m_density = density;
@@ -151,6 +152,7 @@ void IPDeviceMgr::initFrom(const DisplayInfo& display, const char* modelIdentifi
     default:
         // A machine without a model table: the display's own density when it reports one.
         if (display.dotsPerInch > 0.0f) m_density = densityOfDpi(display.dotsPerInch);
+        m_densityMeasured = display.dotsPerInch > 0.0f;
         break;
     }
 }

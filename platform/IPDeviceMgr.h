@@ -32,6 +32,9 @@ public:
     uint64_t getFreeMemory() override;
     bool isUnmatchedModel() override { return m_modelCode == 1; }
     float getDensity() override { return m_density; }
+    // Whether the density comes from the machine's model, its idiom or the display's own report;
+    // false while it is the default of a desktop whose display reports no DPI.
+    bool isDensityMeasured() const { return m_densityMeasured; }
 
     int32_t getModelCode() const { return m_modelCode; }
     float getNativeScale() const { return m_nativeScale; }
@@ -54,6 +57,7 @@ private:
     float m_nativeScale = 1.0f;
     int32_t m_modelCode = 1;
     float m_density = kDefaultDensity;
+    bool m_densityMeasured = false;
 };
 
 } // namespace Kesto

@@ -4,6 +4,7 @@
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
+#include "game/characters/input/LocalPlayerControllerCpt.h"
 #include "game/characters/movement/MovementComponents.h"
 #include "game/world/GameComponent.h"
 
@@ -38,11 +39,6 @@ struct CharacterState {
     int64_t stateStartTime = -1;
     // Handed out by the character system in creation order.
     int32_t characterOffset = 0;
-};
-
-// A player's controller number (player slot + 1; 0 for none).
-struct ControllerState {
-    int32_t controllerNum = 0;
 };
 
 struct GhostState {
@@ -98,7 +94,6 @@ public:
     static MoveStateCpt* switchToMoveState(CharacterCpt& character);
 };
 GULPER_COMPONENT_GD(CharacterCpt, ::Kesto::ComponentGD<CharacterCpt>)
-GULPER_COMPONENT_WITH(LocalPlayerControllerCpt, ControllerState)
 GULPER_COMPONENT(GhostControllerCpt)
 GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)
 GULPER_COMPONENT(PowerUpPelletAIControllerCpt)

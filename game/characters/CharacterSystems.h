@@ -5,6 +5,8 @@
 #include "engine/input/InputMgr.h"
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/input/LocalPlayerControllerSystem.h"
+#include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/movement/MovementSystem.h"
 
 #include <cstdint>
@@ -26,13 +28,6 @@ class GulperAIControllerSystem : public GameSystem<GulperAIControllerSystem> {
 public:
     explicit GulperAIControllerSystem(Kesto::World* world)
         : GameSystem<GulperAIControllerSystem>(world, "GulperAIControllerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class LocalPlayerControllerSystem : public GameSystem<LocalPlayerControllerSystem> {
-public:
-    explicit LocalPlayerControllerSystem(Kesto::World* world)
-        : GameSystem<LocalPlayerControllerSystem>(world, "LocalPlayerControllerSystem") {}
     void update(int64_t ms) { (void)ms; }
 };
 
@@ -92,11 +87,3 @@ public:
     void releaseHook(Kesto::Entity* child) { (void)child; }
 };
 
-// Turns touches and swipes into directions per player.
-class TouchInputSystem : public GameSystem<TouchInputSystem>, public Kesto::TouchScreenListener {
-public:
-    explicit TouchInputSystem(Kesto::World* world) : GameSystem<TouchInputSystem>(world, "TouchInputSystem") {}
-    void onTouchDown(int32_t, int32_t) override {}
-    void onTouchMove(int32_t, int32_t, int32_t, int32_t) override {}
-    void onTouchUp(int32_t, int32_t) override {}
-};

@@ -1,6 +1,7 @@
 #include "game/world/GameStartupServices.h"
 
 #include "engine/input/InputMapper.h"
+#include "game/characters/input/BrovaInputMapper.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/profiler/ProfilerGUI.h"
 #include "engine/debugui/DebugWindows.h"
@@ -36,7 +37,10 @@ GameStartupServices& GameStartupServices::get() {
 void GameStartupServices::install(GameStartupServices* services) { s_installed = services; }
 
 std::unique_ptr<Kesto::InputMapper> GameStartupServices::createInputMapper() {
-    return std::make_unique<Kesto::InputMapper>();
+    auto mapper = std::make_unique<BrovaInputMapper>();
+    mapper->initActions();
+    mapper->loadInputConfig();
+    return mapper;
 }
 
 bool GameStartupServices::isDebugToolsEnabled() { return getConfig().useDevMenu; }

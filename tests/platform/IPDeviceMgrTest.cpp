@@ -73,6 +73,7 @@ TEST(IPDeviceMgrTest, InitFromPlatformAnswers) {
         EXPECT_EQ(device.getModelCode(), 1);
         EXPECT_TRUE(device.isUnmatchedModel());
         EXPECT_FLOAT_EQ(device.getDensity(), 100.0f);
+        EXPECT_TRUE(device.isDensityMeasured());
         EXPECT_EQ(device.getPhysicalWidth(), 1280);
     }
 }
@@ -116,6 +117,7 @@ TEST(IPDeviceMgrTest, HeadlessInitAndFreeMemory) {
     EXPECT_EQ(device.getPhysicalWidth(), IPDeviceMgr::kHeadlessWidth);
     EXPECT_EQ(device.getPhysicalHeight(), IPDeviceMgr::kHeadlessHeight);
     EXPECT_FLOAT_EQ(device.getDensity(), DeviceMgr::kDefaultDensity);
+    EXPECT_FALSE(device.isDensityMeasured()); // no display to report a DPI
     EXPECT_GT(device.getFreeMemory(), 0u);
     EXPECT_EQ(IPDeviceMgr::freeMemoryOf(3 << 20, 4096), 12884901888ull); // 12 GiB stays whole
     EXPECT_EQ(IPDeviceMgr::freeMemoryOf(-1, 4096), 0u);

@@ -1,6 +1,7 @@
 -- Key bindings of the game's actions. A bind is "DEVICE-KEY": DEVICE is PAD_0 to PAD_8,
 -- KEYBOARD, MOUSE or ANY_PAD (the key on every pad); names ignore letter case. A combo binds
--- up to three keys that must be held together. The MULTI actions take every set's binds.
+-- up to three keys that must be held together. The MULTI actions take every set's binds at
+-- start-up, whatever is written for them here.
 inputMap =
 {
 	actionStructVector =
@@ -131,6 +132,26 @@ inputMap =
 		{
 			action = "PAD3_DOWN",
 			binds = { "PAD_3-DOWN", "PAD_3-STICK_LEFT_Y_NEG" },
+			comboBinds = { },
+		},
+		{
+			action = "MULTI_LEFT",
+			binds = { },
+			comboBinds = { },
+		},
+		{
+			action = "MULTI_RIGHT",
+			binds = { },
+			comboBinds = { },
+		},
+		{
+			action = "MULTI_UP",
+			binds = { },
+			comboBinds = { },
+		},
+		{
+			action = "MULTI_DOWN",
+			binds = { },
 			comboBinds = { },
 		},
 	},

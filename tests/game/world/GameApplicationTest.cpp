@@ -5,6 +5,7 @@
 #include "engine/files/File.h"
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMapper.h"
+#include "game/characters/input/BrovaInputMapper.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/SpriteBatcher.h"
@@ -140,7 +141,9 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
         "mapper", "skins", "menutexts"};
     EXPECT_EQ(services.calls, expected);
     EXPECT_FALSE(app.isProfilerShown());
-    EXPECT_NE(GAMEApplication::getInputMapper(), nullptr);
+    // The game's own mapper, with its actions.
+    EXPECT_NE(dynamic_cast<BrovaInputMapper*>(GAMEApplication::getInputMapper()), nullptr);
+    EXPECT_EQ(GAMEApplication::getInputMapper()->findActionIdByName("MULTI_DOWN"), 28);
     EXPECT_NE(app.getLoadingThread(), nullptr);
     Kesto::Graphic* current = Kesto::Graphic::getCurrent();
     ASSERT_NE(current, nullptr);
