@@ -2,6 +2,7 @@
 
 #include "engine/app/GameElement.h"
 #include "engine/ecs/EntityFilter.h"
+#include "engine/reflection/ReadLua.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/online/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
@@ -308,6 +309,25 @@ TEST_F(LifeCycleTest, ComponentsCopyTheirStateAndDefinitionsReadTheirKeys) {
     EXPECT_FALSE(a->getComponent<DeadCpt>()->hasDebugView(4));
     AutoKillCptGD gd = definition(0, 0.0f, "");
     EXPECT_EQ(gd.nextEntityHash, 0u);
+
+    ReadLua reader;
+    const char* text = "ak = { type = 1, timeOut = 1.2345, nextEntity = 'puff_of_smoke' } k = { infiniteKiller = true }";
+    ASSERT_TRUE(reader.loadBuffer(text, 0));
+    reflectTop(reader, gd, "ak");
+    EXPECT_EQ(gd.type, 1);
+    EXPECT_FLOAT_EQ(gd.timeOut, 1.2345f);
+    EXPECT_EQ(gd.nextEntityHash, HashedName("puff_of_smoke").value);
+    EXPECT_STREQ(lookupHashedName(gd.nextEntityHash), "puff_of_smoke");
+    KillerCptGD killer;
+    reflectTop(reader, killer, "k");
+    EXPECT_TRUE(killer.infiniteKiller);
+    // 1.2345 s counts down from 1234 ms.
+    Entity* e = timed(gd);
+    gd.type = 0;
+    autoKill().update(0);
+    EXPECT_EQ(e->getComponent<AutoKillCpt>()->countdown, 1234.0f);
+    game.engine->destroyActor(e);
+    game.world().m_destroyEntityMgr->update(true);
 }
 
 } // namespace
