@@ -10,7 +10,6 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameParams.h"
-#include "game/world/TiledWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -115,20 +114,20 @@ TEST_F(LifeCycleTest, MarkedEntitiesLiveOneMoreFrameWithoutActiveOrGoAtOnceOnReq
     EXPECT_STREQ(game.world().m_destroyEntityMgr->getAllFilter()->getName(), "Destroy All Entities Filter");
 }
 
-TEST_F(LifeCycleTest, AMarkedTileInTheVisibleRectangleHasItsViewReleasedAndLeavesItsCell) {
-    TiledWorld tiles(game.engine.get(), &game.world());
-    tiles.setSize(4, 4);
+TEST_F(LifeCycleTest, AMarkedEntityInTheCullingRegionButNotListedHasItsViewReleased) {
+    // A tile inside the visible rectangle: Culled without being an active actor.
     Entity* tile = game.world().createEntity();
     tile->addTag(kTagTile, true);
     tile->addTag(kTagCulled, true);
     tile->addComponent<ViewLayerCpt>();
-    tiles.setTile(1, 2, tile);
-    game.engine->destroyActor(tile);
+    Entity* listed = game.spawnActive("hero", 1, 1);
+    listed->addTag(kTagCulled, true);
+    for (Entity* e : {tile, listed}) game.engine->destroyActor(e);
     game.world().m_destroyEntityMgr->update(true);
     EXPECT_EQ(std::count(game.views.released.begin(), game.views.released.end(), tile), 1);
+    EXPECT_EQ(std::count(game.views.released.begin(), game.views.released.end(), listed), 1);
     EXPECT_FALSE(isLive(tile));
-    // The engine's tiled world is not this one: the cell keeps its pointer, which is cleared here.
-    tiles.setTile(1, 2, nullptr);
+    EXPECT_FALSE(isLive(listed));
 }
 
 TEST_F(LifeCycleTest, AutoKillCountsTheTimeOutDownByType) {

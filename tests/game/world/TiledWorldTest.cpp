@@ -3,6 +3,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/presentation/PresentationComponents.h"
 #include "game/world/ActorBounds.h"
 #include "game/world/TiledWorld.h"
 
@@ -212,6 +213,22 @@ TEST_F(TiledWorldTest, AnActorDestroyedWhileParkedLeavesTheGrid) {
     game.engine->unloadLevel();
     EXPECT_EQ(grid().size(), 0u);
     EXPECT_FALSE(game.world().getEntityMgr().isLive(kept));
+}
+
+TEST_F(TiledWorldTest, AMarkedTileLeavesItsCellWhenItIsDestroyed) {
+    game.startPlay();
+    Entity* visible = tiles().getTile(10, 12);
+    Entity* hidden = tiles().getTile(1, 1);
+    ASSERT_TRUE(visible->hasTag(kTagCulled));
+    visible->addComponent<ViewLayerCpt>();
+    for (Entity* tile : {visible, hidden}) game.engine->destroyActor(tile);
+    game.frames(2);
+    EXPECT_EQ(tiles().getTile(10, 12), nullptr);
+    EXPECT_EQ(tiles().getTile(1, 1), nullptr);
+    EXPECT_EQ(std::count(game.views.released.begin(), game.views.released.end(), visible), 1);
+    EXPECT_EQ(std::count(game.views.released.begin(), game.views.released.end(), hidden), 0);
+    // The unload destroys the other tiles only (the ASan build checks it).
+    game.engine->unloadLevel();
 }
 
 TEST_F(TiledWorldTest, LevelStartTagsOnlyTheVisibleTilesAndUntagsParkedActors) {
