@@ -50,6 +50,7 @@ void AutoKillSystem::update(int64_t ms) {
     if (!m_filter) return;
     for (Entity* entity : m_filter->getJustAdded()) {
         AutoKillCpt* component = entity->getComponent<AutoKillCpt>();
+        if (!component) continue;
         const auto* gd = static_cast<const AutoKillCptGD*>(component->getGD());
         const float timeOut = gd ? gd->timeOut : 0.0f;
         component->countdown = static_cast<float>(static_cast<int64_t>(timeOut * 1000.0f));
