@@ -21,6 +21,7 @@
 #include "game/world/WorldSystems.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Kesto;
 
@@ -159,12 +160,21 @@ bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
     const TransformCpt* seeker = entity->getComponent<TransformCpt>();
     GameEngine* engine = GameEngine::getInstance();
     if (!seeker || !engine) return false;
-    for (Entity* candidate : engine->getActiveActors()) {
-        if (candidate == entity || !candidate->getComponent<GulperCpt>() || isDead(candidate) || !candidate->hasTag(kTagActive)) continue;
+    const auto near = [&](const Entity* candidate) {
+        if (candidate == entity || !candidate->getComponent<GulperCpt>() || isDead(candidate) || !candidate->hasTag(kTagActive)) return false;
         const TransformCpt* at = candidate->getComponent<TransformCpt>();
-        if (!at) continue;
+        if (!at) return false;
         const float dx = at->position.x - seeker->position.x, dy = at->position.y - seeker->position.y;
-        if (std::sqrt(dx * dx + dy * dy) <= radius) return true;
+        return std::sqrt(dx * dx + dy * dy) <= radius;
+    };
+    for (Entity* candidate : engine->getActiveActors()) {
+        if (near(candidate)) return true;
+    }
+    // Title characters parked just off the screen count as well.
+    const Vector2 p = seeker->position;
+    for (EntityGrid::Query q = engine->getEntityGrid().query(AARectangle(p.x - radius, p.y - radius, p.x + radius, p.y + radius));
+         !q.isEnd(); q.next()) {
+        if (near(q.current())) return true;
     }
     return false;
 }

@@ -62,7 +62,8 @@ public:
     // The character is simulated on this device: always offline; online, a character played from
     // another device is not, a local player's is, and the others are simulated by the host.
     static bool isSimulatedLocally(const Kesto::Entity* entity);
-    // A living, active title character lies within radius of the entity's position.
+    // A living title character carrying Active (listed or parked) lies within radius of the
+    // entity's position.
     static bool isTitleCharacterNear(const Kesto::Entity* entity, float radius);
 
     // "DeadFilter": DeadCpt and the tag Active.

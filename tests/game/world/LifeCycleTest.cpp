@@ -253,6 +253,11 @@ TEST_F(LifeCycleTest, TheSafetyWaitHoldsWhileATitleCharacterIsNear) {
         getBattleConfig().ghostRespawnSafetyRadius = 5.0f;
         Entity* ghost = deadGhost(10.0f, 10.0f, 0);
         Entity* hero = titleCharacter(10.0f + c.distance, 10.0f);
+        // Parked off the screen, it counts the same.
+        if (c.mode == MatchServices::kModeLearn) {
+            game.engine->deactivateActor(hero);
+            game.engine->getEntityGrid().add(AARectangle(10.0f + c.distance, 10.0f, 10.0f + c.distance, 10.0f), hero);
+        }
         game.events.posted.clear();
         dead().update(5000);
         EXPECT_EQ(respawns().size(), c.posted ? 1u : 0u) << c.mode << " " << c.onlyWhenSafe << " " << c.distance;
