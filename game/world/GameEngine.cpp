@@ -44,6 +44,7 @@ GameEngine::GameEngine() {
 GameEngine::~GameEngine() {
     // Entities first (with the systems' deactivation), then the level-wide objects, the
     // factory and the managers, then the lists and the world itself.
+    m_entityGrid.clear();
     m_world->clear();
     m_tiledWorld.reset();
     m_actorFactory.reset();
@@ -210,6 +211,10 @@ void GameEngine::startLevel() {
             if (Entity* tile = m_tiledWorld->getTile(column, row)) tile->removeTag(kTagCulled, true);
         }
     }
+    const AARectangle level(0.0f, 0.0f, static_cast<float>(m_tiledWorld->getWidth()), static_cast<float>(m_tiledWorld->getHeight()));
+    for (EntityGrid::RectIterator it = m_entityGrid.beginRect(level, true); !it.isEnd(); it.next()) {
+        it.current()->removeTag(kTagCulled, true);
+    }
     m_tiledWorld->addCulledTagInRect(true);
 }
 
@@ -279,6 +284,8 @@ int32_t GameEngine::execute(int64_t dt) {
     {
         KESTO_PROFILE_SCOPE("GameEngine::Manage Actors Activations");
         activateSpawnedActors();
+        desactivateActors();
+        activateActors();
     }
     if (!m_gameStarted && MatchServices::get().getUIState() != 0) m_gameStarted = true;
     restartLevelIfRequested();
@@ -380,14 +387,15 @@ void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, floa
     MatchServices::get().onLevelLoad(*this, restart);
     const int32_t width = std::max(m_level->getWidth(), 0);
     const int32_t height = std::max(m_level->getHeight(), 0);
-    m_tiledWorld = std::make_unique<TiledWorld>();
+    m_tiledWorld = std::make_unique<TiledWorld>(this, m_world.get());
     m_tiledWorld->setSize(width, height);
+    m_entityGrid.setBounds(width, height);
     m_level->resetRuntimePaths();
     instantiateLevel(progress, weight);
     m_collisionsMgr->rebuild();
-    m_cameraPosition = Vector2(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+    m_camera.position = Vector2(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
     createCameraModifierActor();
-    m_tiledWorld->initCulling();
+    m_tiledWorld->initCulling(this);
 }
 
 void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) {
@@ -510,6 +518,7 @@ void GameEngine::unloadLevel() {
         GameViewServices::get().releaseEntityView(actor);
         ActorFactory::destroyActor(actor, false);
     }
+    m_entityGrid.destroyAll(false);
     if (m_tiledWorld) m_tiledWorld->destroyAllTiles(false);
     m_tiledWorld.reset();
     m_level = nullptr;

@@ -7,6 +7,8 @@
 #include "game/characters/PlayerServices.h"
 #include "game/online/OnlineMgr.h"
 #include "game/world/ActorFactory.h"
+#include "game/world/EntityGrid.h"
+#include "game/world/FixedZoomCamera.h"
 #include "game/world/GameWorld.h"
 #include "game/world/MatchServices.h"
 #include "game/world/LevelLayout.h"
@@ -106,7 +108,12 @@ public:
     TiledWorld* getTiledWorld() const { return m_tiledWorld.get(); }
     const std::vector<Kesto::Vector2>& getSpawnPoints() const { return m_spawnPoints; }
     // The in-game camera's position (the camera itself arrives with the presentation).
-    Kesto::Vector2 getCameraPosition() const { return m_cameraPosition; }
+    Kesto::Vector2 getCameraPosition() const { return m_camera.position; }
+    // The camera tile culling looks through: a fixed zoom until the presentation's camera arrives.
+    FixedZoomCamera& getCamera() { return m_camera; }
+    const FixedZoomCamera& getCamera() const { return m_camera; }
+    // Actors parked away from the screen.
+    EntityGrid& getEntityGrid() { return m_entityGrid; }
     // Lays the level out; progress (may be null) grows by weight x 1000 in all.
     void loadLevel(int32_t restart, std::atomic<int32_t>* progress, float weight);
     void instantiateLevel(std::atomic<int32_t>* progress, float weight);
@@ -144,6 +151,12 @@ public:
     void addSpawnedActor(Kesto::Entity* entity);
     // Activates the entities spawned since the last call and empties the list.
     void activateSpawnedActors();
+    // Active actors with a culling box wholly outside the visible area (and neither moving
+    // linearly nor dead) leave the list for the entity grid and lose Culled.
+    void desactivateActors();
+    // Parked actors that still carry Active and whose culling box overlaps the visible area come
+    // back into the list with Culled.
+    void activateActors();
     // False when already active; else Tile removed, Culled added, view created, listed.
     bool activateActor(Kesto::Entity* entity, bool notify);
     // False when not active; else Culled removed, unlisted, view released.
@@ -224,7 +237,8 @@ protected:
     std::unique_ptr<TiledWorld> m_tiledWorld;
     LevelLayout* m_level = nullptr;
     std::vector<Kesto::Vector2> m_spawnPoints;
-    Kesto::Vector2 m_cameraPosition;
+    FixedZoomCamera m_camera;
+    EntityGrid m_entityGrid;
     int64_t m_matchStartTime = 0;
     int64_t m_playTime = 0;
     int32_t m_glitchStartTime = 0;

@@ -7,7 +7,8 @@
 
 namespace Kesto {
 class Entity;
-}
+class GameElement;
+} // namespace Kesto
 
 class GameViewServices {
 public:
@@ -22,6 +23,8 @@ public:
     virtual void createEntityView(Kesto::Entity* entity) { (void)entity; }
     // Releases the view of an entity that has a DrawableCpt.
     virtual void releaseEntityView(Kesto::Entity* entity) { (void)entity; }
+    // The view of an entity that has a DrawableCpt, or null while it has none.
+    virtual Kesto::GameElement* getEntityView(Kesto::Entity* entity) { (void)entity; return nullptr; }
     // Per-frame update of the pool of drawable views.
     virtual void updateDrawables(int64_t ms) { (void)ms; }
     // The template hash as the current maze cube skin remaps it; unchanged when it is not listed.

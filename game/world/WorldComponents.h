@@ -4,6 +4,7 @@
 
 #include "engine/core/math/Vector2.h"
 #include "game/world/GameComponent.h"
+#include "game/world/LifeCycleComponents.h"
 
 #include <cstdint>
 #include <functional>
@@ -133,8 +134,3 @@ private:
 // Child ids that other systems look up: a character's ground decal and its player marker.
 extern const Kesto::HashedName kChildIdGroundDecal;
 extern const Kesto::HashedName kChildIdImHere;
-
-GULPER_COMPONENT(KillerCpt)
-GULPER_COMPONENT(DeadCpt)
-GULPER_COMPONENT(AutoKillCpt)
-GULPER_COMPONENT(DestroyEntityCpt)

@@ -3,6 +3,7 @@
 // entities, deaths and the deferred destruction of entities.
 
 #include "engine/core/math/Vector2.h"
+#include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 
 #include <cstdint>
@@ -92,25 +93,4 @@ private:
     void createPendingChildren(Kesto::Entity* parent, ChildTransformCpt& children);
 
     Kesto::EntityFilter* m_filter = nullptr;
-};
-
-// Brings dead characters back after their delay.
-class DeadSystem : public GameSystem<DeadSystem> {
-public:
-    explicit DeadSystem(Kesto::World* world) : GameSystem<DeadSystem>(world, "DeadSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
-
-// Ends entities whose time is up.
-class AutoKillSystem : public GameSystem<AutoKillSystem> {
-public:
-    explicit AutoKillSystem(Kesto::World* world) : GameSystem<AutoKillSystem>(world, "AutoKillSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-// Destroys the entities marked for destruction during the previous frame.
-class DestroyEntityMgr : public GameSystem<DestroyEntityMgr> {
-public:
-    explicit DestroyEntityMgr(Kesto::World* world) : GameSystem<DestroyEntityMgr>(world, "DestroyEntityMgr") {}
-    void update(bool destroyAll) { (void)destroyAll; }
 };

@@ -65,6 +65,12 @@ class NullViewServices : public GameViewServices {
 public:
     void createEntityView(Kesto::Entity* entity) override { created.push_back(entity); }
     void releaseEntityView(Kesto::Entity* entity) override { released.push_back(entity); }
+    Kesto::GameElement* getEntityView(Kesto::Entity* entity) override {
+        for (const auto& [owner, view] : entityViews) {
+            if (owner == entity) return view;
+        }
+        return nullptr;
+    }
     void updateDrawables(int64_t ms) override { drawableUpdates.push_back(ms); }
     uint32_t remapSkinName(uint32_t hash) override {
         for (const auto& [from, to] : skinRemaps) {
@@ -77,6 +83,8 @@ public:
     std::vector<Kesto::Entity*> released;
     std::vector<int64_t> drawableUpdates;
     std::vector<std::pair<uint32_t, uint32_t>> skinRemaps;
+    // The views getEntityView answers (none: null).
+    std::vector<std::pair<Kesto::Entity*, Kesto::GameElement*>> entityViews;
 };
 
 // A level built in code: width x height cells per layer, each holding a prototype or nothing.

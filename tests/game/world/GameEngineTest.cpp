@@ -407,6 +407,8 @@ TEST_F(GameEngineTest, AFrameRecordsItsStepsUnderTheEngineMarker) {
     const std::vector<std::pair<std::string, uint8_t>> expected = {{"GameEngine::execute", 0},
                                                                    {"GameEngine::Update Tile Culling", 1},
                                                                    {"GameEngine::Manage Actors Activations", 1},
+                                                                   {"GameEngine::desactivateActors", 2},
+                                                                   {"GameEngine::activateActors", 2},
                                                                    {"GameEngine::WorldProcess", 1}};
     EXPECT_EQ(markers, expected);
 }
