@@ -177,6 +177,20 @@ TEST_F(ShippedContent, OnlyTheNamedLevelsAreShipped) {
     }
 }
 
+// The game's writer gives back the very bytes of every shipped level: the files are what the
+// editor would save.
+TEST_F(ShippedContent, EveryLevelWritesBackByteIdentical) {
+    for (const std::string& path : filesBelow(resourceRoot(), ".lvl")) {
+        Level level(content->world.get());
+        std::string error, palette, text;
+        ASSERT_TRUE(LevelFile::load(level, *content->world, path, &error)) << error;
+        LevelFile::writeTexts(level, *content->world, palette, text);
+        const std::string base = path.substr(0, path.size() - 3);
+        EXPECT_EQ(palette, readFile(resourceRoot() / (base + "pal"))) << base << "pal";
+        EXPECT_EQ(text, readFile(resourceRoot() / path)) << path;
+    }
+}
+
 // The parameter files load through the game's loaders and set every key of their records.
 TEST_F(ShippedContent, ParameterFilesLoadAndListEveryKey) {
     EXPECT_TRUE(loadBrovaGlobalParams());
