@@ -158,6 +158,10 @@ bool build(const Source& s, std::vector<Built>& out, std::string& error) {
             spawns.push_back({x, y, player});
         }
     }
+    if (s.mirror && spawns.size() > 4) {
+        error = s.name + ": a mirrored quarter holds one '1' off the centre lines";
+        return false;
+    }
     std::vector<int32_t> counts = battle ? s.players : std::vector<int32_t>{1};
     for (int32_t players : counts) {
         Built level;

@@ -235,7 +235,7 @@ TEST_F(ShippedContent, ParameterFilesLoadAndListEveryKey) {
 class BrokenContent : public testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / "gulper_broken_content";
+        root = fs::temp_directory_path() / "gulper_broken_content_test";
         fs::remove_all(root);
         write("GD/Good.gd", "GD = { components = { { __type__ = \"TransformCptGD\" } } }\n");
         write("GD/NoSuchType.gd", "GD = { components = { { __type__ = \"NoSuchThingCptGD\" } } }\n");
