@@ -3,6 +3,7 @@
 // the glitch hazard, fruit and the level rules.
 
 #include "engine/core/math/Vector2.h"
+#include "engine/reflection/JReflect.h"
 #include "game/world/EditorComponents.h"
 #include "game/world/GameComponent.h"
 
@@ -135,7 +136,22 @@ GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCp
 GULPER_COMPONENT(LearnLevelCpt)
 GULPER_COMPONENT(BattleLevelCpt)
 GULPER_COMPONENT_WITH(FollowerCpt, FollowerState)
-GULPER_COMPONENT_WITH(WormholeCpt, WormholeState)
+// A wormhole's cell data, kept in the level: the destination cell and the entry direction.
+class WormholeCpt : public GameComponent<WormholeCpt, WormholeState> {
+public:
+    using GameComponent::GameComponent;
+    static const char* GetName() { return "WormholeCpt"; }
+
+    // "destinationRef" ({"x", "y"}) then "direction".
+    void reflect(Kesto::JReflect& visitor) override {
+        int32_t xy[2] = {destinationRef.column, destinationRef.row};
+        visitor.reflectInt2(xy, "destinationRef");
+        destinationRef.column = xy[0];
+        destinationRef.row = xy[1];
+        visitor.reflect(&direction, "direction");
+    }
+};
+GULPER_COMPONENT_GD(WormholeCpt, ::Kesto::ComponentGD<WormholeCpt>)
 GULPER_COMPONENT(MissileCpt)
 #define GULPER_POWER_UP(X, S) GULPER_COMPONENT_OVER(X, PowerUpCptGD<X>, PowerUpCpt<X, S>)
 #define GULPER_POWER_DOWN(X, S) GULPER_COMPONENT_OVER(X, PowerDownCptGD<X>, PowerDownCpt<X, S>)

@@ -1,0 +1,60 @@
+-- Title character of bot 2 (green) in its bot skin.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "BoundingBoxCptGD",
+			boundingBoxStart = { -0.4, -0.4 },
+			boundingBoxWidth = 0.8,
+			boundingBoxHeight = 0.8,
+		},
+		{
+			__type__ = "CollisionCptGD",
+			bottomType = 2,
+			topType = 2,
+			leftType = 2,
+			rightType = 2,
+			staticColl = false,
+			tile = false,
+		},
+		{ __type__ = "CullingCptGD" },
+		{ __type__ = "HeroInteractionCptGD" },
+		{ __type__ = "KillerCptGD" },
+		{ __type__ = "TeleportColliderCptGD" },
+		{ __type__ = "DirectionCptGD" },
+		{
+			__type__ = "MoveStateCptGD",
+			speed = 5.0,
+			speedsByDifficulty = { 4.5, 5.0, 5.5 },
+		},
+		{
+			__type__ = "BumpStateCptGD",
+			bumpDuration = 200,
+			bumpSpeed = 8.0,
+			bumpLength = 3.0,
+		},
+		{ __type__ = "StopStateCptGD" },
+		{
+			__type__ = "CharacterCptGD",
+			frightenedScareRadius = 2.0,
+		},
+		{
+			__type__ = "GulperCptGD",
+			ghostEntityName = "learnbot2ghost",
+			charparticles = "charparticles2",
+			color = { 64, 200, 64 },
+		},
+		{ __type__ = "GulperTrailCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 1,
+		},
+		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "GulperAIControllerCptGD",
+			controllerNum = 2,
+		},
+	},
+}

@@ -1,0 +1,53 @@
+-- The tutorial's red ghost: it hunts the player until the player eats it.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "BoundingBoxCptGD",
+			boundingBoxStart = { -0.4, -0.4 },
+			boundingBoxWidth = 0.8,
+			boundingBoxHeight = 0.8,
+		},
+		{
+			__type__ = "CollisionCptGD",
+			bottomType = 2,
+			topType = 2,
+			leftType = 2,
+			rightType = 2,
+			staticColl = false,
+			tile = false,
+		},
+		{ __type__ = "CullingCptGD" },
+		{ __type__ = "KillerCptGD" },
+		{ __type__ = "TeleportColliderCptGD" },
+		{ __type__ = "DirectionCptGD" },
+		{
+			__type__ = "MoveStateCptGD",
+			speed = 4.0,
+			speedsByDifficulty = { 3.5, 4.0, 4.5 },
+		},
+		{ __type__ = "StopStateCptGD" },
+		{
+			__type__ = "CharacterCptGD",
+			frightenedScareRadius = 2.0,
+		},
+		{
+			__type__ = "GhostCptGD",
+			gulperEntityName = "",
+			charparticles = "charparticles4",
+		},
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 1,
+		},
+		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "GhostControllerCptGD",
+			wanderingAggroRadius = 8.0,
+			changeTargetAggroRadius = 4.0,
+			ghostType = 0,
+		},
+	},
+}

@@ -1,0 +1,17 @@
+-- Effect: an air strike explosion of the yellow player, removed after 1000 ms.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 0,
+		},
+		{ __type__ = "DrawableCptGD" },
+		{
+			__type__ = "AutoKillCptGD",
+			timeOut = 1.0,
+		},
+	},
+}

@@ -1,0 +1,17 @@
+-- Effect: the air strike plane's smoke, in front, removed after 1500 ms.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 0,
+		},
+		{ __type__ = "DrawableCptGD" },
+		{
+			__type__ = "AutoKillCptGD",
+			timeOut = 1.5,
+		},
+	},
+}

@@ -1,0 +1,14 @@
+-- Background of the jelly skin.
+GD =
+{
+	Tags = { "BG" },
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 2,
+		},
+		{ __type__ = "Skinned3DObjectCptGD" },
+	},
+}

@@ -1,0 +1,11 @@
+-- Wall decoration: a small totem wall cube, raised by the wall builder.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{ __type__ = "CubeJellyCptGD" },
+		{ __type__ = "JellyBounceCptGD" },
+		{ __type__ = "Skinned3DObjectCptGD" },
+	},
+}

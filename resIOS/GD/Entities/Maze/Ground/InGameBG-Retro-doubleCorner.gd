@@ -1,0 +1,14 @@
+-- Ground of the retro skin: the doubleCorner piece.
+GD =
+{
+	Tags = { "Ground" },
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 2,
+		},
+		{ __type__ = "Skinned3DObjectCptGD" },
+	},
+}

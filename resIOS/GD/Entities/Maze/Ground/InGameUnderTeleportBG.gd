@@ -1,0 +1,14 @@
+-- Ground: the ground piece in front of a wormhole.
+GD =
+{
+	Tags = { "Ground" },
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 2,
+		},
+		{ __type__ = "Skinned3DObjectCptGD" },
+	},
+}

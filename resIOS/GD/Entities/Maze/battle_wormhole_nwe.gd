@@ -1,0 +1,20 @@
+-- A wormhole entered towards the left, the right or upwards. The level gives its entry direction and destination cell.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "BoundingBoxCptGD",
+			boundingBoxStart = { -0.5, -0.5 },
+			boundingBoxWidth = 1.0,
+			boundingBoxHeight = 1.0,
+		},
+		{ __type__ = "WormholeCptGD" },
+		{ __type__ = "ChildTransformCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 1,
+		},
+	},
+}

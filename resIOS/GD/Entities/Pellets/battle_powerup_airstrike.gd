@@ -1,0 +1,36 @@
+-- Power-up pellet: gives the air strike to the title character that eats it.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "BoundingBoxCptGD",
+			boundingBoxStart = { -0.4, -0.4 },
+			boundingBoxWidth = 0.8,
+			boundingBoxHeight = 0.8,
+		},
+		{
+			__type__ = "CollisionCptGD",
+			bottomType = 2,
+			topType = 2,
+			leftType = 2,
+			rightType = 2,
+			staticColl = false,
+			tile = false,
+		},
+		{ __type__ = "DirectionCptGD" },
+		{
+			__type__ = "MoveStateCptGD",
+			speed = 2.5,
+		},
+		{ __type__ = "PowerUpPelletCptGD" },
+		{ __type__ = "PowerUpPelletAIControllerCptGD" },
+		{ __type__ = "EatPowerUpFXCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 1,
+		},
+		{ __type__ = "Skinned3DObjectCptGD" },
+	},
+}

@@ -1,0 +1,14 @@
+-- The laser beam of its holder.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{ __type__ = "LaserCptGD" },
+		{ __type__ = "FollowerCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 0,
+		},
+	},
+}

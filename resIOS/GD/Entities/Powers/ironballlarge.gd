@@ -1,0 +1,13 @@
+-- The large iron ball of the slow-down.
+GD =
+{
+	components =
+	{
+		{ __type__ = "TransformCptGD" },
+		{ __type__ = "FollowerCptGD" },
+		{
+			__type__ = "ViewLayerCptGD",
+			layerType = 1,
+		},
+	},
+}

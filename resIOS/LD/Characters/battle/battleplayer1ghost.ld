@@ -1,0 +1,3 @@
+{
+    "GD": "battleplayer1ghost"
+}

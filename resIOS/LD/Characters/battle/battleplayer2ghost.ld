@@ -1,0 +1,3 @@
+{
+    "GD": "battleplayer2ghost"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "learnbot1ghost"
+}

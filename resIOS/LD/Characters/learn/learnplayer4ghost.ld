@@ -1,0 +1,3 @@
+{
+    "GD": "learnplayer4ghost"
+}

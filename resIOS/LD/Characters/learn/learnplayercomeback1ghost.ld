@@ -1,0 +1,3 @@
+{
+    "GD": "learnplayercomeback1ghost"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "fx_energized_in_behind"
+}

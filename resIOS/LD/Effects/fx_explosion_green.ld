@@ -1,0 +1,3 @@
+{
+    "GD": "fx_explosion_green"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "fx_gulpdot_in"
+}

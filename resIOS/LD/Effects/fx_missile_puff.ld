@@ -1,0 +1,3 @@
+{
+    "GD": "fx_missile_puff"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "fx_powerup_in_behind"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "gulper_over_smoke_powerdown4"
+}

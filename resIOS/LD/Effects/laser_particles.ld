@@ -1,0 +1,3 @@
+{
+    "GD": "laser_particles"
+}

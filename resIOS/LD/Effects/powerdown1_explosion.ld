@@ -1,0 +1,3 @@
+{
+    "GD": "powerdown1_explosion"
+}

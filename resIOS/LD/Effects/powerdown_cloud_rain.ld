@@ -1,0 +1,3 @@
+{
+    "GD": "powerdown_cloud_rain"
+}

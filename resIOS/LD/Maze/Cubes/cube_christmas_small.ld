@@ -1,0 +1,3 @@
+{
+    "GD": "cube_christmas_small"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "cubejelly_large"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "InGameBG-Retro-doubleCorner"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "pos_to_reach"
+}

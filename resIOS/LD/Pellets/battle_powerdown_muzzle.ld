@@ -1,0 +1,3 @@
+{
+    "GD": "battle_powerdown_muzzle"
+}

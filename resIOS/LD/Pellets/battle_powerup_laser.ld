@@ -1,0 +1,3 @@
+{
+    "GD": "battle_powerup_laser"
+}

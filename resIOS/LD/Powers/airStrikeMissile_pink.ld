@@ -1,0 +1,3 @@
+{
+    "GD": "airStrikeMissile_pink"
+}
