@@ -21,6 +21,7 @@ MatchServices& MatchServices::get() {
 void MatchServices::install(MatchServices* services) { s_installed = services; }
 
 bool MatchServices::areGhostsAllowed() { return GameMode::areGhostsAllowed(); }
+bool MatchServices::isHurryUp() { return GameMode::isHurryUp(); }
 
 void MatchServices::onLevelLoad(GameEngine& engine, int32_t restart) { GameMode::onLevelLoad(engine, restart); }
 

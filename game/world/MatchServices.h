@@ -31,7 +31,7 @@ public:
     virtual int32_t getGameMode() { return kModeBattle; }
     virtual bool areGhostsAllowed();
     // The current mode's level is in its hurry-up phase.
-    virtual bool isHurryUp() { return false; }
+    virtual bool isHurryUp();
     // The game mode's level load.
     virtual void onLevelLoad(GameEngine& engine, int32_t restart);
     virtual void afterInstantiation(GameEngine& engine) { (void)engine; }

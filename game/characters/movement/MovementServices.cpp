@@ -3,6 +3,7 @@
 #include "engine/ecs/Entity.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventServices.h"
+#include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 
@@ -41,6 +42,8 @@ Kesto::Entity* MovementServices::findNearestWormhole(const Kesto::Vector2& posit
     }
     return nearest;
 }
+
+bool MovementServices::isHurryUp() { return MatchServices::get().isHurryUp(); }
 
 int32_t MovementServices::getBattleDifficulty() { return EventServices::getDefault().state().battle.difficulty; }
 

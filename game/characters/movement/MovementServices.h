@@ -41,8 +41,8 @@ public:
     virtual Kesto::Entity* findNearestWormhole(const Kesto::Vector2& position, float radius);
 
     // --- Rules ----------------------------------------------------------------------------------
-    // Whether the battle's hurry-up phase is on.
-    virtual bool isHurryUp() { return false; }
+    // Whether the battle's hurry-up phase is on (the match's answer by default).
+    virtual bool isHurryUp();
     // The difficulty of the battle setup (the session's value by default).
     virtual int32_t getBattleDifficulty();
     // Marks the entity dead at the time (default: adds its DeadCpt, filters told).

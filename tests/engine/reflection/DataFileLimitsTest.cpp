@@ -58,7 +58,7 @@ protected:
 
 } // namespace
 
-// Each hostile file fails with its own message, under the default bounds, and quickly.
+// Each hostile file fails with its own message under the default budgets (the deadline is tested below).
 TEST(DataFileLimits, HostileScriptsStopWithAMessage) {
     useTestDataRoot();
     struct Case {
@@ -78,6 +78,7 @@ TEST(DataFileLimits, HostileScriptsStopWithAMessage) {
     };
     for (const Case& c : cases) {
         LuaScript script;
+        script.setTimeLimit(0); // a loaded machine must not turn the instruction budget into a deadline
         EXPECT_FALSE(runs(script, c.text)) << c.text;
         EXPECT_NE(script.getErrorText().find(c.message), std::string::npos) << c.text << ": " << script.getErrorText();
     }
