@@ -4,6 +4,8 @@
 #include "engine/ecs/ComponentGD.h"
 #include "engine/ecs/Entity.h"
 
+#include <imgui.h>
+
 #include <atomic>
 #include <mutex>
 #include <unordered_set>
@@ -55,15 +57,26 @@ void ComponentBase::setGD(const ComponentGDBase* gd) {
 }
 
 int32_t ComponentBase::drawDebugTree(uint32_t options) {
-    // Debug UI hook: the entity inspector wraps this in a tree node labelled with getName.
-    return drawDebug(options);
+    // A tree node labelled with the component's name around its debug editor.
+    if (!ImGui::GetCurrentContext()) return 0;
+    int32_t changed = 0;
+    if (ImGui::TreeNode(this, "%s", getName())) {
+        changed = drawDebug(options);
+        ImGui::TreePop();
+    }
+    return changed;
 }
 
 KESTO_DEFINE_CLASS_DESC(ComponentGDBase, "Kesto::ComponentGDBase", nullptr)
 
 void ComponentGDBase::drawDebugTree() {
-    // Debug UI hook: the template view wraps this in a tree node labelled getComponentName.
-    drawDebug();
+    // A tree node labelled with the component's name around the definition's debug view.
+    if (!ImGui::GetCurrentContext()) return;
+    const char* name = getComponentName();
+    if (ImGui::TreeNode(this, "%s", name ? name : "?")) {
+        drawDebug();
+        ImGui::TreePop();
+    }
 }
 
 ClassesSet* ComponentGDBase::getClassesSet() {

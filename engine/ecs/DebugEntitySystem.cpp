@@ -30,6 +30,10 @@ bool DebugEntitySystem::userDeactivate() {
     return true;
 }
 
+void DebugEntitySystem::onLevelStart() {
+    if (m_debugger) m_debugger->restart();
+}
+
 void DebugEntitySystem::update(float elapsedMs) {
     (void)elapsedMs;
     ++m_updates;

@@ -23,6 +23,8 @@ public:
     public:
         virtual ~Windows() = default;
         virtual void update() = 0;
+        // A level starts: the labels begin again.
+        virtual void restart() {}
     };
     using WindowsFactory = std::unique_ptr<Windows> (*)(World* world);
     // Without a factory nothing is drawn.
@@ -30,6 +32,7 @@ public:
 
     bool userActivate() override;
     bool userDeactivate() override;
+    void onLevelStart() override;
     // Per frame, after the world's steps.
     virtual void update(float elapsedMs);
 
