@@ -1,6 +1,7 @@
 #include "engine/ecs/Component.h"
 
 #include "engine/core/log/Log.h"
+#include "engine/debugui/ImGuiReflect.h"
 #include "engine/ecs/ComponentGD.h"
 #include "engine/ecs/Entity.h"
 
@@ -57,11 +58,15 @@ void ComponentBase::setGD(const ComponentGDBase* gd) {
 }
 
 int32_t ComponentBase::drawDebugTree(uint32_t options) {
-    // A tree node labelled with the component's name around its debug editor.
+    // A tree node labelled with the component's name around its debug editor, then its
+    // reflected fields, editable.
     if (!ImGui::GetCurrentContext()) return 0;
     int32_t changed = 0;
-    if (ImGui::TreeNode(this, "%s", getName())) {
+    if (ImGui::TreeNode(getName())) {
         changed = drawDebug(options);
+        ImGuiReflect fields;
+        reflect(fields);
+        if (fields.changed) changed = 1;
         ImGui::TreePop();
     }
     return changed;
