@@ -111,7 +111,11 @@ void EntityGD::onLoaded(Dependency* library, const uint32_t* gdHash) {
 }
 
 void EntityGD::drawDebug() {
-    if (!ImGui::GetCurrentContext()) return;
+    // Without the debug UI the name goes to the log.
+    if (!ImGui::GetCurrentContext()) {
+        printText("GD : %s\n", m_name.c_str());
+        return;
+    }
     ImGui::Text("GD : %s", m_name.c_str());
     for (ComponentGDBase* d : m_definitions) d->drawDebugTree();
 }
