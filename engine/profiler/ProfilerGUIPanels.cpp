@@ -629,23 +629,45 @@ void ProfilerGUI::MarkerStats::display(const char* listLabel, uint32_t frame) {
     if (ImGui::Begin(title, &open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysAutoResize)) {
         const bool single = framesPerBucket == 1 && largestCount > 0.9f && largestCount < 1.1f;
         const ImVec2 plotOrigin = ImGui::GetCursorScreenPos();
-        ImGui::PushStyleColor(ImGuiCol_PlotLines, single ? ImVec4(1, 1, 0, 1) : ImVec4(1, 0.2353f, 0.2353f, 1));
-        ImGui::PlotLines("##max", maxima, kBuckets - 1, 0, nullptr, plotFloor, ceiling, ImVec2(220, 70));
-        ImGui::PopStyleColor();
+        const ImVec2 plotSize(220.0f, 70.0f);
+        ImGui::InvisibleButton("##plot", plotSize);
+        const bool plotHovered = ImGui::IsItemHovered();
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        drawList->AddRectFilled(plotOrigin, ImVec2(plotOrigin.x + plotSize.x, plotOrigin.y + plotSize.y),
+                                ImGui::GetColorU32(ImGuiCol_FrameBg));
+        const ImVec4 maxColour = single ? ImVec4(1, 1, 0, 1) : ImVec4(1, 0.2353f, 0.2353f, 1);
+        const auto curve = [&](const float* values, const ImVec4& colour) {
+            ImVec2 points[kBuckets - 1];
+            for (uint32_t i = 0; i < kBuckets - 1; ++i) {
+                const float x = ProfilerTimeline::plotX(i, kBuckets - 1, plotSize.x);
+                const float y = ProfilerTimeline::plotY(values[i], plotFloor, ceiling, plotSize.y);
+                points[i] = ImVec2(plotOrigin.x + x, plotOrigin.y + y);
+            }
+            drawList->AddPolyline(points, kBuckets - 1, ImGui::ColorConvertFloat4ToU32(colour), 0, 1.0f);
+        };
+        curve(maxima, maxColour);
         if (!single) {
-            ImGui::SetCursorScreenPos(plotOrigin);
-            ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-            ImGui::PushStyleColor(ImGuiCol_PlotLines, ImVec4(0, 1, 0, 1));
-            ImGui::PlotLines("##min", minima, kBuckets - 1, 0, nullptr, plotFloor, ceiling, ImVec2(220, 70));
-            ImGui::SetCursorScreenPos(plotOrigin);
-            ImGui::PushStyleColor(ImGuiCol_PlotLines, ImVec4(1, 1, 0, 1));
-            ImGui::PlotLines("##avg", averages, kBuckets - 1, 0, nullptr, plotFloor, ceiling, ImVec2(220, 70));
-            ImGui::PopStyleColor(3);
+            curve(minima, ImVec4(0, 1, 0, 1));
+            curve(averages, ImVec4(1, 1, 0, 1));
         }
-        if (ImGui::IsItemHovered() && ImGui::GetIO().MouseWheel != 0.0f) {
-            plotFloor = std::clamp(plotFloor + 0.1f * average * ImGui::GetIO().MouseWheel, 0.0f,
-                                   n > 0 ? sumMinima / static_cast<float>(n) : 0.0f);
+        if (plotHovered) {
+            const uint32_t i = ProfilerTimeline::hoveredIndex(ImGui::GetIO().MousePos.x - plotOrigin.x, plotSize.x, kBuckets - 1);
+            ImGui::BeginTooltip();
+            if (framesPerBucket == 1 && largestCount <= 1.0f) {
+                ImGui::Text("%g", averages[i]);
+            } else {
+                ImGui::TextColored(ImVec4(0, 1, 0, 1), "Min:%.3f ms", minima[i]);
+                ImGui::TextColored(ImVec4(1, 1, 0, 1), "Avg:%.3f ms", averages[i]);
+                ImGui::TextColored(ImVec4(1, 0.2353f, 0.2353f, 1), "Max:%.3f ms", maxima[i]);
+            }
+            ImGui::EndTooltip();
+            if (ImGui::GetIO().MouseWheel != 0.0f) {
+                plotFloor = std::clamp(plotFloor + 0.1f * average * ImGui::GetIO().MouseWheel, 0.0f,
+                                       n > 0 ? sumMinima / static_cast<float>(n) : 0.0f);
+            }
         }
+        ImGui::SetCursorScreenPos(plotOrigin);
+        ImGui::Dummy(plotSize);
         ImGui::SameLine(220);
         ImGui::BeginGroup();
         ImGui::Text("%.3f", ceiling);

@@ -76,5 +76,21 @@ std::pair<float, float> zoomToRange(float viewOffset, float fromMs, float toMs) 
     return {viewOffset - lo, hi - lo};
 }
 
+float plotX(uint32_t index, uint32_t count, float width) {
+    return count > 1 ? width * static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+}
+
+float plotY(float value, float floor, float ceiling, float height) {
+    const float range = ceiling - floor;
+    const float t = range > 0.0f ? std::clamp((value - floor) / range, 0.0f, 1.0f) : 0.0f;
+    return height * (1.0f - t);
+}
+
+uint32_t hoveredIndex(float x, float width, uint32_t count) {
+    if (count == 0 || !(width > 0.0f)) return 0;
+    const float t = std::clamp(x / width, 0.0f, 1.0f);
+    return std::min(count - 1, static_cast<uint32_t>(t * static_cast<float>(count - 1) + 0.5f));
+}
+
 } // namespace ProfilerTimeline
 } // namespace Kesto

@@ -44,5 +44,11 @@ std::vector<MergedName> summariseRun(const std::vector<ProfilerMarkerEntry>& lev
 // edge of the current view (in either order).
 std::pair<float, float> zoomToRange(float viewOffset, float fromMs, float toMs);
 
+// Statistics plots: x of sample i of count over width (first at 0, last at width), y of a value
+// between floor (bottom, height) and ceiling (top, 0), clamped; the sample under an x.
+float plotX(uint32_t index, uint32_t count, float width);
+float plotY(float value, float floor, float ceiling, float height);
+uint32_t hoveredIndex(float x, float width, uint32_t count);
+
 } // namespace ProfilerTimeline
 } // namespace Kesto

@@ -4,6 +4,8 @@
 #include "engine/profiler/ProfilerGUI.h"
 #include "engine/profiler/ProfilerTimeline.h"
 
+#include <imgui_internal.h>
+
 #include <cmath>
 
 using namespace Kesto;
@@ -162,6 +164,16 @@ TEST_F(ProfilerTimelineDraw, WindowDrawsMergedMarkersTasksAndTheRuler) {
             profiler->endMarker("Update", 0);
             profiler->endTask();
             imgui.beginFrame();
+            if (i == 15) {
+                ProfilerGUI::addMarkerStats(window.getCpuStats(), "Update", 100);  // one curve
+                ProfilerGUI::addMarkerStats(window.getCpuStats(), "Small", 1000); // three curves
+            }
+            if (i >= 17) {
+                // The mouse over a statistics plot: its bucket tooltip.
+                const char* title = i == 17 ? "CPU - Update (100 frames)" : "CPU - Small (1000 frames)";
+                if (ImGuiWindow* stats = ImGui::FindWindowByName(title))
+                    ImGui::GetIO().MousePos = ImVec2(stats->DC.CursorStartPos.x + 100.0f, stats->DC.CursorStartPos.y + 35.0f);
+            }
             if (i == 16) window.setHighlight("Tiny,-Small");
             if (i == 18) window.setView(0.0f, 2000.0f); // everything narrow: merged blocks
             window.display();
@@ -174,6 +186,31 @@ TEST_F(ProfilerTimelineDraw, WindowDrawsMergedMarkersTasksAndTheRuler) {
     EXPECT_EQ(record.levels[1].size(), 40u);
     EXPECT_EQ(ProfilerTimeline::mergeRun(record.levels[1], 0, 0.01f, 6.0f), 40u) << "zero-length siblings all merge";
     EXPECT_NE(window.getTaskHistory(0).read, window.getTaskHistory(0).write) << "tasks were kept for their bars";
+    ASSERT_EQ(window.getCpuStats().size(), 2u);
+    EXPECT_TRUE(window.getCpuStats()[0].open);
+}
+
+} // namespace
+} // namespace KestoTest
+
+namespace KestoTest {
+namespace {
+
+TEST(ProfilerTimeline, StatisticsPlotPlacesAndFindsBuckets) {
+    EXPECT_FLOAT_EQ(ProfilerTimeline::plotX(0, 99, 220.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ProfilerTimeline::plotX(98, 99, 220.0f), 220.0f);
+    // The floor is the bottom, the ceiling the top; values outside are clamped; no range: bottom.
+    EXPECT_FLOAT_EQ(ProfilerTimeline::plotY(2.0f, 2.0f, 6.0f, 70.0f), 70.0f);
+    EXPECT_FLOAT_EQ(ProfilerTimeline::plotY(4.0f, 2.0f, 6.0f, 70.0f), 35.0f);
+    EXPECT_FLOAT_EQ(ProfilerTimeline::plotY(9.0f, 2.0f, 6.0f, 70.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ProfilerTimeline::plotY(1.0f, 2.0f, 6.0f, 70.0f), 70.0f);
+    EXPECT_FLOAT_EQ(ProfilerTimeline::plotY(1.0f, 0.0f, 0.0f, 70.0f), 70.0f);
+    EXPECT_EQ(ProfilerTimeline::hoveredIndex(0.0f, 220.0f, 99), 0u);
+    EXPECT_EQ(ProfilerTimeline::hoveredIndex(220.0f, 220.0f, 99), 98u);
+    EXPECT_EQ(ProfilerTimeline::hoveredIndex(110.0f, 220.0f, 99), 49u);
+    EXPECT_EQ(ProfilerTimeline::hoveredIndex(-5.0f, 220.0f, 99), 0u);
+    EXPECT_EQ(ProfilerTimeline::hoveredIndex(500.0f, 220.0f, 99), 98u);
+    EXPECT_EQ(ProfilerTimeline::hoveredIndex(10.0f, 220.0f, 0), 0u);
 }
 
 } // namespace
