@@ -241,13 +241,11 @@ bool EntityDebugger::reloadGD(uint32_t hash, std::string& message) {
 }
 
 void EntityDebugger::drawTemplates() {
+    // Without a template library nothing is drawn.
+    EntityDataManager<EntityGD>* library = templateLibrary();
+    if (!library) return;
     ImGui::SetNextWindowSize(ImVec2(520, 360), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("GDs library", &templatesOpen, ImGuiWindowFlags_NoCollapse)) {
-        ImGui::End();
-        return;
-    }
-    EntityDataManager<EntityGD>* library = templateLibrary();
-    if (!library) {
         ImGui::End();
         return;
     }
@@ -369,13 +367,11 @@ void EntityDebugger::editLayer(EntityLD* layer, bool savePressed, bool cancelPre
 }
 
 void EntityDebugger::drawLayers() {
+    // Without a layer library nothing is drawn.
+    EntityDataManager<EntityLD>* library = layerLibrary();
+    if (!library) return;
     ImGui::SetNextWindowSize(ImVec2(560, 420), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("LDs library", nullptr, ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoCollapse)) {
-        ImGui::End();
-        return;
-    }
-    EntityDataManager<EntityLD>* library = layerLibrary();
-    if (!library) {
         ImGui::End();
         return;
     }

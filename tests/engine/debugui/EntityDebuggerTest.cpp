@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "ImGuiTestContext.h"
 #include "engine/debugui/EntityDebugger.h"
@@ -91,6 +92,21 @@ TEST(EntityDebugger, LabelsSelectionAndFilters) {
     world.getEntityMgr().destroyEntity(c, true);
 }
 
+TEST(EntityDebugger, LibraryWindowsWithoutLibrariesDrawNothing) {
+    KestoTest::ImGuiTestContext imgui;
+    DebugWorld world;
+    EntityDebugger debugger(&world);
+    debugger.templatesOpen = debugger.layersOpen = debugger.systemsOpen = debugger.filtersOpen = true;
+    imgui.beginFrame();
+    debugger.update();
+    EXPECT_EQ(ImGui::FindWindowByName("GDs library"), nullptr);
+    EXPECT_EQ(ImGui::FindWindowByName("LDs library"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("Entity list"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("Systems'methods"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("Filters debug"), nullptr);
+    imgui.endFrame();
+}
+
 TEST(EntityDebugger, NewNamesThatLeaveTheFolderAreRefused) {
     struct Case {
         const char* name;
@@ -98,7 +114,7 @@ TEST(EntityDebugger, NewNamesThatLeaveTheFolderAreRefused) {
     };
     const Case cases[] = {{"Wall", true},         {"wall_2.v1", true},  {"", false},          {"a/b", false},
                           {"/Wall", false},       {"a\\b", false},      {"..", false},        {"..Wall", false},
-                          {"Wall\nNext", false},  {"Tab\tName", false}, {"Bell\x07", false}};
+                          {"Wall\nNext", false},  {"Tab\tName", false}, {"Bell\x07", false}, {"two words", false}};
     for (const Case& c : cases) {
         std::string message;
         EXPECT_EQ(EntityDebugger::isValidNewName(c.name, message), c.accepted) << "\"" << c.name << "\"";
