@@ -304,6 +304,11 @@ bool EntityDebugger::createNewLayer(const char* name, std::string& message) {
         message = "\"" + path + "\" could not be written.";
         return false;
     }
+    if (!library->findLoaded(hash)) {
+        // Files are written in the documents folder; the library scans the resource tree.
+        message = "\"" + path + "\" was written, but the layer library's scan does not find it there.";
+        return false;
+    }
     message.clear();
     return true;
 }

@@ -73,7 +73,8 @@ public:
 
     // "Create new ...": an empty layer file "<name>.ld" in the layer library's folder, then the
     // folder scanned again and the new records loaded. Refused (message) for a bad name, an
-    // existing layer of that name or a file that cannot be written.
+    // existing layer of that name or a file that cannot be written; false with a message too
+    // when the file was written where the scan does not look (the documents folder).
     bool createNewLayer(const char* name, std::string& message);
 
     // The layer editor of "LDs library" for one frame, as the window runs it: the layer becomes

@@ -315,7 +315,14 @@ TEST_F(EntityLibraries, CreateNewWritesAnEmptyLayerAndRefusesBadOrTakenNames) {
     EntityLD* door = world.lds->findLoaded(djb2Hash("door"));
     ASSERT_NE(door, nullptr);
     EXPECT_TRUE(door->m_prototype->getComponents().empty());
-    EXPECT_EQ(world.getEntityMgr().getWorld(), &world);
+
+    // Written in a documents folder apart from the resource tree: not found by the scan, and said so.
+    std::filesystem::create_directories(root + "/documents");
+    FileMgr::setDocumentsPath((root + "/documents/").c_str());
+    EXPECT_FALSE(debugger.createNewLayer("gate", message));
+    EXPECT_NE(message.find("does not find"), std::string::npos) << message;
+    EXPECT_TRUE(std::filesystem::exists(root + "/documents/lib/gate.ld"));
+    EXPECT_EQ(world.lds->findLoaded(djb2Hash("gate")), nullptr);
 }
 
 TEST_F(EntityLibraries, EveryWindowDraws) {
