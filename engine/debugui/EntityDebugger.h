@@ -45,6 +45,7 @@ public:
     void update() override;
     // Forgets the labels and the selection (a new level).
     void restart() override;
+    void onWorldGone() override { m_filter = nullptr; }
 
     // Window switches; the entity list's "Windows" menu turns the others on.
     bool open = true;

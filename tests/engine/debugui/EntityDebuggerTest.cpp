@@ -92,6 +92,38 @@ TEST(EntityDebugger, LabelsSelectionAndFilters) {
     world.getEntityMgr().destroyEntity(c, true);
 }
 
+TEST(EntityDebugger, TheWorldsDebugSystemRunsItAndLabelsRestartAtLevelStart) {
+    KestoTest::ImGuiTestContext imgui;
+    DebugWorld world;
+    DebugEntitySystem::setWindowsFactory(&EntityDebugger::create);
+    DebugEntitySystem::setWindowsShown(true);
+    world.createDebugEntitySystem();
+    world.getScheduler().activateAll(); // the test world's activateAll does nothing
+    auto frame = [&] {
+        imgui.beginFrame();
+        world.update(16.0f);
+        imgui.endFrame();
+    };
+    frame();
+    auto* debugger = static_cast<EntityDebugger*>(world.getDebugEntitySystem()->getWindows());
+    ASSERT_NE(debugger, nullptr);
+    Entity* a = world.createEntity();
+    Entity* b = world.createEntity();
+    frame();
+    ASSERT_EQ(debugger->getLabels().size(), 2u);
+    debugger->select(a);
+    world.getScheduler().startLevelAll();
+    EXPECT_TRUE(debugger->getLabels().empty());
+    EXPECT_EQ(debugger->getSelection(), nullptr);
+    Entity* c = world.createEntity();
+    frame();
+    ASSERT_EQ(debugger->getLabels().size(), 1u);
+    EXPECT_EQ(debugger->getLabels()[0].text, "Entity 0") << "the numbers start again";
+    DebugEntitySystem::setWindowsShown(false);
+    DebugEntitySystem::setWindowsFactory(nullptr);
+    for (Entity* e : {a, b, c}) world.destroyEntity(e);
+}
+
 TEST(EntityDebugger, LibraryWindowsWithoutLibrariesDrawNothing) {
     KestoTest::ImGuiTestContext imgui;
     DebugWorld world;
