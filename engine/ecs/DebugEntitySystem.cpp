@@ -10,7 +10,11 @@ DebugEntitySystem::WindowsFactory s_windowsFactory = nullptr;
 
 DebugEntitySystem::DebugEntitySystem(World* world) : SystemT<DebugEntitySystem>(world, djb2Hash("DebugEntity System")) {}
 
-DebugEntitySystem::~DebugEntitySystem() = default;
+// Systems are deleted with the world's service tree, after the world's own members: the windows
+// must not give their filter back to a filter manager that no longer exists.
+DebugEntitySystem::~DebugEntitySystem() {
+    if (m_debugger) m_debugger->onWorldGone();
+}
 
 void DebugEntitySystem::setWindowsShown(bool shown) { s_windowsShown = shown; }
 void DebugEntitySystem::setWindowsFactory(WindowsFactory factory) { s_windowsFactory = factory; }
@@ -28,6 +32,10 @@ bool DebugEntitySystem::userDeactivate() {
     m_world->getFilterMgr().destroyFilter(m_filter);
     m_filter = nullptr;
     return true;
+}
+
+void DebugEntitySystem::onLevelStart() {
+    if (m_debugger) m_debugger->restart();
 }
 
 void DebugEntitySystem::update(float elapsedMs) {

@@ -23,6 +23,10 @@ public:
     public:
         virtual ~Windows() = default;
         virtual void update() = 0;
+        // A level starts: the labels begin again.
+        virtual void restart() {}
+        // The world is being torn down (its members are gone): nothing of it may be touched.
+        virtual void onWorldGone() {}
     };
     using WindowsFactory = std::unique_ptr<Windows> (*)(World* world);
     // Without a factory nothing is drawn.
@@ -30,11 +34,14 @@ public:
 
     bool userActivate() override;
     bool userDeactivate() override;
+    void onLevelStart() override;
     // Per frame, after the world's steps.
     virtual void update(float elapsedMs);
 
     EntityFilter* getFilter() const { return m_filter; }
     uint64_t getUpdateCount() const { return m_updates; }
+    // The windows made by the factory (null until the first frame they are shown).
+    Windows* getWindows() const { return m_debugger.get(); }
 
 private:
     EntityFilter* m_filter = nullptr;

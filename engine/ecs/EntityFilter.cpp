@@ -3,6 +3,9 @@
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/World.h"
+#include "engine/debugui/EntityInspector.h"
+
+#include <imgui.h>
 
 #include <algorithm>
 #include <new>
@@ -504,8 +507,32 @@ void EntityFilterMgr::onTagChanged(Entity* entity, uint64_t tag) {
 }
 
 void EntityFilterMgr::drawDebugWindow(bool* open) {
-    // Debug UI hook: the entity debugger draws the "Filters debug" window over forEachFilter.
-    (void)open;
+    if (!ImGui::GetCurrentContext()) return;
+    if (!ImGui::Begin("Filters debug", open, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::End();
+        return;
+    }
+    forEachFilter([](EntityFilter* filter) {
+        ImGui::PushID(filter);
+        if (ImGui::CollapsingHeader(filter->getName() ? filter->getName() : "?")) {
+            const std::vector<Entity*>& entities = filter->getEntities();
+            for (size_t i = 0; i < entities.size(); ++i) {
+                if (ImGui::TreeNode(entities[i], "%i", static_cast<int>(i))) {
+                    EntityInspector::drawInspector(entities[i], EntityInspector::kFiltersWindowOptions);
+                    ImGui::TreePop();
+                }
+            }
+        }
+        ImGui::Columns(3, nullptr, false);
+        ImGui::Text("%i entities", static_cast<int>(filter->getEntities().size()));
+        ImGui::NextColumn();
+        ImGui::Text("%i just added", static_cast<int>(filter->getJustAdded().size()));
+        ImGui::NextColumn();
+        ImGui::Text("%i just removed", static_cast<int>(filter->getJustRemoved().size()));
+        ImGui::Columns(1);
+        ImGui::PopID();
+    });
+    ImGui::End();
 }
 
 } // namespace Kesto

@@ -6,6 +6,8 @@
 #include "engine/ecs/World.h"
 #include "engine/reflection/ReadLua.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 
 namespace Kesto {
@@ -109,7 +111,12 @@ void EntityGD::onLoaded(Dependency* library, const uint32_t* gdHash) {
 }
 
 void EntityGD::drawDebug() {
-    printText("GD : %s\n", m_name.c_str());
+    // Without the debug UI the name goes to the log.
+    if (!ImGui::GetCurrentContext()) {
+        printText("GD : %s\n", m_name.c_str());
+        return;
+    }
+    ImGui::Text("GD : %s", m_name.c_str());
     for (ComponentGDBase* d : m_definitions) d->drawDebugTree();
 }
 

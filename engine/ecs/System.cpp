@@ -5,6 +5,8 @@
 #include "engine/core/profiler/Profiler.h"
 #include "engine/time/TimeMgr.h"
 
+#include <imgui.h>
+
 namespace Kesto {
 
 bool System::activate() {
@@ -145,8 +147,56 @@ void SystemsScheduler::resetModes() {
 }
 
 void SystemsScheduler::drawWindow(bool* open) {
-    // Debug UI hook: the entity debugger draws "Systems'methods" with the controls above.
-    (void)open;
+    if (!ImGui::GetCurrentContext()) return;
+    if (!ImGui::Begin("Systems'methods", open, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::End();
+        return;
+    }
+    if (m_stepping) {
+        if (ImGui::Button("Next->")) nextStep();
+        ImGui::SameLine();
+    }
+    if (m_manual || m_stepping) {
+        if (ImGui::Button("Reset")) resetModes();
+    } else if (!m_groupNames.empty()) {
+        int selected = m_selectedGroup;
+        if (ImGui::Combo("Config", &selected, m_groupNames.data()) && selected >= 0 &&
+            static_cast<size_t>(selected) < m_groupMasks.size()) {
+            m_selectedGroup = selected;
+            setGroupMask(m_groupMasks[static_cast<size_t>(selected)]);
+        }
+    }
+    ImGui::Columns(4, "steps");
+    for (uint64_t index = 0; index < m_steps.size(); ++index) {
+        Step& step = m_steps[index];
+        ImGui::PushID(&step);
+        if (step.enabled) {
+            const float share = m_frameStepTime > 0.0f ? step.elapsed / m_frameStepTime : 0.0f;
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            const int red = static_cast<int>(share * 180.0f + 75.0f);
+            ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + share * 30.0f, at.y + 20.0f),
+                                                      IM_COL32(red > 255 ? 255 : red, 0x87, 0, 255));
+            step.elapsed = 0.0f;
+        }
+        ImGui::Dummy(ImVec2(30.0f, 20.0f));
+        ImGui::NextColumn();
+        ImGui::TextUnformatted(step.name);
+        ImGui::NextColumn();
+        bool enabled = step.enabled;
+        if (ImGui::Checkbox("Enable", &enabled)) setStepEnabled(index, enabled);
+        ImGui::NextColumn();
+        if (!m_stepping) {
+            if (ImGui::Button("||")) startStepping(index);
+        } else if (index == m_steppingIndex) {
+            ImGui::TextColored(ImVec4(232 / 255.0f, 210 / 255.0f, 11 / 255.0f, 1.0f), "Stepping");
+            ImGui::SameLine();
+            if (ImGui::Button("execute")) executeStep();
+        }
+        ImGui::NextColumn();
+        ImGui::PopID();
+    }
+    ImGui::Columns(1);
+    ImGui::End();
 }
 
 } // namespace Kesto

@@ -357,9 +357,21 @@ void ImGuiBridge::render(Graphic* graphic) {
         Graphic::setVertexDeclaration(declaration);
         for (int n = 0; n < drawData->CmdListsCount; ++n) {
             const ImDrawList* list = drawData->CmdLists[n];
-            BufferSlice vertices = allocTransientVertices(declaration, static_cast<uint32_t>(list->VtxBuffer.Size), 0);
-            if (!vertices.buffer || !vertices.data) continue; // larger than a pool buffer: not drawn this frame
-            std::memcpy(vertices.data, list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+            // A list larger than the transient pool gets a buffer of its own for this frame; the
+            // slice's bytes are the list's vertices, copied when bound.
+            const uint32_t vertexCount = static_cast<uint32_t>(list->VtxBuffer.Size);
+            VertexBuffer* ownVertices = nullptr;
+            BufferSlice vertices;
+            if (static_cast<size_t>(vertexCount) * sizeof(ImDrawVert) > getTransientVertexPoolSize()) {
+                ownVertices = createVertexBufferById(declaration, vertexCount, 0);
+                if (!ownVertices) continue;
+                vertices = vertexBufferSlice(ownVertices);
+                vertices.data = list->VtxBuffer.Data;
+            } else {
+                vertices = allocTransientVertices(declaration, vertexCount, 0);
+                if (!vertices.buffer || !vertices.data) continue;
+                std::memcpy(vertices.data, list->VtxBuffer.Data, static_cast<size_t>(vertexCount) * sizeof(ImDrawVert));
+            }
             Graphic::bindVertexSlice(vertices);
             uint32_t indexCursor = 0;
             for (int c = 0; c < list->CmdBuffer.Size; ++c) {
@@ -395,16 +407,29 @@ void ImGuiBridge::render(Graphic* graphic) {
                             }
                         }
                     }
-                    BufferSlice indices = allocTransientIndices(command.ElemCount, 0);
+                    IndexBuffer* ownIndices = nullptr;
+                    BufferSlice indices;
+                    if (static_cast<size_t>(command.ElemCount) * sizeof(ImDrawIdx) > getTransientIndexPoolSize()) {
+                        ownIndices = createIndexBuffer(command.ElemCount, 0);
+                        if (ownIndices) {
+                            indices = indexBufferSlice(ownIndices);
+                            indices.data = list->IdxBuffer.Data + indexCursor;
+                        }
+                    } else {
+                        indices = allocTransientIndices(command.ElemCount, 0);
+                        if (indices.data)
+                            std::memcpy(indices.data, list->IdxBuffer.Data + indexCursor, command.ElemCount * sizeof(ImDrawIdx));
+                    }
                     if (indices.buffer && indices.data) {
-                        std::memcpy(indices.data, list->IdxBuffer.Data + indexCursor, command.ElemCount * sizeof(ImDrawIdx));
                         Graphic::bindIndexSlice(indices);
                         graphic->applyBlendMode();
                         graphic->drawBoundIndexed(kTriangleList);
                     }
+                    destroyIndexBuffer(ownIndices);
                 }
                 indexCursor += command.ElemCount;
             }
+            destroyVertexBuffer(ownVertices);
         }
         Graphic::bindVertexBuffer(nullptr);
         Graphic::bindIndexBuffer(nullptr);

@@ -7,11 +7,15 @@
 #include "engine/reflection/Reflective.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct ImVec2;
+struct ImDrawList;
 
 namespace Kesto {
 
@@ -198,6 +202,27 @@ public:
     void toggleExport() { m_exportToggle = !m_exportToggle; }
     bool isFullscreen() const { return m_fullscreen; }
 
+    // The visible range: offset D (ms; the time at the left edge is -D) and span (ms).
+    float getViewOffset() const { return m_viewOffset; }
+    float getVisibleSpan() const { return m_visibleSpan; }
+    void setView(float offset, float span);
+    // Zoom history: the current view is pushed before a zoom; back and forward swap it with the
+    // last view of their stack (false when that stack is empty).
+    void pushZoom();
+    bool zoomBack();
+    bool zoomForward();
+    size_t getZoomBackSize() const { return m_zoomBack.size(); }
+    size_t getZoomForwardSize() const { return m_zoomForward.size(); }
+    // Widens (positive) or narrows the span by ms, remembering the view first.
+    void widenSpan(float ms);
+    // Remembers the view and shows the range between two times relative to the left edge.
+    void zoomToMeasure(float fromMs, float toMs);
+    // Frame navigation: the view starts at history slot n (0 to H - 1) of the main thread's band.
+    void navigateToFrame(int32_t slot);
+    int32_t getNavigationFrame() const { return m_navigationFrame; }
+    // The "Highlight" text (text-filter syntax).
+    void setHighlight(const char* text) { std::snprintf(m_highlight, sizeof m_highlight, "%s", text ? text : ""); }
+
 private:
     void syncRows();
     void clearHistory();
@@ -211,6 +236,13 @@ private:
     // Window parts (debug UI).
     void drawMenuBar();
     void drawTimeline();
+    void drawHeader();
+    void drawFrameLabels(const ImVec2& areaOrigin);
+    void handleViewMouse(bool hovered, const ImVec2& areaOrigin, float areaWidth, ImDrawList* drawList);
+    void drawMarkerMenu(uint32_t row, const ProfilerMarkerEntry& entry);
+    // The total duration of the markers named name (same text pointer) at the depth in the slot's
+    // frame, over every band.
+    float entireFrameTotal(uint32_t slot, int32_t depth, const char* name) const;
     void drawDialogs();
     void handleShortcuts();
 
@@ -247,6 +279,7 @@ private:
     float m_measureStart = 0.0f;
     float m_measureEnd = 0.0f;
     bool m_measurePending = false;
+    bool m_headerHovered = false;
     bool m_firstOpen = true;
     std::vector<ProfilerMarkerName> m_markerNames;
     std::vector<MarkerStats> m_cpuStats;

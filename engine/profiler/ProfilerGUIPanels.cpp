@@ -8,6 +8,7 @@
 #include "engine/input/InputMgr.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/graphics/ImGuiBridge.h"
+#include "engine/profiler/ProfilerTimeline.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -49,19 +50,10 @@ void ProfilerGUI::handleShortcuts() {
     if (keyHeld(m_shortcuts[1].keyCode)) m_fullscreen = !m_fullscreen;
     // Frame navigation with the arrow keys.
     if (m_frameNavigation && !m_history.empty()) {
-        int32_t target = m_navigationFrame;
-        if (keyPressed(72)) target -= 1;
-        if (keyPressed(74)) target += 1;
-        if (keyPressed(75)) target = 0;
-        if (keyPressed(73)) target = static_cast<int32_t>(m_historyLength) - 1;
-        target = std::clamp(target, 0, static_cast<int32_t>(m_historyLength) - 1);
-        if (target != m_navigationFrame) {
-            m_navigationFrame = target;
-            float offset = 0.0f;
-            for (int32_t s = 0; s < target; ++s)
-                offset += getRecord(1, (m_firstFrame + uint32_t(s)) % m_historyLength).frameDuration;
-            m_viewOffset = -offset;
-        }
+        if (keyPressed(72)) navigateToFrame(m_navigationFrame - 1);
+        if (keyPressed(74)) navigateToFrame(m_navigationFrame + 1);
+        if (keyPressed(75)) navigateToFrame(0);
+        if (keyPressed(73)) navigateToFrame(static_cast<int32_t>(m_historyLength) - 1);
     }
 }
 
@@ -150,9 +142,78 @@ void ProfilerGUI::drawMenuBar() {
     ImGui::EndMenuBar();
 }
 
-void ProfilerGUI::drawTimeline() {
-    Profiler* profiler = Profiler::get();
-    // Header: the visible range.
+namespace {
+
+const ImVec4 kDarkGrey(0.1176f, 0.1176f, 0.1176f, 1.0f);
+
+// Marker colour: its group's palette entry, or dark grey when a highlight is set and the name
+// does not pass it; darker with depth.
+ImVec4 markerColour(const ProfilerMarkerEntry& entry, int32_t depth, bool highlightOn, const ImGuiTextFilter& highlight) {
+    ImVec4 colour = (highlightOn && !(entry.name && highlight.PassFilter(entry.name))) ? kDarkGrey : kPalette[entry.group % 5];
+    return scaled(colour, 1.0f - 0.15f * static_cast<float>(depth % 5));
+}
+
+// A coloured button; true when hovered.
+bool colouredButton(const char* label, const ImVec2& at, const ImVec2& size, const ImVec4& colour, float hovered, float active) {
+    ImGui::SetCursorScreenPos(at);
+    ImGui::PushStyleColor(ImGuiCol_Button, colour);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, scaled(colour, hovered));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, scaled(colour, active));
+    ImGui::Button(label, size);
+    ImGui::PopStyleColor(3);
+    return ImGui::IsItemHovered();
+}
+
+// A label centred over [x0, x1] with arrows out to both edges when there is room.
+void spanLabel(ImDrawList* drawList, float x0, float x1, float y, const char* text, ImU32 colour) {
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    const float centre = (x0 + x1) * 0.5f;
+    const float textLeft = centre - size.x * 0.5f, textRight = centre + size.x * 0.5f;
+    drawList->AddText(ImVec2(textLeft, y), colour, text);
+    const float midY = y + size.y * 0.5f;
+    if (textLeft - x0 > 12.0f) {
+        drawList->AddLine(ImVec2(x0, midY), ImVec2(textLeft - 4.0f, midY), colour);
+        drawList->AddTriangleFilled(ImVec2(x0, midY), ImVec2(x0 + 5.0f, midY - 3.0f), ImVec2(x0 + 5.0f, midY + 3.0f), colour);
+    }
+    if (x1 - textRight > 12.0f) {
+        drawList->AddLine(ImVec2(textRight + 4.0f, midY), ImVec2(x1, midY), colour);
+        drawList->AddTriangleFilled(ImVec2(x1, midY), ImVec2(x1 - 5.0f, midY - 3.0f), ImVec2(x1 - 5.0f, midY + 3.0f), colour);
+    }
+}
+
+} // namespace
+
+float ProfilerGUI::entireFrameTotal(uint32_t slot, int32_t depth, const char* name) const {
+    float total = 0.0f;
+    for (uint32_t row = 0; row < m_rows.size(); ++row) {
+        for (const ProfilerMarkerEntry& entry : getRecord(row, slot).levels[depth]) {
+            if (entry.name == name) total += entry.duration;
+        }
+    }
+    return total;
+}
+
+void ProfilerGUI::drawMarkerMenu(uint32_t row, const ProfilerMarkerEntry& entry) {
+    if (!m_paused || !ImGui::BeginPopupContextItem("marker context menu")) return;
+    for (uint32_t frames : {100u, 1000u, 10000u}) {
+        char label[48];
+        std::snprintf(label, sizeof label, "Show stats (%u frames)", frames);
+        if (ImGui::MenuItem(label)) {
+            addMarkerStats(row == 0 ? m_gpuStats : m_cpuStats, entry.name, frames);
+            saveSettings();
+        }
+    }
+    if (ImGui::MenuItem("Add Pause Condition")) {
+        m_workingCondition = PauseCondition{};
+        m_workingCondition.type = PauseCondition::kMarker;
+        m_workingCondition.limit = entry.duration;
+        std::snprintf(m_workingCondition.markerName, sizeof m_workingCondition.markerName, "%s", entry.name ? entry.name : "");
+        m_openPauseDialog = true;
+    }
+    ImGui::EndPopup();
+}
+
+void ProfilerGUI::drawHeader() {
     float start = -m_viewOffset;
     float end = start + m_visibleSpan;
     const float speed = 10.0f / std::max(m_pixelsPerMs, 0.001f);
@@ -165,18 +226,61 @@ void ProfilerGUI::drawTimeline() {
     ImGui::SetNextItemWidth(120.0f);
     ImGui::DragFloat("Size", &m_visibleSpan, speed, 0.0f, 1000.0f, "%.3fms");
     m_visibleSpan = std::max(m_visibleSpan, 0.001f);
+    if (m_frameNavigation) {
+        // The navigation buttons (text labels: the debug font has no icon glyphs).
+        ImGui::SameLine();
+        if (ImGui::SmallButton("|<")) navigateToFrame(0);
+        ImGui::SameLine();
+        if (ImGui::SmallButton("<")) navigateToFrame(m_navigationFrame - 1);
+        ImGui::SameLine();
+        if (ImGui::SmallButton(m_paused ? "Run" : "||")) setPaused(!m_paused);
+        ImGui::SameLine();
+        if (ImGui::SmallButton(">")) navigateToFrame(m_navigationFrame + 1);
+        ImGui::SameLine();
+        if (ImGui::SmallButton(">|")) navigateToFrame(static_cast<int32_t>(m_historyLength) - 1);
+        ImGui::SameLine();
+        if (ImGui::SmallButton("-")) widenSpan(5.0f);
+        ImGui::SameLine();
+        if (ImGui::SmallButton("+")) widenSpan(-5.0f);
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Back")) zoomBack();
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Forward")) zoomForward();
+    }
+    // The millisecond ruler.
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    m_pixelsPerMs = width / m_visibleSpan;
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    for (const ProfilerTimeline::RulerTick& tick : ProfilerTimeline::rulerTicks(-m_viewOffset, width, m_pixelsPerMs)) {
+        const float x = origin.x + tick.x;
+        drawList->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + tick.height), IM_COL32(200, 200, 200, 255));
+        if (tick.labelled) {
+            char label[32];
+            std::snprintf(label, sizeof label, "%d.0ms", tick.ms);
+            drawList->AddText(ImVec2(x + 2.0f, origin.y + 14.0f), IM_COL32(200, 200, 200, 255), label);
+        }
+    }
+    ImGui::InvisibleButton("Timeline Area", ImVec2(width, 30.0f));
+    m_headerHovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+}
 
+void ProfilerGUI::drawTimeline() {
+    Profiler* profiler = Profiler::get();
+    drawHeader();
     ImGui::BeginChild("MarkerArea", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoMove);
     const float areaWidth = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     m_pixelsPerMs = areaWidth / m_visibleSpan;
     const ImVec2 areaOrigin = ImGui::GetCursorScreenPos();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     ImGuiTextFilter highlight(m_highlight);
+    const bool highlightOn = m_highlight[0] != '\0';
     if (!profiler || m_history.empty() || m_rows.empty()) {
         ImGui::TextUnformatted(profiler ? "Waiting for frames..." : "No profiler");
         ImGui::EndChild();
         return;
     }
+    const float areaRight = areaOrigin.x + areaWidth;
     for (uint32_t row = 0; row < m_rows.size(); ++row) {
         ProfilerRow& r = m_rows[row];
         bool full = false;
@@ -184,7 +288,8 @@ void ProfilerGUI::drawTimeline() {
         char header[64];
         std::snprintf(header, sizeof header, "%s%s##row%u", r.name, full ? " (FULL)" : "", row);
         if (full) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0, 0, 1));
-        r.open = ImGui::CollapsingHeader(header, r.open ? ImGuiTreeNodeFlags_DefaultOpen : 0);
+        ImGui::SetNextItemOpen(r.open);
+        r.open = ImGui::CollapsingHeader(header);
         if (full) ImGui::PopStyleColor();
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s%u markers\nper frame", full ? "At least\n" : "", getRecord(row, m_firstFrame % m_historyLength).markerCount);
@@ -200,92 +305,213 @@ void ProfilerGUI::drawTimeline() {
             }
         }
         const ImVec2 bandOrigin = ImGui::GetCursorScreenPos();
+        bool toggleRow = false;
+
+        // Task bars under the markers of a thread row.
+        if (row > 0 && row - 1 < m_taskHistories.size()) {
+            const TaskHistory& tasks = m_taskHistories[row - 1];
+            const uint64_t firstStart = tasks.frameTimes.empty() ? 0 : tasks.frameTimes[m_firstFrame % m_historyLength];
+            const float y = bandOrigin.y + static_cast<float>(depth) * 21.0f + 2.0f;
+            for (uint32_t i = tasks.read; i != tasks.write; i = (i + 1) % kTaskHistorySize) {
+                const ProfilerTaskEntry& task = tasks.entries[i];
+                const float relative = static_cast<float>(static_cast<double>(static_cast<int64_t>(task.start - firstStart)) / 1000.0);
+                const float x0 = bandOrigin.x + (m_viewOffset + relative) * m_pixelsPerMs;
+                const float width = task.duration * m_pixelsPerMs - 1.0f;
+                if (width < 1.0f || x0 + width < areaOrigin.x || x0 > areaRight) continue;
+                ImGui::PushID(static_cast<int>(row * kTaskHistorySize + i));
+                const ImVec4 colour = scaled(kPalette[task.hash % 5], 0.8f);
+                if (colouredButton("##task", ImVec2(x0, y), ImVec2(width, 5.0f), colour, 0.8f, 1.2f)) {
+                    ImGui::BeginTooltip();
+                    ImGui::TextColored(kPalette[task.hash % 5], "%s", task.category ? task.category : "");
+                    ImGui::Text("(%.3fms)", task.duration);
+                    ImGui::TextUnformatted(task.name);
+                    ImGui::EndTooltip();
+                }
+                ImGui::PopID();
+            }
+        }
+
         float frameStart = m_viewOffset;
         for (uint32_t s = 0; s < m_historyLength; ++s) {
-            const uint32_t frame = m_firstFrame + s;
-            const ProfilerFrameRecord& record = getRecord(row, frame % m_historyLength);
+            const uint32_t slot = (m_firstFrame + s) % m_historyLength;
+            const ProfilerFrameRecord& record = getRecord(row, slot);
             for (int32_t k = 0; k < depth; ++k) {
                 const std::vector<ProfilerMarkerEntry>& level = record.levels[k];
-                for (size_t i = 0; i < level.size(); ++i) {
+                const float y = bandOrigin.y + static_cast<float>(k) * 21.0f;
+                uint16_t skipParent = 0xFFFE; // siblings right of the area are skipped
+                for (size_t i = 0; i < level.size();) {
                     const ProfilerMarkerEntry& entry = level[i];
+                    if (entry.parent == skipParent) {
+                        ++i;
+                        continue;
+                    }
                     const float x0 = bandOrigin.x + (frameStart + entry.start) * m_pixelsPerMs;
                     const float width = entry.duration * m_pixelsPerMs - 1.0f;
-                    if (x0 + width < areaOrigin.x) continue;
-                    if (x0 > areaOrigin.x + areaWidth) break;
-                    if (width < m_markerMinSize) continue;
-                    ImVec4 colour = (m_highlight[0] && !highlight.PassFilter(entry.name))
-                                        ? ImVec4(0.1176f, 0.1176f, 0.1176f, 1.0f)
-                                        : kPalette[entry.group % 5];
-                    colour = scaled(colour, 1.0f - 0.15f * static_cast<float>(k % 5));
-                    ImGui::SetCursorScreenPos(ImVec2(x0, bandOrigin.y + static_cast<float>(k) * 21.0f));
-                    ImGui::PushStyleColor(ImGuiCol_Button, colour);
-                    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, scaled(colour, 0.8f));
-                    ImGui::PushStyleColor(ImGuiCol_ButtonActive, scaled(colour, 1.2f));
-                    ImGui::PushID(static_cast<int>((row * 31 + s) * 4096 + uint32_t(k) * 1024 + i));
-                    ImGui::Button(width > 10.0f ? entry.name : "", ImVec2(std::max(width, 1.0f), 20.0f));
-                    ImGui::PopID();
-                    ImGui::PopStyleColor(3);
-                    if (ImGui::IsItemHovered()) {
-                        ImGui::BeginTooltip();
-                        ImGui::TextColored(colour, "%s", entry.name);
-                        ImGui::Text("(%.3fms)", entry.duration);
-                        ImGui::Text("%.3fms from frame start", entry.start);
-                        if (record.frameDuration > 0.0f)
-                            ImGui::Text("%.2f%% of frame time", entry.duration / record.frameDuration * 100.0f);
-                        const int children = entry.firstChild == 0xFFFF ? 0 : entry.childEnd - entry.firstChild;
-                        ImGui::Text("%d child markers", children);
-                        ImGui::EndTooltip();
-                        if (ImGui::IsMouseDoubleClicked(0)) r.open = !r.open;
+                    if (x0 > areaRight) {
+                        skipParent = entry.parent;
+                        ++i;
+                        continue;
                     }
-                    if (m_paused && ImGui::BeginPopupContextItem("marker context menu")) {
-                        for (uint32_t frames : {100u, 1000u, 10000u}) {
-                            char label[48];
-                            std::snprintf(label, sizeof label, "Show stats (%u frames)", frames);
-                            if (ImGui::MenuItem(label)) {
-                                addMarkerStats(row == 0 ? m_gpuStats : m_cpuStats, entry.name, frames);
-                                saveSettings();
+                    const size_t runEnd = ProfilerTimeline::mergeRun(level, i, m_pixelsPerMs, m_lodThreshold);
+                    ImGui::PushID(static_cast<int>(((row * 31 + s) * 32 + static_cast<uint32_t>(k)) * 65536 + i));
+                    if (runEnd - i >= 2) {
+                        // Merged: one "..." block over the run.
+                        const ProfilerMarkerEntry& last = level[runEnd - 1];
+                        const float spanMs = last.start + last.duration - entry.start;
+                        const float blockWidth = spanMs * m_pixelsPerMs - 1.0f;
+                        const auto names = ProfilerTimeline::summariseRun(level, i, runEnd);
+                        if (x0 + blockWidth >= areaOrigin.x && blockWidth >= m_markerMinSize) {
+                            ImVec4 colour(0.5333f, 0.5333f, 0.5333f, 1.0f);
+                            if (highlightOn) {
+                                colour = ImVec4(0.1176f, 0.1176f, 0.1176f, 0.502f);
+                                for (size_t m = i; m < runEnd; ++m) {
+                                    if (level[m].name && highlight.PassFilter(level[m].name)) {
+                                        colour = markerColour(level[m], k, false, highlight);
+                                        break;
+                                    }
+                                }
+                            }
+                            if (colouredButton("...", ImVec2(x0, y), ImVec2(std::max(blockWidth, 1.0f), 20.0f), colour, 0.8f, 1.2f)) {
+                                ImGui::BeginTooltip();
+                                ImGui::Text("%u markers", static_cast<uint32_t>(runEnd - i));
+                                ImGui::Text("(%.3fms)", spanMs);
+                                ImGui::Text("%.3fms from frame start", entry.start);
+                                if (record.frameDuration > 0.0f)
+                                    ImGui::Text("%.2f%% of frame time", spanMs / record.frameDuration * 100.0f);
+                                for (const ProfilerTimeline::MergedName& n : names) {
+                                    ImGui::TextColored(kPalette[n.group % 5], "%s", n.name ? n.name : "");
+                                    ImGui::SameLine();
+                                    ImGui::Text("x%d (%.3fms, %.2f%%)", n.count, n.total, spanMs > 0.0f ? n.total / spanMs * 100.0f : 0.0f);
+                                }
+                                ImGui::EndTooltip();
+                                if (ImGui::IsMouseDoubleClicked(0)) toggleRow = true;
                             }
                         }
-                        if (ImGui::MenuItem("Add Pause Condition")) {
-                            m_workingCondition = PauseCondition{};
-                            m_workingCondition.type = PauseCondition::kMarker;
-                            m_workingCondition.limit = entry.duration;
-                            std::snprintf(m_workingCondition.markerName, sizeof m_workingCondition.markerName, "%s",
-                                          entry.name ? entry.name : "");
-                            m_openPauseDialog = true;
-                        }
-                        ImGui::EndPopup();
+                        ImGui::PopID();
+                        i = runEnd;
+                        continue;
                     }
+                    if (x0 + width >= areaOrigin.x && width >= m_markerMinSize) {
+                        const ImVec4 colour = markerColour(entry, k, highlightOn, highlight);
+                        if (colouredButton(width > 10.0f && entry.name ? entry.name : "", ImVec2(x0, y),
+                                           ImVec2(std::max(width, 1.0f), 20.0f), colour, 0.8f, 1.2f)) {
+                            ImGui::BeginTooltip();
+                            ImGui::TextColored(colour, "%s", entry.name ? entry.name : "");
+                            ImGui::Text("(%.3fms)", entry.duration);
+                            ImGui::Text("%.3fms from frame start", entry.start);
+                            if (record.frameDuration > 0.0f)
+                                ImGui::Text("%.2f%% of frame time", entry.duration / record.frameDuration * 100.0f);
+                            const int children = entry.firstChild == 0xFFFF ? 0 : entry.childEnd - entry.firstChild;
+                            ImGui::Text("%d child markers", children);
+                            ImGui::Text("%.3fms in entire frame", entireFrameTotal(slot, k, entry.name));
+                            ImGui::EndTooltip();
+                            if (ImGui::IsMouseDoubleClicked(0)) toggleRow = true;
+                        }
+                        drawMarkerMenu(row, entry);
+                    }
+                    ImGui::PopID();
+                    ++i;
                 }
-            }
-            // Frame start line and label.
-            const float fx = bandOrigin.x + frameStart * m_pixelsPerMs;
-            drawList->AddLine(ImVec2(fx, bandOrigin.y), ImVec2(fx, bandOrigin.y + static_cast<float>(depth) * 21.0f),
-                              IM_COL32(255, 255, 255, 80));
-            if (row == 0 && record.frameDuration > 0.0f) {
-                char label[48];
-                std::snprintf(label, sizeof label, "FRAME %.2fms", record.frameDuration);
-                drawList->AddText(ImVec2(fx + 4.0f, bandOrigin.y), IM_COL32(255, 255, 255, 200), label);
             }
             frameStart += record.frameDuration;
         }
+        if (toggleRow) r.open = !r.open;
         ImGui::SetCursorScreenPos(ImVec2(bandOrigin.x, bandOrigin.y + static_cast<float>(depth) * 21.0f + 10.0f));
         ImGui::Dummy(ImVec2(1, 1));
     }
-    // Wheel zoom around the cursor and left-drag panning.
-    if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
-        const ImGuiIO& io = ImGui::GetIO();
-        const float cursorMs = (io.MousePos.x - areaOrigin.x) / m_pixelsPerMs;
-        drawList->AddLine(ImVec2(io.MousePos.x, areaOrigin.y), ImVec2(io.MousePos.x, areaOrigin.y + ImGui::GetWindowHeight()),
-                          IM_COL32(255, 255, 255, 204));
+    drawFrameLabels(areaOrigin);
+    ImGui::SetCursorScreenPos(areaOrigin);
+    const float areaHeight = std::max(ImGui::GetContentRegionAvail().y, 1.0f);
+    ImGui::SetItemAllowOverlap();
+    ImGui::InvisibleButton("Markers Area", ImVec2(areaWidth, areaHeight), ImGuiButtonFlags_MouseButtonMask_);
+    ImGui::SetItemAllowOverlap();
+    const bool hovered = m_headerHovered || ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    handleViewMouse(hovered, areaOrigin, areaWidth, drawList);
+    ImGui::EndChild();
+}
+
+void ProfilerGUI::drawFrameLabels(const ImVec2& areaOrigin) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const float top = areaOrigin.y;
+    const float bottom = top + std::max(ImGui::GetWindowHeight(), 1.0f);
+    // The frames follow the GPU band; without GPU frames, the main thread's band.
+    uint32_t labelRow = 0;
+    bool gpuFrames = false;
+    for (uint32_t s = 0; s < m_historyLength; ++s) gpuFrames |= getRecord(0, s).frameDuration > 0.0f;
+    if (!gpuFrames && m_rows.size() > 1) labelRow = 1;
+    float frameStart = m_viewOffset;
+    for (uint32_t s = 0; s < m_historyLength; ++s) {
+        const uint32_t slot = (m_firstFrame + s) % m_historyLength;
+        const ProfilerFrameRecord& record = getRecord(labelRow, slot);
+        const float x0 = areaOrigin.x + frameStart * m_pixelsPerMs;
+        const float x1 = areaOrigin.x + (frameStart + record.frameDuration) * m_pixelsPerMs;
+        drawList->AddLine(ImVec2(x0, top), ImVec2(x0, bottom), IM_COL32(255, 255, 255, 80));
+        if (record.frameDuration > 0.0f) {
+            char label[64];
+            if (m_frameNavigation)
+                std::snprintf(label, sizeof label, "FRAME %.2fms (%lu)", record.frameDuration, static_cast<unsigned long>(record.captureStamp));
+            else
+                std::snprintf(label, sizeof label, "FRAME %.2fms", record.frameDuration);
+            spanLabel(drawList, x0, x1, top + 30.0f, label, IM_COL32(255, 255, 255, 220));
+        }
+        const std::vector<ProfilerMarkerEntry>& gpu = getRecord(0, slot).levels[0];
+        if (!gpu.empty()) {
+            const float gpuStart = gpu.front().start, gpuEnd = gpu.back().start + gpu.back().duration;
+            char label[48];
+            std::snprintf(label, sizeof label, "GPU %.2fms", gpuEnd - gpuStart);
+            spanLabel(drawList, areaOrigin.x + (frameStart + gpuStart) * m_pixelsPerMs,
+                      areaOrigin.x + (frameStart + gpuEnd) * m_pixelsPerMs, top + 42.0f, label, IM_COL32(255, 255, 160, 220));
+        }
+        frameStart += record.frameDuration;
+    }
+}
+
+void ProfilerGUI::handleViewMouse(bool hovered, const ImVec2& areaOrigin, float areaWidth, ImDrawList* drawList) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float cursorMs = (io.MousePos.x - areaOrigin.x) / m_pixelsPerMs; // from the left edge
+    const float top = areaOrigin.y, bottom = top + ImGui::GetWindowHeight();
+    if (hovered) {
+        drawList->AddLine(ImVec2(io.MousePos.x, top), ImVec2(io.MousePos.x, bottom), IM_COL32(255, 255, 255, 204));
         if (io.MouseWheel != 0.0f) {
+            // The time under the cursor stays put.
             const float timeUnder = cursorMs - m_viewOffset;
             m_visibleSpan = std::max(m_visibleSpan * (1.0f - 0.25f * io.MouseWheel), 0.001f);
-            m_viewOffset = cursorMs * (m_visibleSpan / (areaWidth / m_pixelsPerMs)) - timeUnder;
+            m_pixelsPerMs = areaWidth / m_visibleSpan;
+            m_viewOffset = (io.MousePos.x - areaOrigin.x) / m_pixelsPerMs - timeUnder;
         }
-        if (ImGui::IsMouseDragging(0)) m_viewOffset += io.MouseDelta.x / m_pixelsPerMs;
+        if (ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ImGui::IsMouseDown(ImGuiMouseButton_Middle)) {
+            m_viewOffset += io.MouseDelta.x / m_pixelsPerMs;
+            ImGui::SetScrollY(ImGui::GetScrollY() - io.MouseDelta.y);
+        }
+        // Holding the middle button: a right click goes back, a left click forward.
+        if (ImGui::IsMouseDown(ImGuiMouseButton_Middle)) {
+            if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) zoomBack();
+            if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) zoomForward();
+        }
+        for (ImGuiMouseButton button : {ImGuiMouseButton_Right, ImGuiMouseButton_Middle}) {
+            if (ImGui::IsMouseClicked(button)) {
+                m_measureStart = m_measureEnd = cursorMs;
+                m_measurePending = button == ImGuiMouseButton_Middle;
+            }
+        }
     }
-    ImGui::EndChild();
+    // A measurement runs while the right or middle button drags.
+    const bool measuring = ImGui::IsMouseDown(ImGuiMouseButton_Right) || ImGui::IsMouseDown(ImGuiMouseButton_Middle);
+    if (measuring && (hovered || m_measurePending)) {
+        m_measureEnd = cursorMs;
+        const float x0 = areaOrigin.x + std::min(m_measureStart, m_measureEnd) * m_pixelsPerMs;
+        const float x1 = areaOrigin.x + std::max(m_measureStart, m_measureEnd) * m_pixelsPerMs;
+        if (x1 - x0 >= 1.0f) {
+            drawList->AddRectFilled(ImVec2(x0, top), ImVec2(x1, bottom), IM_COL32(90, 160, 255, 60));
+            char label[32];
+            std::snprintf(label, sizeof label, "%.3fms", std::fabs(m_measureEnd - m_measureStart));
+            drawList->AddText(ImVec2(x0 + 4.0f, top + 4.0f), IM_COL32(255, 255, 255, 255), label);
+        }
+    }
+    if (m_measurePending && ImGui::IsMouseReleased(ImGuiMouseButton_Middle)) {
+        m_measurePending = false;
+        if (std::fabs(m_measureEnd - m_measureStart) > 0.005f) zoomToMeasure(m_measureStart, m_measureEnd);
+    }
 }
 
 void ProfilerGUI::drawDialogs() {
@@ -403,23 +629,45 @@ void ProfilerGUI::MarkerStats::display(const char* listLabel, uint32_t frame) {
     if (ImGui::Begin(title, &open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysAutoResize)) {
         const bool single = framesPerBucket == 1 && largestCount > 0.9f && largestCount < 1.1f;
         const ImVec2 plotOrigin = ImGui::GetCursorScreenPos();
-        ImGui::PushStyleColor(ImGuiCol_PlotLines, single ? ImVec4(1, 1, 0, 1) : ImVec4(1, 0.2353f, 0.2353f, 1));
-        ImGui::PlotLines("##max", maxima, kBuckets - 1, 0, nullptr, plotFloor, ceiling, ImVec2(220, 70));
-        ImGui::PopStyleColor();
+        const ImVec2 plotSize(220.0f, 70.0f);
+        ImGui::InvisibleButton("##plot", plotSize);
+        const bool plotHovered = ImGui::IsItemHovered();
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        drawList->AddRectFilled(plotOrigin, ImVec2(plotOrigin.x + plotSize.x, plotOrigin.y + plotSize.y),
+                                ImGui::GetColorU32(ImGuiCol_FrameBg));
+        const ImVec4 maxColour = single ? ImVec4(1, 1, 0, 1) : ImVec4(1, 0.2353f, 0.2353f, 1);
+        const auto curve = [&](const float* values, const ImVec4& colour) {
+            ImVec2 points[kBuckets - 1];
+            for (uint32_t i = 0; i < kBuckets - 1; ++i) {
+                const float x = ProfilerTimeline::plotX(i, kBuckets - 1, plotSize.x);
+                const float y = ProfilerTimeline::plotY(values[i], plotFloor, ceiling, plotSize.y);
+                points[i] = ImVec2(plotOrigin.x + x, plotOrigin.y + y);
+            }
+            drawList->AddPolyline(points, kBuckets - 1, ImGui::ColorConvertFloat4ToU32(colour), 0, 1.0f);
+        };
+        curve(maxima, maxColour);
         if (!single) {
-            ImGui::SetCursorScreenPos(plotOrigin);
-            ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-            ImGui::PushStyleColor(ImGuiCol_PlotLines, ImVec4(0, 1, 0, 1));
-            ImGui::PlotLines("##min", minima, kBuckets - 1, 0, nullptr, plotFloor, ceiling, ImVec2(220, 70));
-            ImGui::SetCursorScreenPos(plotOrigin);
-            ImGui::PushStyleColor(ImGuiCol_PlotLines, ImVec4(1, 1, 0, 1));
-            ImGui::PlotLines("##avg", averages, kBuckets - 1, 0, nullptr, plotFloor, ceiling, ImVec2(220, 70));
-            ImGui::PopStyleColor(3);
+            curve(minima, ImVec4(0, 1, 0, 1));
+            curve(averages, ImVec4(1, 1, 0, 1));
         }
-        if (ImGui::IsItemHovered() && ImGui::GetIO().MouseWheel != 0.0f) {
-            plotFloor = std::clamp(plotFloor + 0.1f * average * ImGui::GetIO().MouseWheel, 0.0f,
-                                   n > 0 ? sumMinima / static_cast<float>(n) : 0.0f);
+        if (plotHovered) {
+            const uint32_t i = ProfilerTimeline::hoveredIndex(ImGui::GetIO().MousePos.x - plotOrigin.x, plotSize.x, kBuckets - 1);
+            ImGui::BeginTooltip();
+            if (framesPerBucket == 1 && largestCount <= 1.0f) {
+                ImGui::Text("%g", averages[i]);
+            } else {
+                ImGui::TextColored(ImVec4(0, 1, 0, 1), "Min:%.3f ms", minima[i]);
+                ImGui::TextColored(ImVec4(1, 1, 0, 1), "Avg:%.3f ms", averages[i]);
+                ImGui::TextColored(ImVec4(1, 0.2353f, 0.2353f, 1), "Max:%.3f ms", maxima[i]);
+            }
+            ImGui::EndTooltip();
+            if (ImGui::GetIO().MouseWheel != 0.0f) {
+                plotFloor = std::clamp(plotFloor + 0.1f * average * ImGui::GetIO().MouseWheel, 0.0f,
+                                       n > 0 ? sumMinima / static_cast<float>(n) : 0.0f);
+            }
         }
+        ImGui::SetCursorScreenPos(plotOrigin);
+        ImGui::Dummy(plotSize);
         ImGui::SameLine(220);
         ImGui::BeginGroup();
         ImGui::Text("%.3f", ceiling);

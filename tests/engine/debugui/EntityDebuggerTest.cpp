@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "ImGuiTestContext.h"
 #include "engine/debugui/EntityDebugger.h"
@@ -91,6 +92,53 @@ TEST(EntityDebugger, LabelsSelectionAndFilters) {
     world.getEntityMgr().destroyEntity(c, true);
 }
 
+TEST(EntityDebugger, TheWorldsDebugSystemRunsItAndLabelsRestartAtLevelStart) {
+    KestoTest::ImGuiTestContext imgui;
+    DebugWorld world;
+    DebugEntitySystem::setWindowsFactory(&EntityDebugger::create);
+    DebugEntitySystem::setWindowsShown(true);
+    world.createDebugEntitySystem();
+    world.getScheduler().activateAll(); // the test world's activateAll does nothing
+    auto frame = [&] {
+        imgui.beginFrame();
+        world.update(16.0f);
+        imgui.endFrame();
+    };
+    frame();
+    auto* debugger = static_cast<EntityDebugger*>(world.getDebugEntitySystem()->getWindows());
+    ASSERT_NE(debugger, nullptr);
+    Entity* a = world.createEntity();
+    Entity* b = world.createEntity();
+    frame();
+    ASSERT_EQ(debugger->getLabels().size(), 2u);
+    debugger->select(a);
+    world.getScheduler().startLevelAll();
+    EXPECT_TRUE(debugger->getLabels().empty());
+    EXPECT_EQ(debugger->getSelection(), nullptr);
+    Entity* c = world.createEntity();
+    frame();
+    ASSERT_EQ(debugger->getLabels().size(), 1u);
+    EXPECT_EQ(debugger->getLabels()[0].text, "Entity 0") << "the numbers start again";
+    DebugEntitySystem::setWindowsShown(false);
+    DebugEntitySystem::setWindowsFactory(nullptr);
+    for (Entity* e : {a, b, c}) world.destroyEntity(e);
+}
+
+TEST(EntityDebugger, LibraryWindowsWithoutLibrariesDrawNothing) {
+    KestoTest::ImGuiTestContext imgui;
+    DebugWorld world;
+    EntityDebugger debugger(&world);
+    debugger.templatesOpen = debugger.layersOpen = debugger.systemsOpen = debugger.filtersOpen = true;
+    imgui.beginFrame();
+    debugger.update();
+    EXPECT_EQ(ImGui::FindWindowByName("GDs library"), nullptr);
+    EXPECT_EQ(ImGui::FindWindowByName("LDs library"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("Entity list"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("Systems'methods"), nullptr);
+    EXPECT_NE(ImGui::FindWindowByName("Filters debug"), nullptr);
+    imgui.endFrame();
+}
+
 TEST(EntityDebugger, NewNamesThatLeaveTheFolderAreRefused) {
     struct Case {
         const char* name;
@@ -98,7 +146,7 @@ TEST(EntityDebugger, NewNamesThatLeaveTheFolderAreRefused) {
     };
     const Case cases[] = {{"Wall", true},         {"wall_2.v1", true},  {"", false},          {"a/b", false},
                           {"/Wall", false},       {"a\\b", false},      {"..", false},        {"..Wall", false},
-                          {"Wall\nNext", false},  {"Tab\tName", false}, {"Bell\x07", false}};
+                          {"Wall\nNext", false},  {"Tab\tName", false}, {"Bell\x07", false}, {"two words", false}};
     for (const Case& c : cases) {
         std::string message;
         EXPECT_EQ(EntityDebugger::isValidNewName(c.name, message), c.accepted) << "\"" << c.name << "\"";

@@ -143,9 +143,10 @@ TEST(DebugUiScreenshot, DebugKeyOpensTheProfilerWindowInTheGame) {
     s_ownWindow = true;
     ASSERT_GT(plain.width, 0u);
     ASSERT_GT(shown.width, 0u);
-    // Inside where the window opens: the clear colour without the key, the window with it.
-    const unsigned char* before = plain.at(0.30f, 0.35f);
-    const unsigned char* after = shown.at(0.30f, 0.35f);
+    // Inside where the window opens, below its bands: the clear colour without the key, the
+    // window's background with it.
+    const unsigned char* before = plain.at(0.30f, 0.50f);
+    const unsigned char* after = shown.at(0.30f, 0.50f);
     EXPECT_NEAR(before[0], 0, 4);
     EXPECT_NEAR(before[1], 0, 4);
     EXPECT_NEAR(before[2], 128, 4);
