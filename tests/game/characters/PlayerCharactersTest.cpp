@@ -303,11 +303,11 @@ TEST_F(PlayerCharactersTest, AHumanWithoutADeviceIsGivenOne) {
     players.devices = {0, 1, 0, 0};
     testing::internal::CaptureStdout();
     world.engine().createHumanPlayer(1, 2);
-    world.engine().createHumanPlayer(0, 0); // no player number: the controller is left alone
+    world.engine().createHumanPlayer(0, 0); // no player number: the definition's controller (1) stays
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(world.describe(1), "human2");
     EXPECT_EQ(players.getPlayerDevice(2), PlayerServices::kFirstRealDevice + 1);
-    EXPECT_EQ(world.describe(0), "human0");
+    EXPECT_EQ(world.describe(0), "human1");
     EXPECT_EQ(players.getPlayerDevice(1), 0);
 }
 
