@@ -4,6 +4,7 @@
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/PlayerCharacters.h"
+#include "game/characters/input/BrovaInputMapper.h"
 #include "game/online/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/world/GameEngine.h"
@@ -21,14 +22,21 @@ PlayerServices& PlayerServices::get() {
 void PlayerServices::install(PlayerServices* services) { s_installed = services; }
 
 int32_t PlayerServices::getPlayerDevice(int32_t player) {
-    return isPlayerNumber(player) ? devices[static_cast<size_t>(player - 1)] : kNoDevice;
+    if (!isPlayerNumber(player)) return kNoDevice;
+    if (const BrovaInputMapper* mapper = BrovaInputMapper::getInstance())
+        return static_cast<int32_t>(mapper->getPlayerDevice(player));
+    return devices[static_cast<size_t>(player - 1)];
 }
 
 void PlayerServices::setPlayerDevice(int32_t player, int32_t device) {
     if (!isPlayerNumber(player)) return;
-    devices[static_cast<size_t>(player - 1)] = device;
-    if (device != kNoDevice) return;
-    for (int32_t n = player + 1; n <= kPlayerCount; ++n) devices[static_cast<size_t>(n - 1)] = kNoDevice;
+    BrovaInputMapper* mapper = BrovaInputMapper::getInstance();
+    for (int32_t n = player; n <= kPlayerCount; ++n) {
+        if (n > player && device != kNoDevice) break;
+        const int32_t value = n == player ? device : kNoDevice;
+        devices[static_cast<size_t>(n - 1)] = value;
+        if (mapper) mapper->setPlayerDevice(n, static_cast<PlayerDeviceKind>(value));
+    }
 }
 
 void PlayerServices::assignPlayerDevice(int32_t player) {
@@ -37,15 +45,23 @@ void PlayerServices::assignPlayerDevice(int32_t player) {
     if (device == kNoDevice || device == kBotDevice) device = kFirstRealDevice + player - 1;
 }
 
+int32_t PlayerServices::findPlayerWithDisconnectedPad() {
+    const BrovaInputMapper* mapper = BrovaInputMapper::getInstance();
+    return mapper ? mapper->findPlayerWithDisconnectedPad() : -1;
+}
+
 int32_t PlayerServices::getPlayerCount() {
     int32_t count = 0;
-    for (int32_t device : devices) count += device != kNoDevice;
+    for (int32_t n = 1; n <= kPlayerCount; ++n) count += getPlayerDevice(n) != kNoDevice;
     return count;
 }
 
 int32_t PlayerServices::getPlayerWithDeviceCount() {
     int32_t count = 0;
-    for (int32_t device : devices) count += device != kNoDevice && device != kBotDevice;
+    for (int32_t n = 1; n <= kPlayerCount; ++n) {
+        const int32_t device = getPlayerDevice(n);
+        count += device != kNoDevice && device != kBotDevice;
+    }
     return count;
 }
 

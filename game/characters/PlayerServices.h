@@ -36,14 +36,16 @@ public:
     static void install(PlayerServices* services);
 
     // --- Input mapper ---
-    // The device of player n (1 to 4); 0 for any other number.
+    // The device of player n (1 to 4); 0 for any other number. The defaults keep the devices in the
+    // game's input mapper when one exists (device numbers are its kinds), in a table of their own
+    // otherwise.
     virtual int32_t getPlayerDevice(int32_t player);
     // Records the device of player n; device 0 also clears the higher player numbers.
     virtual void setPlayerDevice(int32_t player, int32_t device);
     // Gives player n a real device when it has none or the bot device.
     virtual void assignPlayerDevice(int32_t player);
     // The first player (index 0 to 3) whose assigned game pad is disconnected, or -1.
-    virtual int32_t findPlayerWithDisconnectedPad() { return -1; }
+    virtual int32_t findPlayerWithDisconnectedPad();
     virtual bool areAssignedPadsConnected() { return findPlayerWithDisconnectedPad() == -1; }
     // Players the mapper knows of (those with any device) and those with a real device.
     virtual int32_t getPlayerCount();

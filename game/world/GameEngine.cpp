@@ -12,6 +12,7 @@
 #include "game/world/LoadingProgress.h"
 #include "engine/core/math/Interpolation.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/input/BrovaInputMapper.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 
@@ -177,9 +178,15 @@ bool GameEngine::setUIStateWith(int32_t state, int32_t argument) {
     return true;
 }
 
-void GameEngine::start() { m_matchStartTime = getGameTime(); }
+// While a game runs, an unplugged pad keeps its player: the engine notices the missing pad itself.
+void GameEngine::start() {
+    m_matchStartTime = getGameTime();
+    if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->setReassignOnDisconnect(false);
+}
 
-void GameEngine::stop() {}
+void GameEngine::stop() {
+    if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->setReassignOnDisconnect(true);
+}
 
 void GameEngine::computeGlitchStartTime() {
     const BattleConfig& config = getBattleConfig();
