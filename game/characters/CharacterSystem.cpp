@@ -431,6 +431,11 @@ void CharacterSystem::setEjected(Entity* entity) {
     if (CharacterCpt* c = entity ? entity->getComponent<CharacterCpt>() : nullptr) c->isEjected = true;
 }
 
+bool CharacterSystem::isComeBackAllowed() {
+    const GameEngine* engine = GameEngine::getInstance();
+    return getBattleConfig().comeBackEnabled && !(engine && engine->isGameOver()) && !CharacterServices::get().isGlitchActive();
+}
+
 float CharacterSystem::nextCharacterOffset() {
     const float offset = g_characterOffset;
     g_characterOffset += 0.05f;

@@ -87,6 +87,9 @@ public:
     void armPowerUpTimeBonus();
     static void setEjected(Kesto::Entity* entity);
 
+    // A ghost may come back as a title character: comeBackEnabled, the game not over and no glitch.
+    static bool isComeBackAllowed();
+
     // Characters take offsets 0, 0.05, 0.10 ... in creation order; a level starts again from 0.
     static float nextCharacterOffset();
     static void resetCharacterOffset();

@@ -5,6 +5,7 @@
 #include "engine/core/threads/Thread.h"
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/online/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/LeagueCalendar.h"
 #include "game/rules/GameMode.h"
@@ -50,6 +51,11 @@ int32_t getOwnerPlayerIndex(const Entity* entity) {
     if (const auto* gulper = entity->getComponent<GulperCpt>()) return static_cast<int16_t>(gulper->playerIndex);
     if (const auto* ghost = entity->getComponent<GhostCpt>()) return static_cast<int16_t>(ghost->playerIndex);
     return -1;
+}
+
+uint16_t getOnlinePlayerIndex(const Entity* entity) {
+    const auto* player = entity->getComponent<OnlinePlayerCpt>();
+    return player ? player->playerIndex : uint16_t(0xFFFF);
 }
 
 bool isBotCharacter(const Entity* entity) {

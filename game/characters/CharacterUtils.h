@@ -24,6 +24,8 @@ int32_t getCharacterPlayerIndex(const Kesto::Entity* entity);
 // The player index of its title-character state, else of its ghost state; -1 without either
 // (the 0xFFFF of "no player" reads as -1).
 int32_t getOwnerPlayerIndex(const Kesto::Entity* entity);
+// The online player index of a character played from another device; 0xFFFF without one.
+uint16_t getOnlinePlayerIndex(const Kesto::Entity* entity);
 // A bot or ghost controller with a player index other than -1. False for null.
 bool isBotCharacter(const Kesto::Entity* entity);
 // Steered by a player at this device. False for null.

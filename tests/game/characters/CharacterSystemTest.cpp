@@ -463,3 +463,29 @@ TEST_F(CharacterSystemTest, NewCharactersGetTheirStateAndOffsets) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CharacterSystemTest, WholeCastOperations) {
+    Entity* a = character(3.5f, 3.5f, kNone);
+    Entity* b = character(5.5f, 3.5f, kNone, true);
+    c(a)->speedBoost = 0.5f;
+    characters().onGlitchStart();
+    EXPECT_FLOAT_EQ(c(a)->speedBoost, 0.5f + getBattleConfig().speedBoostOnHurry);
+    EXPECT_FLOAT_EQ(c(b)->speedBoost, getBattleConfig().speedBoostOnHurry);
+    characters().armPowerUpTimeBonus();
+    EXPECT_TRUE(c(a)->grantsPowerUpTime && c(b)->grantsPowerUpTime);
+    CharacterSystem::setEjected(b);
+    CharacterSystem::setEjected(nullptr);
+    EXPECT_TRUE(c(b)->isEjected);
+    EXPECT_FALSE(c(a)->isEjected);
+
+    getBattleConfig().comeBackEnabled = false;
+    EXPECT_FALSE(CharacterSystem::isComeBackAllowed());
+    getBattleConfig().comeBackEnabled = true;
+    EXPECT_TRUE(CharacterSystem::isComeBackAllowed());
+    game.engine->setGameOver(true);
+    EXPECT_FALSE(CharacterSystem::isComeBackAllowed());
+}
+
+} // namespace

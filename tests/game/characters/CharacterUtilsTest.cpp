@@ -2,6 +2,7 @@
 #include "engine/core/log/Log.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterUtils.h"
+#include "game/online/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/LeagueCalendar.h"
 #include "game/world/ActorFactory.h"
@@ -245,6 +246,9 @@ TEST_F(CharacterUtilsTest, GuidsAndControllers) {
     EXPECT_TRUE(isLocalPlayerCharacter(e));
     EXPECT_FALSE(isLocalPlayerCharacter(nullptr));
     EXPECT_FALSE(isBotCharacter(nullptr));
+    EXPECT_EQ(getOnlinePlayerIndex(e), 0xFFFF);
+    e->addComponent<OnlinePlayerCpt>()->playerIndex = 3;
+    EXPECT_EQ(getOnlinePlayerIndex(e), 3);
 }
 
 } // namespace
