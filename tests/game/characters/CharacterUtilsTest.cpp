@@ -145,8 +145,10 @@ TEST_F(CharacterUtilsTest, ArenaNicknamesOfOneSetAreDistinctAndBounded) {
 TEST_F(CharacterUtilsTest, TheGeneratorNeverStallsAtZeroAndFullSetsEnd) {
     uint32_t seed = 0;
     EXPECT_NE(stepRandomSeed(seed), 0u);
-    // 0x80000000 x 48271 wraps to 0: the step restarts instead of staying at 0.
-    seed = 0x80000000u;
+    // 1622613393 x 48271 wraps to 2147483647, which the modulo turns into 0: the step restarts
+    // instead of reaching the fixed point.
+    seed = 1622613393u;
+    EXPECT_EQ((seed * 48271u) % 2147483647u, 0u);
     EXPECT_NE(stepRandomSeed(seed), 0u);
     EXPECT_NE(stepRandomSeed(seed), 0u);
 
