@@ -30,15 +30,35 @@ struct GulperState {
 };
 
 struct CharacterState {
-    // Type id of the state component (MoveStateCpt, StopStateCpt or BumpStateCpt); none at creation.
+    // Type id of the state component (MoveStateCpt, StopStateCpt or BumpStateCpt); none until the
+    // character is set up.
     uint32_t stateTypeId = Kesto::kNoComponentType;
-    // Both added to the sum that scales the character's speed (0: no change).
+    // Gulp-dots carried, always a whole number.
+    float carriedDots = 0.0f;
+    // Both added to the sum that scales the character's speed (0: no change). The dot bonus is
+    // recomputed every frame from the carried dots; the boost decays every frame.
     float dotSpeedBonus = 0.0f;
     float speedBoost = 0.0f;
-    int32_t slot = -1;
-    int64_t stateStartTime = -1;
-    // Handed out by the character system in creation order.
-    int32_t characterOffset = 0;
+    // Set on every character when a power-up pellet is eaten: a power-up kill of this character
+    // may extend the killer's power-up.
+    bool grantsPowerUpTime = false;
+    // This frame a threatening character closes in on it / it closes in on one it threatens.
+    bool isThreatened = false;
+    bool isThreatening = false;
+    // It has just eaten a character (cleared when its eat animation ends).
+    bool hasEaten = false;
+    // Thrown out by the end-of-game outro.
+    bool isEjected = false;
+    // Online id of the character that bumped it last, and when (time manager ms); -1 none.
+    int32_t lastBumperId = -1;
+    int64_t lastBumpTime = -1;
+    // Handed out by the character system in creation order (0, 0.05, 0.10 ...).
+    float characterOffset = 0.0f;
+};
+
+struct GhostControllerState {
+    // The player slot + 1 of a bot's or player's ghost steered by the AI; -1 for a plain ghost.
+    int32_t playerIndex = -1;
 };
 
 struct GhostState {
@@ -81,7 +101,19 @@ GULPER_COMPONENT(LinearMoveCpt)
 GULPER_COMPONENT(PathFollowerCpt)
 GULPER_COMPONENT_WITH(GhostCpt, GhostState)
 GULPER_COMPONENT(CharParticlesCpt)
-GULPER_COMPONENT_WITH(GulperCpt, GulperState)
+GULPER_COMPONENT_CLASS(GulperCpt, GameComponent<GulperCpt, GulperState>)
+class GulperCptGD : public Kesto::ComponentGD<GulperCpt> {
+    KESTO_VIRTUAL_REFLECTIVE_CLASS();
+
+public:
+    // "ghostEntityName": the layout a title character of no player turns into.
+    void reflect(Kesto::ReflectiveFunctor& functor) override;
+    void setGhostEntityName(const char* name);
+
+    std::string ghostEntityName;
+    // djb2 hash of ghostEntityName (0 when empty), kept with it.
+    uint32_t ghostEntityHash = 0;
+};
 class CharacterCpt : public GameComponent<CharacterCpt, CharacterState> {
 public:
     using GameComponent::GameComponent;
@@ -92,8 +124,23 @@ public:
     // from the entity's definition comes. Null, with no state component left, when the definition
     // has no MoveStateCptGD.
     static MoveStateCpt* switchToMoveState(CharacterCpt& character);
+    // The same for StopStateCpt and BumpStateCpt; a state component that is new comes reset.
+    static StopStateCpt* switchToStopState(CharacterCpt& character);
+    static BumpStateCpt* switchToBumpState(CharacterCpt& character);
+
+    void reset() override { state() = CharacterState(); }
+    // The definition's "frightenedScareRadius" (2 without a definition).
+    float getFrightenedScareRadius() const;
 };
-GULPER_COMPONENT_GD(CharacterCpt, ::Kesto::ComponentGD<CharacterCpt>)
-GULPER_COMPONENT(GhostControllerCpt)
+class CharacterCptGD : public Kesto::ComponentGD<CharacterCpt> {
+    KESTO_VIRTUAL_REFLECTIVE_CLASS();
+
+public:
+    // "frightenedScareRadius": the radius inside which this character frightens others.
+    void reflect(Kesto::ReflectiveFunctor& functor) override;
+
+    float frightenedScareRadius = 2.0f;
+};
+GULPER_COMPONENT_WITH(GhostControllerCpt, GhostControllerState)
 GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)
 GULPER_COMPONENT(PowerUpPelletAIControllerCpt)

@@ -5,6 +5,7 @@
 #include "engine/input/InputMgr.h"
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/movement/MovementSystem.h"
@@ -29,20 +30,6 @@ public:
     explicit GulperAIControllerSystem(Kesto::World* world)
         : GameSystem<GulperAIControllerSystem>(world, "GulperAIControllerSystem") {}
     void update(int64_t ms) { (void)ms; }
-};
-
-class CharacterSystem : public GameSystem<CharacterSystem> {
-public:
-    explicit CharacterSystem(Kesto::World* world) : GameSystem<CharacterSystem>(world, "CharacterSystem") {}
-    void initCharacters() {}
-    void update(int64_t ms) { (void)ms; }
-    void processThreats() {}
-    // Characters take consecutive offsets in creation order; a level starts again from 0.
-    int32_t takeCharacterOffset() { return m_nextCharacterOffset++; }
-    void resetCharacterOffset() { m_nextCharacterOffset = 0; }
-
-private:
-    int32_t m_nextCharacterOffset = 0;
 };
 
 class GulperSystem : public GameSystem<GulperSystem> {

@@ -152,7 +152,7 @@ Entity* GameEngine::createPlayerCharacter(int32_t slot, bool isBot, bool nonAren
         transform->setPosition(m_spawnPoints[static_cast<size_t>(spawn)]);
     }
     if (CharacterCpt* character = actor->getComponent<CharacterCpt>()) {
-        character->characterOffset = m_world->m_characterSystem->takeCharacterOffset();
+        character->characterOffset = m_world->m_characterSystem->nextCharacterOffset();
     }
     return actor;
 }

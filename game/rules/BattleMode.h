@@ -35,8 +35,9 @@ public:
     virtual int32_t getInitialPowerDownTime() { return 0; }
     virtual int32_t getRespawnPowerUpTime() { return 0; }
     virtual int32_t getRespawnPowerDownTime() { return 0; }
-    virtual float getMaxDotSpeedFactor() { return 0.0f; }
-    virtual int32_t getMaxDots() { return 0; }
+    // The battle configuration's maxGulpdotSpeedFactor and maxGulpDots.
+    virtual float getMaxDotSpeedFactor();
+    virtual int32_t getMaxDots();
     // The layout hash of a slot's title character.
     virtual uint32_t getPlayerActor(int32_t slot, bool isBot, bool nonArena);
 };

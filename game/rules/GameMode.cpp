@@ -32,6 +32,9 @@ BattleMode& BattleMode::get() {
 }
 void BattleMode::install(BattleMode* rules) { s_battle = rules; }
 
+float BattleMode::getMaxDotSpeedFactor() { return getBattleConfig().maxGulpdotSpeedFactor; }
+int32_t BattleMode::getMaxDots() { return getBattleConfig().maxGulpDots; }
+
 uint32_t BattleMode::getPlayerActor(int32_t slot, bool isBot, bool nonArena) {
     (void)isBot, (void)nonArena;
     const std::string name = "GulperP" + std::to_string(slot + 1);

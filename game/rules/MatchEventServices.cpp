@@ -1,9 +1,11 @@
 #include "game/rules/MatchEventServices.h"
 
+#include "game/characters/CharacterSystem.h"
 #include "game/rules/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameWorld.h"
 #include "game/world/MatchServices.h"
 
 MatchEventServices& MatchEventServices::get() {
@@ -63,4 +65,16 @@ void MatchEventServices::onCharacterStateEvent(EventMgr&, const CharacterStateEv
 
 void MatchEventServices::onPickableEvent(EventMgr&, const PickableEvent& e) {
     PlayerSlots::get().touchSlot(static_cast<uint16_t>(e.senderSlot));
+}
+
+bool MatchEventServices::checkPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {
+    return CharacterSystem::isAcceptableDeathEvent(e);
+}
+
+void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {
+    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onPlayerDeath(e);
+}
+
+void MatchEventServices::onGulperPushedEvent(EventMgr&, const GulperPushedEvent& e) {
+    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onGulperPushed(e);
 }

@@ -27,4 +27,8 @@ public:
     // Character states and pickups are messages from their sender.
     void onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;
     void onPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
+    // Deaths and pushes go to the running game's character system, which checks them first.
+    bool checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
+    void onPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
+    void onGulperPushedEvent(EventMgr& mgr, const GulperPushedEvent& e) override;
 };

@@ -464,7 +464,7 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                             gulper->playerIndex = static_cast<uint16_t>(ai->controllerNum - 1);
                         }
                         if (CharacterCpt* character = q->getComponent<CharacterCpt>()) {
-                            character->characterOffset = characters->takeCharacterOffset();
+                            character->characterOffset = characters->nextCharacterOffset();
                         }
                         gulper->invincibilityTime = getBattleConfig().invicibilityTime * (m_gameStarted ? 1.0f : 0.1f);
                         activateActor(q, true);
@@ -477,7 +477,7 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                 // Common tail.
                 if (GhostCpt* ghost = q->getComponent<GhostCpt>()) {
                     if (CharacterCpt* character = q->getComponent<CharacterCpt>()) {
-                        character->characterOffset = characters->takeCharacterOffset();
+                        character->characterOffset = characters->nextCharacterOffset();
                     }
                     const LocalPlayerControllerCpt* local = q->getComponent<LocalPlayerControllerCpt>();
                     ghost->playerIndex = local ? static_cast<uint16_t>(local->controllerNum - 1) : uint16_t(0xFFFF);

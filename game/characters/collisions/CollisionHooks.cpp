@@ -1,5 +1,9 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
+#include "game/characters/CharacterSystem.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameWorld.h"
+
 namespace {
 CollisionHooks s_defaults;
 CollisionHooks* s_installed = nullptr;
@@ -8,3 +12,19 @@ CollisionHooks* s_installed = nullptr;
 CollisionHooks& CollisionHooks::get() { return s_installed ? *s_installed : s_defaults; }
 
 void CollisionHooks::install(CollisionHooks* hooks) { s_installed = hooks; }
+
+namespace {
+CharacterSystem* runningCharacterSystem() {
+    GameEngine* engine = GameEngine::getInstance();
+    return engine ? engine->getWorld().m_characterSystem : nullptr;
+}
+} // namespace
+
+void CollisionHooks::onGulpersMeet(const CollisionContact& contact, Kesto::Entity* a, Kesto::Entity* b, const Kesto::Vector2& posA,
+                                   const Kesto::Vector2& posB) {
+    if (CharacterSystem* characters = runningCharacterSystem()) characters->onGulpersMeet(contact, a, b, posA, posB);
+}
+
+void CollisionHooks::killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause) {
+    if (CharacterSystem* characters = runningCharacterSystem()) characters->killCharacter(victim, killer, cause);
+}

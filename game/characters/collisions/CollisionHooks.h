@@ -27,11 +27,10 @@ public:
     // Two title characters touch: a is the one that stays (the eater when one is eaten), b the
     // other; the contact is seen from a (its normal points from b towards a); the positions are
     // where the solver left each at the end of the step.
+    // Default: the character system of the running game (nothing without one).
     virtual void onGulpersMeet(const CollisionContact& contact, Kesto::Entity* a, Kesto::Entity* b, const Kesto::Vector2& posA,
-                               const Kesto::Vector2& posB) {
-        (void)contact, (void)a, (void)b, (void)posA, (void)posB;
-    }
-    virtual void killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause) { (void)victim, (void)killer, (void)cause; }
+                               const Kesto::Vector2& posB);
+    virtual void killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause);
     // A ghost still appearing neither kills nor dies.
     virtual bool isGhostSpawning(Kesto::Entity* ghost) { return (void)ghost, false; }
     // The title character's power-up type (-1 none, 0 Energized, 1 to 3 the others).

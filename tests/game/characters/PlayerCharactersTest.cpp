@@ -107,7 +107,7 @@ TEST_F(PlayerCharactersTest, FourSlotsLogFourCreationsWithDistinctGuidsOnTheirSp
         std::snprintf(line, sizeof(line), "ActorGUID - Gulper %d created, (guid = %d) \n", slot, static_cast<int32_t>(guid));
         expected += line;
         EXPECT_EQ(e->getComponent<TransformCpt>()->position, points[order[slot]]) << slot;
-        EXPECT_EQ(e->getComponent<CharacterCpt>()->characterOffset, slot) << "offsets in creation order";
+        EXPECT_FLOAT_EQ(e->getComponent<CharacterCpt>()->characterOffset, 0.05f * static_cast<float>(slot)) << "offsets in creation order";
         // Created before the match started: a tenth of the invincibility.
         EXPECT_FLOAT_EQ(e->getComponent<GulperCpt>()->invincibilityTime, getBattleConfig().invicibilityTime * 0.1f);
         EXPECT_EQ(slots()[slot].kind, PlayerSlot::kLocalHuman);

@@ -76,7 +76,14 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->collisionType, 2);
              EXPECT_EQ(c->powerUp, nullptr);
          }},
-        {"CharacterCpt", [&] { auto* c = make<CharacterCpt>(); EXPECT_EQ(c->slot, -1); EXPECT_EQ(c->stateStartTime, -1); }},
+        {"CharacterCpt", [&] {
+             auto* c = make<CharacterCpt>();
+             EXPECT_EQ(c->stateTypeId, Kesto::kNoComponentType);
+             EXPECT_EQ(c->carriedDots, 0.0f);
+             EXPECT_EQ(c->lastBumperId, -1);
+             EXPECT_EQ(c->lastBumpTime, -1);
+             EXPECT_EQ(c->characterOffset, 0.0f);
+         }},
         {"BumpStateCpt", [&] {
              auto* c = make<BumpStateCpt>();
              EXPECT_EQ(c->speedFactor, 1.0f);

@@ -1,0 +1,44 @@
+#include "game/characters/CharacterComponents.h"
+
+#include "engine/core/hash/HashedName.h"
+#include "engine/ecs/Entity.h"
+
+using namespace Kesto;
+
+namespace {
+
+// Makes T the character's state component; see CharacterCpt::switchToMoveState.
+template <class T>
+T* switchState(CharacterCpt& character) {
+    Entity* entity = character.getEntity();
+    const uint32_t type = Component<T>::GetTypeId();
+    if (character.stateTypeId == type) {
+        if (T* current = entity->getComponent<T>()) return current;
+    } else if (character.stateTypeId != kNoComponentType) {
+        entity->removeComponent(character.stateTypeId, true);
+    }
+    character.stateTypeId = type;
+    return static_cast<T*>(entity->addComponentFromGD(type));
+}
+
+} // namespace
+
+StopStateCpt* CharacterCpt::switchToStopState(CharacterCpt& character) { return switchState<StopStateCpt>(character); }
+BumpStateCpt* CharacterCpt::switchToBumpState(CharacterCpt& character) { return switchState<BumpStateCpt>(character); }
+
+float CharacterCpt::getFrightenedScareRadius() const {
+    const auto* gd = static_cast<const CharacterCptGD*>(getGD());
+    return gd ? gd->frightenedScareRadius : CharacterCptGD().frightenedScareRadius;
+}
+
+void CharacterCptGD::reflect(ReflectiveFunctor& functor) { reflectField(functor, frightenedScareRadius, "frightenedScareRadius"); }
+
+void GulperCptGD::reflect(ReflectiveFunctor& functor) {
+    reflectField(functor, ghostEntityName, "ghostEntityName");
+    if (functor.isReading()) setGhostEntityName(ghostEntityName.c_str());
+}
+
+void GulperCptGD::setGhostEntityName(const char* name) {
+    ghostEntityName = name ? name : "";
+    ghostEntityHash = ghostEntityName.empty() ? 0u : HashedName(ghostEntityName.c_str()).value;
+}

@@ -1,0 +1,190 @@
+#include "game/characters/CharacterUtils.h"
+
+#include "engine/core/hash/HashedName.h"
+#include "engine/core/log/Log.h"
+#include "engine/core/threads/Thread.h"
+#include "engine/ecs/Entity.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/online/OnlineComponents.h"
+#include "game/online/OnlineMgr.h"
+#include "game/playerdata/LeagueCalendar.h"
+#include "game/rules/GameMode.h"
+#include "game/world/GameEngine.h"
+#include "game/world/LifeCycleComponents.h"
+#include "game/world/MatchServices.h"
+#include "game/world/WorldComponents.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace Kesto;
+
+namespace {
+
+const char* const kPlayerColourKeys[4] = {"STR_GULPERPLAYER_YELLOW", "STR_GULPERPLAYER_GREEN", "STR_GULPERPLAYER_PINK",
+                                          "STR_GULPERPLAYER_BLUE"};
+const char* const kNicknamePrefix = "STR_UI_BATTLE_ARENA_NICKNAMES_";
+
+bool isOnline() { return MatchServices::get().isOnlineGame(); }
+
+bool isHostDevice() {
+    GameEngine* engine = GameEngine::getInstance();
+    return engine && engine->getOnlineMgr().isHost();
+}
+
+// FNV-1a fold of the four little-endian bytes of value into h.
+uint32_t foldBytes(uint32_t h, uint32_t value) {
+    for (int i = 0; i < 4; ++i) h = (h ^ ((value >> (8 * i)) & 0xFFu)) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+int32_t getCharacterPlayerIndex(const Entity* entity) {
+    if (const auto* local = entity->getComponent<LocalPlayerControllerCpt>()) return local->controllerNum;
+    if (const auto* bot = entity->getComponent<GulperAIControllerCpt>()) return bot->controllerNum;
+    if (const auto* ghost = entity->getComponent<GhostControllerCpt>()) return ghost->playerIndex;
+    return -1;
+}
+
+int32_t getOwnerPlayerIndex(const Entity* entity) {
+    if (const auto* gulper = entity->getComponent<GulperCpt>()) return static_cast<int16_t>(gulper->playerIndex);
+    if (const auto* ghost = entity->getComponent<GhostCpt>()) return static_cast<int16_t>(ghost->playerIndex);
+    return -1;
+}
+
+uint16_t getOnlinePlayerIndex(const Entity* entity) {
+    const auto* player = entity->getComponent<OnlinePlayerCpt>();
+    return player ? player->playerIndex : uint16_t(0xFFFF);
+}
+
+bool isBotCharacter(const Entity* entity) {
+    if (!entity) return false;
+    if (const auto* ghost = entity->getComponent<GhostControllerCpt>(); ghost && ghost->playerIndex != -1) return true;
+    const auto* bot = entity->getComponent<GulperAIControllerCpt>();
+    return bot && bot->controllerNum != -1;
+}
+
+bool isLocalPlayerCharacter(const Entity* entity) { return entity && entity->getComponent<LocalPlayerControllerCpt>() != nullptr; }
+
+bool isSimulatedLocally(const Entity* entity) {
+    if (!entity) return false;
+    if (!isOnline()) return true;
+    if (entity->getComponent<LocalPlayerControllerCpt>()) return true;
+    if (entity->getComponent<GulperAIControllerCpt>() || entity->getComponent<GhostControllerCpt>()) return isHostDevice();
+    return false;
+}
+
+bool isNonArenaGame() { return static_cast<uint32_t>(MatchServices::get().getGameKind()) < 3u; }
+
+uint32_t stepRandomSeed(uint32_t& seed) {
+    if (seed == 0) seed = kRandomSeedRestart;
+    seed = (seed * 48271u) % 2147483647u;
+    if (seed == 0) seed = kRandomSeedRestart;
+    return seed;
+}
+
+std::string getCharacterDisplayName(int32_t slot, std::set<uint32_t>* used, bool remember) {
+    return getCharacterDisplayName(slot, used, remember, *getRandomSeed());
+}
+
+std::string getCharacterDisplayName(int32_t slot, std::set<uint32_t>* used, bool remember, uint32_t& seed) {
+    if (static_cast<uint32_t>(slot) > 3u) return kPlayerColourKeys[0];
+    if (MatchServices::get().getGameKind() != MatchServices::kGameKindBattleArena) return kPlayerColourKeys[slot];
+    const auto draw = [&seed] { return stepRandomSeed(seed) % kMaxNicknameNumber + 1u; };
+    uint32_t n = draw();
+    if (used) {
+        for (int32_t tries = 1; used->count(n) && tries < kMaxNicknameDraws; ++tries) n = draw();
+        if (used->count(n)) {
+            // Unlucky or nearly full: the lowest free number, or the last draw when none is free.
+            for (uint32_t k = 1; k <= kMaxNicknameNumber; ++k) {
+                if (!used->count(k)) {
+                    n = k;
+                    break;
+                }
+            }
+            if (used->count(n)) logMessage("[characters] warning: every battle-arena nickname is taken; %u is used twice\n", n);
+        }
+        if (remember) used->insert(n);
+    }
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%03lu", static_cast<unsigned long>(n));
+    return std::string(kNicknamePrefix) + digits;
+}
+
+PlayerRanking pickLeagueRankingForName(const std::string& name) {
+    const Date& end = LeagueCalendar::getCurrentLeagueEndDate();
+    const uint32_t months = static_cast<uint32_t>(end.year * 12 + end.month);
+    const uint32_t h = foldBytes(HashedName(name.c_str()).value, months);
+    const uint32_t d = h % 7u;
+    return {static_cast<int32_t>(d / 3u + 1u), static_cast<int32_t>(d % 3u + 1u)};
+}
+
+uint32_t getDefaultCharacterEntityName(const Entity* entity) {
+    if (const auto* gulper = entity->getComponent<GulperCpt>()) {
+        const auto* gd = static_cast<const GulperCptGD*>(gulper->getGD());
+        return gd ? gd->ghostEntityHash : 0u;
+    }
+    if (entity->getComponent<GhostCpt>()) return entity->getGDHash();
+    return 0u;
+}
+
+uint32_t getCharacterEntityName(const Entity* entity, bool asGhost) {
+    const int32_t index = getOwnerPlayerIndex(entity);
+    if (index == -1) return getDefaultCharacterEntityName(entity);
+    std::string text = GameMode::getModeName();
+    const bool bot = isBotCharacter(entity);
+    const bool arenaBot = bot && MatchServices::get().getGameKind() > 2;
+    if (asGhost) {
+        text += bot ? "bot" : "player";
+    } else {
+        text += bot ? "gulpbot" : "gulper";
+    }
+    if (arenaBot) text += "humanskin";
+    text += std::to_string(index + 1);
+    if (asGhost) text += "ghost";
+    return HashedName(text.c_str()).value;
+}
+
+bool isWallEntity(const Entity* entity) {
+    const auto* collision = entity ? entity->getComponent<CollisionCpt>() : nullptr;
+    if (!collision) return false;
+    for (const auto type : collision->sideTypes) {
+        if (type != 1) return false;
+    }
+    return true;
+}
+
+bool getEntityBounds(const Entity* entity, AARectangle& box) {
+    if (!entity) return false;
+    const auto* transform = entity->getComponent<TransformCpt>();
+    const auto* bounds = entity->getComponent<BoundingBoxCpt>();
+    if (!transform || !bounds) return false;
+    box = bounds->box.translated(transform->position);
+    return true;
+}
+
+AARectangle getOrientedBox(const AARectangle& box, bool flip, int32_t degrees) {
+    float a = box.minX, b = box.minY, c = box.maxX, d = box.maxY;
+    if (flip) {
+        const float oldA = a;
+        a = -c;
+        c = -oldA;
+    }
+    switch (degrees) {
+    case 0: return AARectangle(a, b, c, d);
+    case 90: return AARectangle(-d, a, -b, c);
+    case 180: return AARectangle(-c, -d, -a, -b);
+    case 270: return AARectangle(b, -c, d, -a);
+    default: return AARectangle(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+bool isInScareRadius(const Entity* entity, const Entity* character) {
+    const auto* c = character->getComponent<CharacterCpt>();
+    const auto* at = character->getComponent<TransformCpt>();
+    const auto* from = entity->getComponent<TransformCpt>();
+    if (!c || !at || !from) return false;
+    const float dx = from->position.x - at->position.x, dy = from->position.y - at->position.y;
+    return std::sqrt(dx * dx + dy * dy) <= c->getFrightenedScareRadius();
+}
