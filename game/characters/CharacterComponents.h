@@ -6,6 +6,7 @@
 #include "game/characters/collisions/CollisionComponents.h"
 #include "game/characters/input/LocalPlayerControllerCpt.h"
 #include "game/characters/movement/MovementComponents.h"
+#include "game/characters/paths/PathComponents.h"
 #include "game/world/GameComponent.h"
 
 #include <array>
@@ -77,8 +78,6 @@ struct TeleportColliderState {
 GULPER_COMPONENT_WITH(TeleportColliderCpt, TeleportColliderState)
 GULPER_COMPONENT(HookCpt)
 GULPER_COMPONENT_WITH(HookableCpt, HookableState)
-GULPER_COMPONENT(LinearMoveCpt)
-GULPER_COMPONENT(PathFollowerCpt)
 GULPER_COMPONENT_WITH(GhostCpt, GhostState)
 GULPER_COMPONENT(CharParticlesCpt)
 GULPER_COMPONENT_WITH(GulperCpt, GulperState)

@@ -8,6 +8,8 @@
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/movement/MovementSystem.h"
+#include "game/characters/paths/LinearMoveSystem.h"
+#include "game/characters/paths/PathFollowerSystem.h"
 
 #include <cstdint>
 
@@ -63,18 +65,6 @@ class CharParticlesSystem : public GameSystem<CharParticlesSystem> {
 public:
     explicit CharParticlesSystem(Kesto::World* world) : GameSystem<CharParticlesSystem>(world, "CharParticlesSystem") {}
     void update(int64_t ms) { (void)ms; }
-};
-
-class LinearMoveSystem : public GameSystem<LinearMoveSystem> {
-public:
-    explicit LinearMoveSystem(Kesto::World* world) : GameSystem<LinearMoveSystem>(world, "LinearMoveSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
-
-class PathFollowerSystem : public GameSystem<PathFollowerSystem> {
-public:
-    explicit PathFollowerSystem(Kesto::World* world) : GameSystem<PathFollowerSystem>(world, "PathFollowerSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
 };
 
 // Carriers and the entities hooked on them.
