@@ -4,6 +4,7 @@
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
+#include "game/characters/hooks/HookComponents.h"
 #include "game/characters/input/LocalPlayerControllerCpt.h"
 #include "game/characters/movement/MovementComponents.h"
 #include "game/characters/paths/PathComponents.h"
@@ -11,11 +12,6 @@
 
 #include <array>
 #include <string>
-
-struct HookableState {
-    InlineArray<uint64_t, 20> triggersRef;
-    InlineArray<uint64_t, 5> hooked;
-};
 
 struct GulperState {
     std::string skinName = "Default";
@@ -76,8 +72,6 @@ struct TeleportColliderState {
 };
 
 GULPER_COMPONENT_WITH(TeleportColliderCpt, TeleportColliderState)
-GULPER_COMPONENT(HookCpt)
-GULPER_COMPONENT_WITH(HookableCpt, HookableState)
 GULPER_COMPONENT_WITH(GhostCpt, GhostState)
 GULPER_COMPONENT(CharParticlesCpt)
 GULPER_COMPONENT_WITH(GulperCpt, GulperState)

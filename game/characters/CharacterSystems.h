@@ -5,6 +5,7 @@
 #include "engine/input/InputMgr.h"
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/hooks/HookSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/movement/MovementSystem.h"
@@ -67,13 +68,4 @@ public:
     void update(int64_t ms) { (void)ms; }
 };
 
-// Carriers and the entities hooked on them.
-class HookSystem : public GameSystem<HookSystem> {
-public:
-    explicit HookSystem(Kesto::World* world) : GameSystem<HookSystem>(world, "HookSystem") {}
-    void update() {}
-    // The child follows its carrier from now on.
-    void attach(Kesto::Entity* child, Kesto::Entity* carrier) { (void)child, (void)carrier; }
-    void releaseHook(Kesto::Entity* child) { (void)child; }
-};
 
