@@ -212,3 +212,33 @@ TEST_F(PathWorldTest, LinearMoversDriftFromTheirStartAndStopWhenDead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PathFollowerLevelTest, LoadingALevelBindsFollowersOnPathCells) {
+    GameTestWorld game;
+    game.makeLayout("CameraModifier");
+    game.makeLayout("bg");
+    KestoTest::TestLevel level(8, 4);
+    level.runtimePaths.push_back(twoNodes(kPathLoop));
+    Entity* platform = game.makePrototype("platform");
+    platform->addComponent<TransformCpt>();
+    platform->addComponent<PathFollowerCpt>();
+    const size_t layer = level.addLayer(LevelLayout::kLayerLD);
+    level.set(layer, 5, 1, platform); // node B
+    level.set(layer, 2, 3, platform); // on no path
+    game.engine->setLevel(&level);
+    game.engine->loadLevel(0, nullptr, 1.0f);
+    int bound = 0, followers = 0;
+    for (Entity* e : game.engine->getActiveActors()) {
+        const PathFollowerCpt* f = e->getComponent<PathFollowerCpt>();
+        if (!f) continue;
+        ++followers;
+        if (f->path == &level.runtimePaths[0] && f->timeOffset == 3000) ++bound;
+    }
+    EXPECT_EQ(followers, 1);
+    EXPECT_EQ(bound, 1);
+    game.engine->unloadLevel();
+}
+
+} // namespace
