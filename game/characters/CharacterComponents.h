@@ -4,6 +4,7 @@
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
+#include "game/characters/hooks/HeroInteractionCpt.h"
 #include "game/characters/hooks/HookComponents.h"
 #include "game/characters/input/LocalPlayerControllerCpt.h"
 #include "game/characters/movement/MovementComponents.h"
@@ -64,7 +65,6 @@ struct GulperAIControllerState {
     int32_t controllerNum = 0;
 };
 
-GULPER_COMPONENT(HeroInteractionCpt)
 // While active, collisions are also tested at offset (the far end of a wormhole's tunnel).
 struct TeleportColliderState {
     bool active = false;

@@ -226,6 +226,24 @@ TEST_F(HookSystemTest, TriggerCellsHookTheirActorsButNeverTiles) {
     }
 }
 
+TEST(HeroInteractionTest, ResetClearsItsFirstWordAndCopiesTakeAll) {
+    GameTestWorld game;
+    Entity* a = game.world().createEntity();
+    Entity* b = game.world().createEntity();
+    HeroInteractionCpt* source = a->addComponent<HeroInteractionCpt>();
+    source->flags = 7;
+    source->words = {1, 2, 3};
+    HeroInteractionCpt* copy = b->addComponent<HeroInteractionCpt>();
+    copy->copyFrom(*source);
+    EXPECT_EQ(copy->flags, 7u);
+    EXPECT_EQ(copy->words[2], 3u);
+    copy->reset();
+    EXPECT_EQ(copy->flags, 0u);
+    EXPECT_EQ(copy->words[0], 1u);
+    game.world().destroyEntity(a, true);
+    game.world().destroyEntity(b, true);
+}
+
 TEST(HookableReflectTest, TheCountMustMatchItsArray) {
     GameTestWorld game;
     Entity* e = game.world().createEntity();
