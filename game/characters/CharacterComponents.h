@@ -4,17 +4,15 @@
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
+#include "game/characters/hooks/HeroInteractionCpt.h"
+#include "game/characters/hooks/HookComponents.h"
 #include "game/characters/input/LocalPlayerControllerCpt.h"
 #include "game/characters/movement/MovementComponents.h"
+#include "game/characters/paths/PathComponents.h"
 #include "game/world/GameComponent.h"
 
 #include <array>
 #include <string>
-
-struct HookableState {
-    InlineArray<uint64_t, 20> triggersRef;
-    InlineArray<uint64_t, 5> hooked;
-};
 
 struct GulperState {
     std::string skinName = "Default";
@@ -87,7 +85,6 @@ struct GulperAIControllerState {
     int32_t controllerNum = 0;
 };
 
-GULPER_COMPONENT(HeroInteractionCpt)
 // While active, collisions are also tested at offset (the far end of a wormhole's tunnel).
 struct TeleportColliderState {
     bool active = false;
@@ -95,10 +92,6 @@ struct TeleportColliderState {
 };
 
 GULPER_COMPONENT_WITH(TeleportColliderCpt, TeleportColliderState)
-GULPER_COMPONENT(HookCpt)
-GULPER_COMPONENT_WITH(HookableCpt, HookableState)
-GULPER_COMPONENT(LinearMoveCpt)
-GULPER_COMPONENT(PathFollowerCpt)
 GULPER_COMPONENT_WITH(GhostCpt, GhostState)
 GULPER_COMPONENT(CharParticlesCpt)
 GULPER_COMPONENT_CLASS(GulperCpt, GameComponent<GulperCpt, GulperState>)

@@ -6,9 +6,12 @@
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/hooks/HookSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/movement/MovementSystem.h"
+#include "game/characters/paths/LinearMoveSystem.h"
+#include "game/characters/paths/PathFollowerSystem.h"
 
 #include <cstdint>
 
@@ -52,25 +55,4 @@ public:
     void update(int64_t ms) { (void)ms; }
 };
 
-class LinearMoveSystem : public GameSystem<LinearMoveSystem> {
-public:
-    explicit LinearMoveSystem(Kesto::World* world) : GameSystem<LinearMoveSystem>(world, "LinearMoveSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
-
-class PathFollowerSystem : public GameSystem<PathFollowerSystem> {
-public:
-    explicit PathFollowerSystem(Kesto::World* world) : GameSystem<PathFollowerSystem>(world, "PathFollowerSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
-
-// Carriers and the entities hooked on them.
-class HookSystem : public GameSystem<HookSystem> {
-public:
-    explicit HookSystem(Kesto::World* world) : GameSystem<HookSystem>(world, "HookSystem") {}
-    void update() {}
-    // The child follows its carrier from now on.
-    void attach(Kesto::Entity* child, Kesto::Entity* carrier) { (void)child, (void)carrier; }
-    void releaseHook(Kesto::Entity* child) { (void)child; }
-};
 

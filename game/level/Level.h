@@ -57,6 +57,7 @@ public:
     int32_t getLayerType(size_t layer) const override;
     Kesto::Entity* getCell(size_t layer, int32_t column, int32_t row) const override;
     void resetRuntimePaths() override { buildRuntimePaths(); }
+    std::vector<LevelPath>* getRuntimePaths() override { return &runtimePaths; }
 
     int32_t cellCountX = 0;
     int32_t cellCountY = 0;

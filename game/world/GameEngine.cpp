@@ -13,6 +13,7 @@
 #include "engine/core/math/Interpolation.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/input/BrovaInputMapper.h"
+#include "game/characters/paths/PathFollowerSystem.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 
@@ -483,6 +484,9 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                     ghost->playerIndex = local ? static_cast<uint16_t>(local->controllerNum - 1) : uint16_t(0xFFFF);
                 }
                 if (TransformCpt* transform = q->getComponent<TransformCpt>()) transform->setPosition({cx, cy});
+                if (std::vector<LevelPath>* paths = m_level->getRuntimePaths()) {
+                    PathFollowerSystem::bindPath(q, *paths, Vector2i{column, row});
+                }
                 if (ViewLayerCpt* viewLayer = q->getComponent<ViewLayerCpt>(); viewLayer && layerType != LevelLayout::kLayerLD) {
                     viewLayer->layer = layerType == LevelLayout::kLayerFG ? 0 : layerType == LevelLayout::kLayerBG ? 2 : 1;
                 }

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Kesto {
 class Entity;
 }
+class LevelPath;
 
 class LevelLayout {
 public:
@@ -28,4 +30,7 @@ public:
     virtual Kesto::Entity* getCell(size_t layer, int32_t column, int32_t row) const = 0;
     // Rebuilds the runtime paths from the paths placed in the level.
     virtual void resetRuntimePaths() {}
+    // The runtime paths that path followers bind to (they must outlive the level's entities), or
+    // null for a level without paths.
+    virtual std::vector<LevelPath>* getRuntimePaths() { return nullptr; }
 };

@@ -13,6 +13,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
+#include "game/level/LevelPath.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
@@ -111,8 +112,10 @@ public:
         return m_cells[layer][static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(column)];
     }
     void resetRuntimePaths() override { ++pathResets; }
+    std::vector<LevelPath>* getRuntimePaths() override { return &runtimePaths; }
 
     int pathResets = 0;
+    std::vector<LevelPath> runtimePaths;
 
 private:
     int32_t m_width;

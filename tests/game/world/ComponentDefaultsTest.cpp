@@ -205,16 +205,11 @@ TEST_F(ComponentDefaultsTest, EveryTypeIsCreatedAndDestroyedThroughItsPool) {
     for (uint32_t id = 0; id < 80; ++id) EXPECT_EQ(world.getComponentRegistry().getPool(id)->liveCount(), 0u) << id;
 }
 
-TEST_F(ComponentDefaultsTest, HookableKeepsTwentyTriggerReferencesInside) {
+TEST_F(ComponentDefaultsTest, HookableKeepsFiveHooksInside) {
     auto* c = make<HookableCpt>();
-    for (uint64_t i = 0; i < 20; ++i) c->triggersRef.push_back(i);
-    EXPECT_FALSE(c->triggersRef.usesHeap());
-    c->triggersRef.push_back(20);
-    EXPECT_TRUE(c->triggersRef.usesHeap());
-    EXPECT_EQ(c->triggersRef.size(), 21u);
-    EXPECT_EQ(c->triggersRef[20], 20u);
-    EXPECT_EQ(c->triggersRef[0], 0u);
-    EXPECT_EQ(c->hooked.capacity(), 5u);
+    EXPECT_TRUE(c->triggersRef.empty());
+    EXPECT_EQ(c->hooks.capacity(), 5u);
+    EXPECT_FALSE(c->hooks.usesHeap());
 }
 
 TEST_F(ComponentDefaultsTest, APelletIsAvailableUntilTakenOrDead) {
