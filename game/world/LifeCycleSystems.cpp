@@ -6,6 +6,7 @@
 #include "engine/ecs/World.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystems.h"
+#include "game/characters/CharacterUtils.h"
 #include "game/online/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
@@ -148,13 +149,7 @@ int64_t DeadSystem::getGhostRespawnDelay() {
     return std::max<int64_t>(1200, static_cast<int64_t>(getBattleConfig().gulpGhostRespawnTime) - 1300);
 }
 
-bool DeadSystem::isSimulatedLocally(const Entity* entity) {
-    if (!MatchServices::get().isOnlineGame()) return true;
-    if (entity->getComponent<OnlinePlayerCpt>()) return false;
-    if (entity->getComponent<LocalPlayerControllerCpt>()) return true;
-    GameEngine* engine = GameEngine::getInstance();
-    return engine && engine->getOnlineMgr().isHost();
-}
+bool DeadSystem::isSimulatedLocally(const Entity* entity) { return ::isSimulatedLocally(entity); }
 
 bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
     const TransformCpt* seeker = entity->getComponent<TransformCpt>();
