@@ -4,8 +4,8 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/characters/input/BrovaInputMapper.h"
-#include "game/characters/input/InputDirections.h"
 #include "game/characters/input/TouchInputSystem.h"
+#include "game/characters/movement/Direction.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameWorld.h"
 #include "game/world/WorldComponents.h"
@@ -77,15 +77,15 @@ void LocalPlayerControllerSystem::updateEntity(LocalPlayerControllerCpt& control
         if (!mapper || !BrovaInputMapper::usesTouch(mapper->getPlayerDevice(player))) return;
         TouchInputSystem* touch = touchInput();
         if (!touch) return;
-        d = touch->getDirection(InputDirections::motionOf(direction));
+        d = touch->getDirection(direction.motion);
         if (d == NONE) return;
     }
     if (const Entity* entity = controller.getEntity()) d = applyPowerDown(d, s_powerDownReader(*entity));
-    InputDirections::setWishedDirection(direction, d);
+    direction.wishedDirection = directionToVector(d);
 }
 
 Direction LocalPlayerControllerSystem::applyPowerDown(Direction direction, const PowerDownStatus& powerDown) {
-    if (powerDown.type == kOppositeControls && powerDown.phase == kPhaseActive) return InputDirections::opposite(direction);
+    if (powerDown.type == kOppositeControls && powerDown.phase == kPhaseActive) return oppositeDirection(direction);
     return direction;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/log/Log.h"
-#include "game/characters/input/InputDirections.h"
+#include "game/characters/movement/Direction.h"
 #include "game/world/GameParams.h"
 #include "platform/IPDeviceMgr.h"
 
@@ -125,10 +125,10 @@ Direction TouchInputSystem::swipeToDirection(const Vector2& swipe, const Vector2
     float a = std::atan2(swipe.y, swipe.x) - std::atan2(motion.y, motion.x);
     if (a > pi) a -= 2.0f * pi;
     else if (a < -pi) a += 2.0f * pi;
-    const Direction current = InputDirections::fromVector(motion);
+    const Direction current = vectorToDirection(motion);
     if (std::fabs(a) < kStraightAngle) return current;
-    if (std::fabs(a) > kBackAngle) return InputDirections::fromVector(Vector2(-motion.x, -motion.y));
-    return a > 0.0f ? InputDirections::rotateCounterClockwise(current) : InputDirections::rotateClockwise(current);
+    if (std::fabs(a) > kBackAngle) return vectorToDirection(Vector2(-motion.x, -motion.y));
+    return a > 0.0f ? rotateDirectionCounterClockwise(current) : rotateDirectionClockwise(current);
 }
 
 void TouchInputSystem::paint(Graphic* graphic) {

@@ -6,7 +6,7 @@
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/ecs/Entity.h"
 #include "game/characters/input/BrovaInputMapper.h"
-#include "game/characters/input/InputDirections.h"
+#include "game/characters/movement/Direction.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameWorld.h"
@@ -51,16 +51,16 @@ protected:
         entity->addComponent<GulperCpt>();
         if (withDirection) {
             DirectionCpt* direction = entity->addComponent<DirectionCpt>();
-            InputDirections::setMotion(*direction, Kesto::Vector2(0.0f, 0.0f));
+            direction->motion = Kesto::Vector2(0.0f, 0.0f);
         }
         entity->addTag(kTagActive, true);
         return entity;
     }
     static Direction wished(Kesto::Entity* entity) {
-        return InputDirections::wishedDirectionOf(*entity->getComponent<DirectionCpt>());
+        return vectorToDirection(entity->getComponent<DirectionCpt>()->wishedDirection);
     }
     static void setWished(Kesto::Entity* entity, Direction d) {
-        InputDirections::setWishedDirection(*entity->getComponent<DirectionCpt>(), d);
+        entity->getComponent<DirectionCpt>()->wishedDirection = directionToVector(d);
     }
 
     // One frame: the input manager and the mapper advance with these keys (device, code) down and
