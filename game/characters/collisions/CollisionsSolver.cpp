@@ -263,50 +263,38 @@ void CollisionsSolver::testParties(const Party& a, const Party& b, CollisionCont
     };
     float time = 0.0f;
 
+    // One side pair: an edge that starts at or past the face it moves toward (edge and face at the
+    // start and end of the step). The time of their meeting, or a negative value when they do not.
+    const auto meet = [](float edgeStart, float edgeEnd, float faceStart, float faceEnd) {
+        if (edgeStart < faceStart) return -1.0f;
+        const float d = (edgeEnd - edgeStart) - (faceEnd - faceStart);
+        if (d < 0.0f && edgeStart + d <= faceStart) return (faceStart - edgeStart) / d;
+        return -1.0f;
+    };
+    const auto overlapsInX = [&](float c) {
+        return overlapAt(as.minX, ae.minX, as.maxX, ae.maxX, bs.minX, be.minX, bs.maxX, be.maxX, c);
+    };
+    const auto overlapsInY = [&](float c) {
+        return overlapAt(as.minY, ae.minY, as.maxY, ae.maxY, bs.minY, be.minY, bs.maxY, be.maxY, c);
+    };
+    float c = 0.0f;
+
     // A's top side (smaller y) against B's bottom side (larger y).
     if (ignores(a.topType, b.bottomType)) return;
-    if (as.minY >= bs.maxY) {
-        const float d = (ae.minY - as.minY) - (be.maxY - bs.maxY);
-        if (d < 0.0f && as.minY + d <= bs.maxY) {
-            const float c = (bs.maxY - as.minY) / d;
-            if (acceptTime(c, time) && overlapAt(as.minX, ae.minX, as.maxX, ae.maxX, bs.minX, be.minX, bs.maxX, be.maxX, c)) {
-                found(time, Vector2(0.0f, 1.0f), a.topType, b.bottomType);
-            }
-        }
-    }
+    if ((c = meet(as.minY, ae.minY, bs.maxY, be.maxY)) >= 0.0f && acceptTime(c, time) && overlapsInX(c))
+        found(time, Vector2(0.0f, 1.0f), a.topType, b.bottomType);
     // A's bottom side against B's top side.
     if (ignores(a.bottomType, b.topType)) return;
-    if (bs.minY >= as.maxY) {
-        const float d = (be.minY - bs.minY) - (ae.maxY - as.maxY);
-        if (d < 0.0f && bs.minY + d <= as.maxY) {
-            const float c = (as.maxY - bs.minY) / d;
-            if (acceptTime(c, time) && overlapAt(as.minX, ae.minX, as.maxX, ae.maxX, bs.minX, be.minX, bs.maxX, be.maxX, c)) {
-                found(time, Vector2(0.0f, -1.0f), a.bottomType, b.topType);
-            }
-        }
-    }
+    if ((c = meet(bs.minY, be.minY, as.maxY, ae.maxY)) >= 0.0f && acceptTime(c, time) && overlapsInX(c))
+        found(time, Vector2(0.0f, -1.0f), a.bottomType, b.topType);
     // A's left side against B's right side.
     if (ignores(a.leftType, b.rightType)) return;
-    if (as.minX >= bs.maxX) {
-        const float d = (ae.minX - as.minX) - (be.maxX - bs.maxX);
-        if (d < 0.0f && as.minX + d <= bs.maxX) {
-            const float c = (bs.maxX - as.minX) / d;
-            if (acceptTime(c, time) && overlapAt(as.minY, ae.minY, as.maxY, ae.maxY, bs.minY, be.minY, bs.maxY, be.maxY, c)) {
-                found(time, Vector2(1.0f, 0.0f), a.leftType, b.rightType);
-            }
-        }
-    }
+    if ((c = meet(as.minX, ae.minX, bs.maxX, be.maxX)) >= 0.0f && acceptTime(c, time) && overlapsInY(c))
+        found(time, Vector2(1.0f, 0.0f), a.leftType, b.rightType);
     // A's right side against B's left side.
     if (ignores(a.rightType, b.leftType)) return;
-    if (bs.minX >= as.maxX) {
-        const float d = (be.minX - bs.minX) - (ae.maxX - as.maxX);
-        if (d < 0.0f && bs.minX + d <= as.maxX) {
-            const float c = (as.maxX - bs.minX) / d;
-            if (acceptTime(c, time) && overlapAt(as.minY, ae.minY, as.maxY, ae.maxY, bs.minY, be.minY, bs.maxY, be.maxY, c)) {
-                found(time, Vector2(-1.0f, 0.0f), a.rightType, b.leftType);
-            }
-        }
-    }
+    if ((c = meet(bs.minX, be.minX, as.maxX, ae.maxX)) >= 0.0f && acceptTime(c, time) && overlapsInY(c))
+        found(time, Vector2(-1.0f, 0.0f), a.rightType, b.leftType);
 }
 
 bool CollisionsSolver::firstStartOverlap(const CollisionContact& contact) {
