@@ -135,8 +135,8 @@ Entity* GameEngine::createPlayerCharacter(int32_t slot, bool isBot, bool nonAren
     printText("ActorGUID - Gulper %d created, (guid = %d) \n", slot, static_cast<int32_t>(getEntityGuid(actor)));
 
     if (GulperCpt* gulper = actor->getComponent<GulperCpt>()) {
-        gulper->playerIndex = static_cast<uint16_t>(slot);
-        gulper->invincibilityTime = getBattleConfig().invicibilityTime * (m_gameStarted ? 1.0f : 0.1f);
+        gulper->playerIndex = static_cast<int16_t>(slot);
+        gulper->invincibility = getBattleConfig().invicibilityTime * (m_gameStarted ? 1.0f : 0.1f);
     }
     PlayerServices& players = PlayerServices::get();
     if (!isBot || !nonArena) players.applyCostumeElement(actor, PlayerSlots::get()[slot].costume.elements[SkinCostume::kHatPart]);

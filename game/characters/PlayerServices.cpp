@@ -108,5 +108,5 @@ void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t
 
 void PlayerServices::applyCostumeElement(Kesto::Entity* character, const SkinElement& element) {
     if (!character || element.partType <= 1) return;
-    if (GulperCpt* gulper = character->getComponent<GulperCpt>()) gulper->skinName = element.name;
+    if (GulperCpt* gulper = character->getComponent<GulperCpt>()) gulper->hat.name = element.name;
 }

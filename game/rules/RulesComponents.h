@@ -6,21 +6,15 @@
 #include "engine/reflection/JReflect.h"
 #include "game/world/EditorComponents.h"
 #include "game/world/GameComponent.h"
+#include "game/rules/powers/PowerCptBase.h"
 
 #include <vector>
-
-// Leading part of the eight power components: the entity the power belongs to, set by the code
-// that starts the power.
-class PowerCptBase {
-public:
-    virtual ~PowerCptBase() = default;
-    Kesto::Entity* m_owner = nullptr;
-};
 
 template <class T, class S = NoCptState>
 class PowerCpt : public PowerCptBase, public GameComponent<T, S> {
 public:
     PowerCpt(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : GameComponent<T, S>(entity, gd) {}
+    const PowerCptGDBase* getPowerGD() const override { return dynamic_cast<const PowerCptGDBase*>(this->getGD()); }
 };
 template <class T, class S = NoCptState>
 class PowerUpCpt : public PowerCpt<T, S> {
@@ -33,9 +27,9 @@ public:
     using PowerCpt<T, S>::PowerCpt;
 };
 template <class T>
-class PowerUpCptGD : public Kesto::ComponentGD<T> {};
+class PowerUpCptGD : public PowerUpGD, public Kesto::ComponentGD<T> {};
 template <class T>
-class PowerDownCptGD : public Kesto::ComponentGD<T> {};
+class PowerDownCptGD : public PowerDownGD, public Kesto::ComponentGD<T> {};
 
 // Whether the entity has a DeadCpt.
 bool isEntityDead(const Kesto::Entity* entity);

@@ -457,17 +457,17 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                     q = m_actorFactory->createActorFrom(*e, false);
                     if (q) {
                         GulperCpt* gulper = q->getComponent<GulperCpt>();
-                        gulper->playerIndex = 0xFFFF;
+                        gulper->playerIndex = -1;
                         if (const LocalPlayerControllerCpt* local = q->getComponent<LocalPlayerControllerCpt>()) {
-                            gulper->playerIndex = static_cast<uint16_t>(local->controllerNum - 1);
+                            gulper->playerIndex = static_cast<int16_t>(local->controllerNum - 1);
                         }
                         if (const GulperAIControllerCpt* ai = q->getComponent<GulperAIControllerCpt>()) {
-                            gulper->playerIndex = static_cast<uint16_t>(ai->controllerNum - 1);
+                            gulper->playerIndex = static_cast<int16_t>(ai->controllerNum - 1);
                         }
                         if (CharacterCpt* character = q->getComponent<CharacterCpt>()) {
                             character->characterOffset = characters->nextCharacterOffset();
                         }
-                        gulper->invincibilityTime = getBattleConfig().invicibilityTime * (m_gameStarted ? 1.0f : 0.1f);
+                        gulper->invincibility = getBattleConfig().invicibilityTime * (m_gameStarted ? 1.0f : 0.1f);
                         activateActor(q, true);
                     }
                 } else {

@@ -93,7 +93,7 @@ TEST_F(CharacterUtilsTest, ACharacterOfNoPlayerFallsBackToItsDefaultName) {
     GulperCptGD gd;
     gd.setGhostEntityName("GhostOfTheMaze");
     Entity* gulper = entity();
-    gulper->addComponent<GulperCpt>(&gd, false); // player index 0xFFFF reads as -1
+    gulper->addComponent<GulperCpt>(&gd, false); // no player: index -1
     EXPECT_EQ(getOwnerPlayerIndex(gulper), -1);
     EXPECT_EQ(getCharacterEntityName(gulper, false), djb2Hash("GhostOfTheMaze"));
     EXPECT_EQ(getCharacterEntityName(gulper, true), djb2Hash("GhostOfTheMaze"));

@@ -109,7 +109,7 @@ TEST_F(PlayerCharactersTest, FourSlotsLogFourCreationsWithDistinctGuidsOnTheirSp
         EXPECT_EQ(e->getComponent<TransformCpt>()->position, points[order[slot]]) << slot;
         EXPECT_FLOAT_EQ(e->getComponent<CharacterCpt>()->characterOffset, 0.05f * static_cast<float>(slot)) << "offsets in creation order";
         // Created before the match started: a tenth of the invincibility.
-        EXPECT_FLOAT_EQ(e->getComponent<GulperCpt>()->invincibilityTime, getBattleConfig().invicibilityTime * 0.1f);
+        EXPECT_FLOAT_EQ(e->getComponent<GulperCpt>()->invincibility, getBattleConfig().invicibilityTime * 0.1f);
         EXPECT_EQ(slots()[slot].kind, PlayerSlot::kLocalHuman);
         EXPECT_EQ(slots()[slot].name, std::string("text:") + kPlayerColorKeys[static_cast<size_t>(slot)]);
         EXPECT_NE(e->getComponent<CharacterSenderCpt>(), nullptr);
@@ -121,7 +121,7 @@ TEST_F(PlayerCharactersTest, FourSlotsLogFourCreationsWithDistinctGuidsOnTheirSp
     testing::internal::CaptureStdout();
     Entity* late = world.engine().createPlayerCharacter(1, false, false);
     testing::internal::GetCapturedStdout();
-    EXPECT_FLOAT_EQ(late->getComponent<GulperCpt>()->invincibilityTime, getBattleConfig().invicibilityTime);
+    EXPECT_FLOAT_EQ(late->getComponent<GulperCpt>()->invincibility, getBattleConfig().invicibilityTime);
 }
 
 TEST_F(PlayerCharactersTest, ABotTakesItsControllerAndItsSlotRecordFromTheTables) {

@@ -72,9 +72,12 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"GulperCpt", [&] {
              auto* c = make<GulperCpt>();
-             EXPECT_EQ(c->skinName, "Default");
-             EXPECT_EQ(c->collisionType, 2);
-             EXPECT_EQ(c->powerUp, nullptr);
+             EXPECT_EQ(c->hat.name, "Default");
+             EXPECT_EQ(c->hat.partType, 2);
+             EXPECT_EQ(c->power, nullptr);
+             EXPECT_EQ(c->powerUpType, -1);
+             EXPECT_EQ(c->playerIndex, -1);
+             EXPECT_TRUE(c->comeIn);
          }},
         {"CharacterCpt", [&] {
              auto* c = make<CharacterCpt>();
@@ -150,7 +153,7 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              auto* c = make<LaserCpt>();
              EXPECT_EQ(c->phase, 0);
              EXPECT_EQ(c->values[4], 0);
-             EXPECT_EQ(c->m_owner, nullptr);
+             EXPECT_EQ(c->holder, nullptr);
          }},
         {"AirStrikeCpt", [&] { auto* c = make<AirStrikeCpt>(); EXPECT_TRUE(c->targets.empty()); EXPECT_EQ(c->nextStrike, -1); }},
         {"SlowDownCpt", [&] {
@@ -180,7 +183,7 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"PowerUpPelletCpt", [&] { auto* c = make<PowerUpPelletCpt>(); EXPECT_FALSE(c->taken || c->spawned); }},
         {"PowerDownPelletCpt", [&] { EXPECT_FALSE(make<PowerDownPelletCpt>()->taken); }},
         {"GlitchwaveCpt", [&] { EXPECT_FALSE(make<GlitchwaveCpt>()->started); }},
-        {"EnergizedPowerupCpt", [&] { EXPECT_EQ(make<EnergizedPowerupCpt>()->m_owner, nullptr); }},
+        {"EnergizedPowerupCpt", [&] { EXPECT_EQ(make<EnergizedPowerupCpt>()->holder, nullptr); }},
     };
     for (const auto& [name, check] : rows) {
         SCOPED_TRACE(name);
@@ -238,10 +241,10 @@ TEST_F(ComponentDefaultsTest, AIModeRecordsAreCopiedWhole) {
 
 TEST_F(ComponentDefaultsTest, CopyingAComponentCopiesItsOwnedStorage) {
     auto* source = make<GulperCpt>();
-    source->skinName = std::string(64, 's');
+    source->hat.name = std::string(64, 's');
     auto* target = make<GulperCpt>();
     target->applyFrom(*source);
-    EXPECT_EQ(target->skinName, source->skinName);
+    EXPECT_EQ(target->hat.name, source->hat.name);
     auto* trail = make<GulperTrailCpt>();
     for (int i = 0; i < 5; ++i) trail->points.push_back({float(i), 0, 0});
     auto* trailCopy = make<GulperTrailCpt>();

@@ -172,10 +172,10 @@ TEST_F(GameEngineTest, ATutorialCharacterTakesItsControllersPlayerIndex) {
     Entity* first = engine().getActiveActors()[0];
     Entity* second = engine().getActiveActors()[1];
     EXPECT_EQ(first->getComponent<GulperCpt>()->playerIndex, 1);
-    EXPECT_EQ(second->getComponent<GulperCpt>()->playerIndex, 0xFFFF);
+    EXPECT_EQ(second->getComponent<GulperCpt>()->playerIndex, -1);
     EXPECT_EQ(first->getComponent<CharacterCpt>()->characterOffset, 0.0f);
     EXPECT_FLOAT_EQ(second->getComponent<CharacterCpt>()->characterOffset, 0.05f);
-    EXPECT_FLOAT_EQ(first->getComponent<GulperCpt>()->invincibilityTime, getBattleConfig().invicibilityTime * 0.1f);
+    EXPECT_FLOAT_EQ(first->getComponent<GulperCpt>()->invincibility, getBattleConfig().invicibilityTime * 0.1f);
     EXPECT_EQ(first->getComponent<TransformCpt>()->position.x, 1.5f);
     EXPECT_TRUE(first->hasTag(kTagActive) && first->hasTag(kTagCulled));
     EXPECT_TRUE(engine().getSpawnPoints().empty());

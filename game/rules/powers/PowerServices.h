@@ -1,0 +1,49 @@
+#pragma once
+// What the title characters ask of the powers: start a power of a type on a holder, the followers
+// shown while it runs, and the air strike's own end step. The defaults start a plain power with the
+// default timing record (one per kind and type: at most one power of a type is in play at a time)
+// and show no followers; the power systems install their own.
+
+#include "game/rules/powers/PowerCptBase.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Kesto {
+class Entity;
+}
+class FollowerCpt;
+
+class PowerServices {
+public:
+    virtual ~PowerServices() = default;
+
+    // The installed services (the defaults when none is installed).
+    static PowerServices& get();
+    // Installs services (not owned); null restores the defaults.
+    static void install(PowerServices* services);
+
+    // Starts the power-up / power-down of the type on its holder: the power's component, or null
+    // when none starts (no holder, or a type outside 0..3).
+    virtual PowerCptBase* applyPowerUp(int32_t type, Kesto::Entity* holder);
+    virtual PowerCptBase* applyPowerDown(int32_t type, Kesto::Entity* holder);
+    // A follower of the owner made from the layout of that name hash; null when none is made.
+    virtual FollowerCpt* spawnFollower(uint32_t layoutHash, Kesto::Entity* owner) { return (void)layoutHash, (void)owner, nullptr; }
+    virtual void destroyFollower(FollowerCpt* follower) { (void)follower; }
+    // The air strike's holder lost its power-up.
+    virtual void onAirStrikePowerUpEnded(Kesto::Entity* holder) { (void)holder; }
+
+    // The default power: the default timing record, not tied to any entity.
+    class DefaultPower : public PowerCptBase {
+    public:
+        const PowerCptGDBase* getPowerGD() const override { return &timing; }
+        int32_t getPowerType() const override { return type; }
+        PowerUpGD timing;
+        int32_t type = -1;
+    };
+    // The defaults' powers, power-ups then power-downs (tests adjust their timing).
+    std::array<DefaultPower, 8> defaultPowers;
+
+private:
+    PowerCptBase* applyDefault(size_t slot, int32_t type, Kesto::Entity* holder);
+};
