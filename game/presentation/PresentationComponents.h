@@ -4,9 +4,11 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
+#include "engine/brim/Brim3DA.h"
 #include "game/world/GameComponent.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,10 @@ struct Skinned3DObjectState {
     std::map<uint32_t, std::string> partResources;
     // Rotation of the object about the maze's normal, in degrees.
     float rotation = 0.0f;
+    // The object's 3D assembly and its animation player (made on first use by getEntityAssembly);
+    // a copy gets its own.
+    std::shared_ptr<Kesto::BrimCpu::Brim3DA> assembly;
+    void dropEntityLinks() { assembly.reset(); }
 };
 
 // The drawing layer of an entity: 0 front, 1 level, 2 background.
