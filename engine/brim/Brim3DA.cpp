@@ -30,6 +30,10 @@ const AnimClipInstance* AnimPlayer::getLayerClip(int32_t layer) const {
     return &m_layers[static_cast<size_t>(layer)];
 }
 
+void AnimPlayer::setLayerTime(int32_t layer, float time) {
+    if (validLayer(layer) && m_layers[static_cast<size_t>(layer)].clip != 0) m_layers[static_cast<size_t>(layer)].currentTime = time;
+}
+
 void AnimPlayer::setLayerFinished(int32_t layer, bool finished) {
     if (validLayer(layer)) m_finished[static_cast<size_t>(layer)] = finished;
 }

@@ -31,6 +31,8 @@ public:
     void setLayerClip(int32_t layer, uint32_t clip);
     // The clip on the layer, or null.
     const AnimClipInstance* getLayerClip(int32_t layer) const;
+    // Sets the playback time of the clip on the layer (nothing when it plays none).
+    void setLayerTime(int32_t layer, float time);
     // Marks the clip on the layer finished or still playing.
     void setLayerFinished(int32_t layer, bool finished);
     // How many clips were started on the layer (switches and transitions).

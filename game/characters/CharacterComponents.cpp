@@ -32,13 +32,3 @@ float CharacterCpt::getFrightenedScareRadius() const {
 }
 
 void CharacterCptGD::reflect(ReflectiveFunctor& functor) { reflectField(functor, frightenedScareRadius, "frightenedScareRadius"); }
-
-void GulperCptGD::reflect(ReflectiveFunctor& functor) {
-    reflectField(functor, ghostEntityName, "ghostEntityName");
-    if (functor.isReading()) setGhostEntityName(ghostEntityName.c_str());
-}
-
-void GulperCptGD::setGhostEntityName(const char* name) {
-    ghostEntityName = name ? name : "";
-    ghostEntityHash = ghostEntityName.empty() ? 0u : HashedName(ghostEntityName.c_str()).value;
-}

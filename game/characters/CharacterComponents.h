@@ -4,6 +4,7 @@
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
+#include "game/characters/gulper/GulperCpt.h"
 #include "game/characters/hooks/HeroInteractionCpt.h"
 #include "game/characters/hooks/HookComponents.h"
 #include "game/characters/input/LocalPlayerControllerCpt.h"
@@ -14,45 +15,6 @@
 
 #include <array>
 #include <string>
-
-class PowerCptBase;
-class FollowerCpt;
-
-// A title character's power timeline, player, invincibility, hat and animation state. Fields
-// marked "kept" keep their value through a reset.
-struct GulperState {
-    // The component of the power now running on it; null when none.
-    PowerCptBase* power = nullptr;
-    // -1 none; power-ups 0 Energized, 1 ElectricField, 2 Laser, 3 AirStrike; power-downs
-    // 0 OppositeControls, 1 SlowDown, 2 Bait, 3 Muzzle.
-    int32_t powerUpType = -1;
-    int32_t powerDownType = -1;
-    // 0 in, 1 active, 2 out; ms spent in the current phase.
-    int32_t powerPhase = 0;
-    int32_t phaseElapsed = 0;
-    // Kept: phase-1 time from which the ending beeps run, ms to the next beep, ms accumulated.
-    int32_t endingFeedbackStart = 0;
-    int32_t feedbackPeriod = 0;
-    int32_t feedbackTimer = 0;
-    // Added to the character's speed sum while a power changes its speed.
-    float speedMultiplier = 0.0f;
-    // Kept: the player slot 0..3 it plays for; -1 for none.
-    int16_t playerIndex = -1;
-    // Animation state last chosen, and the DeathCause of its last death.
-    int32_t animState = 0;
-    int32_t deathCause = 0;
-    // The come-in clip / the respawn clip is to be played.
-    bool comeIn = true;
-    bool respawning = false;
-    // Kept: remaining invincibility in ms; above 0 the character is invincible.
-    float invincibility = 0.0f;
-    // Kept: the hat it wears.
-    SkinElement hat{"Default", 2};
-    // Followers shown during a power ("timer" or "timerdark") and a power-down's rain cloud.
-    FollowerCpt* powerFx = nullptr;
-    FollowerCpt* cloudFx = nullptr;
-    bool cloudTinted = false;
-};
 
 struct CharacterState {
     // Type id of the state component (MoveStateCpt, StopStateCpt or BumpStateCpt); none until the
@@ -121,19 +83,6 @@ struct TeleportColliderState {
 GULPER_COMPONENT_WITH(TeleportColliderCpt, TeleportColliderState)
 GULPER_COMPONENT_WITH(GhostCpt, GhostState)
 GULPER_COMPONENT(CharParticlesCpt)
-GULPER_COMPONENT_CLASS(GulperCpt, GameComponent<GulperCpt, GulperState>)
-class GulperCptGD : public Kesto::ComponentGD<GulperCpt> {
-    KESTO_VIRTUAL_REFLECTIVE_CLASS();
-
-public:
-    // "ghostEntityName": the layout a title character of no player turns into.
-    void reflect(Kesto::ReflectiveFunctor& functor) override;
-    void setGhostEntityName(const char* name);
-
-    std::string ghostEntityName;
-    // djb2 hash of ghostEntityName (0 when empty), kept with it.
-    uint32_t ghostEntityHash = 0;
-};
 class CharacterCpt : public GameComponent<CharacterCpt, CharacterState> {
 public:
     using GameComponent::GameComponent;

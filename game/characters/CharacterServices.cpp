@@ -1,10 +1,22 @@
 #include "game/characters/CharacterServices.h"
 
-#include "game/characters/collisions/CollisionHooks.h"
+#include "engine/ecs/Entity.h"
+#include "engine/ecs/EntityFilter.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/characters/gulper/GulperSystem.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameWorld.h"
 
 namespace {
 CharacterServices* g_installed = nullptr;
+
+GulperSystem* runningGulperSystem() {
+    GameEngine* engine = GameEngine::getInstance();
+    return engine ? engine->getWorld().m_gulperSystem : nullptr;
 }
+
+GulperCpt* gulperOf(Kesto::Entity* entity) { return entity ? entity->getComponent<GulperCpt>() : nullptr; }
+} // namespace
 
 CharacterServices& CharacterServices::get() {
     static CharacterServices defaults;
@@ -13,5 +25,67 @@ CharacterServices& CharacterServices::get() {
 
 void CharacterServices::install(CharacterServices* services) { g_installed = services; }
 
-int32_t CharacterServices::getPowerUpType(Kesto::Entity* gulper) { return CollisionHooks::get().getPowerUpType(gulper); }
-float CharacterServices::getInvincibility(Kesto::Entity* gulper) { return CollisionHooks::get().getInvincibility(gulper); }
+int32_t CharacterServices::getPowerUpType(Kesto::Entity* gulper) {
+    const GulperCpt* g = gulperOf(gulper);
+    return g ? g->powerUpType : -1;
+}
+
+int32_t CharacterServices::getPowerDownType(Kesto::Entity* gulper) {
+    const GulperCpt* g = gulperOf(gulper);
+    return g ? g->powerDownType : -1;
+}
+
+float CharacterServices::getInvincibility(Kesto::Entity* gulper) {
+    const GulperCpt* g = gulperOf(gulper);
+    return g ? g->invincibility : 0.0f;
+}
+
+Kesto::Entity* CharacterServices::findPoweredUpGulper() {
+    GulperSystem* gulpers = runningGulperSystem();
+    GulperCpt* g = gulpers ? gulpers->findPoweredUpGulper() : nullptr;
+    return g ? g->getEntity() : nullptr;
+}
+
+void CharacterServices::endAllPowerUps() {
+    if (GulperSystem* gulpers = runningGulperSystem()) gulpers->endAllPowerUps();
+}
+
+void CharacterServices::endAllPowerDowns() {
+    if (GulperSystem* gulpers = runningGulperSystem()) gulpers->endAllPowerDowns();
+}
+
+PowerCptBase* CharacterServices::applyPowerUp(Kesto::Entity* gulper, int32_t type) {
+    GulperCpt* g = gulperOf(gulper);
+    if (!g) return nullptr;
+    GulperSystem::applyPowerUp(*g, type);
+    return g->power;
+}
+
+PowerCptBase* CharacterServices::applyPowerDown(Kesto::Entity* gulper, int32_t type) {
+    GulperCpt* g = gulperOf(gulper);
+    if (!g) return nullptr;
+    GulperSystem::applyPowerDown(*g, type);
+    return g->power;
+}
+
+void CharacterServices::refreshPowerUpTimer(Kesto::Entity* killer, Kesto::Entity* victim, DeathCause cause) {
+    if (GulperSystem* gulpers = runningGulperSystem()) gulpers->refreshPowerUpTimer(killer, victim, cause);
+}
+
+void CharacterServices::onGulperKilled(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
+    if (GulperSystem* gulpers = runningGulperSystem()) gulpers->onGulperKilled(victim, killer, cause);
+}
+
+void CharacterServices::comeBackAsGulper(Kesto::Entity* gulper) {
+    if (GulperSystem* gulpers = runningGulperSystem()) gulpers->comeBackAsGulper(gulper);
+}
+
+std::vector<Kesto::Entity*> CharacterServices::getBotCharacters() {
+    std::vector<Kesto::Entity*> bots;
+    GulperSystem* gulpers = runningGulperSystem();
+    if (!gulpers || !gulpers->getFilter()) return bots;
+    for (Kesto::Entity* entity : gulpers->getFilter()->getEntities()) {
+        if (entity->getComponent<GulperAIControllerCpt>()) bots.push_back(entity);
+    }
+    return bots;
+}

@@ -8,10 +8,13 @@
 #include "game/characters/collisions/CollisionTypes.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Kesto {
 class Entity;
 }
+class PowerCptBase;
 
 class CharacterServices {
 public:
@@ -23,36 +26,52 @@ public:
     static void install(CharacterServices* services);
 
     // --- Powers of the title characters ---
+    // The defaults below ask the running game's title-character system (GulperSystem) and answer
+    // "none" without a running game.
     // The title character's power-up (-1 none, 0 Energized ...) and power-down (-1 none, 2 Bait ...)
-    // types; the power-up defaults to the collision hooks' answer.
+    // types, read from its GulperCpt.
     virtual int32_t getPowerUpType(Kesto::Entity* gulper);
-    virtual int32_t getPowerDownType(Kesto::Entity* gulper) { return (void)gulper, -1; }
-    // Remaining invincibility (the collision hooks' answer by default).
+    virtual int32_t getPowerDownType(Kesto::Entity* gulper);
+    // Remaining invincibility (its GulperCpt's).
     virtual float getInvincibility(Kesto::Entity* gulper);
     // The first title character holding any power-up, or null.
-    virtual Kesto::Entity* findPoweredUpGulper() { return nullptr; }
-    virtual void endAllPowerUps() {}
-    virtual void endAllPowerDowns() {}
+    virtual Kesto::Entity* findPoweredUpGulper();
+    virtual void endAllPowerUps();
+    virtual void endAllPowerDowns();
+    // Starts (or with -1 ends) a power-up / power-down of the type on a title character; a type
+    // outside -1..3 is ignored. The power's component, or null when none runs.
+    virtual PowerCptBase* applyPowerUp(Kesto::Entity* gulper, int32_t type);
+    virtual PowerCptBase* applyPowerDown(Kesto::Entity* gulper, int32_t type);
+    // The electric field's current radius around its holder (0 while none is built).
+    virtual float getElectricFieldRadius() { return 0.0f; }
 
     // --- Follow-ups of a death and of a leaving player ---
-    virtual void refreshPowerUpTimer(Kesto::Entity* killer, Kesto::Entity* victim, DeathCause cause) {
-        (void)killer, (void)victim, (void)cause;
-    }
-    virtual void onGulperKilled(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) { (void)victim, (void)killer, (void)cause; }
+    virtual void refreshPowerUpTimer(Kesto::Entity* killer, Kesto::Entity* victim, DeathCause cause);
+    virtual void onGulperKilled(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause);
     virtual void onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
         (void)victim, (void)killer, (void)cause;
     }
     // The battle setup fills a leaver's slot with a bot.
     virtual bool completeWithBots() { return false; }
-    // Re-creates a title character that just got a bot controller as the bot's title character
-    // (same place, same identifier) and ends the old one. Default: the entity stays and keeps its
-    // new controller.
-    virtual void comeBackAsGulper(Kesto::Entity* gulper) { (void)gulper; }
+    // Re-creates a ghost or a title character as its player's title character (same place, same
+    // identifier, dots and offset; invincible and respawning) and ends the old one.
+    virtual void comeBackAsGulper(Kesto::Entity* gulper);
     // Creates the successor of a ghost at the position (now the bot's ghost); null by default.
     virtual Kesto::Entity* spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position) {
         return (void)ghost, (void)position, nullptr;
     }
     virtual bool isGlitchActive() { return false; }
+    // The ghost that ate a title character will come back as one (its GhostCpt's flag).
+    virtual void markGhostWillComeBack(Kesto::Entity* ghost) { (void)ghost; }
+    // The text of a label effect (its TextLabelCpt's view).
+    virtual void setLabelText(Kesto::Entity* label, const std::string& text) { (void)label, (void)text; }
+    // Ghosts of players that will come back as title characters.
+    virtual int32_t countComeBackGhosts() { return 0; }
+    // The death particles of a title character (the "charparticles" of its definition).
+    virtual void createCharParticles(Kesto::Entity* victim, uint32_t particlesHash) { (void)victim, (void)particlesHash; }
+    // The bots' title characters (the bot controllers' filter); default: the title characters of
+    // the running game that carry a bot controller.
+    virtual std::vector<Kesto::Entity*> getBotCharacters();
 
     // --- Presentation, sounds, achievements, tutorial ---
     virtual void onLocalCharacterEvent() {}
@@ -64,4 +83,13 @@ public:
     virtual void countTutorialGhostKill() {}
     virtual void countTutorialDot() {}
     virtual void countHunger(bool fedUp) { (void)fedUp; }
+    // Title-character sounds and the power-down panel.
+    virtual void playEnergized3Sec() {}
+    virtual void stopPowerLoops() {}
+    virtual void hidePowerDownDescription() {}
+    virtual void playEatByGhost(bool local) { (void)local; }
+    virtual void playGlitchKill(bool local) { (void)local; }
+    virtual void playGulperRevive() {}
+    // The skin-choice screen's saved toggle: bots wear bot skins.
+    virtual bool botSkinsToggle() { return false; }
 };

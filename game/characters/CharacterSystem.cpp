@@ -2,6 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
+#include "engine/app/GameElement.h"
 #include "engine/core/math/Interpolation.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
@@ -10,6 +11,8 @@
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/CollisionsMgr.h"
+#include "game/characters/gulper/GulperSystem.h"
+#include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/rules/GameMode.h"
@@ -20,9 +23,12 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
+#include "game/world/GameViewServices.h"
 #include "game/world/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
+#include "game/world/WorldSystems.h"
+#include "game/presentation/PresentationComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,8 +114,34 @@ void CharacterSystem::initCharacters() {
 }
 
 void CharacterSystem::update(int64_t dt) {
+    updateDrawableAnims();
     updateBumps(dt);
     updateSpeedBonuses(dt);
+}
+
+void CharacterSystem::updateDrawableAnims() {
+    if (!m_characters) return;
+    static const char* const kIdle[4] = {"Idle_Up", "Idle_Down", "Idle_Left", "Idle_Right"};
+    static const char* const kWalk[4] = {"Walk_Up", "Walk_Down", "Walk_Left", "Walk_Right"};
+    static const Direction kOrder[4] = {UP, DOWN, LEFT, RIGHT};
+    GameViewServices& views = GameViewServices::get();
+    for (Entity* entity : m_characters->getEntities()) {
+        if (!entity->getComponent<DrawableCpt>()) continue;
+        GameElement* view = views.getEntityView(entity);
+        if (!view) continue;
+        const char* wanted = nullptr;
+        if (DeadSystem::isDead(entity)) {
+            wanted = "DieAndBlink";
+        } else if (const DirectionCpt* d = entity->getComponent<DirectionCpt>()) {
+            const bool standing = isZero(d->motion);
+            for (int i = 0; i < 4 && !wanted; ++i) {
+                if (d->wishedDirection == directionToVector(kOrder[i])) wanted = standing ? kIdle[i] : kWalk[i];
+            }
+        }
+        if (!wanted) continue;
+        const int32_t index = view->getStateIndex(HashedName(wanted).value);
+        if (index != view->getState()) view->setState(index);
+    }
 }
 
 void CharacterSystem::updateBumps(int64_t dt) {
@@ -429,6 +461,35 @@ void CharacterSystem::armPowerUpTimeBonus() {
 
 void CharacterSystem::setEjected(Entity* entity) {
     if (CharacterCpt* c = entity ? entity->getComponent<CharacterCpt>() : nullptr) c->isEjected = true;
+}
+
+void CharacterSystem::removePlayerMarkers(Entity* entity) {
+    GameEngine* engine = GameEngine::getInstance();
+    ChildTransformSystem* children = engine ? engine->getWorld().m_childTransformSystem : nullptr;
+    if (!entity || !children) return;
+    children->removeChild(entity, HashedName("ground_decal").value, true);
+    children->removeChild(entity, HashedName("imhere").value, true);
+}
+
+bool CharacterSystem::isFrightened(Entity* entity) const {
+    if (!entity || !entity->getComponent<TransformCpt>()) return false;
+    const auto* world = static_cast<GameWorld*>(getWorld());
+    const GulperSystem* gulpers = world ? world->m_gulperSystem : nullptr;
+    if (gulpers && gulpers->getFilter()) {
+        for (Entity* other : gulpers->getFilter()->getEntities()) {
+            if (other != entity && isInScareRadius(entity, other)) return true;
+        }
+    }
+    // The lethal ghosts: ghosts without a power-down pellet, active and in the culling region.
+    if (m_characters) {
+        for (Entity* other : m_characters->getEntities()) {
+            if (other == entity || !other->getComponent<GhostCpt>() || other->getComponent<PowerDownPelletCpt>() ||
+                !other->hasTag(kTagCulled))
+                continue;
+            if (isInScareRadius(entity, other)) return true;
+        }
+    }
+    return false;
 }
 
 bool CharacterSystem::isComeBackAllowed() {

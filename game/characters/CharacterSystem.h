@@ -42,8 +42,11 @@ public:
     void initCharacter(Kesto::Entity* entity);
     // Sets up the characters that joined since the last call.
     void initCharacters();
-    // Bump timers, then speed bonuses; dt in ms.
+    // 2D animations, bump timers, then speed bonuses; dt in ms.
     void update(int64_t dt);
+    // The wanted 2D animation of every character shown through a DrawableCpt: "DieAndBlink" when
+    // dead, else "Idle_*" standing or "Walk_*" moving, by the wished direction.
+    void updateDrawableAnims();
     void updateBumps(int64_t dt);
     void updateSpeedBonuses(int64_t dt);
     // Threat flags of this frame.
@@ -86,6 +89,12 @@ public:
     void onGlitchStart();
     void armPowerUpTimeBonus();
     static void setEjected(Kesto::Entity* entity);
+
+    // Removes and destroys the children "ground_decal" and "imhere" (the markers of a player's
+    // character).
+    static void removePlayerMarkers(Kesto::Entity* entity);
+    // Some title character or lethal ghost other than the entity holds it inside its scare radius.
+    bool isFrightened(Kesto::Entity* entity) const;
 
     // A ghost may come back as a title character: comeBackEnabled, the game not over and no glitch.
     static bool isComeBackAllowed();

@@ -6,6 +6,7 @@
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/hooks/HookSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
@@ -33,13 +34,6 @@ public:
     explicit GulperAIControllerSystem(Kesto::World* world)
         : GameSystem<GulperAIControllerSystem>(world, "GulperAIControllerSystem") {}
     void update(int64_t ms) { (void)ms; }
-};
-
-class GulperSystem : public GameSystem<GulperSystem> {
-public:
-    explicit GulperSystem(Kesto::World* world) : GameSystem<GulperSystem>(world, "GulperSystem") {}
-    void update(int64_t ms) { (void)ms; }
-    void updateAnims(float ms) { (void)ms; }
 };
 
 class GhostSystem : public GameSystem<GhostSystem> {

@@ -13,6 +13,15 @@
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
+#include "game/world/GameWorld.h"
+#include "game/characters/CharacterServices.h"
+#include "game/characters/input/LocalPlayerControllerSystem.h"
+#include "game/playerdata/SkinMgr.h"
+#include "game/rules/PlayerSlots.h"
+#include "engine/ecs/EntityFilter.h"
+#include "engine/time/TimeMgr.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -77,6 +86,52 @@ bool isSimulatedLocally(const Entity* entity) {
 
 bool isNonArenaGame() { return static_cast<uint32_t>(MatchServices::get().getGameKind()) < 3u; }
 
+bool isLocalPlayerSlot(int32_t slot) {
+    if (isOnline()) {
+        GameEngine* engine = GameEngine::getInstance();
+        return engine && static_cast<int16_t>(slot) == engine->getOnlineMgr().getLocalPlayerIndex();
+    }
+    return PlayerSlots::isSlot(slot) && PlayerSlots::get()[slot].kind == PlayerSlot::kLocalHuman;
+}
+
+bool botsUseBotSkins() {
+    return MatchServices::get().getGameKind() != MatchServices::kGameKindBattleArena && CharacterServices::get().botSkinsToggle();
+}
+
+std::vector<Entity*> getLocalPlayerCharacters() {
+    GameEngine* engine = GameEngine::getInstance();
+    const LocalPlayerControllerSystem* locals = engine ? engine->getWorld().m_localPlayerControllerSystem : nullptr;
+    if (!locals || !locals->getFilter()) return {};
+    const auto& entities = locals->getFilter()->getEntities();
+    return std::vector<Entity*>(entities.begin(), entities.end());
+}
+
+std::vector<Entity*> getPlayerCharacters() {
+    std::vector<Entity*> list = getLocalPlayerCharacters();
+    if (isOnline() && !isHostDevice()) return list;
+    std::sort(list.begin(), list.end());
+    for (Entity* bot : CharacterServices::get().getBotCharacters()) {
+        const auto at = std::lower_bound(list.begin(), list.end(), bot);
+        if (at == list.end() || *at != bot) list.insert(at, bot);
+    }
+    return list;
+}
+
+namespace {
+Entity* lowestOf(const std::vector<Entity*>& list) {
+    Entity* lowest = nullptr;
+    int32_t index = 0;
+    for (Entity* entity : list) {
+        const int32_t candidate = getCharacterPlayerIndex(entity);
+        if (!lowest || candidate < index) lowest = entity, index = candidate;
+    }
+    return lowest;
+}
+} // namespace
+
+Entity* findLowestPlayerCharacter() { return lowestOf(getPlayerCharacters()); }
+Entity* findLowestPlayerGulper() { return lowestOf(getLocalPlayerCharacters()); }
+
 uint32_t stepRandomSeed(uint32_t& seed) {
     if (seed == 0) seed = kRandomSeedRestart;
     seed = (seed * 48271u) % 2147483647u;
@@ -118,6 +173,30 @@ PlayerRanking pickLeagueRankingForName(const std::string& name) {
     const uint32_t h = foldBytes(HashedName(name.c_str()).value, months);
     const uint32_t d = h % 7u;
     return {static_cast<int32_t>(d / 3u + 1u), static_cast<int32_t>(d % 3u + 1u)};
+}
+
+SkinCostume pickRandomSkin(const std::string& name) {
+    TimeMgr* time = TimeMgr::getSingleton();
+    uint32_t& seed = *getRandomSeed();
+    if (seed == 0 && time) seed = static_cast<uint32_t>(time->getTimeMarker());
+    return pickRandomSkin(name, seed, time ? time->getCurrentWeekOfYear() : 0);
+}
+
+SkinCostume pickRandomSkin(const std::string& name, uint32_t& seed, int32_t week) {
+    static const uint32_t kPartWords[3] = {HashedName("ARMS").value, HashedName("LEGS").value, HashedName("HAT").value};
+    static const float kKeepDefault[3] = {0.1f, 0.1f, 0.25f};
+    const uint32_t nameHash = HashedName(name.c_str()).value;
+    const int32_t stage = std::clamp(SkinMgr::getContentStage(), 1, 3);
+    const uint32_t start = stepRandomSeed(seed) % 3u;
+    SkinCostume costume;
+    for (int32_t step = 0; step < stage; ++step) {
+        const uint32_t part = (start + static_cast<uint32_t>(step)) % 3u;
+        const uint32_t key = nameHash + static_cast<uint32_t>(week) * 1000u;
+        const uint32_t selector = foldBytes(key, kPartWords[part]);
+        const SkinElement picked = SkinMgr::pickPart(static_cast<int32_t>(part), selector, kKeepDefault[part], seed);
+        costume.elements[part].name = picked.name;
+    }
+    return costume;
 }
 
 uint32_t getDefaultCharacterEntityName(const Entity* entity) {
@@ -164,6 +243,13 @@ bool getEntityBounds(const Entity* entity, AARectangle& box) {
     return true;
 }
 
+bool getEntityBoundsAt(const Entity* entity, const Vector2& position, AARectangle& box) {
+    const auto* bounds = entity ? entity->getComponent<BoundingBoxCpt>() : nullptr;
+    if (!bounds) return false;
+    box = bounds->box.translated(position);
+    return true;
+}
+
 AARectangle getOrientedBox(const AARectangle& box, bool flip, int32_t degrees) {
     float a = box.minX, b = box.minY, c = box.maxX, d = box.maxY;
     if (flip) {
@@ -185,6 +271,11 @@ bool isInScareRadius(const Entity* entity, const Entity* character) {
     const auto* at = character->getComponent<TransformCpt>();
     const auto* from = entity->getComponent<TransformCpt>();
     if (!c || !at || !from) return false;
+    float radius = c->getFrightenedScareRadius();
+    // A holder of the electric field scares from its field's edge too.
+    if (const auto* g = character->getComponent<GulperCpt>(); g && g->powerUpType == PowerType::kElectricField) {
+        radius += CharacterServices::get().getElectricFieldRadius();
+    }
     const float dx = from->position.x - at->position.x, dy = from->position.y - at->position.y;
-    return std::sqrt(dx * dx + dy * dy) <= c->getFrightenedScareRadius();
+    return std::sqrt(dx * dx + dy * dy) <= radius;
 }

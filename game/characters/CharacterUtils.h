@@ -7,11 +7,13 @@
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
 #include "game/characters/PlayerServices.h"
+#include "game/playerdata/SkinCostume.h"
 #include "game/world/ActorBounds.h" // isEntityInRect, canDeactivateActor, getCullingBounds
 
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Kesto {
 class Entity;
@@ -36,6 +38,22 @@ bool isLocalPlayerCharacter(const Kesto::Entity* entity);
 bool isSimulatedLocally(const Kesto::Entity* entity);
 // The game kind is not the battle arena's nor above (unsigned compare).
 bool isNonArenaGame();
+// Online: the slot is the online manager's local player index; offline: the slot's record is a
+// local human's.
+bool isLocalPlayerSlot(int32_t slot);
+// Outside the battle arena, with the skin-choice screen's toggle off.
+bool botsUseBotSkins();
+
+// --- Lists ----------------------------------------------------------------------------------------
+// The local players' characters (the local player controllers' filter), in its order.
+std::vector<Kesto::Entity*> getLocalPlayerCharacters();
+// The same plus, unless this device is an online client, the bots' title characters; sorted by
+// entity address, without duplicates.
+std::vector<Kesto::Entity*> getPlayerCharacters();
+// Of those lists, the one with the smallest getCharacterPlayerIndex (the earlier on a tie); null
+// for an empty list.
+Kesto::Entity* findLowestPlayerCharacter();
+Kesto::Entity* findLowestPlayerGulper();
 
 // --- Names ------------------------------------------------------------------------------------------
 // Nickname numbers of the battle arena: 1 to 999.
@@ -62,6 +80,13 @@ std::string getCharacterDisplayName(int32_t slot, std::set<uint32_t>* used, bool
 // gold 1, stable for one name during one period.
 PlayerRanking pickLeagueRankingForName(const std::string& name);
 
+// A costume for a name: the content stage's number of parts (1 to 3, starting at a part drawn
+// with the generator) are picked by a selector that stays the same for the name during a week of
+// the year; the others stay "Default". Part types are 0, 1, 2 in that order.
+SkinCostume pickRandomSkin(const std::string& name);
+// The same with an explicit generator state and week of the year.
+SkinCostume pickRandomSkin(const std::string& name, uint32_t& seed, int32_t week);
+
 // The hashed layout name of the character to create for the entity's player: its title
 // character, or its ghost when asGhost is set ("battlegulper1", "battlegulpbothumanskin3",
 // "battleplayer2ghost", "battlebot4ghost" ...). An entity of no player gets its default name.
@@ -74,6 +99,8 @@ uint32_t getDefaultCharacterEntityName(const Kesto::Entity* entity);
 bool isWallEntity(const Kesto::Entity* entity);
 // The entity's bounding box moved to its transform; false for null or without either component.
 bool getEntityBounds(const Kesto::Entity* entity, Kesto::AARectangle& box);
+// The entity's bounding box moved to the position; false for null or without a bounding box.
+bool getEntityBoundsAt(const Kesto::Entity* entity, const Kesto::Vector2& position, Kesto::AARectangle& box);
 // The box mirrored (flip) then turned by exactly 0, 90, 180 or 270 degrees; any other angle
 // gives the empty box.
 Kesto::AARectangle getOrientedBox(const Kesto::AARectangle& box, bool flip, int32_t degrees);

@@ -4,6 +4,7 @@
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/PlayerCharacters.h"
+#include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/online/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
@@ -109,4 +110,7 @@ void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t
 void PlayerServices::applyCostumeElement(Kesto::Entity* character, const SkinElement& element) {
     if (!character || element.partType <= 1) return;
     if (GulperCpt* gulper = character->getComponent<GulperCpt>()) gulper->hat.name = element.name;
+    GulperSystem::applySkinElement(character, element);
 }
+
+void PlayerServices::refreshCollisionType(Kesto::Entity* character) { GulperSystem::refreshCollisionTypeOf(character); }

@@ -79,11 +79,10 @@ public:
     // --- Title-character systems ---
     // Applies a costume element of part type above 1 (the hat) to the character.
     virtual void applyCostumeElement(Kesto::Entity* character, const SkinElement& element);
-    virtual void refreshCollisionType(Kesto::Entity* character) { (void)character; }
+    // The title character's collision type from its power state (the title-character system's).
+    virtual void refreshCollisionType(Kesto::Entity* character);
     // Attaches the character's named child transforms.
     virtual void attachChildTransforms(Kesto::Entity* character) { (void)character; }
-    // Ends the powers of a leaving player's character and removes it.
-    virtual void onCharacterLeft(Kesto::Entity* character, int32_t index) { (void)character, (void)index; }
 
     // The default mapper's table (player n at n - 1).
     std::array<int32_t, kPlayerCount> devices{};

@@ -1,5 +1,8 @@
 #include "game/rules/GameMode.h"
 
+#include "game/characters/CharacterSystem.h"
+#include "game/world/GameWorld.h"
+
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "game/online/OnlineMgr.h"
@@ -284,7 +287,7 @@ void GameMode::onEndGame(int32_t result, int32_t value, uint16_t winnerSlot) {
     }
 }
 
-void GameMode::onPlayerLeft(int32_t index) {
+void GameMode::onPlayerLeft(int32_t index, int64_t deathTime) {
     if (!PlayerSlots::isSlot(index)) {
         printText("[game] warning: player left: slot %d is not a player slot; ignored\n", index);
         return;
@@ -296,7 +299,10 @@ void GameMode::onPlayerLeft(int32_t index) {
         const uint16_t key = static_cast<uint16_t>(index);
         Kesto::Entity* character = engine->findActorByGuid(key);
         engine->unregisterActorGuid(key);
-        if (character) PlayerServices::get().onCharacterLeft(character, index);
+        CharacterSystem* characters = engine->getWorld().m_characterSystem;
+        if (character && characters) {
+            characters->onPlayerLeft(character, static_cast<int16_t>(index), deathTime != 0 ? deathTime : engine->getGameTime());
+        }
     }
     services().onPlayerDisconnected(MatchServices::get().getGameKind(), index);
 }

@@ -63,6 +63,8 @@ public:
     // A winner slot that names no player slot is taken as kNoWinner, with a warning.
     static void onEndGame(int32_t result, int32_t value, uint16_t winnerSlot);
     // A player left (online index = its slot): the online manager forgets it, its character is
-    // unregistered and removed, and the setup menus and the heads-up display learn of it.
-    static void onPlayerLeft(int32_t index);
+    // unregistered and removed and the character system ends its powers and marks it dead at
+    // deathTime (0: now) or hands it to a bot, and the setup menus and the heads-up display learn
+    // of it.
+    static void onPlayerLeft(int32_t index, int64_t deathTime = 0);
 };

@@ -37,8 +37,7 @@ void MatchEventServices::setSlotInfo(const PlayerConnection& connection) {
 void MatchEventServices::setSlotValue(int32_t slot, uint8_t value) { PlayerSlots::get().setSlotValue(slot, value != 0); }
 
 void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
-    (void)deathTime;
-    GameMode::onPlayerLeft(slot);
+    GameMode::onPlayerLeft(slot, deathTime);
 }
 
 void MatchEventServices::onReadingRulesEvent(EventMgr&, const ReadingRulesEvent& e) {

@@ -69,6 +69,8 @@ public:
     bool isNextLevelPending() const { return m_nextLevelPending; }
     // Systems multiply their elapsed time by it.
     float getTimeSpeedFactor() const { return m_timeSpeedFactor; }
+    // Sets the factor until the next frame recomputes it.
+    void setTimeSpeedFactor(float factor) { m_timeSpeedFactor = factor; }
     // Milliseconds the match ran while not over and with no UI state up.
     int64_t getPlayTime() const { return m_playTime; }
     int64_t getMatchStartTime() const { return m_matchStartTime; }

@@ -44,7 +44,6 @@ public:
     }
     void refreshCollisionType(Kesto::Entity* character) override { refreshed.push_back(character); }
     void attachChildTransforms(Kesto::Entity* character) override { attached.push_back(character); }
-    void onCharacterLeft(Kesto::Entity* character, int32_t index) override { left.emplace_back(character, index); }
 
     int32_t padMissing = -1;
     std::string account = "me";
@@ -52,7 +51,6 @@ public:
     std::vector<std::pair<Kesto::Entity*, std::string>> hats;
     std::vector<Kesto::Entity*> refreshed;
     std::vector<Kesto::Entity*> attached;
-    std::vector<std::pair<Kesto::Entity*, int32_t>> left;
 };
 
 class TestModeServices : public GameModeServices {

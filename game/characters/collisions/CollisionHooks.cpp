@@ -1,6 +1,8 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/gulper/GulperCpt.h"
+#include "engine/ecs/Entity.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 
@@ -27,4 +29,14 @@ void CollisionHooks::onGulpersMeet(const CollisionContact& contact, Kesto::Entit
 
 void CollisionHooks::killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause) {
     if (CharacterSystem* characters = runningCharacterSystem()) characters->killCharacter(victim, killer, cause);
+}
+
+int32_t CollisionHooks::getPowerUpType(Kesto::Entity* gulper) {
+    const GulperCpt* g = gulper ? gulper->getComponent<GulperCpt>() : nullptr;
+    return g ? g->powerUpType : -1;
+}
+
+float CollisionHooks::getInvincibility(Kesto::Entity* gulper) {
+    const GulperCpt* g = gulper ? gulper->getComponent<GulperCpt>() : nullptr;
+    return g ? g->invincibility : 0.0f;
 }

@@ -33,10 +33,11 @@ public:
     virtual void killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause);
     // A ghost still appearing neither kills nor dies.
     virtual bool isGhostSpawning(Kesto::Entity* ghost) { return (void)ghost, false; }
-    // The title character's power-up type (-1 none, 0 Energized, 1 to 3 the others).
-    virtual int32_t getPowerUpType(Kesto::Entity* gulper) { return (void)gulper, -1; }
-    // The title character's remaining invincibility.
-    virtual float getInvincibility(Kesto::Entity* gulper) { return (void)gulper, 0.0f; }
+    // The title character's power-up type (-1 none, 0 Energized, 1 to 3 the others); default:
+    // its GulperCpt's (-1 without one).
+    virtual int32_t getPowerUpType(Kesto::Entity* gulper);
+    // The title character's remaining invincibility; default: its GulperCpt's (0 without one).
+    virtual float getInvincibility(Kesto::Entity* gulper);
     // The second body of a character crossing a teleporter: true with the offset added to its
     // positions while it crosses one.
     virtual bool getTeleportOffset(Kesto::Entity* character, Kesto::Vector2& offset) { return (void)character, (void)offset, false; }

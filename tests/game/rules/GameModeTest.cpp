@@ -269,12 +269,11 @@ TEST_F(GameModeTest, APlayerWhoLeavesIsForgottenAndItsCharacterRemoved) {
     EXPECT_EQ(game.engine->getOnlineMgr().findPlayer(2), nullptr);
     EXPECT_EQ(game.engine->findActorByGuid(2), nullptr);
     EXPECT_NE(character->getComponent<DestroyEntityCpt>(), nullptr);
-    ASSERT_EQ(players.left.size(), 1u);
-    EXPECT_EQ(players.left[0], std::make_pair(character, 2));
+    // The character system marks it dead at the current game time.
+    ASSERT_NE(character->getComponent<DeadCpt>(), nullptr);
     EXPECT_EQ(services.disconnected, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}}));
     // A slot without a character or outside the slots.
     GameMode::onPlayerLeft(3);
-    EXPECT_EQ(players.left.size(), 1u);
     testing::internal::CaptureStdout();
     GameMode::onPlayerLeft(6);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("is not a player slot"), std::string::npos);
