@@ -58,14 +58,14 @@ PowerCptBase* CharacterServices::applyPowerUp(Kesto::Entity* gulper, int32_t typ
     GulperCpt* g = gulperOf(gulper);
     if (!g) return nullptr;
     GulperSystem::applyPowerUp(*g, type);
-    return g->power;
+    return type != -1 && g->powerUpType == type ? g->power : nullptr;
 }
 
 PowerCptBase* CharacterServices::applyPowerDown(Kesto::Entity* gulper, int32_t type) {
     GulperCpt* g = gulperOf(gulper);
     if (!g) return nullptr;
     GulperSystem::applyPowerDown(*g, type);
-    return g->power;
+    return type != -1 && g->powerDownType == type ? g->power : nullptr;
 }
 
 void CharacterServices::refreshPowerUpTimer(Kesto::Entity* killer, Kesto::Entity* victim, DeathCause cause) {

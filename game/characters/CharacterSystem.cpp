@@ -405,8 +405,16 @@ void CharacterSystem::onPlayerLeft(Entity* entity, int16_t slot, int64_t time) {
     if (!entity) return;
     CharacterServices& services = CharacterServices::get();
     if (entity->getComponent<GulperCpt>()) {
-        if (services.getPowerUpType(entity) != -1) services.endAllPowerUps();
-        if (services.getPowerDownType(entity) != -1) services.endAllPowerDowns();
+        // The leaver may already be off the active title characters (its entry was unregistered
+        // and destroyed): its own powers are ended too.
+        if (services.getPowerUpType(entity) != -1) {
+            services.endAllPowerUps();
+            services.applyPowerUp(entity, -1);
+        }
+        if (services.getPowerDownType(entity) != -1) {
+            services.endAllPowerDowns();
+            services.applyPowerDown(entity, -1);
+        }
     }
     if (services.completeWithBots()) {
         GameEngine::fillPlayerSlot(slot);

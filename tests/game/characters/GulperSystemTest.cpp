@@ -12,6 +12,7 @@
 #include "game/playerdata/SkinMgr.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/GameParams.h"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -348,6 +351,72 @@ TEST_F(GulperSystemTest, ColourNamesOfThePlayers) {
         a.playerIndex = index;
         EXPECT_STREQ(getPlayerColorName(a), expected[index + 1]) << index;
     }
+}
+
+TEST_F(GulperSystemTest, NearestTitleCharactersAreDrawnAmongTiesAndCountedInGame) {
+    maze.defineCharacter("seeker");
+    Entity* seeker = maze.spawn("seeker", 4.5f, 2.5f, NONE, false);
+    Entity* left = gulper(2.5f, 2.5f);
+    Entity* right = gulper(6.5f, 2.5f);
+    Entity* farther = gulper(4.5f, 5.5f);
+    const TransformCpt& at = *seeker->getComponent<TransformCpt>();
+    std::set<Entity*> picked;
+    std::srand(7);
+    for (int i = 0; i < 40; ++i) picked.insert(gulpers().findNearestGulper(at, false, 10.0f));
+    EXPECT_EQ(picked, (std::set<Entity*>{left, right}));
+    EXPECT_EQ(gulpers().findNearestGulperExcluding(at, false, {left}, 10.0f), right);
+    EXPECT_EQ(gulpers().findNearestGulper(at, false, 1.5f), nullptr);
+    EXPECT_EQ(gulpers().findNearestGulper(at, false, 2.0f) != nullptr, true); // exactly at the bound counts
+    GulperSystem::applyPowerUp(g(left), PowerType::kEnergized);
+    EXPECT_EQ(gulpers().findNearestGulper(at, true, 10.0f), right);
+    EXPECT_EQ(gulpers().findPoweredUpGulper(), &g(left));
+    EXPECT_EQ(CharacterServices::get().findPoweredUpGulper(), left);
+
+    EXPECT_EQ(gulpers().countAliveGulpers(), 3u);
+    DeadSystem::setDead(farther, true);
+    EXPECT_EQ(gulpers().countAliveGulpers(), 2u);
+    EXPECT_EQ(gulpers().countPlayersInGame(), 2);
+    game.engine->addSpawnedActor(farther);
+    EXPECT_EQ(gulpers().countPlayersInGame(), 3);
+}
+
+TEST_F(GulperSystemTest, ATitleCharacterEatenByAGhostLosesItsPowersAndStopsTheGhost) {
+    getBattleConfig().comeBackEnabled = true;
+    Entity* victim = gulper(2.5f, 2.5f);
+    GulperSystem::applyPowerDown(g(victim), PowerType::kBait);
+    maze.defineCharacter("ghost");
+    Entity* ghost = maze.spawn("ghost", 3.5f, 2.5f, NONE, false);
+    ghost->addComponent<GhostCpt>()->playerIndex = 1;
+    ghost->addComponent<GhostControllerCpt>()->playerIndex = 2;
+    gulpers().onGulperKilled(victim, ghost, DeathCause::EatenByGhost);
+    EXPECT_FALSE(g(victim).holdsPowerDown());
+    EXPECT_EQ(g(victim).deathCause, 2);
+    EXPECT_TRUE(ghost->getComponent<CharacterCpt>()->hasEaten);
+    ASSERT_NE(ghost->getComponent<StopStateCpt>(), nullptr);
+    EXPECT_EQ(ghost->getComponent<StopStateCpt>()->duration, 1000);
+    EXPECT_EQ(services.comingBack, (std::vector<Entity*>{ghost})); // a player's ghost may come back
+    // A level ghost (no player) does not.
+    Entity* plainGhost = maze.spawn("ghost", 5.5f, 2.5f, NONE, false);
+    plainGhost->addComponent<GhostCpt>();
+    gulpers().onGulperKilled(gulper(6.5f, 2.5f), plainGhost, DeathCause::EatenByGhost);
+    EXPECT_EQ(services.comingBack.size(), 1u);
+}
+
+TEST_F(GulperSystemTest, ALeavingPlayersPowerUpEndsForEveryone) {
+    Entity* leaver = gulper(2.5f, 2.5f);
+    Entity* other = gulper(4.5f, 2.5f);
+    GulperSystem::applyPowerUp(g(leaver), PowerType::kEnergized);
+    GulperSystem::applyPowerUp(g(other), PowerType::kLaser);
+    game.engine->registerActorGuid(1, leaver);
+    GameMode::onPlayerLeft(1, 0);
+    EXPECT_FALSE(g(leaver).holdsPowerUp());
+    EXPECT_FALSE(g(other).holdsPowerUp());
+    EXPECT_TRUE(DeadSystem::isDead(leaver));
+    // Powers started through the character services reach the same timeline.
+    EXPECT_NE(CharacterServices::get().applyPowerUp(other, PowerType::kAirStrike), nullptr);
+    EXPECT_EQ(g(other).powerUpType, PowerType::kAirStrike);
+    EXPECT_EQ(CharacterServices::get().getPowerUpType(other), PowerType::kAirStrike);
+    EXPECT_EQ(CharacterServices::get().applyPowerDown(other, 9), nullptr); // unknown type: ignored
 }
 
 // --- Animation states ------------------------------------------------------------------------------
