@@ -77,3 +77,21 @@ void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e
 void MatchEventServices::onGulperPushedEvent(EventMgr&, const GulperPushedEvent& e) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onGulperPushed(e);
 }
+
+void MatchEventServices::onPowerEndEvent(EventMgr&, PowerSystemKind kind, const PowerEndPayload& e) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return;
+    GameWorld& world = engine->getWorld();
+    PowerSystemBase* system = nullptr;
+    switch (kind) {
+    case PowerSystemKind::Energized: system = world.m_energizedPowerupSystem; break;
+    case PowerSystemKind::ElectricField: system = world.m_electricFieldSystem; break;
+    case PowerSystemKind::Laser: system = world.m_laserSystem; break;
+    case PowerSystemKind::AirStrike: system = world.m_airStrikeSystem; break;
+    case PowerSystemKind::OppositeControls: system = world.m_oppositeControlsSystem; break;
+    case PowerSystemKind::SlowDown: system = world.m_slowDownSystem; break;
+    case PowerSystemKind::Bait: system = world.m_baitSystem; break;
+    case PowerSystemKind::Muzzle: system = world.m_muzzleSystem; break;
+    }
+    if (system) system->end(&e);
+}

@@ -31,4 +31,6 @@ public:
     bool checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onGulperPushedEvent(EventMgr& mgr, const GulperPushedEvent& e) override;
+    // The end of a kind of power goes to the running game's power system of that kind.
+    void onPowerEndEvent(EventMgr& mgr, PowerSystemKind kind, const PowerEndPayload& e) override;
 };

@@ -6,33 +6,16 @@
 #include "engine/reflection/JReflect.h"
 #include "game/world/EditorComponents.h"
 #include "game/world/GameComponent.h"
-#include "game/rules/powers/PowerCptBase.h"
+#include "game/rules/maze/DamageZoneCpt.h"
+#include "game/rules/maze/FollowerCpt.h"
+#include "game/rules/maze/WormholeCpt.h"
+#include "game/rules/powers/BaitCpt.h"
+#include "game/rules/powers/MuzzleCpt.h"
+#include "game/rules/powers/OppositeControlsCpt.h"
+#include "game/rules/powers/PowerCpt.h"
+#include "game/rules/powers/SlowDownCpt.h"
 
 #include <vector>
-
-template <class T, class S = NoCptState>
-class PowerCpt : public PowerCptBase, public GameComponent<T, S> {
-public:
-    PowerCpt(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : GameComponent<T, S>(entity, gd) {}
-    const PowerCptGDBase* getPowerGD() const override { return dynamic_cast<const PowerCptGDBase*>(this->getGD()); }
-};
-template <class T, class S = NoCptState>
-class PowerUpCpt : public PowerCpt<T, S> {
-public:
-    using PowerCpt<T, S>::PowerCpt;
-};
-template <class T, class S = NoCptState>
-class PowerDownCpt : public PowerCpt<T, S> {
-public:
-    using PowerCpt<T, S>::PowerCpt;
-};
-template <class T>
-class PowerUpCptGD : public PowerUpGD, public Kesto::ComponentGD<T> {};
-template <class T>
-class PowerDownCptGD : public PowerDownGD, public Kesto::ComponentGD<T> {};
-
-// Whether the entity has a DeadCpt.
-bool isEntityDead(const Kesto::Entity* entity);
 
 // The two pellets: state whose first flag says the pellet is taken.
 template <class T, class S>
@@ -53,20 +36,6 @@ struct PowerDownPelletState {
     bool taken = false;
 };
 
-struct FollowerState {
-    Kesto::Entity* target = nullptr; // set by reset
-    int64_t followStart = 0;
-    int64_t followDelay = 0;
-    std::vector<Kesto::Vector2> trail;
-    // A copy follows nothing until it is given a target.
-    void dropEntityLinks() { target = nullptr; }
-};
-
-struct WormholeState {
-    EntityRef destinationRef;
-    int32_t direction = 0; // set by reset
-};
-
 struct LaserState {
     int16_t phase = 0;
     int32_t values[5] = {};
@@ -84,12 +53,6 @@ struct AirStrikeState {
         targets.clear();
         explosions.clear();
     }
-};
-
-struct SlowDownState {
-    int32_t factorIndex = 4;
-    int64_t startTime = 0;
-    int64_t duration = 0;
 };
 
 struct StrikeTargetState {
@@ -129,37 +92,21 @@ GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCp
                       PowerPelletCpt<PowerDownPelletCpt, PowerDownPelletState>)
 GULPER_COMPONENT(LearnLevelCpt)
 GULPER_COMPONENT(BattleLevelCpt)
-GULPER_COMPONENT_WITH(FollowerCpt, FollowerState)
-// A wormhole's cell data, kept in the level: the destination cell and the entry direction.
-class WormholeCpt : public GameComponent<WormholeCpt, WormholeState> {
-public:
-    using GameComponent::GameComponent;
-    static const char* GetName() { return "WormholeCpt"; }
-
-    // "destinationRef" ({"x", "y"}) then "direction".
-    void reflect(Kesto::JReflect& visitor) override {
-        int32_t xy[2] = {destinationRef.column, destinationRef.row};
-        visitor.reflectInt2(xy, "destinationRef");
-        destinationRef.column = xy[0];
-        destinationRef.row = xy[1];
-        visitor.reflect(&direction, "direction");
-    }
-};
-GULPER_COMPONENT_GD(WormholeCpt, ::Kesto::ComponentGD<WormholeCpt>)
 GULPER_COMPONENT(MissileCpt)
-#define GULPER_POWER_UP(X, S) GULPER_COMPONENT_OVER(X, PowerUpCptGD<X>, PowerUpCpt<X, S>)
-#define GULPER_POWER_DOWN(X, S) GULPER_COMPONENT_OVER(X, PowerDownCptGD<X>, PowerDownCpt<X, S>)
-GULPER_POWER_UP(EnergizedPowerupCpt, NoCptState)
-GULPER_POWER_UP(ElectricFieldCpt, NoCptState)
-GULPER_POWER_UP(LaserCpt, LaserState)
-GULPER_POWER_UP(AirStrikeCpt, AirStrikeState)
-GULPER_POWER_DOWN(OppositeControlsCpt, NoCptState)
-GULPER_POWER_DOWN(SlowDownCpt, SlowDownState)
-GULPER_POWER_DOWN(BaitCpt, NoCptState)
-GULPER_POWER_DOWN(MuzzleCpt, NoCptState)
+// A power-up whose definition has no keys of its own yet: the kill bonuses and the timing record.
+#define GULPER_POWER_UP(X, TYPE, S)                                                          \
+    GULPER_POWER_COMPONENT(X, TYPE, PowerUpCpt, S)                                           \
+    class X##GD : public PowerUpCptGD<X> {                                                   \
+        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                                    \
+                                                                                             \
+    public:                                                                                  \
+        void reflect(::Kesto::ReflectiveFunctor& functor) override { reflectPowerUpKeys(functor); } \
+    };
+GULPER_POWER_UP(EnergizedPowerupCpt, 0, NoCptState)
+GULPER_POWER_UP(ElectricFieldCpt, 1, NoCptState)
+GULPER_POWER_UP(LaserCpt, 2, LaserState)
+GULPER_POWER_UP(AirStrikeCpt, 3, AirStrikeState)
 GULPER_COMPONENT_WITH(StrikeTargetCpt, StrikeTargetState)
 GULPER_COMPONENT_WITH(StrikeExplosionCpt, StrikeExplosionState)
-GULPER_COMPONENT(DamageZoneCpt)
 GULPER_COMPONENT_WITH(GlitchwaveCpt, GlitchwaveState)
-GULPER_COMPONENT(DamageDropperCpt)
 GULPER_COMPONENT(FruitCpt)

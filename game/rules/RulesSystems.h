@@ -3,32 +3,17 @@
 // hazard, fruit, pick-ups, the level rules and the outro.
 
 #include "game/rules/RulesComponents.h"
+#include "game/rules/maze/DamageZoneSystem.h"
+#include "game/rules/maze/FollowerSystem.h"
+#include "game/rules/maze/WormholeSystem.h"
+#include "game/rules/powers/BaitSystem.h"
+#include "game/rules/powers/MuzzleSystem.h"
+#include "game/rules/powers/OppositeControlsSystem.h"
+#include "game/rules/powers/PowerSystem.h"
+#include "game/rules/powers/SlowDownSystem.h"
 
 #include <cstdint>
 #include <vector>
-
-// Common part of the eight power systems.
-class PowerSystemBase {
-public:
-    virtual ~PowerSystemBase() = default;
-    // Per frame: the elapsed milliseconds.
-    virtual void update(int64_t ms) { (void)ms; }
-};
-template <class C, class S>
-class PowerSystem : public PowerSystemBase, public GameSystem<S> {
-public:
-    PowerSystem(Kesto::World* world, const char* name) : GameSystem<S>(world, name) {}
-};
-template <class C, class S>
-class PowerUpSystem : public PowerSystem<C, S> {
-public:
-    using PowerSystem<C, S>::PowerSystem;
-};
-template <class C, class S>
-class PowerDownSystem : public PowerSystem<C, S> {
-public:
-    using PowerSystem<C, S>::PowerSystem;
-};
 
 // Common part of the two pellet systems.
 class PowerPelletSystemBase {
@@ -36,6 +21,13 @@ public:
     virtual ~PowerPelletSystemBase() = default;
     // Per frame: the elapsed milliseconds.
     virtual void update(int64_t ms) { (void)ms; }
+    // A power of the pellets' kind ended: the system counts down to its next pellet. The default
+    // only counts the releases.
+    virtual void release() { ++m_releases; }
+    int32_t getReleaseCount() const { return m_releases; }
+
+private:
+    int32_t m_releases = 0;
 };
 template <class C, class S>
 class PowerPelletSystem : public PowerPelletSystemBase, public GameSystem<S> {
@@ -43,22 +35,17 @@ public:
     PowerPelletSystem(Kesto::World* world, const char* name) : GameSystem<S>(world, name) {}
 };
 
-class FollowerSystem : public GameSystem<FollowerSystem> {
-public:
-    explicit FollowerSystem(Kesto::World* world) : GameSystem<FollowerSystem>(world, "FollowerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-GULPER_SYSTEM(WormholeSystem)
-GULPER_SYSTEM_OVER(EnergizedPowerupSystem, PowerUpSystem<EnergizedPowerupCpt, EnergizedPowerupSystem>)
-GULPER_SYSTEM_OVER(ElectricFieldSystem, PowerUpSystem<ElectricFieldCpt, ElectricFieldSystem>)
-GULPER_SYSTEM_OVER(LaserSystem, PowerUpSystem<LaserCpt, LaserSystem>)
-GULPER_SYSTEM_OVER(AirStrikeSystem, PowerUpSystem<AirStrikeCpt, AirStrikeSystem>)
-GULPER_SYSTEM_OVER(OppositeControlsSystem, PowerDownSystem<OppositeControlsCpt, OppositeControlsSystem>)
-GULPER_SYSTEM_OVER(SlowDownSystem, PowerDownSystem<SlowDownCpt, SlowDownSystem>)
-GULPER_SYSTEM_OVER(BaitSystem, PowerDownSystem<BaitCpt, BaitSystem>)
-GULPER_SYSTEM_OVER(MuzzleSystem, PowerDownSystem<MuzzleCpt, MuzzleSystem>)
-GULPER_SYSTEM(DamageZoneSystem)
+// A power-up with the framework's steps only: its actor on apply, the framework's end.
+#define GULPER_POWER_UP_SYSTEM(X, C, NAME, LAYOUT)                                      \
+    class X : public PowerUpSystem<C, X> {                                              \
+    public:                                                                             \
+        explicit X(::Kesto::World* world) : PowerUpSystem(world, NAME) {}               \
+        C* apply(::Kesto::Entity* holder) { return spawnPower(holder, LAYOUT); }         \
+    };
+GULPER_POWER_UP_SYSTEM(EnergizedPowerupSystem, EnergizedPowerupCpt, "EnergizedPowerup System", "Energizer")
+GULPER_POWER_UP_SYSTEM(ElectricFieldSystem, ElectricFieldCpt, "ElectricField System", "ElectricField")
+GULPER_POWER_UP_SYSTEM(LaserSystem, LaserCpt, "Laser System", "Laser")
+GULPER_POWER_UP_SYSTEM(AirStrikeSystem, AirStrikeCpt, "AirStrike System", "AirStrike")
 
 class GlitchwaveSystem : public GameSystem<GlitchwaveSystem> {
 public:

@@ -72,61 +72,75 @@ struct VersusParams : Kesto::Reflective {
     float dotDecreaseSpeed = 0.005f;
 };
 
-// The battle configuration ("Config/Game/BattleConfig.lua", table "params"): the keys the game
-// engine reads; the battle rules add theirs.
+// The battle configuration ("Config/Game/BattleConfig.lua", table "params"): the tuning values of
+// a battle, in the file's visiting order. Times are in milliseconds, radii in tiles. A key that
+// is missing keeps its default; one of the wrong type keeps it too, with a warning. The arrays
+// of three are one value per speed level and take at most three values from the file.
 struct BattleConfig : Kesto::Reflective {
     KESTO_REFLECTIVE_CLASS();
 
     void reflect(Kesto::ReflectiveFunctor& f);
+    // The match duration of a game-setup index; -1 (logged) for an index outside the list.
+    int32_t getGameDuration(int32_t index) const;
 
     int32_t gulpGhostRespawnTime = 2000;
-    int32_t maxGulpDots = 10;
-    // Keys read by the world, the characters and their AI; the arrays are by difficulty or
-    // speed level and take at most three values from the file.
-    float percentageGulpDotLostOnDeath = 100.0f;
-    bool comeBackEnabled = false;
-    bool glitchKillsGhosts = true;
     bool ghostRespawnOnlyWhenSafe = true;
     float ghostRespawnSafetyRadius = 5.0f;
+    float invicibilityTime = 2000.0f;
+    int32_t maxGulpDots = 10;
+    int32_t initialPowerUpTime = 10000;
+    int32_t initialPowerDownTime = 10000;
+    int32_t respawnPowerUpTime = 10000;
+    int32_t respawnPowerDownTime = 10000;
+    int32_t powerUpBeepingSoundPeriod = 750;
+    float energizedSpeedFactor = 1.1f;
+    float maxTimeSpeedFactor = 1.5f;
+    int32_t timeToMaxTimeSpeedFactor = 120000;
+    float maxGulpdotSpeedFactor = 1.5f;
+    float percentageGulpDotLostOnDeath = 100.0f;
+    float energizerAISearchRadius = 15.0f;
+    float energizerAIPanicSearchRadius = 7.0f;
+    float energizerUTurnCooldown = 1000.0f;
+    float energizerPanicThreshold = 5.0f;
+    float energizerThreatInSightDangerosity = 20.0f;
+    float energizerNemesisDangerosity = 30.0f;
+    float energizerHumanPreference = 25.0f;
+    float energizerWinnersHatred = 50.0f;
+    float energizerAIPathThreatTolerence = 0.01f;
+    float energizerPanicHysteresisValue = 0.05f;
+    float energizerPanicSpeedBonus = 1.0f;
+    int32_t energizerShockwaveStopDuration = 500;
+    float energizerSpawnGlitchBuffer = 5.0f;
+    float powerDownSpawnGlitchBuffer = 5.0f;
+    float powerDownNoSpawnRadiusAroundDanger = 1.0f;
+    float powerUpScaringRadius = 2.0f;
+    float glitchwavePowerUpFearBuffer = 0.5f;
+    float glitchwaveInitialRadius = 30.0f;
+    float glitchwaveSpeed = 0.5f;
+    float glitchwaveApparitionRadius = 45.0f;
+    float glitchwaveApparitionSpeed = 7.0f;
+    bool comeBackEnabled = false;
+    bool glitchEnabled = false;
+    bool glitchKillsGhosts = true;
+    float hurryUpSpeedMultiplierDivider = 2.0f;
+    float hurryUpSpeedMultiplierFixValue = 0.9f;
     float boostDecreaseSpeed = 0.3f;
     float boostDecreaseMinValue = 0.05f;
     float speedBoostOnBump = 1.5f;
     float speedBoostOnHurry = 1.5f;
     float speedBoostAfterStop = 1.5f;
-    float energizerPanicSpeedBonus = 1.0f;
-    int32_t energizerShockwaveStopDuration = 500;
-    float hurryUpSpeedMultiplierDivider = 2.0f;
-    float hurryUpSpeedMultiplierFixValue = 0.9f;
-    std::array<float, 3> globalSpeedMultipliers{0.9f, 1.0f, 1.1f};
-    float invicibilityTime = 2000.0f;
-    int32_t powerUpBeepingSoundPeriod = 750;
-    float powerUpScaringRadius = 2.0f;
     int32_t gulpBotForcedDecisionFrequency = 1000;
     float gulpBotUTurnCost = 2.0f;
     std::array<int32_t, 3> gulpBotuTurnAICooldown{2500, 2000, 1000};
     std::array<float, 3> gulpBotAIBadPathTolerances{1.0f, 1.0f, 0.5f};
     std::array<int32_t, 3> gulpBotMinDecisionFrequencies{750, 675, 600};
     std::array<int32_t, 3> gulpBotDecisionBlockerCooldowns{620, 610, 600};
-    float energizerAISearchRadius = 15.0f;
-    float energizerUTurnCooldown = 1000.0f;
-    float energizerAIPanicSearchRadius = 7.0f;
-    float energizerAIPathThreatTolerence = 0.01f;
-    float energizerPanicHysteresisValue = 0.05f;
-    float energizerPanicThreshold = 5.0f;
-    float energizerThreatInSightDangerosity = 20.0f;
-    float energizerNemesisDangerosity = 30.0f;
-    float energizerHumanPreference = 25.0f;
-    float energizerWinnersHatred = 50.0f;
-    float glitchwavePowerUpFearBuffer = 0.5f;
-    float maxGulpdotSpeedFactor = 1.5f;
-    float maxTimeSpeedFactor = 1.5f;
-    int32_t timeToMaxTimeSpeedFactor = 120000;
-    float glitchwaveInitialRadius = 30.0f;
-    float glitchwaveSpeed = 0.5f;
-    float glitchwaveApparitionRadius = 45.0f;
-    float glitchwaveApparitionSpeed = 7.0f;
+    std::array<float, 3> globalSpeedMultipliers{0.9f, 1.0f, 1.1f};
+    // Never empty after a read: an empty list becomes the one duration 120000.
     std::vector<int32_t> gameDurationTimes{120000};
     // Not in the file.
+    bool m_lastStandingEnabled = true;
+    bool m_dotRefillEnabled = true;
     bool fruitEnabled = true;
 };
 

@@ -1,8 +1,17 @@
 #include "game/rules/powers/PowerServices.h"
 
+#include "game/rules/RulesSystems.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameWorld.h"
+
 namespace {
 PowerServices* g_installed = nullptr;
+
+GameWorld* runningWorld() {
+    GameEngine* engine = GameEngine::getInstance();
+    return engine ? &engine->getWorld() : nullptr;
 }
+} // namespace
 
 PowerServices& PowerServices::get() {
     static PowerServices defaults;
@@ -19,5 +28,35 @@ PowerCptBase* PowerServices::applyDefault(size_t slot, int32_t type, Kesto::Enti
     return &power;
 }
 
-PowerCptBase* PowerServices::applyPowerUp(int32_t type, Kesto::Entity* holder) { return applyDefault(0, type, holder); }
-PowerCptBase* PowerServices::applyPowerDown(int32_t type, Kesto::Entity* holder) { return applyDefault(4, type, holder); }
+PowerCptBase* PowerServices::applyPowerUp(int32_t type, Kesto::Entity* holder) {
+    GameWorld* world = runningWorld();
+    if (!world) return applyDefault(0, type, holder);
+    switch (type) {
+    case 0: return world->m_energizedPowerupSystem->apply(holder);
+    case 1: return world->m_electricFieldSystem->apply(holder);
+    case 2: return world->m_laserSystem->apply(holder);
+    case 3: return world->m_airStrikeSystem->apply(holder);
+    default: return nullptr;
+    }
+}
+
+PowerCptBase* PowerServices::applyPowerDown(int32_t type, Kesto::Entity* holder) {
+    GameWorld* world = runningWorld();
+    if (!world) return applyDefault(4, type, holder);
+    switch (type) {
+    case 0: return world->m_oppositeControlsSystem->apply(holder);
+    case 1: return world->m_slowDownSystem->apply(holder);
+    case 2: return world->m_baitSystem->apply(holder);
+    case 3: return world->m_muzzleSystem->apply(holder);
+    default: return nullptr;
+    }
+}
+
+FollowerCpt* PowerServices::spawnFollower(uint32_t layoutHash, Kesto::Entity* owner) {
+    GameWorld* world = runningWorld();
+    return world ? world->m_followerSystem->spawnFollower(layoutHash, owner) : nullptr;
+}
+
+void PowerServices::destroyFollower(FollowerCpt* follower) {
+    if (GameWorld* world = runningWorld()) world->m_followerSystem->destroyFollower(follower);
+}

@@ -1,8 +1,9 @@
 #pragma once
 // What the title characters ask of the powers: start a power of a type on a holder, the followers
-// shown while it runs, and the air strike's own end step. The defaults start a plain power with the
-// default timing record (one per kind and type: at most one power of a type is in play at a time)
-// and show no followers; the power systems install their own.
+// shown while it runs, and the air strike's own end step. While a game engine exists these go to
+// its world's power and follower systems (which start nothing while the game does not run);
+// without one, the defaults start a plain power with the default timing record (one per kind and
+// type: at most one power of a type is in play at a time) and show no followers.
 
 #include "game/rules/powers/PowerCptBase.h"
 
@@ -13,6 +14,9 @@ namespace Kesto {
 class Entity;
 }
 class FollowerCpt;
+
+// The power sounds (the audio rules play them; nothing by default).
+enum class PowerSound : int32_t { ElectricFieldLoop, ElectricFieldLoopStop, LaserLoop, LaserLoopStop, LaserAttack };
 
 class PowerServices {
 public:
@@ -28,8 +32,10 @@ public:
     virtual PowerCptBase* applyPowerUp(int32_t type, Kesto::Entity* holder);
     virtual PowerCptBase* applyPowerDown(int32_t type, Kesto::Entity* holder);
     // A follower of the owner made from the layout of that name hash; null when none is made.
-    virtual FollowerCpt* spawnFollower(uint32_t layoutHash, Kesto::Entity* owner) { return (void)layoutHash, (void)owner, nullptr; }
-    virtual void destroyFollower(FollowerCpt* follower) { (void)follower; }
+    virtual FollowerCpt* spawnFollower(uint32_t layoutHash, Kesto::Entity* owner);
+    virtual void destroyFollower(FollowerCpt* follower);
+    // A power's sound starts or stops.
+    virtual void onPowerSound(PowerSound sound) { (void)sound; }
     // The air strike's holder lost its power-up.
     virtual void onAirStrikePowerUpEnded(Kesto::Entity* holder) { (void)holder; }
 

@@ -52,7 +52,7 @@ params =
 	glitchwaveApparitionRadius = 45.0,
 	glitchwaveApparitionSpeed = 7.0,
 	comeBackEnabled = false,
-	glitchEnabled = true,
+	glitchEnabled = false,
 	glitchKillsGhosts = true,
 
 	-- Speeds in the hurry-up and the boosts.
@@ -74,5 +74,5 @@ params =
 	globalSpeedMultipliers = { 0.9, 1.0, 1.1 },
 
 	-- The match durations the game setup offers.
-	gameDurationTimes = { 120000, 180000, 60000 },
+	gameDurationTimes = { 120000 },
 }

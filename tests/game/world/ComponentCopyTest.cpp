@@ -29,9 +29,9 @@ protected:
         parent->parent = other;
         parent->childId = 99;
         auto* follower = source->addComponent<FollowerCpt>(nullptr, false);
-        follower->target = other;
-        follower->followDelay = 5;
-        follower->trail.push_back(Vector2(1.0f, 2.0f));
+        follower->m_target = other;
+        follower->m_followDistance = 5.0f;
+        follower->m_samples.push_back({0.5f, 1.0f, 2.0f});
         auto* strike = source->addComponent<AirStrikeCpt>(nullptr, false);
         strike->targets.push_back(other);
         strike->explosions.push_back(other);
@@ -58,9 +58,9 @@ protected:
         EXPECT_EQ(parent->parent, nullptr);
         EXPECT_EQ(parent->childId, 99u);
         auto* follower = copy->getComponent<FollowerCpt>();
-        EXPECT_EQ(follower->target, nullptr);
-        EXPECT_EQ(follower->followDelay, 5);
-        EXPECT_EQ(follower->trail.size(), 1u);
+        EXPECT_EQ(follower->m_target, nullptr);
+        EXPECT_EQ(follower->m_followDistance, 5.0f);
+        EXPECT_EQ(follower->m_samples.size(), 1u);
         auto* strike = copy->getComponent<AirStrikeCpt>();
         EXPECT_TRUE(strike->targets.empty());
         EXPECT_TRUE(strike->explosions.empty());

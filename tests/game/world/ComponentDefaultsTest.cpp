@@ -144,11 +144,17 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"FollowerCpt", [&] {
              auto* c = make<FollowerCpt>();
-             EXPECT_EQ(c->followStart, 0);
-             EXPECT_EQ(c->followDelay, 0);
-             EXPECT_TRUE(c->trail.empty());
+             EXPECT_EQ(c->m_target, nullptr);
+             EXPECT_EQ(c->m_followDistance, 0.0f);
+             EXPECT_EQ(c->m_pathLength, 0.0f);
+             EXPECT_TRUE(c->m_samples.empty());
          }},
-        {"WormholeCpt", [&] { EXPECT_EQ(make<WormholeCpt>()->destinationRef, EntityRef()); }},
+        {"WormholeCpt", [&] {
+             auto* c = make<WormholeCpt>();
+             EXPECT_EQ(c->destinationRef.column, -1);
+             EXPECT_EQ(c->destinationRef.row, -1);
+             EXPECT_TRUE(c->m_active);
+         }},
         {"LaserCpt", [&] {
              auto* c = make<LaserCpt>();
              EXPECT_EQ(c->phase, 0);
@@ -158,9 +164,9 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"AirStrikeCpt", [&] { auto* c = make<AirStrikeCpt>(); EXPECT_TRUE(c->targets.empty()); EXPECT_EQ(c->nextStrike, -1); }},
         {"SlowDownCpt", [&] {
              auto* c = make<SlowDownCpt>();
-             EXPECT_EQ(c->factorIndex, 4);
-             EXPECT_EQ(c->startTime, 0);
-             EXPECT_EQ(c->duration, 0);
+             EXPECT_EQ(c->smallBall, nullptr);
+             EXPECT_EQ(c->largeBall, nullptr);
+             EXPECT_EQ(c->holder, nullptr);
          }},
         {"StrikeTargetCpt", [&] {
              auto* c = make<StrikeTargetCpt>();

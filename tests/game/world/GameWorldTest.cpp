@@ -61,11 +61,25 @@ struct TypeRow {
     const Reflective::ClassDesc* gdDesc;
 };
 
-// The name hash of a system: its class name, but for the two transform systems, named in words.
+// The name hash of a system: its class name, but for the two transform systems and the eight
+// power systems, named in words.
 uint32_t systemNameHash(const char* className) {
+    static const std::pair<const char*, const char*> kNamed[] = {
+        {"TransformSystem", "Transform System"},
+        {"ChildTransformSystem", "ChildTransform System"},
+        {"EnergizedPowerupSystem", "EnergizedPowerup System"},
+        {"ElectricFieldSystem", "ElectricField System"},
+        {"LaserSystem", "Laser System"},
+        {"AirStrikeSystem", "AirStrike System"},
+        {"OppositeControlsSystem", "Opposite Controls System"},
+        {"SlowDownSystem", "Slow Down System"},
+        {"BaitSystem", "Bait PowerDown System"},
+        {"MuzzleSystem", "Muzzle Powerdown System"},
+    };
     const std::string name(className);
-    if (name == "TransformSystem") return djb2Hash("Transform System");
-    if (name == "ChildTransformSystem") return djb2Hash("ChildTransform System");
+    for (const auto& [cls, words] : kNamed) {
+        if (name == cls) return djb2Hash(words);
+    }
     return djb2Hash(className);
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +110,102 @@ TEST_F(ParamsTest, BattleConfigurationKeepsItsDefaultsAndAtMostThreeArrayValues)
     EXPECT_EQ(read.gulpBotDecisionBlockerCooldowns, defaults.gulpBotDecisionBlockerCooldowns);
 }
 
+// A missing file, a file that sets one key, and the two kinds of arrays: the durations list that is
+// never left empty and the arrays of three that take at most three values.
+TEST_F(ParamsTest, BattleConfigurationFilesChangeOnlyWhatTheySet) {
+    const BattleConfig defaults;
+    EXPECT_FALSE(defaults.glitchEnabled);
+    EXPECT_EQ(defaults.initialPowerUpTime, 10000);
+    EXPECT_EQ(defaults.respawnPowerDownTime, 10000);
+    EXPECT_FLOAT_EQ(defaults.energizedSpeedFactor, 1.1f);
+    EXPECT_FLOAT_EQ(defaults.powerDownNoSpawnRadiusAroundDanger, 1.0f);
+    EXPECT_TRUE(defaults.m_lastStandingEnabled);
+    EXPECT_TRUE(defaults.m_dotRefillEnabled);
+    EXPECT_EQ(defaults.gameDurationTimes, (std::vector<int32_t>{120000}));
+
+    const struct {
+        const char* text; // null: no file
+        bool loads;
+        bool glitch;
+        std::vector<int32_t> durations;
+        std::array<int32_t, 3> cooldowns;
+    } cases[] = {
+        {nullptr, false, false, {120000}, {2500, 2000, 1000}},
+        {"params = { glitchEnabled = true }", true, true, {120000}, {2500, 2000, 1000}},
+        {"params = { gameDurationTimes = { } }", true, false, {120000}, {2500, 2000, 1000}},
+        {"params = { gameDurationTimes = { 30000 }, gulpBotuTurnAICooldown = { 1, 2, 3, 4, 5 } }", true, false, {30000}, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        getBattleConfig() = BattleConfig();
+        getBattleConfig().gameDurationTimes = {1, 2};
+        std::filesystem::remove(m_root / "Config/Game/BattleConfig.lua");
+        if (c.text) write("Config/Game/BattleConfig.lua", c.text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(loadBattleConfig(), c.loads) << (c.text ? c.text : "no file");
+        testing::internal::GetCapturedStdout();
+        BattleConfig read = getBattleConfig();
+        EXPECT_EQ(read.glitchEnabled, c.glitch);
+        EXPECT_EQ(read.gulpBotuTurnAICooldown, c.cooldowns);
+        if (c.loads) {
+            EXPECT_EQ(read.gameDurationTimes, c.durations) << c.text;
+        }
+        // Everything else keeps its default.
+        read.glitchEnabled = defaults.glitchEnabled;
+        read.gulpBotuTurnAICooldown = defaults.gulpBotuTurnAICooldown;
+        read.gameDurationTimes = defaults.gameDurationTimes;
+        EXPECT_EQ(read.maxGulpDots, defaults.maxGulpDots);
+        EXPECT_EQ(read.powerUpBeepingSoundPeriod, defaults.powerUpBeepingSoundPeriod);
+        EXPECT_FLOAT_EQ(read.glitchwaveApparitionRadius, defaults.glitchwaveApparitionRadius);
+        EXPECT_EQ(read.gulpBotMinDecisionFrequencies, defaults.gulpBotMinDecisionFrequencies);
+        EXPECT_FALSE(read.comeBackEnabled);
+        EXPECT_TRUE(read.glitchKillsGhosts);
+    }
+    getBattleConfig() = BattleConfig();
+}
+
+// A key of the wrong type keeps its default and names itself in a warning; numbers may come as
+// numeric text, as everywhere in the data files.
+TEST_F(ParamsTest, BattleConfigurationKeysOfTheWrongTypeKeepTheirDefaults) {
+    write("Config/Game/BattleConfig.lua",
+          "params = { maxGulpDots = 'many', glitchEnabled = 1, glitchwaveSpeed = true, globalSpeedMultipliers = 2,"
+          " gameDurationTimes = 'long', comeBackEnabled = { true }, initialPowerUpTime = '2500', glitchKillsGhosts = false }");
+    getBattleConfig() = BattleConfig();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(loadBattleConfig());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const BattleConfig& read = getBattleConfig();
+    for (const char* key : {"maxGulpDots", "glitchEnabled", "glitchwaveSpeed", "globalSpeedMultipliers", "gameDurationTimes",
+                            "comeBackEnabled"}) {
+        EXPECT_NE(out.find(std::string("\"") + key + "\""), std::string::npos) << key << out;
+    }
+    EXPECT_EQ(out.find("initialPowerUpTime"), std::string::npos) << out;
+    EXPECT_EQ(read.maxGulpDots, 10);
+    EXPECT_FALSE(read.glitchEnabled);
+    EXPECT_FLOAT_EQ(read.glitchwaveSpeed, 0.5f);
+    EXPECT_EQ(read.globalSpeedMultipliers, (std::array<float, 3>{0.9f, 1.0f, 1.1f}));
+    EXPECT_EQ(read.gameDurationTimes, (std::vector<int32_t>{120000}));
+    EXPECT_FALSE(read.comeBackEnabled);
+    EXPECT_EQ(read.initialPowerUpTime, 2500);
+    EXPECT_FALSE(read.glitchKillsGhosts);
+    getBattleConfig() = BattleConfig();
+}
+
+// A game-setup index outside the durations is refused, never read past the list.
+TEST(BattleDurationTest, AnIndexOutsideTheDurationsIsRefused) {
+    BattleConfig config;
+    config.gameDurationTimes = {60000, 90000};
+    const struct {
+        int32_t index;
+        int32_t duration;
+    } rows[] = {{0, 60000}, {1, 90000}, {2, -1}, {-1, -1}, {INT32_MAX, -1}};
+    for (const auto& row : rows) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(config.getGameDuration(row.index), row.duration) << row.index;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.empty(), row.duration != -1) << row.index;
+    }
+}
+
 // The shipped files hold the defaults.
 TEST(ParamsContentTest, ShippedFilesHoldTheDefaults) {
     const std::string saved = Kesto::FileMgr::getRoot();
@@ -118,7 +217,15 @@ TEST(ParamsContentTest, ShippedFilesHoldTheDefaults) {
     EXPECT_TRUE(loadParamsFile(versus, "Config/Game/VersusParams.lua", "params"));
     EXPECT_TRUE(config.load());
     EXPECT_TRUE(loadLearnConfig());
+    BattleConfig battle;
+    EXPECT_TRUE(loadParamsFile(battle, "Config/Game/BattleConfig.lua", "params"));
     Kesto::FileMgr::setRoot(saved.c_str());
+    const BattleConfig battleDefaults;
+    EXPECT_FALSE(battle.glitchEnabled);
+    EXPECT_EQ(battle.gameDurationTimes, battleDefaults.gameDurationTimes);
+    EXPECT_EQ(battle.gulpBotDecisionBlockerCooldowns, battleDefaults.gulpBotDecisionBlockerCooldowns);
+    EXPECT_FLOAT_EQ(battle.energizerAIPathThreatTolerence, battleDefaults.energizerAIPathThreatTolerence);
+    EXPECT_EQ(battle.respawnPowerDownTime, battleDefaults.respawnPowerDownTime);
     EXPECT_EQ(brova.zoomCamDuration, 1000);
     EXPECT_FLOAT_EQ(brova.multiSmoothTeleportThresholdMin, 0.05f);
     EXPECT_EQ(versus.maxDots, 100);
