@@ -3,7 +3,9 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
+#include "game/characters/ai/GhostAIComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
+#include "game/characters/ghosts/GhostComponents.h"
 #include "game/characters/hooks/HeroInteractionCpt.h"
 #include "game/characters/hooks/HookComponents.h"
 #include "game/characters/input/LocalPlayerControllerCpt.h"
@@ -81,15 +83,6 @@ struct CharacterState {
     float characterOffset = 0.0f;
 };
 
-struct GhostControllerState {
-    // The player slot + 1 of a bot's or player's ghost steered by the AI; -1 for a plain ghost.
-    int32_t playerIndex = -1;
-};
-
-struct GhostState {
-    uint16_t playerIndex = 0xFFFF;
-};
-
 // One behaviour of the bot AI: a range, sixteen switches and thirteen weights.
 struct AIModeRecord {
     float range = 0.0f;
@@ -119,8 +112,6 @@ struct TeleportColliderState {
 };
 
 GULPER_COMPONENT_WITH(TeleportColliderCpt, TeleportColliderState)
-GULPER_COMPONENT_WITH(GhostCpt, GhostState)
-GULPER_COMPONENT(CharParticlesCpt)
 GULPER_COMPONENT_CLASS(GulperCpt, GameComponent<GulperCpt, GulperState>)
 class GulperCptGD : public Kesto::ComponentGD<GulperCpt> {
     KESTO_VIRTUAL_REFLECTIVE_CLASS();
@@ -161,6 +152,5 @@ public:
 
     float frightenedScareRadius = 2.0f;
 };
-GULPER_COMPONENT_WITH(GhostControllerCpt, GhostControllerState)
 GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)
 GULPER_COMPONENT(PowerUpPelletAIControllerCpt)

@@ -39,19 +39,17 @@ public:
         (void)killer, (void)victim, (void)cause;
     }
     virtual void onGulperKilled(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) { (void)victim, (void)killer, (void)cause; }
-    virtual void onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
-        (void)victim, (void)killer, (void)cause;
-    }
+    // The ghost side of a death (default: the running game's ghost system).
+    virtual void onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause);
     // The battle setup fills a leaver's slot with a bot.
     virtual bool completeWithBots() { return false; }
     // Re-creates a title character that just got a bot controller as the bot's title character
     // (same place, same identifier) and ends the old one. Default: the entity stays and keeps its
     // new controller.
     virtual void comeBackAsGulper(Kesto::Entity* gulper) { (void)gulper; }
-    // Creates the successor of a ghost at the position (now the bot's ghost); null by default.
-    virtual Kesto::Entity* spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position) {
-        return (void)ghost, (void)position, nullptr;
-    }
+    // Creates the successor of a ghost at the position (now the bot's ghost): the running game's
+    // ghost system makes it; null without a running game.
+    virtual Kesto::Entity* spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position);
     virtual bool isGlitchActive() { return false; }
 
     // --- Presentation, sounds, achievements, tutorial ---

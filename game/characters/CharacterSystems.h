@@ -6,6 +6,9 @@
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ai/GhostAISystem.h"
+#include "game/characters/ghosts/CharParticlesSystem.h"
+#include "game/characters/ghosts/GhostSystem.h"
 #include "game/characters/hooks/HookSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
@@ -19,12 +22,6 @@ class PowerUpPelletAIControllerSystem : public GameSystem<PowerUpPelletAIControl
 public:
     explicit PowerUpPelletAIControllerSystem(Kesto::World* world)
         : GameSystem<PowerUpPelletAIControllerSystem>(world, "PowerUpPelletAIControllerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class GhostControllerSystem : public GameSystem<GhostControllerSystem> {
-public:
-    explicit GhostControllerSystem(Kesto::World* world) : GameSystem<GhostControllerSystem>(world, "GhostControllerSystem") {}
     void update(int64_t ms) { (void)ms; }
 };
 
@@ -42,17 +39,5 @@ public:
     void updateAnims(float ms) { (void)ms; }
 };
 
-class GhostSystem : public GameSystem<GhostSystem> {
-public:
-    explicit GhostSystem(Kesto::World* world) : GameSystem<GhostSystem>(world, "GhostSystem") {}
-    void update(int64_t ms) { (void)ms; }
-    void updateAnims(float ms) { (void)ms; }
-};
-
-class CharParticlesSystem : public GameSystem<CharParticlesSystem> {
-public:
-    explicit CharParticlesSystem(Kesto::World* world) : GameSystem<CharParticlesSystem>(world, "CharParticlesSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 
 

@@ -78,3 +78,7 @@ void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e
 void MatchEventServices::onGulperPushedEvent(EventMgr&, const GulperPushedEvent& e) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onGulperPushed(e);
 }
+
+void MatchEventServices::onRespawnGhostEvent(EventMgr&, const RespawnGhostEvent& e) {
+    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ghostSystem->onRespawnGhost(e);
+}

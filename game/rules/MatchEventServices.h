@@ -31,4 +31,6 @@ public:
     bool checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onGulperPushedEvent(EventMgr& mgr, const GulperPushedEvent& e) override;
+    // A dead character's respawn goes to the running game's ghost system, which checks it first.
+    void onRespawnGhostEvent(EventMgr& mgr, const RespawnGhostEvent& e) override;
 };

@@ -1,6 +1,8 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
+#include "engine/ecs/Entity.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ghosts/GhostComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 
@@ -27,4 +29,9 @@ void CollisionHooks::onGulpersMeet(const CollisionContact& contact, Kesto::Entit
 
 void CollisionHooks::killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause) {
     if (CharacterSystem* characters = runningCharacterSystem()) characters->killCharacter(victim, killer, cause);
+}
+
+bool CollisionHooks::isGhostSpawning(Kesto::Entity* ghost) {
+    const GhostCpt* g = ghost ? ghost->getComponent<GhostCpt>() : nullptr;
+    return g && g->isSpawning;
 }
