@@ -1,6 +1,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/EntityDataManager.h"
 #include "engine/ecs/EntityGD.h"
+#include "engine/reflection/ReadLua.h"
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CollisionsMgr.h"
@@ -335,6 +336,41 @@ TEST_F(GhostHuntTest, FourGhostsReachAStandingTitleCharacterAndKillIt) {
     }
     EXPECT_GE(firstKill, 0);
     for (size_t i = 0; i < reached.size(); ++i) EXPECT_GE(reached[i], 0) << "ghost type " << i;
+}
+
+} // namespace
+
+namespace {
+
+// The definition read from a template table.
+GhostControllerCptGD readDefinition(const char* table) {
+    GhostControllerCptGD gd;
+    Kesto::ReadLua reader;
+    const std::string text = std::string("gd = ") + table;
+    EXPECT_TRUE(reader.loadBuffer(text.c_str(), text.size())) << reader.errorText;
+    Kesto::reflectTop(reader, gd, "gd");
+    reader.close();
+    return gd;
+}
+
+TEST(GhostControllerDefinition, OnlyAStyleOfOneOrMoreReplacesTheChaser) {
+    const struct {
+        const char* table;
+        int32_t type;
+        float wandering, change;
+    } rows[] = {
+            {"{ ghostType = 2, wanderingAggroRadius = 12, changeTargetAggroRadius = 3 }", 2, 12.0f, 3.0f},
+            {"{ ghostType = 3, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 3, 10.0f, 5.0f},
+            {"{ ghostType = 0, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
+            {"{ ghostType = -4, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
+            {"{ wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
+    };
+    for (const auto& row : rows) {
+        const GhostControllerCptGD gd = readDefinition(row.table);
+        EXPECT_EQ(gd.ghostType, row.type) << row.table;
+        EXPECT_EQ(gd.wanderingAggroRadius, row.wandering) << row.table;
+        EXPECT_EQ(gd.changeTargetAggroRadius, row.change) << row.table;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/brim/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
+#include "engine/reflection/ReadLua.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
@@ -510,6 +511,25 @@ TEST_F(GhostSystemTest, GhostsOfPlayersAreFoundByTheirSlot) {
     EXPECT_EQ(ghosts().findGhostOfPlayer(1), second);
     EXPECT_EQ(ghosts().findGhostOfPlayer(2), nullptr);
     EXPECT_EQ(ghosts().findGhostOfPlayer(3), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GhostDefinition, ReadsItsTwoNamesAsHashes) {
+    GhostCptGD gd;
+    Kesto::ReadLua reader;
+    const std::string text = "gd = { gulperEntityName = \"battlegulper1\", charparticles = \"fx_charparticles\" }";
+    ASSERT_TRUE(reader.loadBuffer(text.c_str(), text.size())) << reader.errorText;
+    Kesto::reflectTop(reader, gd, "gd");
+    reader.close();
+    EXPECT_EQ(gd.gulperEntityHash, hashOf("battlegulper1"));
+    EXPECT_EQ(gd.charParticlesHash, hashOf("fx_charparticles"));
+    EXPECT_STREQ(lookupHashedName(gd.charParticlesHash), "fx_charparticles");
+    gd.setNames("", nullptr);
+    EXPECT_EQ(gd.gulperEntityHash, 0u);
+    EXPECT_EQ(gd.charParticlesHash, 0u);
 }
 
 } // namespace
