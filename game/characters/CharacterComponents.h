@@ -3,8 +3,10 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/BoundingBoxComponents.h"
+#include "game/characters/ai/GhostAIComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
 #include "game/characters/gulper/GulperCpt.h"
+#include "game/characters/ghosts/GhostComponents.h"
 #include "game/characters/hooks/HeroInteractionCpt.h"
 #include "game/characters/hooks/HookComponents.h"
 #include "game/characters/input/LocalPlayerControllerCpt.h"
@@ -43,15 +45,6 @@ struct CharacterState {
     float characterOffset = 0.0f;
 };
 
-struct GhostControllerState {
-    // The player slot + 1 of a bot's or player's ghost steered by the AI; -1 for a plain ghost.
-    int32_t playerIndex = -1;
-};
-
-struct GhostState {
-    uint16_t playerIndex = 0xFFFF;
-};
-
 // One behaviour of the bot AI: a range, sixteen switches and thirteen weights.
 struct AIModeRecord {
     float range = 0.0f;
@@ -81,8 +74,6 @@ struct TeleportColliderState {
 };
 
 GULPER_COMPONENT_WITH(TeleportColliderCpt, TeleportColliderState)
-GULPER_COMPONENT_WITH(GhostCpt, GhostState)
-GULPER_COMPONENT(CharParticlesCpt)
 class CharacterCpt : public GameComponent<CharacterCpt, CharacterState> {
 public:
     using GameComponent::GameComponent;
@@ -110,6 +101,5 @@ public:
 
     float frightenedScareRadius = 2.0f;
 };
-GULPER_COMPONENT_WITH(GhostControllerCpt, GhostControllerState)
 GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)
 GULPER_COMPONENT(PowerUpPelletAIControllerCpt)

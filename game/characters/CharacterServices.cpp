@@ -4,6 +4,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/gulper/GulperSystem.h"
+#include "game/characters/ghosts/GhostSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 
@@ -88,4 +89,19 @@ std::vector<Kesto::Entity*> CharacterServices::getBotCharacters() {
         if (entity->getComponent<GulperAIControllerCpt>()) bots.push_back(entity);
     }
     return bots;
+
+namespace {
+GhostSystem* runningGhostSystem() {
+    GameEngine* engine = GameEngine::getInstance();
+    return engine ? engine->getWorld().m_ghostSystem : nullptr;
+}
+} // namespace
+
+void CharacterServices::onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
+    if (GhostSystem* ghosts = runningGhostSystem()) ghosts->onCharacterDeath(victim, killer, cause);
+}
+
+Kesto::Entity* CharacterServices::spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position) {
+    GhostSystem* ghosts = runningGhostSystem();
+    return ghosts ? ghosts->spawnSuccessorGhost(ghost, position) : nullptr;
 }

@@ -48,18 +48,16 @@ public:
     // --- Follow-ups of a death and of a leaving player ---
     virtual void refreshPowerUpTimer(Kesto::Entity* killer, Kesto::Entity* victim, DeathCause cause);
     virtual void onGulperKilled(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause);
-    virtual void onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
-        (void)victim, (void)killer, (void)cause;
-    }
+    // The ghost side of a death (default: the running game's ghost system).
+    virtual void onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause);
     // The battle setup fills a leaver's slot with a bot.
     virtual bool completeWithBots() { return false; }
     // Re-creates a ghost or a title character as its player's title character (same place, same
     // identifier, dots and offset; invincible and respawning) and ends the old one.
     virtual void comeBackAsGulper(Kesto::Entity* gulper);
-    // Creates the successor of a ghost at the position (now the bot's ghost); null by default.
-    virtual Kesto::Entity* spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position) {
-        return (void)ghost, (void)position, nullptr;
-    }
+    // Creates the successor of a ghost at the position (now the bot's ghost): the running game's
+    // ghost system makes it; null without a running game.
+    virtual Kesto::Entity* spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position);
     virtual bool isGlitchActive() { return false; }
     // The ghost that ate a title character will come back as one (its GhostCpt's flag).
     virtual void markGhostWillComeBack(Kesto::Entity* ghost) { (void)ghost; }

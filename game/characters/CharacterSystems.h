@@ -7,6 +7,9 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/gulper/GulperSystem.h"
+#include "game/characters/ai/GhostAISystem.h"
+#include "game/characters/ghosts/CharParticlesSystem.h"
+#include "game/characters/ghosts/GhostSystem.h"
 #include "game/characters/hooks/HookSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
@@ -23,30 +26,9 @@ public:
     void update(int64_t ms) { (void)ms; }
 };
 
-class GhostControllerSystem : public GameSystem<GhostControllerSystem> {
-public:
-    explicit GhostControllerSystem(Kesto::World* world) : GameSystem<GhostControllerSystem>(world, "GhostControllerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
 class GulperAIControllerSystem : public GameSystem<GulperAIControllerSystem> {
 public:
     explicit GulperAIControllerSystem(Kesto::World* world)
         : GameSystem<GulperAIControllerSystem>(world, "GulperAIControllerSystem") {}
     void update(int64_t ms) { (void)ms; }
 };
-
-class GhostSystem : public GameSystem<GhostSystem> {
-public:
-    explicit GhostSystem(Kesto::World* world) : GameSystem<GhostSystem>(world, "GhostSystem") {}
-    void update(int64_t ms) { (void)ms; }
-    void updateAnims(float ms) { (void)ms; }
-};
-
-class CharParticlesSystem : public GameSystem<CharParticlesSystem> {
-public:
-    explicit CharParticlesSystem(Kesto::World* world) : GameSystem<CharParticlesSystem>(world, "CharParticlesSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-

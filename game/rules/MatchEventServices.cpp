@@ -95,3 +95,7 @@ void MatchEventServices::onPowerEndEvent(EventMgr&, PowerSystemKind kind, const 
     }
     if (system) system->end(&e);
 }
+
+void MatchEventServices::onRespawnGhostEvent(EventMgr&, const RespawnGhostEvent& e) {
+    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ghostSystem->onRespawnGhost(e);
+}

@@ -33,4 +33,6 @@ public:
     void onGulperPushedEvent(EventMgr& mgr, const GulperPushedEvent& e) override;
     // The end of a kind of power goes to the running game's power system of that kind.
     void onPowerEndEvent(EventMgr& mgr, PowerSystemKind kind, const PowerEndPayload& e) override;
+    // A dead character's respawn goes to the running game's ghost system, which checks it first.
+    void onRespawnGhostEvent(EventMgr& mgr, const RespawnGhostEvent& e) override;
 };

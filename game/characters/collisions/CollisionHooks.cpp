@@ -1,8 +1,9 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
-#include "game/characters/CharacterSystem.h"
-#include "game/characters/gulper/GulperCpt.h"
 #include "engine/ecs/Entity.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/characters/ghosts/GhostComponents.h"
+#include "game/characters/gulper/GulperCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 
@@ -39,4 +40,9 @@ int32_t CollisionHooks::getPowerUpType(Kesto::Entity* gulper) {
 float CollisionHooks::getInvincibility(Kesto::Entity* gulper) {
     const GulperCpt* g = gulper ? gulper->getComponent<GulperCpt>() : nullptr;
     return g ? g->invincibility : 0.0f;
+}
+
+bool CollisionHooks::isGhostSpawning(Kesto::Entity* ghost) {
+    const GhostCpt* g = ghost ? ghost->getComponent<GhostCpt>() : nullptr;
+    return g && g->isSpawning;
 }

@@ -31,8 +31,8 @@ public:
     virtual void onGulpersMeet(const CollisionContact& contact, Kesto::Entity* a, Kesto::Entity* b, const Kesto::Vector2& posA,
                                const Kesto::Vector2& posB);
     virtual void killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause);
-    // A ghost still appearing neither kills nor dies.
-    virtual bool isGhostSpawning(Kesto::Entity* ghost) { return (void)ghost, false; }
+    // A ghost still appearing neither kills nor dies. Default: its GhostCpt says it still spawns.
+    virtual bool isGhostSpawning(Kesto::Entity* ghost);
     // The title character's power-up type (-1 none, 0 Energized, 1 to 3 the others); default:
     // its GulperCpt's (-1 without one).
     virtual int32_t getPowerUpType(Kesto::Entity* gulper);

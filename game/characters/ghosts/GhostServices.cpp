@@ -1,0 +1,101 @@
+#include "game/characters/ghosts/GhostServices.h"
+
+#include "engine/ecs/Entity.h"
+#include "engine/ecs/EntityFilter.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/characters/CharacterUtils.h"
+#include "game/characters/collisions/CollisionHooks.h"
+#include "game/characters/movement/TileGeometry.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameParams.h"
+#include "game/world/GameTags.h"
+#include "game/world/GameWorld.h"
+#include "game/world/LifeCycleSystems.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace Kesto;
+
+namespace {
+
+GhostServices* g_installed = nullptr;
+
+// The characters of the running game in the character system's order; empty without one.
+std::vector<Entity*> runningCharacters() {
+    GameEngine* engine = GameEngine::getInstance();
+    const CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
+    const EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
+    if (!filter) return {};
+    return std::vector<Entity*>(filter->getEntities().begin(), filter->getEntities().end());
+}
+
+template <class Pred>
+Entity* firstGulper(Pred&& pred) {
+    for (Entity* e : runningCharacters()) {
+        const GulperCpt* gulper = e->getComponent<GulperCpt>();
+        if (gulper && pred(*gulper)) return e;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+GhostServices& GhostServices::get() {
+    static GhostServices defaults;
+    return g_installed ? *g_installed : defaults;
+}
+
+void GhostServices::install(GhostServices* services) { g_installed = services; }
+
+Entity* GhostServices::findPoweredUpGulper() {
+    return firstGulper([](const GulperCpt& g) { return g.powerUpType != -1; });
+}
+
+Entity* GhostServices::findPoweredDownGulper() {
+    return firstGulper([](const GulperCpt& g) { return g.powerDownType != -1; });
+}
+
+Entity* GhostServices::findNearestGulper(Entity* seeker, bool skipPoweredUp, float maxDistance, Entity* excluded) {
+    const TransformCpt* from = seeker ? seeker->getComponent<TransformCpt>() : nullptr;
+    if (!from) return nullptr;
+    std::vector<Entity*> nearest;
+    float best = maxDistance;
+    for (Entity* e : runningCharacters()) {
+        const GulperCpt* gulper = e->getComponent<GulperCpt>();
+        const TransformCpt* at = e->getComponent<TransformCpt>();
+        if (!gulper || !at || e == excluded || !e->hasTag(kTagActive) || DeadSystem::isDead(e)) continue;
+        if (skipPoweredUp && gulper->powerUpType != -1) continue;
+        const float d = distanceThroughWormholes(at->position, from->position);
+        if (!(d <= best)) continue;
+        if (d < best) nearest.clear();
+        best = d;
+        nearest.push_back(e);
+    }
+    if (nearest.empty()) return nullptr;
+    return nearest[static_cast<size_t>(std::rand()) % nearest.size()];
+}
+
+bool GhostServices::isThreatenedByPoweredUpGulper(Entity* entity) {
+    Entity* holder = findPoweredUpGulper();
+    const TransformCpt* at = entity ? entity->getComponent<TransformCpt>() : nullptr;
+    const TransformCpt* from = holder ? holder->getComponent<TransformCpt>() : nullptr;
+    if (!at || !from) return false;
+    const float dx = at->position.x - from->position.x, dy = at->position.y - from->position.y;
+    return std::sqrt(dx * dx + dy * dy) <= getBattleConfig().powerUpScaringRadius;
+}
+
+Entity* GhostServices::findLowestPlayerCharacter() {
+    Entity* lowest = nullptr;
+    int32_t lowestIndex = 0;
+    for (Entity* e : runningCharacters()) {
+        if (!e->getComponent<LocalPlayerControllerCpt>() && !e->getComponent<GulperAIControllerCpt>()) continue;
+        const int32_t index = getCharacterPlayerIndex(e);
+        if (!lowest || index < lowestIndex) lowest = e, lowestIndex = index;
+    }
+    return lowest;
+}
+
+bool GhostServices::isPlayerHuman(int32_t playerNumber) { return CollisionHooks::get().isPlayerHuman(playerNumber); }
