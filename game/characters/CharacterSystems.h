@@ -6,6 +6,8 @@
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ai/GulperAIControllerSystem.h"
+#include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/characters/hooks/HookSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
@@ -15,23 +17,9 @@
 
 #include <cstdint>
 
-class PowerUpPelletAIControllerSystem : public GameSystem<PowerUpPelletAIControllerSystem> {
-public:
-    explicit PowerUpPelletAIControllerSystem(Kesto::World* world)
-        : GameSystem<PowerUpPelletAIControllerSystem>(world, "PowerUpPelletAIControllerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
 class GhostControllerSystem : public GameSystem<GhostControllerSystem> {
 public:
     explicit GhostControllerSystem(Kesto::World* world) : GameSystem<GhostControllerSystem>(world, "GhostControllerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class GulperAIControllerSystem : public GameSystem<GulperAIControllerSystem> {
-public:
-    explicit GulperAIControllerSystem(Kesto::World* world)
-        : GameSystem<GulperAIControllerSystem>(world, "GulperAIControllerSystem") {}
     void update(int64_t ms) { (void)ms; }
 };
 

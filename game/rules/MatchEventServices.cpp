@@ -1,6 +1,7 @@
 #include "game/rules/MatchEventServices.h"
 
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/rules/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
@@ -78,3 +79,5 @@ void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e
 void MatchEventServices::onGulperPushedEvent(EventMgr&, const GulperPushedEvent& e) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onGulperPushed(e);
 }
+
+void MatchEventServices::onPowerPelletPanicEvent(EventMgr&, const PowerPelletPanicPayload& e) { applyPowerPelletPanic(e); }

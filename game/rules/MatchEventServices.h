@@ -31,4 +31,6 @@ public:
     bool checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onGulperPushedEvent(EventMgr& mgr, const GulperPushedEvent& e) override;
+    // A power-up pellet's panic flag follows the event.
+    void onPowerPelletPanicEvent(EventMgr& mgr, const PowerPelletPanicPayload& e) override;
 };
