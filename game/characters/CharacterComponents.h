@@ -2,6 +2,8 @@
 // Component types of characters, movement and collisions.
 
 #include "engine/core/math/AARectangle.h"
+#include "game/characters/ai/GulperAIControllerCpt.h"
+#include "game/characters/ai/PowerUpPelletAIControllerCpt.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/ai/GhostAIComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
@@ -45,28 +47,6 @@ struct CharacterState {
     float characterOffset = 0.0f;
 };
 
-// One behaviour of the bot AI: a range, sixteen switches and thirteen weights.
-struct AIModeRecord {
-    float range = 0.0f;
-    std::array<uint8_t, 16> switches{};
-    std::array<float, 13> weights{};
-    bool operator==(const AIModeRecord&) const = default;
-};
-
-// The six modes in the order Aggressive, Defensive, Neutral, Kill, Fear, Bait.
-const std::array<AIModeRecord, 6>& defaultAIModes();
-
-struct GulperAIControllerState {
-    std::array<int32_t, 3> percentages{75, 50, 25};
-    std::array<AIModeRecord, 6> modes = defaultAIModes();
-    int32_t aiModeBefore = 0; // set by reset
-    int32_t aiModeIndex = 0;  // set by reset
-    float chosenPercentage = 0.1f;
-    int32_t decisionTimer = 0;
-    int32_t targetGuid = 0;
-    int32_t controllerNum = 0;
-};
-
 // While active, collisions are also tested at offset (the far end of a wormhole's tunnel).
 struct TeleportColliderState {
     bool active = false;
@@ -101,5 +81,3 @@ public:
 
     float frightenedScareRadius = 2.0f;
 };
-GULPER_COMPONENT_WITH(GulperAIControllerCpt, GulperAIControllerState)
-GULPER_COMPONENT(PowerUpPelletAIControllerCpt)

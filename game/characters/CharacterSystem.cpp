@@ -430,7 +430,7 @@ void CharacterSystem::replaceLeaverWithBot(Entity* entity, int16_t slot) {
     if (entity->getComponent<GulperCpt>()) {
         GulperAIControllerCpt* bot = entity->getComponent<GulperAIControllerCpt>();
         if (!bot) bot = entity->addComponent<GulperAIControllerCpt>(nullptr, true);
-        if (bot) bot->controllerNum = slot + 1;
+        if (bot) bot->playerIndex = slot + 1;
         services.comeBackAsGulper(entity);
     } else if (entity->getComponent<GhostCpt>()) {
         if (services.isGlitchActive()) return;

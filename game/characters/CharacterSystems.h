@@ -10,6 +10,8 @@
 #include "game/characters/ai/GhostAISystem.h"
 #include "game/characters/ghosts/CharParticlesSystem.h"
 #include "game/characters/ghosts/GhostSystem.h"
+#include "game/characters/ai/GulperAIControllerSystem.h"
+#include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/characters/hooks/HookSystem.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/characters/input/TouchInputSystem.h"
@@ -19,16 +21,3 @@
 
 #include <cstdint>
 
-class PowerUpPelletAIControllerSystem : public GameSystem<PowerUpPelletAIControllerSystem> {
-public:
-    explicit PowerUpPelletAIControllerSystem(Kesto::World* world)
-        : GameSystem<PowerUpPelletAIControllerSystem>(world, "PowerUpPelletAIControllerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class GulperAIControllerSystem : public GameSystem<GulperAIControllerSystem> {
-public:
-    explicit GulperAIControllerSystem(Kesto::World* world)
-        : GameSystem<GulperAIControllerSystem>(world, "GulperAIControllerSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};

@@ -51,7 +51,7 @@ uint32_t foldBytes(uint32_t h, uint32_t value) {
 
 int32_t getCharacterPlayerIndex(const Entity* entity) {
     if (const auto* local = entity->getComponent<LocalPlayerControllerCpt>()) return local->controllerNum;
-    if (const auto* bot = entity->getComponent<GulperAIControllerCpt>()) return bot->controllerNum;
+    if (const auto* bot = entity->getComponent<GulperAIControllerCpt>()) return bot->playerIndex;
     if (const auto* ghost = entity->getComponent<GhostControllerCpt>()) return ghost->playerIndex;
     return -1;
 }
@@ -71,7 +71,7 @@ bool isBotCharacter(const Entity* entity) {
     if (!entity) return false;
     if (const auto* ghost = entity->getComponent<GhostControllerCpt>(); ghost && ghost->playerIndex != -1) return true;
     const auto* bot = entity->getComponent<GulperAIControllerCpt>();
-    return bot && bot->controllerNum != -1;
+    return bot && bot->playerIndex != -1;
 }
 
 bool isLocalPlayerCharacter(const Entity* entity) { return entity && entity->getComponent<LocalPlayerControllerCpt>() != nullptr; }

@@ -163,7 +163,7 @@ Entity* GameEngine::createBotPlayer(int32_t slot) {
     actor->removeComponent<LocalPlayerControllerCpt>(true);
     GulperAIControllerCpt* ai = actor->getComponent<GulperAIControllerCpt>();
     if (!ai) ai = actor->addComponent<GulperAIControllerCpt>(nullptr, true);
-    if (ai) ai->controllerNum = slot + 1;
+    if (ai) ai->playerIndex = slot + 1;
     fillPlayerSlot(slot);
     PlayerServices& players = PlayerServices::get();
     players.attachChildTransforms(actor);

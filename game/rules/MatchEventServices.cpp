@@ -1,6 +1,7 @@
 #include "game/rules/MatchEventServices.h"
 
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/rules/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
@@ -99,3 +100,4 @@ void MatchEventServices::onPowerEndEvent(EventMgr&, PowerSystemKind kind, const 
 void MatchEventServices::onRespawnGhostEvent(EventMgr&, const RespawnGhostEvent& e) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ghostSystem->onRespawnGhost(e);
 }
+void MatchEventServices::onPowerPelletPanicEvent(EventMgr&, const PowerPelletPanicPayload& e) { applyPowerPelletPanic(e); }

@@ -35,4 +35,6 @@ public:
     void onPowerEndEvent(EventMgr& mgr, PowerSystemKind kind, const PowerEndPayload& e) override;
     // A dead character's respawn goes to the running game's ghost system, which checks it first.
     void onRespawnGhostEvent(EventMgr& mgr, const RespawnGhostEvent& e) override;
+    // A power-up pellet's panic flag follows the event.
+    void onPowerPelletPanicEvent(EventMgr& mgr, const PowerPelletPanicPayload& e) override;
 };

@@ -9,24 +9,6 @@
 
 #include <algorithm>
 
-const std::array<AIModeRecord, 6>& defaultAIModes() {
-    static const std::array<AIModeRecord, 6> modes = {{
-        // Aggressive
-        {18, {0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, {3, 1, -0.7f, 10, -0.3f, -10, 25, 5, 10, 10, 2.5f, -10, 0}},
-        // Defensive
-        {18, {0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, {5, 5, 0, 10, -1, -5, 25, 7.5f, 10, 10, 7.5f, -5, 0}},
-        // Neutral
-        {18, {0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, {5, 2.5f, 0, 5, -0.5f, -5, 25, 7.5f, 10, 10, 5, -5, 0}},
-        // Kill
-        {20, {0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0}, {2, -1, -5, -1, 0, 0, 25, 4, 4, 10, 0, -10, -5}},
-        // Fear
-        {12, {1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}, {5, 5, -0.0f, -0.2f, -0.2f, 0, 25, 10, 15, 15, -2, -0.5f, 0}},
-        // Bait
-        {24, {1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0}, {10, 10, 10, 10, -0.0f, -0.0f, 25, 7.5f, 10, 10, -1, 10, 0}},
-    }};
-    return modes;
-}
-
 bool isEntityDead(const Kesto::Entity* entity) { return entity && entity->getComponent<DeadCpt>() != nullptr; }
 
 void TilesetAffinityCptGD::reflect(Kesto::ReflectiveFunctor& functor) {

@@ -462,7 +462,7 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                             gulper->playerIndex = static_cast<int16_t>(local->controllerNum - 1);
                         }
                         if (const GulperAIControllerCpt* ai = q->getComponent<GulperAIControllerCpt>()) {
-                            gulper->playerIndex = static_cast<int16_t>(ai->controllerNum - 1);
+                            gulper->playerIndex = static_cast<int16_t>(ai->playerIndex - 1);
                         }
                         if (CharacterCpt* character = q->getComponent<CharacterCpt>()) {
                             character->characterOffset = characters->nextCharacterOffset();

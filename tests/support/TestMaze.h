@@ -9,6 +9,7 @@
 #include "engine/ecs/EntityGD.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/rules/RulesComponents.h"
+#include "game/world/GameTags.h"
 #include "tests/support/GameTestWorld.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct TestCharacterDef {
     float speed = 4.0f;
     int32_t wallEffect = 0;
     bool speedAffectedByHurryUp = true;
+    // A collision type (CollisionType) gives the template a collision and a square bounding box
+    // of the half size: its characters then collide and join the engine's active actors.
+    int32_t collisionType = -1;
+    float halfSize = 0.4f;
 };
 
 class TestMaze {
@@ -32,8 +37,10 @@ public:
     };
 
     // rows: the top row first (y points up): '#' a wall, '<' '>' '^' 'v' a wormhole entered in
-    // that direction (its destination listed in wormholes), anything else free.
-    TestMaze(GameTestWorld& game, const std::vector<std::string>& rows, const std::vector<Wormhole>& wormholes = {})
+    // that direction (its destination listed in wormholes), anything else free. With dotCell set,
+    // each cell of that character holds a gulp-dot tile (edible, eaten through the collisions).
+    TestMaze(GameTestWorld& game, const std::vector<std::string>& rows, const std::vector<Wormhole>& wormholes = {},
+             char dotCell = 0)
         : m_game(game), m_level(rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size())) {
         game.world().activateAll();
         game.makeLayout("CameraModifier");
@@ -44,12 +51,23 @@ public:
         Kesto::Entity* wall = game.makePrototype("wall");
         wall->addTag(kTagTile, false);
         wall->addComponent<CollisionCpt>(nullptr, false)->sideTypes = {1, 1, 1, 1};
+        Kesto::Entity* dot = nullptr;
+        if (dotCell) {
+            defineTemplate("GulpDot", nullptr, CollisionType::Edible, 0.1f, true);
+            dot = game.makePrototype("GulpDot");
+            dot->addComponent<TransformCpt>(nullptr, false);
+            dot->addComponent<CollisionCpt>(m_collisions.back(), false);
+            dot->addComponent<PickableCpt>(nullptr, false);
+            dot->addTag(kTagTile, false);
+            dot->addTag(kTagGulpDot, false);
+        }
         const int32_t height = static_cast<int32_t>(rows.size());
         for (int32_t r = 0; r < height; ++r) {
             const int32_t row = height - 1 - r;
             for (int32_t column = 0; column < static_cast<int32_t>(rows[static_cast<size_t>(r)].size()); ++column) {
                 const char c = rows[static_cast<size_t>(r)][static_cast<size_t>(column)];
                 if (c == '#') m_level.set(layer, column, row, wall);
+                if (dot && c == dotCell) m_level.set(layer, column, row, dot);
                 const Direction d = c == '<' ? LEFT : c == '>' ? RIGHT : c == '^' ? UP : c == 'v' ? DOWN : NONE;
                 if (d == NONE) continue;
                 Kesto::Entity* hole = game.makePrototype("wormhole");
@@ -68,14 +86,14 @@ public:
     }
 
     // A character template of the name: the three state definitions with the given mover values.
+    // A template with a collision makes the collision manager take its shapes anew.
     void defineCharacter(const char* name, const TestCharacterDef& def = TestCharacterDef()) {
-        auto* gd = new Kesto::EntityGD(m_library);
         auto* move = new MoveStateCptGD();
         move->speed = def.speed;
         move->wallEffect = def.wallEffect;
         move->speedAffectedByHurryUp = def.speedAffectedByHurryUp;
-        gd->m_definitions = {move, new StopStateCptGD(), new BumpStateCptGD()};
-        m_library->findOrInsertRecord(Kesto::HashedName(name).value).loaded = gd;
+        defineTemplate(name, move, def.collisionType, def.halfSize, false);
+        if (def.collisionType >= 0) m_game.engine->getCollisionsMgr().rebuild();
     }
     // A moving character of the template at (x, y) with its initial direction, active and culled.
     Kesto::Entity* spawn(const char* name, float x, float y, Direction initial = NONE, bool gulper = false) {
@@ -89,6 +107,10 @@ public:
         CharacterCpt::switchToMoveState(*character);
         e->addTag(kTagActive, true);
         e->addTag(kTagCulled, true);
+        if (e->addComponentFromGD(Kesto::Component<CollisionCpt>::GetTypeId())) {
+            e->addComponentFromGD(Kesto::Component<BoundingBoxCpt>::GetTypeId());
+            m_game.engine->activateActor(e, true);
+        }
         return e;
     }
     // The level started (every character wishes its initial direction), play on.
@@ -100,9 +122,31 @@ public:
     TestLevel& level() { return m_level; }
 
 private:
+    // A template of the name with a transform, the mover's three state definitions (move may be
+    // null: no states) and, for a collision type of 0 or more, a collision and a bounding box.
+    void defineTemplate(const char* name, MoveStateCptGD* move, int32_t collisionType, float half, bool tile) {
+        auto* gd = new Kesto::EntityGD(m_library);
+        if (move) gd->m_definitions = {move, new StopStateCptGD(), new BumpStateCptGD()};
+        if (collisionType >= 0) {
+            gd->m_definitions.push_back(new TransformCptGD());
+            auto* collision = new CollisionCptGD();
+            collision->leftType = collision->rightType = collision->topType = collision->bottomType = static_cast<uint8_t>(collisionType);
+            collision->tile = tile;
+            gd->m_definitions.push_back(collision);
+            m_collisions.push_back(collision);
+            auto* bounds = new BoundingBoxCptGD();
+            bounds->start = {-half, -half};
+            bounds->width = bounds->height = 2.0f * half;
+            bounds->computeLocalBox();
+            gd->m_definitions.push_back(bounds);
+        }
+        m_library->findOrInsertRecord(Kesto::HashedName(name).value).loaded = gd;
+    }
+
     GameTestWorld& m_game;
     TestLevel m_level;
     Kesto::EntityDataManager<Kesto::EntityGD>* m_library = nullptr;
+    std::vector<CollisionCptGD*> m_collisions;
 };
 
 } // namespace KestoTest

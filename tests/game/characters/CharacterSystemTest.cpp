@@ -365,7 +365,7 @@ TEST_F(CharacterSystemTest, ALeaverBecomesABotWithTheSameIdentifier) {
     characters().onPlayerLeft(leaver, 2, 100);
     EXPECT_EQ(leaver->getComponent<OnlinePlayerCpt>(), nullptr);
     ASSERT_NE(leaver->getComponent<GulperAIControllerCpt>(), nullptr);
-    EXPECT_EQ(leaver->getComponent<GulperAIControllerCpt>()->controllerNum, 3);
+    EXPECT_EQ(leaver->getComponent<GulperAIControllerCpt>()->playerIndex, 3);
     EXPECT_EQ(getEntityGuid(leaver), 0x01000002u);
     ASSERT_EQ(services.cameBack.size(), 1u);
     EXPECT_EQ(services.cameBack[0], leaver);

@@ -82,7 +82,7 @@ TEST_F(CharacterUtilsTest, EntityNamesOfPlayersAndBots) {
             if (row.bot) e->addComponent<GhostControllerCpt>()->playerIndex = row.index + 1;
         } else {
             e->addComponent<GulperCpt>()->playerIndex = row.index;
-            if (row.bot) e->addComponent<GulperAIControllerCpt>()->controllerNum = row.index + 1;
+            if (row.bot) e->addComponent<GulperAIControllerCpt>()->playerIndex = row.index + 1;
         }
         EXPECT_EQ(getCharacterEntityName(e, row.asGhost), djb2Hash(row.expected)) << row.expected;
         EXPECT_STREQ(lookupHashedName(getCharacterEntityName(e, row.asGhost)), row.expected);

@@ -63,7 +63,7 @@ public:
     std::string describe(int32_t slot) {
         Entity* e = characterOf(slot);
         if (!e) return "-";
-        if (e->getComponent<GulperAIControllerCpt>()) return "bot" + std::to_string(e->getComponent<GulperAIControllerCpt>()->controllerNum);
+        if (e->getComponent<GulperAIControllerCpt>()) return "bot" + std::to_string(e->getComponent<GulperAIControllerCpt>()->playerIndex);
         if (e->getComponent<OnlinePlayerCpt>()) return "remote";
         const LocalPlayerControllerCpt* local = e->getComponent<LocalPlayerControllerCpt>();
         return "human" + std::to_string(local ? local->controllerNum : 0);
@@ -138,7 +138,7 @@ TEST_F(PlayerCharactersTest, ABotTakesItsControllerAndItsSlotRecordFromTheTables
         testing::internal::GetCapturedStdout();
         ASSERT_NE(bot, nullptr);
         ASSERT_NE(bot->getComponent<GulperAIControllerCpt>(), nullptr);
-        EXPECT_EQ(bot->getComponent<GulperAIControllerCpt>()->controllerNum, 3);
+        EXPECT_EQ(bot->getComponent<GulperAIControllerCpt>()->playerIndex, 3);
         EXPECT_EQ(bot->getComponent<LocalPlayerControllerCpt>(), nullptr);
         const PlayerSlot& s = slots()[2];
         EXPECT_EQ(s.kind, PlayerSlot::kBot);

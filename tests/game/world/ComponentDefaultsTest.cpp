@@ -97,13 +97,12 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"StopStateCpt", [&] { auto* c = make<StopStateCpt>(); EXPECT_EQ(c->elapsed, 0); EXPECT_EQ(c->duration, -1); }},
         {"GulperAIControllerCpt", [&] {
              auto* c = make<GulperAIControllerCpt>();
-             EXPECT_EQ(c->percentages, (std::array<int32_t, 3>{75, 50, 25}));
-             EXPECT_FLOAT_EQ(c->chosenPercentage, 0.1f);
-             EXPECT_EQ(c->modes[0].range, 18.0f);
-             EXPECT_EQ(c->modes[3].range, 20.0f);
-             EXPECT_EQ(c->modes[4].switches[0], 1);
-             EXPECT_FLOAT_EQ(c->modes[5].weights[11], 10.0f);
-             EXPECT_FLOAT_EQ(c->modes[0].weights[2], -0.7f);
+             EXPECT_EQ(c->flipChanceByDifficulty, (std::array<float, 3>{75, 50, 25}));
+             EXPECT_EQ(c->profiles[0].influenceRadius, 18.0f);
+             EXPECT_EQ(c->profiles[3].influenceRadius, 20.0f);
+             EXPECT_FLOAT_EQ(c->profiles[5].baitedOther, 10.0f);
+             EXPECT_FLOAT_EQ(c->profiles[0].plainOther, -0.7f);
+             EXPECT_EQ(c->playerIndex, -1);
          }},
         {"CharacterSenderCpt", [&] {
              auto* c = make<CharacterSenderCpt>();
@@ -235,14 +234,14 @@ TEST_F(ComponentDefaultsTest, APelletIsAvailableUntilTakenOrDead) {
     EXPECT_STREQ(PowerUpPelletCptGD().getComponentName(), "PowerUpPelletCpt");
 }
 
-TEST_F(ComponentDefaultsTest, AIModeRecordsAreCopiedWhole) {
+TEST_F(ComponentDefaultsTest, BotAIProfilesAreCopiedWhole) {
     auto* first = make<GulperAIControllerCpt>();
     auto* second = make<GulperAIControllerCpt>();
-    first->modes[2].weights[0] = 99.0f;
-    EXPECT_EQ(second->modes[2].weights[0], 5.0f);
-    EXPECT_EQ(defaultAIModes()[2].weights[0], 5.0f);
+    first->profiles[2].energizedOther = 99.0f;
+    EXPECT_EQ(second->profiles[2].energizedOther, 5.0f);
+    EXPECT_EQ(builtInBotAIProfiles()[2].energizedOther, 5.0f);
     second->copyFrom(*first);
-    EXPECT_EQ(second->modes[2], first->modes[2]);
+    EXPECT_EQ(second->profiles[2], first->profiles[2]);
 }
 
 TEST_F(ComponentDefaultsTest, CopyingAComponentCopiesItsOwnedStorage) {

@@ -1,0 +1,110 @@
+#include "game/characters/ai/BotServices.h"
+
+#include "engine/ecs/Entity.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/characters/movement/MovementServices.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/rules/RulesComponents.h"
+#include "game/rules/events/EventServices.h"
+#include "game/world/GameParams.h"
+#include "game/world/WorldComponents.h"
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+
+using namespace Kesto;
+
+namespace {
+
+BotServices s_defaults;
+BotServices* s_installed = nullptr;
+
+// The power component of the entity (any of the four power-ups), or null.
+const PowerCptBase* powerOf(const Entity* entity) {
+    if (!entity) return nullptr;
+    if (const auto* c = entity->getComponent<LaserCpt>()) return c;
+    if (const auto* c = entity->getComponent<ElectricFieldCpt>()) return c;
+    if (const auto* c = entity->getComponent<AirStrikeCpt>()) return c;
+    if (const auto* c = entity->getComponent<EnergizedPowerupCpt>()) return c;
+    return nullptr;
+}
+
+// The power's holder is in the active phase of its power.
+bool holderPowerActive(const Entity* power) {
+    const Entity* holder = BotServices::get().getPowerHolder(power);
+    const GulperCpt* gulper = holder ? holder->getComponent<GulperCpt>() : nullptr;
+    return gulper && gulper->powerPhase == 1;
+}
+
+} // namespace
+
+BotServices& BotServices::get() { return s_installed ? *s_installed : s_defaults; }
+
+void BotServices::install(BotServices* services) { s_installed = services; }
+
+Entity* BotServices::findPoweredUpGulper(const std::vector<Entity*>& gulpers) {
+    for (Entity* entity : gulpers) {
+        const GulperCpt* gulper = entity->getComponent<GulperCpt>();
+        if (gulper && gulper->powerUpType != -1) return entity;
+    }
+    return nullptr;
+}
+
+int32_t BotServices::countAliveGulpers(const std::vector<Entity*>& gulpers) {
+    int32_t alive = 0;
+    for (const Entity* entity : gulpers) {
+        if (!entity->getComponent<DeadCpt>()) ++alive;
+    }
+    return alive;
+}
+
+bool BotServices::isLethalGhost(const Entity* ghost) {
+    return ghost && ghost->getComponent<GhostCpt>() && !ghost->getComponent<PowerDownPelletCpt>() && !ghost->getComponent<DeadCpt>();
+}
+
+float BotServices::getGlitchSafeRadius(const Entity* glitch) {
+    (void)glitch;
+    return getBattleConfig().glitchwaveInitialRadius;
+}
+
+float BotServices::getLaserBeamDistance(const Entity* laser, const Vector2& point) {
+    const LaserCpt* beam = laser ? laser->getComponent<LaserCpt>() : nullptr;
+    float best = FLT_MAX;
+    if (!beam) return best;
+    for (const Vector2& cell : beam->beamCells) {
+        const Vector2 centre(std::floor(cell.x) + 0.5f, std::floor(cell.y) + 0.5f);
+        const Vector2 d = centre - point;
+        best = std::min(best, std::sqrt(d.x * d.x + d.y * d.y));
+    }
+    return best;
+}
+
+bool BotServices::isLaserCharged(const Entity* laser) { return holderPowerActive(laser); }
+
+float BotServices::getElectricFieldRadius(const Entity* field) {
+    (void)field;
+    return 0.0f;
+}
+
+bool BotServices::isElectricFieldActive(const Entity* field) { return holderPowerActive(field); }
+
+float BotServices::getAirStrikeDanger(const Entity* strike, const Vector2& point, float radius) {
+    (void)strike, (void)point, (void)radius;
+    return 0.0f;
+}
+
+Entity* BotServices::getPowerHolder(const Entity* power) {
+    const PowerCptBase* cpt = powerOf(power);
+    return cpt ? cpt->holder : nullptr;
+}
+
+int32_t BotServices::getPlayerWins(int32_t slot) {
+    return PlayerSlots::isSlot(slot) ? PlayerSlots::get()[slot].roundsWon : 0;
+}
+
+int32_t BotServices::getFirstTo() { return EventServices::getDefault().state().battle.firstTo; }
+
+int32_t BotServices::getBattleDifficulty() { return MovementServices::get().getBattleDifficulty(); }
+
+std::string BotServices::getPlayerName(int32_t slot) { return PlayerSlots::isSlot(slot) ? PlayerSlots::get()[slot].name : std::string(); }
