@@ -1,7 +1,7 @@
 #pragma once
 // What the character system asks of the game around it: the title-character and ghost systems
 // that follow a death or a leaving player, the powers, the glitch, sounds, achievements, the
-// tutorial counters and the match setup. Each has a small default here (no power held, no glitch,
+// tutorial counters and the match setup. Each has a small default here (no power held,
 // no bots to fill a leaver's place, nothing counted or played); their subsystems install their own.
 
 #include "engine/core/math/Vector2.h"
@@ -52,7 +52,8 @@ public:
     virtual Kesto::Entity* spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position) {
         return (void)ghost, (void)position, nullptr;
     }
-    virtual bool isGlitchActive() { return false; }
+    // Whether the running game's glitch zone is live (false without a game).
+    virtual bool isGlitchActive();
 
     // --- Presentation, sounds, achievements, tutorial ---
     virtual void onLocalCharacterEvent() {}

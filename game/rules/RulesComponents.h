@@ -6,6 +6,9 @@
 #include "engine/reflection/JReflect.h"
 #include "game/world/EditorComponents.h"
 #include "game/world/GameComponent.h"
+#include "game/rules/glitch/GlitchwaveCpt.h"
+#include "game/rules/pickups/FruitCpt.h"
+#include "game/rules/pickups/PickableCpt.h"
 #include "game/rules/powers/PowerCptBase.h"
 
 #include <vector>
@@ -118,11 +121,6 @@ struct StrikeExplosionState {
     float elapsed = 0.0f; // set by the code that starts the explosion
 };
 
-struct GlitchwaveState {
-    bool started = false;
-};
-
-GULPER_COMPONENT(PickableCpt)
 GULPER_COMPONENT_OVER(PowerUpPelletCpt, ::Kesto::ComponentGD<PowerUpPelletCpt>,
                       PowerPelletCpt<PowerUpPelletCpt, PowerUpPelletState>)
 GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCpt>,
@@ -160,6 +158,4 @@ GULPER_POWER_DOWN(MuzzleCpt, NoCptState)
 GULPER_COMPONENT_WITH(StrikeTargetCpt, StrikeTargetState)
 GULPER_COMPONENT_WITH(StrikeExplosionCpt, StrikeExplosionState)
 GULPER_COMPONENT(DamageZoneCpt)
-GULPER_COMPONENT_WITH(GlitchwaveCpt, GlitchwaveState)
 GULPER_COMPONENT(DamageDropperCpt)
-GULPER_COMPONENT(FruitCpt)

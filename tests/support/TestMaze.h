@@ -32,7 +32,7 @@ public:
     };
 
     // rows: the top row first (y points up): '#' a wall, '<' '>' '^' 'v' a wormhole entered in
-    // that direction (its destination listed in wormholes), anything else free.
+    // that direction (its destination listed in wormholes), 'o' a gulp-dot, anything else free.
     TestMaze(GameTestWorld& game, const std::vector<std::string>& rows, const std::vector<Wormhole>& wormholes = {})
         : m_game(game), m_level(rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size())) {
         game.world().activateAll();
@@ -50,6 +50,7 @@ public:
             for (int32_t column = 0; column < static_cast<int32_t>(rows[static_cast<size_t>(r)].size()); ++column) {
                 const char c = rows[static_cast<size_t>(r)][static_cast<size_t>(column)];
                 if (c == '#') m_level.set(layer, column, row, wall);
+                if (c == 'o') m_level.set(layer, column, row, dotPrototype());
                 const Direction d = c == '<' ? LEFT : c == '>' ? RIGHT : c == '^' ? UP : c == 'v' ? DOWN : NONE;
                 if (d == NONE) continue;
                 Kesto::Entity* hole = game.makePrototype("wormhole");
@@ -100,6 +101,18 @@ public:
     TestLevel& level() { return m_level; }
 
 private:
+    // The gulp-dot of the maze's cells: a tile that title characters eat.
+    Kesto::Entity* dotPrototype() {
+        if (m_dot) return m_dot;
+        m_dot = m_game.makePrototype("GulpDot");
+        m_dot->addTag(kTagTile, false);
+        m_dot->addTag(kTagGulpDot, false);
+        m_dot->addComponent<TransformCpt>(nullptr, false);
+        m_dot->addComponent<PickableCpt>(nullptr, false);
+        return m_dot;
+    }
+
+    Kesto::Entity* m_dot = nullptr;
     GameTestWorld& m_game;
     TestLevel m_level;
     Kesto::EntityDataManager<Kesto::EntityGD>* m_library = nullptr;
