@@ -7,6 +7,7 @@
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
 
 namespace {
 CharacterServices* g_installed = nullptr;
@@ -89,6 +90,7 @@ std::vector<Kesto::Entity*> CharacterServices::getBotCharacters() {
         if (entity->getComponent<GulperAIControllerCpt>()) bots.push_back(entity);
     }
     return bots;
+}
 
 namespace {
 GhostSystem* runningGhostSystem() {
@@ -105,3 +107,5 @@ Kesto::Entity* CharacterServices::spawnSuccessorGhost(Kesto::Entity* ghost, cons
     GhostSystem* ghosts = runningGhostSystem();
     return ghosts ? ghosts->spawnSuccessorGhost(ghost, position) : nullptr;
 }
+
+bool CharacterServices::isGlitchActive() { return GlitchwaveSystem::isGlitchActiveInWorld(); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the character system asks of the game around it: the title-character and ghost systems
 // that follow a death or a leaving player, the powers, the glitch, sounds, achievements, the
-// tutorial counters and the match setup. Each has a small default here (no power held, no glitch,
+// tutorial counters and the match setup. Each has a small default here (no power held,
 // no bots to fill a leaver's place, nothing counted or played); their subsystems install their own.
 
 #include "engine/core/math/Vector2.h"
@@ -58,7 +58,8 @@ public:
     // Creates the successor of a ghost at the position (now the bot's ghost): the running game's
     // ghost system makes it; null without a running game.
     virtual Kesto::Entity* spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position);
-    virtual bool isGlitchActive() { return false; }
+    // Whether the running game's glitch zone is live (false without a game).
+    virtual bool isGlitchActive();
     // The ghost that ate a title character will come back as one (its GhostCpt's flag).
     virtual void markGhostWillComeBack(Kesto::Entity* ghost) { (void)ghost; }
     // The text of a label effect (its TextLabelCpt's view).

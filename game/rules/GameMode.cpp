@@ -10,6 +10,7 @@
 #include "game/rules/GameModeServices.h"
 #include "game/rules/LearnMode.h"
 #include "game/rules/PlayerSlots.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/MatchServices.h"
@@ -55,6 +56,7 @@ GameModeServices& GameModeServices::get() {
     return s_services ? *s_services : defaults;
 }
 void GameModeServices::install(GameModeServices* services) { s_services = services; }
+bool GameModeServices::isGlitchActive() { return GlitchwaveSystem::isGlitchActiveInWorld(); }
 
 // --- Dispatch -----------------------------------------------------------------------------------
 

@@ -1,13 +1,41 @@
 #include "game/rules/MatchEventServices.h"
 
+#include "engine/ecs/Entity.h"
+#include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
+#include "game/online/OnlineMgr.h"
 #include "game/rules/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
+#include "game/rules/events/EventMgr.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameTags.h"
 #include "game/world/GameWorld.h"
+#include "game/world/LifeCycleSystems.h"
+#include "game/world/WorldComponents.h"
 #include "game/world/MatchServices.h"
+
+namespace {
+
+// The running game once its level has started; null before and after.
+GameEngine* startedGame() {
+    GameEngine* engine = GameEngine::getInstance();
+    return engine && engine->isGameStarted() ? engine : nullptr;
+}
+
+Kesto::Entity* findByNetworkId(GameEngine& engine, int32_t id) {
+    return id == -1 ? nullptr : engine.findEntityByOnlineId(static_cast<uint32_t>(id));
+}
+
+// The sender's slot is touched; the heartbeat waits again when the sender is this device.
+void touchSender(EventMgr& mgr, int32_t slot) {
+    PlayerSlots::get().touchSlot(slot >= 0 && slot < 0xFFFF ? static_cast<uint16_t>(slot) : uint16_t(0xFFFF));
+    OnlineMgr* online = mgr.getOnlineMgr();
+    if (slot == (online ? online->getLocalPlayerIndex() : 0)) mgr.services().resetAliveTimer();
+}
+
+} // namespace
 
 MatchEventServices& MatchEventServices::get() {
     static MatchEventServices services;
@@ -61,22 +89,40 @@ void MatchEventServices::onEndGameEvent(EventMgr&, const EndGameEvent& e) {
     GameMode::onEndGame(e.endKind, e.timeLeft, static_cast<uint16_t>(e.slot));
 }
 
-void MatchEventServices::onCharacterStateEvent(EventMgr&, const CharacterStateEvent& e) { PlayerSlots::get().touchSlot(e.senderSlot); }
+void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
+    if (!startedGame()) return;
+    touchSender(mgr, e.senderSlot == 0xFFFF ? -1 : e.senderSlot);
+}
 
-void MatchEventServices::onPickableEvent(EventMgr&, const PickableEvent& e) {
-    PlayerSlots::get().touchSlot(static_cast<uint16_t>(e.senderSlot));
+void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) {
+    GameEngine* engine = startedGame();
+    if (!engine) return;
+    touchSender(mgr, e.senderSlot);
+    engine->getWorld().m_pickableSystem->onPickableEvent(e);
 }
 
 bool MatchEventServices::checkPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {
-    return CharacterSystem::isAcceptableDeathEvent(e);
+    GameEngine* engine = startedGame();
+    if (!engine || e.cause == 0 || !CharacterSystem::isAcceptableDeathEvent(e)) return false;
+    const Kesto::Entity* victim = findByNetworkId(*engine, e.victim);
+    if (!victim || !victim->hasTag(kTagActive) || DeadSystem::isDead(victim)) return false;
+    return e.cause == static_cast<int32_t>(DeathCause::Glitch) || findByNetworkId(*engine, e.killer);
 }
 
 void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onPlayerDeath(e);
+    if (GameEngine* engine = startedGame()) engine->getWorld().m_characterSystem->onPlayerDeath(e);
 }
 
 void MatchEventServices::onGulperPushedEvent(EventMgr&, const GulperPushedEvent& e) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onGulperPushed(e);
+    if (GameEngine* engine = startedGame()) engine->getWorld().m_characterSystem->onGulperPushed(e);
+}
+
+void MatchEventServices::onSpawnGulpDotsEvent(EventMgr&, const SpawnGulpDotsEvent& e) {
+    if (GameEngine* engine = startedGame()) engine->getWorld().m_pickableSystem->refillGulpDots(e);
+}
+
+void MatchEventServices::onSpawnGlitchEvent(EventMgr&, const SpawnGlitchEvent& e) {
+    if (GameEngine* engine = startedGame()) engine->getWorld().m_glitchwaveSystem->onSpawnGlitch(e);
 }
 
 void MatchEventServices::onPowerEndEvent(EventMgr&, PowerSystemKind kind, const PowerEndPayload& e) {

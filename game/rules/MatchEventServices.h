@@ -1,8 +1,10 @@
 #pragma once
 // The event services of a match: the network events update the player slots, a leaving player
 // and the end of a game go to the game-mode dispatch, and the next game's parameters reset the
-// match record and give the title characters their spawn points. Everything else keeps the
-// event services' defaults.
+// match record and give the title characters their spawn points. The gameplay events (deaths,
+// character states, pushes, pick-ups, dot refills, the glitch zone, ghost respawns) go to the
+// running game's systems once its level has started, and are dropped before and after. Everything
+// else keeps the event services' defaults.
 
 #include "game/rules/events/EventServices.h"
 
@@ -24,11 +26,14 @@ public:
     void onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEvent& e) override;
     void onNextGameParamsEvent(EventMgr& mgr, const NextGameParamsEvent& e) override;
     void onEndGameEvent(EventMgr& mgr, const EndGameEvent& e) override;
-    // Character states and pickups are messages from their sender.
+    // Character states and pick-ups are messages from their sender: its slot is touched (and the
+    // heartbeat re-armed when the sender is this device's player).
     void onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;
     void onPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
-    // Deaths and pushes go to the running game's character system, which checks them first.
+    // A death is valid once the level has started, for a known, active, living victim, a cause
+    // the character rules know other than 0, and a known killer unless the cause is the glitch.
     bool checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
+    // Deaths and pushes go to the running game's character system, which checks them first.
     void onPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onGulperPushedEvent(EventMgr& mgr, const GulperPushedEvent& e) override;
     // The end of a kind of power goes to the running game's power system of that kind.
@@ -37,4 +42,6 @@ public:
     void onRespawnGhostEvent(EventMgr& mgr, const RespawnGhostEvent& e) override;
     // A power-up pellet's panic flag follows the event.
     void onPowerPelletPanicEvent(EventMgr& mgr, const PowerPelletPanicPayload& e) override;
+    void onSpawnGulpDotsEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) override;
+    void onSpawnGlitchEvent(EventMgr& mgr, const SpawnGlitchEvent& e) override;
 };

@@ -14,6 +14,10 @@
 #include "game/rules/powers/OppositeControlsCpt.h"
 #include "game/rules/powers/PowerCpt.h"
 #include "game/rules/powers/SlowDownCpt.h"
+#include "game/rules/glitch/GlitchwaveCpt.h"
+#include "game/rules/pickups/FruitCpt.h"
+#include "game/rules/pickups/PickableCpt.h"
+#include "game/rules/powers/PowerCptBase.h"
 
 #include <vector>
 
@@ -81,11 +85,6 @@ struct StrikeExplosionState {
     float elapsed = 0.0f; // set by the code that starts the explosion
 };
 
-struct GlitchwaveState {
-    bool started = false;
-};
-
-GULPER_COMPONENT(PickableCpt)
 GULPER_COMPONENT_OVER(PowerUpPelletCpt, ::Kesto::ComponentGD<PowerUpPelletCpt>,
                       PowerPelletCpt<PowerUpPelletCpt, PowerUpPelletState>)
 GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCpt>,
@@ -108,5 +107,3 @@ GULPER_POWER_UP(LaserCpt, 2, LaserState)
 GULPER_POWER_UP(AirStrikeCpt, 3, AirStrikeState)
 GULPER_COMPONENT_WITH(StrikeTargetCpt, StrikeTargetState)
 GULPER_COMPONENT_WITH(StrikeExplosionCpt, StrikeExplosionState)
-GULPER_COMPONENT_WITH(GlitchwaveCpt, GlitchwaveState)
-GULPER_COMPONENT(FruitCpt)

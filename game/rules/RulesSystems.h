@@ -11,6 +11,9 @@
 #include "game/rules/powers/OppositeControlsSystem.h"
 #include "game/rules/powers/PowerSystem.h"
 #include "game/rules/powers/SlowDownSystem.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/pickups/FruitSystem.h"
+#include "game/rules/pickups/PickableSystem.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,31 +50,6 @@ GULPER_POWER_UP_SYSTEM(ElectricFieldSystem, ElectricFieldCpt, "ElectricField Sys
 GULPER_POWER_UP_SYSTEM(LaserSystem, LaserCpt, "Laser System", "Laser")
 GULPER_POWER_UP_SYSTEM(AirStrikeSystem, AirStrikeCpt, "AirStrike System", "AirStrike")
 
-class GlitchwaveSystem : public GameSystem<GlitchwaveSystem> {
-public:
-    explicit GlitchwaveSystem(Kesto::World* world) : GameSystem<GlitchwaveSystem>(world, "GlitchwaveSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class FruitSystem : public GameSystem<FruitSystem> {
-public:
-    struct Cell {
-        int32_t column = 0;
-        int32_t row = 0;
-        bool operator==(const Cell&) const = default;
-    };
-
-    explicit FruitSystem(Kesto::World* world) : GameSystem<FruitSystem>(world, "FruitSystem") {}
-    void update(int64_t ms) { (void)ms; }
-    // The cells where fruit may appear, in the order the level lists them.
-    void addFruitCell(int32_t column, int32_t row) { m_fruitCells.push_back({column, row}); }
-    void clearFruitCells() { m_fruitCells.clear(); }
-    const std::vector<Cell>& getFruitCells() const { return m_fruitCells; }
-
-private:
-    std::vector<Cell> m_fruitCells;
-};
-
 GULPER_SYSTEM_OVER(PowerUpPelletSystem, PowerPelletSystem<PowerUpPelletCpt, PowerUpPelletSystem>)
 GULPER_SYSTEM_OVER(PowerDownPelletSystem, PowerPelletSystem<PowerDownPelletCpt, PowerDownPelletSystem>)
 
@@ -84,12 +62,6 @@ public:
 class BattleLevelSystem : public GameSystem<BattleLevelSystem> {
 public:
     explicit BattleLevelSystem(Kesto::World* world) : GameSystem<BattleLevelSystem>(world, "BattleLevelSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class PickableSystem : public GameSystem<PickableSystem> {
-public:
-    explicit PickableSystem(Kesto::World* world) : GameSystem<PickableSystem>(world, "PickableSystem") {}
     void update(int64_t ms) { (void)ms; }
 };
 

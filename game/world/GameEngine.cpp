@@ -408,7 +408,7 @@ void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, floa
 
 void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) {
     MatchServices& match = MatchServices::get();
-    m_world.get()->m_fruitSystem->clearFruitCells();
+    m_world.get()->m_fruitSystem->reset();
     CharacterSystem* characters = m_world->m_characterSystem;
     characters->resetCharacterOffset();
 
@@ -430,7 +430,7 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                 const float cy = static_cast<float>(row) + 0.5f;
                 Entity* q = nullptr;
                 if (e->getComponent<PickableCpt>() && e->hasTag(kTagFruit)) {
-                    m_world->m_fruitSystem->addFruitCell(column, row);
+                    m_world->m_fruitSystem->addSpawnCell(column, row);
                     continue;
                 }
                 if (e->hasTag(kTagGround)) {

@@ -37,7 +37,7 @@ public:
     };
 
     // rows: the top row first (y points up): '#' a wall, '<' '>' '^' 'v' a wormhole entered in
-    // that direction (its destination listed in wormholes), anything else free. With dotCell set,
+    // that direction (its destination listed in wormholes), 'o' a plain gulp-dot (no collision), anything else free. With dotCell set,
     // each cell of that character holds a gulp-dot tile (edible, eaten through the collisions).
     TestMaze(GameTestWorld& game, const std::vector<std::string>& rows, const std::vector<Wormhole>& wormholes = {},
              char dotCell = 0)
@@ -68,6 +68,7 @@ public:
                 const char c = rows[static_cast<size_t>(r)][static_cast<size_t>(column)];
                 if (c == '#') m_level.set(layer, column, row, wall);
                 if (dot && c == dotCell) m_level.set(layer, column, row, dot);
+                else if (c == 'o') m_level.set(layer, column, row, dotPrototype());
                 const Direction d = c == '<' ? LEFT : c == '>' ? RIGHT : c == '^' ? UP : c == 'v' ? DOWN : NONE;
                 if (d == NONE) continue;
                 Kesto::Entity* hole = game.makePrototype("wormhole");
@@ -143,6 +144,18 @@ private:
         m_library->findOrInsertRecord(Kesto::HashedName(name).value).loaded = gd;
     }
 
+    // The gulp-dot of the maze's cells: a tile that title characters eat.
+    Kesto::Entity* dotPrototype() {
+        if (m_dot) return m_dot;
+        m_dot = m_game.makePrototype("GulpDot");
+        m_dot->addTag(kTagTile, false);
+        m_dot->addTag(kTagGulpDot, false);
+        m_dot->addComponent<TransformCpt>(nullptr, false);
+        m_dot->addComponent<PickableCpt>(nullptr, false);
+        return m_dot;
+    }
+
+    Kesto::Entity* m_dot = nullptr;
     GameTestWorld& m_game;
     TestLevel m_level;
     Kesto::EntityDataManager<Kesto::EntityGD>* m_library = nullptr;

@@ -39,11 +39,14 @@ void handleEvent(EventMgr& mgr, const EndGameEvent& e);
 // Gameplay events.
 bool checkEvent(EventMgr& mgr, const PlayerDeathEvent& e);
 void handleEvent(EventMgr& mgr, const PlayerDeathEvent& e);
+// A character's state or a ghost's respawn place that is not a finite position is refused.
+bool checkEvent(EventMgr& mgr, const CharacterStateEvent& e);
 void handleEvent(EventMgr& mgr, const CharacterStateEvent& e);
 void handleEvent(EventMgr& mgr, const GulperPushedEvent& e);
 void handleEvent(EventMgr& mgr, const PickableEvent& e);
 void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e);
 void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e);
+bool checkEvent(EventMgr& mgr, const RespawnGhostEvent& e);
 void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e);
 
 // Power events, by pellet system or power system.

@@ -3,6 +3,20 @@
 
 #include "game/rules/events/EventHandlers.h"
 
+#include "engine/core/log/Log.h"
+
+#include <cmath>
+
+namespace {
+
+bool isFinitePosition(float x, float y, const char* event) {
+    if (std::isfinite(x) && std::isfinite(y)) return true;
+    Kesto::logMessage("[game] %s refused: position (%g, %g) is not finite\n", event, static_cast<double>(x), static_cast<double>(y));
+    return false;
+}
+
+} // namespace
+
 void handleEvent(EventMgr& mgr, const PauseEvent& e) { mgr.services().onPauseEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const ReadingRulesEvent& e) { mgr.services().onReadingRulesEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const PlayerReadyEvent& e) { mgr.services().onPlayerReadyEvent(mgr, e); }
@@ -16,9 +30,17 @@ void handleEvent(EventMgr& mgr, const EndGameEvent& e) { mgr.services().onEndGam
 
 bool checkEvent(EventMgr& mgr, const PlayerDeathEvent& e) { return mgr.services().checkPlayerDeathEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const PlayerDeathEvent& e) { mgr.services().onPlayerDeathEvent(mgr, e); }
-void handleEvent(EventMgr& mgr, const CharacterStateEvent& e) { mgr.services().onCharacterStateEvent(mgr, e); }
+bool checkEvent(EventMgr&, const CharacterStateEvent& e) {
+    return isFinitePosition(e.position.x, e.position.y, "character state");
+}
+void handleEvent(EventMgr& mgr, const CharacterStateEvent& e) {
+    if (isFinitePosition(e.position.x, e.position.y, "character state")) mgr.services().onCharacterStateEvent(mgr, e);
+}
 void handleEvent(EventMgr& mgr, const GulperPushedEvent& e) { mgr.services().onGulperPushedEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const PickableEvent& e) { mgr.services().onPickableEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) { mgr.services().onSpawnGulpDotsEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e) { mgr.services().onSpawnGlitchEvent(mgr, e); }
-void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e) { mgr.services().onRespawnGhostEvent(mgr, e); }
+bool checkEvent(EventMgr&, const RespawnGhostEvent& e) { return isFinitePosition(e.x, e.y, "ghost respawn"); }
+void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e) {
+    if (isFinitePosition(e.x, e.y, "ghost respawn")) mgr.services().onRespawnGhostEvent(mgr, e);
+}

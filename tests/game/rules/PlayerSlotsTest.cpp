@@ -165,6 +165,8 @@ TEST_F(PlayerSlotsTest, PeerSlotIndicesOutsideTheFourSlotsAreIgnoredWithAWarning
     EventMgr mgr(&game.engine->getOnlineMgr());
     MatchEventServices& services = MatchEventServices::get();
     mgr.setServices(&services);
+    // Pick-ups and character states are heard while a level runs.
+    game.startPlay();
     const PlayerSlots before = slots();
     const auto unchanged = [&] {
         for (int32_t k = 0; k < 4; ++k) {
@@ -227,7 +229,9 @@ TEST_F(PlayerSlotsTest, EventsDriveTheSlotsThroughTheMatchServices) {
     mgr.postEvent(PlayerDisconnection::make(1));
     mgr.dispatchEvents();
     EXPECT_EQ(slots()[1].connectionState, PlayerSlot::kLeft);
-    // A later message from the player connects it again; only the background state is kept.
+    // A later message from the player during a level connects it again; only the background state
+    // is kept.
+    game.startPlay();
     PickableEvent pickable;
     pickable.senderSlot = 1;
     MatchEventServices::get().onPickableEvent(mgr, pickable);

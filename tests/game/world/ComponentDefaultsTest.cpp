@@ -187,7 +187,12 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"PowerUpPelletCpt", [&] { auto* c = make<PowerUpPelletCpt>(); EXPECT_FALSE(c->taken || c->spawned); }},
         {"PowerDownPelletCpt", [&] { EXPECT_FALSE(make<PowerDownPelletCpt>()->taken); }},
-        {"GlitchwaveCpt", [&] { EXPECT_FALSE(make<GlitchwaveCpt>()->started); }},
+        {"GlitchwaveCpt", [&] {
+             auto* c = make<GlitchwaveCpt>();
+             EXPECT_FALSE(c->m_active);
+             EXPECT_EQ(c->m_radius, 0.0f);
+             EXPECT_EQ(c->m_speed, 0.0f);
+         }},
         {"EnergizedPowerupCpt", [&] { EXPECT_EQ(make<EnergizedPowerupCpt>()->holder, nullptr); }},
     };
     for (const auto& [name, check] : rows) {

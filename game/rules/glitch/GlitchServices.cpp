@@ -1,0 +1,27 @@
+#include "game/rules/glitch/GlitchServices.h"
+
+#include <algorithm>
+
+namespace {
+GlitchServices* g_installed = nullptr;
+}
+
+GlitchServices& GlitchServices::get() {
+    static GlitchServices defaults;
+    return g_installed ? *g_installed : defaults;
+}
+
+void GlitchServices::install(GlitchServices* services) { g_installed = services; }
+
+bool GlitchServices::hasBeatElapsed(int64_t ms) {
+    if (ms <= 0) return false;
+    const int64_t before = m_playedMs;
+    m_playedMs += ms;
+    return m_playedMs / kBeatMs != before / kBeatMs;
+}
+
+void GlitchServices::disableWormhole(Kesto::Entity* wormhole) {
+    if (wormhole && std::find(closedWormholes.begin(), closedWormholes.end(), wormhole) == closedWormholes.end()) {
+        closedWormholes.push_back(wormhole);
+    }
+}

@@ -1,0 +1,5 @@
+#include "game/rules/pickups/PickableCpt.h"
+
+#include "engine/reflection/Reflective.h"
+
+void PickableCptGD::reflect(Kesto::ReflectiveFunctor& functor) { Kesto::reflectField(functor, magnetisable, "magnetisable"); }
