@@ -78,3 +78,36 @@ void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e
 void MatchEventServices::onGulperPushedEvent(EventMgr&, const GulperPushedEvent& e) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_characterSystem->onGulperPushed(e);
 }
+
+namespace {
+PowerPelletSystemBase* runningPelletSystem(PelletKind kind) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return nullptr;
+    GameWorld& world = engine->getWorld();
+    return kind == PelletKind::PowerUp ? static_cast<PowerPelletSystemBase*>(world.m_powerUpPelletSystem)
+                                       : static_cast<PowerPelletSystemBase*>(world.m_powerDownPelletSystem);
+}
+} // namespace
+
+bool MatchEventServices::canAcceptSpawn(EventMgr&, PelletKind kind, const SpawnPowerPelletPayload& e) {
+    PowerPelletSystemBase* system = runningPelletSystem(kind);
+    return system && system->canAcceptSpawn(e);
+}
+
+void MatchEventServices::onSpawnPowerPelletEvent(EventMgr&, PelletKind kind, const SpawnPowerPelletPayload& e) {
+    if (PowerPelletSystemBase* system = runningPelletSystem(kind)) system->onSpawnEvent(e);
+}
+
+bool MatchEventServices::canAcceptEaten(EventMgr&, PelletKind kind, const PowerPelletEatenPayload& e) {
+    PowerPelletSystemBase* system = runningPelletSystem(kind);
+    return system && system->canAcceptEaten(e);
+}
+
+void MatchEventServices::onPowerPelletEatenEvent(EventMgr&, PelletKind kind, const PowerPelletEatenPayload& e) {
+    if (PowerPelletSystemBase* system = runningPelletSystem(kind)) system->onEatenEvent(e);
+}
+
+void MatchEventServices::onPowerPelletPanicEvent(EventMgr&, const PowerPelletPanicPayload& e) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (engine && engine->getWorld().m_powerUpPelletSystem) engine->getWorld().m_powerUpPelletSystem->onPanicEvent(e);
+}

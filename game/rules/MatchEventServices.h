@@ -31,4 +31,11 @@ public:
     bool checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override;
     void onGulperPushedEvent(EventMgr& mgr, const GulperPushedEvent& e) override;
+    // Pellet events go to the running game's pellet system of their kind; without a running game
+    // they are refused and change nothing.
+    bool canAcceptSpawn(EventMgr& mgr, PelletKind kind, const SpawnPowerPelletPayload& e) override;
+    void onSpawnPowerPelletEvent(EventMgr& mgr, PelletKind kind, const SpawnPowerPelletPayload& e) override;
+    bool canAcceptEaten(EventMgr& mgr, PelletKind kind, const PowerPelletEatenPayload& e) override;
+    void onPowerPelletEatenEvent(EventMgr& mgr, PelletKind kind, const PowerPelletEatenPayload& e) override;
+    void onPowerPelletPanicEvent(EventMgr& mgr, const PowerPelletPanicPayload& e) override;
 };

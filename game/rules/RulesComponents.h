@@ -6,6 +6,8 @@
 #include "engine/reflection/JReflect.h"
 #include "game/world/EditorComponents.h"
 #include "game/world/GameComponent.h"
+#include "game/rules/pellets/PowerDownPelletCpt.h"
+#include "game/rules/pellets/PowerUpPelletCpt.h"
 #include "game/rules/powers/PowerCptBase.h"
 
 #include <vector>
@@ -30,28 +32,6 @@ template <class T>
 class PowerUpCptGD : public PowerUpGD, public Kesto::ComponentGD<T> {};
 template <class T>
 class PowerDownCptGD : public PowerDownGD, public Kesto::ComponentGD<T> {};
-
-// Whether the entity has a DeadCpt.
-bool isEntityDead(const Kesto::Entity* entity);
-
-// The two pellets: state whose first flag says the pellet is taken.
-template <class T, class S>
-class PowerPelletCpt : public GameComponent<T, S> {
-public:
-    PowerPelletCpt(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : GameComponent<T, S>(entity, gd) {}
-    // False once taken; otherwise true unless the entity is dead.
-    virtual bool isAvailable() const { return !S::taken && !isEntityDead(this->getEntity()); }
-};
-
-struct PowerUpPelletState {
-    bool taken = false;
-    bool spawned = false;
-    // Set while the pellet panics (it runs faster).
-    bool isInPanic = false;
-};
-struct PowerDownPelletState {
-    bool taken = false;
-};
 
 struct FollowerState {
     Kesto::Entity* target = nullptr; // set by reset
@@ -123,10 +103,6 @@ struct GlitchwaveState {
 };
 
 GULPER_COMPONENT(PickableCpt)
-GULPER_COMPONENT_OVER(PowerUpPelletCpt, ::Kesto::ComponentGD<PowerUpPelletCpt>,
-                      PowerPelletCpt<PowerUpPelletCpt, PowerUpPelletState>)
-GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCpt>,
-                      PowerPelletCpt<PowerDownPelletCpt, PowerDownPelletState>)
 GULPER_COMPONENT(LearnLevelCpt)
 GULPER_COMPONENT(BattleLevelCpt)
 GULPER_COMPONENT_WITH(FollowerCpt, FollowerState)

@@ -3,6 +3,8 @@
 // hazard, fruit, pick-ups, the level rules and the outro.
 
 #include "game/rules/RulesComponents.h"
+#include "game/rules/pellets/PowerDownPelletSystem.h"
+#include "game/rules/pellets/PowerUpPelletSystem.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,19 +30,6 @@ template <class C, class S>
 class PowerDownSystem : public PowerSystem<C, S> {
 public:
     using PowerSystem<C, S>::PowerSystem;
-};
-
-// Common part of the two pellet systems.
-class PowerPelletSystemBase {
-public:
-    virtual ~PowerPelletSystemBase() = default;
-    // Per frame: the elapsed milliseconds.
-    virtual void update(int64_t ms) { (void)ms; }
-};
-template <class C, class S>
-class PowerPelletSystem : public PowerPelletSystemBase, public GameSystem<S> {
-public:
-    PowerPelletSystem(Kesto::World* world, const char* name) : GameSystem<S>(world, name) {}
 };
 
 class FollowerSystem : public GameSystem<FollowerSystem> {
@@ -85,8 +74,6 @@ private:
     std::vector<Cell> m_fruitCells;
 };
 
-GULPER_SYSTEM_OVER(PowerUpPelletSystem, PowerPelletSystem<PowerUpPelletCpt, PowerUpPelletSystem>)
-GULPER_SYSTEM_OVER(PowerDownPelletSystem, PowerPelletSystem<PowerDownPelletCpt, PowerDownPelletSystem>)
 
 class LearnLevelSystem : public GameSystem<LearnLevelSystem> {
 public:

@@ -130,6 +130,9 @@ void BattleConfig::reflect(ReflectiveFunctor& f) {
     reflectField(f, energizerHumanPreference, "energizerHumanPreference");
     reflectField(f, energizerWinnersHatred, "energizerWinnersHatred");
     reflectField(f, glitchwavePowerUpFearBuffer, "glitchwavePowerUpFearBuffer");
+    reflectField(f, energizerSpawnGlitchBuffer, "energizerSpawnGlitchBuffer");
+    reflectField(f, powerDownSpawnGlitchBuffer, "powerDownSpawnGlitchBuffer");
+    reflectField(f, powerDownNoSpawnRadiusAroundDanger, "powerDownNoSpawnRadiusAroundDanger");
     reflectField(f, maxGulpdotSpeedFactor, "maxGulpdotSpeedFactor");
     reflectField(f, maxTimeSpeedFactor, "maxTimeSpeedFactor");
     reflectField(f, timeToMaxTimeSpeedFactor, "timeToMaxTimeSpeedFactor");

@@ -118,6 +118,11 @@ struct BattleConfig : Kesto::Reflective {
     float energizerHumanPreference = 25.0f;
     float energizerWinnersHatred = 50.0f;
     float glitchwavePowerUpFearBuffer = 0.5f;
+    // Pellet placement: glitch margins of the two kinds and the margin around a power's danger
+    // that a power-down pellet keeps (tiles).
+    float energizerSpawnGlitchBuffer = 5.0f;
+    float powerDownSpawnGlitchBuffer = 5.0f;
+    float powerDownNoSpawnRadiusAroundDanger = 1.0f;
     float maxGulpdotSpeedFactor = 1.5f;
     float maxTimeSpeedFactor = 1.5f;
     int32_t timeToMaxTimeSpeedFactor = 120000;

@@ -1,6 +1,7 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
 #include "game/characters/CharacterSystem.h"
+#include "game/rules/RulesComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 
@@ -27,4 +28,11 @@ void CollisionHooks::onGulpersMeet(const CollisionContact& contact, Kesto::Entit
 
 void CollisionHooks::killCharacter(Kesto::Entity* victim, ActorGUID killer, DeathCause cause) {
     if (CharacterSystem* characters = runningCharacterSystem()) characters->killCharacter(victim, killer, cause);
+}
+
+int32_t CollisionHooks::getPelletPower(Kesto::Entity* pellet) {
+    if (!pellet) return -1;
+    if (const PowerUpPelletCpt* up = pellet->getComponent<PowerUpPelletCpt>()) return up->getPowerType();
+    if (const PowerDownPelletCpt* down = pellet->getComponent<PowerDownPelletCpt>()) return down->getPowerType();
+    return -1;
 }
