@@ -7,7 +7,9 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/collisions/CollisionTypes.h"
 #include "game/characters/movement/TileGeometry.h"
+#include "game/online/OnlineComponents.h"
 #include "game/rules/BattleMode.h"
+#include "game/rules/GameModeServices.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventPayloads.h"
@@ -122,6 +124,7 @@ protected:
             Entity* p = game.makeLayout(name);
             p->addComponent<TransformCpt>(nullptr, false);
             p->addComponent<PowerUpPelletCpt>(nullptr, false);
+            p->addComponent<PowerUpPelletAIControllerCpt>(nullptr, false);
         }
         for (const char* name : kPowerDownLayouts) {
             Entity* p = game.makeLayout(name);
@@ -136,6 +139,10 @@ protected:
         events.reset();
         PelletServices::install(nullptr);
         BattleMode::install(nullptr);
+        // Tests that install their own match or setup services uninstall them; this covers a
+        // test that stopped early.
+        MatchServices::install(nullptr);
+        GameModeServices::install(nullptr);
     }
 
     // The level starts with the rules as the test set them.
@@ -237,6 +244,8 @@ TEST_F(PelletSystemsTest, TheFirstPowerUpIsAnnouncedOnTheFirstFrameAndAppearsOnA
     EXPECT_EQ(pellet->getComponent<TransformCpt>()->position, tileCenter(tile));
     EXPECT_EQ(idOf(pellet), up->getPendingId());
     EXPECT_TRUE(up->isPelletActive());
+    // Offline the pellet flees under its own controller.
+    EXPECT_NE(pellet->getComponent<PowerUpPelletAIControllerCpt>(), nullptr);
     // No second pellet of the kind while this one is there.
     steps(100);
     EXPECT_EQ(up->getSpawnCount(), 1);
@@ -523,6 +532,61 @@ TEST_F(PelletSystemsTest, APelletPlacedInTheLevelBlocksSpawningOfItsKind) {
     up->release();
     steps(5000 / kFrame + 2);
     EXPECT_EQ(up->getSpawnCount(), 1);
+}
+
+// A battle setup whose glitch the test switches on and off.
+class GlitchSetup : public GameModeServices {
+public:
+    bool isGlitchActive() override { return glitch; }
+    bool glitch = false;
+};
+
+TEST_F(PelletSystemsTest, APowerDownPelletAnnouncedBeforeTheGlitchWaitsWhileItLasts) {
+    rules.initialUp = 1000000;
+    rules.initialDown = 0;
+    GlitchSetup setup;
+    GameModeServices::install(&setup);
+    start();
+    steps(2);
+    EXPECT_EQ(down->getSpawnCount(), 1);
+    setup.glitch = true;
+    steps(50);
+    EXPECT_EQ(pelletOf(*down), nullptr);
+    EXPECT_EQ(down->getAppearTimer(), 2300 - kFrame);
+    setup.glitch = false;
+    EXPECT_EQ(framesUntilPellet(*down), (2300 - kFrame) / kFrame + 1);
+    GameModeServices::install(nullptr);
+}
+
+// An online game in which this device is not the host.
+class OnlineClientMatch : public MatchServices {
+public:
+    bool isOnlineGame() override { return true; }
+};
+
+TEST_F(PelletSystemsTest, OnAClientOnlyTheHostsSpawnEventAnnouncesAPellet) {
+    OnlineClientMatch online;
+    MatchServices::install(&online);
+    ASSERT_FALSE(game.engine->isHostOrOffline());
+    start();
+    steps(30);
+    // The client runs no spawn timer of its own.
+    EXPECT_EQ(up->getSpawnCount(), 0);
+    EXPECT_TRUE(up->isTimerRunning());
+    EXPECT_EQ(up->getSpawnTimer(), 0);
+    // The host's spawn event: announced and created here with the host's network id; the pellet
+    // moves as the host says, not by its own controller.
+    events->postEvent(SpawnPowerPelletEvent<PowerUpPelletSystem>::make(0, PowerPelletSystemBase::packTile({12, 11}), 777,
+                                                                       static_cast<int32_t>(hashOf("battle_powerup_laser"))));
+    EXPECT_EQ(framesUntilPellet(*up), 2300 / kFrame + 1);
+    Entity* pellet = pelletOf(*up);
+    ASSERT_NE(pellet, nullptr);
+    EXPECT_EQ(idOf(pellet), 777);
+    EXPECT_EQ(pellet->getComponent<TransformCpt>()->position, tileCenter({12, 11}));
+    EXPECT_EQ(pellet->getComponent<PowerUpPelletAIControllerCpt>(), nullptr);
+    EXPECT_NE(pellet->getComponent<CharacterReceiverCpt>(), nullptr);
+    game.engine->unloadLevel();
+    MatchServices::install(nullptr);
 }
 
 class SmallLevelPelletTest : public PelletSystemsTest {
