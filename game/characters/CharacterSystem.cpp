@@ -350,6 +350,7 @@ bool CharacterSystem::onPlayerDeath(const PlayerDeathEvent& event) {
     if (isLocalPlayerCharacter(victim)) services.onLocalCharacterEvent();
     services.countDeathAchievements(victim, killer, cause);
     DeadSystem::setDead(victim, true, event.gameClock);
+    if (engine && engine->getWorld().m_powerDownPelletSystem) engine->getWorld().m_powerDownPelletSystem->onPelletKilled(victim, event.cause);
     const bool local = isLocalPlayerCharacter(victim);
     if (victim->getComponent<GhostControllerCpt>()) {
         services.countTutorialGhostKill();

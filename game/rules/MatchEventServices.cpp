@@ -147,3 +147,31 @@ void MatchEventServices::onRespawnGhostEvent(EventMgr&, const RespawnGhostEvent&
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ghostSystem->onRespawnGhost(e);
 }
 void MatchEventServices::onPowerPelletPanicEvent(EventMgr&, const PowerPelletPanicPayload& e) { applyPowerPelletPanic(e); }
+
+namespace {
+PowerPelletSystemBase* runningPelletSystem(PelletKind kind) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return nullptr;
+    GameWorld& world = engine->getWorld();
+    return kind == PelletKind::PowerUp ? static_cast<PowerPelletSystemBase*>(world.m_powerUpPelletSystem)
+                                       : static_cast<PowerPelletSystemBase*>(world.m_powerDownPelletSystem);
+}
+} // namespace
+
+bool MatchEventServices::canAcceptSpawn(EventMgr&, PelletKind kind, const SpawnPowerPelletPayload& e) {
+    PowerPelletSystemBase* system = runningPelletSystem(kind);
+    return system && system->canAcceptSpawn(e);
+}
+
+void MatchEventServices::onSpawnPowerPelletEvent(EventMgr&, PelletKind kind, const SpawnPowerPelletPayload& e) {
+    if (PowerPelletSystemBase* system = runningPelletSystem(kind)) system->onSpawnEvent(e);
+}
+
+bool MatchEventServices::canAcceptEaten(EventMgr&, PelletKind kind, const PowerPelletEatenPayload& e) {
+    PowerPelletSystemBase* system = runningPelletSystem(kind);
+    return system && system->canAcceptEaten(e);
+}
+
+void MatchEventServices::onPowerPelletEatenEvent(EventMgr&, PelletKind kind, const PowerPelletEatenPayload& e) {
+    if (PowerPelletSystemBase* system = runningPelletSystem(kind)) system->onEatenEvent(e);
+}

@@ -44,4 +44,10 @@ public:
     void onPowerPelletPanicEvent(EventMgr& mgr, const PowerPelletPanicPayload& e) override;
     void onSpawnGulpDotsEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) override;
     void onSpawnGlitchEvent(EventMgr& mgr, const SpawnGlitchEvent& e) override;
+    // Pellet events go to the running game's pellet system of their kind; without a running game
+    // they are refused and change nothing.
+    bool canAcceptSpawn(EventMgr& mgr, PelletKind kind, const SpawnPowerPelletPayload& e) override;
+    void onSpawnPowerPelletEvent(EventMgr& mgr, PelletKind kind, const SpawnPowerPelletPayload& e) override;
+    bool canAcceptEaten(EventMgr& mgr, PelletKind kind, const PowerPelletEatenPayload& e) override;
+    void onPowerPelletEatenEvent(EventMgr& mgr, PelletKind kind, const PowerPelletEatenPayload& e) override;
 };

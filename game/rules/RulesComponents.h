@@ -17,28 +17,10 @@
 #include "game/rules/glitch/GlitchwaveCpt.h"
 #include "game/rules/pickups/FruitCpt.h"
 #include "game/rules/pickups/PickableCpt.h"
-#include "game/rules/powers/PowerCptBase.h"
+#include "game/rules/pellets/PowerDownPelletCpt.h"
+#include "game/rules/pellets/PowerUpPelletCpt.h"
 
 #include <vector>
-
-// The two pellets: state whose first flag says the pellet is taken.
-template <class T, class S>
-class PowerPelletCpt : public GameComponent<T, S> {
-public:
-    PowerPelletCpt(Kesto::Entity* entity, const Kesto::ComponentGDBase* gd) : GameComponent<T, S>(entity, gd) {}
-    // False once taken; otherwise true unless the entity is dead.
-    virtual bool isAvailable() const { return !S::taken && !isEntityDead(this->getEntity()); }
-};
-
-struct PowerUpPelletState {
-    bool taken = false;
-    bool spawned = false;
-    // Set while the pellet panics (it runs faster).
-    bool isInPanic = false;
-};
-struct PowerDownPelletState {
-    bool taken = false;
-};
 
 struct LaserState {
     int16_t phase = 0;
@@ -85,10 +67,6 @@ struct StrikeExplosionState {
     float elapsed = 0.0f; // set by the code that starts the explosion
 };
 
-GULPER_COMPONENT_OVER(PowerUpPelletCpt, ::Kesto::ComponentGD<PowerUpPelletCpt>,
-                      PowerPelletCpt<PowerUpPelletCpt, PowerUpPelletState>)
-GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCpt>,
-                      PowerPelletCpt<PowerDownPelletCpt, PowerDownPelletState>)
 GULPER_COMPONENT(LearnLevelCpt)
 GULPER_COMPONENT(BattleLevelCpt)
 GULPER_COMPONENT(MissileCpt)

@@ -14,29 +14,11 @@
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/pickups/FruitSystem.h"
 #include "game/rules/pickups/PickableSystem.h"
+#include "game/rules/pellets/PowerDownPelletSystem.h"
+#include "game/rules/pellets/PowerUpPelletSystem.h"
 
 #include <cstdint>
 #include <vector>
-
-// Common part of the two pellet systems.
-class PowerPelletSystemBase {
-public:
-    virtual ~PowerPelletSystemBase() = default;
-    // Per frame: the elapsed milliseconds.
-    virtual void update(int64_t ms) { (void)ms; }
-    // A power of the pellets' kind ended: the system counts down to its next pellet. The default
-    // only counts the releases.
-    virtual void release() { ++m_releases; }
-    int32_t getReleaseCount() const { return m_releases; }
-
-private:
-    int32_t m_releases = 0;
-};
-template <class C, class S>
-class PowerPelletSystem : public PowerPelletSystemBase, public GameSystem<S> {
-public:
-    PowerPelletSystem(Kesto::World* world, const char* name) : GameSystem<S>(world, name) {}
-};
 
 // A power-up with the framework's steps only: its actor on apply, the framework's end.
 #define GULPER_POWER_UP_SYSTEM(X, C, NAME, LAYOUT)                                      \
@@ -50,8 +32,6 @@ GULPER_POWER_UP_SYSTEM(ElectricFieldSystem, ElectricFieldCpt, "ElectricField Sys
 GULPER_POWER_UP_SYSTEM(LaserSystem, LaserCpt, "Laser System", "Laser")
 GULPER_POWER_UP_SYSTEM(AirStrikeSystem, AirStrikeCpt, "AirStrike System", "AirStrike")
 
-GULPER_SYSTEM_OVER(PowerUpPelletSystem, PowerPelletSystem<PowerUpPelletCpt, PowerUpPelletSystem>)
-GULPER_SYSTEM_OVER(PowerDownPelletSystem, PowerPelletSystem<PowerDownPelletCpt, PowerDownPelletSystem>)
 
 class LearnLevelSystem : public GameSystem<LearnLevelSystem> {
 public:

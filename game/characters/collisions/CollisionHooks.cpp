@@ -4,6 +4,7 @@
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/ghosts/GhostComponents.h"
 #include "game/characters/gulper/GulperCpt.h"
+#include "game/rules/RulesComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 
@@ -45,4 +46,11 @@ float CollisionHooks::getInvincibility(Kesto::Entity* gulper) {
 bool CollisionHooks::isGhostSpawning(Kesto::Entity* ghost) {
     const GhostCpt* g = ghost ? ghost->getComponent<GhostCpt>() : nullptr;
     return g && g->isSpawning;
+}
+
+int32_t CollisionHooks::getPelletPower(Kesto::Entity* pellet) {
+    if (!pellet) return -1;
+    if (const PowerUpPelletCpt* up = pellet->getComponent<PowerUpPelletCpt>()) return up->getPowerType();
+    if (const PowerDownPelletCpt* down = pellet->getComponent<PowerDownPelletCpt>()) return down->getPowerType();
+    return -1;
 }

@@ -43,8 +43,8 @@ public:
     virtual bool getTeleportOffset(Kesto::Entity* character, Kesto::Vector2& offset) { return (void)character, (void)offset, false; }
 
     // --- Pellets and missiles -----------------------------------------------------------------
-    // The power a power pellet's definition gives (power-up or power-down type).
-    virtual int32_t getPelletPower(Kesto::Entity* pellet) { return (void)pellet, -1; }
+    // The power a power pellet's definition gives (power-up or power-down type); -1 for no pellet.
+    virtual int32_t getPelletPower(Kesto::Entity* pellet);
     // The tutorial counts the power-up pellets eaten.
     virtual void onTutorialPowerUpPelletEaten() {}
     virtual void postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {

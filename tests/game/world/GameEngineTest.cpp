@@ -629,9 +629,16 @@ TEST_F(GameEngineTest, AnUnpluggedPadPausesEachFrameExceptInTheArena) {
     match.padsConnected = false;
     game.matchFrame();
     game.matchFrame();
-    ASSERT_EQ(game.events.posted.size() + game.events.dispatched.size(), 2u);
-    const auto& event = game.events.dispatched.empty() ? game.events.posted[0] : game.events.dispatched[0];
-    EXPECT_EQ(event.type, MatchServices::kPauseEventType);
+    // One pause event per frame (the match's other events, such as the pellets' first
+    // announcements, are left out).
+    std::vector<KestoTest::RecordingEventHooks::Posted> pauses;
+    for (const auto* list : {&game.events.dispatched, &game.events.posted}) {
+        for (const auto& e : *list) {
+            if (e.type == MatchServices::kPauseEventType) pauses.push_back(e);
+        }
+    }
+    ASSERT_EQ(pauses.size(), 2u);
+    const auto& event = pauses[0];
     ASSERT_EQ(event.payload.size(), MatchServices::kPauseEventSize);
     EXPECT_EQ(event.payload[4], 1); // the waiting slot
     EXPECT_EQ(event.payload[16], 1); // the pause state

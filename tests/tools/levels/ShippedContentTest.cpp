@@ -68,7 +68,7 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
         "battle_powerdown_muzzle", "Energizer", "ElectricField", "ElectricPlane", "Laser", "AirStrike", "target",
         "explosionblob", "smokeplaneback", "smokeplanefront", "OppositeControls", "SlowDown", "ironballlarge",
         "ironballsmall", "Bait", "targetbait", "Muzzle", "fx_powerup_in_behind", "fx_powerup_in_ground",
-        "fx_powerup_in_front", "fx_gulper_dead", "fx_gulpdot_out", "fx_scared", "fx_gulpdot_in",
+        "fx_powerup_in_front", "fx_powerup_out", "fx_gulper_dead", "fx_gulpdot_out", "fx_scared", "fx_gulpdot_in",
         "fx_energized_in_behind", "fx_energized_in_ground", "fx_energized_loop_ground", "fx_energized_halo",
         "fx_energized_out", "fx_iconPowerDown", "powerdown1_explosion", "gulper_over_smoke_powerdown1",
         "powerdown_cloud_rain", "fx_powerup_time_gained"};
@@ -105,6 +105,19 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
     EXPECT_TRUE(prototype("pos_to_reach")->hasTag(kTagPosToReach));
     EXPECT_TRUE(isWall(prototype("Wall")));
     EXPECT_NE(prototype("fx_scared")->getComponent<AutoKillCpt>(), nullptr);
+    // Each pellet gives the power its name says.
+    const char* const powerUps[] = {"battle_powerup_energizer", "battle_powerup_electroshock", "battle_powerup_laser",
+                                    "battle_powerup_airstrike"};
+    const char* const powerDowns[] = {"battle_powerdown_oppositeControls", "battle_powerdown_slowDown", "battle_powerdown_bait",
+                                      "battle_powerdown_muzzle"};
+    for (int32_t type = 0; type < 4; ++type) {
+        const PowerUpPelletCpt* up = prototype(powerUps[type])->getComponent<PowerUpPelletCpt>();
+        ASSERT_NE(up, nullptr) << powerUps[type];
+        EXPECT_EQ(up->getPowerType(), type) << powerUps[type];
+        const PowerDownPelletCpt* down = prototype(powerDowns[type])->getComponent<PowerDownPelletCpt>();
+        ASSERT_NE(down, nullptr) << powerDowns[type];
+        EXPECT_EQ(down->getPowerType(), type) << powerDowns[type];
+    }
 }
 
 TEST_F(ShippedContent, EveryBattleArenaIsAClosedConnectedSymmetricMaze) {

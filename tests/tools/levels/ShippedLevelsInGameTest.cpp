@@ -98,6 +98,10 @@ TEST_F(ShippedLevelsInGame, ALessonMakesThePlayerAndTheBots) {
     }
     EXPECT_EQ(players, 1);
     EXPECT_EQ(bots, 3);
+    // The level is torn down while the lesson's services still exist (the systems ask the game
+    // mode when the level ends).
+    game.engine->unloadLevel();
+    MatchServices::install(nullptr);
 }
 
 } // namespace

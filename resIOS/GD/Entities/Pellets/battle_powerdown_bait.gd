@@ -19,7 +19,10 @@ GD =
 			staticColl = false,
 			tile = false,
 		},
-		{ __type__ = "PowerDownPelletCptGD" },
+		{
+			__type__ = "PowerDownPelletCptGD",
+			powerDown = 2,
+		},
 		{
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,

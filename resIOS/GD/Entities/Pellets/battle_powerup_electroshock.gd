@@ -24,7 +24,10 @@ GD =
 			__type__ = "MoveStateCptGD",
 			speed = 2.5,
 		},
-		{ __type__ = "PowerUpPelletCptGD" },
+		{
+			__type__ = "PowerUpPelletCptGD",
+			powerUp = 1,
+		},
 		{ __type__ = "PowerUpPelletAIControllerCptGD" },
 		{ __type__ = "EatPowerUpFXCptGD" },
 		{

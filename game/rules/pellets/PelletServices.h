@@ -1,0 +1,62 @@
+#pragma once
+// What the pellet systems ask of the game around them: starting and ending the powers of the
+// title characters, the hazards a pellet must not appear in, the effects, sounds, heads-up
+// display and achievements that follow an eating, and which actors a peer may name for a pellet.
+// The defaults work on the title characters' state directly (the power starts through the power
+// services) and know no hazard, effect or sound; their subsystems install their own.
+
+#include "engine/core/math/Vector2.h"
+
+#include <cstdint>
+
+namespace Kesto {
+class Entity;
+}
+
+class PelletServices {
+public:
+    virtual ~PelletServices() = default;
+
+    // The installed services (the defaults when none is installed).
+    static PelletServices& get();
+    // Installs services (not owned); null restores the defaults.
+    static void install(PelletServices* services);
+
+    // --- Powers of the title characters ---
+    // The title character holds the power of the type: its type is set and the power services
+    // start the power on it.
+    virtual void applyPowerUp(Kesto::Entity* gulper, int32_t type);
+    virtual void applyPowerDown(Kesto::Entity* gulper, int32_t type);
+    // The title character's power-up / power-down ends (type -1, power in play cleared).
+    virtual void endPowerUp(Kesto::Entity* gulper);
+    virtual void endPowerDown(Kesto::Entity* gulper);
+    // The same for every title character of the running game that holds one.
+    virtual void endAllPowerUps();
+    virtual void endAllPowerDowns();
+    // Every character may earn the kill-time bonus of a new power-up again.
+    virtual void rearmKillBonuses() {}
+
+    // --- Hazards (positions in world units, margins in tiles) ---
+    virtual bool isInsideGlitchWithMargin(const Kesto::Vector2& position, float margin) { return (void)position, (void)margin, false; }
+    virtual bool isInAnyBeam(const Kesto::Vector2& position) { return (void)position, false; }
+    virtual bool isInAnyField(const Kesto::Vector2& position, float margin, float extraMargin) {
+        return (void)position, (void)margin, (void)extraMargin, false;
+    }
+    virtual bool isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) { return (void)position, (void)margin, false; }
+
+    // --- Effects, sounds, heads-up display, achievements ---
+    // Plays the level sound of the name ("PowerUpSpawn", "eatPowerup", "energizerLoop", "malusGeneric").
+    virtual void playSound(const char* name) { (void)name; }
+    // The eat effect in the eater's player colour at its position.
+    virtual void spawnEatPowerUpFX(Kesto::Entity* eater) { (void)eater; }
+    // The local player ate a power-up pellet.
+    virtual void countEatenPowerUp() {}
+    virtual void showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot) { (void)playerIndex, (void)type, (void)bot; }
+    // The power-down icon above the eater.
+    virtual void attachPowerDownIcon(Kesto::Entity* eater) { (void)eater; }
+
+    // --- Peers ---
+    // Whether a spawn event from a peer may name the layout: 0 (no pellet) or one of the pellet
+    // layouts of the kind ("battle_powerup_..." or "battle_powerdown_...").
+    virtual bool isPelletActor(bool powerUp, uint32_t layoutHash);
+};
