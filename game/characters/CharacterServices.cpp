@@ -1,6 +1,7 @@
 #include "game/characters/CharacterServices.h"
 
 #include "game/characters/collisions/CollisionHooks.h"
+#include "game/rules/learn/GameStatistics.h"
 
 namespace {
 CharacterServices* g_installed = nullptr;
@@ -15,3 +16,6 @@ void CharacterServices::install(CharacterServices* services) { g_installed = ser
 
 int32_t CharacterServices::getPowerUpType(Kesto::Entity* gulper) { return CollisionHooks::get().getPowerUpType(gulper); }
 float CharacterServices::getInvincibility(Kesto::Entity* gulper) { return CollisionHooks::get().getInvincibility(gulper); }
+
+void CharacterServices::countTutorialGhostKill() { ++GameStatistics::get().ghostsEaten; }
+void CharacterServices::countTutorialDot() { ++GameStatistics::get().gulpDotsEaten; }

@@ -4,6 +4,7 @@
 #include "game/rules/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
+#include "game/rules/learn/GameStatistics.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 #include "game/world/MatchServices.h"
@@ -41,30 +42,22 @@ void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
     GameMode::onPlayerLeft(slot);
 }
 
-void MatchEventServices::onReadingRulesEvent(EventMgr&, const ReadingRulesEvent& e) {
-    PlayerSlots::get().setSlotValue(static_cast<int16_t>(e.slot), e.reading != 0);
-}
 
-void MatchEventServices::onNextGameParamsEvent(EventMgr&, const NextGameParamsEvent& e) {
-    GameMode::reset();
-    PlayerSlots& slots = PlayerSlots::get();
-    slots.nextGame = true;
-    slots.levelIndex = e.levelIndex;
-    int16_t order[4];
-    for (size_t i = 0; i < 4; ++i) order[i] = static_cast<int16_t>(e.playerOrder[i]);
-    GameEngine::setSpawnOrder(order);
-    GameEngine* engine = GameEngine::getInstance();
-    if (engine && engine->isGameStarted()) engine->setNextLevelPending();
-}
 
-void MatchEventServices::onEndGameEvent(EventMgr&, const EndGameEvent& e) {
-    GameMode::onEndGame(e.endKind, e.timeLeft, static_cast<uint16_t>(e.slot));
-}
 
 void MatchEventServices::onCharacterStateEvent(EventMgr&, const CharacterStateEvent& e) { PlayerSlots::get().touchSlot(e.senderSlot); }
 
 void MatchEventServices::onPickableEvent(EventMgr&, const PickableEvent& e) {
     PlayerSlots::get().touchSlot(static_cast<uint16_t>(e.senderSlot));
+    // The tutorial counts the marked positions reached.
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return;
+    Kesto::Entity* pickup = nullptr;
+    if (e.byNetworkId) pickup = engine->findEntityByOnlineId(static_cast<uint32_t>(e.pickup));
+    else if (TiledWorld* tiles = engine->getTiledWorld(); tiles && e.column >= 0 && e.row >= 0 && e.column < tiles->getWidth() &&
+                                                         e.row < tiles->getHeight())
+        pickup = tiles->getTile(e.column, e.row);
+    GameStatistics::get().countPickup(pickup);
 }
 
 bool MatchEventServices::checkPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {

@@ -6,6 +6,8 @@
 #include "engine/reflection/JReflect.h"
 #include "game/world/EditorComponents.h"
 #include "game/world/GameComponent.h"
+#include "game/rules/battle/BattleLevelCpt.h"
+#include "game/rules/learn/LearnLevelCpt.h"
 #include "game/rules/powers/PowerCptBase.h"
 
 #include <vector>
@@ -127,8 +129,6 @@ GULPER_COMPONENT_OVER(PowerUpPelletCpt, ::Kesto::ComponentGD<PowerUpPelletCpt>,
                       PowerPelletCpt<PowerUpPelletCpt, PowerUpPelletState>)
 GULPER_COMPONENT_OVER(PowerDownPelletCpt, ::Kesto::ComponentGD<PowerDownPelletCpt>,
                       PowerPelletCpt<PowerDownPelletCpt, PowerDownPelletState>)
-GULPER_COMPONENT(LearnLevelCpt)
-GULPER_COMPONENT(BattleLevelCpt)
 GULPER_COMPONENT_WITH(FollowerCpt, FollowerState)
 // A wormhole's cell data, kept in the level: the destination cell and the entry direction.
 class WormholeCpt : public GameComponent<WormholeCpt, WormholeState> {

@@ -3,6 +3,9 @@
 // hazard, fruit, pick-ups, the level rules and the outro.
 
 #include "game/rules/RulesComponents.h"
+#include "game/rules/battle/BattleLevelSystem.h"
+#include "game/rules/learn/LearnLevelSystem.h"
+#include "game/rules/outro/IngameOutroSystem.h"
 
 #include <cstdint>
 #include <vector>
@@ -88,17 +91,7 @@ private:
 GULPER_SYSTEM_OVER(PowerUpPelletSystem, PowerPelletSystem<PowerUpPelletCpt, PowerUpPelletSystem>)
 GULPER_SYSTEM_OVER(PowerDownPelletSystem, PowerPelletSystem<PowerDownPelletCpt, PowerDownPelletSystem>)
 
-class LearnLevelSystem : public GameSystem<LearnLevelSystem> {
-public:
-    explicit LearnLevelSystem(Kesto::World* world) : GameSystem<LearnLevelSystem>(world, "LearnLevelSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 
-class BattleLevelSystem : public GameSystem<BattleLevelSystem> {
-public:
-    explicit BattleLevelSystem(Kesto::World* world) : GameSystem<BattleLevelSystem>(world, "BattleLevelSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 
 class PickableSystem : public GameSystem<PickableSystem> {
 public:
@@ -106,9 +99,4 @@ public:
     void update(int64_t ms) { (void)ms; }
 };
 
-class IngameOutroSystem : public GameSystem<IngameOutroSystem> {
-public:
-    explicit IngameOutroSystem(Kesto::World* world) : GameSystem<IngameOutroSystem>(world, "IngameOutroSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 

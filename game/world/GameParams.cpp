@@ -138,6 +138,17 @@ void BattleConfig::reflect(ReflectiveFunctor& f) {
     reflectField(f, glitchwaveApparitionRadius, "glitchwaveApparitionRadius");
     reflectField(f, glitchwaveApparitionSpeed, "glitchwaveApparitionSpeed");
     reflectField(f, gameDurationTimes, "gameDurationTimes");
+    reflectField(f, glitchEnabled, "glitchEnabled");
+    reflectField(f, initialPowerUpTime, "initialPowerUpTime");
+    reflectField(f, initialPowerDownTime, "initialPowerDownTime");
+    reflectField(f, respawnPowerUpTime, "respawnPowerUpTime");
+    reflectField(f, respawnPowerDownTime, "respawnPowerDownTime");
+}
+
+void LearnConfig::reflect(ReflectiveFunctor& f) {
+    reflectField(f, timeLeftWarning, "timeLeftWarning");
+    reflectField(f, maxGulpdotSpeedFactor, "maxGulpdotSpeedFactor");
+    reflectField(f, maxGulpDotsForMaxSpeedFactor, "maxGulpDotsForMaxSpeedFactor");
 }
 
 Config& getConfig() {

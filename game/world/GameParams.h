@@ -126,16 +126,30 @@ struct BattleConfig : Kesto::Reflective {
     float glitchwaveApparitionRadius = 45.0f;
     float glitchwaveApparitionSpeed = 7.0f;
     std::vector<int32_t> gameDurationTimes{120000};
+    // The battle rules: the glitch zone comes up during a battle, and the pellets' timings.
+    bool glitchEnabled = false;
+    int32_t initialPowerUpTime = 10000;
+    int32_t initialPowerDownTime = 10000;
+    int32_t respawnPowerUpTime = 10000;
+    int32_t respawnPowerDownTime = 10000;
     // Not in the file.
     bool fruitEnabled = true;
+    // A battle ends with the last one standing; dots refill during a battle.
+    bool m_lastStandingEnabled = true;
+    bool m_dotRefillEnabled = true;
 };
 
-// The tutorial configuration ("Config/Game/LearnConfig.lua", table "params"); the tutorial
-// rules add its keys.
+// The tutorial configuration ("Config/Game/LearnConfig.lua", table "params").
 struct LearnConfig : Kesto::Reflective {
     KESTO_REFLECTIVE_CLASS();
 
-    void reflect(Kesto::ReflectiveFunctor& f) { (void)f; }
+    void reflect(Kesto::ReflectiveFunctor& f);
+
+    // Ms left below which the lesson timer is in its warning state.
+    int32_t timeLeftWarning = 10000;
+    // The tutorial's dot speed factor and the carried dots that give it.
+    float maxGulpdotSpeedFactor = 1.5f;
+    int32_t maxGulpDotsForMaxSpeedFactor = 50;
 };
 
 Config& getConfig();
