@@ -294,6 +294,10 @@ TEST_F(BattleRulesTest, ActorsOfCharactersAndPowers) {
     EXPECT_EQ(rules.getPlayerActor(0, false, true), HashedName("battlegulper1").value);
     EXPECT_EQ(rules.getPlayerActor(3, true, true), HashedName("battlegulpbot4").value);
     EXPECT_EQ(rules.getPlayerActor(4, false, false), 0u);
+    // Ids without an actor answer 0 and add nothing to the tables.
+    EXPECT_EQ(BattleRules::getPowerUpActorOf(7), 0u);
+    EXPECT_EQ(BattleRules::getPowerDownActorOf(-1), 0u);
+    EXPECT_EQ(BattleRules::getPowerDownActorOf(3), HashedName("battle_powerdown_muzzle").value);
     NetworkableBattleGameSetupInfo& setup = NetworkableBattleGameSetupInfo::get();
     for (int32_t id = 0; id < 4; ++id) setup.setPowerUp(id, id == 2);
     EXPECT_EQ(rules.getPowerUpActor(), HashedName("battle_powerup_laser").value);

@@ -3,6 +3,7 @@
 
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/Direction.h"
+#include "game/rules/GameMode.h"
 #include "game/rules/RulesSystems.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,16 @@ TEST_F(IngameOutroTest, AShowingWinScreenIsNotToldAgainAndALevelStartResets) {
     game.world().startLevel();
     EXPECT_EQ(outro().getUITimer(), 0);
     EXPECT_EQ(outro().getFreezeTimer(), 0);
+}
+
+TEST_F(IngameOutroTest, AnEndOfGameReachesTheOutroThroughTheGameMode) {
+    resetPlayerRecords();
+    GameMode::onEndGame(GameMode::kResultWinner, -1, 1);
+    EXPECT_TRUE(game.engine->isGameOver());
+    EXPECT_EQ(outro().getUITimer(), 3000);
+    EXPECT_EQ(outro().getFreezeTimer(), 2000);
+    EXPECT_EQ(services.counts.cameraFocuses, 1);
+    resetPlayerRecords();
 }
 
 } // namespace
