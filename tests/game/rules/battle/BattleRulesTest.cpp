@@ -5,6 +5,8 @@
 #include "engine/ecs/EntityGDPreloader.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/rules/GameMode.h"
+#include "game/rules/MatchEventServices.h"
+#include "game/rules/events/EventMgr.h"
 #include "game/rules/RulesSystems.h"
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
@@ -326,6 +328,97 @@ TEST_F(BattleRulesTest, ThePreloadListAccountsForItsWholeWeight) {
     for (const char* name : {"battle_powerup_laser", "battlegulpbot1", "Bait"}) {
         EXPECT_FALSE(std::binary_search(set.begin(), set.end(), HashedName(name).value)) << name;
     }
+}
+
+// The game events as this device handles them, in order, passed on to the match's own handling.
+class LoggingEventServices : public MatchEventServices {
+public:
+    void onGameSetupEvent(EventMgr& mgr, const GameSetupEvent& e) override {
+        log.push_back("setup");
+        MatchEventServices::onGameSetupEvent(mgr, e);
+    }
+    void onNextGameParamsEvent(EventMgr& mgr, const NextGameParamsEvent& e) override {
+        log.push_back("next game");
+        MatchEventServices::onNextGameParamsEvent(mgr, e);
+    }
+    void onSpawnGlitchEvent(EventMgr&, const SpawnGlitchEvent&) override {
+        log.push_back("glitch at " + std::to_string(clock()));
+        glitchActive = true;
+    }
+    void onPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) override {
+        log.push_back("death cause " + std::to_string(e.cause));
+        MatchEventServices::onPlayerDeathEvent(mgr, e);
+    }
+    void onEndGameEvent(EventMgr& mgr, const EndGameEvent& e) override {
+        log.push_back("end kind " + std::to_string(e.endKind) + " slot " + std::to_string(e.slot));
+        MatchEventServices::onEndGameEvent(mgr, e);
+    }
+    static int64_t clock() { return GameEngine::getInstance()->getGameTime(); }
+    std::vector<std::string> log;
+    bool glitchActive = false;
+};
+
+class GlitchAwareServices : public BattleServices {
+public:
+    explicit GlitchAwareServices(const bool& active) : m_active(active) {}
+    bool isGlitchActive() override { return m_active; }
+    // The running game's outro, as the match has it.
+    void startOutro(int32_t winnerSlot) override { GameModeServices::startOutro(winnerSlot); }
+
+private:
+    const bool& m_active;
+};
+
+// Four title characters on the world's frames, with the match's real event manager: the setup and
+// the next game's parameters arrive, the glitch comes past its time, three characters die in it one
+// after the other, the last one wins and the outro freezes everyone and tells the interface.
+TEST_F(BattleRulesTest, AScriptedBattleGoesFromItsSetupToItsWinnerAndOutro) {
+    LoggingEventServices logging;
+    GlitchAwareServices glitch(logging.glitchActive);
+    game.makeLayout("fx_gulper_dead");
+    EventMgr mgr(&game.engine->getOnlineMgr());
+    mgr.setServices(&logging);
+    GameEventHooks::install(&mgr);
+    spawnFour();
+    for (size_t i = 0; i < gulpers.size(); ++i) setEntityGuid(gulpers[i], static_cast<ActorGUID>(500 + i));
+
+    GameSetupEvent setup;
+    setup.gameMode = 0;
+    setup.playerCount = 4;
+    setup.powerUps[0] = setup.powerUps[2] = 1;
+    mgr.postEvent(setup);
+    const uint16_t order[4] = {0, 1, 2, 3};
+    mgr.postEvent(NextGameParamsEvent::make(order, 99, 4, static_cast<int16_t>(rules.getLevelIndex()), false, 0, 0));
+    game.startPlay();
+    int frames = 0;
+    while (!logging.glitchActive && frames < 5000) game.frame(16), ++frames;
+    ASSERT_TRUE(logging.glitchActive);
+    CharacterSystem& characters = *game.world().m_characterSystem;
+    for (size_t victim : {0u, 3u, 1u}) {
+        characters.killCharacter(gulpers[victim], -1, DeathCause::Glitch);
+        game.frames(10);
+    }
+    game.frames(3);
+    ASSERT_TRUE(game.engine->isGameOver());
+    GameEventHooks::install(&game.events);
+
+    ASSERT_EQ(logging.log.size(), 7u);
+    EXPECT_EQ(logging.log[0], "setup");
+    EXPECT_EQ(logging.log[1], "next game");
+    EXPECT_EQ(logging.log[2].rfind("glitch at ", 0), 0u);
+    EXPECT_GT(std::stoll(logging.log[2].substr(10)), 57857);
+    for (size_t i = 3; i < 6; ++i) EXPECT_EQ(logging.log[i], "death cause 1");
+    EXPECT_EQ(logging.log[6], "end kind 0 slot 2");
+    EXPECT_EQ(NetworkableBattleGameSetupInfo::get().getPowerUps(), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(PlayerSlots::get()[2].roundsWon, 1);
+    // The outro: frozen at 2000 ms after the end, the interface told at 3000 ms.
+    IngameOutroSystem& outro = *game.world().m_ingameOutroSystem;
+    EXPECT_GT(outro.getFreezeTimer(), 0);
+    while (outro.getFreezeTimer() > 0) game.frame(16);
+    EXPECT_TRUE(gulpers[2]->getComponent<CharacterCpt>()->isEjected);
+    EXPECT_EQ(glitch.counts.lessonOvers, 0);
+    while (outro.getUITimer() > 0) game.frame(16);
+    EXPECT_EQ(glitch.counts.lessonOvers, 1);
 }
 
 } // namespace
