@@ -215,3 +215,50 @@ TEST_F(SetupFlowEventsTest, MatchmakingOverIsDroppedWhileTheArenaMenuIsClosed) {
 }
 
 } // namespace
+
+#include "EventTestSupport.h"
+
+namespace {
+
+class EndRecordingServices : public EventTest::RecordingServices {
+public:
+    void onEndGameEvent(EventMgr&, const EndGameEvent& e) override { ends.push_back(e); }
+    void onNextGameParamsEvent(EventMgr&, const NextGameParamsEvent& e) override { nextGames.push_back(e); }
+    std::vector<EndGameEvent> ends;
+    std::vector<NextGameParamsEvent> nextGames;
+};
+
+TEST(SetupFlowOverTheWire, TheHostsEndReachesTheClientWithItsWinnerAndBadFieldsAreDroppedOnReceipt) {
+    registerEventTypes();
+    constexpr int16_t H = 0, A = 1;
+    LoopbackSession session({H, A}, H);
+    EndRecordingServices host, client;
+    session.setServices(H, &host);
+    session.setServices(A, &client);
+
+    session.activate(H);
+    session.events(H).postEvent(EndGameEvent::make(0, -1, 2));
+    const uint16_t order[4] = {0, 1, 2, 3};
+    session.events(H).postEvent(NextGameParamsEvent::make(order, 5, 4, 30, true, 0, 0));
+    testing::internal::CaptureStdout();
+    session.updateAll();
+    session.updateAll();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(host.ends.size(), 1u);
+    ASSERT_EQ(client.ends.size(), 1u);
+    EXPECT_EQ(client.ends[0].slot, host.ends[0].slot);
+    EXPECT_EQ(client.ends[0].endKind, 0);
+    // The level index 30 is refused on receipt: the client never handles it.
+    EXPECT_TRUE(client.nextGames.empty());
+
+    // A client's end of game with a slot out of range is neither handled nor relayed by the host.
+    session.activate(A);
+    session.events(A).postEvent(EndGameEvent::make(1, -1, 9));
+    testing::internal::CaptureStdout();
+    session.updateAll();
+    session.updateAll();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(host.ends.size(), 1u);
+}
+
+} // namespace
