@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-namespace Kesto {
-class Entity;
-}
-
 class GameModeServices {
 public:
     // The current battle setup as the defaults keep it.
