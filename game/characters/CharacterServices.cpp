@@ -8,6 +8,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/learn/GameStatistics.h"
 
 namespace {
 CharacterServices* g_installed = nullptr;
@@ -109,3 +110,6 @@ Kesto::Entity* CharacterServices::spawnSuccessorGhost(Kesto::Entity* ghost, cons
 }
 
 bool CharacterServices::isGlitchActive() { return GlitchwaveSystem::isGlitchActiveInWorld(); }
+
+void CharacterServices::countTutorialGhostKill() { ++GameStatistics::get().ghostsEaten; }
+void CharacterServices::countTutorialDot() { ++GameStatistics::get().gulpDotsEaten; }

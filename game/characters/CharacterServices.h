@@ -79,8 +79,9 @@ public:
     virtual void countDeathAchievements(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
         (void)victim, (void)killer, (void)cause;
     }
-    virtual void countTutorialGhostKill() {}
-    virtual void countTutorialDot() {}
+    // The game statistics the tutorial's goals read.
+    virtual void countTutorialGhostKill();
+    virtual void countTutorialDot();
     virtual void countHunger(bool fedUp) { (void)fedUp; }
     // Title-character sounds and the power-down panel.
     virtual void playEnergized3Sec() {}

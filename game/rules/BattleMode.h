@@ -35,6 +35,8 @@ public:
     virtual int32_t getInitialPowerDownTime() { return 0; }
     virtual int32_t getRespawnPowerUpTime() { return 0; }
     virtual int32_t getRespawnPowerDownTime() { return 0; }
+    // Dots refill during a battle (the battle configuration's flag).
+    virtual bool areDotsRespawning();
     // The battle configuration's maxGulpdotSpeedFactor and maxGulpDots.
     virtual float getMaxDotSpeedFactor();
     virtual int32_t getMaxDots();

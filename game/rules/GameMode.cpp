@@ -38,6 +38,7 @@ void BattleMode::install(BattleMode* rules) { s_battle = rules; }
 
 float BattleMode::getMaxDotSpeedFactor() { return getBattleConfig().maxGulpdotSpeedFactor; }
 int32_t BattleMode::getMaxDots() { return getBattleConfig().maxGulpDots; }
+bool BattleMode::areDotsRespawning() { return getBattleConfig().m_dotRefillEnabled; }
 
 uint32_t BattleMode::getPlayerActor(int32_t slot, bool isBot, bool nonArena) {
     (void)isBot, (void)nonArena;
@@ -129,6 +130,14 @@ bool GameMode::isFruitEnabled() {
     switch (getMode()) {
     case kBattle: return getBattleConfig().fruitEnabled;
     case kLearn: return LearnMode::get().isFruitEnabled();
+    default: return true;
+    }
+}
+
+bool GameMode::areDotsRespawning() {
+    switch (getMode()) {
+    case kBattle: return BattleMode::get().areDotsRespawning();
+    case kLearn: return LearnMode::get().areDotsRespawning();
     default: return true;
     }
 }

@@ -41,6 +41,8 @@ public:
     static bool arePowerUpsEnabled();
     static bool arePowerDownsEnabled();
     static bool isFruitEnabled();
+    // Eaten gulp-dots come back (any other mode: true).
+    static bool areDotsRespawning();
     static bool isOtherMode();
     static bool areGhostsAllowed();
     static uint32_t getPowerUpActor();

@@ -23,6 +23,17 @@ public:
         int32_t skinSaves = 0;
         int32_t leagueSaves = 0;
         int32_t progressionSaves = 0;
+        int32_t winnerSounds = 0;
+        int32_t cameraFocuses = 0;
+        int32_t musicStops = 0;
+        int32_t lessonOvers = 0;
+        int32_t playStarts = 0;
+        int32_t heartBeats = 0;
+    };
+    // The saved progression's tutorial flags.
+    struct Progression {
+        bool m_hasTriedOutTutorial = false;
+        bool m_hasCompletedTutorial = false;
     };
 
     virtual ~GameModeServices() = default;
@@ -56,7 +67,8 @@ public:
     virtual void onRoundWon(int32_t roundsWon) { (void)roundsWon; }
     // The winner's rounds won, 0 when nobody won.
     virtual void onRoundNotWon(int32_t roundsWon) { (void)roundsWon; }
-    virtual void startOutro(int32_t winnerSlot) { (void)winnerSlot; }
+    // The running game's end-of-game outro on the player's title character (-1: none).
+    virtual void startOutro(int32_t winnerSlot);
     // The setup menu of the game kind and the win screen learn that a slot left; the battle
     // heads-up display refreshes its round labels.
     virtual void onPlayerDisconnected(int32_t gameKind, int32_t slot) { (void)gameKind, (void)slot; }
@@ -64,7 +76,40 @@ public:
     // --- Cube skin ---
     virtual void pickNextSkinVariant() {}
 
+    // --- Title characters and the glitch, as the battle and tutorial rules ask of them ---
+    // Players still in the game: title characters without DeadCpt (those spawned this frame
+    // included) and the player ghosts that will come back (none by default).
+    virtual int32_t countPlayersInGame();
+    // Title characters without DeadCpt.
+    virtual int32_t countAliveGulpers();
+    // The glitch zone's clock (ms since its start; negative before it).
+    virtual void setGlitchClock(int64_t clock) { glitchClock = clock; }
+
+    // --- Presentation of the end of a game and of the tutorial ---
+    virtual void playWinnerSound() { ++counts.winnerSounds; }
+    virtual void playPlayStart() { ++counts.playStarts; }
+    virtual void focusCameraOn(float x, float y) { ++counts.cameraFocuses, lastFocusX = x, lastFocusY = y; }
+    virtual void stopMusic() { ++counts.musicStops; }
+    // The win screen (battle) or the lesson result (tutorial) is not showing.
+    virtual bool isWinScreenStopped() { return true; }
+    // Battle: starts the win screen; tutorial: shows the lesson's result.
+    virtual void onLessonOver() { ++counts.lessonOvers; }
+    // The tutorial HUD's timer warning animation.
+    virtual void setLessonTimerWarning(bool warning) { lessonTimerWarning = warning; }
+    // The music crossed a beat since the last call.
+    virtual bool hasMusicBeatElapsed() { return false; }
+    virtual void spawnHeartBeatFX(float x, float y) { (void)x, (void)y, ++counts.heartBeats; }
+    // The saved progression (the player data keeps it; the default keeps it here).
+    virtual Progression& progression() { return m_progression; }
+
     BattleSetup setup;
     Counts counts;
     bool weeklyGiftMenuSeen = false;
+    int64_t glitchClock = 0;
+    float lastFocusX = 0.0f;
+    float lastFocusY = 0.0f;
+    bool lessonTimerWarning = false;
+
+protected:
+    Progression m_progression;
 };

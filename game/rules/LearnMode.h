@@ -34,6 +34,8 @@ public:
     // The current lesson's power-up and fruit flags.
     virtual bool arePowerUpsEnabled() { return true; }
     virtual bool isFruitEnabled() { return true; }
+    // The current lesson's dot refill.
+    virtual bool areDotsRespawning() { return true; }
     // The tutorial's choice of the cube skin's variant.
     virtual void pickSkinVariant() {}
     // The last saved progress of a lesson: the tutorial's "lesson passed" flag is saved when the

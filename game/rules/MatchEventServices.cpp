@@ -9,6 +9,7 @@
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
+#include "game/rules/learn/GameStatistics.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameWorld.h"
@@ -69,25 +70,8 @@ void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
     GameMode::onPlayerLeft(slot, deathTime);
 }
 
-void MatchEventServices::onReadingRulesEvent(EventMgr&, const ReadingRulesEvent& e) {
-    PlayerSlots::get().setSlotValue(static_cast<int16_t>(e.slot), e.reading != 0);
-}
 
-void MatchEventServices::onNextGameParamsEvent(EventMgr&, const NextGameParamsEvent& e) {
-    GameMode::reset();
-    PlayerSlots& slots = PlayerSlots::get();
-    slots.nextGame = true;
-    slots.levelIndex = e.levelIndex;
-    int16_t order[4];
-    for (size_t i = 0; i < 4; ++i) order[i] = static_cast<int16_t>(e.playerOrder[i]);
-    GameEngine::setSpawnOrder(order);
-    GameEngine* engine = GameEngine::getInstance();
-    if (engine && engine->isGameStarted()) engine->setNextLevelPending();
-}
 
-void MatchEventServices::onEndGameEvent(EventMgr&, const EndGameEvent& e) {
-    GameMode::onEndGame(e.endKind, e.timeLeft, static_cast<uint16_t>(e.slot));
-}
 
 void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     if (!startedGame()) return;
@@ -98,6 +82,13 @@ void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) 
     GameEngine* engine = startedGame();
     if (!engine) return;
     touchSender(mgr, e.senderSlot);
+    // The tutorial counts the marked positions reached (before the pick-up goes).
+    Kesto::Entity* pickup = nullptr;
+    if (e.byNetworkId) pickup = engine->findEntityByOnlineId(static_cast<uint32_t>(e.pickup));
+    else if (TiledWorld* tiles = engine->getTiledWorld(); tiles && e.column >= 0 && e.row >= 0 && e.column < tiles->getWidth() &&
+                                                         e.row < tiles->getHeight())
+        pickup = tiles->getTile(e.column, e.row);
+    GameStatistics::get().countPickup(pickup);
     engine->getWorld().m_pickableSystem->onPickableEvent(e);
 }
 

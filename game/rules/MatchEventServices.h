@@ -8,8 +8,24 @@
 
 #include "game/rules/events/EventServices.h"
 
+#include <string>
+
 class MatchEventServices : public EventServices {
 public:
+    // What the game-flow events leave for the meta state: the next game's seed, level path, skin
+    // variant and player order, and how often the match was started or the game end was shown.
+    struct MatchSession {
+        int32_t matchSeed = 0;
+        std::string nextLevelName;
+        uint32_t skinVariant[2] = {};
+        uint16_t playerOrder[4] = {0, 1, 2, 3};
+        int32_t matchStarts = 0;
+        int32_t rulesReveals = 0;
+        int32_t gameStartsReceived = 0;
+        int32_t endOfGameShown = 0;
+        int32_t setupRefreshes = 0;
+    };
+
     // The process-wide instance the game application installs on its event manager.
     static MatchEventServices& get();
 
@@ -23,9 +39,23 @@ public:
     void setSlotValue(int32_t slot, uint8_t value) override;
     void onPlayerLeft(int32_t slot, int64_t deathTime) override;
 
+    // Setup and game flow (game/rules/events/SetupFlowEvents.cpp). Each refuses, with a log
+    // line, a payload whose fields are out of range (the checks of checkEvent).
+    void onPauseEvent(EventMgr& mgr, const PauseEvent& e) override;
     void onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEvent& e) override;
+    void onPlayerReadyEvent(EventMgr& mgr, const PlayerReadyEvent& e) override;
+    void onGameSetupEvent(EventMgr& mgr, const GameSetupEvent& e) override;
+    void onArenaMatchmakingOverEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e) override;
     void onNextGameParamsEvent(EventMgr& mgr, const NextGameParamsEvent& e) override;
     void onEndGameEvent(EventMgr& mgr, const EndGameEvent& e) override;
+
+    // The battle-arena setup menu is open (it is a menu of its own; none here).
+    virtual bool isArenaSetupMenuActive() { return false; }
+    virtual void showMatchReady() {}
+    // The setup menu of the game kind learns that the setup changed.
+    virtual void onSetupChanged(int32_t gameKind) { (void)gameKind, ++session.setupRefreshes; }
+
+    MatchSession session;
     // Character states and pick-ups are messages from their sender: its slot is touched (and the
     // heartbeat re-armed when the sender is this device's player).
     void onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;

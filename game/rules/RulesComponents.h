@@ -19,6 +19,8 @@
 #include "game/rules/pickups/PickableCpt.h"
 #include "game/rules/pellets/PowerDownPelletCpt.h"
 #include "game/rules/pellets/PowerUpPelletCpt.h"
+#include "game/rules/battle/BattleLevelCpt.h"
+#include "game/rules/learn/LearnLevelCpt.h"
 
 #include <vector>
 
@@ -67,8 +69,6 @@ struct StrikeExplosionState {
     float elapsed = 0.0f; // set by the code that starts the explosion
 };
 
-GULPER_COMPONENT(LearnLevelCpt)
-GULPER_COMPONENT(BattleLevelCpt)
 GULPER_COMPONENT(MissileCpt)
 // A power-up whose definition has no keys of its own yet: the kill bonuses and the timing record.
 #define GULPER_POWER_UP(X, TYPE, S)                                                          \

@@ -16,6 +16,9 @@
 #include "game/rules/pickups/PickableSystem.h"
 #include "game/rules/pellets/PowerDownPelletSystem.h"
 #include "game/rules/pellets/PowerUpPelletSystem.h"
+#include "game/rules/battle/BattleLevelSystem.h"
+#include "game/rules/learn/LearnLevelSystem.h"
+#include "game/rules/outro/IngameOutroSystem.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,21 +36,6 @@ GULPER_POWER_UP_SYSTEM(LaserSystem, LaserCpt, "Laser System", "Laser")
 GULPER_POWER_UP_SYSTEM(AirStrikeSystem, AirStrikeCpt, "AirStrike System", "AirStrike")
 
 
-class LearnLevelSystem : public GameSystem<LearnLevelSystem> {
-public:
-    explicit LearnLevelSystem(Kesto::World* world) : GameSystem<LearnLevelSystem>(world, "LearnLevelSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 
-class BattleLevelSystem : public GameSystem<BattleLevelSystem> {
-public:
-    explicit BattleLevelSystem(Kesto::World* world) : GameSystem<BattleLevelSystem>(world, "BattleLevelSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 
-class IngameOutroSystem : public GameSystem<IngameOutroSystem> {
-public:
-    explicit IngameOutroSystem(Kesto::World* world) : GameSystem<IngameOutroSystem>(world, "IngameOutroSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
 

@@ -2,6 +2,8 @@
 
 #include "engine/audio/SoundClassesSet.h"
 #include "game/rules/MatchEventServices.h"
+#include "game/rules/battle/BattleRules.h"
+#include "game/rules/learn/LearnRules.h"
 #include "game/rules/events/EventMgr.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/input/InputCodes.h"
@@ -76,6 +78,8 @@ GAMEApplication::GAMEApplication() : IPApplication(true) {
 }
 
 GAMEApplication::~GAMEApplication() {
+    if (&BattleMode::get() == &BattleRules::instance()) BattleMode::install(nullptr);
+    if (&LearnMode::get() == &LearnRules::instance()) LearnMode::install(nullptr);
     if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) players->removeDataListener(this);
     if (Graphic* current = Graphic::getCurrent(); current && current->getSpriteBatcher() == m_spriteBatcher.get()) {
         Graphic::setSpriteBatcher(current, nullptr);
@@ -119,6 +123,9 @@ void GAMEApplication::init() {
     if (!EventMgr::getInstance()) m_eventMgr = std::make_unique<EventMgr>();
     // The network events keep the player slots and reach the game mode.
     EventMgr::getInstance()->setServices(&MatchEventServices::get());
+    // The battle and tutorial rules answer the game mode's questions.
+    BattleMode::install(&BattleRules::instance());
+    LearnMode::install(&LearnRules::instance());
     services.loadUserData();
     step(10, "level game data");
     Global_GD::get().load();

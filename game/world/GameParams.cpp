@@ -216,6 +216,12 @@ int32_t BattleConfig::getGameDuration(int32_t index) const {
     return gameDurationTimes[static_cast<size_t>(index)];
 }
 
+void LearnConfig::reflect(ReflectiveFunctor& f) {
+    reflectField(f, timeLeftWarning, "timeLeftWarning");
+    reflectField(f, maxGulpdotSpeedFactor, "maxGulpdotSpeedFactor");
+    reflectField(f, maxGulpDotsForMaxSpeedFactor, "maxGulpDotsForMaxSpeedFactor");
+}
+
 Config& getConfig() {
     static Config config;
     return config;

@@ -144,12 +144,17 @@ struct BattleConfig : Kesto::Reflective {
     bool fruitEnabled = true;
 };
 
-// The tutorial configuration ("Config/Game/LearnConfig.lua", table "params"); the tutorial
-// rules add its keys.
+// The tutorial configuration ("Config/Game/LearnConfig.lua", table "params").
 struct LearnConfig : Kesto::Reflective {
     KESTO_REFLECTIVE_CLASS();
 
-    void reflect(Kesto::ReflectiveFunctor& f) { (void)f; }
+    void reflect(Kesto::ReflectiveFunctor& f);
+
+    // Ms left below which the lesson timer is in its warning state.
+    int32_t timeLeftWarning = 10000;
+    // The tutorial's dot speed factor and the carried dots that give it.
+    float maxGulpdotSpeedFactor = 1.5f;
+    int32_t maxGulpDotsForMaxSpeedFactor = 50;
 };
 
 Config& getConfig();

@@ -4,6 +4,7 @@
 #include "game/characters/PlayerServices.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
+#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 
@@ -20,10 +21,15 @@ MatchServices& MatchServices::get() {
 
 void MatchServices::install(MatchServices* services) { s_installed = services; }
 
+int32_t MatchServices::getGameMode() { return NetworkableBattleGameSetupInfo::get().gameMode; }
+int32_t MatchServices::getGameDurationTimer() { return NetworkableBattleGameSetupInfo::get().battle.gameDurationTimer; }
+
 bool MatchServices::areGhostsAllowed() { return GameMode::areGhostsAllowed(); }
 bool MatchServices::isHurryUp() { return GameMode::isHurryUp(); }
 
 void MatchServices::onLevelLoad(GameEngine& engine, int32_t restart) { GameMode::onLevelLoad(engine, restart); }
+
+void MatchServices::afterInstantiation(GameEngine& engine) { GameMode::createLevelEntity(engine, true); }
 
 void MatchServices::createPlayers(GameEngine& engine) { engine.createPlayers(); }
 

@@ -28,19 +28,21 @@ public:
     static void install(MatchServices* services);
 
     // Game mode.
-    virtual int32_t getGameMode() { return kModeBattle; }
+    // The session setup's game mode (a battle until a setup says otherwise).
+    virtual int32_t getGameMode();
     virtual bool areGhostsAllowed();
     // The current mode's level is in its hurry-up phase.
     virtual bool isHurryUp();
     // The game mode's level load.
     virtual void onLevelLoad(GameEngine& engine, int32_t restart);
-    virtual void afterInstantiation(GameEngine& engine) { (void)engine; }
+    // After the level's cells are laid out: the game mode's level entity.
+    virtual void afterInstantiation(GameEngine& engine);
 
     // Match setup and players.
     virtual bool isOnlineGame() { return false; }
     virtual int32_t getGameKind() { return 0; }
     // Index into the battle configuration's game durations.
-    virtual int32_t getGameDurationTimer() { return 0; }
+    virtual int32_t getGameDurationTimer();
     // The title characters of the slots (the engine's own creation of the players).
     virtual void createPlayers(GameEngine& engine);
     // The first slot waiting for its player, or -1 (the player slots' answer).

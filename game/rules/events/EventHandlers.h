@@ -26,7 +26,14 @@ void handleEvent(EventMgr& mgr, const FPSEvent& e);
 void handleEvent(EventMgr& mgr, const CheatChangeSpeedEvent& e);
 void handleEvent(EventMgr& mgr, const StartSessionEvent& e);
 
-// Setup and game-flow events.
+// Setup and game-flow events. A peer's setup with a game mode other than 0 or 1, a player count
+// outside 1 to 4 or a duration index the battle configuration does not have, next-game
+// parameters with a player count outside 1 to 4 or a level index outside 0 to 21, and an end of
+// game with a kind outside 0 to 2 or (kinds 0 and 1) a slot outside -1 to 3 are refused.
+bool checkEvent(EventMgr& mgr, const GameSetupEvent& e);
+bool checkEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e);
+bool checkEvent(EventMgr& mgr, const NextGameParamsEvent& e);
+bool checkEvent(EventMgr& mgr, const EndGameEvent& e);
 void handleEvent(EventMgr& mgr, const PauseEvent& e);
 void handleEvent(EventMgr& mgr, const ReadingRulesEvent& e);
 void handleEvent(EventMgr& mgr, const PlayerReadyEvent& e);

@@ -246,6 +246,7 @@ TEST_F(GameModeTest, EndOfGameByResult) {
 
 TEST_F(GameModeTest, AnEndOfGameEventReachesTheModeWithItsWinnerSlot) {
     slots()[1].connectionState = PlayerSlot::kConnected;
+    game.startPlay();
     EventMgr mgr(&game.engine->getOnlineMgr());
     MatchEventServices::get().onEndGameEvent(mgr, EndGameEvent::make(0, 7, 1));
     EXPECT_EQ(slots()[1].roundsWon, 1);

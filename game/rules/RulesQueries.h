@@ -1,0 +1,28 @@
+#pragma once
+// Questions the battle, tutorial and outro rules ask about the title characters of the running
+// game: who is still alive, who is still in the game, which character belongs to a player. All
+// answer "none" (0 or null) without a running game engine. Title characters are walked in the
+// order of the character system's filter.
+
+#include <cstdint>
+#include <functional>
+
+namespace Kesto {
+class Entity;
+}
+
+// Calls f for every title character (GulperCpt) of the character filter, in filter order.
+void forEachTitleCharacter(const std::function<void(Kesto::Entity*)>& f);
+// Title characters without DeadCpt.
+int32_t countAliveTitleCharacters();
+// Title characters without DeadCpt, those spawned this frame and not yet activated included.
+int32_t countTitleCharactersInGame();
+// The first title character whose player index is the slot; null for -1 or when none.
+Kesto::Entity* findGulperOfPlayer(int32_t slot);
+// The first title character of the filter without DeadCpt, or null.
+Kesto::Entity* findFirstLivingGulper();
+// The character (title character or ghost) steered by a local player with the lowest player
+// index, the earlier one on a tie; null when there is none (the tutorial's player).
+Kesto::Entity* findLowestPlayerGulper();
+// The player index of the entity's GulperCpt; -1 without one.
+int32_t getGulperPlayerIndex(const Kesto::Entity* entity);
