@@ -186,9 +186,11 @@ void GhostSystem::respawnCharacter(Entity* entity, const Vector2& position) {
             if (effect && engine) engine->destroyActor(effect);
             return;
         }
-        if (effect && children) {
-            children->addChild(ghost, CharParticlesSystem::getChildName(), effect);
+        if (effect && children && children->addChild(ghost, CharParticlesSystem::getChildName(), effect)) {
             CharParticlesSystem::startRespawn(effect);
+        } else if (effect && engine) {
+            // The ghost already has an effect of that template: this one would stay behind unowned.
+            engine->destroyActor(effect);
         }
         stopFor(ghost, kSpawnStopMs);
         if (engine) engine->destroyActor(entity);
