@@ -45,11 +45,11 @@ struct Scene {
             Entity* e = maze.spawn("bot", corners[n][0], corners[n][1], NONE, true);
             e->addComponent<GulperAIControllerCpt>()->playerIndex = n + 1;
             bots.push_back(e);
-            source<GhostCpt>(13.5f + static_cast<float>(n), 15.5f);
+            source<GhostCpt>(game, 13.5f + static_cast<float>(n), 15.5f);
         }
-        for (int32_t i = 0; i < 16; ++i) source<PickableCpt>(1.5f + static_cast<float>(i), 3.5f + static_cast<float>(i));
-        source<PowerDownPelletCpt>(9.5f, 9.5f);
-        pellet = source<PowerUpPelletCpt>(13.5f, 13.5f);
+        for (int32_t i = 0; i < 16; ++i) source<PickableCpt>(game, 1.5f + static_cast<float>(i), 3.5f + static_cast<float>(i));
+        source<PowerDownPelletCpt>(game, 9.5f, 9.5f);
+        pellet = source<PowerUpPelletCpt>(game, 13.5f, 13.5f);
         pellet->addComponent<DirectionCpt>()->motion = Vector2(1, 0);
         pellet->addComponent<PowerUpPelletAIControllerCpt>();
         maze.start();

@@ -6,6 +6,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventServices.h"
+#include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/WorldComponents.h"
 
@@ -107,4 +108,4 @@ int32_t BotServices::getFirstTo() { return EventServices::getDefault().state().b
 
 int32_t BotServices::getBattleDifficulty() { return MovementServices::get().getBattleDifficulty(); }
 
-std::string BotServices::getPlayerName(int32_t slot) { return PlayerSlots::isSlot(slot) ? PlayerSlots::get()[slot].name : std::string(); }
+std::string BotServices::getPlayerName(int32_t slot) { return GameEngine::getPlayerName(slot); }

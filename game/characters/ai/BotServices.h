@@ -58,6 +58,7 @@ public:
     virtual int32_t getFirstTo();
     // The battle setup's difficulty (0 easy, 1 medium, 2 hard).
     virtual int32_t getBattleDifficulty();
-    // The display name of the player slot ("" for a slot outside 0 to 3).
+    // The display name of the player slot in the game engine's player table ("" for a slot
+    // outside 0 to 3).
     virtual std::string getPlayerName(int32_t slot);
 };

@@ -1,0 +1,55 @@
+#include "game/characters/ai/BotServices.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/rules/RulesComponents.h"
+#include "game/world/GameEngine.h"
+#include "game/world/WorldComponents.h"
+#include "support/GameTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+using namespace Kesto;
+
+namespace {
+
+TEST(BotServicesTest, DefaultsReadTheGameTablesAndPowerComponents) {
+    KestoTest::GameTestWorld game;
+    BotServices services;
+    GameEngine::setPlayerName(1, "Zed");
+    EXPECT_EQ(services.getPlayerName(1), "Zed");
+    EXPECT_EQ(services.getPlayerName(-2), "");
+    EXPECT_EQ(services.getPlayerName(4), "");
+    PlayerSlots::get()[3].roundsWon = 2;
+    EXPECT_EQ(services.getPlayerWins(3), 2);
+    EXPECT_EQ(services.getPlayerWins(4), 0);
+    EXPECT_EQ(services.getPlayerWins(-1), 0);
+    PlayerSlots::get()[3].roundsWon = 0;
+
+    Entity* holder = game.world().createEntity(false);
+    GulperCpt* gulper = holder->addComponent<GulperCpt>();
+    Entity* power = game.world().createEntity(false);
+    LaserCpt* laser = power->addComponent<LaserCpt>();
+    EXPECT_EQ(services.getPowerHolder(power), nullptr);
+    laser->holder = holder;
+    EXPECT_EQ(services.getPowerHolder(power), holder);
+    EXPECT_EQ(services.getLaserBeamDistance(power, Vector2(0.5f, 0.5f)), FLT_MAX);
+    laser->beamCells = {Vector2(3, 0), Vector2(1, 4)};
+    EXPECT_FLOAT_EQ(services.getLaserBeamDistance(power, Vector2(0.5f, 0.5f)), 3.0f);
+    gulper->powerPhase = 0;
+    EXPECT_FALSE(services.isLaserCharged(power));
+    gulper->powerPhase = 1;
+    EXPECT_TRUE(services.isLaserCharged(power));
+
+    // Ghosts are lethal unless dead or a power-down pellet's.
+    Entity* ghost = game.world().createEntity(false);
+    ghost->addComponent<GhostCpt>();
+    EXPECT_TRUE(services.isLethalGhost(ghost));
+    ghost->addComponent<PowerDownPelletCpt>();
+    EXPECT_FALSE(services.isLethalGhost(ghost));
+    EXPECT_FALSE(services.isLethalGhost(nullptr));
+    EXPECT_EQ(&BotServices::get(), &BotServices::get());
+}
+
+} // namespace
