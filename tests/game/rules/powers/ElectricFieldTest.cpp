@@ -183,7 +183,11 @@ TEST_F(FieldWorld, AnAppearingOfNoLengthSuspendsForOneFrame) {
     ElectricFieldCpt* field = startField();
     ASSERT_NE(field, nullptr);
     setPhase(1, 0);
+    // A frame of no time shows the appearing whole, not 0 / 0.
     holder->getComponent<MoveStateCpt>()->teleported = true;
+    fields().update(0);
+    EXPECT_EQ(field->shownPhase, 0);
+    EXPECT_FLOAT_EQ(field->shownProgress, 1.0f);
     fields().update(16);
     holder->getComponent<MoveStateCpt>()->teleported = false;
     EXPECT_FALSE(field->active);
