@@ -10,6 +10,9 @@
 #include "game/rules/maze/FollowerCpt.h"
 #include "game/rules/maze/WormholeCpt.h"
 #include "game/rules/powers/BaitCpt.h"
+#include "game/rules/powers/ElectricFieldCpt.h"
+#include "game/rules/powers/EnergizedPowerupCpt.h"
+#include "game/rules/powers/LaserCpt.h"
 #include "game/rules/powers/MuzzleCpt.h"
 #include "game/rules/powers/OppositeControlsCpt.h"
 #include "game/rules/powers/PowerCpt.h"
@@ -23,12 +26,6 @@
 #include "game/rules/learn/LearnLevelCpt.h"
 
 #include <vector>
-
-struct LaserState {
-    int16_t phase = 0;
-    int32_t values[5] = {};
-    std::vector<Kesto::Vector2> beamCells;
-};
 
 struct AirStrikeState {
     std::vector<Kesto::Entity*> targets;
@@ -79,9 +76,6 @@ GULPER_COMPONENT(MissileCpt)
     public:                                                                                  \
         void reflect(::Kesto::ReflectiveFunctor& functor) override { reflectPowerUpKeys(functor); } \
     };
-GULPER_POWER_UP(EnergizedPowerupCpt, 0, NoCptState)
-GULPER_POWER_UP(ElectricFieldCpt, 1, NoCptState)
-GULPER_POWER_UP(LaserCpt, 2, LaserState)
 GULPER_POWER_UP(AirStrikeCpt, 3, AirStrikeState)
 GULPER_COMPONENT_WITH(StrikeTargetCpt, StrikeTargetState)
 GULPER_COMPONENT_WITH(StrikeExplosionCpt, StrikeExplosionState)

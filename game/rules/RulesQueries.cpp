@@ -67,23 +67,3 @@ Entity* findFirstLivingGulper() {
     });
     return found;
 }
-
-Entity* findLowestPlayerGulper() {
-    GameEngine* engine = GameEngine::getInstance();
-    CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
-    Kesto::EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
-    if (!filter) return nullptr;
-    Entity* best = nullptr;
-    int32_t bestIndex = 0;
-    for (Entity* e : filter->getEntities()) {
-        if (!e || !e->getComponent<LocalPlayerControllerCpt>()) continue;
-        const int32_t index = getCharacterPlayerIndex(e);
-        if (!best || index < bestIndex) best = e, bestIndex = index;
-    }
-    return best;
-}
-
-int32_t getGulperPlayerIndex(const Entity* entity) {
-    const GulperCpt* gulper = entity ? entity->getComponent<GulperCpt>() : nullptr;
-    return gulper ? gulper->playerIndex : -1;
-}

@@ -4,6 +4,11 @@
 // answer "none" (0 or null) without a running game engine. Title characters are walked in the
 // order of the character system's filter.
 
+// findLowestPlayerGulper (the tutorial's player) and getGulperPlayerIndex come with the
+// character utilities and the title-character system.
+#include "game/characters/CharacterUtils.h"
+#include "game/characters/gulper/GulperSystem.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -21,8 +26,3 @@ int32_t countTitleCharactersInGame();
 Kesto::Entity* findGulperOfPlayer(int32_t slot);
 // The first title character of the filter without DeadCpt, or null.
 Kesto::Entity* findFirstLivingGulper();
-// The character (title character or ghost) steered by a local player with the lowest player
-// index, the earlier one on a tie; null when there is none (the tutorial's player).
-Kesto::Entity* findLowestPlayerGulper();
-// The player index of the entity's GulperCpt; -1 without one.
-int32_t getGulperPlayerIndex(const Kesto::Entity* entity);

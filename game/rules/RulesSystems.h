@@ -7,6 +7,9 @@
 #include "game/rules/maze/FollowerSystem.h"
 #include "game/rules/maze/WormholeSystem.h"
 #include "game/rules/powers/BaitSystem.h"
+#include "game/rules/powers/ElectricFieldSystem.h"
+#include "game/rules/powers/EnergizedPowerupSystem.h"
+#include "game/rules/powers/LaserSystem.h"
 #include "game/rules/powers/MuzzleSystem.h"
 #include "game/rules/powers/OppositeControlsSystem.h"
 #include "game/rules/powers/PowerSystem.h"
@@ -30,9 +33,6 @@
         explicit X(::Kesto::World* world) : PowerUpSystem(world, NAME) {}               \
         C* apply(::Kesto::Entity* holder) { return spawnPower(holder, LAYOUT); }         \
     };
-GULPER_POWER_UP_SYSTEM(EnergizedPowerupSystem, EnergizedPowerupCpt, "EnergizedPowerup System", "Energizer")
-GULPER_POWER_UP_SYSTEM(ElectricFieldSystem, ElectricFieldCpt, "ElectricField System", "ElectricField")
-GULPER_POWER_UP_SYSTEM(LaserSystem, LaserCpt, "Laser System", "Laser")
 GULPER_POWER_UP_SYSTEM(AirStrikeSystem, AirStrikeCpt, "AirStrike System", "AirStrike")
 
 

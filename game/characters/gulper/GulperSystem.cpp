@@ -447,7 +447,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
         entity->removeComponent<LocalPlayerControllerCpt>(true);
         GulperAIControllerCpt* ai = entity->getComponent<GulperAIControllerCpt>();
         if (!ai) ai = entity->addComponent<GulperAIControllerCpt>(nullptr, true);
-        if (ai) ai->controllerNum = spawn.controllerNum;
+        if (ai) ai->playerIndex = spawn.controllerNum;
     } else {
         players.makeCharacterSender(entity);
         entity->removeComponent<GulperAIControllerCpt>(true);

@@ -92,7 +92,7 @@ TEST_F(CharacterQueriesTest, PlayerListsHoldBotsOnlyWhereTheyAreSimulated) {
     Entity* human1 = character(3.5f, 2.5f, true);
     human1->addComponent<LocalPlayerControllerCpt>()->controllerNum = 1;
     Entity* bot = character(4.5f, 2.5f, true);
-    bot->addComponent<GulperAIControllerCpt>()->controllerNum = 0;
+    bot->addComponent<GulperAIControllerCpt>()->playerIndex = 0;
     game.frame();
 
     EXPECT_EQ(getLocalPlayerCharacters().size(), 2u);

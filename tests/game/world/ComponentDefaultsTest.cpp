@@ -156,8 +156,9 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"LaserCpt", [&] {
              auto* c = make<LaserCpt>();
-             EXPECT_EQ(c->phase, 0);
-             EXPECT_EQ(c->values[4], 0);
+             EXPECT_FALSE(c->firing);
+             EXPECT_EQ(c->direction, 4);
+             EXPECT_EQ(c->chargeTime, 0.0f);
              EXPECT_EQ(c->holder, nullptr);
          }},
         {"AirStrikeCpt", [&] { auto* c = make<AirStrikeCpt>(); EXPECT_TRUE(c->targets.empty()); EXPECT_EQ(c->nextStrike, -1); }},

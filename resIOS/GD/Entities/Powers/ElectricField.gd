@@ -10,5 +10,6 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 0,
 		},
+		{ __type__ = "Skinned3DObjectCptGD" },
 	},
 }

@@ -9,5 +9,6 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 2,
 		},
+		{ __type__ = "Skinned3DObjectCptGD" },
 	},
 }

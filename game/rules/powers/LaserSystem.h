@@ -1,0 +1,45 @@
+#pragma once
+// Applies, steps and ends the laser, and answers whether a place or an entity lies in a beam.
+
+#include "engine/core/math/AARectangle.h"
+#include "engine/core/math/Vector2.h"
+#include "game/rules/powers/LaserCpt.h"
+#include "game/rules/powers/PowerSystem.h"
+
+class LaserSystem : public PowerUpSystem<LaserCpt, LaserSystem> {
+public:
+    explicit LaserSystem(Kesto::World* world) : PowerUpSystem(world, "Laser System") {}
+
+    // The "Laser" actor on the holder, aimed along its direction, with its six particle actors;
+    // null while the game does not run or when the layout makes no laser.
+    LaserCpt* apply(Kesto::Entity* holder);
+    // Aim and charge, the beam pass (box, hits, kills), the looks.
+    void tick(LaserCpt& laser, int64_t ms) override;
+    // The particles, the hit particles, then the laser; the sound loop stops.
+    void destroyPowerEntities(LaserCpt& laser) override;
+
+    // The position lies in some beam's box, its edges included.
+    bool isInAnyBeam(const Kesto::Vector2& position) const;
+    // The entity is found by the area query over some beam's box.
+    bool isEntityInAnyBeam(const Kesto::Entity* entity) const;
+    // The distance to the nearest beam box (0 inside); the largest float without a laser.
+    float distanceToNearestBeam(const Kesto::Vector2& position) const;
+    // Of the first laser: beamLength / width (0 without one) and whether it fires.
+    float getBeamLengthInWidths() const;
+    bool isFiring() const;
+    // The first laser's charge progress (0 without one).
+    float getPhaseProgress() const override;
+
+    // The beam box of a laser in world coordinates.
+    static Kesto::AARectangle worldBox(const LaserCpt& laser);
+    // Length and box of a beam from the position in the direction with the free distance given.
+    static void shapeBeam(LaserCpt& laser, const Kesto::Vector2& position, float length, float halfWidth);
+
+private:
+    const LaserCpt* firstLaser() const;
+    void aimAndCharge(LaserCpt& laser, int64_t ms);
+    void beamPass(LaserCpt& laser);
+    void updateHitParticles(LaserCpt& laser, const std::vector<Kesto::Entity*>& hits);
+    void updateLooks(LaserCpt& laser);
+    Kesto::Entity* createParticle(const Kesto::Vector2& position);
+};
