@@ -1,6 +1,6 @@
 #pragma once
 // What the game-mode dispatch asks of the parts of the game around it: the current battle setup,
-// the glitch hazard (the running glitch zone by default), the player data saved after a battle, achievements, the outro, the setup
+// the glitch hazard, the player data saved after a battle, achievements, the outro, the setup
 // menus and the heads-up display told of a leaving player, and the cube skin's variant. The
 // defaults keep the setup in a plain record and count the saves; their subsystems replace them.
 

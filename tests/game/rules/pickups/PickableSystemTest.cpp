@@ -142,6 +142,16 @@ TEST_F(PickableSystemTest, ARefillGivesNewDotsTheirIdsInVisitingOrderAndKeptDots
     EXPECT_EQ(dot(1), kept);
     EXPECT_EQ(static_cast<int32_t>(getEntityGuid(dot(1))), first + 1);
     EXPECT_EQ(static_cast<int32_t>(getEntityGuid(dot(0))), refills()[2].firstGuid);
+    // A dot cell that another tile took meanwhile keeps that tile; the ids still count the cell.
+    eat(2);
+    Kesto::Entity* other = game.world().createEntity(false);
+    grid().setTile(4, 10, other);
+    eat(3);
+    pickups().setRespawnTimer(1);
+    game.frames(2);
+    ASSERT_EQ(refills().size(), 4u);
+    EXPECT_EQ(grid().getTile(4, 10), other);
+    EXPECT_EQ(static_cast<int32_t>(getEntityGuid(dot(3))), refills()[3].firstGuid + 3);
 }
 
 TEST_F(PickableSystemTest, NoRefillDuringTheHurryUpNorOnceTheTutorialsDotGoalIsReached) {
