@@ -272,6 +272,12 @@ TEST_F(PelletSystemsTest, ThePowerBagHandsOutEveryChoiceBeforeARepeat) {
     EXPECT_EQ(up->getPool().size(), 1u);
     const int32_t last = up->drawPowerType({3, 2});
     EXPECT_EQ(last, next == 2 ? 3 : 2);
+    // Choices given out of order keep the bag from one draw to the next.
+    for (int round = 0; round < 6; ++round) {
+        const int32_t a = up->drawPowerType({3, 2});
+        const int32_t b = up->drawPowerType({3, 2});
+        EXPECT_NE(a, b) << "round " << round;
+    }
     EXPECT_EQ(up->drawPowerType({}), -1);
 }
 
