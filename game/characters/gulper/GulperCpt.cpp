@@ -75,10 +75,10 @@ bool GulperCpt::isPowerEnding() const {
 }
 
 float GulperCpt::endingProgress() const {
-    if (powerPhase == 2) return 1.0f;
-    if (powerPhase != 1 || phaseElapsed < endingFeedbackStart) return 0.0f;
     const PowerCptGDBase* r = getPowerTiming();
     if (!r) return 0.0f;
+    if (powerPhase == 2) return 1.0f;
+    if (powerPhase != 1 || phaseElapsed < endingFeedbackStart) return 0.0f;
     const int32_t window = r->powerBaseDuration - endingFeedbackStart;
     if (window <= 0) return 1.0f;
     return std::clamp(static_cast<float>(phaseElapsed - endingFeedbackStart) / static_cast<float>(window), 0.0f, 1.0f);

@@ -607,7 +607,12 @@ TEST_F(GulperSystemTest, ARefusedOrUnknownPowerLeavesNoTypeBehind) {
     EXPECT_FALSE(a.holdsPowerUp());
     EXPECT_FALSE(a.holdsPowerDown());
     EXPECT_EQ(typeOf(e), CollisionType::GulperLocal);
-    // A type stored by hand with no power running is ended by the next step, not read.
+    // A type stored by hand with no power running is not read, and is ended by the next step.
+    a.powerUpType = PowerType::kLaser;
+    a.powerPhase = 2;
+    EXPECT_EQ(a.getPowerUpEndingProgress(), 0.0f);
+    EXPECT_EQ(a.getPowerPhaseProgress(), 0.0f);
+    a.powerUpType = PowerType::kNone;
     a.powerDownType = PowerType::kMuzzle;
     gulpers().update(16);
     EXPECT_FALSE(a.holdsPowerDown());
