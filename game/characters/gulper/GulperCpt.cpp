@@ -2,6 +2,8 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
+#include "engine/ecs/EntityGD.h"
+#include "engine/ecs/EntityMgr.h"
 #include "engine/app/GameElement.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/gulper/GulperSystem.h"
@@ -73,10 +75,10 @@ bool GulperCpt::isPowerEnding() const {
 }
 
 float GulperCpt::endingProgress() const {
-    if (powerPhase == 2) return 1.0f;
-    if (powerPhase != 1 || phaseElapsed < endingFeedbackStart) return 0.0f;
     const PowerCptGDBase* r = getPowerTiming();
     if (!r) return 0.0f;
+    if (powerPhase == 2) return 1.0f;
+    if (powerPhase != 1 || phaseElapsed < endingFeedbackStart) return 0.0f;
     const int32_t window = r->powerBaseDuration - endingFeedbackStart;
     if (window <= 0) return 1.0f;
     return std::clamp(static_cast<float>(phaseElapsed - endingFeedbackStart) / static_cast<float>(window), 0.0f, 1.0f);
@@ -249,4 +251,31 @@ void GulperCptGD::setGhostEntityName(const char* name) {
 void GulperCptGD::setCharParticlesName(const char* name) {
     charParticlesName = name ? name : "";
     charParticlesHash = charParticlesName.empty() ? 0u : HashedName(charParticlesName.c_str()).value;
+}
+
+namespace {
+// The templates a title character's definition names, each visited once (a template naming itself
+// back is not entered again).
+void forEachNamedTemplate(const GulperCptGD& gd, const int32_t* options, void (*action)(EntityGD*, const int32_t*)) {
+    if (!options || (*options & 2) == 0) return;
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return;
+    static int s_depth = 0;
+    if (s_depth > 0) return;
+    ++s_depth;
+    EntityMgr& entities = engine->getWorld().getEntityMgr();
+    for (uint32_t hash : {gd.ghostEntityHash, gd.charParticlesHash}) {
+        if (hash == 0) continue;
+        if (EntityGD* named = entities.findGD(&hash)) action(named, options);
+    }
+    --s_depth;
+}
+} // namespace
+
+void GulperCptGD::loadResources(const int32_t* options) {
+    forEachNamedTemplate(*this, options, [](EntityGD* gd, const int32_t* o) { gd->loadResources(o); });
+}
+
+void GulperCptGD::unloadResources(const int32_t* options) {
+    forEachNamedTemplate(*this, options, [](EntityGD* gd, const int32_t* o) { gd->unloadResources(o); });
 }

@@ -125,6 +125,9 @@ public:
     void reflect(Kesto::ReflectiveFunctor& functor) override;
     void setGhostEntityName(const char* name);
     void setCharParticlesName(const char* name);
+    // With bit 1 of the options: the resources of the ghost and particle templates too.
+    void loadResources(const int32_t* options) override;
+    void unloadResources(const int32_t* options) override;
 
     std::string ghostEntityName;
     // djb2 hash of ghostEntityName (0 when empty), kept with it.

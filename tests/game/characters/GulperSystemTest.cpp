@@ -1,6 +1,7 @@
 #include "engine/brim/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
+#include "engine/reflection/ReadLua.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
@@ -330,6 +331,9 @@ TEST_F(GulperSystemTest, AGhostComesBackAsItsPlayersTitleCharacter) {
     EXPECT_FALSE(back->comeIn);
     EXPECT_EQ(typeOf(e), CollisionType::InvincibleLocal);
     EXPECT_EQ(e->getComponent<LocalPlayerControllerCpt>()->controllerNum, 1);
+    // A player of this device: no online player, no entry under an online index.
+    EXPECT_EQ(e->getComponent<OnlinePlayerCpt>(), nullptr);
+    EXPECT_EQ(game.engine->findActorByGuid(kNoOnlinePlayer), nullptr);
     EXPECT_NE(ghost->getComponent<DestroyEntityCpt>(), nullptr);
     const auto& spawned = game.engine->getSpawnedActors();
     EXPECT_NE(std::find(spawned.begin(), spawned.end(), e), spawned.end());
@@ -417,6 +421,23 @@ TEST_F(GulperSystemTest, ALeavingPlayersPowerUpEndsForEveryone) {
     EXPECT_EQ(g(other).powerUpType, PowerType::kAirStrike);
     EXPECT_EQ(CharacterServices::get().getPowerUpType(other), PowerType::kAirStrike);
     EXPECT_EQ(CharacterServices::get().applyPowerDown(other, 9), nullptr); // unknown type: ignored
+}
+
+TEST_F(GulperSystemTest, ADefinitionKeepsTheHashesOfItsNamesAndItsColour) {
+    ReadLua reader;
+    const char* text = "g = { ghostEntityName = 'battleplayer3ghost', charparticles = 'charparticles3', color = { 255, 105, 0 } }";
+    ASSERT_TRUE(reader.loadBuffer(text, 0));
+    GulperCptGD gd;
+    reflectTop(reader, gd, "g");
+    EXPECT_EQ(gd.ghostEntityHash, HashedName("battleplayer3ghost").value);
+    EXPECT_EQ(gd.charParticlesHash, HashedName("charparticles3").value);
+    EXPECT_FLOAT_EQ(gd.color[0], 1.0f);
+    EXPECT_FLOAT_EQ(gd.color[1], 105.0f / 255.0f);
+    EXPECT_FLOAT_EQ(gd.color[2], 0.0f);
+    EXPECT_FLOAT_EQ(gd.color[3], 1.0f);
+    Entity* e = gulper(2.5f, 2.5f);
+    e->getComponent<GulperCpt>()->setGD(&gd);
+    EXPECT_EQ(g(e).getGhostEntityName(), gd.ghostEntityHash);
 }
 
 // --- Animation states ------------------------------------------------------------------------------
@@ -586,7 +607,12 @@ TEST_F(GulperSystemTest, ARefusedOrUnknownPowerLeavesNoTypeBehind) {
     EXPECT_FALSE(a.holdsPowerUp());
     EXPECT_FALSE(a.holdsPowerDown());
     EXPECT_EQ(typeOf(e), CollisionType::GulperLocal);
-    // A type stored by hand with no power running is ended by the next step, not read.
+    // A type stored by hand with no power running is not read, and is ended by the next step.
+    a.powerUpType = PowerType::kLaser;
+    a.powerPhase = 2;
+    EXPECT_EQ(a.getPowerUpEndingProgress(), 0.0f);
+    EXPECT_EQ(a.getPowerPhaseProgress(), 0.0f);
+    a.powerUpType = PowerType::kNone;
     a.powerDownType = PowerType::kMuzzle;
     gulpers().update(16);
     EXPECT_FALSE(a.holdsPowerDown());
