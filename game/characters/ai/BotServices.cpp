@@ -1,5 +1,7 @@
 #include "game/characters/ai/BotServices.h"
 
+#include "game/rules/powers/LaserSystem.h"
+
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/MovementServices.h"
@@ -71,14 +73,7 @@ float BotServices::getGlitchSafeRadius(const Entity* glitch) {
 
 float BotServices::getLaserBeamDistance(const Entity* laser, const Vector2& point) {
     const LaserCpt* beam = laser ? laser->getComponent<LaserCpt>() : nullptr;
-    float best = FLT_MAX;
-    if (!beam) return best;
-    for (const Vector2& cell : beam->beamCells) {
-        const Vector2 centre(std::floor(cell.x) + 0.5f, std::floor(cell.y) + 0.5f);
-        const Vector2 d = centre - point;
-        best = std::min(best, std::sqrt(d.x * d.x + d.y * d.y));
-    }
-    return best;
+    return beam ? LaserSystem::distanceToBeam(*beam, point) : FLT_MAX;
 }
 
 bool BotServices::isLaserCharged(const Entity* laser) { return holderPowerActive(laser); }

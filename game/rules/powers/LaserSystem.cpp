@@ -285,21 +285,23 @@ bool LaserSystem::isEntityInAnyBeam(const Entity* entity) const {
     return false;
 }
 
+float LaserSystem::distanceToBeam(const LaserCpt& laser, const Vector2& position) {
+    const AARectangle box = worldBox(laser);
+    const float w = box.maxX - box.minX;
+    const float h = box.maxY - box.minY;
+    if (w <= 1.1920929e-7f || h <= 1.1920929e-7f) return std::numeric_limits<float>::max();
+    const float cx = (box.minX + box.maxX) * 0.5f;
+    const float cy = (box.minY + box.maxY) * 0.5f;
+    const float dx = std::max(0.0f, std::fabs(position.x - cx) - w * 0.5f);
+    const float dy = std::max(0.0f, std::fabs(position.y - cy) - h * 0.5f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 float LaserSystem::distanceToNearestBeam(const Vector2& position) const {
     float best = std::numeric_limits<float>::max();
     if (!m_filter) return best;
     for (Entity* e : m_filter->getEntities()) {
-        const LaserCpt* laser = e->getComponent<LaserCpt>();
-        if (!laser) continue;
-        const AARectangle box = worldBox(*laser);
-        const float w = box.maxX - box.minX;
-        const float h = box.maxY - box.minY;
-        if (w <= 1.1920929e-7f || h <= 1.1920929e-7f) continue;
-        const float cx = (box.minX + box.maxX) * 0.5f;
-        const float cy = (box.minY + box.maxY) * 0.5f;
-        const float dx = std::max(0.0f, std::fabs(position.x - cx) - w * 0.5f);
-        const float dy = std::max(0.0f, std::fabs(position.y - cy) - h * 0.5f);
-        best = std::min(best, std::sqrt(dx * dx + dy * dy));
+        if (const LaserCpt* laser = e->getComponent<LaserCpt>()) best = std::min(best, distanceToBeam(*laser, position));
     }
     return best;
 }

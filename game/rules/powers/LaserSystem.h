@@ -24,6 +24,9 @@ public:
     bool isEntityInAnyBeam(const Kesto::Entity* entity) const;
     // The distance to the nearest beam box (0 inside); the largest float without a laser.
     float distanceToNearestBeam(const Kesto::Vector2& position) const;
+    // The distance from the position to that laser's beam box (0 inside); the largest float while
+    // it has no beam.
+    static float distanceToBeam(const LaserCpt& laser, const Kesto::Vector2& position);
     // Of the first laser: beamLength / width (0 without one) and whether it fires.
     float getBeamLengthInWidths() const;
     bool isFiring() const;

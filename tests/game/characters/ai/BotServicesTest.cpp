@@ -35,8 +35,10 @@ TEST(BotServicesTest, DefaultsReadTheGameTablesAndPowerComponents) {
     laser->holder = holder;
     EXPECT_EQ(services.getPowerHolder(power), holder);
     EXPECT_EQ(services.getLaserBeamDistance(power, Vector2(0.5f, 0.5f)), FLT_MAX);
-    laser->beamCells = {Vector2(3, 0), Vector2(1, 4)};
-    EXPECT_FLOAT_EQ(services.getLaserBeamDistance(power, Vector2(0.5f, 0.5f)), 3.0f);
+    // A beam box from (3, 0) to (6, 1) around a laser at the origin: 2.5 tiles to its near side.
+    laser->box[0] = 3.0f, laser->box[1] = 0.0f, laser->box[2] = 6.0f, laser->box[3] = 1.0f;
+    EXPECT_FLOAT_EQ(services.getLaserBeamDistance(power, Vector2(0.5f, 0.5f)), 2.5f);
+    EXPECT_FLOAT_EQ(services.getLaserBeamDistance(power, Vector2(4.0f, 0.5f)), 0.0f);
     gulper->powerPhase = 0;
     EXPECT_FALSE(services.isLaserCharged(power));
     gulper->powerPhase = 1;
