@@ -1,5 +1,7 @@
 #include "game/characters/ghosts/GhostServices.h"
 
+#include "game/characters/gulper/GulperSystem.h"
+
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterComponents.h"
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 using namespace Kesto;
@@ -60,22 +63,12 @@ Entity* GhostServices::findPoweredDownGulper() {
 
 Entity* GhostServices::findNearestGulper(Entity* seeker, bool skipPoweredUp, float maxDistance, Entity* excluded) {
     const TransformCpt* from = seeker ? seeker->getComponent<TransformCpt>() : nullptr;
-    if (!from) return nullptr;
-    std::vector<Entity*> nearest;
-    float best = maxDistance;
-    for (Entity* e : runningCharacters()) {
-        const GulperCpt* gulper = e->getComponent<GulperCpt>();
-        const TransformCpt* at = e->getComponent<TransformCpt>();
-        if (!gulper || !at || e == excluded || !e->hasTag(kTagActive) || DeadSystem::isDead(e)) continue;
-        if (skipPoweredUp && gulper->powerUpType != -1) continue;
-        const float d = distanceThroughWormholes(at->position, from->position);
-        if (!(d <= best)) continue;
-        if (d < best) nearest.clear();
-        best = d;
-        nearest.push_back(e);
-    }
-    if (nearest.empty()) return nullptr;
-    return nearest[static_cast<size_t>(std::rand()) % nearest.size()];
+    GameEngine* engine = GameEngine::getInstance();
+    GulperSystem* gulpers = engine ? engine->getWorld().m_gulperSystem : nullptr;
+    if (!from || !gulpers) return nullptr;
+    std::set<Entity*> skipped;
+    if (excluded) skipped.insert(excluded);
+    return gulpers->findNearestGulperExcluding(*from, skipPoweredUp, skipped, maxDistance);
 }
 
 bool GhostServices::isThreatenedByPoweredUpGulper(Entity* entity) {

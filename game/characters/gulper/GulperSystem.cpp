@@ -265,7 +265,10 @@ Entity* GulperSystem::findNearestGulperExcluding(const TransformCpt& seeker, boo
         if (d <= best) nearest.push_back(entity);
     }
     if (nearest.empty()) return nullptr;
-    return nearest[static_cast<size_t>(std::rand()) % nearest.size()];
+    // Ties are drawn with the game's random state, so every run of a seed draws the same.
+    GameEngine* engine = GameEngine::getInstance();
+    const uint32_t draw = engine && nearest.size() > 1 ? GameEngine::stepRandom(*engine->getRandomState()) : 0u;
+    return nearest[draw % nearest.size()];
 }
 
 uint32_t GulperSystem::countAliveGulpers() const {

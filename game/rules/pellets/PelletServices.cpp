@@ -4,7 +4,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityMgr.h"
 #include "game/characters/CharacterComponents.h"
-#include "game/rules/powers/PowerServices.h"
+#include "game/characters/CharacterServices.h"
 #include "game/world/GameEngine.h"
 
 namespace {
@@ -19,11 +19,6 @@ void forEachTitleCharacter(Op&& op) {
     });
 }
 
-void startPower(GulperCpt& gulper, PowerCptBase* power) {
-    gulper.power = power;
-    gulper.powerPhase = 0;
-    gulper.phaseElapsed = 0;
-}
 } // namespace
 
 PelletServices& PelletServices::get() {
@@ -33,33 +28,13 @@ PelletServices& PelletServices::get() {
 
 void PelletServices::install(PelletServices* services) { g_installed = services; }
 
-void PelletServices::applyPowerUp(Kesto::Entity* gulper, int32_t type) {
-    GulperCpt* g = gulper ? gulper->getComponent<GulperCpt>() : nullptr;
-    if (!g) return;
-    g->powerUpType = type;
-    startPower(*g, PowerServices::get().applyPowerUp(type, gulper));
-}
+void PelletServices::applyPowerUp(Kesto::Entity* gulper, int32_t type) { CharacterServices::get().applyPowerUp(gulper, type); }
 
-void PelletServices::applyPowerDown(Kesto::Entity* gulper, int32_t type) {
-    GulperCpt* g = gulper ? gulper->getComponent<GulperCpt>() : nullptr;
-    if (!g) return;
-    g->powerDownType = type;
-    startPower(*g, PowerServices::get().applyPowerDown(type, gulper));
-}
+void PelletServices::applyPowerDown(Kesto::Entity* gulper, int32_t type) { CharacterServices::get().applyPowerDown(gulper, type); }
 
-void PelletServices::endPowerUp(Kesto::Entity* gulper) {
-    GulperCpt* g = gulper ? gulper->getComponent<GulperCpt>() : nullptr;
-    if (!g || g->powerUpType < 0) return;
-    g->powerUpType = -1;
-    if (g->powerDownType < 0) g->power = nullptr;
-}
+void PelletServices::endPowerUp(Kesto::Entity* gulper) { CharacterServices::get().applyPowerUp(gulper, -1); }
 
-void PelletServices::endPowerDown(Kesto::Entity* gulper) {
-    GulperCpt* g = gulper ? gulper->getComponent<GulperCpt>() : nullptr;
-    if (!g || g->powerDownType < 0) return;
-    g->powerDownType = -1;
-    if (g->powerUpType < 0) g->power = nullptr;
-}
+void PelletServices::endPowerDown(Kesto::Entity* gulper) { CharacterServices::get().applyPowerDown(gulper, -1); }
 
 void PelletServices::endAllPowerUps() {
     forEachTitleCharacter([this](Kesto::Entity* gulper) { endPowerUp(gulper); });

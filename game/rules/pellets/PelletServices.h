@@ -23,8 +23,7 @@ public:
     static void install(PelletServices* services);
 
     // --- Powers of the title characters ---
-    // The title character holds the power of the type: its type is set and the power services
-    // start the power on it.
+    // The title character holds the power of the type: the title-character system starts it.
     virtual void applyPowerUp(Kesto::Entity* gulper, int32_t type);
     virtual void applyPowerDown(Kesto::Entity* gulper, int32_t type);
     // The title character's power-up / power-down ends (type -1, power in play cleared).

@@ -50,6 +50,8 @@ public:
     // The defaults' powers, power-ups then power-downs (tests adjust their timing).
     std::array<DefaultPower, 8> defaultPowers;
 
-private:
+protected:
+    // The default power of the kind (0 power-ups, 4 power-downs) and type, given to the holder;
+    // what the defaults start when no game runs.
     PowerCptBase* applyDefault(size_t slot, int32_t type, Kesto::Entity* holder);
 };

@@ -21,6 +21,7 @@
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"
+#include "support/StandInPowers.h"
 #include "support/TestMaze.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,15 @@ public:
 };
 
 // The default powers with a timing a test sets; a refusal when asked.
-class TestPowers : public PowerServices {
+class TestPowers : public KestoTest::StandInPowers {
 public:
-    TestPowers() { PowerServices::install(this); }
-    ~TestPowers() override { PowerServices::install(nullptr); }
     PowerCptBase* applyPowerUp(int32_t type, Entity* holder) override {
         ++starts;
-        return refuse ? nullptr : PowerServices::applyPowerUp(type, holder);
+        return refuse ? nullptr : StandInPowers::applyPowerUp(type, holder);
     }
     PowerCptBase* applyPowerDown(int32_t type, Entity* holder) override {
         ++starts;
-        return refuse ? nullptr : PowerServices::applyPowerDown(type, holder);
+        return refuse ? nullptr : StandInPowers::applyPowerDown(type, holder);
     }
     // Every default power gets the timing.
     void setTiming(int32_t in, int32_t base, int32_t out, int32_t firstBeep = 750) {

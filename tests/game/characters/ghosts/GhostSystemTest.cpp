@@ -19,6 +19,7 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"
+#include "support/StandInPowers.h"
 #include "support/TestMaze.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +223,8 @@ TEST_F(GhostSystemTest, AScaredGhostThatDiesLosesItsEffectInTheSameFrame) {
     Entity* g = ghost(3.5f, 3.5f);
     g->getComponent<GhostCpt>()->isSpawning = false;
     Entity* hunter = gulper(4.5f, 3.5f);
-    hunter->getComponent<GulperCpt>()->powerUpType = 0;
+    KestoTest::StandInPowers powers;
+    ASSERT_NE(CharacterServices::get().applyPowerUp(hunter, 0), nullptr);
     game.frame();
     EXPECT_EQ(g->getComponent<GhostCpt>()->animState, kGhostAnimScared);
     game.frame(); // the effect is made at the parent's next update

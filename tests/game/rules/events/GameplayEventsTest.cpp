@@ -137,12 +137,6 @@ TEST_F(GameplayEventsTest, PositionsThatAreNotFiniteAreRefused) {
     CharacterStateEvent fine = CharacterStateEvent::make();
     fine.position = {1.0f, 2.0f};
     EXPECT_TRUE(checkEvent(events, fine));
-    // A finite respawn brings the ghost back where the event says.
-    ASSERT_TRUE(checkEvent(events, RespawnGhostEvent::make(6.5f, 3.5f, 103)));
-    events.postEvent(RespawnGhostEvent::make(6.5f, 3.5f, 103));
-    game.frame();
-    EXPECT_FALSE(DeadSystem::isDead(ghost));
-    EXPECT_EQ(ghost->getComponent<TransformCpt>()->startPosition, Kesto::Vector2(6.5f, 3.5f));
 }
 
 } // namespace

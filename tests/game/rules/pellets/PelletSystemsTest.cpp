@@ -1,4 +1,5 @@
 #include "support/GameTestWorld.h"
+#include "support/StandInPowers.h"
 #include "support/TestMaze.h"
 
 #include "engine/core/hash/HashedName.h"
@@ -203,6 +204,7 @@ protected:
     }
 
     GameTestWorld game;
+    StandInPowers powers;
     TestMaze maze;
     std::unique_ptr<EventMgr> events;
     TestRules rules;
@@ -402,6 +404,7 @@ TEST_F(PelletSystemsTest, WhatAPowerDownPelletDoesToAnEaterThatHoldsAPowerUp) {
 
 TEST_F(PelletSystemsTest, TheNextPelletOfAKindComesTheRespawnDelayAfterItsPowerEnds) {
     rules.respawnUp = 3000;
+    powers.defaultPowers[0].timing.powerBaseDuration = 60000;
     Entity* g = gulper(2.5f, 2.5f, 501);
     start();
     ASSERT_GE(framesUntilPellet(*up), 1);
