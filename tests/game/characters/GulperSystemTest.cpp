@@ -180,6 +180,31 @@ TEST_F(GulperSystemTest, EndingBeepsSpeedUpForAPowerUpAndStayFlatForAPowerDown) 
     }
 }
 
+// With a definition's default timing (no in or out phase, 8000 ms active, first beep 750 ms after
+// the ending window opens): active from the first frame, beeps from 5000 ms, out at 8000 ms.
+TEST_F(GulperSystemTest, ThePowerDefaultsActAtOnceBeepFromFiveSecondsAndEndAtEight) {
+    getBattleConfig().powerUpBeepingSoundPeriod = 750;
+    for (auto& power : powers.defaultPowers) power.timing = PowerUpGD();
+    GulperCpt& a = g(gulper(2.5f, 2.5f));
+    GulperSystem::applyPowerUp(a, PowerType::kEnergized);
+    ASSERT_NE(a.power, nullptr);
+    EXPECT_EQ(a.endingFeedbackStart, 5000);
+    a.updatePower(10);
+    EXPECT_EQ(a.powerPhase, 1);
+    EXPECT_EQ(a.phaseElapsed, 10);
+    services.beeps = 0;
+    int32_t firstBeepAt = -1;
+    while (a.powerPhase == 1) {
+        const int before = services.beeps;
+        a.updatePower(10);
+        if (services.beeps != before && firstBeepAt < 0) firstBeepAt = a.phaseElapsed;
+    }
+    // The frame that opens the window (4990 to 5000 ms) counts whole.
+    EXPECT_EQ(firstBeepAt, 5000 + 750 - 10);
+    EXPECT_EQ(a.powerPhase, 2);
+    EXPECT_EQ(a.phaseElapsed, 0); // entered in the frame that reached 8000 ms of the active phase
+}
+
 TEST_F(GulperSystemTest, OnAnOnlineClientTheOutPhaseWaitsForTheHost) {
     for (const bool host : {false, true}) {
         Entity* e = gulper(2.5f, 2.5f);
