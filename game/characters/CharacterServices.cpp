@@ -104,6 +104,15 @@ void CharacterServices::onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Enti
     if (GhostSystem* ghosts = runningGhostSystem()) ghosts->onCharacterDeath(victim, killer, cause);
 }
 
+void CharacterServices::markGhostWillComeBack(Kesto::Entity* ghost) {
+    if (GhostCpt* g = ghost ? ghost->getComponent<GhostCpt>() : nullptr) g->willComeBack = true;
+}
+
+int32_t CharacterServices::countComeBackGhosts() {
+    GhostSystem* ghosts = runningGhostSystem();
+    return ghosts ? ghosts->countComeBackGhosts() : 0;
+}
+
 Kesto::Entity* CharacterServices::spawnSuccessorGhost(Kesto::Entity* ghost, const Kesto::Vector2& position) {
     GhostSystem* ghosts = runningGhostSystem();
     return ghosts ? ghosts->spawnSuccessorGhost(ghost, position) : nullptr;

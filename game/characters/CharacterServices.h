@@ -61,11 +61,11 @@ public:
     // Whether the running game's glitch zone is live (false without a game).
     virtual bool isGlitchActive();
     // The ghost that ate a title character will come back as one (its GhostCpt's flag).
-    virtual void markGhostWillComeBack(Kesto::Entity* ghost) { (void)ghost; }
+    virtual void markGhostWillComeBack(Kesto::Entity* ghost);
     // The text of a label effect (its TextLabelCpt's view).
     virtual void setLabelText(Kesto::Entity* label, const std::string& text) { (void)label, (void)text; }
     // Ghosts of players that will come back as title characters.
-    virtual int32_t countComeBackGhosts() { return 0; }
+    virtual int32_t countComeBackGhosts();
     // The death particles of a title character (the "charparticles" of its definition).
     virtual void createCharParticles(Kesto::Entity* victim, uint32_t particlesHash) { (void)victim, (void)particlesHash; }
     // The bots' title characters (the bot controllers' filter); default: the title characters of

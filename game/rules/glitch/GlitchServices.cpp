@@ -1,4 +1,7 @@
 #include "game/rules/glitch/GlitchServices.h"
+#include "game/rules/maze/WormholeSystem.h"
+#include "game/world/GameWorld.h"
+#include "game/world/GameEngine.h"
 
 #include <algorithm>
 
@@ -23,5 +26,7 @@ bool GlitchServices::hasBeatElapsed(int64_t ms) {
 void GlitchServices::disableWormhole(Kesto::Entity* wormhole) {
     if (wormhole && std::find(closedWormholes.begin(), closedWormholes.end(), wormhole) == closedWormholes.end()) {
         closedWormholes.push_back(wormhole);
+        GameEngine* engine = GameEngine::getInstance();
+        if (engine && engine->getWorld().m_wormholeSystem) engine->getWorld().m_wormholeSystem->disableWormhole(wormhole);
     }
 }

@@ -2,7 +2,8 @@
 // What the glitch zone asks of the game around it: the ghost rules at its start, the music (its
 // hurry loop and its beats), the in-game banner, the achievements' per-game flag, the heart-beat
 // effect and the closing of wormholes. The defaults count what they are asked; the music stands in
-// with a steady beat, and a closed wormhole is only remembered. Their subsystems replace them.
+// with a steady beat; a wormhole is closed by the running wormhole system (and remembered). Their
+// subsystems replace them.
 
 #include "engine/core/math/Vector2.h"
 
