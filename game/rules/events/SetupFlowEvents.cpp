@@ -1,0 +1,55 @@
+// The checks of the setup and game-flow events a peer sends: a game mode, player count, duration,
+// level index, end kind or slot out of range is refused before anything is built from it.
+
+#include "engine/core/log/Log.h"
+#include "game/rules/GameMode.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/rules/battle/BattleRules.h"
+#include "game/rules/events/EventHandlers.h"
+#include "game/world/GameParams.h"
+
+using Kesto::printText;
+
+namespace {
+
+bool isPlayerCount(int32_t count) { return count >= BattleRules::kMinPlayers && count <= BattleRules::kMaxPlayers; }
+
+} // namespace
+
+bool checkEvent(EventMgr&, const GameSetupEvent& e) {
+    const size_t durations = getBattleConfig().gameDurationTimes.size();
+    const int32_t duration = e.battle.gameDurationTimer;
+    if (e.gameMode != GameMode::kBattle && e.gameMode != GameMode::kLearn) {
+        printText("[game] warning: game setup: game mode %d is refused\n", e.gameMode);
+        return false;
+    }
+    if (!isPlayerCount(e.playerCount)) {
+        printText("[game] warning: game setup: player count %d is refused\n", e.playerCount);
+        return false;
+    }
+    if (duration < 0 || static_cast<size_t>(duration) >= durations) {
+        printText("[game] warning: game setup: duration %d is not one of the %zu durations; refused\n", duration, durations);
+        return false;
+    }
+    return true;
+}
+
+bool checkEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e) { return checkEvent(mgr, e.setup); }
+
+bool checkEvent(EventMgr&, const NextGameParamsEvent& e) {
+    if (!isPlayerCount(e.playerCount) || e.levelIndex < 0 || e.levelIndex >= BattleRules::kLevelCount) {
+        printText("[game] warning: next game: %d players and level %d are refused\n", e.playerCount, e.levelIndex);
+        return false;
+    }
+    return true;
+}
+
+bool checkEvent(EventMgr&, const EndGameEvent& e) {
+    if (e.endKind < GameMode::kResultWinner || e.endKind > GameMode::kResultRestart ||
+        (e.endKind != GameMode::kResultRestart && (e.slot < -1 || e.slot >= PlayerSlots::kSlotCount))) {
+        printText("[game] warning: end of game: kind %d with slot %d is refused\n", e.endKind, e.slot);
+        return false;
+    }
+    return true;
+}
+
