@@ -39,7 +39,8 @@ public:
     void setSlotValue(int32_t slot, uint8_t value) override;
     void onPlayerLeft(int32_t slot, int64_t deathTime) override;
 
-    // Setup and game flow (game/rules/MatchSetupEvents.cpp; their checks in game/rules/events/SetupFlowEvents.cpp). Each refuses, with a log
+    // Setup and game flow (game/rules/MatchSetupEvents.cpp; their checks are in
+    // game/rules/events/SetupFlowEvents.cpp). Each refuses, with a log
     // line, a payload whose fields are out of range (the checks of checkEvent).
     void onPauseEvent(EventMgr& mgr, const PauseEvent& e) override;
     void onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEvent& e) override;
