@@ -70,3 +70,15 @@ void ChildTransformCptGD::loadResources(const int32_t* options) {
 void ChildTransformCptGD::unloadResources(const int32_t* options) {
     forEachChildTemplate([](EntityGD* gd, const int32_t* o) { gd->unloadResources(o); }, options);
 }
+
+Kesto::Vector2 getEntityPosition(const Kesto::Entity* entity) {
+    const TransformCpt* transform = entity ? entity->getComponent<TransformCpt>() : nullptr;
+    return transform ? transform->position : Kesto::Vector2();
+}
+
+void placeEntityAt(Kesto::Entity* entity, const Kesto::Vector2& position) {
+    TransformCpt* transform = entity ? entity->getComponent<TransformCpt>() : nullptr;
+    if (!transform) return;
+    transform->position = position;
+    transform->previousPosition = position;
+}

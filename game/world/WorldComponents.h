@@ -45,6 +45,12 @@ public:
 };
 GULPER_COMPONENT_GD(TransformCpt, Kesto::ComponentGD<TransformCpt>)
 
+// The entity's position (its TransformCpt's); the origin for a null entity or one without a transform.
+Kesto::Vector2 getEntityPosition(const Kesto::Entity* entity);
+// Puts the entity at the position, with no movement this frame (its previous position too); nothing
+// without a transform.
+void placeEntityAt(Kesto::Entity* entity, const Kesto::Vector2& position);
+
 // On a child entity: the parent and the id under which the parent knows it.
 struct ParentTransformState {
     uint32_t childId = 0;

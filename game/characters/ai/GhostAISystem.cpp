@@ -8,6 +8,7 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
+#include "game/world/WorldComponents.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameWorld.h"
@@ -22,11 +23,6 @@
 using namespace Kesto;
 
 namespace {
-
-Vector2 positionOf(const Entity* e) {
-    const TransformCpt* t = e ? e->getComponent<TransformCpt>() : nullptr;
-    return t ? t->position : Vector2();
-}
 
 Vector2 motionOf(const Entity* e) {
     const DirectionCpt* d = e ? e->getComponent<DirectionCpt>() : nullptr;
@@ -56,7 +52,7 @@ bool GhostControllerSystem::userDeactivate() {
 void GhostControllerSystem::onLevelStart() {
     if (!m_filter) return;
     for (Entity* e : m_filter->getEntities()) {
-        if (GhostControllerCpt* c = e->getComponent<GhostControllerCpt>()) c->homeTile = positionToTile(positionOf(e));
+        if (GhostControllerCpt* c = e->getComponent<GhostControllerCpt>()) c->homeTile = positionToTile(getEntityPosition(e));
     }
 }
 
@@ -77,7 +73,7 @@ void GhostControllerSystem::chooseDirectionOf(Entity* ghost) {
     GhostControllerCpt* controller = ghost->getComponent<GhostControllerCpt>();
     DirectionCpt* direction = ghost->getComponent<DirectionCpt>();
     if (!controller || !direction) return;
-    const Vector2i tile = positionToTile(positionOf(ghost));
+    const Vector2i tile = positionToTile(getEntityPosition(ghost));
     std::vector<Vector2> open = getAvailableDirections(tile, direction->motion, false);
 
     // Still on the tile of the last decision: the wish stands while it stays open.
@@ -127,7 +123,7 @@ bool GhostControllerSystem::isTargetLost(const GhostControllerCpt& controller) c
     if (!target || !target->hasTag(kTagActive) || DeadSystem::isDead(target)) return true;
     const GulperCpt* gulper = target->getComponent<GulperCpt>();
     if (gulper && gulper->powerUpType != -1) return true;
-    return distanceThroughWormholes(positionOf(controller.getEntity()), positionOf(target)) > controller.getWanderingAggroRadius();
+    return distanceThroughWormholes(getEntityPosition(controller.getEntity()), getEntityPosition(target)) > controller.getWanderingAggroRadius();
 }
 
 Vector2i GhostControllerSystem::chooseTargetTile(Entity* ghost) {
@@ -158,7 +154,7 @@ Vector2i GhostControllerSystem::chooseTargetTile(Entity* ghost) {
     }
     if (!c.target) return c.homeTile;
 
-    const Vector2i t = positionToTile(positionOf(c.target));
+    const Vector2i t = positionToTile(getEntityPosition(c.target));
     const Vector2 m = motionOf(c.target);
     const BrovaGlobalParams& params = getBrovaGlobalParams();
     if (type == GhostControllerCptGD::kFlanker) {
@@ -178,11 +174,11 @@ Vector2i GhostControllerSystem::getReferenceTile() const {
     if (m_filter) {
         for (Entity* e : m_filter->getEntities()) {
             const GhostControllerCpt* c = e->getComponent<GhostControllerCpt>();
-            if (c && c->getGhostType() == GhostControllerCptGD::kChaser) return positionToTile(positionOf(e));
+            if (c && c->getGhostType() == GhostControllerCptGD::kChaser) return positionToTile(getEntityPosition(e));
         }
     }
     if (Entity* lowest = GhostServices::get().findLowestPlayerCharacter()) {
-        const Vector2 p = positionOf(lowest), m = motionOf(lowest);
+        const Vector2 p = getEntityPosition(lowest), m = motionOf(lowest);
         return positionToTile(Vector2(p.x - 3.0f * m.x, p.y - 3.0f * m.y));
     }
     return {0, 0};

@@ -39,11 +39,6 @@ int32_t clampDifficulty(int32_t index) { return std::clamp(index, 0, 2); }
 
 bool isLive(const Entity* entity) { return entity && entity->hasTag(kTagActive) && !entity->getComponent<DeadCpt>(); }
 
-Vector2 positionOf(const Entity* entity) {
-    const TransformCpt* t = entity ? entity->getComponent<TransformCpt>() : nullptr;
-    return t ? t->position : Vector2();
-}
-
 bool sameVector(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
 
 // The next value of the game's random state as a draw in [0, 1] (single precision: the largest
@@ -323,14 +318,14 @@ float GulperAIControllerSystem::computeCost(GulperAIControllerCpt& bot, float pr
 
 float GulperAIControllerSystem::proximityInfluence(const Entity* entity, const Vector2& probe, float radius) {
     if (!isLive(entity)) return 0.0f;
-    const float d = distanceThroughWormholes(positionOf(entity), probe);
+    const float d = distanceThroughWormholes(getEntityPosition(entity), probe);
     if (d > radius) return 0.0f;
     return kProximityScale / std::max(d, kMinInfluenceDistance);
 }
 
 float GulperAIControllerSystem::glitchInfluence(const Entity* glitch, const Vector2& probe) {
     if (!isLive(glitch) || !glitch->getComponent<GlitchwaveCpt>()) return 0.0f;
-    const float d = distanceThroughWormholes(positionOf(glitch), probe);
+    const float d = distanceThroughWormholes(getEntityPosition(glitch), probe);
     const float safe = BotServices::get().getGlitchSafeRadius(glitch);
     return std::exp2(d - safe + getBattleConfig().glitchwavePowerUpFearBuffer);
 }
@@ -349,7 +344,7 @@ float GulperAIControllerSystem::electricFieldInfluence(const Entity* field, cons
     if (!isLive(field) || !field->getComponent<ElectricFieldCpt>()) return 0.0f;
     BotServices& services = BotServices::get();
     if (bot && services.getPowerHolder(field) == bot) return 0.0f;
-    const float d = distanceThroughWormholes(positionOf(field), probe) - services.getElectricFieldRadius(field);
+    const float d = distanceThroughWormholes(getEntityPosition(field), probe) - services.getElectricFieldRadius(field);
     if (d > radius) return 0.0f;
     const float reach = services.isElectricFieldActive(field) ? d : 2.0f * d;
     return kProximityScale / std::max(reach, kMinInfluenceDistance);

@@ -36,11 +36,6 @@ constexpr int32_t kStopMargin = 3;
 // The threat of an entity at distance 0 (or closer, after the weighting).
 const float kTouchingThreat = std::ldexp(1.0f, 126);
 
-Vector2 positionOf(const Entity* entity) {
-    const TransformCpt* t = entity ? entity->getComponent<TransformCpt>() : nullptr;
-    return t ? t->position : Vector2();
-}
-
 bool sameVector(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
 
 } // namespace
@@ -77,7 +72,7 @@ void PowerUpPelletAIControllerSystem::steer(int64_t ms) {
         auto* pellet = entity->getComponent<PowerUpPelletAIControllerCpt>();
         auto* direction = entity->getComponent<DirectionCpt>();
         if (!pellet || !direction) continue;
-        const Vector2 position = positionOf(entity);
+        const Vector2 position = getEntityPosition(entity);
         pellet->uTurnCooldown -= ms;
         const int32_t previous = pellet->state;
         updatePanicState(position, *pellet);
@@ -119,7 +114,7 @@ void PowerUpPelletAIControllerSystem::updatePanicState(const Vector2& position, 
         }
         if (!top) return;
         if (computeThreat(top, pellet, position) < config.energizerPanicThreshold) return;
-        if (!top->getComponent<GlitchwaveCpt>() && !isInStraightSight(position, positionOf(top))) return;
+        if (!top->getComponent<GlitchwaveCpt>() && !isInStraightSight(position, getEntityPosition(top))) return;
         pellet.nemesis = top;
         pellet.state = kPelletPanic;
         postPanic(self, true);
@@ -138,13 +133,13 @@ void PowerUpPelletAIControllerSystem::updatePanicState(const Vector2& position, 
 
 float PowerUpPelletAIControllerSystem::computeGlobalThreat(PowerUpPelletAIControllerCpt& pellet, const Vector2& point, float radius,
                                                            Entity** top) {
-    const Vector2 own = positionOf(pellet.getEntity());
+    const Vector2 own = getEntityPosition(pellet.getEntity());
     float total = 0.0f;
     float strongest = 0.0f;
     Entity* found = nullptr;
     if (m_gulpers) {
         for (Entity* gulper : m_gulpers->getEntities()) {
-            if (distanceThroughWormholes(positionOf(gulper), own) > radius) continue;
+            if (distanceThroughWormholes(getEntityPosition(gulper), own) > radius) continue;
             const float threat = computeThreat(gulper, pellet, point);
             total += threat;
             if (threat > strongest) strongest = threat, found = gulper;
@@ -153,7 +148,7 @@ float PowerUpPelletAIControllerSystem::computeGlobalThreat(PowerUpPelletAIContro
     if (m_ghosts) {
         BotServices& services = BotServices::get();
         for (Entity* ghost : m_ghosts->getEntities()) {
-            if (!services.isLethalGhost(ghost) || distanceThroughWormholes(positionOf(ghost), own) > radius) continue;
+            if (!services.isLethalGhost(ghost) || distanceThroughWormholes(getEntityPosition(ghost), own) > radius) continue;
             total += computeThreat(ghost, pellet, point);
         }
     }
@@ -174,10 +169,10 @@ float PowerUpPelletAIControllerSystem::computeThreat(const Entity* entity, const
     const BattleConfig& config = getBattleConfig();
     BotServices& services = BotServices::get();
     if (entity->getComponent<GlitchwaveCpt>()) {
-        const float d = distanceThroughWormholes(positionOf(entity), point);
+        const float d = distanceThroughWormholes(getEntityPosition(entity), point);
         return std::exp2(d - services.getGlitchSafeRadius(entity) + config.glitchwavePowerUpFearBuffer);
     }
-    const Vector2 where = positionOf(entity);
+    const Vector2 where = getEntityPosition(entity);
     float e = distanceThroughWormholes(where, point);
     if (entity->getComponent<GulperCpt>() || entity->getComponent<GhostCpt>()) {
         if (!isBotCharacter(entity)) e *= 1.0f + config.energizerHumanPreference / 100.0f;

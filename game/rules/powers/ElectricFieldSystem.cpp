@@ -8,6 +8,7 @@
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/LifeCycleSystems.h"
+#include "game/world/WorldComponents.h"
 
 #include <algorithm>
 #include <vector>
@@ -39,18 +40,6 @@ void ElectricFieldCpt::onOutPhase() { PowerServices::get().onPowerSound(PowerSou
 
 namespace {
 
-void placeAt(Entity* actor, const Vector2& position) {
-    TransformCpt* transform = actor ? actor->getComponent<TransformCpt>() : nullptr;
-    if (!transform) return;
-    transform->position = position;
-    transform->previousPosition = position;
-}
-
-Vector2 positionOf(const Entity* entity) {
-    const TransformCpt* transform = entity ? entity->getComponent<TransformCpt>() : nullptr;
-    return transform ? transform->position : Vector2();
-}
-
 void setScale(Skinned3DObjectCpt* model, float scale) {
     if (!model) return;
     model->scale[0] = model->scale[1] = model->scale[2] = scale;
@@ -67,9 +56,9 @@ ElectricFieldCpt* ElectricFieldSystem::apply(Entity* holder) {
         return nullptr;
     }
     Entity* plane = createPowerActor("ElectricPlane");
-    const Vector2 at = positionOf(holder);
-    placeAt(fieldActor, at);
-    placeAt(plane, at);
+    const Vector2 at = getEntityPosition(holder);
+    placeEntityAt(fieldActor, at);
+    placeEntityAt(plane, at);
     field->reset();
     field->holder = holder;
     field->planeModel = plane ? plane->getComponent<Skinned3DObjectCpt>() : nullptr;
@@ -96,9 +85,9 @@ void ElectricFieldSystem::tick(ElectricFieldCpt& field, int64_t ms) {
     default: break;
     }
 
-    const Vector2 centre = positionOf(holder);
-    placeAt(field.getEntity(), centre);
-    if (field.planeModel) placeAt(field.planeModel->getEntity(), centre);
+    const Vector2 centre = getEntityPosition(holder);
+    placeEntityAt(field.getEntity(), centre);
+    if (field.planeModel) placeEntityAt(field.planeModel->getEntity(), centre);
     const MoveStateCpt* move = holder ? holder->getComponent<MoveStateCpt>() : nullptr;
     const bool teleported = move && move->teleported;
     if (field.suspensionTime != 0 || teleported) {
@@ -157,7 +146,7 @@ bool ElectricFieldSystem::isInside(const ElectricFieldCpt& field, const Vector2&
     if (entity->getComponent<GulperCpt>() || entity->getComponent<GhostCpt>()) {
         if (const Skinned3DObjectCpt* model = entity->getComponent<Skinned3DObjectCpt>()) extra = 0.5f * model->scale[0];
     }
-    return (positionOf(entity) - centre).length() < extra + field.radius + margin;
+    return (getEntityPosition(entity) - centre).length() < extra + field.radius + margin;
 }
 
 void ElectricFieldSystem::destroyPowerEntities(ElectricFieldCpt& field) {
@@ -171,7 +160,7 @@ bool ElectricFieldSystem::isInAnyField(const Vector2& position, float marginA, f
     if (!m_filter) return false;
     for (Entity* e : m_filter->getEntities()) {
         const ElectricFieldCpt* field = e->getComponent<ElectricFieldCpt>();
-        if (field && field->active && (position - positionOf(e)).length() < field->radius + marginA + marginB) return true;
+        if (field && field->active && (position - getEntityPosition(e)).length() < field->radius + marginA + marginB) return true;
     }
     return false;
 }
@@ -180,7 +169,7 @@ bool ElectricFieldSystem::isEntityInAnyField(const Entity* entity, float margin)
     if (!m_filter) return false;
     for (Entity* e : m_filter->getEntities()) {
         const ElectricFieldCpt* field = e->getComponent<ElectricFieldCpt>();
-        if (field && isInside(*field, positionOf(e), entity, margin)) return true;
+        if (field && isInside(*field, getEntityPosition(e), entity, margin)) return true;
     }
     return false;
 }

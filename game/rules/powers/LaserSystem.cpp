@@ -13,6 +13,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/GameEngine.h"
+#include "game/world/WorldComponents.h"
 #include "game/world/LifeCycleSystems.h"
 
 #include <algorithm>
@@ -50,18 +51,6 @@ void LaserCpt::onOutPhase() { PowerServices::get().onPowerSound(PowerSound::Lase
 
 namespace {
 
-void placeAt(Entity* actor, const Vector2& position) {
-    TransformCpt* transform = actor ? actor->getComponent<TransformCpt>() : nullptr;
-    if (!transform) return;
-    transform->position = position;
-    transform->previousPosition = position;
-}
-
-Vector2 positionOf(const Entity* entity) {
-    const TransformCpt* transform = entity ? entity->getComponent<TransformCpt>() : nullptr;
-    return transform ? transform->position : Vector2();
-}
-
 Direction directionOf(const Entity* holder) {
     const DirectionCpt* direction = holder ? holder->getComponent<DirectionCpt>() : nullptr;
     return direction ? vectorToDirection(direction->motion) : NONE;
@@ -77,7 +66,7 @@ Entity* LaserSystem::createParticle(const Vector2& position) {
     Entity* actor = engine->getActorFactory().createActor(HashedName("laser_particles_generic").value);
     if (!actor) return nullptr;
     engine->addSpawnedActor(actor);
-    placeAt(actor, position);
+    placeEntityAt(actor, position);
     return actor;
 }
 
@@ -90,8 +79,8 @@ LaserCpt* LaserSystem::apply(Entity* holder) {
         return nullptr;
     }
     laser->reset();
-    const Vector2 at = positionOf(holder);
-    placeAt(actor, at);
+    const Vector2 at = getEntityPosition(holder);
+    placeEntityAt(actor, at);
     laser->holder = holder;
     laser->direction = directionOf(holder);
     addSpawnedActor(actor);
@@ -107,7 +96,7 @@ void LaserSystem::tick(LaserCpt& laser, int64_t ms) {
 
 void LaserSystem::aimAndCharge(LaserCpt& laser, int64_t ms) {
     const LaserCptGD& gd = laser.laserGD();
-    placeAt(laser.getEntity(), positionOf(laser.holder));
+    placeEntityAt(laser.getEntity(), getEntityPosition(laser.holder));
     laser.direction = directionOf(laser.holder);
     if (TransformCpt* transform = laser.getEntity()->getComponent<TransformCpt>()) {
         transform->orientation = directionToAngle(static_cast<Direction>(laser.direction));
@@ -159,13 +148,13 @@ void LaserSystem::shapeBeam(LaserCpt& laser, const Vector2& p, float length, flo
 }
 
 AARectangle LaserSystem::worldBox(const LaserCpt& laser) {
-    const Vector2 p = positionOf(laser.getEntity());
+    const Vector2 p = getEntityPosition(laser.getEntity());
     return AARectangle(p.x + laser.box[0], p.y + laser.box[1], p.x + laser.box[2], p.y + laser.box[3]);
 }
 
 void LaserSystem::beamPass(LaserCpt& laser) {
     const LaserCptGD& gd = laser.laserGD();
-    const Vector2 p = positionOf(laser.getEntity());
+    const Vector2 p = getEntityPosition(laser.getEntity());
     float length = 0.0f;
     if (isAxisDirection(laser.direction)) {
         const Direction d = static_cast<Direction>(laser.direction);
@@ -216,10 +205,10 @@ void LaserSystem::updateHitParticles(LaserCpt& laser, const std::vector<Entity*>
         const int32_t id = static_cast<int32_t>(getEntityGuid(hit));
         auto it = std::find_if(laser.hitParticles.begin(), laser.hitParticles.end(), [id](const LaserHitParticle& r) { return r.networkId == id; });
         if (it != laser.hitParticles.end()) {
-            placeAt(it->actor, positionOf(hit) + u * offset);
+            placeEntityAt(it->actor, getEntityPosition(hit) + u * offset);
             it->stale = false;
         } else {
-            laser.hitParticles.push_back({id, createParticle(positionOf(hit)), false});
+            laser.hitParticles.push_back({id, createParticle(getEntityPosition(hit)), false});
         }
     }
     for (size_t i = 0; i < laser.hitParticles.size();) {
@@ -245,11 +234,11 @@ void LaserSystem::updateLooks(LaserCpt& laser) {
     } else {
         laser.shownParticles = 0;
     }
-    const Vector2 p = positionOf(laser.getEntity());
+    const Vector2 p = getEntityPosition(laser.getEntity());
     const Vector2 u = unitOf(laser.direction);
     for (size_t i = 0; i < laser.particleActors.size(); ++i) {
         const float along = i % 2 == 0 ? gd.glowStartOffset : laser.beamLength + gd.endParticlesOffsetOnWalls;
-        placeAt(laser.particleActors[i], p + u * along);
+        placeEntityAt(laser.particleActors[i], p + u * along);
     }
 }
 
