@@ -53,6 +53,8 @@ struct JellyBounceState {
 };
 
 struct ViewTransformState {
+    // Height offset of the 2D view above the maze.
+    float z = 0.0f;
     float inclination = 0.0f;
     float scale = 1.0f;
     float billboard = 0.0f;
@@ -135,10 +137,23 @@ GULPER_COMPONENT_WITH(ViewTransformCpt, ViewTransformState)
 GULPER_COMPONENT_WITH(TextLabelCpt, TextLabelState)
 GULPER_COMPONENT_WITH(CameraModifierCpt, CameraModifierState)
 GULPER_COMPONENT_WITH(CameraScaleModifierCpt, CameraScaleModifierState)
-GULPER_COMPONENT_WITH(Skinned3DObjectCpt, Skinned3DObjectState)
+GULPER_COMPONENT_CLASS(Skinned3DObjectCpt, GameComponent<Skinned3DObjectCpt, Skinned3DObjectState>)
 GULPER_COMPONENT(MirrorEffectCpt)
 GULPER_COMPONENT_WITH(CubeJellyCpt, CubeJellyState)
 GULPER_COMPONENT_WITH(UsableCpt, OffsetState)
+
+// The 3D object's definition: "offset" places the model relative to its entity (x, y, height);
+// missing values are 0.
+class Skinned3DObjectCptGD : public Kesto::ComponentGD<Skinned3DObjectCpt> {
+    KESTO_VIRTUAL_REFLECTIVE_CLASS();
+
+public:
+    void reflect(Kesto::ReflectiveFunctor& functor) override;
+    // The i-th value of "offset" (0 to 2), 0 when the definition gives fewer.
+    float getOffset(size_t i) const { return i < offset.size() ? offset[i] : 0.0f; }
+
+    std::vector<float> offset;
+};
 
 // The templates that count as the same kind of tile as the template holding this definition:
 // "affinities" names them; their hashes are kept sorted and without duplicates.

@@ -25,6 +25,12 @@ public:
     virtual void releaseEntityView(Kesto::Entity* entity) { (void)entity; }
     // The view of an entity that has a DrawableCpt, or null while it has none.
     virtual Kesto::GameElement* getEntityView(Kesto::Entity* entity) { (void)entity; return nullptr; }
+    // Creates the view of the drawable named by the hash for the entity's DrawableCpt and loads it;
+    // null when there is no such drawable (the defaults have none). The view lives with the entity.
+    virtual Kesto::GameElement* createDrawableView(Kesto::Entity* entity, uint32_t drawableHash) {
+        (void)entity; (void)drawableHash;
+        return nullptr;
+    }
     // Per-frame update of the pool of drawable views.
     virtual void updateDrawables(int64_t ms) { (void)ms; }
     // The template hash as the current maze cube skin remaps it; unchanged when it is not listed.

@@ -4,6 +4,7 @@
 // fixed-step frames and one seeded game random state. Header-only: every folder of tests/ is a
 // program of its own.
 
+#include "engine/app/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityDataManager.h"
@@ -72,6 +73,12 @@ public:
         }
         return nullptr;
     }
+    // Every named drawable view is a plain element, kept here with the entity it was made for.
+    Kesto::GameElement* createDrawableView(Kesto::Entity* entity, uint32_t drawableHash) override {
+        drawableViews.push_back({entity, drawableHash, std::make_unique<Kesto::GameElement>()});
+        entityViews.push_back({entity, drawableViews.back().view.get()});
+        return drawableViews.back().view.get();
+    }
     void updateDrawables(int64_t ms) override { drawableUpdates.push_back(ms); }
     uint32_t remapSkinName(uint32_t hash) override {
         for (const auto& [from, to] : skinRemaps) {
@@ -86,6 +93,12 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> skinRemaps;
     // The views getEntityView answers (none: null).
     std::vector<std::pair<Kesto::Entity*, Kesto::GameElement*>> entityViews;
+    struct DrawableView {
+        Kesto::Entity* entity;
+        uint32_t drawableHash;
+        std::unique_ptr<Kesto::GameElement> view;
+    };
+    std::vector<DrawableView> drawableViews;
 };
 
 // A level built in code: width x height cells per layer, each holding a prototype or nothing.

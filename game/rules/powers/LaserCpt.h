@@ -13,7 +13,8 @@
 
 namespace Kesto {
 class Entity;
-}
+class GameElement;
+} // namespace Kesto
 
 // The particles shown on a character in the beam.
 struct LaserHitParticle {
@@ -40,12 +41,15 @@ struct LaserState {
     float box[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // Pointer-start, pointer-end, charge-start, charge-end, fire-start, fire-end.
     std::array<Kesto::Entity*, 6> particleActors{};
+    // Their views, in the same order (null where no drawable of the name exists).
+    std::array<Kesto::GameElement*, 6> particleViews{};
     // The particle state shown: 0 pointer, 1 charge, 2 fire.
     int32_t shownParticles = 0;
     std::vector<LaserHitParticle> hitParticles;
     // A copy owns no particles.
     void dropEntityLinks() {
         particleActors.fill(nullptr);
+        particleViews.fill(nullptr);
         hitParticles.clear();
     }
 };

@@ -1,5 +1,6 @@
 #include "game/rules/powers/LaserSystem.h"
 
+#include "engine/app/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/BoundingBoxComponents.h"
@@ -13,6 +14,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameViewServices.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/LifeCycleSystems.h"
 
@@ -60,12 +62,24 @@ Vector2 unitOf(int32_t direction) { return isAxisDirection(direction) ? directio
 
 } // namespace
 
-Entity* LaserSystem::createParticle(const Vector2& position) {
+Entity* LaserSystem::createParticle(const LaserCpt& laser, const std::string& statePart, const std::string& setPart, const Vector2& position, GameElement** view) {
+    if (view) *view = nullptr;
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return nullptr;
-    Entity* actor = engine->getActorFactory().createActor(HashedName("laser_particles_generic").value);
+    const LaserCptGD& gd = laser.laserGD();
+    Entity* actor = engine->getActorFactory().createActor(HashedName(gd.particleLayout.c_str()).value);
     if (!actor) return nullptr;
     engine->addSpawnedActor(actor);
+    const GulperCpt* holder = laser.holder ? laser.holder->getComponent<GulperCpt>() : nullptr;
+    const std::string& sep = gd.separatorId;
+    const std::string name = gd.laserParticlesBaseId + sep + statePart + sep + setPart + sep + (holder ? getPlayerColorName(*holder) : "");
+    GameElement* created = actor->getComponent<DrawableCpt>() ? GameViewServices::get().createDrawableView(actor, HashedName(name.c_str()).value) : nullptr;
+    if (view) *view = created;
+    if (ViewTransformCpt* lift = actor->getComponent<ViewTransformCpt>()) {
+        const Skinned3DObjectCpt* model = laser.getEntity()->getComponent<Skinned3DObjectCpt>();
+        const auto* modelGD = model ? static_cast<const Skinned3DObjectCptGD*>(model->getGD()) : nullptr;
+        if (modelGD) lift->z += modelGD->getOffset(2);
+    }
     placeEntityAt(actor, position);
     return actor;
 }
@@ -84,7 +98,12 @@ LaserCpt* LaserSystem::apply(Entity* holder) {
     laser->holder = holder;
     laser->direction = directionOf(holder);
     addSpawnedActor(actor);
-    for (Entity*& particle : laser->particleActors) particle = createParticle(at);
+    const LaserCptGD& gd = laser->laserGD();
+    const std::string* states[3] = {&gd.pointerId, &gd.beamChargeId, &gd.beamFireId};
+    for (size_t i = 0; i < laser->particleActors.size(); ++i) {
+        const std::string& set = i % 2 == 0 ? gd.startParticlesId : gd.endParticlesId;
+        laser->particleActors[i] = createParticle(*laser, *states[i / 2], set, at, &laser->particleViews[i]);
+    }
     return laser;
 }
 
@@ -208,7 +227,11 @@ void LaserSystem::updateHitParticles(LaserCpt& laser, const std::vector<Entity*>
             placeEntityAt(it->actor, getEntityPosition(hit) + u * offset);
             it->stale = false;
         } else {
-            laser.hitParticles.push_back({id, createParticle(getEntityPosition(hit)), false});
+            GameElement* view = nullptr;
+            const LaserCptGD& gd = laser.laserGD();
+            Entity* actor = createParticle(laser, gd.beamChargeId, gd.endParticlesId, getEntityPosition(hit), &view);
+            if (view) view->start();
+            laser.hitParticles.push_back({id, actor, false});
         }
     }
     for (size_t i = 0; i < laser.hitParticles.size();) {
@@ -234,6 +257,16 @@ void LaserSystem::updateLooks(LaserCpt& laser) {
     } else {
         laser.shownParticles = 0;
     }
+    // Each state's pair of views shows only while that state is shown; a view starts only when stopped.
+    for (size_t i = 0; i < laser.particleViews.size(); ++i) {
+        GameElement* view = laser.particleViews[i];
+        if (!view) continue;
+        if (static_cast<int32_t>(i / 2) == laser.shownParticles) {
+            if (view->isStopped()) view->start();
+        } else {
+            view->stop();
+        }
+    }
     const Vector2 p = getEntityPosition(laser.getEntity());
     const Vector2 u = unitOf(laser.direction);
     for (size_t i = 0; i < laser.particleActors.size(); ++i) {
@@ -247,6 +280,7 @@ void LaserSystem::destroyPowerEntities(LaserCpt& laser) {
         destroyActor(particle);
         particle = nullptr;
     }
+    laser.particleViews.fill(nullptr);
     for (LaserHitParticle& record : laser.hitParticles) destroyActor(record.actor);
     laser.hitParticles.clear();
     destroyActor(laser.getEntity());

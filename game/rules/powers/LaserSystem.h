@@ -6,6 +6,8 @@
 #include "game/rules/powers/LaserCpt.h"
 #include "game/rules/powers/PowerSystem.h"
 
+#include <string>
+
 class LaserSystem : public PowerUpSystem<LaserCpt, LaserSystem> {
 public:
     explicit LaserSystem(Kesto::World* world) : PowerUpSystem(world, "Laser System") {}
@@ -44,5 +46,8 @@ private:
     void beamPass(LaserCpt& laser);
     void updateHitParticles(LaserCpt& laser, const std::vector<Kesto::Entity*>& hits);
     void updateLooks(LaserCpt& laser);
-    Kesto::Entity* createParticle(const Kesto::Vector2& position);
+    // A particle actor of the laser's particle layout at the position, with the view of the drawable
+    // named after the state and set parts and the holder's colour (in view, null without one).
+    Kesto::Entity* createParticle(const LaserCpt& laser, const std::string& statePart, const std::string& setPart,
+                                  const Kesto::Vector2& position, Kesto::GameElement** view);
 };

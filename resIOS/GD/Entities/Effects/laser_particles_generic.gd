@@ -1,4 +1,5 @@
--- Effect: laser sparks, removed after 600 ms.
+-- Effect: the laser's sparks at the beam's ends and on a character in the beam. The laser names
+-- the drawable of each and removes them with itself.
 GD =
 {
 	components =
@@ -9,9 +10,6 @@ GD =
 			layerType = 0,
 		},
 		{ __type__ = "DrawableCptGD" },
-		{
-			__type__ = "AutoKillCptGD",
-			timeOut = 0.6,
-		},
+		{ __type__ = "ViewTransformCptGD" },
 	},
 }

@@ -2,9 +2,12 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 
+#include "engine/app/GameElement.h"
+#include "engine/core/hash/HashedName.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/TileGeometry.h"
+#include "game/presentation/PresentationComponents.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameWorld.h"
 #include "game/world/WorldComponents.h"
@@ -34,7 +37,12 @@ public:
         laser->addComponent<TransformCpt>(nullptr, false);
         laser->addComponent<LaserCpt>(&gd, false);
         laser->addComponent<BoundingBoxCpt>(nullptr, false);
-        game.makeLayout("laser_particles_generic")->addComponent<TransformCpt>(nullptr, false);
+        modelGD.offset = {0.0f, 0.0f, 0.75f};
+        laser->addComponent<Skinned3DObjectCpt>(&modelGD, false);
+        Entity* particle = game.makeLayout("laser_particles_generic");
+        particle->addComponent<TransformCpt>(nullptr, false);
+        particle->addComponent<DrawableCpt>(nullptr, false);
+        particle->addComponent<ViewTransformCpt>(nullptr, false);
         for (const char* name : {"GulperP1", "GulperP2"}) {
             Entity* gulper = game.makeLayout(name);
             gulper->addComponent<TransformCpt>(nullptr, false);
@@ -47,6 +55,7 @@ public:
         holder = character("GulperP1", 1.5f, 1.5f);
         holder->getComponent<DirectionCpt>()->motion = Vector2(1.0f, 0.0f);
         GulperCpt& g = *holder->getComponent<GulperCpt>();
+        g.playerIndex = 1;
         g.powerUpType = 2;
         g.powerPhase = 1;
     }
@@ -74,8 +83,17 @@ public:
         return count;
     }
 
+    // The view made for the particle actor, and its drawable's name hash (0: none).
+    std::pair<GameElement*, uint32_t> viewOf(const Entity* actor) const {
+        for (const auto& made : game.views.drawableViews) {
+            if (made.entity == actor) return {made.view.get(), made.drawableHash};
+        }
+        return {nullptr, 0};
+    }
+
     GameTestWorld game;
     LaserCptGD gd;
+    Skinned3DObjectCptGD modelGD;
     TestMaze maze;
     Entity* holder = nullptr;
 };
@@ -181,6 +199,50 @@ TEST(LaserTest, TheBeamBoxAndItsQueries) {
     LaserSystem::shapeBeam(*laser, Vector2(1.5f, 1.5f), 4.0f, 1.0f);
     EXPECT_EQ(laser->beamLength, 0.0f);
     EXPECT_EQ(w.lasers().distanceToNearestBeam(Vector2(1.5f, 1.5f)), std::numeric_limits<float>::max());
+}
+
+// Each particle actor gets the view of its drawable, named after its state, its set and the holder's
+// colour, lifted by the model's height offset; only the shown state's pair of views runs, and a
+// character in the beam gets a running charge view of its own.
+TEST(LaserTest, TheParticleViewsShowTheLasersState) {
+    LaserWorld w(false);
+    LaserCpt* laser = w.start();
+    ASSERT_NE(laser, nullptr);
+    const char* names[6] = {"laser_particles_idle_start_set_green",   "laser_particles_idle_end_set_green",
+                            "laser_particles_charge_start_set_green", "laser_particles_charge_end_set_green",
+                            "laser_particles_fire_start_set_green",   "laser_particles_fire_end_set_green"};
+    for (size_t i = 0; i < 6; ++i) {
+        const auto [view, hash] = w.viewOf(laser->particleActors[i]);
+        ASSERT_NE(view, nullptr) << i;
+        EXPECT_EQ(view, laser->particleViews[i]);
+        EXPECT_EQ(hash, HashedName(names[i]).value) << names[i];
+        EXPECT_FLOAT_EQ(laser->particleActors[i]->getComponent<ViewTransformCpt>()->z, 0.75f);
+    }
+    auto running = [&] {
+        std::string states;
+        for (GameElement* view : laser->particleViews) states += view->isStopped() ? '.' : 'x';
+        return states;
+    };
+    w.lasers().update(16);
+    EXPECT_EQ(running(), "xx....");
+
+    Entity* target = w.character("GulperP2", 5.5f, 1.5f);
+    w.lasers().update(16);
+    w.lasers().update(16);
+    EXPECT_EQ(running(), "..xx..");
+    ASSERT_EQ(laser->hitParticles.size(), 1u);
+    const auto [hitView, hitHash] = w.viewOf(laser->hitParticles[0].actor);
+    ASSERT_NE(hitView, nullptr);
+    EXPECT_FALSE(hitView->isStopped());
+    EXPECT_EQ(hitHash, HashedName(names[3]).value);
+
+    int frames = 0;
+    while (!laser->firing && frames++ < 40) w.lasers().update(16);
+    ASSERT_TRUE(laser->firing);
+    EXPECT_EQ(running(), "....xx");
+    (void)target;
+    w.lasers().end(nullptr);
+    for (GameElement* view : laser->particleViews) EXPECT_EQ(view, nullptr);
 }
 
 // The end takes the six particles and the laser away.
