@@ -38,8 +38,8 @@ struct MazePlan {
     size_t index(const Vector2i& t) const { return static_cast<size_t>(t.y) * static_cast<size_t>(width) + static_cast<size_t>(t.x); }
     int32_t distanceTo(const Vector2i& t) const { return inside(t) ? distance[index(t)] : -1; }
     Direction firstMove(const Vector2i& t) const { return inside(t) ? first[index(t)] : NONE; }
-    // The reachable tile whose centre lies nearest to the point (the fewer moves on a tie); the
-    // start tile when nothing else is reachable.
+    // The reachable tile whose centre lies nearest to the point (the fewer moves on a tie); (0, 0)
+    // for a plan that reaches nothing.
     Vector2i nearestReachableTo(const Kesto::Vector2& point) const {
         Vector2i best;
         float bestDistance = -1.0f;
