@@ -235,6 +235,7 @@ TEST_F(ShippedLessons, GlitchwaveIsWonBySurvivingInTheSafeZone) {
         const TransformCpt* t = zone ? zone->getComponent<TransformCpt>() : nullptr;
         return t ? t->position : getLevelCenter();
     };
+    const int32_t savesBefore = services.counts.progressionSaves;
     playUntilEnd(
         [&](Entity& p) {
             const MazePlan plan = ScriptedPlayer::planFor(p);
@@ -245,6 +246,7 @@ TEST_F(ShippedLessons, GlitchwaveIsWonBySurvivingInTheSafeZone) {
     expectWon();
     EXPECT_TRUE(find([](Entity* e) { return e->getComponent<GulperCpt>() && e->getComponent<GulperAIControllerCpt>(); }).empty());
     EXPECT_TRUE(services.progression().m_hasCompletedTutorial);
+    EXPECT_GT(services.counts.progressionSaves, savesBefore);
 }
 
 } // namespace
