@@ -78,7 +78,7 @@ public:
 
     // --- Title characters and the glitch, as the battle and tutorial rules ask of them ---
     // Players still in the game: title characters without DeadCpt (those spawned this frame
-    // included) and the player ghosts that will come back (none by default).
+    // included) and the player ghosts that will come back (the running ghost system's).
     virtual int32_t countPlayersInGame();
     // Title characters without DeadCpt.
     virtual int32_t countAliveGulpers();

@@ -51,7 +51,7 @@ params =
 	glitchwaveSpeed = 0.5,
 	glitchwaveApparitionRadius = 45.0,
 	glitchwaveApparitionSpeed = 7.0,
-	comeBackEnabled = false,
+	comeBackEnabled = true,
 	glitchEnabled = false,
 	glitchKillsGhosts = true,
 

@@ -1,8 +1,10 @@
+#include "game/characters/collisions/CollisionComponents.h"
 #include "game/world/GameParams.h"
 #include "tests/tools/levels/ContentChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -104,6 +106,16 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
     EXPECT_TRUE(prototype("cherry")->hasTag(kTagFruit));
     EXPECT_TRUE(prototype("pos_to_reach")->hasTag(kTagPosToReach));
     EXPECT_TRUE(isWall(prototype("Wall")));
+    // Title characters eat dots and the lesson's marked position on contact (type 2, Edible); a
+    // ghost a lesson lays out hunts like any spawned ghost (type 3, Ghost).
+    const std::pair<const char*, int32_t> sideTypes[] = {{"GulpDot", 2}, {"pos_to_reach", 2}, {"learnreddo", 3},
+                                                         {"learnplayercomeback1ghost", 3}, {"learnplayer1ghost", 3},
+                                                         {"learnbot2ghost", 3}};
+    for (const auto& [name, type] : sideTypes) {
+        const CollisionCpt* collision = prototype(name)->getComponent<CollisionCpt>();
+        ASSERT_NE(collision, nullptr) << name;
+        EXPECT_EQ(collision->sideTypes, (std::array<int32_t, 4>{type, type, type, type})) << name;
+    }
     EXPECT_NE(prototype("fx_scared")->getComponent<AutoKillCpt>(), nullptr);
     // Each pellet gives the power its name says.
     const char* const powerUps[] = {"battle_powerup_energizer", "battle_powerup_electroshock", "battle_powerup_laser",
@@ -210,6 +222,8 @@ TEST_F(ShippedContent, ParameterFilesLoadAndListEveryKey) {
     EXPECT_TRUE(loadLearnConfig());
     EXPECT_TRUE(loadBattleConfig());
     EXPECT_EQ(getBattleConfig().gameDurationTimes.front(), 120000);
+    // A player's ghost that eats a title character comes back: the come-back lesson needs it.
+    EXPECT_TRUE(getBattleConfig().comeBackEnabled);
     const std::map<std::string, std::vector<const char*>> keys = {
         {"Config/Game/BattleConfig.lua",
          {"gulpGhostRespawnTime", "ghostRespawnOnlyWhenSafe", "ghostRespawnSafetyRadius", "invicibilityTime",

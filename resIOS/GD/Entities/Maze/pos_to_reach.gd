@@ -11,6 +11,15 @@ GD =
 			boundingBoxWidth = 0.6,
 			boundingBoxHeight = 0.6,
 		},
+		{
+			__type__ = "CollisionCptGD",
+			bottomType = 2,
+			topType = 2,
+			leftType = 2,
+			rightType = 2,
+			staticColl = false,
+			tile = false,
+		},
 		{ __type__ = "PickableCptGD" },
 		{
 			__type__ = "ViewLayerCptGD",

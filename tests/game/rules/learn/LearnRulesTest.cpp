@@ -281,6 +281,24 @@ TEST_F(LearnRulesTest, LessonTwoIsWonByEatingAGhostAndLessonThreeByComingBack) {
     EXPECT_EQ(ends()[0].endKind, 0);
 }
 
+// The player's ghost has eaten one of the two bots and waits for its come-back: it is still a
+// player in the game, so the lesson goes on until the ghost turns back.
+TEST_F(LearnRulesTest, AGhostAboutToComeBackCountsAsAPlayerInTheGame) {
+    loadLesson(3);
+    Entity* ghost = spawn("playerghost", 2.5f, 2.5f);
+    spawnBot(1);
+    ghost->getComponent<GhostCpt>()->willComeBack = true;
+    EXPECT_EQ(services.countPlayersInGame(), 2);
+    update();
+    EXPECT_TRUE(ends().empty());
+    // Without the come-back the ghost is alone with the bot: the lesson is lost.
+    ghost->getComponent<GhostCpt>()->willComeBack = false;
+    EXPECT_EQ(services.countPlayersInGame(), 1);
+    update();
+    ASSERT_EQ(ends().size(), 1u);
+    EXPECT_EQ(ends()[0].endKind, 1);
+}
+
 TEST_F(LearnRulesTest, LessonFourPostsItsGlitchOnTheFirstUpdatePastOneSecondThenHeartBeats) {
     loadLesson(4);
     spawnPlayer();

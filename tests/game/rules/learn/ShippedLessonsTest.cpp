@@ -1,23 +1,30 @@
 #include "support/GameTestWorld.h"
 #include "support/PlayerTestServices.h"
+#include "support/ScriptedPlayer.h"
 
 #include "engine/files/FileMgr.h"
 #include "game/characters/CharacterComponents.h"
-#include "game/characters/CharacterSystem.h"
+#include "game/characters/CharacterUtils.h"
+#include "game/characters/ai/GhostAIComponents.h"
+#include "game/characters/ai/GulperAIControllerCpt.h"
+#include "game/characters/gulper/GulperCpt.h"
 #include "game/level/Level.h"
 #include "game/level/LevelFile.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/RulesSystems.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventTypes.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/learn/GameStatistics.h"
 #include "game/rules/learn/LearnRules.h"
-#include "game/world/ActorFactory.h"
+#include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
 #include "platform/IPFileMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -41,18 +48,24 @@ public:
         ends.push_back(e);
         MatchEventServices::onEndGameEvent(mgr, e);
     }
-    void onSpawnGlitchEvent(EventMgr&, const SpawnGlitchEvent&) override { glitch = true; }
+    void onSpawnGlitchEvent(EventMgr& mgr, const SpawnGlitchEvent& e) override {
+        ++glitches;
+        MatchEventServices::onSpawnGlitchEvent(mgr, e);
+    }
     std::vector<EndGameEvent> ends;
-    bool glitch = false;
+    int glitches = 0;
 };
 
+// The game's own answers, with the outro and the glitch as the running game gives them.
 class LessonServices : public TestModeServices {
 public:
+    bool isGlitchActive() override { return GameModeServices::isGlitchActive(); }
     void startOutro(int32_t slot) override { GameModeServices::startOutro(slot); }
 };
 
-// Each shipped lesson laid out by the game engine over the shipped templates, played by a script
-// that reaches its goal through the game's own rules and events.
+// Each shipped lesson laid out by the game engine over the shipped templates and played by a
+// scripted player: the player's character is steered only through the player's keys, and the goal
+// comes about through the game's own movement, collisions and rules on fixed-step frames.
 class ShippedLessons : public testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +74,11 @@ protected:
         const char* source = std::getenv("GULPER_SOURCE_ROOT");
         m_savedRoot = FileMgr::getRoot();
         FileMgr::setRoot(((std::filesystem::path(source ? source : ".") / "resIOS").string() + "/").c_str());
+        // The shipped tuning, as the game application reads it at start-up.
+        m_savedBattle = getBattleConfig();
+        m_savedLearn = getLearnConfig();
+        ASSERT_TRUE(loadBattleConfig());
+        ASSERT_TRUE(loadLearnConfig());
         LearnMode::install(&rules);
         mgr.setServices(&events);
         GameEventHooks::install(&mgr);
@@ -72,6 +90,8 @@ protected:
         game.engine->unloadLevel();
         GameEventHooks::install(&game.events);
         LearnMode::install(nullptr);
+        getBattleConfig() = m_savedBattle;
+        getLearnConfig() = m_savedLearn;
         FileMgr::setRoot(m_savedRoot.c_str());
     }
     void play(int32_t lesson) {
@@ -86,11 +106,11 @@ protected:
         testing::internal::GetCapturedStdout();
         game.startPlay();
     }
-    // The actors of the level (and its tiles) that pass the test.
+    // The live actors of the level and its tiles that pass the test.
     std::vector<Entity*> find(const std::function<bool(Entity*)>& test) {
         std::vector<Entity*> out;
         for (Entity* e : game.engine->getActiveActors()) {
-            if (test(e)) out.push_back(e);
+            if (!DeadSystem::isDead(e) && test(e)) out.push_back(e);
         }
         if (TiledWorld* tiles = game.engine->getTiledWorld()) {
             for (int32_t y = 0; y < tiles->getHeight(); ++y) {
@@ -102,15 +122,38 @@ protected:
         }
         return out;
     }
-    Entity* player() {
-        const auto players = find([](Entity* e) { return e->getComponent<LocalPlayerControllerCpt>() != nullptr; });
-        return players.empty() ? nullptr : players.front();
+    // Of the entities, the one the player's character reaches in the fewest moves (null: none).
+    static Entity* nearest(const Entity& player, const std::vector<Entity*>& candidates) {
+        const MazePlan plan = ScriptedPlayer::planFor(player);
+        Entity* best = nullptr;
+        int32_t bestDistance = INT_MAX;
+        for (Entity* e : candidates) {
+            const int32_t d = plan.distanceTo(ScriptedPlayer::tileOf(*e));
+            if (d >= 0 && d < bestDistance) best = e, bestDistance = d;
+        }
+        return best;
     }
-    // Frames until the lesson ends (at most 20 s of play).
-    void runToTheEnd() {
-        for (int i = 0; i < 1250 && events.ends.empty(); ++i) game.frame(16);
+    // The player's character as the lesson rules see it: its title character or its ghost.
+    static Entity* player() { return findLowestPlayerGulper(); }
+    // Frames of play, the player pressing the keys choose gives for its character, until the
+    // lesson ends or the lesson's time (and a second more) has been played.
+    void playUntilEnd(const std::function<Direction(Entity&)>& choose, int32_t seconds) {
+        const int32_t frames = (seconds + 1) * 1000 / static_cast<int32_t>(ScriptedPlayer::kFrameMs);
+        for (int32_t i = 0; i < frames && events.ends.empty(); ++i) {
+            Entity* p = player();
+            scripted.frame(game, p, p ? choose(*p) : NONE);
+            ++framesPlayed;
+        }
     }
-    CharacterSystem& characters() { return *game.world().m_characterSystem; }
+    // Toward the entity's tile; NONE without one.
+    static Direction toward(const Entity& player, const Entity* target) {
+        return target ? ScriptedPlayer::towards(player, ScriptedPlayer::tileOf(*target)) : NONE;
+    }
+    void expectWon() {
+        ASSERT_FALSE(events.ends.empty()) << "no end after " << framesPlayed << " frames";
+        EXPECT_EQ(events.ends[0].endKind, 0) << "lost after " << framesPlayed << " frames";
+        EXPECT_GT(scripted.presses(), 0);
+    }
 
     IPFileMgr files;
     LessonMatch match;
@@ -120,77 +163,90 @@ protected:
     LessonEvents events;
     EventMgr mgr{&game.engine->getOnlineMgr()};
     Level level{&game.world()};
+    ScriptedPlayer scripted;
+    int32_t framesPlayed = 0;
     std::string m_savedRoot;
+    BattleConfig m_savedBattle;
+    LearnConfig m_savedLearn;
 };
 
-TEST_F(ShippedLessons, ControlsIsWonByReachingTheMarkedPosition) {
+TEST_F(ShippedLessons, ControlsIsWonByWalkingToTheMarkedPosition) {
     play(0);
     const auto marks = find([](Entity* e) { return e->hasTag(kTagPosToReach); });
-    ASSERT_FALSE(marks.empty());
-    Entity* mark = marks.front();
-    const TransformCpt* t = mark->getComponent<TransformCpt>();
-    if (mark->hasTag(kTagTile) && t) {
-        mgr.postEvent(PickableEvent::make(false, 0, -1, static_cast<int32_t>(t->position.x), static_cast<int32_t>(t->position.y)));
-    } else {
-        mgr.postEvent(PickableEvent::make(true, 0, static_cast<int32_t>(getEntityGuid(mark)), 0, 0));
-    }
-    runToTheEnd();
-    ASSERT_FALSE(events.ends.empty());
-    EXPECT_EQ(events.ends[0].endKind, 0);
-}
-
-TEST_F(ShippedLessons, GulpDotsIsWonOnTheHundredthDot) {
-    play(1);
+    ASSERT_EQ(marks.size(), 1u);
+    const Vector2i mark = ScriptedPlayer::tileOf(*marks.front());
     ASSERT_NE(player(), nullptr);
-    CharacterCpt* c = player()->getComponent<CharacterCpt>();
-    for (int i = 0; i < 100; ++i) characters().addCarriedDot(*c);
-    runToTheEnd();
-    ASSERT_FALSE(events.ends.empty());
-    EXPECT_EQ(events.ends[0].endKind, 0);
+    EXPECT_GT(ScriptedPlayer::planFor(*player()).distanceTo(mark), 0);
+    playUntilEnd([&](Entity& p) { return ScriptedPlayer::towards(p, mark); }, 20);
+    expectWon();
+    EXPECT_EQ(GameStatistics::get().positionsReached, 1);
 }
 
-TEST_F(ShippedLessons, EnergizerIsWonByEatingAGhost) {
+TEST_F(ShippedLessons, GulpDotsIsWonOnTheHundredthDotEaten) {
+    play(1);
+    auto dots = [&] { return find([](Entity* e) { return e->hasTag(kTagGulpDot); }); };
+    ASSERT_GE(dots().size(), 100u);
+    playUntilEnd([&](Entity& p) { return toward(p, nearest(p, dots())); }, 40);
+    expectWon();
+    EXPECT_EQ(GameStatistics::get().gulpDotsEaten, 100);
+}
+
+TEST_F(ShippedLessons, EnergizerIsWonByEatingTheGhostWhileEnergized) {
     play(2);
-    const auto ghosts = find([](Entity* e) { return e->getComponent<GhostControllerCpt>() != nullptr; });
-    ASSERT_FALSE(ghosts.empty());
-    characters().killCharacter(ghosts.front(), getEntityGuid(player()), DeathCause::EatenByEnergizer);
-    runToTheEnd();
-    ASSERT_FALSE(events.ends.empty());
-    EXPECT_EQ(events.ends[0].endKind, 0);
+    auto energizers = [&] { return find([](Entity* e) { return e->getGDHash() == HashedName("battle_powerup_energizer").value; }); };
+    auto ghosts = [&] { return find([](Entity* e) { return e->getComponent<GhostControllerCpt>() != nullptr; }); };
+    ASSERT_FALSE(energizers().empty());
+    ASSERT_EQ(ghosts().size(), 1u);
+    bool energized = false;
+    playUntilEnd(
+        [&](Entity& p) {
+            const GulperCpt* g = p.getComponent<GulperCpt>();
+            if (g && g->holdsPowerUp()) {
+                energized = true;
+                return toward(p, nearest(p, ghosts()));
+            }
+            return toward(p, nearest(p, energizers()));
+        },
+        60);
+    expectWon();
+    EXPECT_TRUE(energized);
+    EXPECT_EQ(GameStatistics::get().ghostsEaten, 1);
 }
 
-TEST_F(ShippedLessons, EatOrEatenIsWonByComingBackAsATitleCharacter) {
+TEST_F(ShippedLessons, EatOrEatenIsWonByCatchingATitleCharacterAsAGhost) {
     play(3);
-    Entity* ghost = player();
-    ASSERT_NE(ghost, nullptr);
-    // The player starts as a ghost among the bots: the lesson goes on.
-    EXPECT_EQ(ghost->getComponent<GulperCpt>(), nullptr);
-    game.frames(30);
-    EXPECT_TRUE(events.ends.empty());
-    // The come-back: the ghost makes way for the player's title character at its place.
-    const Vector2 at = ghost->getComponent<TransformCpt>()->position;
-    game.engine->destroyActor(ghost);
-    Entity* back = game.factory().createActorAt(HashedName("learngulper1").value, at);
-    ASSERT_NE(back, nullptr);
-    game.engine->activateActor(back, true);
-    back->getComponent<GulperCpt>()->playerIndex = 0;
-    ASSERT_NE(back->getComponent<LocalPlayerControllerCpt>(), nullptr);
-    runToTheEnd();
-    ASSERT_FALSE(events.ends.empty());
-    EXPECT_EQ(events.ends[0].endKind, 0);
+    ASSERT_NE(player(), nullptr);
+    EXPECT_EQ(player()->getComponent<GulperCpt>(), nullptr);
+    auto bots = [&] { return find([](Entity* e) { return e->getComponent<GulperCpt>() && e->getComponent<GulperAIControllerCpt>(); }); };
+    ASSERT_FALSE(bots().empty());
+    playUntilEnd([&](Entity& p) { return toward(p, nearest(p, bots())); }, 60);
+    expectWon();
+    ASSERT_NE(player(), nullptr);
+    EXPECT_NE(player()->getComponent<GulperCpt>(), nullptr);
 }
 
-TEST_F(ShippedLessons, GlitchwaveIsWonByTheLastOneStanding) {
+TEST_F(ShippedLessons, GlitchwaveIsWonBySurvivingInTheSafeZone) {
     play(4);
-    for (int i = 0; i < 100 && !events.glitch; ++i) game.frame(16);
-    ASSERT_TRUE(events.glitch);
-    for (Entity* bot : find([](Entity* e) { return e->getComponent<GulperAIControllerCpt>() && e->getComponent<GulperCpt>(); })) {
-        characters().killCharacter(bot, -1, DeathCause::Glitch);
-    }
-    runToTheEnd();
-    ASSERT_FALSE(events.ends.empty());
-    EXPECT_EQ(events.ends[0].endKind, 0);
+    GlitchwaveSystem& glitch = *game.world().m_glitchwaveSystem;
+    // Toward the zone's centre (before the zone, the maze's centre: where it comes), or the
+    // reachable tile nearest to it.
+    auto centre = [&] {
+        const Entity* zone = glitch.getZone();
+        const TransformCpt* t = zone ? zone->getComponent<TransformCpt>() : nullptr;
+        return t ? t->position : getLevelCenter();
+    };
+    const int32_t savesBefore = services.counts.progressionSaves;
+    playUntilEnd(
+        [&](Entity& p) {
+            const MazePlan plan = ScriptedPlayer::planFor(p);
+            return plan.firstMove(plan.nearestReachableTo(centre()));
+        },
+        120);
+    EXPECT_EQ(events.glitches, 1);
+    expectWon();
+    EXPECT_TRUE(find([](Entity* e) { return e->getComponent<GulperCpt>() && e->getComponent<GulperAIControllerCpt>(); }).empty());
     EXPECT_TRUE(services.progression().m_hasCompletedTutorial);
+    EXPECT_GT(services.counts.progressionSaves, savesBefore);
 }
 
 } // namespace
