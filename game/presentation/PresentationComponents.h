@@ -53,6 +53,8 @@ struct JellyBounceState {
 };
 
 struct ViewTransformState {
+    // Height offset of the entity's 2D view.
+    float z = 0.0f;
     float inclination = 0.0f;
     float scale = 1.0f;
     float billboard = 0.0f;
