@@ -540,3 +540,42 @@ TEST(AirStrikeDefinition, PatternsAreReadInOrderAndNoPatternIsRefused) {
     EXPECT_EQ(power->getPowerType(), 3);
     EXPECT_NE(dynamic_cast<AirStrikeCpt*>(power), nullptr);
 }
+
+// An end event that reaches a device while a strike still explodes (a client's copy) removes what
+// the strike spawned with the targets.
+TEST(AirStrikeEnd, AnEndInTheMiddleOfAStrikeRemovesItsEffects) {
+    StrikeWorld w;
+    w.gd.patterns = {{0.1f, 30.0f}};
+    w.holderAt(3.5f, 3.5f);
+    AirStrikeCpt* strike = w.start();
+    ASSERT_NE(strike, nullptr);
+    ASSERT_TRUE(w.stepUntil([&] { return w.target(*strike, 0).waveStep >= 3; }));
+    const std::vector<Entity*> effects = w.target(*strike, 0).effects;
+    ASSERT_FALSE(effects.empty());
+    Entity* target = strike->strikeTargets[0];
+    w.strikes().end(nullptr);
+    for (Entity* effect : effects) EXPECT_TRUE(isMarkedForDestruction(effect));
+    EXPECT_TRUE(isMarkedForDestruction(target));
+}
+
+// Explosion phases: sine in-out progress through each; a phase of no length counts as done once
+// reached, never 0 / 0.
+TEST(AirStrikeLooks, ExplosionPhaseProgress) {
+    StrikeWorld w;
+    Entity* piece = w.game.spawnActive("smokeplaneback", 5.5f, 5.5f);
+    StrikeExplosionCpt& e = *piece->getComponent<StrikeExplosionCpt>();
+    e.phase1 = 0.5f;
+    e.phase2 = 2.0f;
+    e.phase3 = 1.0f;
+    e.elapsed = 0.25f;
+    EXPECT_NEAR(e.getPhase1Progress(), 0.5f, 1e-6f);
+    EXPECT_EQ(e.getPhase2Progress(), 0.0f);
+    e.elapsed = 3.0f;
+    EXPECT_EQ(e.getPhase1Progress(), 1.0f);
+    EXPECT_EQ(e.getPhase2Progress(), 1.0f);
+    EXPECT_NEAR(e.getPhase3Progress(), 0.5f, 1e-6f);
+    e.phase1 = 0.0f;
+    e.elapsed = 0.0f;
+    EXPECT_EQ(e.getPhase1Progress(), 1.0f);
+    EXPECT_EQ(e.getPhase2Progress(), 0.0f);
+}
