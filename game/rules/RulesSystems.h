@@ -6,6 +6,7 @@
 #include "game/rules/maze/DamageZoneSystem.h"
 #include "game/rules/maze/FollowerSystem.h"
 #include "game/rules/maze/WormholeSystem.h"
+#include "game/rules/powers/AirStrikeSystem.h"
 #include "game/rules/powers/BaitSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/EnergizedPowerupSystem.h"
@@ -22,20 +23,3 @@
 #include "game/rules/battle/BattleLevelSystem.h"
 #include "game/rules/learn/LearnLevelSystem.h"
 #include "game/rules/outro/IngameOutroSystem.h"
-
-#include <cstdint>
-#include <vector>
-
-// A power-up with the framework's steps only: its actor on apply, the framework's end.
-#define GULPER_POWER_UP_SYSTEM(X, C, NAME, LAYOUT)                                      \
-    class X : public PowerUpSystem<C, X> {                                              \
-    public:                                                                             \
-        explicit X(::Kesto::World* world) : PowerUpSystem(world, NAME) {}               \
-        C* apply(::Kesto::Entity* holder) { return spawnPower(holder, LAYOUT); }         \
-    };
-GULPER_POWER_UP_SYSTEM(AirStrikeSystem, AirStrikeCpt, "AirStrike System", "AirStrike")
-
-
-
-
-

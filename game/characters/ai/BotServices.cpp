@@ -1,5 +1,6 @@
 #include "game/characters/ai/BotServices.h"
 
+#include "game/rules/powers/AirStrikeSystem.h"
 #include "game/rules/powers/LaserSystem.h"
 
 #include "engine/ecs/Entity.h"
@@ -86,8 +87,8 @@ float BotServices::getElectricFieldRadius(const Entity* field) {
 bool BotServices::isElectricFieldActive(const Entity* field) { return holderPowerActive(field); }
 
 float BotServices::getAirStrikeDanger(const Entity* strike, const Vector2& point, float radius) {
-    (void)strike, (void)point, (void)radius;
-    return 0.0f;
+    const AirStrikeCpt* component = strike ? strike->getComponent<AirStrikeCpt>() : nullptr;
+    return component ? AirStrikeSystem::getDangerScore(*component, point, radius) : 0.0f;
 }
 
 Entity* BotServices::getPowerHolder(const Entity* power) {

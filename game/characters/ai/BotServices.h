@@ -46,7 +46,8 @@ public:
     // (default: its holder's power is active).
     virtual float getElectricFieldRadius(const Kesto::Entity* field);
     virtual bool isElectricFieldActive(const Kesto::Entity* field);
-    // The air strike's danger at the point within the radius (default 0: no strike is aimed).
+    // The air strike's danger at the point from its strike targets within the radius (default: the
+    // air strike's danger score; 0 for an entity without an AirStrikeCpt).
     virtual float getAirStrikeDanger(const Kesto::Entity* strike, const Kesto::Vector2& point, float radius);
     // The title character holding the power entity (a power component's holder), or null.
     virtual Kesto::Entity* getPowerHolder(const Kesto::Entity* power);

@@ -54,3 +54,7 @@ int32_t CollisionHooks::getPelletPower(Kesto::Entity* pellet) {
     if (const PowerDownPelletCpt* down = pellet->getComponent<PowerDownPelletCpt>()) return down->getPowerType();
     return -1;
 }
+
+void CollisionHooks::postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
+    ::postMissileExplosion(missile, position, cause);
+}

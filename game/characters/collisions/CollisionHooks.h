@@ -47,9 +47,9 @@ public:
     virtual int32_t getPelletPower(Kesto::Entity* pellet);
     // The tutorial counts the power-up pellets eaten.
     virtual void onTutorialPowerUpPelletEaten() {}
-    virtual void postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
-        (void)missile, (void)position, (void)cause;
-    }
+    // A missile explodes at the position (cause 1: it met another entity). Default: the missile
+    // rules post the explosion while the game runs.
+    virtual void postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause);
 
     // --- Players ------------------------------------------------------------------------------
     virtual bool isPlayerHuman(int32_t controllerNum) { return controllerNum > 0; }

@@ -1,6 +1,7 @@
 #include "game/characters/ghosts/GhostServices.h"
 
 #include "game/characters/gulper/GulperSystem.h"
+#include "game/rules/powers/AirStrikeSystem.h"
 
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
@@ -92,3 +93,8 @@ Entity* GhostServices::findLowestPlayerCharacter() {
 }
 
 bool GhostServices::isPlayerHuman(int32_t playerNumber) { return CollisionHooks::get().isPlayerHuman(playerNumber); }
+
+bool GhostServices::isInAirStrikeDanger(const Kesto::Vector2& position) {
+    const AirStrikeSystem* strikes = AirStrikeSystem::running();
+    return strikes && strikes->isDangerAt(position, 0.0f);
+}

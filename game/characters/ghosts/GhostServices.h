@@ -27,7 +27,8 @@ public:
     // A laser beam, an electric field, an air strike's danger zone covers the position.
     virtual bool isInLaserBeam(const Kesto::Vector2& position) { return (void)position, false; }
     virtual bool isInElectricField(const Kesto::Vector2& position) { return (void)position, false; }
-    virtual bool isInAirStrikeDanger(const Kesto::Vector2& position) { return (void)position, false; }
+    // Default for the air strike: an exploding strike of the running game reaches the position.
+    virtual bool isInAirStrikeDanger(const Kesto::Vector2& position);
 
     // --- Title characters -----------------------------------------------------------------------
     // Defaults walk the running game's characters (the character system's list) in their order.

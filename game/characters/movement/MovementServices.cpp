@@ -51,3 +51,7 @@ void MovementServices::setDead(Kesto::Entity* entity, int64_t time) {
     (void)time;
     if (entity) entity->addComponent<DeadCpt>(nullptr, true);
 }
+
+void MovementServices::postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
+    ::postMissileExplosion(missile, position, cause);
+}

@@ -47,10 +47,9 @@ public:
     virtual int32_t getBattleDifficulty();
     // Marks the entity dead at the time (default: adds its DeadCpt, filters told).
     virtual void setDead(Kesto::Entity* entity, int64_t time);
-    // A missile explodes at the position.
-    virtual void postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
-        (void)missile, (void)position, (void)cause;
-    }
+    // A missile explodes at the position (cause 0: it hit a wall). Default: the missile rules post
+    // the explosion while the game runs.
+    virtual void postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause);
 
     // --- Presentation, audio, achievements -----------------------------------------------------
     // The local player's character bumped into a wall.

@@ -5,6 +5,7 @@
 #include "engine/ecs/EntityMgr.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
+#include "game/rules/powers/AirStrikeSystem.h"
 #include "game/world/GameEngine.h"
 
 namespace {
@@ -54,4 +55,9 @@ bool PelletServices::isPelletActor(bool powerUp, uint32_t layoutHash) {
         if (Kesto::HashedName(name).value == layoutHash) return true;
     }
     return false;
+}
+
+bool PelletServices::isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) {
+    const AirStrikeSystem* strikes = AirStrikeSystem::running();
+    return strikes && strikes->isDangerAt(position, margin);
 }

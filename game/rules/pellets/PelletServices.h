@@ -41,7 +41,8 @@ public:
     virtual bool isInAnyField(const Kesto::Vector2& position, float margin, float extraMargin) {
         return (void)position, (void)margin, (void)extraMargin, false;
     }
-    virtual bool isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) { return (void)position, (void)margin, false; }
+    // Default: an exploding strike of the running game's air strikes reaches the position.
+    virtual bool isAirStrikeDangerAt(const Kesto::Vector2& position, float margin);
 
     // --- Effects, sounds, heads-up display, achievements ---
     // Plays the level sound of the name ("PowerUpSpawn", "eatPowerup", "energizerLoop", "malusGeneric").

@@ -60,3 +60,8 @@ FollowerCpt* PowerServices::spawnFollower(uint32_t layoutHash, Kesto::Entity* ow
 void PowerServices::destroyFollower(FollowerCpt* follower) {
     if (GameWorld* world = runningWorld()) world->m_followerSystem->destroyFollower(follower);
 }
+
+void PowerServices::onAirStrikePowerUpEnded(Kesto::Entity* holder) {
+    (void)holder;
+    if (GameWorld* world = runningWorld()) world->m_airStrikeSystem->onPowerUpEnded();
+}

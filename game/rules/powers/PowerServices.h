@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Kesto {
 class Entity;
@@ -16,7 +18,7 @@ class Entity;
 class FollowerCpt;
 
 // The power sounds (the audio rules play them; nothing by default).
-enum class PowerSound : int32_t { ElectricFieldLoop, ElectricFieldLoopStop, LaserLoop, LaserLoopStop, LaserAttack };
+enum class PowerSound : int32_t { ElectricFieldLoop, ElectricFieldLoopStop, LaserLoop, LaserLoopStop, LaserAttack, AirStrikeExplosion };
 
 class PowerServices {
 public:
@@ -36,8 +38,28 @@ public:
     virtual void destroyFollower(FollowerCpt* follower);
     // A power's sound starts or stops.
     virtual void onPowerSound(PowerSound sound) { (void)sound; }
-    // The air strike's holder lost its power-up.
-    virtual void onAirStrikePowerUpEnded(Kesto::Entity* holder) { (void)holder; }
+    // The air strike's holder lost its power-up. Default: the running game's air strikes launch
+    // no further strike.
+    virtual void onAirStrikePowerUpEnded(Kesto::Entity* holder);
+
+    // --- What the air strike's looks ask of the presentation (no camera modifiers, maze cubes or
+    // easing curves are built here yet: the defaults count the calls) ---
+    // Adds a screen shake to every camera modifier.
+    virtual void addCameraShake(float amount) {
+        ++cameraShakes;
+        cameraShakeTotal += amount;
+    }
+    // The maze's cube entities (positions in their TransformCpt); default: the list below.
+    virtual const std::vector<Kesto::Entity*>& getMazeCubes() { return mazeCubes; }
+    // Starts the named jelly bounce on a cube.
+    virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) { jellyBounces.emplace_back(cube, nameHash); }
+    // The normalised easing curve of the type at t; default: t (the curve of every unknown type).
+    virtual float ease(int32_t type, float t) { return (void)type, t; }
+
+    int32_t cameraShakes = 0;
+    float cameraShakeTotal = 0.0f;
+    std::vector<Kesto::Entity*> mazeCubes;
+    std::vector<std::pair<Kesto::Entity*, uint32_t>> jellyBounces;
 
     // The default power: the default timing record, not tied to any entity.
     class DefaultPower : public PowerCptBase {

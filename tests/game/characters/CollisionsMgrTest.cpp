@@ -308,6 +308,34 @@ TEST_F(CollisionsMgrTest, APowerDownPelletIsPostedNotTakenByAnInvincibleEater) {
     }
 }
 
+// A title character that runs into a missile sets it off where the character stands (cause 1),
+// while the game runs; before the play has begun nothing is posted.
+TEST_F(CollisionsMgrTest, AMissileMetByATitleCharacterExplodesWhileTheGameRuns) {
+    const Template g = makeTemplate("gulper", CollisionType::GulperLocal, 0.4f);
+    const Template rocket = makeTemplate("rocket", CollisionType::EdibleWhenUnpowered, 0.25f);
+    for (const bool started : {false, true}) {
+        game.engine->setGameStarted(started);
+        Entity* missile = actor(rocket, {2, 1});
+        missile->addComponent<MissileCpt>()->value = 41;
+        Entity* eater = gulper(g, {0.5f, 1}, {2.5f, 1});
+        mgr().rebuild();
+        mgr().checkCollisions();
+        const auto explosions = posted<MissileExplosionEvent>();
+        if (!started) {
+            EXPECT_TRUE(explosions.empty());
+        } else {
+            ASSERT_EQ(explosions.size(), 1u);
+            EXPECT_EQ(explosions[0].missile, static_cast<int32_t>(getEntityGuid(missile)));
+            EXPECT_EQ(explosions[0].missileValue, 41);
+            EXPECT_EQ(explosions[0].argument, 1);
+            EXPECT_FLOAT_EQ(explosions[0].x, getEntityPosition(eater).x);
+            EXPECT_FLOAT_EQ(explosions[0].y, getEntityPosition(eater).y);
+        }
+        game.events.posted.clear();
+        for (Entity* e : std::vector<Entity*>(game.engine->getActiveActors())) game.engine->deactivateActor(e);
+    }
+}
+
 TEST_F(CollisionsMgrTest, GhostsKillAndDieByTypeUnlessStillAppearing) {
     const Template plain = makeTemplate("gulper", CollisionType::GulperLocal, 0.4f);
     const Template energized = makeTemplate("energized", CollisionType::EnergizedLocal, 0.4f);

@@ -33,15 +33,16 @@ protected:
         follower->m_followDistance = 5.0f;
         follower->m_samples.push_back({0.5f, 1.0f, 2.0f});
         auto* strike = source->addComponent<AirStrikeCpt>(nullptr, false);
-        strike->targets.push_back(other);
-        strike->explosions.push_back(other);
-        strike->strikeTimes.push_back(3);
+        strike->availableTargets.push_back(other);
+        strike->targetedCharacters.push_back(other);
+        strike->strikeTargets.push_back(other);
+        strike->timings.push_back(3.0f);
         strike->nextStrike = 1;
         auto* target = source->addComponent<StrikeTargetCpt>(nullptr, false);
-        target->owner = other;
-        target->markers.push_back(other);
-        target->hits.push_back(other);
-        target->column = 4;
+        target->missile = other;
+        target->effects.push_back(other);
+        target->explosions.push_back(other);
+        target->waveStep = 4;
         return source;
     }
     static void expectCopiedWithoutLinks(Entity* copy) {
@@ -62,15 +63,16 @@ protected:
         EXPECT_EQ(follower->m_followDistance, 5.0f);
         EXPECT_EQ(follower->m_samples.size(), 1u);
         auto* strike = copy->getComponent<AirStrikeCpt>();
-        EXPECT_TRUE(strike->targets.empty());
-        EXPECT_TRUE(strike->explosions.empty());
-        EXPECT_EQ(strike->strikeTimes.size(), 1u);
+        EXPECT_TRUE(strike->availableTargets.empty());
+        EXPECT_TRUE(strike->targetedCharacters.empty());
+        EXPECT_TRUE(strike->strikeTargets.empty());
+        EXPECT_EQ(strike->timings.size(), 1u);
         EXPECT_EQ(strike->nextStrike, 1);
         auto* target = copy->getComponent<StrikeTargetCpt>();
-        EXPECT_EQ(target->owner, nullptr);
-        EXPECT_TRUE(target->markers.empty());
-        EXPECT_TRUE(target->hits.empty());
-        EXPECT_EQ(target->column, 4);
+        EXPECT_EQ(target->missile, nullptr);
+        EXPECT_TRUE(target->effects.empty());
+        EXPECT_TRUE(target->explosions.empty());
+        EXPECT_EQ(target->waveStep, 4);
     }
     void TearDown() override {
         for (Entity* e : heap) world.getEntityMgr().destroyEntity(e, false);
@@ -120,7 +122,7 @@ TEST_F(ComponentCopyTest, CopyOntoItselfKeepsTheLinks) {
     source->copyFrom(*source, false);
     EXPECT_EQ(source->getComponent<ParentTransformCpt>()->parent, other);
     EXPECT_EQ(source->getComponent<ChildTransformCpt>()->children.at(7).entity, other);
-    EXPECT_EQ(source->getComponent<StrikeTargetCpt>()->hits.size(), 1u);
+    EXPECT_EQ(source->getComponent<StrikeTargetCpt>()->effects.size(), 1u);
 }
 
 } // namespace

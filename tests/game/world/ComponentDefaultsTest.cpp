@@ -161,7 +161,12 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->chargeTime, 0.0f);
              EXPECT_EQ(c->holder, nullptr);
          }},
-        {"AirStrikeCpt", [&] { auto* c = make<AirStrikeCpt>(); EXPECT_TRUE(c->targets.empty()); EXPECT_EQ(c->nextStrike, -1); }},
+        {"AirStrikeCpt", [&] {
+             auto* c = make<AirStrikeCpt>();
+             EXPECT_TRUE(c->strikeTargets.empty());
+             EXPECT_EQ(c->nextStrike, 0);
+             EXPECT_EQ(c->playerIndex, -1);
+         }},
         {"SlowDownCpt", [&] {
              auto* c = make<SlowDownCpt>();
              EXPECT_EQ(c->smallBall, nullptr);
@@ -170,16 +175,14 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"StrikeTargetCpt", [&] {
              auto* c = make<StrikeTargetCpt>();
-             EXPECT_FALSE(c->exploded);
-             EXPECT_TRUE(c->visible);
-             EXPECT_EQ(c->blinkPeriod, 2.0f);
-             EXPECT_EQ(c->blinkCount, 0);
+             EXPECT_EQ(c->active, 0);
+             EXPECT_EQ(c->timeLeft, 0.0f);
+             EXPECT_EQ(c->missile, nullptr);
          }},
         {"StrikeExplosionCpt", [&] {
              auto* c = make<StrikeExplosionCpt>();
-             EXPECT_EQ(c->phaseDurations[0], 0.5f);
-             EXPECT_EQ(c->phaseDurations[1], 1.25f);
-             EXPECT_EQ(c->phaseDurations[2], 1.25f);
+             EXPECT_EQ(c->elapsed, 0.0f);
+             EXPECT_EQ(c->phase2, 0.0f);
          }},
         {"CubeJellyCpt", [&] {
              auto* c = make<CubeJellyCpt>();

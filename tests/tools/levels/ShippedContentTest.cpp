@@ -73,9 +73,10 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
         "fx_powerup_in_front", "fx_powerup_out", "fx_gulper_dead", "fx_gulpdot_out", "fx_scared", "fx_gulpdot_in",
         "fx_energized_in_behind", "fx_energized_in_ground", "fx_energized_loop_ground", "fx_energized_halo",
         "fx_energized_out", "fx_iconPowerDown", "powerdown1_explosion", "gulper_over_smoke_powerdown1",
-        "powerdown_cloud_rain", "fx_powerup_time_gained"};
+        "powerdown_cloud_rain", "fx_powerup_time_gained", "fx_missile_puff"};
     for (const char* colour : {"yellow", "green", "pink", "blue"}) {
         names.push_back(std::string("fx_explosion_") + colour);
+        names.push_back(std::string("fx_centerExplosion_") + colour);
         names.push_back(std::string("airStrikeMissile_") + colour);
     }
     // The character names: <mode><kind><n>[ghost].
@@ -117,6 +118,24 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
         EXPECT_EQ(collision->sideTypes, (std::array<int32_t, 4>{type, type, type, type})) << name;
     }
     EXPECT_NE(prototype("fx_scared")->getComponent<AutoKillCpt>(), nullptr);
+    // The air strike has timing patterns to draw from; what its strike targets spawn lives as long
+    // as the strike keeps it (no timed removal of its own), and the explosion pieces carry their phases.
+    const auto* strike = dynamic_cast<const AirStrikeCptGD*>(prototype("AirStrike")->getComponent<AirStrikeCpt>()->getGD());
+    ASSERT_NE(strike, nullptr);
+    EXPECT_FALSE(strike->patterns.empty());
+    EXPECT_FALSE(strike->refused);
+    EXPECT_NE(prototype("target")->getComponent<StrikeTargetCpt>(), nullptr);
+    EXPECT_NE(prototype("fx_missile_puff")->getComponent<ViewTransformCpt>(), nullptr);
+    std::vector<std::string> strikeEffects = {"fx_missile_puff", "smokeplaneback", "smokeplanefront"};
+    for (const char* colour : {"yellow", "green", "pink", "blue"}) {
+        strikeEffects.push_back(std::string("fx_explosion_") + colour);
+        strikeEffects.push_back(std::string("fx_centerExplosion_") + colour);
+        strikeEffects.push_back(std::string("airStrikeMissile_") + colour);
+        EXPECT_NE(prototype(("airStrikeMissile_" + std::string(colour)).c_str())->getComponent<MissileCpt>(), nullptr) << colour;
+        EXPECT_NE(prototype(("fx_explosion_" + std::string(colour)).c_str())->getComponent<StrikeExplosionCpt>(), nullptr) << colour;
+    }
+    for (const std::string& name : strikeEffects) EXPECT_EQ(prototype(name.c_str())->getComponent<AutoKillCpt>(), nullptr) << name;
+    EXPECT_NE(prototype("smokeplanefront")->getComponent<StrikeExplosionCpt>(), nullptr);
     // Each pellet gives the power its name says.
     const char* const powerUps[] = {"battle_powerup_energizer", "battle_powerup_electroshock", "battle_powerup_laser",
                                     "battle_powerup_airstrike"};

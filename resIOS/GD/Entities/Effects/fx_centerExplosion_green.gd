@@ -1,4 +1,4 @@
--- Effect: the centre of an air strike explosion of the green player, removed after 1000 ms.
+-- Effect: the centre of an air strike explosion of the green player; its air strike removes it when the strike is over.
 GD =
 {
 	components =
@@ -9,9 +9,5 @@ GD =
 			layerType = 0,
 		},
 		{ __type__ = "DrawableCptGD" },
-		{
-			__type__ = "AutoKillCptGD",
-			timeOut = 1.0,
-		},
 	},
 }

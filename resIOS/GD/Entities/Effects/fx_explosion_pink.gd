@@ -1,4 +1,4 @@
--- Effect: an air strike explosion of the pink player, removed after 1000 ms.
+-- Effect: an air strike explosion of the pink player; its air strike removes it when the strike is over.
 GD =
 {
 	components =
@@ -9,9 +9,6 @@ GD =
 			layerType = 0,
 		},
 		{ __type__ = "DrawableCptGD" },
-		{
-			__type__ = "AutoKillCptGD",
-			timeOut = 1.0,
-		},
+		{ __type__ = "StrikeExplosionCptGD" },
 	},
 }

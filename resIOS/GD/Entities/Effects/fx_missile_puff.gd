@@ -1,4 +1,4 @@
--- Effect: a missile's smoke puff, removed after 500 ms.
+-- Effect: a falling missile's smoke puff; its air strike removes it at the impact.
 GD =
 {
 	components =
@@ -8,10 +8,7 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 0,
 		},
+		{ __type__ = "ViewTransformCptGD" },
 		{ __type__ = "DrawableCptGD" },
-		{
-			__type__ = "AutoKillCptGD",
-			timeOut = 0.5,
-		},
 	},
 }

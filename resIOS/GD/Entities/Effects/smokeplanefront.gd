@@ -1,4 +1,4 @@
--- Effect: the air strike plane's smoke, in front, removed after 1500 ms.
+-- Effect: the smoke of an air strike explosion, in front; its air strike removes it when the strike is over.
 GD =
 {
 	components =
@@ -9,9 +9,6 @@ GD =
 			layerType = 0,
 		},
 		{ __type__ = "DrawableCptGD" },
-		{
-			__type__ = "AutoKillCptGD",
-			timeOut = 1.5,
-		},
+		{ __type__ = "StrikeExplosionCptGD" },
 	},
 }

@@ -11,6 +11,7 @@ GD =
 			boundingBoxHeight = 0.5,
 		},
 		{ __type__ = "MissileCptGD" },
+		{ __type__ = "Skinned3DObjectCptGD" },
 		{ __type__ = "LinearMoveCptGD" },
 		{
 			__type__ = "ViewLayerCptGD",
