@@ -13,6 +13,9 @@
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
+#include "game/rules/powers/AirStrikeSystem.h"
+#include "game/rules/powers/ElectricFieldSystem.h"
+#include "game/rules/powers/LaserSystem.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
@@ -171,6 +174,15 @@ bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
         if (near(q.current())) return true;
     }
     return false;
+}
+
+bool DeadSystem::isInPowerUpDanger(const Entity* entity, float margin) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return false;
+    GameWorld& world = engine->getWorld();
+    if (world.m_laserSystem && world.m_laserSystem->isEntityInAnyBeam(entity)) return true;
+    if (world.m_electricFieldSystem && world.m_electricFieldSystem->isEntityInAnyField(entity, margin)) return true;
+    return world.m_airStrikeSystem && world.m_airStrikeSystem->isDangerAtEntity(entity, margin);
 }
 
 bool DeadSystem::mustWaitForSafety(const Entity* entity) {

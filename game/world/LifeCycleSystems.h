@@ -70,12 +70,10 @@ public:
     Kesto::EntityFilter* getFilter() const { return m_filter; }
 
 protected:
-    // Whether a power-up (laser beam, electric field widened by margin, air strike with margin)
-    // endangers the entity. No power-up hurts yet: false.
-    virtual bool isInPowerUpDanger(const Kesto::Entity* entity, float margin) {
-        (void)entity, (void)margin;
-        return false;
-    }
+    // Whether a power-up of the running game endangers the entity: a laser beam holds it, an
+    // active electric field widened by margin reaches it, or an air strike threatens its place
+    // with the margin.
+    virtual bool isInPowerUpDanger(const Kesto::Entity* entity, float margin);
 
 private:
     bool mustWaitForSafety(const Kesto::Entity* entity);

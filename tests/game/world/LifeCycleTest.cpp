@@ -7,6 +7,7 @@
 #include "game/online/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
+#include "game/rules/powers/ElectricFieldCpt.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameParams.h"
@@ -270,6 +271,25 @@ TEST_F(LifeCycleTest, TheSafetyWaitHoldsWhileATitleCharacterIsNear) {
         for (Entity* e : {ghost, hero}) game.engine->destroyActor(e);
         game.world().m_destroyEntityMgr->update(true);
     }
+}
+
+// An active electric field widened by the safety radius holds the respawn back as a title character
+// would; once the field is off, the ghost comes back.
+TEST_F(LifeCycleTest, TheSafetyWaitHoldsWhileAnElectricFieldReachesTheGhost) {
+    game.world().activateAll();
+    getBattleConfig().ghostRespawnOnlyWhenSafe = true;
+    getBattleConfig().ghostRespawnSafetyRadius = 5.0f;
+    Entity* ghost = deadGhost(10.0f, 10.0f, 0);
+    Entity* fieldActor = game.spawnActive("hero", 16.5f, 10.0f);
+    ElectricFieldCpt* field = fieldActor->addComponent<ElectricFieldCpt>();
+    field->active = true;
+    field->radius = 2.0f; // 6.5 tiles away: inside 2 + 5
+    dead().update(5000);
+    EXPECT_TRUE(respawns().empty());
+    field->active = false;
+    dead().update(5016);
+    ASSERT_EQ(respawns().size(), 1u);
+    EXPECT_EQ(respawns()[0].guid, static_cast<int32_t>(getEntityGuid(ghost)));
 }
 
 TEST_F(LifeCycleTest, HurryUpDestroysDeadGhostsAndDeadThingsThatAreNotCharactersGo) {
