@@ -71,7 +71,7 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
         "fx_powerup_in_front", "fx_powerup_out", "fx_gulper_dead", "fx_gulpdot_out", "fx_scared", "fx_gulpdot_in",
         "fx_energized_in_behind", "fx_energized_in_ground", "fx_energized_loop_ground", "fx_energized_halo",
         "fx_energized_out", "fx_iconPowerDown", "powerdown1_explosion", "gulper_over_smoke_powerdown1",
-        "powerdown_cloud_rain", "fx_powerup_time_gained"};
+        "powerdown_cloud_rain", "fx_powerup_time_gained", "fx_player_bump_front", "fx_wall_bump_front"};
     for (const char* colour : {"yellow", "green", "pink", "blue"}) {
         names.push_back(std::string("fx_explosion_") + colour);
         names.push_back(std::string("airStrikeMissile_") + colour);

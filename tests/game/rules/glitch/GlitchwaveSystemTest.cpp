@@ -214,6 +214,8 @@ TEST_F(GlitchwaveTest, TheGlitchKillsTheCharactersOutsideThatThisDeviceSimulates
 
 TEST_F(GlitchwaveTest, OnAClientTheMazeGhostsAreLeftToTheHost) {
     build(21);
+    // The kill pass alone: the ghosts' death at the spawn happens on every device.
+    getBattleConfig().glitchKillsGhosts = false;
     match.online = true;
     game.engine->getOnlineMgr().setHost(false);
     Kesto::Entity* ghost = character(2.5f, 10.5f, 13, Control::Ghost);
@@ -226,6 +228,19 @@ TEST_F(GlitchwaveTest, OnAClientTheMazeGhostsAreLeftToTheHost) {
     for (const PlayerDeathEvent& d : deaths) EXPECT_EQ(d.victim, 12);
     EXPECT_FALSE(DeadSystem::isDead(ghost));
     (void)bot;
+}
+
+TEST_F(GlitchwaveTest, AtTheSpawnTheGhostSystemKillsTheGhostsThatWillNotComeBack) {
+    build(21);
+    ASSERT_TRUE(getBattleConfig().glitchKillsGhosts);
+    // Well inside the circle: only the spawn can kill them.
+    Kesto::Entity* mazeGhost = character(10.5f, 10.5f, 13, Control::Ghost);
+    Kesto::Entity* comingBack = character(11.5f, 10.5f, 14, Control::Ghost);
+    comingBack->getComponent<GhostCpt>()->willComeBack = true;
+    ASSERT_TRUE(spawn(600));
+    EXPECT_EQ(services.counts.ghostKills, 1);
+    EXPECT_TRUE(DeadSystem::isDead(mazeGhost));
+    EXPECT_FALSE(DeadSystem::isDead(comingBack));
 }
 
 TEST_F(GlitchwaveTest, AWormholeHalfATileOutsideStaysOpenAndOneAndAHalfOutsideCloses) {
