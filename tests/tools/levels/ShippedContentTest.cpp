@@ -105,6 +105,16 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
     EXPECT_TRUE(prototype("pos_to_reach")->hasTag(kTagPosToReach));
     EXPECT_TRUE(isWall(prototype("Wall")));
     EXPECT_NE(prototype("fx_scared")->getComponent<AutoKillCpt>(), nullptr);
+    // Title characters eat the gulp-dots on contact: the dot is an edible tile.
+    const CollisionCpt* dot = prototype("GulpDot")->getComponent<CollisionCpt>();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->leftType(), CollisionType::Edible);
+    EXPECT_EQ(dot->topType(), CollisionType::Edible);
+    // Effects that their owner keeps and removes (power followers, laser sparks) never remove
+    // themselves: their owner would hold a dead entity.
+    for (const char* owned : {"laser_particles_generic", "powerdown_cloud_rain", "timer", "timerdark", "ironballlarge", "ironballsmall"}) {
+        EXPECT_EQ(prototype(owned)->getComponent<AutoKillCpt>(), nullptr) << owned;
+    }
     // Each pellet gives the power its name says.
     const char* const powerUps[] = {"battle_powerup_energizer", "battle_powerup_electroshock", "battle_powerup_laser",
                                     "battle_powerup_airstrike"};

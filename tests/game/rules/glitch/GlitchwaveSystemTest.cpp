@@ -5,6 +5,8 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ghosts/GhostServices.h"
+#include "game/rules/pellets/PelletServices.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
@@ -228,6 +230,21 @@ TEST_F(GlitchwaveTest, OnAClientTheMazeGhostsAreLeftToTheHost) {
     for (const PlayerDeathEvent& d : deaths) EXPECT_EQ(d.victim, 12);
     EXPECT_FALSE(DeadSystem::isDead(ghost));
     (void)bot;
+}
+
+// The ghosts (where they may appear) and the pellets (where they may spawn) see the running zone.
+TEST_F(GlitchwaveTest, TheGhostsAndThePelletsSeeTheRunningZone) {
+    build(21);
+    const Kesto::Vector2 corner(1.5f, 1.5f), centre(10.5f, 10.5f);
+    EXPECT_FALSE(GhostServices::get().isInsideGlitch(corner));
+    EXPECT_FALSE(PelletServices::get().isInsideGlitchWithMargin(corner, 0.0f));
+    ASSERT_TRUE(spawn(600));
+    zone().m_radius = 5.0f;
+    EXPECT_TRUE(GhostServices::get().isInsideGlitch(corner));
+    EXPECT_FALSE(GhostServices::get().isInsideGlitch(centre));
+    EXPECT_TRUE(PelletServices::get().isInsideGlitchWithMargin(corner, 0.0f));
+    EXPECT_FALSE(PelletServices::get().isInsideGlitchWithMargin(centre + Kesto::Vector2(3.0f, 0.0f), 0.0f));
+    EXPECT_TRUE(PelletServices::get().isInsideGlitchWithMargin(centre + Kesto::Vector2(3.0f, 0.0f), 2.5f));
 }
 
 TEST_F(GlitchwaveTest, AtTheSpawnTheGhostSystemKillsTheGhostsThatWillNotComeBack) {
