@@ -1,12 +1,13 @@
 // Headless battles of bots, nothing drawn, as fast as one core runs them.
 //
-//   battle_sim N [--no-glitch] [--root DIR]
+//   battle_sim N [--level INDEX] [--no-glitch] [--trace] [--root DIR]
 //       N battles of 4 bots with seeds 1 to N on the shipped 4-player battle levels (the level of
-//       each drawn from the battle level bag with its seed); one line per battle: the level, the
+//       each drawn from the battle level bag with its seed, or the level of the index 0 to 21
+//       given); one line per battle: the level, the
 //       winner's slot (-1: none), the simulated match time and the simulated seconds per
 //       wall-clock second of the play, and the deaths by cause (c1 glitch, c2 ghost, c3 title
 //       character, c4 Energizer, c5 electric field, c6 laser, c7 air strike).
-//   battle_sim --every-level [--no-glitch] [--root DIR]
+//   battle_sim --every-level [--no-glitch] [--trace] [--root DIR]
 //       One battle on every shipped battle level (2, 3 and 4 players, each with as many bots);
 //       exit status 1 when one of them does not end with a winner or a draw.
 //
@@ -145,7 +146,7 @@ void printTrace(const Run& run) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: battle_sim N [--no-glitch] [--trace] [--root DIR]\n       battle_sim --every-level [--no-glitch] [--trace] [--root DIR]\n");
+    std::fprintf(stderr, "usage: battle_sim N [--level INDEX] [--no-glitch] [--trace] [--root DIR]\n       battle_sim --every-level [--no-glitch] [--trace] [--root DIR]\n");
     return 2;
 }
 
@@ -156,12 +157,14 @@ int main(int argc, char** argv) {
     bool everyLevel = false;
     bool glitch = true;
     bool trace = false;
+    int32_t level = -1;
     std::string root = std::string(GULPER_SOURCE_ROOT) + "/resIOS/";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--every-level") everyLevel = true;
         else if (arg == "--no-glitch") glitch = false;
         else if (arg == "--trace") trace = true;
+        else if (arg == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
         else if (arg == "--root" && i + 1 < argc) root = std::string(argv[++i]) + "/";
         else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && arg.size() < 7) count = std::atoi(arg.c_str());
         else return usage();
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
         for (int n = 1; n <= count; ++n) {
             options.players = 4;
             options.seed = static_cast<uint32_t>(n);
+            options.levelIndex = level;
             const Run run = play(options);
             account(run);
             report(("battle " + std::to_string(n)).c_str(), run);

@@ -79,14 +79,15 @@ int64_t find(const BotBattleResult& r, const char* prefix, size_t from = 0,
 
 bool isGlitchDeath(const BotBattleEvent& e) { return payloadOf<PlayerDeathEvent>(e).cause == 1; }
 
-// Four bots on the shipped 21 x 21 arena "0" with the glitch zone on and a 120000 ms match: the
-// match goes from its setup to one winner through the pellets, their powers and the glitch zone,
-// then the outro freezes everyone and tells the interface.
+// Four bots on the shipped arena "K" with the glitch zone on and a 120000 ms match: the match goes
+// from its setup to one winner through the pellets, their powers and the glitch zone, then the
+// outro freezes everyone and tells the interface. (With this seed the last players meet the glitch
+// zone; other seeds end earlier, by the powers.)
 TEST_F(BotBattleTest, FourBotsPlayFromTheSetupToOneWinnerAndTheOutro) {
     BotBattleOptions options;
     options.seed = 1;
     options.players = 4;
-    options.levelIndex = 0;
+    options.levelIndex = 11;
     options.glitchEnabled = true;
     options.durationMs = 120000;
     BotBattle battle(options);
@@ -96,7 +97,7 @@ TEST_F(BotBattleTest, FourBotsPlayFromTheSetupToOneWinnerAndTheOutro) {
     ASSERT_NE(battle.level(), nullptr);
     EXPECT_GE(battle.level()->getWidth(), 21);
     EXPECT_GE(battle.level()->getHeight(), 21);
-    EXPECT_EQ(r.levelPath, "Levels/GameModes/Battle_Royal/4p/0.lvl");
+    EXPECT_EQ(r.levelPath, "Levels/GameModes/Battle_Royal/4p/K.lvl");
 
     // One end of the game, whatever frames ran after it.
     EXPECT_EQ(r.endGameEvents, 1) << log;
