@@ -34,6 +34,8 @@ struct BotBattleSaved {
     BattleConfig battleConfig;
     BrovaGlobalParams globalParams;
     BattleMode* battleMode = nullptr;
+    EventMgr* eventMgr = nullptr;
+    GameEventHooks* hooks = nullptr;
     int32_t devices[PlayerServices::kPlayerCount] = {};
 };
 
@@ -92,6 +94,8 @@ BotBattle::~BotBattle() {
     m_engine.reset();
     m_clock.reset();
     if (m_saved) {
+        EventMgr::setInstance(m_saved->eventMgr);
+        GameEventHooks::install(m_saved->hooks);
         getBattleConfig() = m_saved->battleConfig;
         getBrovaGlobalParams() = m_saved->globalParams;
         BattleMode::install(m_saved->battleMode);
@@ -120,6 +124,8 @@ bool BotBattle::prepare() {
     m_saved->battleConfig = getBattleConfig();
     m_saved->globalParams = getBrovaGlobalParams();
     m_saved->battleMode = &BattleMode::get();
+    m_saved->eventMgr = EventMgr::getInstance();
+    m_saved->hooks = GameEventHooks::isInstalled() ? &GameEventHooks::get() : nullptr;
     PlayerServices& players = PlayerServices::get();
     for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) m_saved->devices[n - 1] = players.getPlayerDevice(n);
 

@@ -9,7 +9,8 @@
 //
 // The resource root must be set (FileMgr) before set-up. One battle at a time per process: it
 // installs the process's game engine, event manager, battle rules and services while it lives, and
-// restores the battle configuration it changed when it goes.
+// gives back the event manager, game-event hooks, battle rules, player devices and the parameters it
+// changed when it goes.
 //
 // The phases can be run one by one (prepare, postMatchStart, loadLevel, startMatch, step) for a
 // device that takes part in an online battle: a device that does not simulate the bots leaves the

@@ -3,6 +3,7 @@
 #include "game/level/Level.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "platform/IPFileMgr.h"
 
@@ -163,10 +164,12 @@ TEST_F(BotBattleTest, TheSameSeedPlaysTheSameBattle) {
 }
 
 // A battle that cannot end (no glitch, a short limit) is stopped at the limit and reported; the
-// battle configuration it changed is given back.
+// battle configuration and the game-event hooks it changed are given back.
 TEST_F(BotBattleTest, ABattleWithoutAnEndStopsAtTheLimitAndLeavesTheConfigurationAsItWas) {
     getBattleConfig() = BattleConfig();
     const BattleConfig before = getBattleConfig();
+    GameEventHooks mine;
+    GameEventHooks::install(&mine);
     {
         BotBattleOptions options;
         options.players = 4;
@@ -186,6 +189,9 @@ TEST_F(BotBattleTest, ABattleWithoutAnEndStopsAtTheLimitAndLeavesTheConfiguratio
     }
     EXPECT_EQ(getBattleConfig().glitchEnabled, before.glitchEnabled);
     EXPECT_EQ(getBattleConfig().gameDurationTimes, before.gameDurationTimes);
+    EXPECT_EQ(&GameEventHooks::get(), &mine);
+    EXPECT_EQ(EventMgr::getInstance(), nullptr);
+    GameEventHooks::install(nullptr);
 }
 
 // Set-up errors are reported, not played.
