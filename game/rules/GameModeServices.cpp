@@ -13,3 +13,9 @@ int32_t GameModeServices::countPlayersInGame() {
 }
 
 int32_t GameModeServices::countAliveGulpers() { return countAliveTitleCharacters(); }
+
+void GameModeServices::setGlitchClock(int64_t clock) {
+    glitchClock = clock;
+    GameEngine* engine = GameEngine::getInstance();
+    if (engine && engine->getWorld().m_glitchwaveSystem) engine->getWorld().m_glitchwaveSystem->setClock(clock);
+}

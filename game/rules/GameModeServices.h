@@ -82,8 +82,9 @@ public:
     virtual int32_t countPlayersInGame();
     // Title characters without DeadCpt.
     virtual int32_t countAliveGulpers();
-    // The glitch zone's clock (ms since its start; negative before it).
-    virtual void setGlitchClock(int64_t clock) { glitchClock = clock; }
+    // The glitch zone's clock (ms since its start; negative before it): kept here and given to the
+    // running game's glitch system.
+    virtual void setGlitchClock(int64_t clock);
 
     // --- Presentation of the end of a game and of the tutorial ---
     virtual void playWinnerSound() { ++counts.winnerSounds; }

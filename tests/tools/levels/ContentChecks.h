@@ -158,7 +158,7 @@ struct LevelFacts {
 };
 
 inline bool isWall(const Kesto::Entity* e) {
-    return e && e->hasTag(kTagTile) && !e->hasTag(kTagGulpDot) && !e->getComponent<PickableCpt>();
+    return e && e->hasTag(kTagTile) && !e->hasTag(kTagGulpDot) && !e->getComponent<PickableCpt>() && !e->getComponent<WormholeCpt>();
 }
 
 // Loads a level through the game's loader and checks it; problems name the file.

@@ -72,10 +72,18 @@ TEST_F(ShippedLevelsInGame, ABattleArenaGivesItsSpawnPointsAndTiles) {
         EXPECT_EQ(countTiles(true), facts.dots);
         int32_t walls = 0;
         for (const std::string& row : facts.walls) walls += static_cast<int32_t>(std::count(row.begin(), row.end(), '#'));
-        EXPECT_EQ(countTiles(false), walls);
+        // The wormholes are tiles of the maze too, where the movement finds them.
         int32_t wormholes = 0, gulpers = 0;
+        TiledWorld* tiles = game.engine->getTiledWorld();
+        for (int32_t y = 0; y < tiles->getHeight(); ++y) {
+            for (int32_t x = 0; x < tiles->getWidth(); ++x) {
+                const Entity* tile = tiles->getTile(x, y);
+                wormholes += tile && tile->getComponent<WormholeCpt>() != nullptr;
+            }
+        }
+        EXPECT_EQ(countTiles(false), walls + wormholes);
         for (const Entity* actor : game.engine->getActiveActors()) {
-            wormholes += actor->getComponent<WormholeCpt>() != nullptr;
+            EXPECT_EQ(actor->getComponent<WormholeCpt>(), nullptr);
             gulpers += actor->getComponent<GulperCpt>() != nullptr;
         }
         EXPECT_EQ(wormholes, facts.wormholes);

@@ -1,6 +1,8 @@
--- A wormhole entered towards the left, the right or upwards. The level gives its entry direction and destination cell.
+-- A wormhole entered towards the left, the right or upwards. The level gives its entry direction and destination cell;
+-- it is a tile of the maze, where the movement finds it.
 GD =
 {
+	Tags = { "Tile" },
 	components =
 	{
 		{ __type__ = "TransformCptGD" },
