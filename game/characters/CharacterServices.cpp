@@ -7,7 +7,9 @@
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameWorld.h"
+#include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/learn/GameStatistics.h"
 
 namespace {
@@ -27,6 +29,14 @@ CharacterServices& CharacterServices::get() {
 }
 
 void CharacterServices::install(CharacterServices* services) { g_installed = services; }
+
+bool CharacterServices::completeWithBots() { return GameModeServices::get().isCompleteWithBots(); }
+
+float CharacterServices::getElectricFieldRadius() {
+    GameEngine* engine = GameEngine::getInstance();
+    ElectricFieldSystem* fields = engine ? engine->getWorld().m_electricFieldSystem : nullptr;
+    return fields ? fields->getFieldRadius() : 0.0f;
+}
 
 int32_t CharacterServices::getPowerUpType(Kesto::Entity* gulper) {
     const GulperCpt* g = gulperOf(gulper);

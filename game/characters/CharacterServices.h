@@ -42,16 +42,17 @@ public:
     // outside -1..3 is ignored. The power's component, or null when none runs.
     virtual PowerCptBase* applyPowerUp(Kesto::Entity* gulper, int32_t type);
     virtual PowerCptBase* applyPowerDown(Kesto::Entity* gulper, int32_t type);
-    // The electric field's current radius around its holder (0 while none is built).
-    virtual float getElectricFieldRadius() { return 0.0f; }
+    // The electric field's current radius around its holder: the running game's field (0 while
+    // none is up).
+    virtual float getElectricFieldRadius();
 
     // --- Follow-ups of a death and of a leaving player ---
     virtual void refreshPowerUpTimer(Kesto::Entity* killer, Kesto::Entity* victim, DeathCause cause);
     virtual void onGulperKilled(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause);
     // The ghost side of a death (default: the running game's ghost system).
     virtual void onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause);
-    // The battle setup fills a leaver's slot with a bot.
-    virtual bool completeWithBots() { return false; }
+    // The battle setup fills a leaver's slot with a bot (the game mode's setup).
+    virtual bool completeWithBots();
     // Re-creates a ghost or a title character as its player's title character (same place, same
     // identifier, dots and offset; invincible and respawning) and ends the old one.
     virtual void comeBackAsGulper(Kesto::Entity* gulper);

@@ -1,5 +1,6 @@
 #include "game/rules/GameModeServices.h"
 
+#include "game/characters/CharacterServices.h"
 #include "game/rules/RulesQueries.h"
 #include "game/world/GameEngine.h"
 
@@ -7,6 +8,12 @@ void GameModeServices::startOutro(int32_t winnerSlot) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ingameOutroSystem->startOutro(winnerSlot);
 }
 
-int32_t GameModeServices::countPlayersInGame() { return countTitleCharactersInGame(); }
+int32_t GameModeServices::countPlayersInGame() { return countTitleCharactersInGame() + CharacterServices::get().countComeBackGhosts(); }
 
 int32_t GameModeServices::countAliveGulpers() { return countAliveTitleCharacters(); }
+
+void GameModeServices::setGlitchClock(int64_t clock) {
+    glitchClock = clock;
+    GameEngine* engine = GameEngine::getInstance();
+    if (engine && engine->getWorld().m_glitchwaveSystem) engine->getWorld().m_glitchwaveSystem->setClock(clock);
+}

@@ -78,12 +78,13 @@ public:
 
     // --- Title characters and the glitch, as the battle and tutorial rules ask of them ---
     // Players still in the game: title characters without DeadCpt (those spawned this frame
-    // included) and the player ghosts that will come back (none by default).
+    // included) and the running game's player ghosts that will come back.
     virtual int32_t countPlayersInGame();
     // Title characters without DeadCpt.
     virtual int32_t countAliveGulpers();
-    // The glitch zone's clock (ms since its start; negative before it).
-    virtual void setGlitchClock(int64_t clock) { glitchClock = clock; }
+    // The glitch zone's clock (ms since its start; negative before it): kept here and given to the
+    // running game's glitch system.
+    virtual void setGlitchClock(int64_t clock);
 
     // --- Presentation of the end of a game and of the tutorial ---
     virtual void playWinnerSound() { ++counts.winnerSounds; }

@@ -12,6 +12,7 @@
 #include "game/world/LoadingProgress.h"
 #include "engine/core/math/Interpolation.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterServices.h"
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/characters/paths/PathFollowerSystem.h"
 #include "game/presentation/PresentationComponents.h"
@@ -304,11 +305,23 @@ int32_t GameEngine::execute(int64_t dt) {
     return -1;
 }
 
-void GameEngine::endGame() { m_gameOver = true; }
+void GameEngine::endGame() {
+    m_gameOver = true;
+    endPlay();
+}
 
 void GameEngine::endGameForRestart() {
     m_gameOver = true;
     m_restartRequested = true;
+    endPlay();
+}
+
+void GameEngine::endPlay() {
+    CharacterServices& characters = CharacterServices::get();
+    characters.endAllPowerUps();
+    characters.endAllPowerDowns();
+    characters.stopPowerLoops();
+    MatchServices::get().hidePauseButton();
 }
 
 // --- Level -----------------------------------------------------------------------------------

@@ -101,6 +101,9 @@ public:
     bool arePlayersReady();
     void pauseIfPlayerMissing();
     void restartLevelIfRequested();
+    // The game is over (and, for a restart, the level is reloaded once the outro is over): every
+    // title character's power-up and power-down ends, the power sound loops stop and the pause
+    // button is hidden.
     void endGame();
     void endGameForRestart();
     void setNextLevelPending() { m_nextLevelPending = true; }
@@ -225,6 +228,7 @@ public:
     };
 
 protected:
+    void endPlay();
     void computeGlitchStartTime();
     void updateTimeSpeedFactor();
 

@@ -60,6 +60,8 @@ public:
     virtual void enterUIState(int32_t state, int32_t argument) { (void)state, (void)argument; }
     virtual void leaveUIState(int32_t state, int32_t argument) { (void)state, (void)argument; }
     virtual bool isOutroOver() { return true; }
+    // The in-game pause button is hidden and disabled (the game is over).
+    virtual void hidePauseButton() {}
     virtual void onRoundStart() {}
 
     // Cube skin: the ground actor of a cell with its walls (mask) and, near a teleporter, the

@@ -7,7 +7,7 @@
 #include "game/characters/movement/MovementServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesComponents.h"
-#include "game/rules/events/EventServices.h"
+#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/WorldComponents.h"
@@ -67,8 +67,8 @@ bool BotServices::isLethalGhost(const Entity* ghost) {
 }
 
 float BotServices::getGlitchSafeRadius(const Entity* glitch) {
-    (void)glitch;
-    return getBattleConfig().glitchwaveInitialRadius;
+    const GlitchwaveCpt* zone = glitch ? glitch->getComponent<GlitchwaveCpt>() : nullptr;
+    return zone ? zone->m_radius : getBattleConfig().glitchwaveInitialRadius;
 }
 
 float BotServices::getLaserBeamDistance(const Entity* laser, const Vector2& point) {
@@ -79,8 +79,8 @@ float BotServices::getLaserBeamDistance(const Entity* laser, const Vector2& poin
 bool BotServices::isLaserCharged(const Entity* laser) { return holderPowerActive(laser); }
 
 float BotServices::getElectricFieldRadius(const Entity* field) {
-    (void)field;
-    return 0.0f;
+    const ElectricFieldCpt* c = field ? field->getComponent<ElectricFieldCpt>() : nullptr;
+    return c ? c->radius : 0.0f;
 }
 
 bool BotServices::isElectricFieldActive(const Entity* field) { return holderPowerActive(field); }
@@ -99,7 +99,7 @@ int32_t BotServices::getPlayerWins(int32_t slot) {
     return PlayerSlots::isSlot(slot) ? PlayerSlots::get()[slot].roundsWon : 0;
 }
 
-int32_t BotServices::getFirstTo() { return EventServices::getDefault().state().battle.firstTo; }
+int32_t BotServices::getFirstTo() { return NetworkableBattleGameSetupInfo::get().battle.firstTo; }
 
 int32_t BotServices::getBattleDifficulty() { return MovementServices::get().getBattleDifficulty(); }
 

@@ -35,15 +35,16 @@ public:
     // Whether the ghost may kill (default: every ghost but a power-down pellet's).
     virtual bool isLethalGhost(const Kesto::Entity* ghost);
     // The glitch zone's safe radius: everything farther than it from the centre is glitched.
-    // Default: the battle configuration's "glitchwaveInitialRadius".
+    // Default: the zone's current radius (its GlitchwaveCpt); the battle configuration's
+    // "glitchwaveInitialRadius" for an entity without one.
     virtual float getGlitchSafeRadius(const Kesto::Entity* glitch);
     // The distance from the point to the laser's nearest beam. Default: to the nearest centre of
     // its beam cells; the largest float without beam cells.
     virtual float getLaserBeamDistance(const Kesto::Entity* laser, const Kesto::Vector2& point);
     // Whether the laser has finished charging. Default: its holder's power is active.
     virtual bool isLaserCharged(const Kesto::Entity* laser);
-    // The electric field's current radius (default 0) and whether it is in its active phase
-    // (default: its holder's power is active).
+    // The electric field's current radius (default: its ElectricFieldCpt's, 0 without one) and
+    // whether it is in its active phase (default: its holder's power is active).
     virtual float getElectricFieldRadius(const Kesto::Entity* field);
     virtual bool isElectricFieldActive(const Kesto::Entity* field);
     // The air strike's danger at the point within the radius (default 0: no strike is aimed).

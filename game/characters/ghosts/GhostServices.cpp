@@ -9,6 +9,9 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/collisions/CollisionHooks.h"
 #include "game/characters/movement/TileGeometry.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/powers/ElectricFieldSystem.h"
+#include "game/rules/powers/LaserSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -52,6 +55,24 @@ GhostServices& GhostServices::get() {
 }
 
 void GhostServices::install(GhostServices* services) { g_installed = services; }
+
+bool GhostServices::isInsideGlitch(const Vector2& position) {
+    GameEngine* engine = GameEngine::getInstance();
+    GlitchwaveSystem* glitch = engine ? engine->getWorld().m_glitchwaveSystem : nullptr;
+    return glitch && glitch->isInsideGlitch(position);
+}
+
+bool GhostServices::isInLaserBeam(const Vector2& position) {
+    GameEngine* engine = GameEngine::getInstance();
+    LaserSystem* lasers = engine ? engine->getWorld().m_laserSystem : nullptr;
+    return lasers && lasers->isInAnyBeam(position);
+}
+
+bool GhostServices::isInElectricField(const Vector2& position) {
+    GameEngine* engine = GameEngine::getInstance();
+    ElectricFieldSystem* fields = engine ? engine->getWorld().m_electricFieldSystem : nullptr;
+    return fields && fields->isInAnyField(position, 0.0f, 0.0f);
+}
 
 Entity* GhostServices::findPoweredUpGulper() {
     return firstGulper([](const GulperCpt& g) { return g.powerUpType != -1; });

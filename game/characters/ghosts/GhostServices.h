@@ -1,8 +1,9 @@
 #pragma once
 // What the ghosts and their AI ask of the game around them: the glitch zone, the danger zones of
 // the power-ups, the title characters they hunt, the power-down pellet they may carry, a sound and
-// the input mapper. Each has a small default here (no glitch zone, no danger, the title characters
-// searched among the running game's characters); the subsystems that own them install their own.
+// the input mapper. Each has a small default here (the running game's glitch zone, laser beams and
+// electric fields, no air strike danger, the title characters searched among the running game's
+// characters); the subsystems that own them install their own.
 
 #include "engine/core/math/Vector2.h"
 
@@ -22,11 +23,12 @@ public:
     static void install(GhostServices* services);
 
     // --- Glitch and power-up dangers ------------------------------------------------------------
-    // The position lies inside a glitch zone (no ghost appears there).
-    virtual bool isInsideGlitch(const Kesto::Vector2& position) { return (void)position, false; }
-    // A laser beam, an electric field, an air strike's danger zone covers the position.
-    virtual bool isInLaserBeam(const Kesto::Vector2& position) { return (void)position, false; }
-    virtual bool isInElectricField(const Kesto::Vector2& position) { return (void)position, false; }
+    // The position lies inside a glitch zone (no ghost appears there): the running game's.
+    virtual bool isInsideGlitch(const Kesto::Vector2& position);
+    // A laser beam, an electric field (the running game's), an air strike's danger zone covers
+    // the position.
+    virtual bool isInLaserBeam(const Kesto::Vector2& position);
+    virtual bool isInElectricField(const Kesto::Vector2& position);
     virtual bool isInAirStrikeDanger(const Kesto::Vector2& position) { return (void)position, false; }
 
     // --- Title characters -----------------------------------------------------------------------

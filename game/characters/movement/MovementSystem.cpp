@@ -18,12 +18,15 @@
 #include "game/world/WorldSystems.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Kesto;
 
 namespace {
 
 bool isZero(const Vector2& v) { return v.x == 0.0f && v.y == 0.0f; }
+// The cell whose square holds the position (rounded down, so below 0 is outside the level).
+Vector2i cellBelow(const Vector2& p) { return {static_cast<int32_t>(std::floor(p.x)), static_cast<int32_t>(std::floor(p.y))}; }
 bool isReverseOf(const Vector2& v, const Vector2& motion) { return v.x == -motion.x && v.y == -motion.y; }
 
 EntityFilter* createFilter(World& world, const char* name, uint32_t stateType, bool gulpersOnly) {
@@ -228,12 +231,14 @@ void MovementSystem::stepAlongDirection(bool allowTurn, const Vector2& wished, i
         if (!(d > 0.0f)) return;
         const Vector2 next = from + motion * d;
         position = next;
-        const Vector2i fromTile = positionToTile(from);
         const Vector2i toTile = positionToTile(next);
         Vector2 step = next - from;
         step.normalize();
-        if (fromTile != toTile) {
-            if (const WormholeCpt* wormhole = crossWormhole(fromTile, motion)) {
+        // Leaving a cell is told by the cells below the positions: truncation would keep a mover
+        // that walks out of the level's left or bottom edge "in" the edge cell for a whole tile
+        // more, past a wormhole on that edge.
+        if (cellBelow(from) != cellBelow(next)) {
+            if (const WormholeCpt* wormhole = crossWormhole(cellBelow(from), motion)) {
                 position = from = tileCenter(wormholeDestination(*wormhole));
                 teleported = true;
                 return;

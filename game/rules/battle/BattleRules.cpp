@@ -8,6 +8,7 @@
 #include "game/rules/battle/BattleLevelSystem.h"
 #include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
 #include "game/rules/learn/GameStatistics.h"
+#include "game/rules/pellets/PowerPelletSystemBase.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
@@ -91,11 +92,17 @@ uint32_t BattleRules::drawActor(const std::vector<int32_t>& ids, uint32_t (*acto
 
 uint32_t BattleRules::getPowerUpActor() {
     const std::vector<int32_t> ids = NetworkableBattleGameSetupInfo::get().getPowerUps();
+    GameEngine* engine = GameEngine::getInstance();
+    PowerPelletSystemBase* pellets = engine ? engine->getWorld().m_powerUpPelletSystem : nullptr;
+    if (pellets) return getPowerUpActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerUpActorOf);
 }
 
 uint32_t BattleRules::getPowerDownActor() {
     const std::vector<int32_t> ids = NetworkableBattleGameSetupInfo::get().getPowerDowns();
+    GameEngine* engine = GameEngine::getInstance();
+    PowerPelletSystemBase* pellets = engine ? engine->getWorld().m_powerDownPelletSystem : nullptr;
+    if (pellets) return getPowerDownActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerDownActorOf);
 }
 

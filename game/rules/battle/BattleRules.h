@@ -26,8 +26,9 @@ public:
     void createLevelEntity(GameEngine& engine, bool notify) override;
     // Some slot's round wins reached the setup's firstTo.
     bool isLastStage() override;
-    // An id drawn from the setup's list with the game's random state, as its actor; 0 when the
-    // list is empty.
+    // An id drawn from the setup's list by the running game's pellet system of the kind (its bag
+    // gives every id once before a repeat), as its actor; without a game, drawn with the game's
+    // random state alone; 0 when the list is empty.
     uint32_t getPowerUpActor() override;
     uint32_t getPowerDownActor() override;
     // (The level's glitch start was posted or a glitch zone is active) and glitchKillsGhosts.

@@ -16,6 +16,12 @@ GlitchServices& GlitchServices::get() {
 
 void GlitchServices::install(GlitchServices* services) { g_installed = services; }
 
+void GlitchServices::killGhostsAtGlitchStart() {
+    ++counts.ghostKills;
+    GameEngine* engine = GameEngine::getInstance();
+    if (engine && engine->getWorld().m_ghostSystem) engine->getWorld().m_ghostSystem->onGlitchStart();
+}
+
 bool GlitchServices::hasBeatElapsed(int64_t ms) {
     if (ms <= 0) return false;
     const int64_t before = m_playedMs;

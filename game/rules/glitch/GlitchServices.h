@@ -2,8 +2,8 @@
 // What the glitch zone asks of the game around it: the ghost rules at its start, the music (its
 // hurry loop and its beats), the in-game banner, the achievements' per-game flag, the heart-beat
 // effect and the closing of wormholes. The defaults count what they are asked; the music stands in
-// with a steady beat; a wormhole is closed by the running wormhole system (and remembered). Their
-// subsystems replace them.
+// with a steady beat; the ghosts are killed by the running ghost system and a wormhole is closed by
+// the running wormhole system (and remembered). Their subsystems replace them.
 
 #include "engine/core/math/Vector2.h"
 
@@ -34,8 +34,9 @@ public:
     // Installs services (not owned); null restores the defaults.
     static void install(GlitchServices* services);
 
-    // The ghost rules: every maze ghost that is not already dying dies.
-    virtual void killGhostsAtGlitchStart() { ++counts.ghostKills; }
+    // The ghost rules: every maze ghost that is not already dying dies (the running game's ghost
+    // system does it; counted).
+    virtual void killGhostsAtGlitchStart();
     // The music switches to the hurry loop at once; the stand-in beat starts from 0.
     virtual void playHurryLoop() {
         ++counts.hurryLoops;

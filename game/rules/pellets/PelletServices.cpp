@@ -5,6 +5,9 @@
 #include "engine/ecs/EntityMgr.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/powers/ElectricFieldSystem.h"
+#include "game/rules/powers/LaserSystem.h"
 #include "game/world/GameEngine.h"
 
 namespace {
@@ -27,6 +30,29 @@ PelletServices& PelletServices::get() {
 }
 
 void PelletServices::install(PelletServices* services) { g_installed = services; }
+
+void PelletServices::rearmKillBonuses() {
+    GameEngine* engine = GameEngine::getInstance();
+    if (engine && engine->getWorld().m_characterSystem) engine->getWorld().m_characterSystem->armPowerUpTimeBonus();
+}
+
+bool PelletServices::isInsideGlitchWithMargin(const Kesto::Vector2& position, float margin) {
+    GameEngine* engine = GameEngine::getInstance();
+    GlitchwaveSystem* glitch = engine ? engine->getWorld().m_glitchwaveSystem : nullptr;
+    return glitch && glitch->isInsideGlitchWithMargin(position, margin);
+}
+
+bool PelletServices::isInAnyBeam(const Kesto::Vector2& position) {
+    GameEngine* engine = GameEngine::getInstance();
+    LaserSystem* lasers = engine ? engine->getWorld().m_laserSystem : nullptr;
+    return lasers && lasers->isInAnyBeam(position);
+}
+
+bool PelletServices::isInAnyField(const Kesto::Vector2& position, float margin, float extraMargin) {
+    GameEngine* engine = GameEngine::getInstance();
+    ElectricFieldSystem* fields = engine ? engine->getWorld().m_electricFieldSystem : nullptr;
+    return fields && fields->isInAnyField(position, margin, extraMargin);
+}
 
 void PelletServices::applyPowerUp(Kesto::Entity* gulper, int32_t type) { CharacterServices::get().applyPowerUp(gulper, type); }
 

@@ -3,7 +3,8 @@
 // title characters, the hazards a pellet must not appear in, the effects, sounds, heads-up
 // display and achievements that follow an eating, and which actors a peer may name for a pellet.
 // The defaults work on the title characters' state directly (the power starts through the power
-// services) and know no hazard, effect or sound; their subsystems install their own.
+// services), ask the running game's hazards and know no effect or sound; their subsystems install
+// their own.
 
 #include "engine/core/math/Vector2.h"
 
@@ -32,15 +33,15 @@ public:
     // The same for every title character of the running game that holds one.
     virtual void endAllPowerUps();
     virtual void endAllPowerDowns();
-    // Every character may earn the kill-time bonus of a new power-up again.
-    virtual void rearmKillBonuses() {}
+    // Every character may earn the kill-time bonus of a new power-up again (the running game's
+    // character system).
+    virtual void rearmKillBonuses();
 
     // --- Hazards (positions in world units, margins in tiles) ---
-    virtual bool isInsideGlitchWithMargin(const Kesto::Vector2& position, float margin) { return (void)position, (void)margin, false; }
-    virtual bool isInAnyBeam(const Kesto::Vector2& position) { return (void)position, false; }
-    virtual bool isInAnyField(const Kesto::Vector2& position, float margin, float extraMargin) {
-        return (void)position, (void)margin, (void)extraMargin, false;
-    }
+    // The running game's glitch zone, laser beams and electric fields (none without a game).
+    virtual bool isInsideGlitchWithMargin(const Kesto::Vector2& position, float margin);
+    virtual bool isInAnyBeam(const Kesto::Vector2& position);
+    virtual bool isInAnyField(const Kesto::Vector2& position, float margin, float extraMargin);
     virtual bool isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) { return (void)position, (void)margin, false; }
 
     // --- Effects, sounds, heads-up display, achievements ---

@@ -71,7 +71,7 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
         "fx_powerup_in_front", "fx_powerup_out", "fx_gulper_dead", "fx_gulpdot_out", "fx_scared", "fx_gulpdot_in",
         "fx_energized_in_behind", "fx_energized_in_ground", "fx_energized_loop_ground", "fx_energized_halo",
         "fx_energized_out", "fx_iconPowerDown", "powerdown1_explosion", "gulper_over_smoke_powerdown1",
-        "powerdown_cloud_rain", "fx_powerup_time_gained"};
+        "powerdown_cloud_rain", "fx_powerup_time_gained", "fx_player_bump_front", "fx_wall_bump_front"};
     for (const char* colour : {"yellow", "green", "pink", "blue"}) {
         names.push_back(std::string("fx_explosion_") + colour);
         names.push_back(std::string("airStrikeMissile_") + colour);
@@ -105,6 +105,16 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
     EXPECT_TRUE(prototype("pos_to_reach")->hasTag(kTagPosToReach));
     EXPECT_TRUE(isWall(prototype("Wall")));
     EXPECT_NE(prototype("fx_scared")->getComponent<AutoKillCpt>(), nullptr);
+    // Title characters eat the gulp-dots on contact: the dot is an edible tile.
+    const CollisionCpt* dot = prototype("GulpDot")->getComponent<CollisionCpt>();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->leftType(), CollisionType::Edible);
+    EXPECT_EQ(dot->topType(), CollisionType::Edible);
+    // Effects that their owner keeps and removes (power followers, laser sparks) never remove
+    // themselves: their owner would hold a dead entity.
+    for (const char* owned : {"laser_particles_generic", "powerdown_cloud_rain", "timer", "timerdark", "ironballlarge", "ironballsmall"}) {
+        EXPECT_EQ(prototype(owned)->getComponent<AutoKillCpt>(), nullptr) << owned;
+    }
     // Each pellet gives the power its name says.
     const char* const powerUps[] = {"battle_powerup_energizer", "battle_powerup_electroshock", "battle_powerup_laser",
                                     "battle_powerup_airstrike"};

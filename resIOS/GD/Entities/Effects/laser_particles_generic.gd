@@ -1,4 +1,4 @@
--- Effect: laser sparks, removed after 600 ms.
+-- Effect: laser sparks; the laser that made them removes them.
 GD =
 {
 	components =
@@ -9,9 +9,5 @@ GD =
 			layerType = 0,
 		},
 		{ __type__ = "DrawableCptGD" },
-		{
-			__type__ = "AutoKillCptGD",
-			timeOut = 0.6,
-		},
 	},
 }

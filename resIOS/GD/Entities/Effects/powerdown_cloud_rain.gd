@@ -1,4 +1,5 @@
--- Effect: the inverted controls' cloud, removed after 2000 ms.
+-- Effect: the cloud over a title character suffering a power-down; it follows the character and
+-- goes when the power-down's active phase ends.
 GD =
 {
 	components =
@@ -9,9 +10,5 @@ GD =
 			layerType = 0,
 		},
 		{ __type__ = "DrawableCptGD" },
-		{
-			__type__ = "AutoKillCptGD",
-			timeOut = 2.0,
-		},
 	},
 }

@@ -12,6 +12,15 @@ GD =
 			boundingBoxHeight = 0.3,
 		},
 		{
+			__type__ = "CollisionCptGD",
+			bottomType = 2,
+			topType = 2,
+			leftType = 2,
+			rightType = 2,
+			staticColl = false,
+			tile = true,
+		},
+		{
 			__type__ = "PickableCptGD",
 			magnetisable = true,
 		},

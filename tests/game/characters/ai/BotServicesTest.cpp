@@ -3,6 +3,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesComponents.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameParams.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"
 
@@ -52,6 +53,16 @@ TEST(BotServicesTest, DefaultsReadTheGameTablesAndPowerComponents) {
     EXPECT_FALSE(services.isLethalGhost(ghost));
     EXPECT_FALSE(services.isLethalGhost(nullptr));
     EXPECT_EQ(&BotServices::get(), &BotServices::get());
+
+    // The glitch zone's and the electric field's radii are the current ones of their components.
+    Entity* zone = game.world().createEntity(false);
+    EXPECT_FLOAT_EQ(services.getGlitchSafeRadius(zone), getBattleConfig().glitchwaveInitialRadius);
+    zone->addComponent<GlitchwaveCpt>()->m_radius = 12.5f;
+    EXPECT_FLOAT_EQ(services.getGlitchSafeRadius(zone), 12.5f);
+    Entity* field = game.world().createEntity(false);
+    EXPECT_EQ(services.getElectricFieldRadius(field), 0.0f);
+    field->addComponent<ElectricFieldCpt>()->radius = 4.0f;
+    EXPECT_FLOAT_EQ(services.getElectricFieldRadius(field), 4.0f);
 }
 
 } // namespace

@@ -386,6 +386,29 @@ TEST_F(WormholeMovementTest, LeavingAWormholeInItsDirectionLandsOnTheDestination
     EXPECT_FALSE(collider->active);
 }
 
+class EdgeWormholeMovementTest : public MovementSystemTest {
+protected:
+    // Wormholes on the level's edges: (0, 4) entered to the left leads to (10, 4), (5, 0) entered
+    // downwards leads to (5, 6).
+    EdgeWormholeMovementTest()
+        : MovementSystemTest({"############", "#..........#", "#..........#", "<..........#", "#..........#", "#..........#",
+                              "#..........#", "#####v######"},
+                             {{0, 4, 10, 4}, {5, 0, 5, 6}}) {}
+};
+
+// Leaving a wormhole on the left or bottom edge takes the mover through as soon as it leaves the
+// cell, as on the other edges, instead of letting it walk out of the level.
+TEST_F(EdgeWormholeMovementTest, LeavingAnEdgeWormholeOutOfTheLevelTakesItThrough) {
+    Entity* left = mover(0.3f, 4.5f, kLeft, kNone);
+    Entity* down = mover(5.5f, 0.3f, kDown, kNone);
+    maze.start();
+    for (int i = 0; i < 5; ++i) movement().update(16);
+    expectNear(position(left), {10.5f, 4.5f}, "left edge");
+    expectNear(position(down), {5.5f, 6.5f}, "bottom edge");
+    EXPECT_TRUE(motion(left) == kLeft);
+    EXPECT_TRUE(motion(down) == kDown);
+}
+
 // One character follows a scripted list of wishes through a 10 x 10 maze for 600 frames of 16 ms
 // at 5 tiles per second (12.5 frames a tile).
 class ScriptedMazeTest : public MovementSystemTest {

@@ -134,8 +134,9 @@ TEST_F(BattleRulesTest, TheLevelEntityIsMadeAtLoadAndTheGlitchStartsOnceJustPast
     EXPECT_TRUE(rules.isHurryUp()); // glitchKillsGhosts
     for (int i = 0; i < 100; ++i) system().update(16);
     EXPECT_EQ(postedOf<SpawnGlitchEvent>().size(), 1u);
-    // The glitch clock follows the match clock every frame.
+    // The glitch clock follows the match clock every frame, in the running glitch system too.
     EXPECT_EQ(services.glitchClock, c.m_elapsed - 16 - 57857);
+    EXPECT_EQ(game.world().m_glitchwaveSystem->getClock(), c.m_elapsed - 16 - 57857);
 }
 
 TEST_F(BattleRulesTest, SixteenMillisecondFramesBringTheGlitchOnTheFirstFramePast57857) {
@@ -213,6 +214,40 @@ TEST_F(BattleRulesTest, APlayerComingBackResetsTheLastStandingClock) {
     EXPECT_TRUE(postedOf<EndGameEvent>().empty());
     system().update(16);
     EXPECT_EQ(postedOf<EndGameEvent>().size(), 1u);
+}
+
+TEST_F(BattleRulesTest, APlayerGhostThatWillComeBackStillCountsAsInTheGame) {
+    spawnFour();
+    for (size_t slot : {1u, 2u, 3u}) DeadSystem::setDead(gulpers[slot], true);
+    Entity* ghost = game.spawnActive("ghost", 5.5f, 5.5f);
+    ghost->getComponent<GhostCpt>()->playerIndex = 2;
+    ghost->getComponent<GhostCpt>()->willComeBack = true;
+    EXPECT_EQ(services.countPlayersInGame(), 2);
+    system().update(16);
+    system().update(16);
+    EXPECT_TRUE(postedOf<EndGameEvent>().empty());
+    ghost->getComponent<GhostCpt>()->willComeBack = false;
+    EXPECT_EQ(services.countPlayersInGame(), 1);
+    system().update(16);
+    system().update(16);
+    ASSERT_EQ(postedOf<EndGameEvent>().size(), 1u);
+    EXPECT_EQ(postedOf<EndGameEvent>()[0].slot, 0);
+}
+
+// The pellet actors come from the running pellet systems' bags: every chosen power once before a
+// repeat.
+TEST_F(BattleRulesTest, PelletActorsComeFromThePelletBagsEveryChoiceOnceBeforeARepeat) {
+    NetworkableBattleGameSetupInfo& setup = NetworkableBattleGameSetupInfo::get();
+    for (int32_t id = 0; id < 4; ++id) setup.setPowerUp(id, id != 3), setup.setPowerDown(id, true);
+    for (int32_t round = 0; round < 3; ++round) {
+        std::set<uint32_t> ups, downs;
+        for (int i = 0; i < 3; ++i) ups.insert(rules.getPowerUpActor());
+        for (int i = 0; i < 4; ++i) downs.insert(rules.getPowerDownActor());
+        EXPECT_EQ(ups, (std::set<uint32_t>{BattleRules::getPowerUpActorOf(0), BattleRules::getPowerUpActorOf(1),
+                                           BattleRules::getPowerUpActorOf(2)}))
+            << "round " << round;
+        EXPECT_EQ(downs.size(), 4u) << "round " << round;
+    }
 }
 
 TEST_F(BattleRulesTest, ALonePlayerGhostEndsTheGameEvenWithoutTheGlitch) {

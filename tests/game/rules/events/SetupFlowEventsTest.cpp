@@ -1,6 +1,8 @@
 #include "support/GameTestWorld.h"
 #include "support/PlayerTestServices.h"
 
+#include "game/characters/ai/BotServices.h"
+#include "game/characters/movement/MovementServices.h"
 #include "game/online/OnlineMgr.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/MatchEventServices.h"
@@ -80,6 +82,20 @@ TEST_F(SetupFlowEventsTest, TheSetupsPowerFlagsBecomeItsSortedLists) {
     (void)back;
     EXPECT_EQ(services().state().powerUps[2], 1);
     EXPECT_EQ(services().state().powerUps[1], 0);
+}
+
+// The bots and the movement read the first-to target and the difficulty of the setup the match
+// applied, whichever event services handled it.
+TEST_F(SetupFlowEventsTest, TheBotsAndTheMovementReadTheAppliedSetup) {
+    for (const auto& [firstTo, difficulty] : {std::pair<int16_t, int32_t>{5, 2}, {1, 0}}) {
+        GameSetupEvent e = setup(0, 4, 0, {1, 0, 0, 0}, {0, 0, 0, 0});
+        e.battle.firstTo = firstTo;
+        e.battle.difficulty = difficulty;
+        services().onGameSetupEvent(mgr, e);
+        EXPECT_EQ(BotServices::get().getFirstTo(), firstTo);
+        EXPECT_EQ(BotServices::get().getBattleDifficulty(), difficulty);
+        EXPECT_EQ(MovementServices::get().getBattleDifficulty(), difficulty);
+    }
 }
 
 TEST_F(SetupFlowEventsTest, BadSetupsFromPeersAreRefusedAndChangeNothing) {

@@ -5,6 +5,8 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ghosts/GhostServices.h"
+#include "game/rules/pellets/PelletServices.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
@@ -214,6 +216,8 @@ TEST_F(GlitchwaveTest, TheGlitchKillsTheCharactersOutsideThatThisDeviceSimulates
 
 TEST_F(GlitchwaveTest, OnAClientTheMazeGhostsAreLeftToTheHost) {
     build(21);
+    // The kill pass alone: the ghosts' death at the spawn happens on every device.
+    getBattleConfig().glitchKillsGhosts = false;
     match.online = true;
     game.engine->getOnlineMgr().setHost(false);
     Kesto::Entity* ghost = character(2.5f, 10.5f, 13, Control::Ghost);
@@ -226,6 +230,34 @@ TEST_F(GlitchwaveTest, OnAClientTheMazeGhostsAreLeftToTheHost) {
     for (const PlayerDeathEvent& d : deaths) EXPECT_EQ(d.victim, 12);
     EXPECT_FALSE(DeadSystem::isDead(ghost));
     (void)bot;
+}
+
+// The ghosts (where they may appear) and the pellets (where they may spawn) see the running zone.
+TEST_F(GlitchwaveTest, TheGhostsAndThePelletsSeeTheRunningZone) {
+    build(21);
+    const Kesto::Vector2 corner(1.5f, 1.5f), centre(10.5f, 10.5f);
+    EXPECT_FALSE(GhostServices::get().isInsideGlitch(corner));
+    EXPECT_FALSE(PelletServices::get().isInsideGlitchWithMargin(corner, 0.0f));
+    ASSERT_TRUE(spawn(600));
+    zone().m_radius = 5.0f;
+    EXPECT_TRUE(GhostServices::get().isInsideGlitch(corner));
+    EXPECT_FALSE(GhostServices::get().isInsideGlitch(centre));
+    EXPECT_TRUE(PelletServices::get().isInsideGlitchWithMargin(corner, 0.0f));
+    EXPECT_FALSE(PelletServices::get().isInsideGlitchWithMargin(centre + Kesto::Vector2(3.0f, 0.0f), 0.0f));
+    EXPECT_TRUE(PelletServices::get().isInsideGlitchWithMargin(centre + Kesto::Vector2(3.0f, 0.0f), 2.5f));
+}
+
+TEST_F(GlitchwaveTest, AtTheSpawnTheGhostSystemKillsTheGhostsThatWillNotComeBack) {
+    build(21);
+    ASSERT_TRUE(getBattleConfig().glitchKillsGhosts);
+    // Well inside the circle: only the spawn can kill them.
+    Kesto::Entity* mazeGhost = character(10.5f, 10.5f, 13, Control::Ghost);
+    Kesto::Entity* comingBack = character(11.5f, 10.5f, 14, Control::Ghost);
+    comingBack->getComponent<GhostCpt>()->willComeBack = true;
+    ASSERT_TRUE(spawn(600));
+    EXPECT_EQ(services.counts.ghostKills, 1);
+    EXPECT_TRUE(DeadSystem::isDead(mazeGhost));
+    EXPECT_FALSE(DeadSystem::isDead(comingBack));
 }
 
 TEST_F(GlitchwaveTest, AWormholeHalfATileOutsideStaysOpenAndOneAndAHalfOutsideCloses) {

@@ -1,7 +1,9 @@
 #include "support/GameTestWorld.h"
 #include "support/PlayerTestServices.h"
+#include "support/StandInPowers.h"
 
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterServices.h"
 #include "game/characters/movement/Direction.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/RulesSystems.h"
@@ -115,6 +117,21 @@ TEST_F(IngameOutroTest, AShowingWinScreenIsNotToldAgainAndALevelStartResets) {
     game.world().startLevel();
     EXPECT_EQ(outro().getUITimer(), 0);
     EXPECT_EQ(outro().getFreezeTimer(), 0);
+}
+
+// The end of the game ends every power: nobody keeps a power-up or a power-down through the outro.
+TEST_F(IngameOutroTest, TheEndOfTheGameEndsEveryPowerUpAndPowerDown) {
+    StandInPowers powers;
+    CharacterServices& characters = CharacterServices::get();
+    characters.applyPowerUp(winner, 1);
+    characters.applyPowerDown(other, 2);
+    ASSERT_EQ(winner->getComponent<GulperCpt>()->powerUpType, 1);
+    ASSERT_EQ(other->getComponent<GulperCpt>()->powerDownType, 2);
+    outro().startOutro(1);
+    EXPECT_EQ(winner->getComponent<GulperCpt>()->powerUpType, -1);
+    EXPECT_EQ(winner->getComponent<GulperCpt>()->power, nullptr);
+    EXPECT_EQ(other->getComponent<GulperCpt>()->powerDownType, -1);
+    EXPECT_EQ(other->getComponent<GulperCpt>()->power, nullptr);
 }
 
 TEST_F(IngameOutroTest, AnEndOfGameReachesTheOutroThroughTheGameMode) {

@@ -1,0 +1,279 @@
+#include "game/rules/battle/BotBattle.h"
+
+#include "engine/ecs/Entity.h"
+#include "engine/time/TimeMgr.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterUtils.h"
+#include "game/characters/PlayerServices.h"
+#include "game/level/Level.h"
+#include "game/level/LevelFile.h"
+#include "game/rules/BattleMode.h"
+#include "game/rules/GameMode.h"
+#include "game/rules/GameModeServices.h"
+#include "game/rules/MatchEventServices.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/rules/RulesQueries.h"
+#include "game/rules/battle/BattleRules.h"
+#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/rules/events/EventDescriptor.h"
+#include "game/rules/events/EventPayloads.h"
+#include "game/rules/events/EventTypes.h"
+#include "game/world/ActorFactory.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameEventHooks.h"
+#include "game/world/GameParams.h"
+#include "game/world/LifeCycleComponents.h"
+
+#include <algorithm>
+#include <cstring>
+
+using Kesto::Entity;
+
+// What a battle changes of the process and gives back when it goes.
+struct BotBattleSaved {
+    BattleConfig battleConfig;
+    BrovaGlobalParams globalParams;
+    BattleMode* battleMode = nullptr;
+    int32_t devices[PlayerServices::kPlayerCount] = {};
+};
+
+// The event manager of the battle: every event it hands to its handlers is logged first.
+class BotBattle::Events : public EventMgr {
+public:
+    Events(BotBattle& battle, OnlineMgr* online) : EventMgr(online), m_battle(battle) {}
+
+    void dispatchEvents() override {
+        const EventQueue& generated = getGeneratedQueue();
+        const uint32_t end = generated.size();
+        uint32_t cursor = 0;
+        EventQueue::Entry entry;
+        while (cursor < end && generated.next(cursor, entry)) m_battle.onEventHandled(entry.typeId, entry.payload, entry.length);
+        EventMgr::dispatchEvents();
+    }
+
+private:
+    BotBattle& m_battle;
+};
+
+// The process clock while no time manager exists: the game clock of the battle.
+class BotBattle::Clock : public Kesto::TimeMgr {
+public:
+    explicit Clock(BotBattle& battle) : m_battle(battle) {}
+    void init() override {}
+    void close() override {}
+    int64_t getTimeMs() override { return m_battle.m_engine ? m_battle.m_engine->getGameTime() : 0; }
+    int64_t getSystemTimeUs() override { return getTimeMs() * 1000; }
+
+private:
+    BotBattle& m_battle;
+};
+
+namespace {
+
+template <class T>
+T payloadAs(const std::vector<uint8_t>& bytes) {
+    T value;
+    std::memset(static_cast<void*>(&value), 0, sizeof(T));
+    std::memcpy(static_cast<void*>(&value), bytes.data(), std::min(bytes.size(), sizeof(T)));
+    return value;
+}
+
+} // namespace
+
+BotBattle::BotBattle(const BotBattleOptions& options) : m_options(options) {}
+
+BotBattle::~BotBattle() {
+    if (m_engine) {
+        m_engine->stop();
+        m_engine->unloadLevel();
+    }
+    m_level.reset();
+    m_events.reset();
+    m_engine.reset();
+    m_clock.reset();
+    if (m_saved) {
+        getBattleConfig() = m_saved->battleConfig;
+        getBrovaGlobalParams() = m_saved->globalParams;
+        BattleMode::install(m_saved->battleMode);
+        PlayerServices& players = PlayerServices::get();
+        for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) players.setPlayerDevice(n, m_saved->devices[n - 1]);
+    }
+}
+
+EventMgr& BotBattle::events() { return *m_events; }
+
+int64_t BotBattle::matchClock() const { return m_engine ? m_engine->getPlayTime() : 0; }
+
+bool BotBattle::fail(const std::string& error) {
+    m_result.error = error;
+    return false;
+}
+
+bool BotBattle::prepare() {
+    if (m_engine) return fail("the battle is already prepared");
+    if (m_options.players < BattleRules::kMinPlayers || m_options.players > BattleRules::kMaxPlayers) {
+        return fail("a battle needs 1 to 4 players, not " + std::to_string(m_options.players));
+    }
+    if (m_options.frameMs <= 0) return fail("the frame step must be positive");
+    registerEventTypes();
+    m_saved = std::make_unique<BotBattleSaved>();
+    m_saved->battleConfig = getBattleConfig();
+    m_saved->globalParams = getBrovaGlobalParams();
+    m_saved->battleMode = &BattleMode::get();
+    PlayerServices& players = PlayerServices::get();
+    for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) m_saved->devices[n - 1] = players.getPlayerDevice(n);
+
+    if (!Kesto::TimeMgr::getSingleton()) m_clock = std::make_unique<Clock>(*this);
+
+    // The shipped tuning, with this battle's glitch switch and its one match duration.
+    loadBrovaGlobalParams();
+    loadBattleConfig();
+    BattleConfig& config = getBattleConfig();
+    config.glitchEnabled = m_options.glitchEnabled;
+    config.gameDurationTimes = {m_options.durationMs};
+
+    m_engine = std::make_unique<GameEngine>();
+    *m_engine->getRandomState() = m_options.seed;
+    ActorFactory::resetActorGuids();
+    ActorFactory::setGuidAllocForbidden(false);
+    if (m_options.online) m_engine->setOnlineMgr(m_options.online);
+    m_engine->getWorld().initDataManagers();
+
+    m_events = std::make_unique<Events>(*this, &m_engine->getOnlineMgr());
+    EventMgr::setInstance(m_events.get());
+    m_events->setServices(&MatchEventServices::get());
+    GameEventHooks::install(m_events.get());
+    BattleMode::install(&BattleRules::instance());
+
+    MatchEventServices::get().session = MatchEventServices::MatchSession();
+    PlayerSlots::get() = PlayerSlots();
+    // Every player of the battle is a bot; the other slots stay empty.
+    for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
+        players.setPlayerDevice(n, n <= m_options.players ? PlayerServices::kBotDevice : PlayerServices::kNoDevice);
+    }
+    return true;
+}
+
+bool BotBattle::postMatchStart() {
+    if (!m_engine) return fail("the battle is not prepared");
+    GameSetupEvent setup;
+    initEventHeader(&setup);
+    setup.gameClock = static_cast<uint64_t>(m_engine->getGameTime());
+    setup.gameMode = GameMode::kBattle;
+    setup.playerCount = static_cast<int16_t>(m_options.players);
+    setup.battle.firstTo = m_options.firstTo;
+    setup.battle.completeWithBots = 1;
+    setup.battle.gameDurationTimer = 0;
+    setup.battle.enableGhost = m_options.enableGhost;
+    setup.battle.difficulty = m_options.difficulty;
+    for (size_t id = 0; id < 4; ++id) {
+        setup.powerUps[id] = m_options.powerUps[id] ? 1 : 0;
+        setup.powerDowns[id] = m_options.powerDowns[id] ? 1 : 0;
+    }
+    m_events->postEvent(setup);
+
+    // The level is drawn from a fresh bag, as a new setup starts one.
+    GameMode::reset();
+    int32_t levelIndex = m_options.levelIndex;
+    if (levelIndex < 0) levelIndex = BattleRules::instance().getLevelIndex();
+    const uint16_t order[4] = {0, 1, 2, 3};
+    m_events->postEvent(NextGameParamsEvent::make(order, static_cast<int32_t>(m_options.seed & 0x7FFFFFFFu),
+                                                  static_cast<int16_t>(m_options.players), static_cast<int16_t>(levelIndex), true, 0, 0));
+    m_events->dispatchEvents();
+    return true;
+}
+
+bool BotBattle::loadLevel() {
+    if (!m_engine) return fail("the battle is not prepared");
+    const std::string path = m_options.levelPath.empty() ? MatchEventServices::get().session.nextLevelName : m_options.levelPath;
+    m_result.levelPath = path;
+    if (path.empty()) return fail("no battle level to play");
+    m_level = std::make_unique<Level>(&m_engine->getWorld());
+    std::string error;
+    if (!LevelFile::load(*m_level, m_engine->getWorld(), path, &error)) return fail("the level " + path + " did not load: " + error);
+    m_engine->setLevel(m_level.get());
+    m_engine->loadLevel(0, nullptr, 1.0f);
+    return true;
+}
+
+bool BotBattle::startMatch() {
+    if (!m_engine || !m_engine->getLevel()) return fail("no level is loaded");
+    m_engine->start();
+    m_engine->startMatch();
+    m_interfaceCallsAtEnd = GameModeServices::get().counts.lessonOvers;
+    m_result.started = true;
+    return true;
+}
+
+void BotBattle::step() {
+    const int64_t ms = m_options.frameMs;
+    m_engine->setFrameTime(ms);
+    m_engine->setGameTime(m_engine->getGameTime() + ms);
+    const bool endedBefore = m_result.endGameEvents > 0;
+    m_engine->execute(ms);
+    ++m_result.frames;
+    if (endedBefore) m_sinceEnd += ms;
+    else if (m_result.endGameEvents > 0) m_sinceEnd = ms;
+    watchOutro();
+}
+
+void BotBattle::watchOutro() {
+    if (m_result.endGameEvents == 0) return;
+    if (m_result.outroFreezeMs < 0) {
+        bool all = true, any = false;
+        forEachTitleCharacter([&](Entity* e) {
+            const CharacterCpt* c = e->getComponent<CharacterCpt>();
+            any = true;
+            all = all && c && c->isEjected;
+        });
+        if (any && all) m_result.outroFreezeMs = m_sinceEnd;
+    }
+    if (m_result.outroInterfaceMs < 0 && GameModeServices::get().counts.lessonOvers > m_interfaceCallsAtEnd) {
+        m_result.outroInterfaceMs = m_sinceEnd;
+    }
+}
+
+bool BotBattle::playToTheEnd() {
+    if (!m_result.started) return fail("the match has not started");
+    while (m_result.endGameEvents == 0 && matchClock() < m_options.maxMatchMs) step();
+    if (m_result.endGameEvents == 0) {
+        m_result.matchMs = matchClock();
+        return fail("no end of the game after " + std::to_string(matchClock()) + " ms of play");
+    }
+    while (m_sinceEnd < m_options.outroMs) step();
+    return true;
+}
+
+bool BotBattle::run() {
+    if (!prepare()) return false;
+    if (m_options.postSetupEvents && !postMatchStart()) return false;
+    if (!loadLevel() || !startMatch()) return false;
+    return playToTheEnd();
+}
+
+void BotBattle::onEventHandled(uint16_t type, const uint8_t* payload, uint32_t length) {
+    BotBattleEvent event;
+    event.type = type;
+    const char* name = getEventTypeName(type);
+    event.name = name ? name : "";
+    event.matchMs = matchClock();
+    if (payload && length) event.payload.assign(payload, payload + length);
+    if (type == BaseEvent<EndGameEvent>::getTypeId()) {
+        const EndGameEvent end = payloadAs<EndGameEvent>(event.payload);
+        if (++m_result.endGameEvents == 1) {
+            m_result.ended = true;
+            m_result.endKind = end.endKind;
+            m_result.winnerSlot = end.slot;
+            m_result.matchMs = event.matchMs;
+        }
+    }
+    m_result.events.push_back(std::move(event));
+}
+
+std::vector<int32_t> BotBattle::livingSlots() const {
+    std::vector<int32_t> slots;
+    forEachTitleCharacter([&](Entity* e) {
+        if (!e->getComponent<DeadCpt>()) slots.push_back(getGulperPlayerIndex(e));
+    });
+    return slots;
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "fx_player_bump_front"
+}

@@ -1,0 +1,3 @@
+{
+    "GD": "fx_wall_bump_front"
+}
