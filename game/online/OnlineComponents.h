@@ -9,13 +9,18 @@
 #include <string>
 
 struct CharacterSenderState {
+    // The last state built for the character, and the game time it was built (0: never).
     CharacterStateEvent event;
+    int64_t lastSendTime = 0;
 };
 
 struct CharacterReceiverState {
+    // The last state taken, the game time the receiver was started and the state taken.
     CharacterStateEvent event;
     int64_t startTime = 0;
     int64_t lastReceivedTime = 0;
+    // No state taken yet.
+    bool waiting = true;
 };
 
 // The actor identifier of an entity, the same on every device.

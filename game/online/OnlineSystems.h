@@ -1,16 +1,10 @@
 #pragma once
 // Systems of online play, with the per-frame entry points the game world's frame calls.
 
+#include "game/online/OnlineCharacterSystem.h"
 #include "game/online/OnlineComponents.h"
 
 #include <cstdint>
-
-class OnlineCharacterSystem : public GameSystem<OnlineCharacterSystem> {
-public:
-    explicit OnlineCharacterSystem(Kesto::World* world) : GameSystem<OnlineCharacterSystem>(world, "OnlineCharacterSystem") {}
-    // Sends and receives the character states of an online game.
-    void execute(int64_t gameTime) { (void)gameTime; }
-};
 
 class OnlineSystem : public GameSystem<OnlineSystem> {
 public:

@@ -5,6 +5,7 @@
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/online/OnlineMgr.h"
+#include "game/online/OnlineSystems.h"
 #include "game/rules/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
@@ -74,7 +75,9 @@ void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
 
 
 void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
-    if (!startedGame()) return;
+    GameEngine* engine = startedGame();
+    if (!engine) return;
+    if (OnlineCharacterSystem* replication = engine->getWorld().m_onlineCharacterSystem) replication->applyStateEvent(e);
     touchSender(mgr, e.senderSlot == 0xFFFF ? -1 : e.senderSlot);
 }
 

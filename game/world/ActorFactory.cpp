@@ -10,6 +10,7 @@
 #include "game/world/GameViewServices.h"
 #include "game/world/WorldComponents.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Kesto;
@@ -158,6 +159,20 @@ int32_t ActorFactory::reserveActorGuids(int32_t count) {
 }
 
 int32_t ActorFactory::getNextNetworkId() { return s_nextNetworkId; }
+
+ActorFactory::IdState ActorFactory::saveIdState() {
+    IdState state;
+    std::copy(s_counters.begin(), s_counters.end(), state.counters);
+    state.nextNetworkId = s_nextNetworkId;
+    state.allocForbidden = s_allocForbidden;
+    return state;
+}
+
+void ActorFactory::restoreIdState(const IdState& state) {
+    std::copy(state.counters, state.counters + kKindCount, s_counters.begin());
+    s_nextNetworkId = state.nextNetworkId;
+    s_allocForbidden = state.allocForbidden;
+}
 
 void setEntityGuid(Entity* entity, ActorGUID guid) {
     if (!entity) return;

@@ -69,6 +69,15 @@ public:
     static int32_t reserveActorGuids(int32_t count);
     static int32_t getNextNetworkId();
 
+    // The identifier counters of one device (a process that runs several devices swaps them).
+    struct IdState {
+        uint32_t counters[kKindCount] = {};
+        int32_t nextNetworkId = 0;
+        bool allocForbidden = false;
+    };
+    static IdState saveIdState();
+    static void restoreIdState(const IdState& state);
+
     // The world whose entity manager makes the entities; set by the game engine.
     Kesto::World* world = nullptr;
 

@@ -38,6 +38,8 @@ public:
 
     // The one game engine, or null.
     static GameEngine* getInstance() { return s_instance; }
+    // Makes another engine the current one (a process running several devices switches them).
+    static void setInstance(GameEngine* engine) { s_instance = engine; }
 
     GameWorld& getWorld() { return *m_world; }
     ActorFactory& getActorFactory() { return *m_actorFactory; }
