@@ -42,7 +42,7 @@ struct BotBattleOptions {
     // The one match duration offered (the setup's duration index names it).
     int32_t durationMs = 120000;
     // Power-up and power-down ids 0 to 3 given out (1) or not (0).
-    uint8_t powerUps[4] = {1, 1, 1, 0};
+    uint8_t powerUps[4] = {1, 1, 1, 1};
     uint8_t powerDowns[4] = {1, 1, 1, 1};
     uint8_t enableGhost = 1;
     int16_t firstTo = 3;

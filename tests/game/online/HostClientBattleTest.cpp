@@ -140,14 +140,29 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
     // Frames in step until both games are over and the outro has run on both.
     int64_t afterEnd = 0;
     float worstGap = 0.0f;
+    // A bot that jumped through a wormhole on either device is compared again once the other
+    // device has passed too (the client follows states, it does not predict passages).
+    std::map<uint32_t, Vector2> lastHostPlace, lastClientPlace;
+    std::map<uint32_t, int64_t> jumpedAt;
     while (afterEnd < options.outroMs && host->matchClock() < options.maxMatchMs) {
         session.activate(kHost);
         host->step();
         const std::map<uint32_t, Vector2> hostBots = livingBots(host->engine());
+        const int64_t now = host->matchClock();
+        for (const auto& [id, position] : hostBots) {
+            auto last = lastHostPlace.find(id);
+            if (last != lastHostPlace.end() && (last->second - position).length() > 1.0f) jumpedAt[id] = now;
+            lastHostPlace[id] = position;
+        }
         session.activate(kClient);
         client->step();
         for (const auto& [id, position] : livingBots(client->engine())) {
+            auto last = lastClientPlace.find(id);
+            if (last != lastClientPlace.end() && (last->second - position).length() > 1.0f) jumpedAt[id] = now;
+            lastClientPlace[id] = position;
             auto it = hostBots.find(id);
+            auto jumped = jumpedAt.find(id);
+            if (jumped != jumpedAt.end() && now - jumped->second <= 200) continue;
             if (it != hostBots.end()) worstGap = std::max(worstGap, (it->second - position).length());
         }
         if (host->engine().isGameOver() && client->engine().isGameOver()) afterEnd += options.frameMs;
