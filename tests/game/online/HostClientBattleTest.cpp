@@ -6,7 +6,7 @@
 #include "engine/files/FileMgr.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/PlayerServices.h"
-#include "game/online/LoopbackSession.h"
+#include "game/online/LoopbackMatch.h"
 #include "game/online/OnlineComponents.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
@@ -100,7 +100,7 @@ protected:
 
     IPFileMgr files;
     std::string m_savedRoot;
-    LoopbackSession session{{kHost, kClient}, kHost};
+    LoopbackMatch session{{kHost, kClient}, kHost};
     BotsOnlyBattle hostMatch, clientMatch;
     ClientEvents clientEvents;
     std::unique_ptr<BotBattle> host, client;

@@ -9,7 +9,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/PlayerServices.h"
 #include "game/characters/collisions/CollisionTypes.h"
-#include "game/online/LoopbackSession.h"
+#include "game/online/LoopbackMatch.h"
 #include "game/online/OnlineSystems.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
@@ -161,7 +161,7 @@ protected:
     }
 
     BattleRules rules;
-    LoopbackSession session{{kHost, kClient}, kHost};
+    LoopbackMatch session{{kHost, kClient}, kHost};
     Device host{kHost};
     Device client{kClient};
 };
