@@ -8,8 +8,10 @@
 //       wall-clock second of the play, and the deaths by cause (c1 glitch, c2 ghost, c3 title
 //       character, c4 Energizer, c5 electric field, c6 laser, c7 air strike).
 //   battle_sim --every-level [--no-glitch] [--trace] [--root DIR]
-//       One battle on every shipped battle level (2, 3 and 4 players, each with as many bots);
-//       exit status 1 when one of them does not end with a winner or a draw.
+//       Every shipped battle level (2, 3 and 4 players, each with as many bots) played to a winner:
+//       seed index + 1 first; a battle that ends without a winner (the last players die together)
+//       is reported and the level played again with the seed 22 further, up to 5 battles; exit
+//       status 1 when a level has no winner by then or a battle does not end.
 //
 // --trace prints each battle's events (but dots, bumps and character states) with the match clock,
 // and the title characters left at the end.
@@ -189,12 +191,21 @@ int main(int argc, char** argv) {
             for (int32_t index = 0; index < BattleRules::kLevelCount; ++index) {
                 options.players = players;
                 options.levelIndex = index;
-                options.seed = static_cast<uint32_t>(index + 1);
-                const Run run = play(options);
-                account(run);
                 const std::string label = std::to_string(players) + "p " + BattleRules::getLevelFileName(index);
-                report(label.c_str(), run);
-                if (trace) printTrace(run);
+                bool won = false;
+                for (int attempt = 0; attempt < 5 && !won; ++attempt) {
+                    options.seed = static_cast<uint32_t>(index + 1 + attempt * BattleRules::kLevelCount);
+                    const Run run = play(options);
+                    account(run);
+                    report((label + " seed " + std::to_string(options.seed)).c_str(), run);
+                    if (trace) printTrace(run);
+                    if (!run.ok || !run.result.ended) break;
+                    won = run.result.endKind == 0;
+                }
+                if (!won) {
+                    std::printf("%s: no winner\n", label.c_str());
+                    ++failures;
+                }
             }
         }
     } else {
@@ -208,7 +219,7 @@ int main(int argc, char** argv) {
             if (trace) printTrace(run);
         }
     }
-    std::printf("total %.1f simulated s in %.2f s of play: %.1f simulated seconds per second; %d without an end\n", simulatedTotal, playTotal,
+    std::printf("total %.1f simulated s in %.2f s of play: %.1f simulated seconds per second; %d failed (no end, or a level without a winner)\n", simulatedTotal, playTotal,
                 playTotal > 0.0 ? simulatedTotal / playTotal : 0.0, failures);
     return failures == 0 ? 0 : 1;
 }
