@@ -33,8 +33,7 @@ void CharacterServices::install(CharacterServices* services) { g_installed = ser
 bool CharacterServices::completeWithBots() { return GameModeServices::get().isCompleteWithBots(); }
 
 float CharacterServices::getElectricFieldRadius() {
-    GameEngine* engine = GameEngine::getInstance();
-    ElectricFieldSystem* fields = engine ? engine->getWorld().m_electricFieldSystem : nullptr;
+    ElectricFieldSystem* fields = GameEngine::runningSystem(&GameWorld::m_electricFieldSystem);
     return fields ? fields->getFieldRadius() : 0.0f;
 }
 

@@ -473,8 +473,7 @@ void CharacterSystem::setEjected(Entity* entity) {
 }
 
 void CharacterSystem::removePlayerMarkers(Entity* entity) {
-    GameEngine* engine = GameEngine::getInstance();
-    ChildTransformSystem* children = engine ? engine->getWorld().m_childTransformSystem : nullptr;
+    ChildTransformSystem* children = GameEngine::runningSystem(&GameWorld::m_childTransformSystem);
     if (!entity || !children) return;
     children->removeChild(entity, HashedName("ground_decal").value, true);
     children->removeChild(entity, HashedName("imhere").value, true);

@@ -99,8 +99,7 @@ bool botsUseBotSkins() {
 }
 
 std::vector<Entity*> getLocalPlayerCharacters() {
-    GameEngine* engine = GameEngine::getInstance();
-    const LocalPlayerControllerSystem* locals = engine ? engine->getWorld().m_localPlayerControllerSystem : nullptr;
+    const LocalPlayerControllerSystem* locals = GameEngine::runningSystem(&GameWorld::m_localPlayerControllerSystem);
     if (!locals || !locals->getFilter()) return {};
     const auto& entities = locals->getFilter()->getEntities();
     return std::vector<Entity*>(entities.begin(), entities.end());

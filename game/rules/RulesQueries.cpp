@@ -20,8 +20,7 @@ bool isAlive(const Entity* e) { return e->getComponent<DeadCpt>() == nullptr; }
 } // namespace
 
 void forEachTitleCharacter(const std::function<void(Entity*)>& f) {
-    GameEngine* engine = GameEngine::getInstance();
-    CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
+    CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
     Kesto::EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
     if (!filter) return;
     // A copy: the callback may change what the filter holds.

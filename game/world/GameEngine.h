@@ -40,6 +40,12 @@ public:
     static GameEngine* getInstance() { return s_instance; }
     // Makes another engine the current one (a process running several devices switches them).
     static void setInstance(GameEngine* engine) { s_instance = engine; }
+    // The running game's system held in the world member (&GameWorld::m_laserSystem ...), or null
+    // without a running game.
+    template <class S>
+    static S* runningSystem(S* GameWorld::*member) {
+        return s_instance && s_instance->m_world ? (*s_instance->m_world).*member : nullptr;
+    }
 
     GameWorld& getWorld() { return *m_world; }
     ActorFactory& getActorFactory() { return *m_actorFactory; }

@@ -177,12 +177,12 @@ bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
 }
 
 bool DeadSystem::isInPowerUpDanger(const Entity* entity, float margin) {
-    GameEngine* engine = GameEngine::getInstance();
-    if (!engine) return false;
-    GameWorld& world = engine->getWorld();
-    if (world.m_laserSystem && world.m_laserSystem->isEntityInAnyBeam(entity)) return true;
-    if (world.m_electricFieldSystem && world.m_electricFieldSystem->isEntityInAnyField(entity, margin)) return true;
-    return world.m_airStrikeSystem && world.m_airStrikeSystem->isDangerAtEntity(entity, margin);
+    const LaserSystem* lasers = GameEngine::runningSystem(&GameWorld::m_laserSystem);
+    if (lasers && lasers->isEntityInAnyBeam(entity)) return true;
+    const ElectricFieldSystem* fields = GameEngine::runningSystem(&GameWorld::m_electricFieldSystem);
+    if (fields && fields->isEntityInAnyField(entity, margin)) return true;
+    const AirStrikeSystem* strikes = GameEngine::runningSystem(&GameWorld::m_airStrikeSystem);
+    return strikes && strikes->isDangerAtEntity(entity, margin);
 }
 
 bool DeadSystem::mustWaitForSafety(const Entity* entity) {

@@ -103,8 +103,7 @@ void GhostControllerSystem::chooseDirectionOf(Entity* ghost) {
 
 Entity* GhostControllerSystem::liveTarget(const GhostControllerCpt& controller) const {
     if (!controller.target) return nullptr;
-    GameEngine* engine = GameEngine::getInstance();
-    const CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
+    const CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
     const EntityFilter* all = characters ? characters->getCharacterFilter() : nullptr;
     if (!all) return nullptr;
     // Compared as addresses first: a destroyed target is not read.

@@ -1,7 +1,6 @@
 #include "game/characters/ghosts/GhostServices.h"
 
 #include "game/characters/gulper/GulperSystem.h"
-#include "game/rules/powers/AirStrikeSystem.h"
 
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
@@ -10,9 +9,7 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/collisions/CollisionHooks.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/rules/glitch/GlitchwaveSystem.h"
-#include "game/rules/powers/ElectricFieldSystem.h"
-#include "game/rules/powers/LaserSystem.h"
+#include "game/rules/RunningHazards.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -32,8 +29,7 @@ GhostServices* g_installed = nullptr;
 
 // The characters of the running game in the character system's order; empty without one.
 std::vector<Entity*> runningCharacters() {
-    GameEngine* engine = GameEngine::getInstance();
-    const CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
+    const CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
     const EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
     if (!filter) return {};
     return std::vector<Entity*>(filter->getEntities().begin(), filter->getEntities().end());
@@ -57,23 +53,11 @@ GhostServices& GhostServices::get() {
 
 void GhostServices::install(GhostServices* services) { g_installed = services; }
 
-bool GhostServices::isInsideGlitch(const Vector2& position) {
-    GameEngine* engine = GameEngine::getInstance();
-    GlitchwaveSystem* glitch = engine ? engine->getWorld().m_glitchwaveSystem : nullptr;
-    return glitch && glitch->isInsideGlitch(position);
-}
+bool GhostServices::isInsideGlitch(const Vector2& position) { return isInRunningGlitch(position, 0.0f); }
 
-bool GhostServices::isInLaserBeam(const Vector2& position) {
-    GameEngine* engine = GameEngine::getInstance();
-    LaserSystem* lasers = engine ? engine->getWorld().m_laserSystem : nullptr;
-    return lasers && lasers->isInAnyBeam(position);
-}
+bool GhostServices::isInLaserBeam(const Vector2& position) { return isInRunningBeam(position); }
 
-bool GhostServices::isInElectricField(const Vector2& position) {
-    GameEngine* engine = GameEngine::getInstance();
-    ElectricFieldSystem* fields = engine ? engine->getWorld().m_electricFieldSystem : nullptr;
-    return fields && fields->isInAnyField(position, 0.0f, 0.0f);
-}
+bool GhostServices::isInElectricField(const Vector2& position) { return isInRunningField(position, 0.0f, 0.0f); }
 
 Entity* GhostServices::findPoweredUpGulper() {
     return firstGulper([](const GulperCpt& g) { return g.powerUpType != -1; });
@@ -85,8 +69,7 @@ Entity* GhostServices::findPoweredDownGulper() {
 
 Entity* GhostServices::findNearestGulper(Entity* seeker, bool skipPoweredUp, float maxDistance, Entity* excluded) {
     const TransformCpt* from = seeker ? seeker->getComponent<TransformCpt>() : nullptr;
-    GameEngine* engine = GameEngine::getInstance();
-    GulperSystem* gulpers = engine ? engine->getWorld().m_gulperSystem : nullptr;
+    GulperSystem* gulpers = GameEngine::runningSystem(&GameWorld::m_gulperSystem);
     if (!from || !gulpers) return nullptr;
     std::set<Entity*> skipped;
     if (excluded) skipped.insert(excluded);
@@ -115,7 +98,4 @@ Entity* GhostServices::findLowestPlayerCharacter() {
 
 bool GhostServices::isPlayerHuman(int32_t playerNumber) { return CollisionHooks::get().isPlayerHuman(playerNumber); }
 
-bool GhostServices::isInAirStrikeDanger(const Kesto::Vector2& position) {
-    const AirStrikeSystem* strikes = AirStrikeSystem::running();
-    return strikes && strikes->isDangerAt(position, 0.0f);
-}
+bool GhostServices::isInAirStrikeDanger(const Kesto::Vector2& position) { return isInRunningAirStrikeDanger(position, 0.0f); }

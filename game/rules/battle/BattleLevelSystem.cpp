@@ -28,8 +28,7 @@ void postGameEvent(const T& payload) {
 
 // The player index of the one player ghost still standing, -1 when there is not exactly one.
 int32_t findLonePlayerGhost() {
-    GameEngine* engine = GameEngine::getInstance();
-    CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
+    CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
     Kesto::EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
     if (!filter) return -1;
     int32_t found = -1;

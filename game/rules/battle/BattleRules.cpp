@@ -92,16 +92,14 @@ uint32_t BattleRules::drawActor(const std::vector<int32_t>& ids, uint32_t (*acto
 
 uint32_t BattleRules::getPowerUpActor() {
     const std::vector<int32_t> ids = NetworkableBattleGameSetupInfo::get().getPowerUps();
-    GameEngine* engine = GameEngine::getInstance();
-    PowerPelletSystemBase* pellets = engine ? engine->getWorld().m_powerUpPelletSystem : nullptr;
+    PowerPelletSystemBase* pellets = GameEngine::runningSystem(&GameWorld::m_powerUpPelletSystem);
     if (pellets) return getPowerUpActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerUpActorOf);
 }
 
 uint32_t BattleRules::getPowerDownActor() {
     const std::vector<int32_t> ids = NetworkableBattleGameSetupInfo::get().getPowerDowns();
-    GameEngine* engine = GameEngine::getInstance();
-    PowerPelletSystemBase* pellets = engine ? engine->getWorld().m_powerDownPelletSystem : nullptr;
+    PowerPelletSystemBase* pellets = GameEngine::runningSystem(&GameWorld::m_powerDownPelletSystem);
     if (pellets) return getPowerDownActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerDownActorOf);
 }

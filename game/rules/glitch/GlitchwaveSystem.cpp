@@ -82,8 +82,7 @@ bool GlitchwaveSystem::isGlitchActive() const {
 }
 
 bool GlitchwaveSystem::isGlitchActiveInWorld() {
-    GameEngine* engine = GameEngine::getInstance();
-    const GlitchwaveSystem* system = engine ? engine->getWorld().m_glitchwaveSystem : nullptr;
+    const GlitchwaveSystem* system = GameEngine::runningSystem(&GameWorld::m_glitchwaveSystem);
     return system && system->isGlitchActive();
 }
 
@@ -172,8 +171,7 @@ void GlitchwaveSystem::update(int64_t dt) {
 }
 
 void GlitchwaveSystem::killPass(Entity& zone, bool simulate) {
-    GameEngine* engine = GameEngine::getInstance();
-    CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
+    CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
     if (!characters || !m_vulnerable) return;
     const ActorGUID killer = getEntityGuid(&zone);
     const std::vector<Entity*> all(m_vulnerable->getEntities().begin(), m_vulnerable->getEntities().end());

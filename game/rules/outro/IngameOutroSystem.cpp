@@ -38,8 +38,7 @@ void IngameOutroSystem::update(int64_t dt) {
         m_freezeTimer -= dt;
         if (m_freezeTimer <= 0) {
             // Ghosts first, then the title characters.
-            GameEngine* engine = GameEngine::getInstance();
-            CharacterSystem* characters = engine ? engine->getWorld().m_characterSystem : nullptr;
+            CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
             Kesto::EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
             if (filter) {
                 for (Entity* e : filter->getEntities()) {

@@ -5,10 +5,7 @@
 #include "engine/ecs/EntityMgr.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
-#include "game/rules/glitch/GlitchwaveSystem.h"
-#include "game/rules/powers/AirStrikeSystem.h"
-#include "game/rules/powers/ElectricFieldSystem.h"
-#include "game/rules/powers/LaserSystem.h"
+#include "game/rules/RunningHazards.h"
 #include "game/world/GameEngine.h"
 
 namespace {
@@ -37,22 +34,12 @@ void PelletServices::rearmKillBonuses() {
     if (engine && engine->getWorld().m_characterSystem) engine->getWorld().m_characterSystem->armPowerUpTimeBonus();
 }
 
-bool PelletServices::isInsideGlitchWithMargin(const Kesto::Vector2& position, float margin) {
-    GameEngine* engine = GameEngine::getInstance();
-    GlitchwaveSystem* glitch = engine ? engine->getWorld().m_glitchwaveSystem : nullptr;
-    return glitch && glitch->isInsideGlitchWithMargin(position, margin);
-}
+bool PelletServices::isInsideGlitchWithMargin(const Kesto::Vector2& position, float margin) { return isInRunningGlitch(position, margin); }
 
-bool PelletServices::isInAnyBeam(const Kesto::Vector2& position) {
-    GameEngine* engine = GameEngine::getInstance();
-    LaserSystem* lasers = engine ? engine->getWorld().m_laserSystem : nullptr;
-    return lasers && lasers->isInAnyBeam(position);
-}
+bool PelletServices::isInAnyBeam(const Kesto::Vector2& position) { return isInRunningBeam(position); }
 
 bool PelletServices::isInAnyField(const Kesto::Vector2& position, float margin, float extraMargin) {
-    GameEngine* engine = GameEngine::getInstance();
-    ElectricFieldSystem* fields = engine ? engine->getWorld().m_electricFieldSystem : nullptr;
-    return fields && fields->isInAnyField(position, margin, extraMargin);
+    return isInRunningField(position, margin, extraMargin);
 }
 
 void PelletServices::applyPowerUp(Kesto::Entity* gulper, int32_t type) { CharacterServices::get().applyPowerUp(gulper, type); }
@@ -83,7 +70,4 @@ bool PelletServices::isPelletActor(bool powerUp, uint32_t layoutHash) {
     return false;
 }
 
-bool PelletServices::isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) {
-    const AirStrikeSystem* strikes = AirStrikeSystem::running();
-    return strikes && strikes->isDangerAt(position, margin);
-}
+bool PelletServices::isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) { return isInRunningAirStrikeDanger(position, margin); }

@@ -146,10 +146,7 @@ const char* AirStrikeSystem::waveExplosionName(int32_t colour) {
     return colour >= 0 && colour < 4 ? kNames[colour] : nullptr;
 }
 
-AirStrikeSystem* AirStrikeSystem::running() {
-    GameEngine* engine = GameEngine::getInstance();
-    return engine ? engine->getWorld().m_airStrikeSystem : nullptr;
-}
+AirStrikeSystem* AirStrikeSystem::running() { return GameEngine::runningSystem(&GameWorld::m_airStrikeSystem); }
 
 uint32_t AirStrikeSystem::nextRandom() {
     GameEngine* engine = GameEngine::getInstance();
