@@ -2,6 +2,8 @@
 // An on-screen text entry box placed in logical coordinates over the game view. The input
 // manager makes one on request (InputMgr::createTextField); the caller owns it.
 
+#include "engine/core/strings/TextHelpers.h" // the UTF-8 decoder and utf8CutLength
+
 #include <cstddef>
 #include <cstdint>
 
@@ -56,8 +58,5 @@ size_t utf8DecodeBounded(const char* text, size_t length, uint32_t* out, size_t 
 // never splitting a character; code points of 0x110000 and above are skipped. Answers the number
 // of bytes written (the terminator not counted).
 size_t utf8EncodeBounded(const uint32_t* codePoints, char* out, size_t capacity);
-// The length of the longest prefix of a UTF-8 text no longer than maxBytes bytes that ends at a
-// character boundary.
-size_t utf8CutLength(const char* text, size_t length, size_t maxBytes);
 
 } // namespace Kesto

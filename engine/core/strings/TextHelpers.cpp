@@ -1,5 +1,6 @@
 #include "engine/core/strings/TextHelpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,16 +25,40 @@ int32_t safeSnprintf(char* buffer, size_t size, const char* format, ...) {
     return n;
 }
 
-void safeStrncpy(char* destination, const char* source, size_t size) {
-    if (!destination || size == 0) return;
-    size_t i = 0;
-    if (source)
-        for (; i + 1 < size && source[i]; ++i) destination[i] = source[i];
-    destination[i] = 0;
+char* safeStrncpy(char* destination, const char* source, size_t size) {
+    if (!destination || size == 0) return destination;
+    if (source) std::strncpy(destination, source, size);
+    else std::memset(destination, 0, size);
     destination[size - 1] = 0;
+    return destination;
 }
 
+int32_t formatString(std::string& text, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int n = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n < 0) {
+        va_end(args);
+        text.clear();
+        return n;
+    }
+    text.resize(static_cast<size_t>(n));
+    // The string's own terminator takes the formatter's zero.
+    const int printed = std::vsnprintf(text.data(), static_cast<size_t>(n) + 1, format, args);
+    va_end(args);
+    return printed;
+}
+
+int32_t printFormatted(const char* format, va_list args) { return std::vprintf(format, args); }
+
+int stringCompareNoCase(const char* a, const char* b) { return strcasecmp(a, b); }
+
 int stringCompareNoCaseN(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }
+
+int stringStartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)); }
 
 void stringToLower(char* text) {
     if (!text) return;
@@ -41,46 +66,138 @@ void stringToLower(char* text) {
         if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
 }
 
-uint32_t utf8Encode(const uint32_t* codePoints, char* out) {
-    uint32_t n = 0;
-    for (const uint32_t* c = codePoints; *c; ++c) {
-        const uint32_t cp = *c;
-        if (cp < 0x80) {
-            out[n++] = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out[n++] = static_cast<char>(0xC0 | (cp >> 6));
-            out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out[n++] = static_cast<char>(0xE0 | (cp >> 12));
-            out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x110000) {
-            out[n++] = static_cast<char>(0xF0 | (cp >> 18));
-            out[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-        }
+// ---- UTF-8 ----
+
+uint32_t utf8DecodeAt(const char* text, size_t& index, size_t length, bool* wellFormed) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (wellFormed) *wellFormed = false;
+    if (!text || index >= length || bytes[index] == 0) return 0;
+    const unsigned char lead = bytes[index];
+    uint32_t codePoint;
+    size_t size;
+    if (lead < 0x80) {
+        codePoint = lead;
+        size = 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        codePoint = lead & 0x1F;
+        size = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+        codePoint = lead & 0x0F;
+        size = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+        codePoint = lead & 0x07;
+        size = 4;
+    } else {
+        ++index; // starts no character
+        return kUtf8Replacement;
     }
-    out[n++] = 0;
-    return n;
+    for (size_t k = 1; k < size; ++k) {
+        // The terminator is no continuation byte, so a cut sequence stops at it.
+        if (index + k >= length || (bytes[index + k] & 0xC0) != 0x80) {
+            ++index;
+            return kUtf8Replacement;
+        }
+        codePoint = (codePoint << 6) | (bytes[index + k] & 0x3F);
+    }
+    index += size;
+    if (wellFormed) *wellFormed = true;
+    return codePoint;
 }
 
 uint32_t utf8DecodeAll(const char* text, uint32_t* out) {
     uint32_t count = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        uint32_t cp;
-        int extra;
-        if (*p < 0x80) { cp = *p; extra = 0; }
-        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-        else { cp = *p & 0x07; extra = 3; }
-        ++p;
-        for (int i = 0; i < extra && *p; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
-        out[count++] = cp;
-    }
+    size_t index = 0;
+    while (text && text[index]) out[count++] = utf8DecodeAt(text, index);
     out[count] = 0;
     return count;
+}
+
+uint32_t utf8EncodeOne(uint32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    if (cp < 0x110000) {
+        out[0] = static_cast<char>(0xF0 | (cp >> 18));
+        out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+uint32_t utf8Encode(const uint32_t* codePoints, char* out) {
+    uint32_t n = 0;
+    for (const uint32_t* c = codePoints; c && *c; ++c) n += utf8EncodeOne(*c, out + n);
+    out[n++] = 0;
+    return n;
+}
+
+bool utf8IsValid(const char* text, size_t length) {
+    size_t index = 0;
+    while (index < length) {
+        if (text[index] == 0) { // a zero byte is a whole character of its own
+            ++index;
+            continue;
+        }
+        const size_t start = index;
+        bool whole = false;
+        const uint32_t cp = utf8DecodeAt(text, index, length, &whole);
+        if (!whole) return false;
+        const size_t size = index - start;
+        const uint32_t smallest = size == 2 ? 0x80 : size == 3 ? 0x800 : size == 4 ? 0x10000 : 0;
+        if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
+size_t utf8CutLength(const char* text, size_t length, size_t maxBytes) {
+    if (length <= maxBytes) return length;
+    size_t cut = maxBytes;
+    // Step back over continuation bytes to the start of the character that does not fit.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
+// ---- placeholders ----
+
+std::string replacePlaceholder(std::string& text, int32_t n, const char* value) {
+    char token[16];
+    std::snprintf(token, sizeof token, "$%d", n);
+    const size_t at = text.rfind(token);
+    if (at != std::string::npos) text.replace(at, std::strlen(token), value ? value : "");
+    return text;
+}
+
+std::string replacePlaceholderInt(std::string& text, int32_t n, int32_t value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    return replacePlaceholder(text, n, digits);
+}
+
+// ---- line lists ----
+
+void makeLineList(LineList& list) { list.assign(1, std::string()); }
+
+void resetLineList(LineList& list) { makeLineList(list); }
+
+void splitLineListAt(LineList& list, size_t n, size_t position) {
+    if (list.size() < n + 2) list.resize(n + 2);
+    std::string& line = list[n];
+    list[n + 1] = position < line.size() ? line.substr(position) : std::string();
+    line.resize(position == 0 ? 0 : std::min(position - 1, line.size()));
 }
 
 wchar_t* toWideString(const char* text) {
@@ -119,10 +236,15 @@ char* toMultiByteString(const wchar_t* text) {
 
 namespace {
 
+// Gives a vector without its terminating zero (an empty one, or one whose last byte is text) one.
+void charVectorTerminate(CharVector& buffer) {
+    if (buffer.empty() || buffer.back() != 0) buffer.push_back(0);
+}
+
 // Makes room for extra more bytes (the zero included in the size already) and answers where the
 // appended bytes start: the position of the current terminating zero.
 size_t charVectorGrow(CharVector& buffer, size_t extra) {
-    if (buffer.empty()) buffer.push_back(0);
+    charVectorTerminate(buffer);
     const size_t needed = buffer.size() + extra;
     if (needed > buffer.capacity()) {
         const size_t doubled = buffer.capacity() * 2;
@@ -162,7 +284,7 @@ void charVectorAppendFormatV(CharVector& buffer, const char* format, va_list arg
     const int n = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     if (n <= 0) {
-        if (buffer.empty()) buffer.push_back(0);
+        charVectorTerminate(buffer);
         return;
     }
     const size_t at = charVectorGrow(buffer, static_cast<size_t>(n));
