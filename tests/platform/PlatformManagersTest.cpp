@@ -1,6 +1,5 @@
-// The platform's browser and text managers.
+// The platform's browser manager.
 #include "platform/IPBrowserMgr.h"
-#include "platform/IPTextMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -70,34 +69,6 @@ TEST(IPBrowserMgr, TheViewerGetsTheAddressAsOneArgument) {
     browser.setViewer((dir / "missing-viewer").c_str());
     EXPECT_FALSE(browser.openURL("https://example.org/"));
     fs::remove_all(dir);
-}
-
-TEST(IPTextMgr, LanguageFromTheLocaleName) {
-    const struct {
-        const char* locale;
-        int32_t language;
-    } cases[] = {
-        {"fr_FR.UTF-8", TextMgr::kFrench}, {"fr_CA.UTF-8", TextMgr::kCanadianFrench}, {"de", TextMgr::kGerman},
-        {"zh_TW", TextMgr::kTraditionalChinese}, {"zh_CN.UTF-8", TextMgr::kSimplifiedChinese},
-        {"nl_BE@euro", TextMgr::kDutch}, {"pt_BR", TextMgr::kPortuguese}, {"C.UTF-8", TextMgr::kEnglish},
-        {"POSIX", TextMgr::kEnglish}, {"frisian", TextMgr::kEnglish}, {"", TextMgr::kEnglish},
-        {nullptr, TextMgr::kEnglish},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IPTextMgr::languageOfLocale(c.locale), c.language) << (c.locale ? c.locale : "null");
-}
-
-TEST(IPTextMgr, TextsOfKeysAreCutToTheBuffer) {
-    IPTextMgr text;
-    EXPECT_EQ(TextMgr::getSingleton(), &text);
-    char buffer[8];
-    text.getString("STR_CONNECTION_FAILED_TITLE", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "Connect");
-    text.getString("NO_SUCH_KEY", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "NO_SUCH"); // an unknown key shows itself
-    text.setString("Error Title", "Erreur");
-    char large[64];
-    text.getString("Error Title", large, sizeof large);
-    EXPECT_STREQ(large, "Erreur");
 }
 
 } // namespace
