@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,14 +12,6 @@
 using namespace Kesto;
 
 namespace {
-
-int32_t formatInto(char* buffer, size_t size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int32_t n = safeVsnprintf(buffer, size, format, args);
-    va_end(args);
-    return n;
-}
 
 std::vector<uint32_t> decodeAll(const std::string& bytes) {
     std::vector<uint32_t> points(bytes.size() + 1, 0xDEAD);
@@ -44,10 +35,10 @@ TEST(StringUtilities, EdgeCases) {
              safeStrncpy(buffer, "ab", sizeof buffer);
              EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("ab\0\0\0\0\0\0", 8));
          }},
-        {"safeVsnprintf of 10 characters into 5 bytes keeps 4 and returns 10",
+        {"safeVsnprintf (through safeSnprintf) of 10 characters into 5 bytes keeps 4 and returns 10",
          [] {
              char buffer[5];
-             EXPECT_EQ(formatInto(buffer, sizeof buffer, "%s", "0123456789"), 10);
+             EXPECT_EQ(safeSnprintf(buffer, sizeof buffer, "%s", "0123456789"), 10);
              EXPECT_STREQ(buffer, "0123");
          }},
         {"\"ab\" then 'c' appended to an empty char vector gives size 4 \"abc\"",
