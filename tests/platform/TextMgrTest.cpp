@@ -269,6 +269,28 @@ TEST_F(TextManager, WithoutDocumentsFolderInitDetects) {
     EXPECT_EQ(readFile(settings()), R"({"runtimeLanguageStorage":"de","other":[1,2]})"); // other settings stay
 }
 
+TEST(TextManagerEnvironment, LocaleNamesGiveTheirLanguage) {
+    const struct {
+        const char* locale;
+        const char* preferred;
+        const char* language;
+    } cases[] = {
+        {"fr_FR.UTF-8", "fr-FR", "fr"}, {"fr_CA.UTF-8", "fr-CA", "fr-CA"}, {"de", "de", "de"},
+        {"zh_TW", "zh-TW", "zh-TW"},     {"zh_CN.UTF-8", "zh-CN", "zh-CN"}, {"nl_BE@euro", "nl-BE", "nl"},
+        {"pt_BR", "pt-BR", "pt-BR"},     {"pt_PT", "pt-PT", "en"},          {"C.UTF-8", "C", "en"},
+        {"POSIX", "POSIX", "en"},        {"frisian", "frisian", "en"},      {"", "", "en"},
+        {"../../x", "", "en"},
+    };
+    for (const auto& c : cases) {
+        LocaleEnvironment environment(Variables{{"LANG", c.locale}});
+        EXPECT_EQ(IPTextMgr::preferredLanguage(), c.preferred) << c.locale;
+        testing::internal::CaptureStdout();
+        const std::string language = IPTextMgr::environmentLanguage();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(language, c.language) << c.locale;
+    }
+}
+
 TEST(TextLock, WritersExcludeEachOther) {
     LocaleEnvironment environment(Variables{});
     IPTextMgr text;
