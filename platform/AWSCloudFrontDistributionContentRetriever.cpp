@@ -108,6 +108,9 @@ bool AWSCloudFrontDistributionContentRetriever::isValidDistributionName(const st
 
 bool AWSCloudFrontDistributionContentRetriever::isValidKey(const std::string& key) {
     if (key.empty() || key[0] == '/' || key.find('\\') != std::string::npos) return false;
+    // The mirror's own files: the cached listing and the marker of a complete mirror.
+    const std::string top = key.substr(0, key.find('/'));
+    if (top == kListingName || top == kDoneMarker) return false;
     size_t start = 0;
     while (start <= key.size()) {
         size_t end = key.find('/', start);
@@ -123,7 +126,7 @@ bool AWSCloudFrontDistributionContentRetriever::isValidKey(const std::string& ke
 
 bool AWSCloudFrontDistributionContentRetriever::isDistributionLoaded(const std::string& distribution) const {
     if (!isValidDistributionName(distribution) || applicationDocumentsDirectory().empty()) return false;
-    return ContentFiles::fileSize(getPathOf("done", distribution)) >= 0;
+    return ContentFiles::fileSize(getPathOf(kDoneMarker, distribution)) >= 0;
 }
 
 std::string AWSCloudFrontDistributionContentRetriever::endpoint(const std::string& distribution) const {
@@ -141,9 +144,35 @@ void AWSCloudFrontDistributionContentRetriever::wait() {
     if (m_thread.joinable()) m_thread.join();
 }
 
+bool AWSCloudFrontDistributionContentRetriever::isValidListing(const std::string& document, std::string* why) {
+    auto refuse = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    TiXmlDocument xml;
+    xml.Parse(document.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (xml.Error()) return refuse(std::string("not a whole XML document (") + xml.ErrorDesc() + ")");
+    const TiXmlElement* root = xml.RootElement();
+    if (!root) return refuse("no element");
+    size_t files = 0;
+    for (const TiXmlElement* entry = root->FirstChildElement("Contents"); entry;
+         entry = entry->NextSiblingElement("Contents")) {
+        const TiXmlElement* key = entry->FirstChildElement("Key");
+        const TiXmlElement* size = entry->FirstChildElement("Size");
+        const char* sizeText = size ? size->GetText() : nullptr;
+        if (!key || !key->GetText() || !sizeText || !*sizeText)
+            return refuse("an entry without its key or size");
+        for (const char* c = sizeText; *c; ++c)
+            if (*c < '0' || *c > '9') return refuse(std::string("size \"") + sizeText + "\" is not a byte count");
+        ++files;
+    }
+    if (files == 0) return refuse("it names no file");
+    return true;
+}
+
 std::string AWSCloudFrontDistributionContentRetriever::getContentXMLData(const std::string& distribution) {
     const std::string directory = applicationDocumentsDirectory() + "/" + distribution;
-    const std::string listing = directory + "/contents.xml";
+    const std::string listing = directory + "/" + kListingName;
     std::error_code error;
     const bool directoryExisted = std::filesystem::is_directory(directory, error);
     if (directoryExisted && ContentFiles::fileSize(listing) >= 0) {
@@ -154,7 +183,11 @@ std::string AWSCloudFrontDistributionContentRetriever::getContentXMLData(const s
             while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) cached.append(buffer, n);
             std::fclose(f);
         }
-        return cached;
+        std::string why;
+        if (isValidListing(cached, &why)) return cached;
+        // A listing kept by an earlier version that did not check it: asked for again.
+        printText("Cached listing %s dropped: %s\n", listing.c_str(), why.c_str());
+        std::remove(listing.c_str());
     }
     const std::string address = endpoint(distribution);
     printText("Loading from URL : %s\n", address.c_str());
@@ -169,6 +202,12 @@ std::string AWSCloudFrontDistributionContentRetriever::getContentXMLData(const s
     if (document.empty()) {
         printText("Could not load XML from server.\n");
         return document;
+    }
+    std::string why;
+    if (!isValidListing(document, &why)) {
+        // A page in place of the listing, or a listing cut short: not kept, asked for again next time.
+        printText("Listing refused: %s\n", why.c_str());
+        return std::string();
     }
     if (!directoryExisted) ContentFiles::makeDirectories(directory);
     const bool created = ContentFiles::writeAtomically(listing, document.data(), document.size());
@@ -284,7 +323,7 @@ void AWSCloudFrontDistributionContentRetriever::loadDataAt(const std::string& di
     }
     if (m_totalNumberOfSteps > 1 && m_currentStep == m_totalNumberOfSteps) {
         printText("Distribution loaded successfully!\n");
-        ContentFiles::writeAtomically(directory + "/done", "", 0);
+        ContentFiles::writeAtomically(directory + "/" + kDoneMarker, "", 0);
     }
 }
 

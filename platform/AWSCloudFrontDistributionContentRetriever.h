@@ -2,7 +2,9 @@
 // Mirrors a content distribution into the documents folder: the listing "contents.xml" of the
 // distribution's endpoint, then every file it names, compared by size. The mirror lives in
 // Documents/<distribution>/ with the cached listing, the files under their keys and an empty
-// marker "done" once every file arrived with its listed size.
+// marker "done" once every file arrived with its listed size. Only a listing that is a whole XML
+// document naming at least one file with its key and byte count is kept; no listed key may name
+// the listing or the marker. The time-out is for silence: a transfer may take as long as data flows.
 //
 // The endpoint of a distribution is the content server (a setting, empty by default: nothing is
 // fetched until one is set) + "/" + the distribution's name.
@@ -21,6 +23,8 @@ namespace Kesto {
 class AWSCloudFrontDistributionContentRetriever {
 public:
     static constexpr int64_t kDefaultTimeoutSeconds = 240;
+    static constexpr const char* kListingName = "contents.xml";
+    static constexpr const char* kDoneMarker = "done";
 
     AWSCloudFrontDistributionContentRetriever();
     ~AWSCloudFrontDistributionContentRetriever();
@@ -30,7 +34,7 @@ public:
     static AWSCloudFrontDistributionContentRetriever& getSingleton();
 
     // Settings: the content server's address (https, or http on the loopback host) and the time a
-    // single request may take.
+    // single request may stay silent.
     static bool setContentServer(const std::string& address);
     static std::string getContentServer();
     static void setTimeoutSeconds(int64_t seconds);
@@ -42,7 +46,8 @@ public:
     static std::string getPathOf(const std::string& file, const std::string& distribution);
     // A distribution name is one plain folder name: letters, digits, '.', '_' and '-', not "." or "..".
     static bool isValidDistributionName(const std::string& distribution);
-    // A listed key stays inside its distribution's folder: relative, no "..", no backslash.
+    // A listed key stays inside its distribution's folder: relative, no "..", no backslash, and
+    // it names neither the cached listing nor the marker (nor a folder of those names).
     static bool isValidKey(const std::string& key);
 
     bool isDistributionLoaded(const std::string& distribution) const;
@@ -57,6 +62,9 @@ public:
     // The listing: the cached copy when the mirror has one, else the endpoint's root document
     // (cached on success). Empty when none could be had.
     std::string getContentXMLData(const std::string& distribution);
+    // Whether a document can be kept as a listing: whole XML whose root holds at least one
+    // "Contents" entry, each with a key and a decimal size. Explains a refusal in why.
+    static bool isValidListing(const std::string& document, std::string* why = nullptr);
     // Enters the files of a listing into the descriptions.
     void parseContent(const std::string& document);
 

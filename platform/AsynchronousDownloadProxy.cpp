@@ -178,6 +178,13 @@ void AsynchronousDownloadProxy::run(const std::string& url, const std::string& n
     }
     printText("File name is probably %s\n", name.c_str());
     printText("Succeeded! Received %d bytes of data\n", static_cast<int>(data.size()));
+    if (!result.endChecked) {
+        // Without a length or chunks the end of the body is the end of the connection, and a
+        // transfer cut short looks the same: such a body is never taken as complete.
+        fail(name, url, "the server marked no end of the body (no length, no chunks); " + std::to_string(data.size()) +
+                            " bytes received cannot be checked");
+        return;
+    }
     if (expected >= 0 && static_cast<int64_t>(data.size()) != expected) {
         fail(name, url, "received " + std::to_string(data.size()) + " of " + std::to_string(expected) + " bytes");
         return;
@@ -194,7 +201,7 @@ void AsynchronousDownloadProxy::run(const std::string& url, const std::string& n
     printText("ZIP File created at path %s : %d\n", path.c_str(), created ? 1 : 0);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        // A length the server did not announce is known now.
+        // A length the server did not announce (the body came in chunks) is known now.
         if (m_expected[name] < 0) m_expected[name] = static_cast<int64_t>(data.size());
         if (!created) m_received.erase(name);
         m_running[name] = false;

@@ -2,7 +2,9 @@
 // Downloads single files in the background into the documents folder. The address is the
 // download base (a setting, empty by default: nothing is fetched until one is set) joined with
 // the address given; the file is stored under the address's last component, written under a
-// temporary name and renamed, so a cut transfer leaves no half file under the real name.
+// temporary name and renamed, so a cut transfer leaves no half file under the real name. A body
+// is complete only when the server marked its end (a length, or chunks): a body that simply
+// stops with the connection could be cut short and is refused.
 //
 // Progress is kept per file name: the bytes received and the bytes the response announced.
 // Transfers run on threads of their own; the progress queries may come from any thread.
@@ -35,7 +37,7 @@ public:
     AsynchronousDownloadProxy& operator=(const AsynchronousDownloadProxy&) = delete;
 
     // Settings shared by every proxy: the download base address (https, or http on the loopback
-    // host) and the time a transfer may take.
+    // host) and the time a transfer may stay silent.
     static bool setBaseAddress(const std::string& address);
     static std::string getBaseAddress();
     static void setTimeoutSeconds(int64_t seconds);

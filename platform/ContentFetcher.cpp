@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <strings.h>
 
 namespace Kesto {
@@ -21,7 +23,34 @@ struct Transfer {
     CURL* curl;
     bool responded = false;
     bool stopped = false;
+    bool chunked = false; // the last response's body comes in chunks, its end marked
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+    std::chrono::milliseconds silence{0}; // how long no byte may come
+    bool silent = false;
 };
+
+// Ends the transfer when no byte (header or body) came for the silence time; while data flows
+// it may take as long as it needs.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (std::chrono::steady_clock::now() - t->lastData < t->silence) return 0;
+    t->silent = true;
+    return 1;
+}
+
+// Notes whether the body is sent in chunks; a new response (after a redirect or a 100) starts over.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->lastData = std::chrono::steady_clock::now();
+    const std::string line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) t->chunked = false;
+    static const char kName[] = "transfer-encoding:";
+    if (n > sizeof kName && strncasecmp(line.c_str(), kName, sizeof kName - 1) == 0 &&
+        strcasestr(line.c_str() + sizeof kName - 1, "chunked"))
+        t->chunked = true;
+    return n;
+}
 
 // The first body byte tells that the headers are complete: the response is announced then.
 void announce(Transfer& t) {
@@ -35,6 +64,7 @@ void announce(Transfer& t) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    t->lastData = std::chrono::steady_clock::now();
     // Bodies of redirects and error responses are not handed on.
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
@@ -98,30 +128,42 @@ ContentFetcher::Result ContentFetcher::fetch(const std::string& url, int64_t tim
             result.error = "no transfer handle";
             return result;
         }
-        Transfer transfer{&onResponse, &onData, curl, false, false};
+        Transfer transfer{&onResponse, &onData, curl};
         char errorText[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
+        // The time-out is for silence: a transfer ends when no byte came for that long, however
+        // long it takes while data flows.
         const long timeoutMs = static_cast<long>(timeoutSeconds > 0 ? timeoutSeconds * 1000 : 1000);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+        transfer.silence = std::chrono::milliseconds(timeoutMs);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
         long status = 0;
         const CURLcode code = curl_easy_perform(curl);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         result.status = status;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+        result.endChecked = length >= 0 || transfer.chunked;
         char* location = nullptr;
         std::string next;
         if (status >= 300 && status < 400 && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
             location)
             next = location;
         if (code != CURLE_OK) {
-            result.error = transfer.stopped ? "stopped by the receiver" : (errorText[0] ? errorText : curl_easy_strerror(code));
+            result.error = transfer.stopped  ? "stopped by the receiver"
+                           : transfer.silent ? "nothing came for " + std::to_string(timeoutMs / 1000) + " s"
+                                             : (errorText[0] ? errorText : curl_easy_strerror(code));
             curl_easy_cleanup(curl);
             return result;
         }

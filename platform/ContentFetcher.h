@@ -21,7 +21,8 @@ public:
     using DataHandler = std::function<bool(const char* data, size_t size)>;
 
     struct Result {
-        bool ok = false;       // a 2xx response whose body arrived whole
+        bool ok = false;       // a 2xx response whose body arrived whole, as far as the server marked its end
+        bool endChecked = false; // the end of the body was marked (a length or chunks), so a cut shows
         long status = 0;       // the last response's status, 0 without one
         std::string error;     // why it failed
     };
@@ -30,7 +31,8 @@ public:
     // localhost or [::1]. Explains a refusal in why.
     static bool isAllowedURL(const std::string& url, std::string* why = nullptr);
 
-    // Fetches url, giving up after timeoutSeconds (the whole transfer).
+    // Fetches url, giving up when nothing arrives for timeoutSeconds (while data flows, the
+    // transfer may take as long as it needs).
     static Result fetch(const std::string& url, int64_t timeoutSeconds, const ResponseHandler& onResponse,
                         const DataHandler& onData);
     // The whole body into body (emptied first); a failure leaves it empty.

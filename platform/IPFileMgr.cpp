@@ -4,12 +4,14 @@
 
 #include "engine/files/File.h"
 #include "engine/core/log/Log.h"
+#include "engine/reflection/ReflectionFiles.h"
 
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kesto {
 
@@ -38,6 +40,10 @@ std::string IPFileMgr::resolve(const char* path, bool directory) {
         printText("FileMgr: \"%s\" is too long; refused\n", inDocuments.c_str());
         return std::string();
     }
+    // Something of another kind under the root's name (a folder, a FIFO) with nothing of that
+    // name in the documents folder: the root's entry is the one its reader reports on.
+    struct stat info;
+    if (::stat(inRoot.c_str(), &info) == 0 && ::stat(inDocuments.c_str(), &info) != 0) return inRoot;
     return getDocumentsPath().empty() ? inRoot : inDocuments;
 }
 
@@ -57,36 +63,27 @@ File* IPFileMgr::openFile(const char* path) {
 bool IPFileMgr::exists(const char* path) {
     const std::string resolved = resolve(path);
     if (resolved.empty()) return false;
-    std::FILE* f = std::fopen(resolved.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return isKind(resolved, false);
+    // Never opened: a FIFO would block the caller.
+    return isKind(resolved, false) && ::access(resolved.c_str(), R_OK) == 0;
 }
 
 uint8_t* IPFileMgr::readWhole(const char* path, uint32_t* size) {
     if (size) *size = 0;
     const std::string resolved = resolve(path);
-    if (resolved.empty() || !isKind(resolved, false)) return nullptr;
-    std::FILE* f = std::fopen(resolved.c_str(), "rb");
-    if (!f) return nullptr;
-    std::fseek(f, 0, SEEK_END);
-    const long length = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (length < 0 || length > 0x7FFFFFF0L) {
-        std::fclose(f);
-        printText("FileMgr: \"%s\" is too large to read whole\n", resolved.c_str());
-        return nullptr;
-    }
-    auto* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(length) + 16];
+    if (resolved.empty()) return nullptr;
+    // Regular files only, opened without blocking, under the data-file size cap, and never
+    // through a link that leads out of the data folders.
+    size_t length = 0;
+    const int fd = ReflectionFiles::openDataFile(resolved, &length);
+    if (fd < 0) return nullptr;
+    auto* buffer = new (std::nothrow) uint8_t[length + 16];
     if (!buffer) {
-        std::fclose(f);
+        ::close(fd);
+        printText("FileMgr: no memory to read \"%s\" (%zu bytes)\n", resolved.c_str(), length);
         return nullptr;
     }
-    const size_t got = std::fread(buffer, 1, static_cast<size_t>(length), f);
-    std::fclose(f);
-    if (got != static_cast<size_t>(length)) {
+    if (!ReflectionFiles::readOpenedFile(fd, reinterpret_cast<char*>(buffer), length, resolved)) {
         delete[] buffer;
-        printText("FileMgr: could not read \"%s\"\n", resolved.c_str());
         return nullptr;
     }
     buffer[length] = 0;

@@ -12,11 +12,29 @@
 #include "engine/reflection/ReflectionFiles.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace Kesto {
+
+namespace {
+
+// A template or layer that an entity names but that is not loaded (its file missing, not a
+// regular file, or failed): the entity goes without it. Said once per name.
+void warnNotLoadedOnce(const char* kind, uint32_t hash) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, uint32_t>> warned;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert({kind, hash}).second) return;
+    }
+    printText("Warning: [ecs] the %s \"%s\" that entities name is not loaded; they go without it\n", kind,
+              lookupHashedName(hash));
+}
+
+} // namespace
 
 namespace {
 
@@ -160,6 +178,7 @@ void readEntity(Entity& entity, JReflect& reader, bool notify, const char* prefi
     for (uint32_t hash : layers) {
         EntityLD* layer = s.layer(hash);
         if (!layer && s.layers && s.layers->load(hash)) layer = s.layer(hash);
+        if (!layer && s.layers) warnNotLoadedOnce("layer", hash);
         if (!layer || !layer->m_prototype) continue;
         const Entity& prototype = *layer->m_prototype;
         for (uint32_t bit = 2; bit < kTagCount; ++bit) {
@@ -194,7 +213,11 @@ void readEntity(Entity& entity, JReflect& reader, bool notify, const char* prefi
             const std::string name(gd->GetString(), gd->GetStringLength());
             const uint32_t hash = djb2Hash(name.c_str());
             registerHashedName(hash, name.c_str());
-            if (EntityGD* gdObject = s.templates ? s.templates->findLoaded(hash) : nullptr) gdObject->applyTo(&entity);
+            if (EntityGD* gdObject = s.templates ? s.templates->findLoaded(hash) : nullptr) {
+                gdObject->applyTo(&entity);
+            } else if (s.templates) {
+                warnNotLoadedOnce("template", hash);
+            }
         }
     }
 

@@ -95,6 +95,15 @@ bool IPFile::open(int32_t mode) {
         std::error_code ignored;
         if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     }
+    if (mode != kModeWrite) {
+        // Only regular files are streamed: opening a FIFO would wait for a writer.
+        std::error_code error;
+        const auto status = std::filesystem::status(m_fullPath, error);
+        if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            printText("IPFile: \"%s\" is not a regular file; not opened\n", m_fullPath.c_str());
+            return false;
+        }
+    }
     m_handle = std::fopen(m_fullPath.c_str(), mode == kModeWrite ? "wb" : "rb");
     if (!m_handle) return false;
     m_writeFailed = false;

@@ -2,11 +2,13 @@
 
 #include "engine/files/FileMgr.h"
 #include "engine/core/log/Log.h"
+#include "engine/reflection/ReflectionFiles.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,21 +57,18 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 int32_t IPPersistentMgr::load(const char* name, uint8_t** data, uint32_t* size, int32_t, Container*) {
     std::string path;
     if (!blobPath(name, &path)) return kNotFound;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return kNotFound;
-    std::fseek(f, 0, SEEK_END);
-    const long length = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (length < 0 || length > 0x7FFFFFFFL) {
-        std::fclose(f);
+    // Without blocking on a FIFO, regular files only, under the data-file size cap.
+    size_t length = 0;
+    const int fd = ReflectionFiles::openDataFile(path, &length);
+    if (fd < 0) return kNotFound;
+    auto* buffer = new (std::nothrow) uint8_t[length > 0 ? length : 1];
+    if (!buffer) {
+        ::close(fd);
+        printText("PersistentMgr: no memory to read the save \"%s\" (%zu bytes)\n", path.c_str(), length);
         return kNotFound;
     }
-    auto* buffer = new uint8_t[length > 0 ? static_cast<size_t>(length) : 1];
-    const size_t got = length > 0 ? std::fread(buffer, 1, static_cast<size_t>(length), f) : 0;
-    std::fclose(f);
-    if (got != static_cast<size_t>(length)) {
+    if (!ReflectionFiles::readOpenedFile(fd, reinterpret_cast<char*>(buffer), length, path)) {
         delete[] buffer;
-        printText("PersistentMgr: could not read the save \"%s\"\n", path.c_str());
         return kNotFound;
     }
     *data = buffer;

@@ -33,7 +33,7 @@ bool AssertConfigReflect::loadFile(const char* path, const char* directory) {
     if (!reader.loadFile(path, directory)) {
         // A missing file is the usual case: every category keeps its registered setting.
         if (reader.errorText.find("File not found") == std::string::npos)
-            printText("AssertConfig: \"%s\" not read: %s\n", path ? path : "", reader.errorText.c_str());
+            printText("AssertConfig: \"%s\" not read: %s\n", path ? path : "", reader.errorLine().c_str());
         return false;
     }
     AssertConfigReflect config;

@@ -50,6 +50,24 @@ do
 end
 )";
 
+// Once a bound is passed nothing in the script may catch it: pcall, xpcall and coroutine.resume
+// hand the bound's error on. The chunk gets the C function that names the bound passed, if any.
+const char kPreludeBounds[] = R"(
+do
+    local rawpcall, rawxpcall, rawresume, error, passedBound = pcall, xpcall, coroutine.resume, error, ...
+    local function handOn(ok, ...)
+        if not ok then
+            local bound = passedBound((...))
+            if bound then error(bound, 0) end
+        end
+        return ok, ...
+    end
+    pcall = function(f, ...) return handOn(rawpcall(f, ...)) end
+    xpcall = function(f, handler, ...) return handOn(rawxpcall(f, handler, ...)) end
+    coroutine.resume = function(co, ...) return handOn(rawresume(co, ...)) end
+end
+)";
+
 // includeLocal: the included file's globals land in a table of their own, reads fall through.
 const char kPreludeIncludeLocal[] = R"(
 function includeLocal(scriptfile)
@@ -151,6 +169,25 @@ int luaPlainFind(lua_State* L) {
     return 2;
 }
 
+// table.sort's default order as a function, so that every comparison is a call the hook sees.
+int luaLessThan(lua_State* L) {
+    lua_pushboolean(L, lua_compare(L, 1, 2, LUA_OPLT));
+    return 1;
+}
+
+// Calls the library function in upvalue 1 with the arguments of this call, keeping its results.
+int callOriginal(lua_State* L) {
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// What a call counts against the instruction budget: its entry and return, and the library
+// function's own work inside C, are worth more than one instruction.
+constexpr uint64_t kCallInstructions = 16;
+
 int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -160,16 +197,90 @@ int64_t steadyNanoseconds() {
 
 LuaScript::LuaScript() : m_baseDirectory(ReflectionFiles::root()) {}
 
-// Every m_hookStep instructions: the budget, the deadline and the quit request.
-void LuaScript::budgetHook(lua_State* L, lua_Debug*) {
+LuaScript* LuaScript::owner(lua_State* L) {
     void* ud = nullptr;
     lua_getallocf(L, &ud);
-    auto* self = static_cast<LuaScript*>(ud);
-    self->m_instructionsRun += self->m_hookStep;
+    return static_cast<LuaScript*>(ud);
+}
+
+void LuaScript::passBound(lua_State* L, const char* bound) {
+    m_boundPassed = bound;
+    luaL_error(L, "%s", bound);
+    std::abort(); // luaL_error does not return
+}
+
+// Every m_hookStep instructions and at every call (a library function may run long inside C):
+// the budget, the deadline and the quit request. A bound once passed is raised again at each
+// of them, so that the script ends.
+void LuaScript::budgetHook(lua_State* L, lua_Debug* ar) {
+    LuaScript* self = owner(L);
+    if (self->m_boundPassed) luaL_error(L, "%s", self->m_boundPassed);
+    self->m_instructionsRun += ar->event == LUA_HOOKCOUNT ? self->m_hookStep : kCallInstructions;
     if (self->m_maxInstructions && self->m_instructionsRun >= self->m_maxInstructions)
-        luaL_error(L, "instruction limit exceeded");
-    if (self->m_deadline && steadyNanoseconds() > self->m_deadline) luaL_error(L, "time limit exceeded");
-    if (isQuitRequested()) luaL_error(L, "stopped: the program is quitting");
+        self->passBound(L, "instruction limit exceeded");
+    if (self->m_deadline && steadyNanoseconds() > self->m_deadline) self->passBound(L, "time limit exceeded");
+    if (isQuitRequested()) self->passBound(L, "stopped: the program is quitting");
+}
+
+// The bound passed, or nil; an error value that is Lua's own memory failure passes the memory cap.
+int LuaScript::passedBoundFunction(lua_State* L) {
+    LuaScript* self = owner(L);
+    if (!self->m_boundPassed && self->m_maxBytes && lua_type(L, 1) == LUA_TSTRING &&
+        std::strcmp(lua_tostring(L, 1), "not enough memory") == 0)
+        self->m_boundPassed = "not enough memory";
+    if (self->m_boundPassed) lua_pushstring(L, self->m_boundPassed);
+    else lua_pushnil(L);
+    return 1;
+}
+
+// string.rep (s, n [, sep]): an empty result at once, a result over the memory cap refused
+// before any work.
+int LuaScript::repFunction(lua_State* L) {
+    size_t length = 0, separatorLength = 0;
+    luaL_checklstring(L, 1, &length);
+    const int n = static_cast<int>(luaL_checkinteger(L, 2));
+    luaL_optlstring(L, 3, "", &separatorLength);
+    if (n <= 0 || length + separatorLength == 0) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    const double total = double(n) * double(length) + double(n - 1) * double(separatorLength);
+    LuaScript* self = owner(L);
+    if (self->m_maxBytes && total > double(self->m_maxBytes)) self->passBound(L, "not enough memory");
+    return callOriginal(L);
+}
+
+// table.concat (t [, sep [, i [, j]]]): a result over the memory cap is refused before any copy.
+int LuaScript::concatFunction(lua_State* L) {
+    LuaScript* self = owner(L);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    size_t separatorLength = 0;
+    luaL_optlstring(L, 2, "", &separatorLength);
+    const lua_Integer first = luaL_optinteger(L, 3, 1);
+    const lua_Integer last = lua_isnoneornil(L, 4) ? lua_Integer(lua_rawlen(L, 1)) : luaL_checkinteger(L, 4);
+    if (self->m_maxBytes && first <= last) {
+        // Stops at the first value that is not text: the library reports it.
+        double total = double(last - first) * double(separatorLength);
+        for (lua_Integer i = first; i <= last && total <= double(self->m_maxBytes); ++i) {
+            lua_rawgeti(L, 1, static_cast<int>(i));
+            const int type = lua_type(L, -1);
+            total += type == LUA_TSTRING ? double(lua_rawlen(L, -1)) : type == LUA_TNUMBER ? 32.0 : 0.0;
+            lua_pop(L, 1);
+            if (type != LUA_TSTRING && type != LUA_TNUMBER) break;
+        }
+        if (total > double(self->m_maxBytes)) self->passBound(L, "not enough memory");
+    }
+    return callOriginal(L);
+}
+
+// table.sort (t [, comp]): the default order becomes a function, so the hook sees each comparison.
+int LuaScript::sortFunction(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    if (lua_isnoneornil(L, 2)) {
+        lua_settop(L, 1);
+        lua_pushcfunction(L, luaLessThan);
+    }
+    return callOriginal(L);
 }
 
 std::string LuaScript::includePath(const std::string& name, bool* refused) const {
@@ -253,7 +364,7 @@ int LuaScript::loadFileFunction(lua_State* L) {
 void LuaScript::setError(const char* fallback) {
     const char* message = lua_type(m_state, -1) == LUA_TSTRING ? lua_tostring(m_state, -1) : nullptr;
     m_errorText = message ? message : fallback;
-    const std::string file = m_chunkName.size() > 1 && m_chunkName[0] == '@' ? m_chunkName.substr(1) : std::string();
+    const std::string file = getFileName();
     if (!file.empty() && m_errorText.find(file) == std::string::npos) m_errorText = file + ": " + m_errorText;
 }
 
@@ -297,6 +408,18 @@ bool LuaScript::loadText(const char* text, size_t length) {
     }
     lua_pushcfunction(L, luaPlainFind);
     lua_setfield(L, -2, "find");
+    // Library functions whose work inside C grows with their arguments: bounded before they start.
+    lua_getfield(L, -1, "rep");
+    lua_pushcclosure(L, &LuaScript::repFunction, 1);
+    lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_TABLIBNAME);
+    lua_getfield(L, -1, "concat");
+    lua_pushcclosure(L, &LuaScript::concatFunction, 1);
+    lua_setfield(L, -2, "concat");
+    lua_getfield(L, -1, "sort");
+    lua_pushcclosure(L, &LuaScript::sortFunction, 1);
+    lua_setfield(L, -2, "sort");
     lua_pop(L, 1);
 
     lua_pushlightuserdata(L, this);
@@ -310,13 +433,17 @@ bool LuaScript::loadText(const char* text, size_t length) {
     m_path.clear();
     // The bounds count from here: the preludes, the load and the run of the text, the reads.
     m_instructionsRun = 0;
+    m_boundPassed = nullptr;
     m_deadline = m_maxMilliseconds ? steadyNanoseconds() + int64_t(m_maxMilliseconds) * 1000000 : 0;
     m_hookStep = m_maxInstructions && m_maxInstructions < 1000 ? static_cast<uint32_t>(m_maxInstructions) : 1000;
-    lua_sethook(L, &LuaScript::budgetHook, LUA_MASKCOUNT, static_cast<int>(m_hookStep));
+    lua_sethook(L, &LuaScript::budgetHook, LUA_MASKCOUNT | LUA_MASKCALL, static_cast<int>(m_hookStep));
 
-    for (const char* prelude : {kPreludeDofile, kPreludeNoFinalizers, kPreludeIncludeLocal, kPreludeIncludeGlobal}) {
-        if (luaL_loadbufferx(L, prelude, std::strlen(prelude), "=prelude", "t") != LUA_OK ||
-            lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    for (const char* prelude :
+         {kPreludeDofile, kPreludeNoFinalizers, kPreludeBounds, kPreludeIncludeLocal, kPreludeIncludeGlobal}) {
+        const bool load = luaL_loadbufferx(L, prelude, std::strlen(prelude), "=prelude", "t") == LUA_OK;
+        const int arguments = prelude == kPreludeBounds ? 1 : 0;
+        if (load && arguments) lua_pushcfunction(L, &LuaScript::passedBoundFunction);
+        if (!load || lua_pcall(L, arguments, 0, 0) != LUA_OK) {
             setError("");
             lua_pop(L, 1);
             return false;
@@ -344,8 +471,10 @@ bool LuaScript::loadFile(const char* path, const char* directory) {
     const std::string full = !path ? std::string()
                              : m_baseIsRoot ? ReflectionFiles::resolvedPath(path)
                                             : ReflectionFiles::rootedPath(path, m_baseDirectory.c_str());
-    if (!path || !ReflectionFiles::readWhole(full, bytes)) {
-        m_errorText = "ERROR : File not found\n";
+    std::string why;
+    if (!path || !ReflectionFiles::readWhole(full, bytes, &why)) {
+        // A file that is there but cannot be read says why.
+        m_errorText = why.empty() ? "ERROR : File not found\n" : "ERROR : " + why;
         return false;
     }
     m_chunkName = std::string("@") + path;
@@ -511,6 +640,18 @@ bool LuaScript::getNumber(double& out) {
 
 void LuaScript::pop() {
     if (m_state) lua_pop(m_state, 1);
+}
+
+const char* LuaScript::valueTypeName(const char* key, int32_t index) {
+    if (!m_state) return nullptr;
+    pushValue(key, index);
+    const int type = lua_type(m_state, -1);
+    lua_pop(m_state, 1);
+    return type == LUA_TNIL || type == LUA_TNONE ? nullptr : lua_typename(m_state, type);
+}
+
+std::string LuaScript::getFileName() const {
+    return m_chunkName.size() > 1 && m_chunkName[0] == '@' ? m_chunkName.substr(1) : std::string();
 }
 
 } // namespace Kesto

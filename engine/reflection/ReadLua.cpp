@@ -3,6 +3,10 @@
 #include "engine/core/log/Log.h"
 #include "engine/reflection/NumberConvert.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace Kesto {
 
 ReadLua::ReadLua() : ReflectiveFunctor(true) {
@@ -32,10 +36,36 @@ bool ReadLua::loadBuffer(const char* text, size_t length, const char* chunkName)
 
 void ReadLua::close() { m_script.close(); }
 
+std::string ReadLua::errorLine() const {
+    std::string line = errorText;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+void ReadLua::warnWrongType(const char* key, const char* expected) {
+    const char* type = m_script.valueTypeName(key, m_indexStack.empty() ? 0 : m_indexStack.back());
+    if (!type) return; // a missing value keeps the default without a word
+    std::string where;
+    m_script.getPath(where);
+    const std::string file = m_script.getFileName();
+    const int32_t index = m_indexStack.empty() ? 0 : m_indexStack.back();
+    const std::string name = key ? std::string("\"") + key + "\"" : "element " + std::to_string(index);
+    printText("Warning: %s%s%s%s is a %s, not %s; its value is kept\n", file.empty() ? "" : file.c_str(),
+              file.empty() ? "" : ": ", where.empty() ? "" : (where.substr(0, where.size() - 1) + ", ").c_str(),
+              name.c_str(), type, expected);
+}
+
 bool ReadLua::takeNumber(const char* key, double& out) {
     m_script.pushValue(key, m_indexStack.empty() ? 0 : m_indexStack.back());
     const bool got = m_script.getNumber(out);
     m_script.pop();
+    if (!got) {
+        warnWrongType(key, "a number");
+    } else if (std::isnan(out)) {
+        warnWrongType(key, "a number that is not NaN");
+        return false;
+    }
     return got;
 }
 
@@ -70,7 +100,7 @@ bool ReadLua::readUnsigned(uint32_t& v, const char* key, const FieldAttributes* 
 
 void ReadLua::reflect(bool* v, const char* key, const FieldAttributes*) {
     m_script.pushValue(key, m_indexStack.empty() ? 0 : m_indexStack.back());
-    m_script.getBool(*v);
+    if (!m_script.getBool(*v)) warnWrongType(key, "a boolean");
 }
 
 void ReadLua::reflect(uint64_t* v, const char* key, const FieldAttributes*) {
@@ -131,7 +161,9 @@ void ReadLua::reflect(float* v, const char* key, const FieldAttributes* attrs) {
 
 void ReadLua::reflect(std::string* v, const char* key, const FieldAttributes*) {
     m_script.pushValue(key, m_indexStack.empty() ? 0 : m_indexStack.back());
-    m_script.getString(*v);
+    if (m_script.getString(*v)) return;
+    const char* type = m_script.valueTypeName(key, m_indexStack.empty() ? 0 : m_indexStack.back());
+    if (type && std::strcmp(type, "string") != 0) warnWrongType(key, "a string"); // "" counts as missing
 }
 
 int32_t ReadLua::beginVector(int32_t, const char* key, const FieldAttributes*) {
@@ -140,6 +172,7 @@ int32_t ReadLua::beginVector(int32_t, const char* key, const FieldAttributes*) {
     bool pushed = false;
     if (key) {
         pushed = m_script.pushField(key);
+        if (!pushed) warnWrongType(key, "a table");
     } else if (parentIndex >= 0) {
         pushed = m_script.pushIndex(parentIndex);
     }
@@ -175,6 +208,7 @@ bool ReadLua::beginObject(const Reflective::ClassDesc*, const char* key, const F
     }
     const bool pushed = key ? m_script.pushField(key)
                             : m_script.pushIndex(m_indexStack.empty() ? 0 : m_indexStack.back());
+    if (!pushed && key) warnWrongType(key, "a table");
     m_pushedStack.push_back(pushed ? 1 : 0);
     return pushed;
 }

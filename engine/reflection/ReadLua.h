@@ -1,5 +1,7 @@
 #pragma once
-// Fills reflective objects from the tables that a Lua data file builds.
+// Fills reflective objects from the tables that a Lua data file builds. A value of another type
+// than its field's (a table for a number, NaN for a float) is not read, with a warning; a missing
+// one keeps the field's value silently.
 
 #include "engine/reflection/LuaScript.h"
 #include "engine/reflection/Reflective.h"
@@ -44,12 +46,16 @@ public:
     // Message of the last failure (load or run error, missing or unknown "__type__") and its table path.
     std::string errorText;
     std::string errorLocation;
+    // The error text on one line, for messages.
+    std::string errorLine() const;
 
 private:
     bool takeNumber(const char* key, double& out);
     bool readSigned(int32_t& v, const char* key, const FieldAttributes* attrs);
     bool readUnsigned(uint32_t& v, const char* key, const FieldAttributes* attrs);
     void popPushed();
+    // A value that is there but of another type than the field's is not read: said in a warning.
+    void warnWrongType(const char* key, const char* expected);
 
     std::vector<int32_t> m_indexStack;
     std::vector<uint8_t> m_pushedStack;

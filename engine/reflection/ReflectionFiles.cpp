@@ -61,45 +61,78 @@ bool isInsideDataFolders(const std::string& fullPath) {
     return !documents.empty() && isInsideFolder(fullPath, documents);
 }
 
-bool readWhole(const std::string& fullPath, std::string& bytes) {
-    bytes.clear();
-    if (fullPath.empty()) return false;
+namespace {
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A refusal: the reason for the caller, and a warning.
+int refuse(const std::string& fullPath, std::string* why, const std::string& reason) {
+    printText("ReflectionFiles: \"%s\" %s; not read\n", fullPath.c_str(), reason.c_str());
+    if (why) *why = "\"" + fullPath + "\" " + reason;
+    return -1;
+}
+
+} // namespace
+
+int openDataFile(const std::string& fullPath, size_t* size, std::string* why) {
+    *size = 0;
+    if (why) why->clear();
+    if (fullPath.empty()) return -1;
     // Not blocking: opening a FIFO for reading would wait for a writer.
     const int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            printText("ReflectionFiles: \"%s\" cannot be opened: %s\n", fullPath.c_str(), std::strerror(errno));
-        return false;
+        if (errno == ENOENT || errno == ENOTDIR) return -1;
+        return refuse(fullPath, why, std::string("cannot be opened: ") + std::strerror(errno));
     }
     struct stat info = {};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (ok && !S_ISREG(info.st_mode)) {
-        printText("ReflectionFiles: \"%s\" is %s, not a regular file; not read\n", fullPath.c_str(),
-                  S_ISDIR(info.st_mode) ? "a directory" : "a device, FIFO or socket");
-        ok = false;
-    } else if (ok && static_cast<uint64_t>(info.st_size) > kMaxDataFileBytes) {
-        printText("ReflectionFiles: \"%s\" holds %lld bytes, more than the %zu a data file may; not read\n",
-                  fullPath.c_str(), static_cast<long long>(info.st_size), kMaxDataFileBytes);
-        ok = false;
+    std::string reason;
+    if (::fstat(fd, &info) != 0) {
+        reason = std::string("cannot be examined: ") + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = std::string("is ") + (S_ISDIR(info.st_mode) ? "a directory" : "a device, FIFO or socket") +
+                 ", not a regular file";
+    } else if (static_cast<uint64_t>(info.st_size) > kMaxDataFileBytes) {
+        reason = "holds " + std::to_string(static_cast<long long>(info.st_size)) + " bytes, more than the " +
+                 std::to_string(kMaxDataFileBytes) + " a data file may";
+    } else if ((startsWith(fullPath, root()) || startsWith(fullPath, DataFolders::getDocuments())) &&
+               !isInsideDataFolders(fullPath)) {
+        // Named inside a data folder, but a symbolic link leads out of them.
+        reason = "leads out of the data folders";
     }
-    if (ok) {
-        // The size as it was when opened: a file that grows meanwhile is read up to it.
-        bytes.resize(static_cast<size_t>(info.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        if (got != bytes.size()) {
-            printText("ReflectionFiles: \"%s\" could not be read whole\n", fullPath.c_str());
-            ok = false;
-        }
+    if (!reason.empty()) {
+        ::close(fd);
+        return refuse(fullPath, why, reason);
+    }
+    *size = static_cast<size_t>(info.st_size);
+    return fd;
+}
+
+bool readOpenedFile(int fd, char* into, size_t size, const std::string& fullPath, std::string* why) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, into + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    if (got == size) return true;
+    refuse(fullPath, why, "could not be read whole");
+    return false;
+}
+
+bool readWhole(const std::string& fullPath, std::string& bytes, std::string* why) {
+    bytes.clear();
+    size_t size = 0;
+    const int fd = openDataFile(fullPath, &size, why);
+    if (fd < 0) return false;
+    // The size as it was when opened: a file that grows meanwhile is read up to it.
+    bytes.resize(size);
+    if (readOpenedFile(fd, bytes.data(), size, fullPath, why)) return true;
+    bytes.clear();
+    return false;
 }
 
 bool writeWhole(const std::string& fullPath, const std::string& bytes) {

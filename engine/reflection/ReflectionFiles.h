@@ -33,11 +33,18 @@ bool isInsideFolder(const std::string& fullPath, const std::string& folder);
 // Whether fullPath lies below the root or the documents folder, links followed.
 bool isInsideDataFolders(const std::string& fullPath);
 
-// Reads the whole file at an already resolved path. Only a regular file (a link to one is
-// followed) of at most kMaxDataFileBytes is read; a directory, device, FIFO or larger file is
-// refused with a warning, without blocking. False when it cannot be read (a missing file
-// silently).
-bool readWhole(const std::string& fullPath, std::string& bytes);
+// Opens a file at an already resolved path to be read whole, without blocking. Only a regular
+// file (a link to one is followed) of at most kMaxDataFileBytes is opened, and a path named below
+// the root or the documents folder must stay inside them once its links are followed; a
+// directory, device, FIFO, larger file or link out is refused with a warning. The descriptor and
+// the size, or -1 with the cause in why (left empty for a missing file, which is silent).
+int openDataFile(const std::string& fullPath, size_t* size, std::string* why = nullptr);
+// Reads size bytes of a descriptor from openDataFile into a buffer and closes it; false (with a
+// warning and the cause in why) when fewer came.
+bool readOpenedFile(int fd, char* into, size_t size, const std::string& fullPath, std::string* why = nullptr);
+// Reads the whole file at an already resolved path under the rules of openDataFile. False when it
+// cannot be read, with the cause in why (empty for a missing file).
+bool readWhole(const std::string& fullPath, std::string& bytes, std::string* why = nullptr);
 // Writes bytes to an already resolved path, replacing the file; false on failure.
 bool writeWhole(const std::string& fullPath, const std::string& bytes);
 

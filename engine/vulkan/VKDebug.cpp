@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/log/Log.h"
+#include "engine/core/memory/OutOfMemory.h"
 #include "engine/graphics/GraphicContext.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/vulkan/VKCommandContext.h"
@@ -213,6 +215,17 @@ void VKGraphicContext::endDebugLabel(GraphicContext* context) {
         cmdEndDebugUtilsLabel(transfer);
         unlockTransferCommandBuffer();
     }
+}
+
+void VKGraphicContext::failedCall(VkResult result, const char* call, const char* file, int line) {
+    if (result == VK_ERROR_OUT_OF_HOST_MEMORY || result == VK_ERROR_OUT_OF_DEVICE_MEMORY) {
+        char what[256];
+        std::snprintf(what, sizeof what, "%s memory ran out (%s failed: %s)",
+                      result == VK_ERROR_OUT_OF_HOST_MEMORY ? "the graphics driver's host" : "the graphics device's",
+                      call, getResultName(result));
+        exitOutOfMemory(what);
+    }
+    assertFailed("result == VK_SUCCESS", file, line, "%s failed: %s", call, getResultName(result));
 }
 
 bool VKGraphicContext::reportResult(VkResult result, const char* call, const char* file, int line) {

@@ -29,13 +29,13 @@ class VKCommandContext;
 class VKFrameBuffer;
 class VKTexture;
 
-// Aborts with a message naming the failed call and its result when a Vulkan call did not succeed.
+// Aborts with a message naming the failed call and its result when a Vulkan call did not succeed;
+// when host or device memory ran out, says so and ends the program with status 1.
 #define KESTO_VK_CHECK(call)                                                                     \
     do {                                                                                         \
         VkResult kestoVkResult_ = (call);                                                        \
         if (kestoVkResult_ != VK_SUCCESS)                                                        \
-            ::Kesto::assertFailed("result == VK_SUCCESS", __FILE__, __LINE__, "%s failed: %s", #call, \
-                                  ::Kesto::VKGraphicContext::getResultName(kestoVkResult_));     \
+            ::Kesto::VKGraphicContext::failedCall(kestoVkResult_, #call, __FILE__, __LINE__);   \
     } while (0)
 
 // For creations the program survives without (shader modules, pipeline layouts, pipelines): a
@@ -251,6 +251,9 @@ public:
     // destroyed); what is missing otherwise.
     static bool findDriver(std::string& problem);
     static const char* getResultName(VkResult result);
+    // A call that had to succeed did not: out of host or device memory ends the program with
+    // status 1 and what ran out; any other result is a fatal assertion naming the call.
+    [[noreturn]] static void failedCall(VkResult result, const char* call, const char* file, int line);
     // Prints "Vulkan error: <call> failed: <result name>" unless the result is success.
     static bool reportResult(VkResult result, const char* call, const char* file, int line);
     std::vector<const char*> getValidationLayers();

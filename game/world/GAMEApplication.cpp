@@ -129,6 +129,7 @@ void GAMEApplication::init() {
     services.loadUserData();
     step(10, "level game data");
     Global_GD::get().load();
+    GameStartupServices::checkWallFiles();
     step(11, "save game listener");
     services.registerPlayersDataListener();
     step(12, "parameter files");

@@ -19,7 +19,7 @@ template <class Record>
 bool loadParamsFile(Record& record, const char* path, const char* table) {
     ReadLua reader;
     if (!reader.loadFile(path)) {
-        printText("Warning: cannot read \"%s\" (%s); its defaults are kept\n", path, reader.errorText.c_str());
+        printText("Warning: cannot read \"%s\" (%s); its defaults are kept\n", path, reader.errorLine().c_str());
         return false;
     }
     reflectTop(reader, record, table);

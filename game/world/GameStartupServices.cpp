@@ -1,6 +1,8 @@
 #include "game/world/GameStartupServices.h"
 
 #include "engine/input/InputMapper.h"
+#include "engine/core/log/Log.h"
+#include "engine/reflection/ReflectionFiles.h"
 #include "game/characters/input/BrovaInputMapper.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/profiler/ProfilerGUI.h"
@@ -11,6 +13,8 @@
 #include "game/world/GameParams.h"
 
 #include <algorithm>
+#include <string>
+#include <unistd.h>
 
 const BasicShaderProgram kBasicShaderPrograms[7] = {
     {0, {}, {}},
@@ -39,8 +43,26 @@ void GameStartupServices::install(GameStartupServices* services) { s_installed =
 std::unique_ptr<Kesto::InputMapper> GameStartupServices::createInputMapper() {
     auto mapper = std::make_unique<BrovaInputMapper>();
     mapper->initActions();
-    mapper->loadInputConfig();
+    if (!mapper->loadInputConfig())
+        Kesto::printText("Warning: the game cannot be played: no key or button is bound (the input map did not load)\n");
     return mapper;
+}
+
+bool GameStartupServices::checkWallFiles() {
+    bool readable = true;
+    for (const char* path : {kWallTemplatePath, kWallLayerPath}) {
+        size_t size = 0;
+        std::string why;
+        const int fd = Kesto::ReflectionFiles::openDataFile(Kesto::ReflectionFiles::resolvedPath(path), &size, &why);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        Kesto::printText("Warning: the game cannot be played: %s %s; mazes would have no walls\n", path,
+                         why.empty() ? "is missing" : "cannot be read");
+        readable = false;
+    }
+    return readable;
 }
 
 bool GameStartupServices::isDebugToolsEnabled() { return getConfig().useDevMenu; }

@@ -48,7 +48,15 @@ public:
     // Builds the program and installs it under its id; false when none was handed out.
     virtual bool buildShaderProgram(const BasicShaderProgram& program);
     // The game's input mapper with its actions registered and its configuration read.
+    // The input mapper with the input map loaded; a map that does not load is reported at
+    // start-up as a game that cannot be played.
     virtual std::unique_ptr<Kesto::InputMapper> createInputMapper();
+    // The maze's walls come from the wall template and layer files: when either cannot be read,
+    // says at start-up that the game cannot be played (matches would have no walls). True when
+    // both can be read.
+    static bool checkWallFiles();
+    static constexpr const char* kWallTemplatePath = "GD/Entities/Maze/Wall.gd";
+    static constexpr const char* kWallLayerPath = "LD/Maze/Wall.ld";
     virtual void initSkinRemapTables() {}
     virtual void setMenuTextRefresher() {}
 

@@ -1,5 +1,6 @@
 #include "game/world/GameWorld.h"
 
+#include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/reflection/Reflective.h"
@@ -97,6 +98,10 @@ void GameWorld::initDataManagers() {
     m_ldManager = getOrCreateChild<EntityDataManager<EntityLD>>(std::string(), &getEntityMgr());
     m_ldManager->initialize();
     if (!m_ldManager->loadAll()) printText("[game] some layout layers did not load; the others are used\n");
+    // Without the wall's template a match plays with no walls.
+    const uint32_t wall = djb2Hash("Wall");
+    if (!m_gdManager->getRecords().empty() && !m_gdManager->findLoaded(wall))
+        printText("Warning: the wall template \"Wall\" did not load: matches in this world have no walls\n");
 }
 
 template <class Op>

@@ -63,11 +63,18 @@ void Tilesets_GD::reflect(ReflectiveFunctor& f) { reflectField(f, m_readList, "t
 int32_t Tilesets_GD::load(const char* path) {
     ReadLua reader;
     if (!reader.loadFile(path)) {
-        printText("Warning: cannot read \"%s\" (%s); no tileset loaded\n", path, reader.errorText.c_str());
+        printText("Warning: cannot read \"%s\" (%s); no tileset loaded\n", path, reader.errorLine().c_str());
         return 0;
     }
     m_readList.clear();
     reflectTop(reader, *this, "Tilesets_GD");
+    if (m_readList.empty()) {
+        printText("Warning: \"%s\" defines no tileset (no table \"Tilesets_GD\" with a \"tilesetList\"); none loaded\n",
+                  path);
+        reader.close();
+        return 0;
+    }
+    m_loadedCount = m_readList.size();
     for (Tileset& read : m_readList) {
         // A row shorter than three characters would leave the pattern incomplete: such a rule
         // is dropped.
@@ -105,7 +112,7 @@ Global_GD& Global_GD::get() {
 int32_t Global_GD::load() {
     printText("Loading levelGD files");
     if (m_tilesets.load())
-        printText("\nLoading levelGD files : success! \n");
+        printText("\nLoading levelGD files : success! (%zu tilesets)\n", m_tilesets.getLoadedCount());
     else
         printText("\nLoading levelGD files : failed: the tilesets (%s) could not be read\n", Tilesets_GD::kPath);
     return 1;

@@ -56,8 +56,10 @@ public:
 
     void reflect(Kesto::ReflectiveFunctor& f);
     // Reads the file and merges its tilesets by ID (a later one replaces an earlier one's rules);
-    // 0 when the file cannot be loaded.
+    // 0 (with a warning) when the file cannot be loaded or defines no tileset.
     int32_t load(const char* path = kPath);
+    // The number of tilesets the last successful load read.
+    size_t getLoadedCount() const { return m_loadedCount; }
     // The tileset of the ID, inserted empty at its sorted place when absent.
     Tileset& getTileset(uint32_t id);
     const std::vector<std::pair<uint32_t, Tileset>>& getEntries() const { return m_entries; }
@@ -66,6 +68,7 @@ private:
     std::vector<std::pair<uint32_t, Tileset>> m_entries;
     // The list the file is read into before the merge.
     std::vector<Tileset> m_readList;
+    size_t m_loadedCount = 0;
 };
 
 // The level game data: the tilesets and the tile affinities.

@@ -186,6 +186,67 @@ TEST_F(DownloadableContent, BadKeysAreSkippedAndASizeMismatchFailsOnlyThatFile) 
     EXPECT_EQ(server.requests("/dist/../escape.txt") + server.requests("/escape.txt"), 0);
 }
 
+// A page in place of the listing, a cut listing or one that names nothing is not kept (nor an
+// earlier cached one): the next mirror asks again and recovers once the server is mended.
+TEST_F(DownloadableContent, BadListingsAreNotKeptAndTheMirrorRecovers) {
+    const std::string good = listing({{"a.txt", "5"}});
+    const struct {
+        const char* what;
+        std::string document;
+        bool cached; // found in the mirror's folder instead of on the server
+    } cases[] = {
+        {"html page", "<!DOCTYPE html><html><head><meta charset=utf-8></head><body>Moved<br></body></html>", false},
+        {"cut listing", good.substr(0, good.size() - 20), false},
+        {"names no file", "<?xml version=\"1.0\"?><Listing><Title>dist</Title></Listing>", false},
+        {"size not a count", listing({{"a.txt", "five"}}), false},
+        {"cached cut listing", good.substr(0, good.size() - 11), true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_docs / "dist");
+        if (c.cached) {
+            fs::create_directories(m_docs / "dist");
+            std::ofstream(m_docs / "dist/contents.xml") << c.document;
+        }
+        server.route("/dist", c.document);
+        server.route("/dist/a.txt", "hello");
+        AWSCloudFrontDistributionContentRetriever retriever;
+        testing::internal::CaptureStdout();
+        if (!c.cached) {
+            retriever.loadDataAt("dist");
+            EXPECT_FALSE(retriever.isDistributionLoaded("dist")) << c.what;
+            EXPECT_FALSE(fs::exists(m_docs / "dist/contents.xml")) << c.what;
+            EXPECT_TRUE(retriever.descriptions().empty()) << c.what;
+        }
+        server.route("/dist", good);
+        retriever.loadDataAt("dist");
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(retriever.isDistributionLoaded("dist")) << c.what << ": " << log;
+        EXPECT_EQ(readFile(m_docs / "dist/contents.xml"), good) << c.what;
+        EXPECT_EQ(readFile(m_docs / "dist/a.txt"), "hello") << c.what;
+    }
+}
+
+// The listing cannot name the mirror's own files: a key "done" does not mark an incomplete mirror
+// loaded, nor does a key "contents.xml" replace the listing.
+TEST_F(DownloadableContent, KeysOfTheMirrorsOwnFilesAreRefused) {
+    server.route("/dist", listing({{"done", "0"}, {"contents.xml", "4"}, {"done/x", "1"}, {"a.txt", "5"}}));
+    server.route("/dist/done", "");
+    server.route("/dist/contents.xml", "junk");
+    server.route("/dist/done/x", "x");
+    AWSCloudFrontDistributionContentRetriever retriever;
+    testing::internal::CaptureStdout();
+    retriever.loadDataAt("dist"); // a.txt is missing on the server
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[done] Key refused"), std::string::npos) << log;
+    EXPECT_EQ(retriever.descriptions().size(), 1u);
+    EXPECT_FALSE(retriever.isDistributionLoaded("dist"));
+    EXPECT_EQ(documents(), (std::vector<std::string>{"dist/contents.xml"}));
+    EXPECT_EQ(server.requests("/dist/done") + server.requests("/dist/contents.xml"), 0);
+    server.route("/dist/a.txt", "hello");
+    retriever.loadDataAt("dist");
+    EXPECT_TRUE(retriever.isDistributionLoaded("dist"));
+}
+
 TEST_F(DownloadableContent, WithoutAServerOrWithABadNameNothingIsFetched) {
     AWSCloudFrontDistributionContentRetriever retriever;
     AWSCloudFrontDistributionContentRetriever::setContentServer("");
@@ -244,14 +305,37 @@ TEST_F(Downloads, CompletionFollowsTheBytesAndTheFileLandsInTheDocuments) {
 
 TEST_F(Downloads, AnUnannouncedLengthIsUnknownUntilTheEnd) {
     server.route("/nolength.bin", LoopbackHttpServer::Route::sent(std::string(80, 'n'),
-                                                              LoopbackHttpServer::Mode::HoldWithoutLength, 30));
-    ASSERT_TRUE(proxy.downloadFileAsynchronously("nolength.bin", ""));
+                                                              LoopbackHttpServer::Mode::Chunked, 0));
+    server.route("/held.bin", LoopbackHttpServer::Route::sent(std::string(80, 'n'),
+                                                          LoopbackHttpServer::Mode::HoldWithoutLength, 30));
+    ASSERT_TRUE(proxy.downloadFileAsynchronously("held.bin", ""));
     // The placeholder length first, then unknown once the response is in.
-    EXPECT_TRUE(eventually([&] { return proxy.getDownLoadCompletion("nolength.bin") == -1; }));
+    EXPECT_TRUE(eventually([&] { return proxy.getDownLoadCompletion("held.bin") == -1; }));
     server.release();
+    // A body in chunks has its end marked: it is complete once the last chunk is in.
+    ASSERT_TRUE(proxy.downloadFileAsynchronously("nolength.bin", ""));
     proxy.wait();
     EXPECT_EQ(proxy.getDownLoadCompletion("nolength.bin"), 100);
     EXPECT_EQ(fs::file_size(m_docs / "nolength.bin"), 80u);
+}
+
+// A body that ends with the connection, without a length or chunks, may have been cut short:
+// it is never stored as complete.
+TEST_F(Downloads, ABodyWithoutAMarkedEndIsNotStored) {
+    using Mode = LoopbackHttpServer::Mode;
+    const struct {
+        const char* name;
+        Mode mode;
+        size_t before;
+    } cases[] = {{"cut.bin", Mode::CutWithoutLength, 400}, {"ends.bin", Mode::NoLength, 0}};
+    for (const auto& c : cases) {
+        server.route(std::string("/") + c.name, LoopbackHttpServer::Route::sent(std::string(1000, 'c'), c.mode, c.before));
+        ASSERT_TRUE(proxy.downloadFileAsynchronously(c.name, ""));
+        proxy.wait();
+        EXPECT_EQ(takeAlerts(), kConnectionFailed) << c.name;
+        EXPECT_EQ(proxy.getDownLoadCompletion(c.name), -1) << c.name;
+    }
+    EXPECT_TRUE(documents().empty());
 }
 
 TEST_F(Downloads, ACutTransferLeavesNoFileBehind) {
@@ -280,6 +364,12 @@ TEST_F(Downloads, TheTimeOutIsASetting) {
     proxy.wait(); // ends through the time-out; the server still holds the rest
     EXPECT_EQ(takeAlerts(), kConnectionFailed);
     EXPECT_TRUE(documents().empty());
+    // The time-out is for silence: a transfer longer than it goes on while bytes keep coming.
+    server.route("/slow.bin", LoopbackHttpServer::Route::sent(std::string(15, 'w'), LoopbackHttpServer::Mode::Trickle, 100));
+    ASSERT_TRUE(proxy.downloadFileAsynchronously("slow.bin", ""));
+    proxy.wait();
+    EXPECT_TRUE(takeAlerts().empty());
+    EXPECT_EQ(readFile(m_docs / "slow.bin"), std::string(15, 'w'));
 }
 
 TEST_F(Downloads, RedirectsStayOnAllowedAddresses) {

@@ -1,8 +1,9 @@
 #pragma once
 // A small HTTP/1.0 server on 127.0.0.1 (a free port) for the tests of the download code. Each
 // route answers with a status, a body and a way of sending it: whole with its length, without a
-// length, cut after some bytes (the connection closes early), held after some bytes until the
-// test releases it, or as a redirect. Requests are counted per path.
+// length, cut after some bytes (the connection closes early, with or without a length), held
+// after some bytes until the test releases it, in chunks (HTTP/1.1), trickled a byte at a time,
+// or as a redirect. Requests are counted per path.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +12,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,13 +26,13 @@ namespace KestoTest {
 
 class LoopbackHttpServer {
 public:
-    enum class Mode { Whole, NoLength, NegativeLength, Cut, Hold, HoldWithoutLength };
+    enum class Mode { Whole, NoLength, NegativeLength, Cut, CutWithoutLength, Hold, HoldWithoutLength, Chunked, Trickle };
 
     struct Route {
         int status = 200;
         std::string body;
         Mode mode = Mode::Whole;
-        size_t sendBefore = 0;   // Cut and Hold: bytes sent before cutting or holding
+        size_t sendBefore = 0;   // Cut and Hold: bytes sent before cutting or holding; Trickle: ms between bytes
         std::string location;    // redirects (status 3xx)
 
         static Route sent(std::string body, Mode mode, size_t before) {
@@ -146,18 +149,34 @@ private:
             r.status = 404;
             r.body = "missing";
         }
-        std::string head = "HTTP/1.0 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
+        std::string head = std::string(r.mode == Mode::Chunked ? "HTTP/1.1 " : "HTTP/1.0 ") + std::to_string(r.status) +
+                           " X\r\nConnection: close\r\n";
         if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
         switch (r.mode) {
         case Mode::NoLength:
+        case Mode::CutWithoutLength:
         case Mode::HoldWithoutLength: break;
+        case Mode::Chunked: head += "Transfer-Encoding: chunked\r\n"; break;
         case Mode::NegativeLength: head += "Content-Length: -5\r\n"; break;
         default: head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n"; break;
         }
         head += "\r\n";
         sendAll(client, head);
-        if (r.mode == Mode::Cut) {
+        if (r.mode == Mode::Cut || r.mode == Mode::CutWithoutLength) {
             sendAll(client, r.body.substr(0, r.sendBefore));
+        } else if (r.mode == Mode::Chunked) {
+            char size[32];
+            for (size_t at = 0; at < r.body.size(); at += 7) {
+                const std::string piece = r.body.substr(at, 7);
+                std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+                sendAll(client, size + piece + "\r\n");
+            }
+            sendAll(client, "0\r\n\r\n");
+        } else if (r.mode == Mode::Trickle) {
+            for (size_t at = 0; at < r.body.size() && !m_stopping; ++at) {
+                sendAll(client, r.body.substr(at, 1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(r.sendBefore));
+            }
         } else if (r.mode == Mode::Hold || r.mode == Mode::HoldWithoutLength) {
             sendAll(client, r.body.substr(0, r.sendBefore));
             std::unique_lock<std::mutex> lock(m_mutex);

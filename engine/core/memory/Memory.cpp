@@ -1,5 +1,6 @@
 #include "engine/core/memory/Memory.h"
 #include "engine/core/memory/HeapAllocator.h"
+#include "engine/core/memory/OutOfMemory.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,13 +24,19 @@ void reportAlignFailure(int code) {
 }
 
 [[noreturn]] void outOfMemory(size_t size) {
-    std::fprintf(stderr, "FATAL: the engine heap could not allocate %zu bytes (operator new never returns null)\n",
-                 size);
-    std::fflush(stderr);
-    std::abort();
+    char what[96];
+    std::snprintf(what, sizeof what, "the engine heap could not allocate %zu bytes", size);
+    exitOutOfMemory(what);
 }
 
 } // namespace
+
+void exitOutOfMemory(const char* what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Error: out of memory: %s; the program ends\n", what ? what : "");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 void* memAlloc(size_t size, const char*, int32_t) { return std::malloc(size); }
 void memFree(void* block, const char*, int32_t) { std::free(block); }
@@ -110,11 +117,7 @@ bool MemoryMgr::registerHeap(MemoryHeap* heap, const void* begin, const void* en
     return true;
 }
 
-void heapAllocatorFailed() {
-    std::fprintf(stderr, "FATAL: the engine heap could not serve a container allocation\n");
-    std::fflush(stderr);
-    std::abort();
-}
+void heapAllocatorFailed() { exitOutOfMemory("the engine heap could not serve a container allocation"); }
 
 } // namespace Kesto
 

@@ -69,11 +69,8 @@ bool BrovaInputMapper::loadInputConfig(const char* directory, const char* path) 
         reflectTop(reader, *this, kConfigTable);
         dropDuplicateBinds();
     } else {
-        // One line: the reader's text without its own line ends. The actions keep no binds.
-        std::string reason = reader.errorText;
-        std::replace(reason.begin(), reason.end(), '\n', ' ');
-        while (!reason.empty() && reason.back() == ' ') reason.pop_back();
-        logMessage("[input] cannot load %s, no key is bound: %s\n", path ? path : "", reason.c_str());
+        // The actions keep no binds: said without --verbose.
+        printText("Warning: cannot load %s, no key is bound: %s\n", path ? path : "", reader.errorLine().c_str());
     }
     reader.close();
     rebuildMultiBinds();

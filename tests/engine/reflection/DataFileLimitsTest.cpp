@@ -5,6 +5,7 @@
 
 #include "engine/core/process/QuitRequest.h"
 #include "engine/files/FileMgr.h"
+#include "engine/files/PersistentMgr.h"
 #include "engine/reflection/LuaScript.h"
 #include "engine/reflection/ReadLua.h"
 #include "engine/reflection/ReadXml.h"
@@ -14,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ReflectionTest;
@@ -75,6 +78,21 @@ TEST(DataFileLimits, HostileScriptsStopWithAMessage) {
         {"t = {} for i = 1, 1e8 do t[i] = i end", "not enough memory"},
         {"s = string.rep('x', 1e9)", "not enough memory"},
         {"co = coroutine.wrap(function() while true do end end) co()", "instruction limit exceeded"},
+        // A bound passed cannot be caught.
+        {"while true do pcall(function() while true do end end) end", "instruction limit exceeded"},
+        {"while true do xpcall(function() while true do end end, function(m) return m end) end",
+         "instruction limit exceeded"},
+        {"while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+         "instruction limit exceeded"},
+        {"while true do pcall(string.rep, 'x', 1e9) end", "not enough memory"},
+        {"t = {} while true do pcall(function() t[#t + 1] = string.rep('x', 2^25) end) end",
+         "not enough memory"},
+        // Library functions do not work unbounded inside C.
+        {"while true do s = string.rep('', 2^31 - 1) end", "instruction limit exceeded"},
+        {"s = string.rep('x', 1e6, string.rep('y', 100))", "not enough memory"},
+        {"x = string.rep('x', 1e6) t = {} for i = 1, 100 do t[i] = x end s = table.concat(t, '', 1, 100)",
+         "not enough memory"},
+        {"t = {} for i = 1, 1000 do t[i] = -i end while true do table.sort(t) end", "instruction limit exceeded"},
     };
     for (const Case& c : cases) {
         LuaScript script;
@@ -86,7 +104,11 @@ TEST(DataFileLimits, HostileScriptsStopWithAMessage) {
     LuaScript script;
     ASSERT_TRUE(runs(script, "a, b = string.find('x.y.z', '.', 3) c = ('abc'):find('bc') d = string.find('abc', 'q') "
                              "e = string.find('abc', '', 10) s = string.format('%d-%s', 3, 'x') .. ('ab'):rep(2) "
-                             "t = {} for i = 1, 1000 do t[i] = i end n = #t"))
+                             "t = {} for i = 1, 1000 do t[i] = i end n = #t "
+                             "table.sort(t, function(x, y) return x > y end) table.sort(t) "
+                             "ok, m = pcall(error, 'plain') assert(not ok and m == 'plain') "
+                             "assert(table.concat({1, 'b', 3}, '-') == '1-b-3' and ('ab'):rep(3, ',') == 'ab,ab,ab') "
+                             "assert(('x'):rep(0) == '' and t[1] == 1 and t[1000] == 1000)"))
         << script.getErrorText();
     double n = 0;
     for (auto [key, expected] : {std::pair<const char*, double>{"a", 4}, {"b", 4}, {"c", 2}, {"n", 1000}}) {
@@ -102,25 +124,38 @@ TEST(DataFileLimits, HostileScriptsStopWithAMessage) {
     }
 }
 
+// Without an instruction budget, the deadline and a quit request during the run still end it,
+// whether the script catches errors or spends its time in library functions.
 TEST(DataFileLimits, DeadlineAndQuitRequestStopARun) {
     useTestDataRoot();
-    LuaScript timed;
-    timed.setLimits(0, 0);
-    timed.setTimeLimit(50);
-    EXPECT_FALSE(runs(timed, "while true do end"));
-    EXPECT_NE(timed.getErrorText().find("time limit exceeded"), std::string::npos) << timed.getErrorText();
+    const char* scripts[] = {
+        "while true do end",
+        "while true do pcall(function() while true do end end) end",
+        "t = {} for i = 1, 200000 do t[i] = -i end while true do pcall(table.sort, t) end",
+    };
+    for (const char* text : scripts) {
+        LuaScript timed;
+        timed.setLimits(0, 0);
+        timed.setTimeLimit(50);
+        EXPECT_FALSE(runs(timed, text)) << text;
+        EXPECT_NE(timed.getErrorText().find("time limit exceeded"), std::string::npos) << timed.getErrorText();
 
-    std::atomic<int> quitRequests{0};
-    setQuitRequestSource(&quitRequests);
-    LuaScript script;
-    script.setLimits(0, 0);
-    script.setTimeLimit(0);
-    ASSERT_TRUE(runs(script, "x = 1"));
-    quitRequests = 1;
-    EXPECT_FALSE(runs(script, "while true do end"));
-    EXPECT_NE(script.getErrorText().find("quitting"), std::string::npos) << script.getErrorText();
-    setQuitRequestSource(nullptr);
-    EXPECT_FALSE(isQuitRequested());
+        std::atomic<int> quitRequests{0};
+        setQuitRequestSource(&quitRequests);
+        LuaScript script;
+        script.setLimits(0, 0);
+        script.setTimeLimit(0);
+        ASSERT_TRUE(runs(script, "x = 1"));
+        std::thread quit([&quitRequests] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            quitRequests = 1;
+        });
+        EXPECT_FALSE(runs(script, text)) << text;
+        quit.join();
+        EXPECT_NE(script.getErrorText().find("quitting"), std::string::npos) << script.getErrorText();
+        setQuitRequestSource(nullptr);
+        EXPECT_FALSE(isQuitRequested());
+    }
 }
 
 // Directories, devices, FIFOs and oversized files are refused with a warning, never read.
@@ -134,6 +169,8 @@ TEST_F(DataFolderFiles, OnlyRegularFilesUnderTheCapAreRead) {
     }
     fs::resize_file(m_dir + "/root/big.lua", ReflectionFiles::kMaxDataFileBytes + 1);
     fs::create_symlink(m_dir + "/root/fine.lua", m_dir + "/root/link.lua");
+    write("outside/fine.lua", "x = 1");
+    fs::create_symlink(m_dir + "/outside/fine.lua", m_dir + "/root/out.lua");
     struct Case {
         const char* name;
         bool read;
@@ -146,6 +183,7 @@ TEST_F(DataFolderFiles, OnlyRegularFilesUnderTheCapAreRead) {
         {"zero.lua", false, "is a device, FIFO or socket, not a regular file"},
         {"fifo.lua", false, "is a device, FIFO or socket, not a regular file"},
         {"big.lua", false, "more than the 67108864 a data file may"},
+        {"out.lua", false, "leads out of the data folders"},
     };
     for (const Case& c : cases) {
         std::string bytes = "old";
@@ -159,13 +197,49 @@ TEST_F(DataFolderFiles, OnlyRegularFilesUnderTheCapAreRead) {
         EXPECT_TRUE(bytes.empty()) << c.name;
         if (*c.warning) EXPECT_NE(out.find(c.warning), std::string::npos) << c.name << ": " << out;
         else EXPECT_EQ(out, "") << c.name;
-        // The readers fail the same way, without an exception.
+        // The readers fail the same way, without an exception, and give the real cause.
         testing::internal::CaptureStdout();
         ReadLua lua;
         EXPECT_FALSE(lua.loadFile(c.name)) << c.name;
+        EXPECT_NE(lua.errorText.find(*c.warning ? c.warning : "File not found"), std::string::npos) << lua.errorText;
+        EXPECT_EQ(lua.errorLine().find('\n'), std::string::npos) << lua.errorLine();
         ReadXml xml;
         EXPECT_FALSE(xml.loadFile(c.name)) << c.name;
+        uint32_t size = 7;
+        EXPECT_EQ(m_files.readWhole(c.name, &size), nullptr) << c.name;
+        EXPECT_EQ(size, 0u);
         testing::internal::GetCapturedStdout();
+    }
+}
+
+// The saved pipeline cache and the saves are read as data files: a FIFO does not block the
+// start-up, a folder or an oversized file is refused with a warning.
+TEST_F(DataFolderFiles, SavesAreReadOnlyFromRegularFilesUnderTheCap) {
+    ASSERT_EQ(mkfifo((m_dir + "/docs/fifo.bin").c_str(), 0600), 0);
+    fs::create_directory(m_dir + "/docs/dir.bin");
+    {
+        std::ofstream big(m_dir + "/docs/big.bin", std::ios::binary);
+    }
+    fs::resize_file(m_dir + "/docs/big.bin", ReflectionFiles::kMaxDataFileBytes + 1);
+    write("docs/fine.bin", "abc");
+    IPPersistentMgr saves;
+    for (const char* name : {"fifo.bin", "dir.bin", "big.bin", "missing.bin", "fine.bin"}) {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        testing::internal::CaptureStdout();
+        const int32_t status = saves.load(name, &data, &size);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (std::string(name) == "fine.bin") {
+            ASSERT_EQ(status, PersistentMgr::kOk);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "abc");
+            delete[] data;
+            continue;
+        }
+        EXPECT_NE(status, PersistentMgr::kOk) << name;
+        EXPECT_EQ(data, nullptr) << name;
+        if (std::string(name) != "missing.bin") {
+            EXPECT_NE(out.find("not read"), std::string::npos) << name << ": " << out;
+        }
     }
 }
 

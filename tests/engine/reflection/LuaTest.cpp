@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace ReflectionTest;
@@ -230,6 +231,41 @@ TEST_F(LuaTest, ConvertsAndClampsScalars) {
     }
 }
 
+// A value of another type than its field's, or NaN, is not read and is said in a warning; a
+// missing value or an empty text keeps the field's value silently.
+TEST_F(LuaTest, WrongTypedValuesAreNotReadWithAWarning) {
+    struct Case {
+        const char* text;
+        const char* warning; // "" for none
+    } cases[] = {
+        {"params = 7", "\"params\" is a number, not a table"},
+        {"params = { b = {} }", "\"b\" is a table, not a boolean"},
+        {"params = { fl = 0/0 }", "\"fl\" is a number, not a number that is not NaN"},
+        {"params = { s = true }", "\"s\" is a boolean, not a string"},
+        {"params = { i32 = 'x' }", "\"i32\" is a string, not a number"},
+        {"params = { pos = { x = {} } }", "pos, \"x\" is a table, not a number"},
+        {"params = { u8 = 3, s = '', fl = 2 }", ""},
+    };
+    for (const Case& c : cases) {
+        Scalars s;
+        s.b = true;
+        s.fl = 1.5f;
+        Params p;
+        ReadLua reader;
+        reader.setClassesSet(&testSet());
+        ASSERT_TRUE(reader.loadBuffer(c.text, 0)) << reader.errorText;
+        testing::internal::CaptureStdout();
+        if (std::strstr(c.text, "pos")) reflectTop(reader, p, "params");
+        else reflectTop(reader, s, "params");
+        const std::string out = testing::internal::GetCapturedStdout();
+        SCOPED_TRACE(c.text);
+        if (*c.warning) EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+        else EXPECT_EQ(out, "");
+        EXPECT_TRUE(s.b);
+        EXPECT_EQ(s.fl, std::strstr(c.text, "fl = 2") ? 2.0f : 1.5f);
+        EXPECT_EQ(p.pos.x, 0);
+    }
+}
 
 TEST_F(LuaTest, ReadsInlineObjectsNestedVectorsAndPointerVectors) {
     Holder h;

@@ -104,6 +104,21 @@ TEST(ResultNames, AFailedCallIsAFatalMessageNamingTheResult) {
         "VK_ERROR_INITIALIZATION_FAILED");
 }
 
+// Memory that ran out is no programming fault: the program says what ran out and ends with
+// status 1, without an assertion or a core dump.
+TEST(ResultNames, OutOfMemoryEndsWithStatusOneNamingWhatRanOut) {
+    const struct {
+        VkResult result;
+        const char* message;
+    } cases[] = {
+        {VK_ERROR_OUT_OF_HOST_MEMORY, "out of memory: the graphics driver's host memory ran out.*VK_ERROR_OUT_OF_HOST_MEMORY"},
+        {VK_ERROR_OUT_OF_DEVICE_MEMORY, "out of memory: the graphics device's memory ran out.*VK_ERROR_OUT_OF_DEVICE_MEMORY"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(KESTO_VK_CHECK(c.result), ::testing::ExitedWithCode(1), c.message);
+    }
+}
+
 // Creations the program survives without report a failure with the call and its result.
 TEST(DebugMessages, AFailedCreationIsReportedAndAnswersFalse) {
     testing::internal::CaptureStdout();

@@ -1,6 +1,7 @@
 #include "game/world/Tilesets.h"
 
 #include "engine/core/hash/HashedName.h"
+#include "game/world/GameStartupServices.h"
 #include "game/world/GameWorld.h"
 #include "platform/IPFileMgr.h"
 #include "support/FakeManagers.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 using namespace Kesto;
 
@@ -92,8 +95,11 @@ TEST_F(TilesetsTest, MissingFileOrTableReadsNothing) {
     EXPECT_EQ(tilesets.load(), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find(kPath), std::string::npos);
     EXPECT_TRUE(tilesets.getEntries().empty());
+    // A file that defines no tileset is a failure, said in a warning, not a success with none.
     write(kPath, "Other = { tilesetList = { { ID = 'Wall' } } }");
-    EXPECT_EQ(tilesets.load(), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tilesets.load(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("defines no tileset"), std::string::npos);
     EXPECT_TRUE(tilesets.getEntries().empty());
     // An absent ID is inserted empty.
     EXPECT_TRUE(tilesets.getTileset(42).rules.empty());
@@ -102,20 +108,22 @@ TEST_F(TilesetsTest, MissingFileOrTableReadsNothing) {
 
 TEST_F(TilesetsTest, LevelDataLoadSaysWhatFailed) {
     struct Case {
-        bool fileThere;
+        const char* file; // null: no file
         const char* line;
     } cases[] = {
-        {false, "\nLoading levelGD files : failed: the tilesets (GD/Tilesets/Tilesets_GD.lua) could not be read\n"},
-        {true, "\nLoading levelGD files : success! \n"},
+        {nullptr, "\nLoading levelGD files : failed: the tilesets (GD/Tilesets/Tilesets_GD.lua) could not be read\n"},
+        {"Tilesets = {}", "\nLoading levelGD files : failed: the tilesets (GD/Tilesets/Tilesets_GD.lua) could not be read\n"},
+        {"Tilesets_GD = { tilesetList = { { ID = 'Wall' } } }", "\nLoading levelGD files : success! (1 tilesets)\n"},
     };
     for (const Case& c : cases) {
-        if (c.fileThere) write(kPath, "Tilesets_GD = { tilesetList = { { ID = 'Wall' } } }");
+        const bool succeeds = std::string(c.line).find("success") != std::string::npos;
+        if (c.file) write(kPath, c.file);
         testing::internal::CaptureStdout();
         EXPECT_EQ(Global_GD::get().load(), 1);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.rfind("Loading levelGD files", 0), 0u);
         EXPECT_NE(out.find(c.line), std::string::npos) << out;
-        EXPECT_EQ(out.find(c.fileThere ? ": failed" : "success!"), std::string::npos) << out;
+        EXPECT_EQ(out.find(succeeds ? ": failed" : "success!"), std::string::npos) << out;
     }
 }
 
@@ -186,6 +194,34 @@ TEST_F(TilesetsTest, AffinitiesFromTemplateFilesSkipUnknownDefinitions) {
     EXPECT_TRUE(Global_GD::get().getAffinities(djb2Hash("stone")).empty());
     world.createDebugEntitySystem();
     world.clear();
+}
+
+// Without a readable wall template the mazes would have no walls: start-up says the game cannot
+// be played, whatever stands in the file's place.
+TEST_F(TilesetsTest, AGameWithoutItsWallTemplateSaysItCannotBePlayed) {
+    std::filesystem::create_directories(m_root / "GD/Entities/Maze");
+    std::filesystem::create_directories(m_root / "LD/Maze");
+    write(GameStartupServices::kWallLayerPath, R"({ "GD": "Wall" })");
+    const std::filesystem::path wall = m_root / GameStartupServices::kWallTemplatePath;
+    const struct {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+        bool readable;
+    } cases[] = {
+        {"missing", [](const std::filesystem::path&) {}, false},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, false},
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+        {"a file", [](const std::filesystem::path& p) { std::ofstream(p) << "GD = { components = {} }"; }, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(wall);
+        c.make(wall);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(GameStartupServices::checkWallFiles(), c.readable) << c.what;
+        const std::string out = testing::internal::GetCapturedStdout();
+        const bool said = out.find("the game cannot be played: GD/Entities/Maze/Wall.gd") != std::string::npos;
+        EXPECT_EQ(said, !c.readable) << c.what << ": " << out;
+    }
 }
 
 } // namespace

@@ -92,6 +92,15 @@ TEST(MemoryHeap, NothrowNewOfHugeSizeReturnsNull) {
     EXPECT_EQ(p, nullptr);
 }
 
+TEST(MemoryHeapDeathTest, RunningOutEndsWithStatusOneNotACoreDump) {
+    EXPECT_EXIT(
+        {
+            void* p = ::operator new(static_cast<size_t>(1) << 62);
+            std::printf("%p\n", p);
+        },
+        ::testing::ExitedWithCode(1), "out of memory: the engine heap could not allocate");
+}
+
 TEST(MemoryHeapDeathTest, NewNeverReturnsNull) {
     EXPECT_DEATH(
         {

@@ -166,6 +166,19 @@ TEST_F(Serialize, ReadingSkipsUnknownNamesAndAppliesTheTemplate) {
     EXPECT_NE(keeps->getComponent<MarkCpt>(), nullptr);
 }
 
+// A template or layer that an entity names but that is not loaded (a missing file, a folder, a
+// FIFO) is said in one warning per name; the entity goes without it.
+TEST_F(Serialize, ATemplateOrLayerThatIsNotLoadedIsSaidOnce) {
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) fromJson("{\"GD\":\"noSuchTemplate\",\"LDs\":[\"noSuchLayer\"]}", 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const char* named : {"the template \"noSuchTemplate\"", "the layer \"noSuchLayer\""}) {
+        const size_t first = out.find(named);
+        EXPECT_NE(first, std::string::npos) << named << ": " << out;
+        EXPECT_EQ(out.find(named, first + 1), std::string::npos) << named << ": " << out;
+    }
+}
+
 TEST_F(Serialize, PaletteLayerNamesWithAPrefix) {
     world->getEntityMgr().createLD("lvl_palette.door");
     Entity* e = fromLayer("lvl_palette.door");

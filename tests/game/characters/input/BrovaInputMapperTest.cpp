@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,19 +32,15 @@ std::vector<std::pair<int, int>> bindsOf(const BrovaInputMapper& mapper, int32_t
     return out;
 }
 
-// The log lines written while the call runs.
+// The lines printed on standard output while the call runs: warnings are said there, not only
+// in the verbose log.
 template <class Call>
-std::vector<std::string> logged(const Call& call) {
-    std::FILE* file = std::tmpfile();
-    std::FILE* saved = getLogFile();
-    setLogFile(file);
+std::vector<std::string> printed(const Call& call) {
+    testing::internal::CaptureStdout();
     call();
-    setLogFile(saved);
+    std::istringstream text(testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
-    std::rewind(file);
-    char line[512];
-    while (std::fgets(line, sizeof line, file)) lines.emplace_back(line);
-    std::fclose(file);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
 }
 
@@ -110,9 +107,9 @@ TEST_F(MapperTest, ActionsHaveTheirFixedIdsAndNames) {
 
 TEST_F(MapperTest, WithoutTheFilePlayerOneIsMultiAndNothingIsEverPressed) {
     TempFolder folder; // no input map inside
-    const std::vector<std::string> lines = logged([&] { EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str())); });
-    ASSERT_EQ(lines.size(), 1u) << lines[0] << lines.back();
-    EXPECT_NE(lines[0].find("Config/InputMap/InputConfig.lua"), std::string::npos) << lines[0];
+    const std::vector<std::string> lines = printed([&] { EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str())); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Warning: cannot load Config/InputMap/InputConfig.lua, no key is bound: ", 0), 0u) << lines[0];
     EXPECT_EQ(players(), (std::vector<Kind>{Kind::MULTI, Kind::NONE, Kind::NONE, Kind::NONE}));
     for (int32_t code = 0; code <= InputCode::kLastPointer; ++code) {
         for (int32_t device = 0; device < InputDevice::kCount; ++device) input.next[{device, code}] = 1.0f;
@@ -172,7 +169,7 @@ TEST_F(MapperTest, FileBindsFillTheSetsAndMultiTakesTheirUnion) {
 TEST_F(MapperTest, AnUnparsableFileLeavesEveryActionUnbound) {
     TempFolder folder;
     folder.write("inputMap = { actionStructVector = { { action = \"K1_LEFT\", binds = { \"KEYBOARD-LEFT\" ");
-    const std::vector<std::string> lines = logged([&] { EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str())); });
+    const std::vector<std::string> lines = printed([&] { EXPECT_FALSE(mapper.loadInputConfig(folder.path().c_str())); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("cannot load Config/InputMap/InputConfig.lua"), std::string::npos) << lines[0];
     for (int32_t id = 0; id < BrovaInputMapper::kActionCount; ++id) EXPECT_EQ(mapper.getActionBindCount(id), 0) << id;
