@@ -12,6 +12,7 @@
 #include "engine/ecs/SystemT.h"
 #include "engine/ecs/World.h"
 #include "engine/time/TimeMgr.h"
+#include "bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <random>
 #include <unistd.h>
-#include <time.h>
 #include <vector>
 
 using namespace Kesto;
@@ -187,32 +187,12 @@ private:
     std::vector<uint32_t> m_free;
 };
 
-// The thread's processor time (ns) of the timed parts of a case, for the world and for the
-// reference: on a busy machine it counts the work, not the waits for a core.
-struct SideBySide {
-    static double now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-    }
-    template <class Work>
-    static double time(Work&& work) {
-        const double start = now();
-        work();
-        return now() - start;
-    }
-    double world = 0.0;
-    double reference = 0.0;
-};
-
 // Elapsed time over the entities handled (printed in seconds with an SI prefix, e.g. "25ns"), the
 // reference's and their ratio.
 void perEntity(benchmark::State& state, const SideBySide& times) {
     state.counters["per_entity"] = benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    const double handled = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
-    state.counters["ref_per_entity"] = benchmark::Counter(times.reference / handled * 1e-9);
-    state.counters["ratio"] = benchmark::Counter(times.reference > 0.0 ? times.world / times.reference : 0.0);
+    times.report(state, static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)), "ref_per_entity");
 }
 
 void walk(benchmark::State& state, bool columns) {
