@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -335,22 +336,21 @@ double residentMiB() {
 
 // 100 rounds of creating and destroying 100,000 entities with the debug system's filter, which
 // nobody reads, following every one: the resident memory after the first round and after the
-// last (it stays flat when the filter keeps only what it holds).
+// 10th, 50th and last (it stays flat when the filter keeps only what it holds).
 void BM_CreateDestroyRoundsMemory(benchmark::State& state) {
     for (auto _ : state) {
         BenchWorld world;
         std::vector<Entity*> entities;
         entities.reserve(100000);
-        double first = 0.0;
-        for (int round = 0; round < 100; ++round) {
+        for (int round = 1; round <= 100; ++round) {
             world.populate(entities, 100000);
             world.update(16.0f);
             world.destroy(entities);
             world.update(16.0f);
-            if (round == 0) first = residentMiB();
+            if (round == 1 || round == 10 || round == 50 || round == 100) {
+                state.counters["rss_round_" + std::to_string(round) + "_MiB"] = residentMiB();
+            }
         }
-        state.counters["rss_round_1_MiB"] = first;
-        state.counters["rss_round_100_MiB"] = residentMiB();
     }
 }
 BENCHMARK(BM_CreateDestroyRoundsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
