@@ -3,18 +3,25 @@
 // entity. Nanoseconds per entity ("per_entity") for: the frame update walking the filter through
 // its component columns and through Entity::getComponent; creating the entities (into grown pools,
 // and into a new world whose pools grow); destroying them
-// newest first, oldest first and in a random order; and destroyAllEntities.
+// newest first, oldest first and in a random order; and destroyAllEntities. Each case also runs
+// the same work on a plain reference in the same run (packed arrays of the two values indexed by
+// entity, a free list of entity numbers) and prints its time ("ref_per_entity") and the ratio of
+// the world's time to it ("ratio", both timed by the same clock around the same work).
 #include "engine/ecs/ComponentGD.h"
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/ecs/SystemT.h"
 #include "engine/ecs/World.h"
 #include "engine/time/TimeMgr.h"
+#include "bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Kesto;
@@ -121,10 +128,72 @@ private:
     AddSystem* m_add;
 };
 
-// Elapsed time over the entities handled (printed in seconds with an SI prefix, e.g. "25ns").
-void perEntity(benchmark::State& state) {
+// The reference: what a straightforward program keeps for the same entities. Entity numbers index
+// packed arrays of the two values and of which components each entity has; destroyed numbers are
+// reused, newest first.
+class ReferenceWorld {
+public:
+    enum : uint8_t { kValue = 1, kStep = 2 };
+    uint32_t create() {
+        uint32_t id;
+        if (!m_free.empty()) {
+            id = m_free.back();
+            m_free.pop_back();
+        } else {
+            id = static_cast<uint32_t>(m_has.size());
+            m_has.push_back(0);
+            m_values.push_back(0.0f);
+            m_steps.push_back(0.0f);
+        }
+        return id;
+    }
+    void addValue(uint32_t id) {
+        m_values[id] = 0.0f;
+        m_has[id] |= kValue;
+    }
+    void addStep(uint32_t id) {
+        m_steps[id] = 1.0f;
+        m_has[id] |= kStep;
+    }
+    void destroy(uint32_t id) {
+        m_has[id] = 0;
+        m_free.push_back(id);
+    }
+    void destroyAll() {
+        for (uint32_t id = 0; id < m_has.size(); ++id) {
+            if (m_has[id]) destroy(id);
+        }
+    }
+    void update() {
+        const size_t n = m_has.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (m_has[i] == (kValue | kStep)) m_values[i] += m_steps[i];
+        }
+    }
+    void populate(std::vector<uint32_t>& out, int64_t count) {
+        out.clear();
+        for (int64_t i = 0; i < count; ++i) {
+            const uint32_t id = create();
+            addValue(id);
+            addStep(id);
+            out.push_back(id);
+        }
+    }
+    float value(uint32_t id) const { return m_values[id]; }
+
+private:
+    std::vector<uint8_t> m_has;
+    std::vector<float> m_values;
+    std::vector<float> m_steps;
+    std::vector<uint32_t> m_free;
+};
+
+// Elapsed time over the entities handled (printed in seconds with an SI prefix, e.g. "25ns"), the
+// reference's and their ratio.
+void perEntity(benchmark::State& state, const SideBySide& times) {
     state.counters["per_entity"] = benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    times.report(state, static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)), "ref_per_entity");
 }
 
 void walk(benchmark::State& state, bool columns) {
@@ -133,9 +202,16 @@ void walk(benchmark::State& state, bool columns) {
     world.populate(entities, state.range(0));
     world.addSystem()->useColumns = columns;
     world.update(16.0f);
-    for (auto _ : state) world.update(16.0f);
+    SideBySide times;
+    for (auto _ : state) times.world += SideBySide::time([&] { world.update(16.0f); });
     benchmark::DoNotOptimize(entities.front()->getComponent<ValueCpt>()->value);
-    perEntity(state);
+    ReferenceWorld reference;
+    std::vector<uint32_t> ids;
+    reference.populate(ids, state.range(0));
+    reference.update();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) times.reference += SideBySide::time([&] { reference.update(); });
+    benchmark::DoNotOptimize(reference.value(ids.front()));
+    perEntity(state, times);
 }
 void BM_WalkColumns(benchmark::State& state) { walk(state, true); }
 void BM_WalkGetComponent(benchmark::State& state) { walk(state, false); }
@@ -148,30 +224,47 @@ void BM_Create(benchmark::State& state) {
     world.populate(entities, state.range(0));
     world.destroy(entities);
     world.update(16.0f);
+    SideBySide times;
     for (auto _ : state) {
-        world.populate(entities, state.range(0));
+        times.world += SideBySide::time([&] { world.populate(entities, state.range(0)); });
         state.PauseTiming();
         world.destroy(entities);
         world.update(16.0f); // the debug system empties its list, as each frame does
         state.ResumeTiming();
     }
-    perEntity(state);
+    ReferenceWorld reference;
+    std::vector<uint32_t> ids;
+    ids.reserve(entities.capacity());
+    reference.populate(ids, state.range(0));
+    reference.destroyAll();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        times.reference += SideBySide::time([&] { reference.populate(ids, state.range(0)); });
+        reference.destroyAll();
+    }
+    perEntity(state, times);
 }
 
 // Into a new world whose pools grow as the entities come (the first level of a session).
 void BM_CreateGrowingPools(benchmark::State& state) {
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
+    SideBySide times;
     for (auto _ : state) {
         state.PauseTiming();
         auto* world = new BenchWorld();
         state.ResumeTiming();
-        world->populate(entities, state.range(0));
+        times.world += SideBySide::time([&] { world->populate(entities, state.range(0)); });
         state.PauseTiming();
         delete world;
         state.ResumeTiming();
     }
-    perEntity(state);
+    std::vector<uint32_t> ids;
+    ids.reserve(entities.capacity());
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        ReferenceWorld reference;
+        times.reference += SideBySide::time([&] { reference.populate(ids, state.range(0)); });
+    }
+    perEntity(state, times);
 }
 
 enum class Order { NewestFirst, OldestFirst, Random };
@@ -181,16 +274,30 @@ void destroyIn(benchmark::State& state, Order order) {
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
     std::mt19937 random(1234);
+    SideBySide times;
+    const auto arrange = [&](auto& list) {
+        if (order == Order::NewestFirst) std::reverse(list.begin(), list.end());
+        if (order == Order::Random) std::shuffle(list.begin(), list.end(), random);
+    };
     for (auto _ : state) {
         state.PauseTiming();
         world.populate(entities, state.range(0));
         world.update(16.0f);
-        if (order == Order::NewestFirst) std::reverse(entities.begin(), entities.end());
-        if (order == Order::Random) std::shuffle(entities.begin(), entities.end(), random);
+        arrange(entities);
         state.ResumeTiming();
-        world.destroy(entities);
+        times.world += SideBySide::time([&] { world.destroy(entities); });
     }
-    perEntity(state);
+    ReferenceWorld reference;
+    std::vector<uint32_t> ids;
+    ids.reserve(entities.capacity());
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        reference.populate(ids, state.range(0));
+        arrange(ids);
+        times.reference += SideBySide::time([&] {
+            for (uint32_t id : ids) reference.destroy(id);
+        });
+    }
+    perEntity(state, times);
 }
 void BM_DestroyNewestFirst(benchmark::State& state) { destroyIn(state, Order::NewestFirst); }
 void BM_DestroyOldestFirst(benchmark::State& state) { destroyIn(state, Order::OldestFirst); }
@@ -200,15 +307,53 @@ void BM_DestroyAllEntities(benchmark::State& state) {
     BenchWorld world;
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
+    SideBySide times;
     for (auto _ : state) {
         state.PauseTiming();
         world.populate(entities, state.range(0));
         world.update(16.0f);
         state.ResumeTiming();
-        world.getEntityMgr().destroyAllEntities();
+        times.world += SideBySide::time([&] { world.getEntityMgr().destroyAllEntities(); });
     }
-    perEntity(state);
+    ReferenceWorld reference;
+    std::vector<uint32_t> ids;
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        reference.populate(ids, state.range(0));
+        times.reference += SideBySide::time([&] { reference.destroyAll(); });
+    }
+    perEntity(state, times);
 }
+
+// Resident memory of the process, MiB.
+double residentMiB() {
+    long pages = 0, resident = 0;
+    if (std::FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(file);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// 100 rounds of creating and destroying 100,000 entities with the debug system's filter, which
+// nobody reads, following every one: the resident memory after the first round and after the
+// 10th, 50th and last (it stays flat when the filter keeps only what it holds).
+void BM_CreateDestroyRoundsMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        BenchWorld world;
+        std::vector<Entity*> entities;
+        entities.reserve(100000);
+        for (int round = 1; round <= 100; ++round) {
+            world.populate(entities, 100000);
+            world.update(16.0f);
+            world.destroy(entities);
+            world.update(16.0f);
+            if (round == 1 || round == 10 || round == 50 || round == 100) {
+                state.counters["rss_round_" + std::to_string(round) + "_MiB"] = residentMiB();
+            }
+        }
+    }
+}
+BENCHMARK(BM_CreateDestroyRoundsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #define ECS_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_WalkColumns) ECS_SIZES;

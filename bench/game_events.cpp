@@ -1,6 +1,7 @@
 // Game events: posting and dispatching 10,000 mixed events on one device, and the same events
 // posted on a client and checked, relayed and handled by the host of a loopback match.
 #include "game/online/LoopbackSession.h"
+#include "game/rules/GameMode.h"
 #include "game/rules/events/EventTypes.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,15 @@ void postMixed(EventMgr& mgr, int i) {
     }
     case 2: mgr.postEvent(PowerEndEvent<LaserSystem>::make()); break;
     case 3: mgr.postEvent(PlayerDeathEvent::make(i, -1, 1, i)); break;
-    case 4: mgr.postEvent(GameSetupEvent::fromCurrentSetup()); break;
+    case 4: {
+        // A setup a host accepts: the relay is measured, not the refusal of a setup without players.
+        GameSetupEvent e = GameSetupEvent::fromCurrentSetup();
+        e.gameMode = GameMode::kBattle;
+        e.playerCount = 3; // the loopback match's three devices
+        e.battle.gameDurationTimer = 0;
+        mgr.postEvent(e);
+        break;
+    }
     case 5: mgr.postEvent(AliveEvent::make(2, i)); break;
     case 6: mgr.postEvent(EndGameEvent::make(2, -1, -1)); break;
     case 7: {

@@ -1,10 +1,14 @@
 // Name registration: a repeated name is answered from the per-thread cache without a lock; a
-// new name goes to the locked database.
+// new name goes to the locked database. The lookup also times a plain std::unordered_map of the
+// same names in the same run and prints the ratio.
 #include "engine/core/hash/HashedName.h"
+
+#include "bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unordered_map>
 
 static void BM_RegisterRepeatedName(benchmark::State& state) {
     const char* text = "Kesto::Profiler::Marker";
@@ -31,10 +35,23 @@ static void BM_LookupFromSecondLevel(benchmark::State& state) {
         Kesto::registerHashedName(hashes[i], texts[i]);
     }
     int i = 0;
+    SideBySide times;
+    const double start = SideBySide::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Kesto::lookupHashedName(hashes[i]));
         i = (i + 1) & 63;
     }
+    times.world = SideBySide::now() - start;
+    std::unordered_map<uint32_t, const char*> plain;
+    for (int k = 0; k < 64; ++k) plain.emplace(hashes[k], texts[k]);
+    times.reference = SideBySide::time([&] {
+        int k = 0;
+        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n) {
+            benchmark::DoNotOptimize(plain.find(hashes[k])->second);
+            k = (k + 1) & 63;
+        }
+    });
+    times.report(state, static_cast<double>(state.iterations()), "map_per_lookup");
 }
 BENCHMARK(BM_LookupFromSecondLevel);
 

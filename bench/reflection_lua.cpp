@@ -1,8 +1,16 @@
-// Reading a Lua parameter file (a few hundred fields, vectors and nested tables) into a reflected object.
+// Reading a Lua parameter file (a few hundred fields, vectors and nested tables) into a reflected
+// object; the same run also times the plain reference, the file run by raw Lua and the same values
+// read from its table with the Lua C API, and prints the ratio.
 #include "engine/reflection/ReadLua.h"
 #include "engine/reflection/ReflectionFiles.h"
 
+#include "bench/SideBySide.h"
+
 #include <benchmark/benchmark.h>
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -62,11 +70,62 @@ std::string writeParameterFile() {
     return dir;
 }
 
+// The reference: a fresh Lua state runs the file, then the values are read from the table.
+bool readWithRawLua(const std::string& path, GameParams& params) {
+    lua_State* L = luaL_newstate();
+    if (!L) return false;
+    const auto pushed = [L](int type) { return lua_type(L, -1) == type; };
+    bool ok = luaL_loadfile(L, path.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
+    lua_getglobal(L, "params");
+    if (ok && pushed(LUA_TTABLE)) {
+        for (size_t i = 0; i < params.keys.size(); ++i) {
+            lua_getfield(L, -1, params.keys[i].c_str());
+            params.values[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+        params.waves.clear();
+        lua_getfield(L, -1, "waves");
+        if (pushed(LUA_TTABLE)) {
+            for (int i = 1;; ++i) {
+                lua_rawgeti(L, -1, i);
+                if (!pushed(LUA_TTABLE)) break;
+                Wave wave;
+                lua_getfield(L, -1, "ghosts");
+                wave.ghosts = static_cast<int32_t>(lua_tointeger(L, -1));
+                lua_getfield(L, -2, "speed");
+                wave.speed = static_cast<float>(lua_tonumber(L, -1));
+                lua_getfield(L, -3, "name");
+                size_t length = 0;
+                const char* text = lua_tolstring(L, -1, &length);
+                if (text) wave.name.assign(text, length);
+                lua_pop(L, 4);
+                params.waves.push_back(std::move(wave));
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        params.scores.clear();
+        lua_getfield(L, -1, "scores");
+        if (pushed(LUA_TTABLE)) {
+            for (int i = 1;; ++i) {
+                lua_rawgeti(L, -1, i);
+                if (!pushed(LUA_TNUMBER)) break;
+                params.scores.push_back(static_cast<int32_t>(lua_tointeger(L, -1)));
+                lua_pop(L, 1);
+            }
+        }
+    }
+    lua_close(L);
+    return ok;
+}
+
 void BM_ReadLuaParameterFile(benchmark::State& state) {
     const std::string dir = writeParameterFile();
     GameParams params;
     for (int i = 0; i < kFields; ++i) params.keys.push_back("value" + std::to_string(i));
     params.values.resize(kFields);
+    SideBySide times;
+    const double start = SideBySide::now();
     for (auto _ : state) {
         Kesto::ReadLua reader;
         reader.setClassesSet(nullptr);
@@ -78,7 +137,19 @@ void BM_ReadLuaParameterFile(benchmark::State& state) {
         reader.close();
         benchmark::DoNotOptimize(params.values.data());
     }
+    times.world = SideBySide::now() - start;
     state.counters["waves"] = double(params.waves.size());
+    GameParams raw;
+    raw.keys = params.keys;
+    raw.values.resize(kFields);
+    times.reference = SideBySide::time([&] {
+        for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+            if (!readWithRawLua(dir + "BenchParams.lua", raw)) break;
+            benchmark::DoNotOptimize(raw.values.data());
+        }
+    });
+    state.counters["raw_waves"] = double(raw.waves.size());
+    times.report(state, static_cast<double>(state.iterations()), "raw_lua_per_file");
 }
 BENCHMARK(BM_ReadLuaParameterFile)->Unit(benchmark::kMicrosecond);
 

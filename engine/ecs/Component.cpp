@@ -1,11 +1,8 @@
 #include "engine/ecs/Component.h"
 
 #include "engine/core/log/Log.h"
-#include "engine/debugui/ImGuiReflect.h"
 #include "engine/ecs/ComponentGD.h"
 #include "engine/ecs/Entity.h"
-
-#include <imgui.h>
 
 #include <atomic>
 #include <mutex>
@@ -57,32 +54,7 @@ void ComponentBase::setGD(const ComponentGDBase* gd) {
     if (gd) gd->initComponent(this);
 }
 
-int32_t ComponentBase::drawDebugTree(uint32_t options) {
-    // A tree node labelled with the component's name around its debug editor, then its
-    // reflected fields, editable.
-    if (!ImGui::GetCurrentContext()) return 0;
-    int32_t changed = 0;
-    if (ImGui::TreeNode(getName())) {
-        changed = drawDebug(options);
-        ImGuiReflect fields;
-        reflect(fields);
-        if (fields.changed) changed = 1;
-        ImGui::TreePop();
-    }
-    return changed;
-}
-
 KESTO_DEFINE_CLASS_DESC(ComponentGDBase, "Kesto::ComponentGDBase", nullptr)
-
-void ComponentGDBase::drawDebugTree() {
-    // A tree node labelled with the component's name around the definition's debug view.
-    if (!ImGui::GetCurrentContext()) return;
-    const char* name = getComponentName();
-    if (ImGui::TreeNode(this, "%s", name ? name : "?")) {
-        drawDebug();
-        ImGui::TreePop();
-    }
-}
 
 ClassesSet* ComponentGDBase::getClassesSet() {
     static ClassesSet set;

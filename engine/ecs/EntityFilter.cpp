@@ -3,9 +3,6 @@
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/World.h"
-#include "engine/debugui/EntityInspector.h"
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <new>
@@ -55,6 +52,10 @@ bool EntitySet::insert(Entity* entity) {
     if (testBit(index)) return false;
     setBit(index);
     ++m_count;
+    // A set nobody reads is never normalised by a reader: once the entries of entities that left
+    // outnumber the members, the vector is compacted here, so that its size follows the members
+    // and not every entity that ever entered.
+    if (m_items.size() >= 2 * m_count + 64) normalize();
     const bool inOrder = m_sortedEnd == m_items.size() && (m_items.empty() || m_items.back()->getIndex() < index);
     m_items.push_back(entity);
     if (inOrder) {
@@ -504,35 +505,6 @@ void EntityFilterMgr::onTagChanged(Entity* entity, uint64_t tag) {
     if (entity->isOutOfContext() || tag >= kTagCount) return;
     ensureLists();
     visit(m_byTag[tag], [entity, tag](EntityFilter* f) { f->onTagChanged(entity, tag); });
-}
-
-void EntityFilterMgr::drawDebugWindow(bool* open) {
-    if (!ImGui::GetCurrentContext()) return;
-    if (!ImGui::Begin("Filters debug", open, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::End();
-        return;
-    }
-    forEachFilter([](EntityFilter* filter) {
-        ImGui::PushID(filter);
-        if (ImGui::CollapsingHeader(filter->getName() ? filter->getName() : "?")) {
-            const std::vector<Entity*>& entities = filter->getEntities();
-            for (size_t i = 0; i < entities.size(); ++i) {
-                if (ImGui::TreeNode(entities[i], "%i", static_cast<int>(i))) {
-                    EntityInspector::drawInspector(entities[i], EntityInspector::kFiltersWindowOptions);
-                    ImGui::TreePop();
-                }
-            }
-        }
-        ImGui::Columns(3, nullptr, false);
-        ImGui::Text("%i entities", static_cast<int>(filter->getEntities().size()));
-        ImGui::NextColumn();
-        ImGui::Text("%i just added", static_cast<int>(filter->getJustAdded().size()));
-        ImGui::NextColumn();
-        ImGui::Text("%i just removed", static_cast<int>(filter->getJustRemoved().size()));
-        ImGui::Columns(1);
-        ImGui::PopID();
-    });
-    ImGui::End();
 }
 
 } // namespace Kesto

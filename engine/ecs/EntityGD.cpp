@@ -6,8 +6,6 @@
 #include "engine/ecs/World.h"
 #include "engine/reflection/ReadLua.h"
 
-#include <imgui.h>
-
 #include <algorithm>
 
 namespace Kesto {
@@ -108,16 +106,6 @@ void EntityGD::unloadResources(const int32_t* options) {
 
 void EntityGD::onLoaded(Dependency* library, const uint32_t* gdHash) {
     for (ComponentGDBase* d : m_definitions) d->onLoaded(library, gdHash);
-}
-
-void EntityGD::drawDebug() {
-    // Without the debug UI the name goes to the log.
-    if (!ImGui::GetCurrentContext()) {
-        printText("GD : %s\n", m_name.c_str());
-        return;
-    }
-    ImGui::Text("GD : %s", m_name.c_str());
-    for (ComponentGDBase* d : m_definitions) d->drawDebugTree();
 }
 
 } // namespace Kesto

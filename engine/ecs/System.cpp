@@ -5,8 +5,6 @@
 #include "engine/core/profiler/Profiler.h"
 #include "engine/time/TimeMgr.h"
 
-#include <imgui.h>
-
 namespace Kesto {
 
 bool System::activate() {
@@ -67,48 +65,48 @@ int64_t SystemsScheduler::readTimeMarker() {
     return 0;
 }
 
-bool SystemsScheduler::beginStep(const char* name, System* system, uint64_t groupMask) {
-    (void)system;
-    m_currentStep = nullptr;
+uint32_t SystemsScheduler::registerStep(const char* name) {
     const uint32_t hash = djb2Hash(name);
     registerHashedName(hash, name ? name : "");
-    Step* step = nullptr;
-    for (Step& s : m_steps) {
-        if (s.hash == hash) {
-            step = &s;
-            break;
-        }
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+        if (m_steps[i].hash == hash) return static_cast<uint32_t>(i);
     }
-    if (!step) {
-        m_steps.push_back(Step{name ? name : "", hash, true, 0.0f, 0});
-        step = &m_steps.back();
-    }
-    step->groupMask = groupMask;
-    if (!m_manual) step->enabled = (m_enabledMask & groupMask) != 0;
+    m_steps.push_back(Step{name ? name : "", hash, true, 0.0f, 0});
+    return static_cast<uint32_t>(m_steps.size() - 1);
+}
+
+bool SystemsScheduler::beginStep(uint32_t stepIndex, System* system, uint64_t groupMask) {
+    (void)system;
+    m_currentStep = kNoStep;
+    if (stepIndex >= m_steps.size()) return false;
+    Step& step = m_steps[stepIndex];
+    step.groupMask = groupMask;
+    if (!m_manual) step.enabled = (m_enabledMask & groupMask) != 0;
     bool run;
     if (m_stepping) {
-        run = m_stepCounter == m_steppingIndex && !m_stepped && step->enabled;
+        run = m_stepCounter == m_steppingIndex && !m_stepped && step.enabled;
         if (run) m_stepped = true;
     } else {
-        run = step->enabled;
+        run = step.enabled;
     }
     if (!run) return false;
-    m_currentStep = step;
+    m_currentStep = stepIndex;
     m_stepEnd = 0;
     m_stepStart = readTimeMarker();
-    if (Profiler* profiler = Profiler::get()) profiler->beginMarker(step->name, step->hash);
+    if (Profiler* profiler = Profiler::get()) profiler->beginMarker(step.name, step.hash);
     return true;
 }
 
 void SystemsScheduler::endStep() {
-    if (m_currentStep) {
-        if (Profiler* profiler = Profiler::get()) profiler->endMarker(m_currentStep->name, m_currentStep->hash);
+    if (m_currentStep != kNoStep) {
+        Step& step = m_steps[m_currentStep];
+        if (Profiler* profiler = Profiler::get()) profiler->endMarker(step.name, step.hash);
         m_stepEnd = readTimeMarker();
         if (m_stepEnd == 0) m_stepEnd = readTimeMarker();
         const float elapsed = static_cast<float>(static_cast<double>((m_stepEnd - m_stepStart) * 1000) / 1000.0);
-        m_currentStep->elapsed = elapsed;
+        step.elapsed = elapsed;
         m_frameStepTime += elapsed;
-        m_currentStep = nullptr;
+        m_currentStep = kNoStep;
     }
     ++m_stepCounter;
 }
@@ -144,59 +142,6 @@ void SystemsScheduler::resetModes() {
     m_manual = false;
     m_stepping = false;
     m_steppingIndex = 0;
-}
-
-void SystemsScheduler::drawWindow(bool* open) {
-    if (!ImGui::GetCurrentContext()) return;
-    if (!ImGui::Begin("Systems'methods", open, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::End();
-        return;
-    }
-    if (m_stepping) {
-        if (ImGui::Button("Next->")) nextStep();
-        ImGui::SameLine();
-    }
-    if (m_manual || m_stepping) {
-        if (ImGui::Button("Reset")) resetModes();
-    } else if (!m_groupNames.empty()) {
-        int selected = m_selectedGroup;
-        if (ImGui::Combo("Config", &selected, m_groupNames.data()) && selected >= 0 &&
-            static_cast<size_t>(selected) < m_groupMasks.size()) {
-            m_selectedGroup = selected;
-            setGroupMask(m_groupMasks[static_cast<size_t>(selected)]);
-        }
-    }
-    ImGui::Columns(4, "steps");
-    for (uint64_t index = 0; index < m_steps.size(); ++index) {
-        Step& step = m_steps[index];
-        ImGui::PushID(&step);
-        if (step.enabled) {
-            const float share = m_frameStepTime > 0.0f ? step.elapsed / m_frameStepTime : 0.0f;
-            const ImVec2 at = ImGui::GetCursorScreenPos();
-            const int red = static_cast<int>(share * 180.0f + 75.0f);
-            ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + share * 30.0f, at.y + 20.0f),
-                                                      IM_COL32(red > 255 ? 255 : red, 0x87, 0, 255));
-            step.elapsed = 0.0f;
-        }
-        ImGui::Dummy(ImVec2(30.0f, 20.0f));
-        ImGui::NextColumn();
-        ImGui::TextUnformatted(step.name);
-        ImGui::NextColumn();
-        bool enabled = step.enabled;
-        if (ImGui::Checkbox("Enable", &enabled)) setStepEnabled(index, enabled);
-        ImGui::NextColumn();
-        if (!m_stepping) {
-            if (ImGui::Button("||")) startStepping(index);
-        } else if (index == m_steppingIndex) {
-            ImGui::TextColored(ImVec4(232 / 255.0f, 210 / 255.0f, 11 / 255.0f, 1.0f), "Stepping");
-            ImGui::SameLine();
-            if (ImGui::Button("execute")) executeStep();
-        }
-        ImGui::NextColumn();
-        ImGui::PopID();
-    }
-    ImGui::Columns(1);
-    ImGui::End();
 }
 
 } // namespace Kesto

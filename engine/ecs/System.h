@@ -67,8 +67,16 @@ public:
     void endLevelAll();
     void deactivateAll();
 
+    // The record of a step name: hashes the name, enters it in the hashed-name database and finds
+    // (or appends) its record once, so that a caller that keeps the index pays none of this per frame.
+    static constexpr uint32_t kNoStep = ~uint32_t(0);
+    uint32_t registerStep(const char* name);
     // Whether the caller may run the step; endStep closes it in every case.
-    bool beginStep(const char* name, System* system, uint64_t groupMask);
+    bool beginStep(const char* name, System* system, uint64_t groupMask) {
+        return beginStep(registerStep(name), system, groupMask);
+    }
+    // The same for a record index from registerStep.
+    bool beginStep(uint32_t stepIndex, System* system, uint64_t groupMask);
     void endStep();
     void resetStepTimes();
 
@@ -99,7 +107,7 @@ private:
     uint64_t m_enabledMask = ~uint64_t(0);
     World* m_world;
     std::vector<System*> m_systems;
-    Step* m_currentStep = nullptr;
+    uint32_t m_currentStep = kNoStep; // index of the step begun and not yet ended
     float m_frameStepTime = 0.0f;
     int64_t m_stepStart = 0;
     int64_t m_stepEnd = 0;

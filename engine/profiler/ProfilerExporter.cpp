@@ -4,8 +4,11 @@
 #include "engine/core/log/Log.h"
 #include "engine/core/profiler/Profiler.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 
 namespace Kesto {
@@ -37,7 +40,9 @@ void appendJsonEscaped(std::string& out, const char* text) {
 
 } // namespace
 
-ProfilerExporter::ProfilerExporter() : m_ring(new ProfilerTraceEvent[kRingSize]()) {
+void ProfilerExporter::RingFree::operator()(ProfilerTraceEvent* ring) const { std::free(ring); }
+
+ProfilerExporter::ProfilerExporter() {
     m_threadIds.push_back(0);
     m_threads.push_back(ProfilerTraceThread{0, "GPU"});
 }
@@ -61,7 +66,11 @@ ProfilerTraceThread& ProfilerExporter::threadEntry(uint32_t id, const char* name
 }
 
 void ProfilerExporter::push(const ProfilerTraceEvent& event) {
-    m_ring[m_head] = event;
+    if (!m_ring) {
+        m_ring.reset(static_cast<ProfilerTraceEvent*>(std::calloc(kRingSize, sizeof(ProfilerTraceEvent))));
+        if (!m_ring) throw std::bad_alloc();
+    }
+    m_ring.get()[m_head] = event;
     m_head = (m_head + 1) % kRingSize;
     if (m_head == m_tail) {
         // Full: whole recorded frames leave, oldest first.
@@ -76,21 +85,32 @@ void ProfilerExporter::push(const ProfilerTraceEvent& event) {
 
 uint64_t ProfilerExporter::recordThreadFrame(Profiling::ThreadInfoBase& buffer, ProfilerTraceThread& entry, uint32_t id,
                                              uint32_t frame, uint64_t budget) {
+    // Frames follow one another on the thread's timeline: the frame takes the span from the end
+    // of the thread's previous recorded frame to that plus its own duration, and every slice of it
+    // stays inside that span and inside its parent slice, so that no two slices of a thread
+    // overlap without nesting (a marker closed after the next frame began, or left open, is cut
+    // at the end of its frame or of its parent).
     const int64_t frameDuration = buffer.getFrameDuration(frame);
-    entry.timeline += frameDuration > 0 ? uint64_t(frameDuration) / 1000 : 0;
-    const uint64_t frameEnd = entry.timeline + (frameDuration > 0 ? uint64_t(frameDuration) / 1000 : 0);
+    const uint64_t frameStart = entry.timeline;
+    const uint64_t frameEnd = frameStart + (frameDuration > 0 ? uint64_t(frameDuration) / 1000 : 0);
+    entry.timeline = frameEnd;
+    uint64_t parentEnds[Profiling::kMaxDepth + 1];
+    std::fill(std::begin(parentEnds), std::end(parentEnds), frameEnd);
     uint64_t written = 0;
     for (uint32_t e = buffer.firstEventOfFrame(frame); Profiling::ThreadInfoBase::isValidEvent(e) && written < budget;
          e = buffer.nextEvent(frame, e)) {
+        const uint32_t depth = std::min<uint32_t>(buffer.getEventDepth(e), Profiling::kMaxDepth);
+        const uint64_t limit = depth == 0 ? frameEnd : parentEnds[depth - 1];
         const int64_t offset = buffer.getMarkerTime(frame, e) / 1000;
         ProfilerTraceEvent event;
         event.name = buffer.getEventName(e);
-        event.ts = offset > 0 ? entry.timeline + uint64_t(offset) : entry.timeline;
+        event.ts = std::min(offset > 0 ? frameStart + uint64_t(offset) : frameStart, limit);
         const int64_t duration = buffer.getMarkerDuration(e);
-        // An unfinished marker runs to the end of its frame.
-        if (duration < 0) event.dur = frameEnd > event.ts ? frameEnd - event.ts : 0;
-        else event.dur = uint64_t(duration) / 1000;
+        const uint64_t end = duration < 0 ? limit : std::min(event.ts + uint64_t(duration) / 1000, limit);
+        event.dur = end - event.ts;
         event.tid = id;
+        // Deeper slices that follow lie inside this one.
+        std::fill(parentEnds + depth, std::end(parentEnds), end);
         push(event);
         ++written;
     }

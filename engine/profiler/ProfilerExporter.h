@@ -45,7 +45,7 @@ public:
 
     // The recording, oldest event first.
     uint64_t getEventCount() const { return (m_head + kRingSize - m_tail) % kRingSize; }
-    const ProfilerTraceEvent& getEvent(uint64_t index) const { return m_ring[(m_tail + index) % kRingSize]; }
+    const ProfilerTraceEvent& getEvent(uint64_t index) const { return m_ring.get()[(m_tail + index) % kRingSize]; }
     const std::deque<uint64_t>& getFrameSizes() const { return m_frameSizes; }
     const std::vector<uint32_t>& getThreadIds() const { return m_threadIds; }
     const std::vector<ProfilerTraceThread>& getThreads() const { return m_threads; }
@@ -60,7 +60,12 @@ private:
     void push(const ProfilerTraceEvent& event);
 
     bool m_exportRequested = false;
-    std::unique_ptr<ProfilerTraceEvent[]> m_ring;
+    struct RingFree {
+        void operator()(ProfilerTraceEvent* ring) const;
+    };
+    // Allocated at the first recorded event, as pages the system zero-fills when first written:
+    // an exporter that records nothing costs nothing, and one that records pays for what it keeps.
+    std::unique_ptr<ProfilerTraceEvent, RingFree> m_ring;
     std::deque<uint64_t> m_frameSizes;
     std::vector<uint32_t> m_threadIds;
     std::vector<ProfilerTraceThread> m_threads;

@@ -199,6 +199,9 @@ public:
     ProfilerExporter* getExporter() { return m_exporter.get(); }
     const std::string& getSettingsFileName() const { return m_settingsFileName; }
     bool isExportToggled() const { return m_exportToggle; }
+    // Whether the export keeps a recording: from the window's first showing or the first export
+    // asked for on; until then the recording (and its ring) costs nothing.
+    bool isExportRecording() const { return m_exportRecording; }
     void toggleExport() { m_exportToggle = !m_exportToggle; }
     bool isFullscreen() const { return m_fullscreen; }
 
@@ -256,6 +259,7 @@ private:
     uint64_t m_updateCounter = 0;
     uint32_t m_refillCountdown = 0;
     bool m_exportToggle = false;
+    bool m_exportRecording = false;
     int32_t m_pauseCountdown = -1;
     Shortcut m_shortcuts[3];
     std::string m_settingsFileName;

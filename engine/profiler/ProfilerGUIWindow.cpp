@@ -48,7 +48,11 @@ void ProfilerGUI::updateExport() {
         if (m_exporter) m_exporter->requestExport(fileName);
         m_exportToggle = false;
     }
-    if (m_exporter) m_exporter->start();
+    if (m_exportToggle) m_exportRecording = true;
+    if (m_exporter && (m_exportRecording || m_exporter->isExportRequested())) {
+        m_exportRecording = true;
+        m_exporter->start();
+    }
 }
 
 } // namespace Kesto
@@ -57,6 +61,7 @@ namespace Kesto {
 
 void ProfilerGUI::display(bool* openFlag) {
     KESTO_PROFILE_SCOPE("ProfilerGUI::display");
+    m_exportRecording = true;
     update();
     if (!ImGui::GetCurrentContext()) return;
     handleShortcuts();

@@ -107,7 +107,9 @@ void GameWorld::initDataManagers() {
 template <class Op>
 void GameWorld::runStep(int32_t number, const char* name, System* system, double argument, Op&& op) {
     SystemsScheduler& scheduler = getScheduler();
-    if (scheduler.beginStep(name, system, kStepGroupMask)) {
+    uint32_t& record = m_stepRecords[static_cast<size_t>(number)];
+    if (record == SystemsScheduler::kNoStep) record = scheduler.registerStep(name);
+    if (scheduler.beginStep(record, system, kStepGroupMask)) {
         note(number, argument);
         op();
     }

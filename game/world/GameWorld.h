@@ -16,6 +16,7 @@
 #include "game/world/GameTypeLists.h"
 #include "game/world/WorldSystems.h"
 
+#include <array>
 #include <cstdint>
 
 // Told of every call the frame update makes, before it is made: the step number (1 to 78, or one
@@ -71,4 +72,11 @@ private:
     void createSystems();
 
     GameFrameProbe* m_frameProbe = nullptr;
+    // The scheduler's record of each numbered step, resolved at the step's first run.
+    std::array<uint32_t, 79> m_stepRecords = makeStepRecords();
+    static std::array<uint32_t, 79> makeStepRecords() {
+        std::array<uint32_t, 79> records;
+        records.fill(Kesto::SystemsScheduler::kNoStep);
+        return records;
+    }
 };

@@ -1,5 +1,6 @@
 #include "EcsTestTypes.h"
 
+#include "engine/core/hash/HashedName.h"
 #include "engine/ecs/DebugEntitySystem.h"
 #include "support/FakeManagers.h"
 
@@ -127,6 +128,53 @@ TEST(SchedulerTest, NamesWithTheSameHashShareOneRecord) {
     EXPECT_STREQ(steps[0].name, "Aa");
     EXPECT_EQ(steps[1].hash, 0u);
     EXPECT_EQ(steps[0].groupMask, 6u);
+}
+
+// A step resolved once by its name and then begun by its record behaves as a step begun by its
+// name every frame: one record, in first-seen order, under the same switches and stepping.
+TEST(SchedulerTest, RegisteredStepsShareTheRecordsOfTheirNames) {
+    TestWorld world;
+    SystemsScheduler& s = world.getScheduler();
+    frame(world, {"A"});
+    const uint32_t a = s.registerStep("A");
+    const uint32_t b = s.registerStep("B");
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 1u);
+    EXPECT_EQ(s.registerStep("B"), b);
+    ASSERT_EQ(s.getSteps().size(), 2u);
+    EXPECT_EQ(s.getSteps()[1].hash, djb2Hash("B"));
+    EXPECT_STREQ(lookupHashedName(djb2Hash("B")), "B");
+    frame(world, {"B"}); // by name: the registered record
+    EXPECT_EQ(s.getSteps().size(), 2u);
+
+    const auto byRecord = [&](uint64_t groupMask) {
+        std::vector<uint32_t> ran;
+        s.resetStepTimes();
+        for (uint32_t record : {a, b}) {
+            if (s.beginStep(record, nullptr, groupMask)) ran.push_back(record);
+            s.endStep();
+        }
+        EXPECT_EQ(s.getStepCounter(), 2u);
+        return ran;
+    };
+    EXPECT_EQ(byRecord(6), (std::vector<uint32_t>{a, b}));
+    EXPECT_EQ(s.getSteps()[b].groupMask, 6u);
+    s.setGroupMask(1);
+    EXPECT_TRUE(byRecord(6).empty());
+    s.setGroupMask(4);
+    EXPECT_EQ(byRecord(6), (std::vector<uint32_t>{a, b}));
+    s.setStepEnabled(a, false);
+    EXPECT_EQ(byRecord(6), std::vector<uint32_t>{b});
+    s.resetModes();
+    s.startStepping(1);
+    EXPECT_EQ(byRecord(6), std::vector<uint32_t>{b});
+    EXPECT_TRUE(byRecord(6).empty());
+    // A record the scheduler never gave out runs nothing and still counts as a step.
+    s.resetModes();
+    s.resetStepTimes();
+    EXPECT_FALSE(s.beginStep(SystemsScheduler::kNoStep, nullptr, 6));
+    s.endStep();
+    EXPECT_EQ(s.getStepCounter(), 1u);
 }
 
 // A clock whose marker moves 250 microseconds at each read.

@@ -3,9 +3,11 @@
 #include <rapidjson/document.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/profiler/ProfilerExporter.h"
+#include "engine/profiler/ProfilerGUI.h"
 
 using namespace Kesto;
 
@@ -188,6 +190,93 @@ TEST_F(ExportTest, AFullRingDropsWholeFrames) {
     uint64_t sum = 0;
     for (uint64_t size : exporter.getFrameSizes()) sum += size;
     EXPECT_EQ(sum, count);
+}
+
+// Frames of changing lengths, a marker closed after the next frame began, an inner marker left
+// open after its parent closed and an empty frame: on the exported timeline of the thread each
+// frame follows the one before, and any two slices either nest or follow one another.
+TEST_F(ExportTest, SlicesOfAThreadNestOrFollowOneAnother) {
+    startProfiler();
+    ProfilerExporter exporter;
+    const int64_t lengths[] = {30, 4, 25, 2, 40, 3, 3, 50, 1, 12, 6, 35, 2, 2};
+    for (int64_t length : lengths) {
+        profiler->beginFrame();
+        profiler->endMarker("Crossing", 0); // opened in the frame before
+        clock.now += 1;
+        marker("Early", 1);
+        profiler->beginMarker("Outer", 0);
+        profiler->beginMarker("Inner", 0);
+        clock.now += length;
+        profiler->endMarker("Outer", 0); // Inner stays unfinished
+        profiler->beginMarker("Crossing", 0);
+        clock.now += 1;
+        exporter.start();
+    }
+    frame(5); // a frame without markers
+    exporter.start();
+    exporter.requestExport("frames.json");
+    exporter.start();
+    rapidjson::Document document;
+    parseTrace(documents() + "frames.json", document);
+    const rapidjson::Value& events = document["traceEvents"];
+    struct Slice {
+        uint64_t begin, end;
+        std::string name;
+    };
+    std::map<uint64_t, std::vector<Slice>> byThread;
+    for (const rapidjson::Value& event : events.GetArray()) {
+        if (std::string(event["ph"].GetString()) != "X") continue;
+        const uint64_t ts = event["ts"].GetUint64();
+        byThread[event["tid"].GetUint64()].push_back({ts, ts + event["dur"].GetUint64(), event["name"].GetString()});
+    }
+    ASSERT_FALSE(byThread.empty());
+    size_t earlies = 0;
+    for (const auto& [tid, slices] : byThread) {
+        std::vector<const Slice*> open;
+        uint64_t previousBegin = 0;
+        for (const Slice& slice : slices) {
+            if (slice.name == "Early") ++earlies;
+            EXPECT_GE(slice.begin, previousBegin) << slice.name << ": time goes backwards";
+            previousBegin = slice.begin;
+            while (!open.empty() && open.back()->end <= slice.begin) open.pop_back();
+            if (!open.empty()) {
+                EXPECT_LE(slice.end, open.back()->end)
+                    << slice.name << " [" << slice.begin << ", " << slice.end << ") overlaps " << open.back()->name << " ["
+                    << open.back()->begin << ", " << open.back()->end << ")";
+            }
+            open.push_back(&slice);
+        }
+    }
+    EXPECT_GE(earlies, 8u);
+}
+
+// The window's export keeps no recording, and no ring, until the window is first shown or an
+// export is asked for.
+TEST_F(ExportTest, TheWindowRecordsFromItsFirstShowingOn) {
+    startProfiler();
+    ProfilerGUI window(true, nullptr);
+    for (int c = 1; c <= 10; ++c) {
+        frame(10, [&] { marker("Update", 2); });
+        window.updateExport();
+    }
+    EXPECT_FALSE(window.isExportRecording());
+    EXPECT_EQ(window.getExporter()->getEventCount(), 0u);
+    EXPECT_TRUE(window.getExporter()->getFrameSizes().empty());
+    window.display();
+    for (int c = 1; c <= 3; ++c) {
+        frame(10, [&] { marker("Update", 2); });
+        window.updateExport();
+    }
+    EXPECT_TRUE(window.isExportRecording());
+    EXPECT_EQ(window.getExporter()->getFrameSizes().size(), 3u);
+
+    ProfilerGUI exported(true, nullptr);
+    exported.toggleExport(); // without the debug UI the request goes out at once
+    frame(10, [&] { marker("Update", 2); });
+    exported.updateExport();
+    EXPECT_TRUE(exported.isExportRecording());
+    EXPECT_EQ(exported.getExporter()->getFrameSizes().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(documents() + "profiler_export.json"));
 }
 
 } // namespace
