@@ -1,0 +1,148 @@
+#include "engine/text/TextWrap.h"
+
+#include "engine/text/TextDrawer.h"
+
+#include <cstring>
+#include <vector>
+
+namespace Kesto {
+
+namespace {
+
+constexpr uint32_t kPageSign = 0x00A7;
+
+void appendCodePoint(std::string& s, uint32_t c) {
+    char bytes[4];
+    s.append(bytes, utf8EncodeOne(c, bytes));
+}
+
+int32_t widthOf(TextDrawer& drawer, const std::string& s, size_t from = 0) {
+    return static_cast<int32_t>(drawer.getTextWidth(s.c_str() + from));
+}
+
+// The marker, each byte taken as 7-bit ASCII.
+void appendMarker(std::string& s, const char* marker) {
+    for (const char* m = marker; m && *m; ++m) s.push_back(static_cast<char>(*m & 0x7F));
+}
+
+int32_t markerWidth(TextDrawer& drawer, const char* marker) {
+    return static_cast<int32_t>(drawer.getTextWidth(marker ? marker : ""));
+}
+
+} // namespace
+
+void wrapTextToPages(const char* text, int32_t maxWidth, int32_t maxHeight, LineList& pages, TextDrawer& drawer) {
+    resetLineList(pages);
+    if (!text) return;
+    const size_t length = std::strlen(text);
+    const float lineHeight = drawer.getLineHeight();
+    size_t p = 0;
+    size_t lineStart = 0;
+    size_t lastSpace = SIZE_MAX; // SIZE_MAX + 1 == 0 == lineStart: the line has no space
+    size_t resume = SIZE_MAX;
+    int32_t lineCount = 0;
+    size_t i = 0;
+    while (i < length) {
+        size_t next = i;
+        const uint32_t c = utf8DecodeAt(text, next, length);
+        if (c == kPageSign) {
+            ++p;
+            if (pages.size() <= p) pages.resize(p + 1);
+            lineStart = 0;
+            lineCount = 0;
+            lastSpace = SIZE_MAX;
+            resume = next;
+            i = next;
+            continue;
+        }
+        std::string& page = pages[p];
+        const size_t before = page.size();
+        appendCodePoint(page, c);
+        if (c == '\n') {
+            lineStart = page.size();
+            lastSpace = page.size() - 1;
+            ++lineCount;
+            resume = next;
+            i = next;
+            continue;
+        }
+        if (widthOf(drawer, page, lineStart) > maxWidth) {
+            if (lastSpace + 1 == lineStart) {
+                // No space on the line: break before the character, unless it is alone on its line
+                // (then no width holds it; it keeps its own line and the text goes on).
+                if (before > lineStart) {
+                    page.resize(before);
+                    page.push_back('\n');
+                    ++lineCount;
+                    lineStart = page.size();
+                    lastSpace = lineStart - 1;
+                    next = i;
+                }
+            } else {
+                page.resize(lastSpace);
+                page.push_back('\n');
+                ++lineCount;
+                lineStart = lastSpace + 1;
+                next = resume;
+            }
+        } else if (c == ' ') {
+            lastSpace = before;
+            resume = next;
+        }
+        if (maxHeight >= 0 && static_cast<float>(maxHeight) < lineHeight * static_cast<float>(lineCount)) {
+            splitLineListAt(pages, p, lineStart);
+            ++p;
+            lineStart = 0;
+            lineCount = 0;
+            lastSpace = SIZE_MAX;
+            resume = next;
+        }
+        i = next;
+    }
+}
+
+void truncateTextEnd(const char* text, int32_t maxWidth, LineList& lines, TextDrawer& drawer, const char* marker) {
+    resetLineList(lines);
+    std::string& line = lines[0];
+    const int32_t budget = static_cast<int32_t>(maxWidth - markerWidth(drawer, marker));
+    if (text) {
+        const size_t length = std::strlen(text);
+        size_t i = 0;
+        while (i < length && budget > widthOf(drawer, line)) appendCodePoint(line, utf8DecodeAt(text, i, length));
+    }
+    appendMarker(line, marker);
+}
+
+void truncateTextMiddle(const char* text, int32_t maxWidth, LineList& lines, TextDrawer& drawer, const char* marker) {
+    resetLineList(lines);
+    std::string& line = lines[0];
+    const int32_t budget = static_cast<int32_t>(maxWidth - markerWidth(drawer, marker));
+    const size_t length = text ? std::strlen(text) : 0;
+    size_t i = 0;
+    while (i < length && static_cast<float>(budget) * 0.5f > static_cast<float>(widthOf(drawer, line)))
+        appendCodePoint(line, utf8DecodeAt(text, i, length));
+    appendMarker(line, marker);
+    const size_t head = line.size();
+    // The tail, read backwards from the end; the walk stops at the start of the text.
+    std::vector<uint32_t> tail;
+    size_t end = length;
+    while (end > 0 && widthOf(drawer, line) < budget) {
+        size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        size_t at = start;
+        uint32_t c = utf8DecodeAt(text, at, end);
+        if (at != end) {
+            // Not one whole character up to end (a stray continuation byte or a cut sequence):
+            // the last byte alone stands for one replacement character.
+            start = end - 1;
+            c = kUtf8Replacement;
+        }
+        tail.push_back(c);
+        appendCodePoint(line, c);
+        end = start;
+    }
+    line.resize(head);
+    for (size_t k = tail.size(); k-- > 0;) appendCodePoint(line, tail[k]);
+}
+
+} // namespace Kesto

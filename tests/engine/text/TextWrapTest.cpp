@@ -1,0 +1,100 @@
+// Wrapping into lines and pages and the truncation around a marker, measured with a drawer of
+// 10 px per character and 20 px per line.
+#include "engine/core/strings/TextHelpers.h"
+#include "engine/text/TextWrap.h"
+#include "engine/text/FixedAdvanceDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Kesto;
+
+namespace {
+
+TEST(TextWrap, WrapsIntoLinesAndPages) {
+    const struct {
+        const char* what;
+        const char* text;
+        int32_t maxWidth;
+        int32_t maxHeight;
+        LineList pages;
+    } cases[] = {
+        {"three words, two fit", "w1 w2 w3", 65, -1, {"w1 w2\nw3"}},
+        {"a narrow text stays on one line", "w1 w2", 100, -1, {"w1 w2"}},
+        {"two spaces: only the last goes", "ab  cd", 45, -1, {"ab \ncd"}},
+        {"a line feed always breaks", "ab\ncd", 100, -1, {"ab\ncd"}},
+        {"three lines per page of 2.5 lines", "l1\nl2\nl3\nl4\nl5", 100, 50, {"l1\nl2\nl3", "l4\nl5"}},
+        {"the section sign starts a page", "One.\xC2\xA7Two.", 100, -1, {"One.", "Two."}},
+        {"an empty text: one empty page", "", 100, 50, {""}},
+        {"a wide word breaks between characters", "abcdef", 35, -1, {"abc\ndef"}},
+        {"a wide word after a short one", "a bcdef", 35, -1, {"a\nbcd\nef"}},
+    };
+    FixedAdvanceDrawer drawer;
+    for (const auto& c : cases) {
+        LineList pages{"left over"};
+        wrapTextToPages(c.text, c.maxWidth, c.maxHeight, pages, drawer);
+        EXPECT_EQ(pages, c.pages) << c.what;
+    }
+}
+
+TEST(TextWrap, CharacterWiderThanTheBoxKeepsItsOwnLine) {
+    const struct {
+        const char* text;
+        int32_t maxWidth;
+        LineList pages;
+    } cases[] = {
+        {"ab", 5, {"a\nb"}},
+        {"ab c", 0, {"a\nb\n \nc"}},
+        {"xyz", -20, {"x\ny\nz"}},
+        {"\xD8\xA8\xD8\xA8", 0, {"\xD8\xA8\n\xD8\xA8"}},
+    };
+    FixedAdvanceDrawer drawer;
+    for (const auto& c : cases) {
+        LineList pages;
+        wrapTextToPages(c.text, c.maxWidth, -1, pages, drawer);
+        EXPECT_EQ(pages, c.pages) << c.text << " at " << c.maxWidth;
+    }
+}
+
+TEST(TextWrap, BrokenUtf8GivesReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";
+    FixedAdvanceDrawer drawer;
+    LineList pages;
+    wrapTextToPages("a\xFF\x80" "b\xE2\x82", 1000, -1, pages, drawer);
+    EXPECT_EQ(pages, LineList{"a" + r + r + "b" + r + r});
+    LineList lines;
+    truncateTextEnd("a\xFF\xE2\x82", 1000, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{"a" + r + r + r + ".."});
+}
+
+TEST(TextWrap, TruncatesAroundTheMarker) {
+    FixedAdvanceDrawer drawer;
+    const char* twenty = "abcdefghijklmnopqrst";
+    LineList lines{"x", "y"};
+    truncateTextEnd(twenty, 60, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{"abcd.."});
+    truncateTextMiddle(twenty, 100, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{"abcd..st"});
+    // The marker is appended also when the whole text fits.
+    truncateTextEnd("ab", 100, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{"ab.."});
+    // The tail is read backwards character by character.
+    truncateTextMiddle("x\xC3\xA9y\xE2\x82\xAC", 1000, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{"x\xC3\xA9y\xE2\x82\xAC..x\xC3\xA9y\xE2\x82\xAC"});
+}
+
+TEST(TextWrap, TruncateMiddleTailStopsAtTheStartOfTheText) {
+    const std::string r = "\xEF\xBF\xBD";
+    FixedAdvanceDrawer drawer;
+    LineList lines;
+    truncateTextMiddle("\x80\x80\x80", 1000, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{r + r + r + ".." + r + r + r});
+    // A lead byte whose sequence the terminator cuts, and one with a byte too many.
+    truncateTextMiddle("a\xC3", 1000, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{"a" + r + "..a" + r});
+    truncateTextMiddle("\xC3\xA9\xA9", 1000, lines, drawer, "..");
+    EXPECT_EQ(lines, LineList{"\xC3\xA9" + r + "..\xC3\xA9" + r});
+}
+
+} // namespace
