@@ -8,6 +8,7 @@
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
+#include "engine/sprites/DrawableRepository.h"
 #include "game/world/GameParams.h"
 
 #include <algorithm>
@@ -75,6 +76,10 @@ bool GameStartupServices::buildShaderProgram(const BasicShaderProgram& program) 
     if (!built) return false;
     Kesto::Graphic::setDefaultShaderProgram(static_cast<uint32_t>(program.id), built);
     return true;
+}
+
+void GameStartupServices::invalidateDrawableLayouts() {
+    if (Kesto::DrawableRepository* repository = Kesto::DrawableRepository::getGlobal()) repository->invalidateLayouts();
 }
 
 void GameStartupServices::releaseShaderProgram(int32_t id) {
