@@ -30,6 +30,11 @@ Drawable* DrawableResourceMgr::create(unsigned long key) {
     return repository->getDrawable(static_cast<int32_t>(key - kKeyBase));
 }
 
+void DrawableResourceMgr::destroy(Resource* r) {
+    r->setOwner(nullptr);
+    DrawableRepository::deleteIfOrphaned(static_cast<Drawable*>(r));
+}
+
 DrawableResourceMgr* DrawableResourceMgr::getInstance() { return TResH<DrawableResourceMgr, 0u>::getResourceMgr(); }
 
 // ---- class set ---------------------------------------------------------------------------------

@@ -106,7 +106,8 @@ public:
 
     // The drawable the global repository holds at index key - kKeyBase (none outside it).
     Drawable* create(unsigned long key) override;
-    void destroy(Resource* r) override { r->setOwner(nullptr); }
+    // Detaches the drawable (deleting one that outlived its repository).
+    void destroy(Resource* r) override;
     uint32_t keyToId(unsigned long key) override { return static_cast<uint32_t>(key - kKeyBase); }
     const char* getTypeName() override { return "Drawable"; }
 

@@ -9,6 +9,8 @@
 #include "engine/sprites/SpritePaths.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 namespace Kesto {
 
@@ -18,6 +20,10 @@ KESTO_DEFINE_CLASS_DESC(DrawableRepInclude, "Kesto::DrawableRepInclude", nullptr
 namespace {
 
 DrawableRepository* s_global = nullptr;
+
+// Drawables still in use when their repository went: deleted with their last use.
+std::mutex s_orphansMutex;
+std::unordered_set<Drawable*> s_orphans;
 
 // Groups and one-file includes nest descriptions inside one file: a deeper tree is refused, so that
 // corrupt data cannot exhaust the stack.
@@ -229,6 +235,20 @@ void DrawableRep::buildLookup(const char* where) {
     }
 }
 
+bool DrawableRep::forgetDrawable(const Drawable* drawable) {
+    for (Drawable*& d : drawables) {
+        if (d == drawable) {
+            d = nullptr;
+            return true;
+        }
+    }
+    for (auto& group : groups)
+        if (group && group->forgetDrawable(drawable)) return true;
+    for (DrawableRepInclude& include : includes)
+        if (include.rep && include.rep->forgetDrawable(drawable)) return true;
+    return false;
+}
+
 int32_t DrawableRep::getTotalCount() const {
     int32_t total = getOwnCount();
     for (const auto& group : groups)
@@ -382,8 +402,16 @@ DrawableRepository::DrawableRepository(const char* directory, const char* file, 
 
 DrawableRepository::~DrawableRepository() {
     if (s_global == this) s_global = nullptr;
-    for (Drawable* d : m_drawables)
-        if (d && d->getOwner()) Resource::unuse(d);
+    for (Drawable* d : m_drawables) {
+        if (!d || !d->getOwner()) continue;
+        Resource::unuse(d);
+        // A view still holds a use: the drawable stays alive (and managed) until it gives it back.
+        if (d->getOwner() && m_description && m_description->forgetDrawable(d)) {
+            printText("DrawableRepository: \"%s\" is still in use; it outlives the repository\n", d->getName().c_str());
+            std::lock_guard<std::mutex> lock(s_orphansMutex);
+            s_orphans.insert(d);
+        }
+    }
     m_drawables.clear();
     m_description.reset();
 }
@@ -408,5 +436,14 @@ void DrawableRepository::invalidateLayouts() {
 }
 
 DrawableRepository* DrawableRepository::getGlobal() { return s_global; }
+
+bool DrawableRepository::deleteIfOrphaned(Drawable* drawable) {
+    {
+        std::lock_guard<std::mutex> lock(s_orphansMutex);
+        if (s_orphans.erase(drawable) == 0) return false;
+    }
+    delete drawable;
+    return true;
+}
 
 } // namespace Kesto

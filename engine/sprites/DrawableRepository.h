@@ -59,6 +59,9 @@ public:
     Drawable* getDrawableAt(int32_t index) const;
     // The name at a tree index; none outside the tree.
     const char* getName(int32_t index) const;
+    // Gives up the ownership of a drawable of this tree (its entry becomes empty); false when absent.
+    bool forgetDrawable(const Drawable* drawable);
+
     std::unordered_map<uint32_t, int32_t> lookup;
     std::vector<std::string> names;
     std::vector<Drawable*> drawables; // owned; an entry is none where no drawable was made
@@ -92,6 +95,9 @@ public:
     void invalidateLayouts();
 
     static DrawableRepository* getGlobal();
+    // Deletes a drawable that outlived its repository once its last use is gone; false for a
+    // drawable a repository still owns.
+    static bool deleteIfOrphaned(Drawable* drawable);
 
     // Reads a description of the XML form from the resource root (includes followed).
     static std::unique_ptr<DrawableRep> readXmlDescription(const std::string& directory, const std::string& file);

@@ -75,6 +75,10 @@ bool GameStartupServices::buildShaderProgram(const BasicShaderProgram& program) 
     Kesto::ShaderProgram* built = Kesto::ShaderProgResMgr::getProgram(description);
     if (!built) return false;
     Kesto::Graphic::setDefaultShaderProgram(static_cast<uint32_t>(program.id), built);
+    // The table keeps its own use and load; ours goes back, so that releasing the table's entry
+    // at close lets the program go with the graphics device.
+    Kesto::Resource::releaseIfManaged(built);
+    Kesto::Resource::unuseIfManaged(built);
     return true;
 }
 

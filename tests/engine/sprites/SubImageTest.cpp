@@ -145,3 +145,22 @@ TEST_F(SubImageViews, AViewHoldsOneUseForItsLifeAndNeverFinishesWhileActive) {
     }
     EXPECT_EQ(mgr->getUses(0), 1) << "only the registration use is left";
 }
+
+TEST_F(SubImageViews, AViewThatOutlivesItsRepositoryKeepsItsDrawableUntilItIsDestroyed) {
+    write("gfx/sprites.xml", R"(<DrawableRep><drawables>
+        <ELEMENT name="logo" __type__="Kesto::SubImage" clipWidth="8" clipHeight="8"/>
+        <ELEMENT name="other" __type__="Kesto::SubImage"/>
+    </drawables></DrawableRep>)");
+    auto repository = std::make_unique<DrawableRepository>("gfx", "sprites.xml", DrawableRepository::kModeXml);
+    std::unique_ptr<GameElement> view(createDrawableView(djb2Hash("logo"), nullptr));
+    ASSERT_NE(view, nullptr);
+    repository.reset();
+    DrawableResourceMgr* mgr = DrawableResourceMgr::getInstance();
+    EXPECT_EQ(mgr->getResourceCount(), 1u) << "only the drawable in use is left";
+    view->start();
+    QuadGraphic graphic;
+    view->paint(&graphic);
+    EXPECT_EQ(graphic.quads.size(), 1u);
+    view.reset(); // its last use: the drawable goes with it
+    EXPECT_EQ(mgr->getResourceCount(), 0u);
+}
