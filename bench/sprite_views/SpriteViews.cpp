@@ -6,14 +6,13 @@
 // (InstancedQuads.cpp) draws the same quads of the same atlas on the same device. Prints both
 // rates and their ratio. Run with VK_DRIVER_FILES pointing at the driver to measure.
 //
-//   bench_sprite_views [seconds per measurement, default 2]
+//   bench_sprite_views [seconds per round, default 1]
+#include "bench/SpriteBenchSetup.h"
 #include "bench/sprite_views/InstancedQuads.h"
 
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/files/FileMgr.h"
 #include "engine/graphics/Graphic.h"
-#include "engine/graphics/GraphicsSettings.h"
-#include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/sprites/DrawableRepository.h"
 #include "engine/sprites/SubImage.h"
@@ -75,27 +74,12 @@ public:
         m_device->setPhysicalSizeCurrent(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
         m_device->setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
         m_device->setViewport(0, 0, static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
-        GraphicsSettings settings;
-        settings.frameCount = 2;
-        configureGraphics(settings);
-        VKGraphicContext* vk = VKGraphicContext::get();
-        vk->setResolution(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight));
         // The frame draws only 2D: no depth or stencil attachment.
-        vk->recreateSwapchainIfNeeded(0, 0);
-        vk->init(nullptr, 0);
+        SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), false);
         FileMgr::setRoot(KESTO_RESOURCE_ROOT);
         m_files = std::make_unique<IPFileMgr>();
 
-        // The textured, vertex-coloured basic program the batcher's sprites use.
-        ShaderProgramDescription description;
-        description.vertex = ShaderDescription("shaders/Basic_vs.shl");
-        description.fragment = ShaderDescription("shaders/Basic_fs.shl");
-        for (ShaderDescription* stage : {&description.vertex, &description.fragment}) {
-            stage->setDefine("TEXTURE", 1);
-            stage->setDefine("VERTEX_COLOR", 1);
-        }
-        m_program = createShaderProgram(description);
-        Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, m_program);
+        m_program = SpriteBench::installSpriteProgram();
 
         m_repository = std::make_unique<DrawableRepository>("gfx", "sprites.xml", DrawableRepository::kModeXml);
         m_image = getSubImageByHash(djb2Hash("menu_cursor"));
@@ -139,8 +123,7 @@ public:
     void stop() {
         Resource::unuse(m_image);
         m_repository.reset();
-        Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, nullptr);
-        destroyShaderProgram(m_program);
+        SpriteBench::removeSpriteProgram(m_program);
         VKGraphicContext::get()->shutdown();
     }
 
@@ -157,8 +140,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-    constexpr int kRounds = 3;
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    constexpr int kRounds = 5;
     const int counts[] = {1000, 10000, 50000};
 
     EngineSprites sprites;

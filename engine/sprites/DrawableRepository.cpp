@@ -84,7 +84,8 @@ std::unique_ptr<DrawableRep> parseXmlTree(const char* text, size_t size, const s
     setImageNamePrefix(directory);
     ReadXml reader(&getDrawableClassesSet());
     t_tooDeep = false;
-    if (text && reader.parse(text, size)) {
+    // (A length of 0 would make the reader look for a terminating zero.)
+    if (text && size > 0 && reader.parse(text, size)) {
         reflectTop(reader, *rep, nullptr);
         if (t_tooDeep) {
             printText("DrawableRepository: %s nests groups deeper than %d; refused\n", what, kMaxNesting);

@@ -3,9 +3,29 @@
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/TextureMgr.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Kesto {
+
+namespace {
+// Edges held to the 32-bit range, whatever the data says.
+int32_t clampEdge(int64_t value) {
+    constexpr int64_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value < low ? low : (value > high ? high : value));
+}
+
+// Truncated toward zero and held to the 32-bit range (0 for a NaN).
+int32_t truncateEdge(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+int64_t span(int32_t from, int32_t to) { return static_cast<int64_t>(to) - from; }
+} // namespace
 
 KESTO_DEFINE_CLASS_DESC(SubImage, "Kesto::SubImage", &Drawable::classDesc())
 KESTO_DEFINE_CLASS_DESC(SimpleImage, "Kesto::SimpleImage", &SubImage::classDesc())
@@ -28,8 +48,8 @@ void SubImage::unload() {
 void SubImage::reflect(ReflectiveFunctor& f) {
     uint16_t width = 65535, height = 65535;
     if (!f.isReading()) {
-        width = static_cast<uint16_t>(m_clipRight - m_clipX);
-        height = static_cast<uint16_t>(m_clipBottom - m_clipY);
+        width = static_cast<uint16_t>(span(m_clipX, m_clipRight));
+        height = static_cast<uint16_t>(span(m_clipY, m_clipBottom));
     }
     reflectImageName(f, m_imageName, "original");
     reflectField(f, m_clipX, "clipX");
@@ -42,14 +62,14 @@ void SubImage::reflect(ReflectiveFunctor& f) {
     reflectField(f, m_scaleY, "scaleY");
     reflectField(f, m_alpha, "alpha");
     if (f.isReading()) {
-        m_clipRight = m_clipX + width;
-        m_clipBottom = m_clipY + height;
+        m_clipRight = clampEdge(int64_t(m_clipX) + width);
+        m_clipBottom = clampEdge(int64_t(m_clipY) + height);
     }
 }
 
 void SimpleImage::reflect(ReflectiveFunctor& f) {
-    uint16_t width = static_cast<uint16_t>(m_clipRight - m_clipX);
-    uint16_t height = static_cast<uint16_t>(m_clipBottom - m_clipY);
+    uint16_t width = static_cast<uint16_t>(span(m_clipX, m_clipRight));
+    uint16_t height = static_cast<uint16_t>(span(m_clipY, m_clipBottom));
     reflectImageName(f, m_imageName, "name");
     reflectField(f, width, "width");
     reflectField(f, height, "height");
@@ -63,16 +83,18 @@ void SubImage::setClip(int32_t x, int32_t y, int32_t right, int32_t bottom) {
     m_clipBottom = bottom;
 }
 
-int32_t SubImage::getRight() const { return getLeft() + std::abs(m_clipRight - m_clipX); }
-int32_t SubImage::getBottom() const { return getTop() + std::abs(m_clipBottom - m_clipY); }
+int32_t SubImage::getLeft() const { return truncateEdge(-m_anchorX); }
+int32_t SubImage::getTop() const { return truncateEdge(-m_anchorY); }
+int32_t SubImage::getRight() const { return clampEdge(getLeft() + std::llabs(span(m_clipX, m_clipRight))); }
+int32_t SubImage::getBottom() const { return clampEdge(getTop() + std::llabs(span(m_clipY, m_clipBottom))); }
 
 GameElement* SubImage::createPlayer(PlayerFactory*) { return new SubImageView(this); }
 
 void SubImage::draw(Graphic* graphic) {
     if (!graphic) return;
     graphic->drawQuad(m_texture, -m_anchorX * m_scaleX, -m_anchorY * m_scaleY,
-                      m_scaleX * static_cast<float>(m_clipRight - m_clipX),
-                      m_scaleY * static_cast<float>(m_clipBottom - m_clipY), static_cast<float>(m_clipX),
+                      m_scaleX * static_cast<float>(span(m_clipX, m_clipRight)),
+                      m_scaleY * static_cast<float>(span(m_clipY, m_clipBottom)), static_cast<float>(m_clipX),
                       static_cast<float>(m_clipY), static_cast<float>(m_clipRight), static_cast<float>(m_clipBottom),
                       0.0f);
 }

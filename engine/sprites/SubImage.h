@@ -35,8 +35,8 @@ public:
     AARectangle getBounds() override;
 
     // Edges derived from the anchor (truncated toward zero) and the clip size.
-    int32_t getLeft() const { return static_cast<int32_t>(-m_anchorX); }
-    int32_t getTop() const { return static_cast<int32_t>(-m_anchorY); }
+    int32_t getLeft() const;
+    int32_t getTop() const;
     int32_t getRight() const;
     int32_t getBottom() const;
 

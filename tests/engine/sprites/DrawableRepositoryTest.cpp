@@ -139,6 +139,9 @@ TEST_F(Repository, AMissingIncludeContributesNothingAndKeepsTheOtherIndices) {
 
 TEST_F(Repository, AnUnreadableFileGivesAnEmptyRepository) {
     write("gfx/broken.xml", "<DrawableRep><drawables>");
+    // An empty text is not taken for a zero-terminated one.
+    const char notTerminated[1] = {'<'};
+    EXPECT_EQ(DrawableRepository::parseXmlDescription(notTerminated, 0, "gfx", "empty")->getTotalCount(), 0);
     for (const char* file : {"broken.xml", "absent.xml"}) {
         DrawableRepository repository("gfx", file, DrawableRepository::kModeXml);
         EXPECT_EQ(repository.getCount(), 0) << file;

@@ -164,3 +164,16 @@ TEST_F(SubImageViews, AViewThatOutlivesItsRepositoryKeepsItsDrawableUntilItIsDes
     view.reset(); // its last use: the drawable goes with it
     EXPECT_EQ(mgr->getResourceCount(), 0u);
 }
+
+TEST(SubImage, EdgesOfExtremeDataStayInRange) {
+    ReadXml reader;
+    ASSERT_TRUE(reader.parse(R"(<i clipX="2147483647" clipY="-2147483648" anchorX="1e30" anchorY="nan"/>)"));
+    SubImage image;
+    reflectTop(reader, image, nullptr);
+    EXPECT_EQ(image.getClipRight(), 2147483647) << "held at the largest edge";
+    EXPECT_EQ(image.getClipBottom(), -2147483648 + 65535);
+    EXPECT_EQ(image.getLeft(), -2147483647 - 1);
+    EXPECT_EQ(image.getTop(), 0);
+    EXPECT_EQ(image.getRight(), -2147483647 - 1);
+    EXPECT_EQ(image.getBottom(), 65535);
+}

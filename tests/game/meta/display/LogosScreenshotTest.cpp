@@ -19,27 +19,18 @@ float screenY(float texelY) { return (540.0f + (texelY - 48.0f) * 4.0f) / 1080.0
 
 void expectLogos(const KestoTest::ShotImage& image) {
     ASSERT_EQ(image.width * 9, image.height * 16) << "a 16:9 frame";
-    const struct {
-        const char* what;
-        float fx, fy;
-        int r, g, b;
-    } samples[] = {
-        {"gulper", screenX(30.0f), screenY(60.0f), 255, 214, 0},
-        {"pellet", screenX(136.0f), screenY(48.0f), 250, 250, 250},
-        {"panel below the gulper", screenX(80.0f), screenY(88.0f), 24, 32, 120},
-        {"panel between the pellets", screenX(152.0f), screenY(48.0f), 24, 32, 120},
-        {"clear colour above", 0.5f, 0.15f, 0, 0, 0},
-        {"clear colour left", 0.05f, 0.5f, 0, 0, 0},
-        {"clear colour below right", 0.95f, 0.9f, 0, 0, 0},
-        {"clear colour at a rounded corner", screenX(0.5f), screenY(0.5f), 0, 0, 0},
-    };
-    constexpr int kTolerance = 4;
-    for (const auto& s : samples) {
-        const unsigned char* p = image.at(s.fx, s.fy);
-        EXPECT_NEAR(p[0], s.r, kTolerance) << s.what;
-        EXPECT_NEAR(p[1], s.g, kTolerance) << s.what;
-        EXPECT_NEAR(p[2], s.b, kTolerance) << s.what;
-    }
+    KestoTest::expectPixels(image,
+                            {
+                                {"gulper", screenX(30.0f), screenY(60.0f), 255, 214, 0},
+                                {"pellet", screenX(136.0f), screenY(48.0f), 250, 250, 250},
+                                {"panel below the gulper", screenX(80.0f), screenY(88.0f), 24, 32, 120},
+                                {"panel between the pellets", screenX(152.0f), screenY(48.0f), 24, 32, 120},
+                                {"clear colour above", 0.5f, 0.15f, 0, 0, 0},
+                                {"clear colour left", 0.05f, 0.5f, 0, 0, 0},
+                                {"clear colour below right", 0.95f, 0.9f, 0, 0, 0},
+                                {"clear colour at a rounded corner", screenX(0.5f), screenY(0.5f), 0, 0, 0},
+                            },
+                            4);
 }
 
 KestoTest::ShotImage runThirtyFrames(bool headless, const char* name) {
