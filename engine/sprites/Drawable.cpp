@@ -41,6 +41,7 @@ DrawableResourceMgr* DrawableResourceMgr::getInstance() { return TResH<DrawableR
 
 const ClassesSet& getDrawableClassesSet() {
     static ClassesSet* set = [] {
+        registerReservedStateNames();
         auto* s = new ClassesSet();
         s->registerClass(&DrawableRep::classDesc());
         s->registerClass(&Drawable::classDesc());

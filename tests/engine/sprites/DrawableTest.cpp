@@ -154,3 +154,17 @@ TEST(RandomInt, StaysWithinThirtyOneBits) {
     std::srand(7);
     EXPECT_EQ(randomInt(), first) << "the C library's seeded sequence";
 }
+
+TEST(DrawableClasses, TheReservedStateNamesAndTheClassSet) {
+    EXPECT_EQ(kStateStart, 0x106149d3u);
+    EXPECT_EQ(kStateStop, 0x7c9e1b4bu);
+    EXPECT_EQ(kStateFinished, 0x38d5604fu);
+    const ClassesSet& set = getDrawableClassesSet();
+    EXPECT_STREQ(lookupHashedName(kStateFinished), "finished");
+    for (const char* name : {"Kesto::DrawableRep", "Kesto::Drawable", "Kesto::SimpleImage", "Kesto::SubImage"})
+        EXPECT_NE(set.findClass(djb2Hash(name)), nullptr) << name;
+    // An include is only ever read as the fixed type of its field.
+    EXPECT_EQ(set.findClass(djb2Hash("Kesto::DrawableRepInclude")), nullptr);
+    EXPECT_TRUE(SimpleImage::classDesc().isA(&SubImage::classDesc()));
+    EXPECT_TRUE(SubImage::classDesc().isA(&Drawable::classDesc()));
+}
