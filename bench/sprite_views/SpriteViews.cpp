@@ -6,7 +6,11 @@
 // (InstancedQuads.cpp) draws the same quads of the same atlas on the same device. Prints both
 // rates and their ratio. Run with VK_DRIVER_FILES pointing at the driver to measure.
 //
-//   bench_sprite_views [seconds per round, default 1]
+//   bench_sprite_views [seconds per round, default 1] [--as-before]
+//
+// --as-before measures the engine as it was before its sprite path was tuned: a depth and stencil
+// attachment on the 2D frame, batches of the factory's 3,000 sprites and no pixel-exact nearest
+// sampling (the logical screen is not mapped onto the viewport).
 #include "bench/SpriteBenchSetup.h"
 #include "bench/sprite_views/InstancedQuads.h"
 
@@ -68,14 +72,16 @@ double measure(int count, double seconds, Frame&& frame) {
 
 class EngineSprites {
 public:
+    explicit EngineSprites(bool asBefore) : m_asBefore(asBefore) {}
+
     bool start() {
         m_device = std::make_unique<DeviceMgr>();
         // One logical unit per pixel: the views are drawn 1:1.
         m_device->setPhysicalSizeCurrent(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
         m_device->setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
-        m_device->setViewport(0, 0, static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+        if (!m_asBefore) m_device->setViewport(0, 0, static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
         // The frame draws only 2D: no depth or stencil attachment.
-        SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), false);
+        SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), m_asBefore);
         FileMgr::setRoot(KESTO_RESOURCE_ROOT);
         m_files = std::make_unique<IPFileMgr>();
 
@@ -94,7 +100,8 @@ public:
             views.back()->start();
         }
         Graphic graphic;
-        VertexBufferSpritesGraphic batcher(&graphic, kBatcherCapacity);
+        VertexBufferSpritesGraphic batcher(&graphic, m_asBefore ? VertexBufferSpritesGraphic::kDefaultCapacity
+                                                                : kBatcherCapacity);
         VKGraphicContext* vk = VKGraphicContext::get();
         // The picture is anchored at its centre.
         const float anchorX = m_image->getAnchorX(), anchorY = m_image->getAnchorY();
@@ -135,16 +142,22 @@ private:
     std::unique_ptr<DrawableRepository> m_repository;
     ShaderProgram* m_program = nullptr;
     SubImage* m_image = nullptr;
+    bool m_asBefore;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    double seconds = 1.0;
+    bool asBefore = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--as-before") asBefore = true;
+        else seconds = std::atof(argv[i]);
+    }
     constexpr int kRounds = 5;
     const int counts[] = {1000, 10000, 50000};
 
-    EngineSprites sprites;
+    EngineSprites sprites(asBefore);
     if (!sprites.start()) {
         std::fprintf(stderr, "bench_sprite_views: no sub-image \"menu_cursor\" in gfx/sprites.xml\n");
         return 1;
