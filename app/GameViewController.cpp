@@ -5,6 +5,7 @@
 #include "engine/vulkan/PipelineDatabase.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/online/GameServices.h"
+#include "game/presentation/GAMEDrawableRepository.h"
 #include "game/world/GAMEApplication.h"
 #include "platform/IPDeviceMgr.h"
 
@@ -28,6 +29,8 @@ GAMEApplication* GameViewController::getApplication() { return s_application; }
 void GameViewController::destroyApplication() {
     delete s_application;
     s_application = nullptr;
+    // After the states and their views, which hold uses of the drawables.
+    GAMEDrawableRepository::destroy();
 }
 
 void GameViewController::loadView() {
@@ -62,6 +65,8 @@ void GameViewController::renderLoop() {
         if (error) Kesto::printText("Warning: cannot create the documents folder %s: %s\n", m_options.data.c_str(),
                                     error.message().c_str());
         Kesto::FileMgr::setDocumentsPath(m_options.data.c_str());
+        // Every drawable of the game, before anything asks for one.
+        GAMEDrawableRepository::create("gfx");
         loadConfigEntry(getConfigEntry());
         Kesto::VKGraphicContext::setGameView(m_view);
         Kesto::IPDeviceMgr::setGameView(m_view);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/SpriteBenchSetup.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsBackend.h"
@@ -94,25 +95,9 @@ BENCHMARK(BM_SpriteBatcherCpu)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()
 void BM_SpriteBatcherVulkan(benchmark::State& state) {
     DeviceMgr device;
     device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
-    GraphicsSettings settings;
-    settings.frameCount = 2;
-    configureGraphics(settings);
-    VKGraphicContext* vk = VKGraphicContext::get();
-    vk->setResolution(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight));
-    vk->recreateSwapchainIfNeeded(1, 1);
-    vk->init(nullptr, 0);
+    VKGraphicContext* vk = SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), true);
     ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
-
-    // The textured, vertex-coloured basic program the batcher's sprites use.
-    ShaderProgramDescription description;
-    description.vertex = ShaderDescription("shaders/Basic_vs.shl");
-    description.fragment = ShaderDescription("shaders/Basic_fs.shl");
-    for (ShaderDescription* stage : {&description.vertex, &description.fragment}) {
-        stage->setDefine("TEXTURE", 1);
-        stage->setDefine("VERTEX_COLOR", 1);
-    }
-    ShaderProgram* program = createShaderProgram(description);
-    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, program);
+    ShaderProgram* program = SpriteBench::installSpriteProgram();
 
     Texture* texture = makeTexture();
 
@@ -134,8 +119,7 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
     }
     report(state, seconds);
 
-    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, nullptr);
-    destroyShaderProgram(program);
+    SpriteBench::removeSpriteProgram(program);
     destroyTexture(texture);
     vk->shutdown();
 }

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/RenderStates.h"
+#include "engine/graphics/Texture.h"
 
 namespace Kesto {
 
@@ -145,7 +147,29 @@ void VertexBufferSpritesGraphic::drawQuad(Texture* texture, float x, float y, fl
             uv[i][1] = values[i][1];
         }
     }
+    m_nextPixelExact = texture && isPixelExact(corners, tu1 - tu0, tv1 - tv0);
     addSprite(makeSprite(texture, corners, uv));
+}
+
+bool VertexBufferSpritesGraphic::isPixelExact(const Vector3 corners[4], float texelWidth, float texelHeight) {
+    DeviceMgr* device = DeviceMgr::getSingleton();
+    if (!device) return false;
+    const ScreenInfo& screen = device->getCurrentScreen();
+    if (screen.logicalWidth <= 0 || screen.logicalHeight <= 0) return false;
+    const float sx = static_cast<float>(screen.viewportWidth) / static_cast<float>(screen.logicalWidth);
+    const float sy = static_cast<float>(screen.viewportHeight) / static_cast<float>(screen.logicalHeight);
+    constexpr float kTolerance = 1.0f / 256.0f;
+    auto near = [](float a, float b) { return std::fabs(a - b) <= kTolerance; };
+    auto whole = [&](float v) { return near(v, std::round(v)); };
+    // Axis-aligned, unturned and unmirrored...
+    if (!near(corners[0].y, corners[1].y) || !near(corners[0].x, corners[2].x) ||
+        !near(corners[3].x, corners[1].x) || !near(corners[3].y, corners[2].y))
+        return false;
+    // ...one pixel per texel, starting on a pixel corner.
+    const float x0 = static_cast<float>(screen.viewportX) + corners[0].x * sx;
+    const float y0 = static_cast<float>(screen.viewportY) + corners[0].y * sy;
+    return near((corners[1].x - corners[0].x) * sx, texelWidth) && near((corners[2].y - corners[0].y) * sy, texelHeight) &&
+           whole(x0) && whole(y0);
 }
 
 void VertexBufferSpritesGraphic::openBatch(const FloatSpriteRectangle& sprite) {
@@ -154,6 +178,7 @@ void VertexBufferSpritesGraphic::openBatch(const FloatSpriteRectangle& sprite) {
     m_batchTexture = sprite.texture;
     m_batchProgram = sprite.program;
     m_batchBlendMode = sprite.blendMode;
+    m_batchPixelExact = 1;
     m_colorOffset = sprite.texture ? 5 : 3;
     m_stride = sprite.texture ? 9 : 7;
     m_writeVertex = 0;
@@ -189,6 +214,8 @@ void VertexBufferSpritesGraphic::addSprite(const FloatSpriteRectangle& sprite) {
         openBatch(sprite);
     }
     appendSprite(sprite);
+    if (!m_nextPixelExact) m_batchPixelExact = 0;
+    m_nextPixelExact = 0;
     if (++m_count >= m_capacity) flush();
 }
 
@@ -204,7 +231,14 @@ void VertexBufferSpritesGraphic::flush() {
 
     setVertexFormat(m_batchTexture ? (LegacyVertex::kPosition | LegacyVertex::kTexcoord0 | LegacyVertex::kFloatColor)
                                    : (LegacyVertex::kPosition | LegacyVertex::kFloatColor));
-    setTexture(kFragmentStage, 0, m_batchTexture);
+    if (m_batchTexture && m_batchPixelExact) {
+        // The texture's addressing with nearest minification, magnification and mip selection.
+        constexpr uint32_t kFilterBits = 0x1F00, kNearest = 0x100 | 0x400 | 0x1000;
+        const uint32_t flags = (m_batchTexture->getFlags() & ~kFilterBits) | kNearest;
+        getDrawDevice()->bindTexture(kFragmentStage, 0, m_batchTexture, static_cast<int32_t>(flags & 0x1FFC));
+    } else {
+        setTexture(kFragmentStage, 0, m_batchTexture);
+    }
     setForcedShaderProgram(m_batchProgram);
     m_wrapped->setBlendMode(m_batchBlendMode);
     m_wrapped->applyBlendMode();

@@ -4,7 +4,8 @@
 // triangle-strip draw on the Graphic it wraps. It keeps its own colour, alpha, blend mode and
 // model-view matrix and transforms every corner on the CPU, so the wrapped Graphic draws a batch
 // with the identity matrix. Anything that is not a sprite flushes the batch and goes to the
-// wrapped Graphic.
+// wrapped Graphic. A batch whose quads all put their texels 1:1 onto whole pixels of the screen's
+// viewport is sampled with nearest filtering, which gives the same picture for less work.
 
 #include "engine/graphics/GraphicWrapper.h"
 
@@ -105,6 +106,11 @@ public:
     uint64_t getFlushCount() const { return m_flushCount; }
     int32_t getOwnBlendMode() const { return m_own.blendMode; }
     int32_t getOwnStateDepth() const { return m_depth; }
+    // Whether the open batch is drawn with nearest filtering (every quad 1:1 on whole pixels).
+    bool isBatchPixelExact() const { return m_open && m_batchPixelExact; }
+    // Whether a quad with these corners (logical units, after the matrix) shows the texel
+    // rectangle of that width and height 1:1 on whole pixels of the current screen's viewport.
+    static bool isPixelExact(const Vector3 corners[4], float texelWidth, float texelHeight);
 
 private:
     struct OwnState {
@@ -138,6 +144,9 @@ private:
     OwnState m_saved[kSavedStateCapacity];
     int32_t m_depth = 0;
     uint64_t m_flushCount = 0;
+    uint8_t m_batchPixelExact = 1;
+    // Set by drawQuad for the sprite it adds; sprites handed to addSprite directly do not count.
+    uint8_t m_nextPixelExact = 0;
 };
 
 } // namespace Kesto

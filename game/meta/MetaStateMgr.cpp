@@ -1,15 +1,43 @@
 #include "game/meta/MetaStateMgr.h"
 
 #include "engine/app/Application.h"
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/graphics/SpriteBatcher.h"
+#include "engine/sprites/Drawable.h"
 #include "engine/resources/LoadingThread.h"
 #include "game/rules/PlayerSlots.h"
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
 
-MetaStateMgr::MetaStateMgr() { s_instance = this; }
+namespace {
+constexpr uint32_t kStartupDrawable = Kesto::djb2Hash("logos");
+}
+
+MetaStateMgr::MetaStateMgr() {
+    s_instance = this;
+    // None without a repository or without the drawable: the state then paints nothing.
+    setRootElement(Kesto::createDrawableView(kStartupDrawable, nullptr));
+}
 
 MetaStateMgr::~MetaStateMgr() {
     if (s_instance == this) s_instance = nullptr;
+    delete m_root;
+    m_root = nullptr;
+}
+
+void MetaStateMgr::paintState(Kesto::Graphic* graphic) {
+    if (!isVisible() || !m_root || !graphic) return;
+    Kesto::Graphic* batcher = graphic->getSpriteBatcher();
+    Kesto::Graphic* target = batcher ? batcher : graphic;
+    if (batcher) batcher->beginPaint();
+    target->pushState();
+    if (Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton()) {
+        target->translate(static_cast<float>(device->getLogicalWidth()) * 0.5f,
+                          static_cast<float>(device->getLogicalHeight()) * 0.5f, 0.0f);
+    }
+    m_root->paint(target);
+    target->popState();
+    if (batcher) batcher->endPaint();
 }
 
 bool MetaStateMgr::isSafeToSave(int32_t metaState) {

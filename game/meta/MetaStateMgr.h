@@ -1,5 +1,6 @@
 #pragma once
 // The game state that drives the whole game, from start-up through the menus into games and back.
+// Until the start-up menus exist, its root shows the view of the drawable "logos".
 
 #include "engine/app/GameState.h"
 
@@ -14,6 +15,9 @@ public:
     bool isSafeToSave() const { return isSafeToSave(m_metaState); }
 
     int32_t update(int64_t dt) override;
+    // The start-up root is painted through the application's sprite batcher, centred on the
+    // logical screen.
+    void paintState(Kesto::Graphic* graphic) override;
     void onPause() override {}
     void onResume() override {}
     // Also ends the loading thread's work, when there is a loading thread.

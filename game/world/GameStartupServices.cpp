@@ -10,6 +10,7 @@
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
+#include "engine/sprites/DrawableRepository.h"
 #include "game/world/GameParams.h"
 
 #include <algorithm>
@@ -96,7 +97,15 @@ bool GameStartupServices::buildShaderProgram(const BasicShaderProgram& program) 
     Kesto::ShaderProgram* built = Kesto::ShaderProgResMgr::getProgram(description);
     if (!built) return false;
     Kesto::Graphic::setDefaultShaderProgram(static_cast<uint32_t>(program.id), built);
+    // The table keeps its own use and load; ours goes back, so that releasing the table's entry
+    // at close lets the program go with the graphics device.
+    Kesto::Resource::releaseIfManaged(built);
+    Kesto::Resource::unuseIfManaged(built);
     return true;
+}
+
+void GameStartupServices::invalidateDrawableLayouts() {
+    if (Kesto::DrawableRepository* repository = Kesto::DrawableRepository::getGlobal()) repository->invalidateLayouts();
 }
 
 void GameStartupServices::releaseShaderProgram(int32_t id) {

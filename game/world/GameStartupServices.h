@@ -62,7 +62,7 @@ public:
 
     // Screen changes: drop the drawables' layouts before the new size applies, and rebuild the
     // language-dependent menus afterwards.
-    virtual void invalidateDrawableLayouts() {}
+    virtual void invalidateDrawableLayouts();
     virtual void refreshMenuTexts() {}
 
     // Saved settings and user data.

@@ -28,6 +28,23 @@ struct ShotImage {
     }
 };
 
+// An expected colour at a point of the picture, in fractions of its size.
+struct PixelSample {
+    const char* what;
+    float fx, fy;
+    int r, g, b;
+};
+
+inline void expectPixels(const ShotImage& image, const std::vector<PixelSample>& samples, int tolerance) {
+    ASSERT_GT(image.width, 0u);
+    for (const PixelSample& s : samples) {
+        const unsigned char* p = image.at(s.fx, s.fy);
+        EXPECT_NEAR(p[0], s.r, tolerance) << s.what;
+        EXPECT_NEAR(p[1], s.g, tolerance) << s.what;
+        EXPECT_NEAR(p[2], s.b, tolerance) << s.what;
+    }
+}
+
 // Runs `frames` frames (headless or in a window) of the application made by makeApplication with
 // services installed, writes the screenshot as <binary root>/test-data/<folder>/<name> and returns
 // it decoded. The run must end with status 0 and no validation error.

@@ -26,6 +26,7 @@ struct RecordedDraw {
     uint32_t stride = 0;
     uint32_t vertexCount = 0;
     Texture* texture = nullptr;
+    int32_t sampler = -1; // the sampler state bound with the texture (-1: the texture's own)
     uint8_t blendState = 255;
     std::vector<float> vertices;
 };
@@ -33,8 +34,9 @@ struct RecordedDraw {
 class RecordingDevice : public DrawDevice {
 public:
     bool isRecording() override { return true; }
-    void bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t) override {
+    void bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t sampler) override {
         textures[{stage, slot}] = texture;
+        samplers[{stage, slot}] = sampler;
     }
     Texture* getTexture(uint32_t stage, uint32_t slot) override {
         auto it = textures.find({stage, slot});
@@ -60,6 +62,7 @@ public:
         d.stride = getVertexStride(d.declaration);
         d.vertexCount = d.stride ? vertexSlice.byteSize() / d.stride : 0;
         d.texture = getTexture(1, 0);
+        d.sampler = samplers.count({1, 0}) ? samplers[{1, 0}] : -1;
         d.blendState = blendState;
         if (vertexSlice.data && vertexSlice.byteSize() > 0) {
             d.vertices.resize(vertexSlice.byteSize() / 4);
@@ -69,6 +72,7 @@ public:
     }
 
     std::map<std::pair<uint32_t, uint32_t>, Texture*> textures;
+    std::map<std::pair<uint32_t, uint32_t>, int32_t> samplers; // -1: the texture's own
     BufferSlice vertexSlice;
     BufferSlice indexSlice;
     uint8_t blendState = 255;

@@ -3,6 +3,7 @@
 
 #include "tests/engine/graphics/drawing/DrawingTestSupport.h"
 
+#include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/ShaderProgram.h"
 #include "engine/graphics/SpriteBatcher.h"
 
@@ -192,4 +193,49 @@ TEST(GraphicWrapperTest, ForwardsAllButItsOwnParts) {
     EXPECT_TRUE(wrapper.isAdditive());
     wrapper.translate(1, 2, 3);
     EXPECT_EQ(wrapped.getMatrix().getTranslation(), (Vector3{1, 2, 3}));
+}
+
+TEST_F(Batching, ABatchOfQuadsOnWholePixelsOneTexelEachIsSampledNearest) {
+    // Texture addressing clamped (bits 2-5), linear filters: nearest replaces only the filters.
+    TestTexture atlas{256, 128, 0x8 | 0x20};
+    constexpr int32_t kNearestClamped = 0x8 | 0x20 | 0x100 | 0x400 | 0x1000;
+    const struct {
+        const char* what;
+        int32_t viewport; // pixels across a 1280-unit logical screen
+        float x, scale, turn;
+        int32_t sampler;
+    } cases[] = {
+        {"1:1 on whole pixels", 1280, 10.0f, 1.0f, 0.0f, kNearestClamped},
+        {"half a pixel off", 1280, 10.5f, 1.0f, 0.0f, -1},
+        {"scaled", 1280, 10.0f, 2.0f, 0.0f, -1},
+        {"turned", 1280, 10.0f, 1.0f, 90.0f, -1},
+        {"logical units smaller than pixels", 640, 10.0f, 1.0f, 0.0f, -1},
+        {"scaled back onto pixels", 640, 10.0f, 2.0f, 0.0f, kNearestClamped},
+    };
+    DeviceMgr screen;
+    for (const auto& c : cases) {
+        screen.setLogicalSize(1280, 720);
+        screen.setViewport(0, 0, c.viewport, c.viewport * 720 / 1280);
+        device.draws.clear();
+        VertexBufferSpritesGraphic batcher(&graphic, 16);
+        batcher.beginPaint();
+        batcher.translate(c.x, 20.0f, 0.0f);
+        batcher.scale(c.scale, c.scale, 1.0f);
+        batcher.rotateZ(c.turn);
+        batcher.drawQuad(&atlas, 0, 0, 32, 32, 192, 0, 224, 32, 0);
+        batcher.drawQuad(&atlas, 32, 0, 32, 32, 192, 0, 224, 32, 0);
+        batcher.endPaint();
+        ASSERT_EQ(device.draws.size(), 1u) << c.what;
+        EXPECT_EQ(device.draws[0].sampler, c.sampler) << c.what;
+    }
+    // One quad off the pixel grid keeps the whole batch filtered.
+    screen.setViewport(0, 0, 1280, 720);
+    device.draws.clear();
+    VertexBufferSpritesGraphic batcher(&graphic, 16);
+    batcher.beginPaint();
+    batcher.drawQuad(&atlas, 0, 0, 32, 32, 0, 0, 32, 32, 0);
+    batcher.drawQuad(&atlas, 40.25f, 0, 32, 32, 0, 0, 32, 32, 0);
+    batcher.endPaint();
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].sampler, -1);
 }

@@ -1,0 +1,46 @@
+// The start-up screen: the game runs 30 frames from its own resource tree, where the meta state
+// shows the view of the drawable "logos" from "gfx/sprites.xml" through the application's sprite
+// batcher, and the screenshot is checked by pixel: the atlas colours where the picture is, the
+// clear colour around it. Once headless and once in a window (under xvfb-run), with validation on.
+
+#include "game/world/GAMEApplication.h"
+#include "game/world/GameStartupServices.h"
+
+#include "support/ShellScreenshot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The picture: texels (0, 0)-(192, 96) of the atlas, anchored at (96, 48) and scaled by 4,
+// centred on the 1920 x 1080 logical screen.
+float screenX(float texelX) { return (960.0f + (texelX - 96.0f) * 4.0f) / 1920.0f; }
+float screenY(float texelY) { return (540.0f + (texelY - 48.0f) * 4.0f) / 1080.0f; }
+
+void expectLogos(const KestoTest::ShotImage& image) {
+    ASSERT_EQ(image.width * 9, image.height * 16) << "a 16:9 frame";
+    KestoTest::expectPixels(image,
+                            {
+                                {"gulper", screenX(30.0f), screenY(60.0f), 255, 214, 0},
+                                {"pellet", screenX(136.0f), screenY(48.0f), 250, 250, 250},
+                                {"panel below the gulper", screenX(80.0f), screenY(88.0f), 24, 32, 120},
+                                {"panel between the pellets", screenX(152.0f), screenY(48.0f), 24, 32, 120},
+                                {"clear colour above", 0.5f, 0.15f, 0, 0, 0},
+                                {"clear colour left", 0.05f, 0.5f, 0, 0, 0},
+                                {"clear colour below right", 0.95f, 0.9f, 0, 0, 0},
+                                {"clear colour at a rounded corner", screenX(0.5f), screenY(0.5f), 0, 0, 0},
+                            },
+                            4);
+}
+
+KestoTest::ShotImage runThirtyFrames(bool headless, const char* name) {
+    GameStartupServices services; // the game's own start-up
+    return KestoTest::runShellScreenshot(headless, "logos", name, "30", services,
+                                         []() -> GAMEApplication* { return new GAMEApplication(); });
+}
+
+} // namespace
+
+TEST(LogosScreenshot, HeadlessFramesShowTheLogosPicture) { expectLogos(runThirtyFrames(true, "headless.png")); }
+
+TEST(LogosScreenshot, WindowFramesShowTheLogosPicture) { expectLogos(runThirtyFrames(false, "window.png")); }

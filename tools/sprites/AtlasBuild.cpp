@@ -1,0 +1,140 @@
+// Draws the sprite atlas of the start-up screen: the logos picture (a cube-shaped gulper on a dark panel, eating
+// its way along a row of pellets) and a single pellet for the menus, written as a PNG below the
+// resource root. The file is only rewritten when its bytes change.
+//
+//   atlas_build <output png> <stamp file>
+#include <lodepng.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kWidth = 256;
+constexpr unsigned kHeight = 128;
+constexpr int kSamples = 4; // per axis, for smooth edges
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+constexpr Rgba kPanel{24, 32, 120, 255};
+constexpr Rgba kGulper{255, 214, 0, 255};
+constexpr Rgba kEye{20, 20, 20, 255};
+constexpr Rgba kPellet{250, 250, 250, 255};
+
+class Canvas {
+public:
+    Canvas() : m_pixels(kWidth * kHeight * 4, 0) {}
+
+    // Paints colour over every pixel of the box (x0, y0)-(x1, y1) by the share of its samples
+    // inside(x, y) accepts.
+    template <class Inside>
+    void fill(int x0, int y0, int x1, int y1, Rgba colour, Inside inside) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx)
+                        if (inside(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples)) ++hits;
+                if (hits) blend(x, y, colour, static_cast<float>(hits) / (kSamples * kSamples));
+            }
+        }
+    }
+
+    const std::vector<unsigned char>& pixels() const { return m_pixels; }
+
+private:
+    void blend(int x, int y, Rgba c, float coverage) {
+        unsigned char* p = &m_pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+        const float a = coverage * c.a / 255.0f;
+        const float under = p[3] / 255.0f;
+        const float out = a + under * (1.0f - a);
+        const uint8_t src[3] = {c.r, c.g, c.b};
+        for (int i = 0; i < 3; ++i) {
+            const float mixed = out > 0.0f ? (src[i] * a + p[i] * under * (1.0f - a)) / out : 0.0f;
+            p[i] = static_cast<unsigned char>(std::lround(mixed));
+        }
+        p[3] = static_cast<unsigned char>(std::lround(out * 255.0f));
+    }
+
+    std::vector<unsigned char> m_pixels;
+};
+
+auto disc(float cx, float cy, float r) {
+    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+
+void drawLogos(Canvas& canvas) {
+    // The panel: (0, 0)-(192, 96) with rounded corners.
+    constexpr float w = 192.0f, h = 96.0f, corner = 12.0f;
+    canvas.fill(0, 0, 192, 96, kPanel, [=](float x, float y) {
+        const float dx = x < corner ? corner - x : (x > w - corner ? x - (w - corner) : 0.0f);
+        const float dy = y < corner ? corner - y : (y > h - corner ? y - (h - corner) : 0.0f);
+        return dx * dx + dy * dy <= corner * corner;
+    });
+    // The gulper, a soft cube with its mouth open towards the pellets.
+    constexpr float cx = 48.0f, cy = 48.0f, half = 32.0f, round = 14.0f, mouth = 35.0f * 3.14159265f / 180.0f;
+    canvas.fill(10, 10, 86, 86, kGulper, [=](float x, float y) {
+        const float dx = std::fabs(x - cx) - (half - round), dy = std::fabs(y - cy) - (half - round);
+        const float ox = dx > 0.0f ? dx : 0.0f, oy = dy > 0.0f ? dy : 0.0f;
+        if (dx > round || dy > round || ox * ox + oy * oy > round * round) return false;
+        return std::fabs(std::atan2(y - cy, x - cx)) > mouth;
+    });
+    canvas.fill(40, 20, 60, 36, kEye, disc(50.0f, 28.0f, 4.0f));
+    for (float px : {104.0f, 136.0f, 168.0f})
+        canvas.fill(static_cast<int>(px) - 8, 40, static_cast<int>(px) + 8, 56, kPellet, disc(px, 48.0f, 6.0f));
+}
+
+void drawMenuPellet(Canvas& canvas) {
+    // (192, 0)-(224, 32): one large pellet on a clear background.
+    canvas.fill(192, 0, 224, 32, kPellet, disc(208.0f, 16.0f, 10.0f));
+}
+
+bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::vector<unsigned char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return old == bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: atlas_build <output png> <stamp file>\n");
+        return 2;
+    }
+    Canvas canvas;
+    drawLogos(canvas);
+    drawMenuPellet(canvas);
+    // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
+    lodepng::State state;
+    state.encoder.auto_convert = 0;
+    state.info_png.color.colortype = LCT_RGBA;
+    state.info_png.color.bitdepth = 8;
+    std::vector<unsigned char> png;
+    if (const unsigned error = lodepng::encode(png, canvas.pixels(), kWidth, kHeight, state)) {
+        std::fprintf(stderr, "atlas_build: %s\n", lodepng_error_text(error));
+        return 1;
+    }
+    const std::string output = argv[1];
+    if (!sameBytes(output, png)) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ec);
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        if (!out) {
+            std::fprintf(stderr, "atlas_build: cannot write %s\n", output.c_str());
+            return 1;
+        }
+    }
+    std::ofstream(argv[2]) << "atlas\n";
+    return 0;
+}
