@@ -27,6 +27,9 @@ struct ParseCase {
     CommandLineResult result;
 };
 
+// Cases print as their names.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLineCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(CommandLineCases, Parse) {

@@ -38,6 +38,9 @@ struct ExecuteCase {
     int32_t expected;
 };
 
+// Cases print as their names.
+void PrintTo(const ExecuteCase& c, std::ostream* os) { *os << c.name; }
+
 class AggregateExecute : public ::testing::TestWithParam<ExecuteCase> {};
 
 TEST_P(AggregateExecute, AnswersTheFirstRequestAndRunsEveryChild) {

@@ -54,6 +54,9 @@ struct LegacyCase {
     std::vector<VertexElement> elements;
 };
 
+// Cases print as their names.
+void PrintTo(const LegacyCase& c, std::ostream* os) { *os << c.name; }
+
 class LegacyFormat : public ::testing::TestWithParam<LegacyCase> {};
 
 TEST_P(LegacyFormat, BuildsElementsInOrder) {
