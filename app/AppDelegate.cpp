@@ -193,7 +193,9 @@ void AppDelegate::pumpEvents() {
             if (event.button.button == SDL_BUTTON_LEFT) touchesBegan(float(event.button.x), float(event.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (Kesto::sharedTouch().down) touchesMoved(float(event.motion.x), float(event.motion.y));
+            // The position follows the pointer with or without the button held (the debug UI hovers);
+            // only a held button makes it a touch, and touch-move events come only while touching.
+            touchesMoved(float(event.motion.x), float(event.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT) touchesEnded(float(event.button.x), float(event.button.y));

@@ -1,8 +1,9 @@
 # Helpers shared by the project's libraries, tests and benchmarks.
 
 set(KESTO_WARNINGS -Wall -Wextra)
-# The test build treats every warning of the project's own code as an error.
-if(KESTO_TESTS)
+# Warnings of the project's own code become errors only when asked (scripts/test and CI do):
+# another compiler or build type may warn where this one does not, and a user's build must still succeed.
+if(KESTO_WERROR)
   list(APPEND KESTO_WARNINGS -Werror)
 endif()
 

@@ -32,6 +32,12 @@ void IPInputMgr::init() {
 
 void IPInputMgr::reset() {
     m_down = m_previousDown = false;
+    std::memset(m_pointerLive, 0, sizeof(m_pointerLive));
+    std::memset(m_pointerPressed, 0, sizeof(m_pointerPressed));
+    std::memset(m_pointer, 0, sizeof(m_pointer));
+    std::memset(m_previousPointer, 0, sizeof(m_previousPointer));
+    m_typedLive.clear();
+    m_typed.clear();
     std::memset(m_values, 0, sizeof(m_values));
     std::memset(m_previousValues, 0, sizeof(m_previousValues));
     std::memset(m_keysLive, 0, sizeof(m_keysLive));
@@ -66,18 +72,21 @@ void IPInputMgr::getWideText(int32_t, wchar_t* buffer) {
     if (buffer) buffer[0] = 0;
 }
 
-float IPInputMgr::readValue(const PadTable& pads, const KeyTable& keys, int32_t device, int32_t code) {
+float IPInputMgr::readValue(const PadTable& pads, const KeyTable& keys, const PointerTable& pointer, int32_t device,
+                            int32_t code) {
     if (device >= 0 && device < InputDevice::kPadCount && code >= 0 && code < InputCode::kPadCodeCount)
         return pads[device][code];
     if (device == InputDevice::kKeyboard && code >= InputCode::kFirstKey && code <= InputCode::kLastKey)
         return keys[code - InputCode::kFirstKey] ? 1.0f : 0.0f;
+    if (device == InputDevice::kMouse && code >= InputCode::kFirstPointer && code <= InputCode::kLastPointer)
+        return pointer[code - InputCode::kFirstPointer];
     return 0.0f;
 }
 
-float IPInputMgr::getValue(int32_t device, int32_t code) { return readValue(m_values, m_keys, device, code); }
+float IPInputMgr::getValue(int32_t device, int32_t code) { return readValue(m_values, m_keys, m_pointer, device, code); }
 
 float IPInputMgr::getPreviousValue(int32_t device, int32_t code) {
-    return readValue(m_previousValues, m_previousKeys, device, code);
+    return readValue(m_previousValues, m_previousKeys, m_previousPointer, device, code);
 }
 
 bool IPInputMgr::isDeviceConnected(int32_t device) {
@@ -109,6 +118,20 @@ int32_t IPInputMgr::update(int64_t dtMs) {
     std::memcpy(m_previousKeys, m_keys, sizeof(m_keys));
     for (int32_t i = 0; i < kKeyCount; ++i) m_keys[i] = m_keysLive[i] || m_keysPressed[i];
     std::memset(m_keysPressed, 0, sizeof(m_keysPressed));
+
+    std::memcpy(m_previousPointer, m_pointer, sizeof(m_pointer));
+    m_pointer[0] = m_down ? 1.0f : 0.0f;
+    for (int32_t button = 1; button < kPointerCount - 1; ++button)
+        m_pointer[button] = (m_pointerLive[button] != 0.0f || m_pointerPressed[button]) ? 1.0f : 0.0f;
+    std::memset(m_pointerPressed, 0, sizeof(m_pointerPressed));
+    constexpr int32_t kWheel = InputCode::kPointerWheel - InputCode::kFirstPointer;
+    m_pointer[kWheel] = m_pointerLive[kWheel];
+    m_pointerLive[kWheel] = 0.0f;
+    m_typed.swap(m_typedLive);
+    m_typedLive.clear();
+    // A debug-UI text field being edited needs the window system's text input, which a game text
+    // field turns off when it ends.
+    if (debugWantsText && SDL_WasInit(SDL_INIT_VIDEO) && !SDL_IsTextInputActive()) SDL_StartTextInput();
     pollControllers();
     return InputMgr::update(dtMs);
 }
@@ -183,9 +206,31 @@ void IPInputMgr::handleEvent(const SDL_Event& event) {
         IOSRawTextField::dispatchEvent(event);
         break;
     }
-    case SDL_TEXTINPUT:
+    case SDL_TEXTINPUT: {
+        const size_t length = std::strlen(event.text.text);
+        if (m_typedLive.size() + length <= kTypedTextLimit) m_typedLive.append(event.text.text, length);
         IOSRawTextField::dispatchEvent(event);
         break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        // The left button is the touch (the shell's touch handlers); the others are pointer codes.
+        int32_t code = -1;
+        if (event.button.button == SDL_BUTTON_MIDDLE) code = InputCode::kPointerMiddle;
+        else if (event.button.button == SDL_BUTTON_RIGHT) code = InputCode::kPointerRight;
+        if (code >= 0) {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            m_pointerLive[code - InputCode::kFirstPointer] = down ? 1.0f : 0.0f;
+            if (down) m_pointerPressed[code - InputCode::kFirstPointer] = true;
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        float notches = event.wheel.preciseY;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        m_pointerLive[InputCode::kPointerWheel - InputCode::kFirstPointer] += notches;
+        break;
+    }
     default:
         KestoGCControllerManager::sharedInstance().handleEvent(event);
         break;

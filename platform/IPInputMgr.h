@@ -1,9 +1,12 @@
 #pragma once
-// The platform input manager: the shared touch state becomes the touch, the keyboard is device 9
-// and up to four game controllers fill pads 0 to 3. Every window-system event passes through
-// handleEvent first; update turns what the events left into this frame's values.
+// The platform input manager: the shared touch state becomes the touch, the keyboard is device 9,
+// the mouse's other buttons and its wheel are pointer codes of device 10, and up to four game
+// controllers fill pads 0 to 3. Every window-system event passes through handleEvent first; update
+// turns what the events left into this frame's values.
 
 #include "engine/input/InputMgr.h"
+
+#include <string>
 
 union SDL_Event;
 
@@ -30,11 +33,12 @@ public:
     void getWideText(int32_t index, wchar_t* buffer) override;
     float getValue(int32_t device, int32_t code) override;
     float getPreviousValue(int32_t device, int32_t code) override;
+    const char* getTypedText() override { return m_typed.c_str(); }
     bool isDeviceConnected(int32_t device) override;
     RawTextField* createTextField() override;
     void disableInput() override;
 
-    // Keys, controller connections, buttons and axes, and typed text.
+    // Keys, mouse buttons and wheel, controller connections, buttons and axes, and typed text.
     virtual void handleEvent(const SDL_Event& event);
 
     // The keyboard counts as connected unless told otherwise.
@@ -46,10 +50,15 @@ private:
     static constexpr int32_t kPadSlots = 4;
     using PadTable = float[InputDevice::kPadCount][InputCode::kPadCodeCount];
     using KeyTable = bool[kKeyCount];
+    static constexpr int32_t kPointerCount = InputCode::kLastPointer - InputCode::kFirstPointer + 1;
+    using PointerTable = float[kPointerCount];
+    // Typed text kept between two updates at most (a stalled frame does not grow it without end).
+    static constexpr size_t kTypedTextLimit = 256;
 
     void pollControllers();
     // A pad value or a key (1 or 0); 0 outside the tables.
-    static float readValue(const PadTable& pads, const KeyTable& keys, int32_t device, int32_t code);
+    static float readValue(const PadTable& pads, const KeyTable& keys, const PointerTable& pointer, int32_t device,
+                           int32_t code);
 
     PadTable m_values = {};
     PadTable m_previousValues = {};
@@ -59,6 +68,17 @@ private:
     KeyTable m_keysPressed = {};
     KeyTable m_keys = {};
     KeyTable m_previousKeys = {};
+    // Pointer codes (left, middle, right button, wheel) as the events leave them, buttons pressed
+    // since the last update, and this frame's and the previous frame's values. The left button is
+    // the touch; the wheel counts the notches turned since the last update (positive away from the
+    // user).
+    PointerTable m_pointerLive = {};
+    bool m_pointerPressed[kPointerCount] = {};
+    PointerTable m_pointer = {};
+    PointerTable m_previousPointer = {};
+    // Text typed since the last update, and the text typed before it (this frame's).
+    std::string m_typedLive;
+    std::string m_typed;
     bool m_padPresent[kPadSlots] = {};
     bool m_keyboardConnected = true;
 

@@ -11,9 +11,15 @@ configure_release() {
   cmake -S "$ROOT" -B "$BUILD_RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTO_TESTS=OFF -DKESTO_BENCH=ON >/dev/null
 }
+# The project's own checks treat warnings as errors (a user's plain build only shows them).
 configure_test() {
   cmake -S "$ROOT" -B "$BUILD_TEST" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON \
-    -DKESTO_TESTS=ON -DKESTO_BENCH=OFF >/dev/null
+    -DKESTO_TESTS=ON -DKESTO_BENCH=OFF -DKESTO_WERROR=ON >/dev/null
+}
+BUILD_TSAN="$ROOT/build/tsan"
+configure_tsan() {
+  cmake -S "$ROOT" -B "$BUILD_TSAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DKESTO_TSAN=ON -DKESTO_TESTS=ON -DKESTO_BENCH=OFF -DKESTO_WERROR=ON >/dev/null
 }
 BUILD_FUZZ="$ROOT/build/fuzz"
 FUZZ_TARGETS="lua bin xml json texture pipeline events shader stream inputmap entitydata httpdate tileset level texttable bidi sprites"

@@ -1,6 +1,7 @@
 #include "engine/files/BigFileMgr.h"
 
 #include "engine/files/File.h"
+#include "engine/core/debug/DebugStats.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/core/memory/Memory.h"
@@ -31,10 +32,15 @@ struct Archive {
 
 // The registered archives and the lock that keeps one seek-and-read at a time on their files
 // (the main and the loading thread both load files).
+// The default recorder: the debug statistics' file-load queue (records only while one is installed).
+void recordInDebugStats(const char* path, uint32_t size, int64_t start, int64_t end) {
+    DebugStats::recordFileLoad(path, size, start, end);
+}
+
 struct Archives {
     std::mutex mutex;
     std::vector<Archive> list;
-    BigFileMgr::LoadRecorder recorder = nullptr;
+    BigFileMgr::LoadRecorder recorder = recordInDebugStats;
 
     ~Archives() { clear(); }
     void clear() {
@@ -196,7 +202,7 @@ uint8_t* BigFileMgr::find(const char* path, uint32_t* size) {
 void BigFileMgr::setLoadRecorder(LoadRecorder recorder) {
     Archives& a = archives();
     std::lock_guard<std::mutex> lock(a.mutex);
-    a.recorder = recorder;
+    a.recorder = recorder ? recorder : recordInDebugStats;
 }
 
 BigFileMgr::LoadRecorder BigFileMgr::getLoadRecorder() {

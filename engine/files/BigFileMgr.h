@@ -80,6 +80,7 @@ public:
     // cannot all be read.
     static uint8_t* find(const char* path, uint32_t* size);
 
+    // Null puts back the default, the debug statistics' recorder (DebugStats::recordFileLoad).
     static void setLoadRecorder(LoadRecorder recorder);
     static LoadRecorder getLoadRecorder();
 };

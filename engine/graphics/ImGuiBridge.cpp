@@ -260,7 +260,7 @@ void ImGuiBridge::newFrame() {
     if (!s.initialised || !ImGui::GetCurrentContext()) return;
     ImGuiIO& io = ImGui::GetIO();
     InputMgr* input = InputMgr::getSingleton();
-    if (input) input->debugCapturesTouch = input->debugCapturesKeyboard = false;
+    if (input) input->debugCapturesTouch = input->debugCapturesKeyboard = input->debugWantsText = false;
     const int64_t now = timeMarker();
     io.DeltaTime = timeStep(s.previousMarker, now);
     s.previousMarker = timeMarker();
@@ -290,6 +290,8 @@ void ImGuiBridge::newFrame() {
         io.KeyCtrl = input->isButtonDown(InputDevice::kKeyboard, 68) || input->isButtonDown(InputDevice::kKeyboard, 69);
         io.KeyShift = input->isButtonDown(InputDevice::kKeyboard, 70) || input->isButtonDown(InputDevice::kKeyboard, 71);
         io.KeyAlt = input->isButtonDown(InputDevice::kKeyboard, 66) || input->isButtonDown(InputDevice::kKeyboard, 67);
+        // Characters typed since the last frame go to the text field being edited.
+        if (const char* typed = input->getTypedText(); typed && typed[0]) io.AddInputCharactersUTF8(typed);
         if (io.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) {
             const struct {
                 ImGuiNavInput nav;
@@ -314,6 +316,7 @@ void ImGuiBridge::newFrame() {
     if (input) {
         if (io.WantCaptureMouse) input->debugCapturesTouch = true;
         if (io.WantCaptureKeyboard) input->debugCapturesKeyboard = true;
+        if (io.WantTextInput) input->debugWantsText = true;
     }
 }
 

@@ -82,6 +82,9 @@ public:
     }
     virtual bool isDoubleTap();
     virtual void getWideText(int32_t index, wchar_t* buffer) { (void)index, (void)buffer; }
+    // The text typed on the keyboard before this update (UTF-8), for text entry outside the
+    // platform's own text fields (the debug UI); empty where the platform has no keyboard.
+    virtual const char* getTypedText() { return ""; }
     virtual bool isButtonDown(int32_t device, int32_t code) { return getValue(device, code) != 0.0f; }
     virtual bool wasButtonDown(int32_t device, int32_t code) { return getPreviousValue(device, code) != 0.0f; }
     // 0 for devices and codes outside the tables.
@@ -124,6 +127,9 @@ public:
     // Cleared and set by the debug UI's frame start when its windows want the pointer or the keys.
     bool debugCapturesTouch = false;
     bool debugCapturesKeyboard = false;
+    // Set the same way while a debug-UI text field is being edited: the platform keeps its text
+    // input on, so that typed characters arrive.
+    bool debugWantsText = false;
 
 protected:
     bool m_inputEnabled = true;

@@ -41,8 +41,17 @@ void DisplayLink::waitForNextRefresh() {
     }
     const Clock::duration step = period();
     m_next += step;
-    // Refreshes missed while the frame ran are skipped: the next one on the beat after now.
-    if (now > m_next) m_next += step * ((now - m_next) / step + 1);
+    if (now >= m_next) {
+        if (now - m_next < step) {
+            // Less than a period late: a present that waited for the display, or a frame that ran a
+            // little long. Waiting for the next beat as well would make this frame two periods long:
+            // the frame runs at once and the beat starts again from now.
+            m_next = now;
+            return;
+        }
+        // Whole refreshes were missed: the next one on the beat after now, no burst to catch up.
+        m_next += step * ((now - m_next) / step + 1);
+    }
     m_sleepUntil(m_next);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Calls for one frame per display refresh at the preferred rate. A steady clock paces every frame,
-// whatever the presentation does (a window's present may or may not wait for the screen).
+// whatever the presentation does (a window's present may or may not wait for the screen); when the
+// present already waited, the clock does not wait a second time.
 
 #include <chrono>
 #include <cstdint>
@@ -22,8 +23,10 @@ public:
     bool isPaused() const { return m_paused; }
 
     // Returns when the next refresh is due. The first call after construction or a resume returns
-    // at once; later calls return one period after the previous refresh. A loop that fell behind
-    // waits for the next refresh on the same beat instead of running a burst of frames to catch up.
+    // at once; later calls return one period after the previous refresh. A frame less than a period
+    // late (a present that already waited for the display) returns at once and restarts the beat, so
+    // the loop is paced once; a loop that missed whole refreshes waits for the next refresh on the
+    // same beat instead of running a burst of frames to catch up.
     void waitForNextRefresh();
     // Starts the beat again from now: the next refresh is one full period away (used after a frame
     // that is known to be long, such as the one that starts the engine).

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -20,9 +22,13 @@
 namespace {
 
 struct ParseCase {
+    const char* name;
     std::vector<const char*> args;
     CommandLineResult result;
 };
+
+// Cases print as their names.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineCases : public ::testing::TestWithParam<ParseCase> {};
 
@@ -37,16 +43,17 @@ TEST_P(CommandLineCases, Parse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineCases,
-    ::testing::Values(ParseCase{{}, CommandLineResult::Run},
-                      ParseCase{{"--headless", "--frames", "3", "--verbose"}, CommandLineResult::Run},
-                      ParseCase{{"--root", "/tmp/r", "--data", "/tmp/d"}, CommandLineResult::Run},
-                      ParseCase{{"--help"}, CommandLineResult::Help},
-                      ParseCase{{"--frames"}, CommandLineResult::Error},
-                      ParseCase{{"--frames", "0"}, CommandLineResult::Error},
-                      ParseCase{{"--frames", "12x"}, CommandLineResult::Error},
-                      ParseCase{{"--frames", "-4"}, CommandLineResult::Error},
-                      ParseCase{{"--root", ""}, CommandLineResult::Error},
-                      ParseCase{{"--fullscreen"}, CommandLineResult::Error}));
+    ::testing::Values(ParseCase{"None", {}, CommandLineResult::Run},
+                      ParseCase{"HeadlessFramesVerbose", {"--headless", "--frames", "3", "--verbose"}, CommandLineResult::Run},
+                      ParseCase{"RootAndData", {"--root", "/tmp/r", "--data", "/tmp/d"}, CommandLineResult::Run},
+                      ParseCase{"Help", {"--help"}, CommandLineResult::Help},
+                      ParseCase{"FramesWithoutValue", {"--frames"}, CommandLineResult::Error},
+                      ParseCase{"ZeroFrames", {"--frames", "0"}, CommandLineResult::Error},
+                      ParseCase{"FramesNotANumber", {"--frames", "12x"}, CommandLineResult::Error},
+                      ParseCase{"NegativeFrames", {"--frames", "-4"}, CommandLineResult::Error},
+                      ParseCase{"EmptyRoot", {"--root", ""}, CommandLineResult::Error},
+                      ParseCase{"UnknownOption", {"--fullscreen"}, CommandLineResult::Error}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, DefaultsAndValues) {
     setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
@@ -160,6 +167,30 @@ TEST_F(Shell, TouchesFillTheSharedStateAndCancelReachesTheInputManager) {
     Kesto::toLogicalTouch(7.9f, 8.1f, x, y);
     EXPECT_EQ(input.ups[0], std::make_pair(x, y));
     EXPECT_EQ(touch.down, 0);
+}
+
+// The mouse moving without its button held moves the position (the debug UI hovers) but is no touch.
+TEST_F(Shell, ThePointerMovesWithoutAButtonHeld) {
+    AppDelegate shell;
+    ShellOptions o = options();
+    o.frames = 1;
+    shell.didFinishLaunching(o);
+    shell.getViewController()->renderLoop();
+    Kesto::sharedTouch() = Kesto::SharedTouchState();
+    int32_t x = 0, y = 0;
+    Kesto::toLogicalTouch(30.0f, 40.0f, x, y);
+    ASSERT_NE(x, 0);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 30;
+    motion.motion.y = 40;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1) << SDL_GetError();
+    EXPECT_EQ(shell.run(), 0);
+    const Kesto::SharedTouchState& touch = Kesto::sharedTouch();
+    EXPECT_EQ(touch.x, x);
+    EXPECT_EQ(touch.y, y);
+    EXPECT_EQ(touch.down, 0);
+    EXPECT_EQ(touch.tapped, 0);
 }
 
 TEST_F(Shell, RunLeavesAfterTheFrameCountOrAQuitRequest) {

@@ -1,6 +1,7 @@
 #include "engine/core/debug/DebugStats.h"
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/core/log/Log.h"
 #include "engine/core/profiler/CpuThreadInfoBase.h"
 #include "engine/core/threads/Sync.h"
 
@@ -174,10 +175,28 @@ bool DebugStats::isWatched(const char* path) {
     return filter.CountGrep > 0 && filter.PassFilter(path);
 }
 
+namespace {
+
+// Whether a debugger traces this process: the trap signal would otherwise end it with a core dump.
+bool debuggerAttached() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    long tracer = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "TracerPid: %ld", &tracer) == 1) break;
+    }
+    std::fclose(status);
+    return tracer != 0;
+}
+
+} // namespace
+
 void debugBreakOnWatchedFile(const char* path) {
     if (!DebugStats::isWatched(path)) return;
     StatsGlobals& g = globals();
-    std::raise(SIGTRAP);
+    if (debuggerAttached()) std::raise(SIGTRAP);
+    else printText("Loading the watched file %s (no debugger attached: not stopping)\n", path);
     std::lock_guard<std::mutex> lock(g.watchMutex);
     g.watching = false;
     if (!g.watchListPath.empty()) {

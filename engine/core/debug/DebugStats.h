@@ -57,6 +57,7 @@ public:
 };
 
 // Stops in the debugger when a watched file is loaded, then stops watching and saves the filter.
+// Without a debugger attached it prints a line instead of ending the program.
 void debugBreakOnWatchedFile(const char* path);
 
 } // namespace Kesto

@@ -33,9 +33,13 @@ private:
 };
 
 struct ExecuteCase {
+    const char* name;
     std::vector<int32_t> results;
     int32_t expected;
 };
+
+// Cases print as their names.
+void PrintTo(const ExecuteCase& c, std::ostream* os) { *os << c.name; }
 
 class AggregateExecute : public ::testing::TestWithParam<ExecuteCase> {};
 
@@ -50,8 +54,11 @@ TEST_P(AggregateExecute, AnswersTheFirstRequestAndRunsEveryChild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, AggregateExecute,
-                         ::testing::Values(ExecuteCase{{-1, 2, 5}, 2}, ExecuteCase{{4, -1}, 4},
-                                           ExecuteCase{{-1, -1}, -1}, ExecuteCase{{-1, 0}, 0}));
+                         ::testing::Values(ExecuteCase{"SecondChildAsksFirst", {-1, 2, 5}, 2},
+                                           ExecuteCase{"FirstChildAsks", {4, -1}, 4},
+                                           ExecuteCase{"NoChildAsks", {-1, -1}, -1},
+                                           ExecuteCase{"AskingForStateZero", {-1, 0}, 0}),
+                         [](const ::testing::TestParamInfo<ExecuteCase>& info) { return std::string(info.param.name); });
 
 TEST(GameElementAggregate, EmptyOrInactiveRunsNothing) {
     GameElementAggregate empty(false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <imgui.h>
@@ -8,6 +9,8 @@
 
 #include "ImGuiTestContext.h"
 #include "engine/graphics/ImGuiBridge.h"
+#include "engine/input/InputCodes.h"
+#include "engine/input/InputMgr.h"
 
 using namespace Kesto;
 
@@ -91,6 +94,93 @@ TEST(ImGuiBridgePieces, FormattingCutsToTheBuffer) {
     const std::string longText(3000, 'x');
     EXPECT_EQ(imguiFormat(buffer, "%s", longText.c_str()), 1023);
     EXPECT_EQ(std::strlen(buffer), 1023u);
+}
+
+// A mouse and keyboard set by hand: the pointer position, the touch (left button), the other
+// buttons, the wheel and the text typed before this frame.
+class DeskInput : public InputMgr {
+public:
+    void init() override {}
+    void close() override {}
+    void reset() override {}
+    bool isTouching() override { return touching; }
+    bool wasTouching() override { return wasTouchingBefore; }
+    bool getTouchPosition(int32_t& px, int32_t& py) override {
+        px = x, py = y;
+        return touching;
+    }
+    float getValue(int32_t device, int32_t code) override {
+        if (device != InputDevice::kMouse) return 0.0f;
+        if (code == InputCode::kPointerMiddle) return middle ? 1.0f : 0.0f;
+        if (code == InputCode::kPointerRight) return right ? 1.0f : 0.0f;
+        if (code == InputCode::kPointerWheel) return wheel;
+        return 0.0f;
+    }
+    const char* getTypedText() override { return typed.c_str(); }
+
+    int32_t x = 0, y = 0;
+    bool touching = false, wasTouchingBefore = false, middle = false, right = false;
+    float wheel = 0.0f;
+    std::string typed;
+};
+
+class ImGuiBridgeFrame : public ::testing::Test {
+protected:
+    void SetUp() override { ImGuiBridge::init(); }
+    void TearDown() override { ImGuiBridge::shutdown(); }
+    // One debug-UI frame with a text field that asks for the keyboard focus; inside calls `during`
+    // after the frame began.
+    void frame(const std::function<void(const ImGuiIO&)>& during = nullptr) {
+        ImGuiBridge::newFrame();
+        if (during) during(ImGui::GetIO());
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::Begin("Typing");
+        if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("field", text, sizeof text);
+        ImGui::End();
+        ImGuiBridge::render(nullptr);
+        input.typed.clear();
+    }
+
+    DeskInput input;
+    char text[32] = {};
+};
+
+TEST_F(ImGuiBridgeFrame, ThePointerMovesWithoutAButtonAndTheOtherButtonsAndTheWheelArrive) {
+    input.x = 200, input.y = 120;
+    input.right = true;
+    input.wheel = -3.0f;
+    frame([](const ImGuiIO& io) {
+        EXPECT_EQ(io.MousePos.x, 200.0f);
+        EXPECT_EQ(io.MousePos.y, 120.0f);
+        EXPECT_FALSE(io.MouseDown[0]);
+        EXPECT_TRUE(io.MouseDown[1]);
+        EXPECT_FALSE(io.MouseDown[2]);
+        EXPECT_EQ(io.MouseWheel, -1.0f);
+    });
+    input.x = 210;
+    input.right = false, input.middle = true;
+    input.wheel = 0.5f;
+    frame([](const ImGuiIO& io) {
+        EXPECT_EQ(io.MousePos.x, 210.0f);
+        EXPECT_FALSE(io.MouseDown[1]);
+        EXPECT_TRUE(io.MouseDown[2]);
+        EXPECT_EQ(io.MouseWheel, 0.5f);
+    });
+}
+
+TEST_F(ImGuiBridgeFrame, TypedCharactersReachTheFieldBeingEdited) {
+    frame(); // the field asks for the keyboard focus ...
+    frame(); // ... takes it ...
+    frame(); // ... and the next frame starts with the debug UI wanting the keys and text
+    EXPECT_TRUE(input.debugWantsText);
+    EXPECT_TRUE(input.debugCapturesKeyboard);
+    input.typed = "h\xc3\xa9";
+    frame();
+    input.typed = "!";
+    frame();
+    frame();
+    EXPECT_STREQ(text, "h\xc3\xa9!");
 }
 
 } // namespace

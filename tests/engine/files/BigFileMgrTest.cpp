@@ -1,5 +1,6 @@
 // Archives: lookups through the registered databases, File loads from them, and the reflective
 // forms of the database and of Path.
+#include "engine/core/debug/DebugStats.h"
 #include "engine/files/BigFileMgr.h"
 #include "engine/files/File.h"
 #include "engine/files/FileMgr.h"
@@ -140,6 +141,24 @@ TEST_F(Archives, AFileLoadsFromTheArchiveAndTheLoadIsRecorded) {
     EXPECT_EQ(recorded, (std::vector<std::string>{"gfx/logo.png 4 1000000 1000000"}));
     file.unload(); // archive bytes go back to the engine heap
     EXPECT_FALSE(file.isLoaded());
+}
+
+TEST_F(Archives, WithoutARecorderOfItsOwnTheLoadGoesToTheDebugStatistics) {
+    KestoTest::FakeTimeMgr time;
+    MemoryArchive archive;
+    archive.add("gfx/logo.png", std::string(2048, 'x'));
+    archive.registerIt();
+    DebugStats::installStatsQueue(true);
+    File file("gfx/logo.png", true);
+    file.load();
+    ASSERT_TRUE(file.isLoaded());
+    QueuedStat stat;
+    ASSERT_TRUE(DebugStats::popFileLoad(stat));
+    EXPECT_EQ(stat.path, "gfx/logo.png");
+    EXPECT_FLOAT_EQ(stat.sizeKiB, 2.0f);
+    EXPECT_FALSE(DebugStats::popFileLoad(stat));
+    DebugStats::installStatsQueue(false);
+    file.unload();
 }
 
 TEST(BigFileDatabase, GrowsByTwoAndKeepsEveryEntry) {

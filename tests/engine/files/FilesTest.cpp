@@ -1,3 +1,4 @@
+#include "engine/core/debug/DebugStats.h"
 #include "engine/files/File.h"
 #include "engine/files/FileMgr.h"
 #include "engine/files/FileResMgr.h"
@@ -189,6 +190,32 @@ TEST_F(Files, FileResMgrSharesFilesByPath) {
     Resource::unuse(a);
     Resource::unuse(a);
     EXPECT_EQ(mgr->getResourceCount(), 0u);
+}
+
+// Loads through the file resource manager, by file or by key, pass the debug watch: a watched
+// file is reported once (no debugger stops this program) and the program goes on.
+TEST_F(Files, LoadingAWatchedFileIsReportedOnce) {
+    DebugStats::setWatchFilter("b.txt");
+    testing::internal::CaptureStdout();
+    File* a = m_files.loadFile("gfx/b.txt", FileMgr::getRoot().c_str());
+    const std::string reported = testing::internal::GetCapturedStdout();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isLoaded());
+    EXPECT_NE(reported.find("watched file " + FileMgr::getRootedPath("gfx/b.txt")), std::string::npos) << reported;
+    EXPECT_FALSE(DebugStats::isWatched("gfx/b.txt")) << "watching stops after the first hit";
+    Resource::release(a);
+    Resource::unuse(a);
+
+    DebugStats::setWatchFilter("Title");
+    FileResMgr* mgr = TResH<FileResMgr, 2u>::getResourceMgr();
+    testing::internal::CaptureStdout();
+    Resource* title = ResourceMgr::useAndLoad(mgr, "gfx/Title.png");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("gfx/Title.png"), std::string::npos);
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(DebugStats::isWatched("gfx/Title.png"));
+    Resource::release(title);
+    Resource::unuse(title);
+    DebugStats::setWatchFilter("");
 }
 
 TEST(MemFile, GrowsItsOwnBufferOnly) {

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -243,6 +244,65 @@ TEST_F(IPInput, ATapWithinOneFrameIsDownForThatFrame) {
     }
     EXPECT_EQ(log.lines, (std::vector<std::string>{"connect 0", "connect 9", "press 9,108", "release 9,108",
                                                    "press 0,18", "release 0,18", "down 30,40", "up 30,40"}));
+}
+
+// Besides the touch (the left button), the mouse's middle and right buttons and its wheel are pointer
+// codes of the mouse device, and typed text is kept for one frame.
+TEST_F(IPInput, MouseButtonsTheWheelAndTypedTextArriveForOneFrame) {
+    auto mouseButton = [](uint8_t button, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = button;
+        return e;
+    };
+    auto wheel = [](float notches, bool flipped) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = notches;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        return e;
+    };
+    auto text = [](const char* typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+        return e;
+    };
+    const int32_t mouse = InputDevice::kMouse;
+    input.handleEvent(mouseButton(SDL_BUTTON_RIGHT, true));
+    input.handleEvent(mouseButton(SDL_BUTTON_MIDDLE, true)); // a click within the frame
+    input.handleEvent(mouseButton(SDL_BUTTON_MIDDLE, false));
+    input.handleEvent(wheel(1.0f, false));
+    input.handleEvent(wheel(0.5f, false));
+    input.handleEvent(text("h\xc3\xa9"));
+    input.handleEvent(text("!"));
+    sharedTouch() = SharedTouchState{5, 6, 1, 1};
+    frame();
+    EXPECT_TRUE(input.isButtonDown(mouse, InputCode::kPointerLeft));
+    EXPECT_TRUE(input.isButtonDown(mouse, InputCode::kPointerRight));
+    EXPECT_TRUE(input.isButtonDown(mouse, InputCode::kPointerMiddle));
+    EXPECT_EQ(input.getValue(mouse, InputCode::kPointerWheel), 1.5f);
+    EXPECT_STREQ(input.getTypedText(), "h\xc3\xa9!");
+
+    input.handleEvent(wheel(2.0f, true)); // natural scrolling turns the sign
+    sharedTouch().down = 0;
+    frame();
+    EXPECT_FALSE(input.isButtonDown(mouse, InputCode::kPointerLeft));
+    EXPECT_TRUE(input.isButtonDown(mouse, InputCode::kPointerRight)); // still held
+    EXPECT_FALSE(input.isButtonDown(mouse, InputCode::kPointerMiddle));
+    EXPECT_TRUE(input.wasButtonDown(mouse, InputCode::kPointerMiddle));
+    EXPECT_EQ(input.getValue(mouse, InputCode::kPointerWheel), -2.0f);
+    EXPECT_STREQ(input.getTypedText(), "");
+
+    // Text typed while no frame runs is kept up to a bound.
+    for (int i = 0; i < 100; ++i) input.handleEvent(text("abcd"));
+    input.handleEvent(mouseButton(SDL_BUTTON_RIGHT, false));
+    frame();
+    std::string kept;
+    for (int i = 0; i < 64; ++i) kept += "abcd";
+    EXPECT_EQ(input.getTypedText(), kept);
+    EXPECT_FALSE(input.isButtonDown(mouse, InputCode::kPointerRight));
+    EXPECT_EQ(input.getValue(mouse, InputCode::kPointerWheel), 0.0f);
 }
 
 TEST_F(IPInput, DisablingInputResetsEverything) {

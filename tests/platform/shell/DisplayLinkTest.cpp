@@ -72,6 +72,29 @@ TEST(DisplayLink, ASlowFrameSkipsToTheNextRefreshOnTheBeat) {
     EXPECT_NEAR(double(us(clock.wakeUps[2])), 5.0 * 1e6 / 60.0, 2.0);
 }
 
+TEST(DisplayLink, APresentThatWaitsForTheDisplayIsNotPacedASecondTime) {
+    // A window whose present waits for the display's refresh, which comes 1 ms after the link's beat:
+    // each frame renders for 2 ms, so its present returns a little after the next beat.
+    DisplayLink link(60);
+    FakeClock clock;
+    clock.attach(link);
+    const Clock::duration refresh = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    const Clock::time_point firstRefresh = Clock::time_point{} + std::chrono::milliseconds(1);
+    auto renderAndPresent = [&] {
+        clock.now += std::chrono::milliseconds(2);
+        clock.now = firstRefresh + refresh * ((clock.now - firstRefresh) / refresh + 1);
+    };
+    link.waitForNextRefresh();
+    int frames = 0;
+    while (clock.now < Clock::time_point{} + std::chrono::seconds(2)) {
+        renderAndPresent();
+        link.waitForNextRefresh();
+        ++frames;
+    }
+    // One frame per refresh (120 in two seconds), not one per two refreshes.
+    EXPECT_GE(frames, 119);
+}
+
 TEST(DisplayLink, ResumingStartsAFreshClock) {
     DisplayLink link(30);
     FakeClock clock;
