@@ -12,10 +12,14 @@
 #include <vector>
 
 struct LevelDocument {
-    // Limits of what a level file may ask for.
+    // Limits of what a level file may ask for. Besides the shape of one layer, the work of a load
+    // is bounded: the cells of all layers together, the entity table and the palette (each cell,
+    // entry and element becomes an entity of its own), so that a level at the caps loads and
+    // unloads in well under 2 s.
     static constexpr int32_t kMaxCellsPerSide = 1024;
     static constexpr int64_t kMaxCellsPerLayer = 262144;
     static constexpr uint32_t kMaxLayers = 16;
+    static constexpr int64_t kMaxTotalCells = 1048576;
     static constexpr uint32_t kMaxEntities = 1u << 20;
     static constexpr uint32_t kMaxPaletteElements = 65535;
     static constexpr uint32_t kMaxPaths = 4096;
