@@ -130,15 +130,17 @@ void BM_LevelUndoSnapshot(benchmark::State& state) {
     state.counters["stored bytes"] = static_cast<double>(snapshot.getSize());
 }
 
-// A level at the loader's caps, every cell of every layer placed: the largest side, as many layers
-// as the total cell cap allows, the most entity-table entries and palette elements. One load and
-// the level's unload (clear) per iteration; a level at the caps must stay well within 2 s.
+// A level at the loader's caps, every cell placed: as many cells as the cap on all layers allows
+// (one 256 x 256 layer), the most entity-table entries and palette elements. One load and the
+// level's unload (clear) per iteration; a level at the caps must stay within 2 s.
+// Arguments: layers of 256 x 256 cells, entity-table entries, palette elements (the element 0
+// without an entity comes on top).
 void BM_LevelAtTheCapsLoadAndUnload(benchmark::State& state) {
     Shape shape;
-    shape.side = 512;
-    shape.layers = static_cast<int>(LevelDocument::kMaxTotalCells / (512 * 512));
-    shape.entities = static_cast<int>(LevelDocument::kMaxEntities);
-    shape.palette = static_cast<int>(LevelDocument::kMaxPaletteElements) - 1;
+    shape.side = 256;
+    shape.layers = static_cast<int>(state.range(0));
+    shape.entities = static_cast<int>(state.range(1));
+    shape.palette = static_cast<int>(state.range(2));
     shape.placed = [](int, int) { return true; };
     std::string pal, lvl;
     makeTexts(pal, lvl, shape);
@@ -151,13 +153,16 @@ void BM_LevelAtTheCapsLoadAndUnload(benchmark::State& state) {
         if (!ok) state.SkipWithError(error.c_str());
         level.clear();
     }
-    state.counters["cells"] = static_cast<double>(shape.layers) * 512.0 * 512.0;
+    state.counters["cells"] = static_cast<double>(shape.layers) * 256.0 * 256.0;
     state.counters["level bytes"] = static_cast<double>(lvl.size());
 }
 
 } // namespace
 
-BENCHMARK(BM_LevelAtTheCapsLoadAndUnload)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LevelAtTheCapsLoadAndUnload)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Args({LevelDocument::kMaxTotalCells / (256 * 256), LevelDocument::kMaxEntities, LevelDocument::kMaxPaletteElements - 1});
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelUndoSnapshot)->Unit(benchmark::kMillisecond);

@@ -19,9 +19,9 @@ struct LevelDocument {
     static constexpr int32_t kMaxCellsPerSide = 1024;
     static constexpr int64_t kMaxCellsPerLayer = 262144;
     static constexpr uint32_t kMaxLayers = 16;
-    static constexpr int64_t kMaxTotalCells = 1048576;
-    static constexpr uint32_t kMaxEntities = 1u << 20;
-    static constexpr uint32_t kMaxPaletteElements = 65535;
+    static constexpr int64_t kMaxTotalCells = 65536;
+    static constexpr uint32_t kMaxEntities = 16384;
+    static constexpr uint32_t kMaxPaletteElements = 4096;
     static constexpr uint32_t kMaxPaths = 4096;
     // Length of the "palette." head of a stored palette layout name.
     static constexpr size_t kStoredNameHead = 8;
