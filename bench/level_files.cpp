@@ -1,12 +1,14 @@
 // Level files of a 100 x 100 level with 3 layers and 200 palette entries: reading the palette and
 // level texts into a level, writing them back, and one undo snapshot of the level (its documents
-// as compact JSON, LZ4-compressed and hashed). Milliseconds per operation.
+// as compact JSON, LZ4-compressed and hashed); and the load and unload of a level at the loader's
+// caps. Milliseconds per operation.
 #include "engine/ecs/EntityDataManager.h"
 #include "engine/ecs/EntityLD.h"
 #include "engine/reflection/JReflect.h"
 #include "game/level/CellCode.h"
 #include "game/level/EditorSnapshot.h"
 #include "game/level/Level.h"
+#include "game/level/LevelDocument.h"
 #include "game/level/LevelFile.h"
 #include "game/level/SnapshotJson.h"
 #include "game/world/GameWorld.h"
@@ -22,33 +24,45 @@ namespace {
 constexpr int kSide = 100;
 constexpr int kPalette = 200;
 
-// The palette's entity elements differ by name and by one tag; the level places 600 distinct
-// entities (three per element, with and without extra tags), the layout layer full, the front
+// The shape of a generated level: its side, palette elements, entity-table entries and layers, and
+// which cells of which layer are placed.
+struct Shape {
+    int side = kSide;
+    int palette = kPalette;
+    int entities = kPalette * 3;
+    int layers = 3;
+    bool (*placed)(int layer, int cell) = [](int layer, int cell) {
+        return layer == 1 || (layer == 0 && cell % 3 == 0) || (layer == 2 && cell % 7 == 0);
+    };
+};
+
+// The palette's entity elements differ by name and by one tag; the level places distinct entities
+// (three per element, with and without extra tags). By default: the layout layer full, the front
 // layer on every third cell and the back layer on every seventh.
-void makeTexts(std::string& pal, std::string& lvl) {
+void makeTexts(std::string& pal, std::string& lvl, const Shape& shape = Shape()) {
     pal = "{\"contents\": [{\"type\": 0, \"ldName\": \"\"}";
-    for (int i = 0; i < kPalette; ++i) {
+    for (int i = 0; i < shape.palette; ++i) {
         pal += ", {\"type\": 1, \"ldName\": \"palette.K" + std::to_string(i) + "\", \"Tags\": [" +
                std::to_string(2 + i % 60) + "], \"Components\": {\"TransformCpt\": {}, \"CollisionCpt\": {}}}";
     }
     pal += "]}";
-    const int entities = kPalette * 3;
-    lvl = "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 100, \"cellCountY\": 100, \"entities\": [";
+    const int entities = shape.entities;
+    const std::string side = std::to_string(shape.side);
+    lvl = "{\"level\": {\"levelVersion\": 1, \"cellCountX\": " + side + ", \"cellCountY\": " + side + ", \"entities\": [";
     for (int i = 0; i < entities; ++i) {
-        lvl += std::string(i ? ", " : "") + "{\"LDs\": [\"palette.K" + std::to_string(i / 3) + "\"]";
+        lvl += std::string(i ? ", " : "") + "{\"LDs\": [\"palette.K" + std::to_string((i / 3) % shape.palette) + "\"]";
         if (i % 3) lvl += ", \"Tags\": [" + std::to_string(10 + i % 3) + "]";
         lvl += "}";
     }
     lvl += "], \"grids\": [";
-    const uint32_t width = CellCode::width(entities);
-    for (int layer = 0; layer < 3; ++layer) {
-        lvl += std::string(layer ? ", " : "") + "{\"layerType\": " + std::to_string(layer);
-        for (int row = 0; row < kSide; ++row) {
+    const uint32_t width = CellCode::width(static_cast<uint32_t>(entities));
+    for (int layer = 0; layer < shape.layers; ++layer) {
+        lvl += std::string(layer ? ", " : "") + "{\"layerType\": " + std::to_string(layer % 3);
+        for (int row = 0; row < shape.side; ++row) {
             std::string codes;
-            for (int col = 0; col < kSide; ++col) {
-                const int cell = row * kSide + col;
-                const bool placed = layer == 1 || (layer == 0 && cell % 3 == 0) || (layer == 2 && cell % 7 == 0);
-                CellCode::append(codes, placed ? static_cast<uint64_t>((cell * 7 + layer) % entities + 1) : 0, width);
+            for (int col = 0; col < shape.side; ++col) {
+                const int cell = row * shape.side + col;
+                CellCode::append(codes, shape.placed(layer, cell) ? static_cast<uint64_t>((cell * 7 + layer) % entities + 1) : 0, width);
             }
             std::string escaped;
             for (char c : codes) {
@@ -116,8 +130,39 @@ void BM_LevelUndoSnapshot(benchmark::State& state) {
     state.counters["stored bytes"] = static_cast<double>(snapshot.getSize());
 }
 
+// A level at the loader's caps, every cell placed: as many cells as the cap on all layers allows
+// (one 256 x 256 layer), the most entity-table entries and palette elements. One load and the
+// level's unload (clear) per iteration; a level at the caps must stay within 2 s.
+// Arguments: layers of 256 x 256 cells, entity-table entries, palette elements (the element 0
+// without an entity comes on top).
+void BM_LevelAtTheCapsLoadAndUnload(benchmark::State& state) {
+    Shape shape;
+    shape.side = 256;
+    shape.layers = static_cast<int>(state.range(0));
+    shape.entities = static_cast<int>(state.range(1));
+    shape.palette = static_cast<int>(state.range(2));
+    shape.placed = [](int, int) { return true; };
+    std::string pal, lvl;
+    makeTexts(pal, lvl, shape);
+    GameWorld world;
+    world.getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityLD>>(std::string("LD"), &world.getEntityMgr());
+    for (auto _ : state) {
+        Level level(&world);
+        std::string error;
+        const bool ok = LevelFile::loadTexts(level, world, pal, lvl, nullptr, &error);
+        if (!ok) state.SkipWithError(error.c_str());
+        level.clear();
+    }
+    state.counters["cells"] = static_cast<double>(shape.layers) * 256.0 * 256.0;
+    state.counters["level bytes"] = static_cast<double>(lvl.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_LevelAtTheCapsLoadAndUnload)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Args({LevelDocument::kMaxTotalCells / (256 * 256), LevelDocument::kMaxEntities, LevelDocument::kMaxPaletteElements - 1});
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelUndoSnapshot)->Unit(benchmark::kMillisecond);

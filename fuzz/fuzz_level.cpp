@@ -1,10 +1,18 @@
 // Level files read as palette and level documents: the input is the palette text, a zero byte and
 // the level text (without a zero byte, the whole input is the level text under a small palette).
 // A document that is accepted must hold only cells that name its entity table, and its rows must
-// code back to the same cells; the input also goes through a compressed snapshot and back.
+// code back to the same cells; the input also goes through a compressed snapshot and back. The
+// texts are then built into a level of a small world (its palette layouts and its cells), which is
+// written back.
 #include "game/level/CellCode.h"
 #include "game/level/EditorSnapshot.h"
+#include "game/level/Level.h"
 #include "game/level/LevelDocument.h"
+#include "game/level/LevelFile.h"
+#include "engine/ecs/EntityDataManager.h"
+#include "engine/ecs/EntityLD.h"
+#include "engine/ecs/World.h"
+#include "game/world/EditorComponents.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +25,29 @@ void check(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "level fuzz: %s\n", what);
     std::abort();
+}
+
+// A world with what a level needs: the layer library and the cell component.
+class LevelWorld : public Kesto::World {
+public:
+    LevelWorld() : World(nullptr) {
+        registerComponent<EditorCellCpt>();
+        getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityLD>>(std::string("LD"), &getEntityMgr());
+    }
+};
+
+void buildAndWrite(const std::string& palette, const std::string& levelText) {
+    static LevelWorld* world = new LevelWorld();
+    Level level(world);
+    std::string error;
+    if (!LevelFile::loadTexts(level, *world, palette, levelText, nullptr, &error)) {
+        check(!error.empty(), "level refused without a reason");
+        return;
+    }
+    std::string writtenPalette, writtenLevel;
+    LevelFile::writeTexts(level, *world, writtenPalette, writtenLevel);
+    check(!writtenPalette.empty() && !writtenLevel.empty(), "a loaded level writes nothing");
+    level.clear();
 }
 
 } // namespace
@@ -57,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         check(!error.empty(), "refused without a reason");
     }
+
+    buildAndWrite(palette, level);
 
     EditorSnapshot snapshot;
     snapshot.setCompressed(data, size);

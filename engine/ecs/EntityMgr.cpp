@@ -27,7 +27,7 @@ Entity* EntityMgr::createEntity(bool outOfContext, const uint32_t* gdHash, bool 
     if (outOfContext) {
         Entity* entity = new Entity(m_world, hash);
         entity->setTagsSilently(entity->getTags() | (uint64_t(1) << kTagOutOfContext));
-        m_heapEntities.insert(std::lower_bound(m_heapEntities.begin(), m_heapEntities.end(), entity), entity);
+        m_heapEntities.insert(entity);
         return entity;
     }
     uint64_t index = 0;
@@ -64,7 +64,7 @@ Entity* EntityMgr::createEntityFromLD(const uint32_t* ldHash, bool outOfContext,
 }
 
 bool EntityMgr::isHeapEntity(const Entity* entity) const {
-    return std::binary_search(m_heapEntities.begin(), m_heapEntities.end(), entity);
+    return m_heapEntities.count(entity) != 0;
 }
 
 bool EntityMgr::isLive(const Entity* entity) const { return m_pool.isLive(entity) || isHeapEntity(entity); }
@@ -82,7 +82,7 @@ void EntityMgr::destroyEntity(Entity* entity, bool notify) {
     if (notify && !outOfContext) m_filters->onEntityDestroyed(entity);
     while (!entity->getComponents().empty()) entity->removeComponent(entity->getComponents().front().first, false);
     if (!pooled) {
-        m_heapEntities.erase(std::lower_bound(m_heapEntities.begin(), m_heapEntities.end(), entity));
+        m_heapEntities.erase(entity);
         delete entity;
         return;
     }
@@ -146,12 +146,10 @@ void EntityMgr::unloadLD(const uint32_t* ldHash) {
 }
 
 void EntityMgr::forgetHeapEntity(Entity* entity) {
-    auto it = std::lower_bound(m_heapEntities.begin(), m_heapEntities.end(), entity);
-    if (it == m_heapEntities.end() || *it != entity) {
+    if (m_heapEntities.erase(entity) == 0) {
         printText("[ecs] error: entity %p is not a live heap entity of this world; ignored\n", static_cast<void*>(entity));
         return;
     }
-    m_heapEntities.erase(it);
     delete entity;
 }
 

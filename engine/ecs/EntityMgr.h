@@ -6,6 +6,7 @@
 #include "engine/ecs/PoolBase.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace Kesto {
@@ -69,7 +70,8 @@ private:
     World* m_world;
     EntityDataManager<EntityGD>* m_gdLibrary = nullptr;
     // Live heap entities, sorted by address, so that a second destruction is caught.
-    std::vector<const Entity*> m_heapEntities;
+    // The live out-of-context entities: constant-time to add, find and remove.
+    std::unordered_set<const Entity*> m_heapEntities;
 };
 
 } // namespace Kesto

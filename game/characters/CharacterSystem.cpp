@@ -392,10 +392,11 @@ bool CharacterSystem::onGulperPushed(const GulperPushedEvent& event) {
     Entity* pusher = findByOnlineId(pusherId);
     Entity* pushed = findByOnlineId(event.other);
     if (!pusher || !pushed) return false;
-    if (GameEngine* engine = GameEngine::getInstance()) {
-        for (Entity* e : {pusher, pushed}) {
-            if (const TransformCpt* t = e->getComponent<TransformCpt>()) engine->spawnActor(HashedName("fx_player_bump_front").value, t->position);
-        }
+    // The bump effect is each character's child: it moves with it, and it replaces a wall bump's.
+    if (ChildTransformSystem* children = getWorld()->find<ChildTransformSystem>()) {
+        static const HashedName kBumpChild("PlayerBump");
+        static const HashedName kBumpEffect("fx_player_bump_front");
+        for (Entity* e : {pusher, pushed}) children->createChildReturn(e, kBumpChild.value, kBumpEffect.value);
     }
     if (!pusher->getComponent<CharacterCpt>() || !pushed->getComponent<CharacterCpt>() || !pushed->getComponent<GulperCpt>()) return true;
     bumpCharacter(pushed, pusher, {event.directionX, event.directionY}, pusherId, event.factor);

@@ -163,7 +163,11 @@ Entity* GameEngine::createBotPlayer(int32_t slot) {
     actor->removeComponent<LocalPlayerControllerCpt>(true);
     GulperAIControllerCpt* ai = actor->getComponent<GulperAIControllerCpt>();
     if (!ai) ai = actor->addComponent<GulperAIControllerCpt>(nullptr, true);
-    if (ai) ai->playerIndex = slot + 1;
+    if (ai) {
+        // A bot of this game: its flip chance is the one of this game's difficulty.
+        ai->reset();
+        ai->playerIndex = slot + 1;
+    }
     fillPlayerSlot(slot);
     PlayerServices& players = PlayerServices::get();
     players.attachChildTransforms(actor);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 using Kesto::JReader;
 using Value = rapidjson::Value;
@@ -159,6 +160,8 @@ bool LevelDocument::parsePalette(const char* text, size_t n, std::string& error)
         return false;
     }
     entries.resize(contents->Size());
+    // Two elements of one layout name would become one layout (and a save would write the merge).
+    std::unordered_map<std::string, rapidjson::SizeType> named;
     for (rapidjson::SizeType i = 0; i < contents->Size(); ++i) {
         const Value& object = (*contents)[i];
         const std::string where = "palette element " + std::to_string(i);
@@ -181,6 +184,13 @@ bool LevelDocument::parsePalette(const char* text, size_t n, std::string& error)
         }
         if (entry.type == 1 && entry.storedName.empty()) {
             error = where + ": an element with an entity needs an \"ldName\"";
+            return false;
+        }
+        if (entry.storedName.empty()) continue;
+        const auto [first, added] = named.emplace(entry.storedName, i);
+        if (!added) {
+            error = where + ": \"ldName\" \"" + entry.storedName + "\" is already the name of palette element " +
+                    std::to_string(first->second);
             return false;
         }
     }
@@ -257,6 +267,13 @@ bool LevelDocument::parseLevel(const char* text, size_t n, std::string& error) {
         if (grids->Size() > kMaxLayers) {
             error = "level: \"grids\" holds " + std::to_string(grids->Size()) + " layers, more than " +
                     std::to_string(kMaxLayers);
+            return false;
+        }
+        const int64_t totalCells = static_cast<int64_t>(cellCountX) * cellCountY * static_cast<int64_t>(grids->Size());
+        if (totalCells > kMaxTotalCells) {
+            error = "level: " + std::to_string(grids->Size()) + " layers of " + std::to_string(cellCountX) + " x " +
+                    std::to_string(cellCountY) + " cells hold " + std::to_string(totalCells) + " cells, more than " +
+                    std::to_string(kMaxTotalCells);
             return false;
         }
         layers.resize(grids->Size());

@@ -12,12 +12,16 @@
 #include <vector>
 
 struct LevelDocument {
-    // Limits of what a level file may ask for.
+    // Limits of what a level file may ask for. Besides the shape of one layer, the work of a load
+    // is bounded: the cells of all layers together, the entity table and the palette (each cell,
+    // entry and element becomes an entity of its own), so that a level at the caps loads and
+    // unloads in well under 2 s.
     static constexpr int32_t kMaxCellsPerSide = 1024;
     static constexpr int64_t kMaxCellsPerLayer = 262144;
     static constexpr uint32_t kMaxLayers = 16;
-    static constexpr uint32_t kMaxEntities = 1u << 20;
-    static constexpr uint32_t kMaxPaletteElements = 65535;
+    static constexpr int64_t kMaxTotalCells = 65536;
+    static constexpr uint32_t kMaxEntities = 16384;
+    static constexpr uint32_t kMaxPaletteElements = 4096;
     static constexpr uint32_t kMaxPaths = 4096;
     // Length of the "palette." head of a stored palette layout name.
     static constexpr size_t kStoredNameHead = 8;

@@ -1,8 +1,10 @@
 #include "game/rules/MatchEventServices.h"
 
+#include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/CharacterUtils.h"
 #include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSystems.h"
@@ -11,6 +13,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/learn/GameStatistics.h"
+#include "game/rules/pickups/PickableSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameWorld.h"
@@ -81,6 +84,18 @@ void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterSta
     touchSender(mgr, e.senderSlot == 0xFFFF ? -1 : e.senderSlot);
 }
 
+bool MatchEventServices::checkPickableEvent(EventMgr&, const PickableEvent& e) {
+    GameEngine* engine = startedGame();
+    if (!engine) return true;
+    const Kesto::Entity* named = nullptr;
+    if (e.byNetworkId) named = findByNetworkId(*engine, e.pickup);
+    else if (const TiledWorld* tiles = engine->getTiledWorld(); tiles && tiles->isInside(e.column, e.row))
+        named = tiles->getTile(e.column, e.row);
+    if (!named || PickableSystem::isPickable(named)) return true;
+    Kesto::logMessage("[game] warning: pick-up from slot %d refused: it names something that cannot be picked up\n", e.senderSlot);
+    return false;
+}
+
 void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) {
     GameEngine* engine = startedGame();
     if (!engine) return;
@@ -95,12 +110,26 @@ void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) 
     engine->getWorld().m_pickableSystem->onPickableEvent(e);
 }
 
-bool MatchEventServices::checkPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {
+bool MatchEventServices::checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) {
     GameEngine* engine = startedGame();
     if (!engine || e.cause == 0 || !CharacterSystem::isAcceptableDeathEvent(e)) return false;
     const Kesto::Entity* victim = findByNetworkId(*engine, e.victim);
     if (!victim || !victim->hasTag(kTagActive) || DeadSystem::isDead(victim)) return false;
-    return e.cause == static_cast<int32_t>(DeathCause::Glitch) || findByNetworkId(*engine, e.killer);
+    const Kesto::Entity* killer = findByNetworkId(*engine, e.killer);
+    if (e.cause != static_cast<int32_t>(DeathCause::Glitch) && !killer) return false;
+    // The host takes a client's word only on that client's own characters: the victim, or the
+    // killer whose power or touch killed.
+    if (mgr.isOnlineHost() && !mgr.isSentByHost(e.senderSlot)) {
+        const auto owned = [&](const Kesto::Entity* entity) {
+            return entity && getOnlinePlayerIndex(entity) == static_cast<uint16_t>(e.senderSlot);
+        };
+        if (!owned(victim) && !(e.cause != static_cast<int32_t>(DeathCause::Glitch) && owned(killer))) {
+            Kesto::logMessage("[game] warning: death of %d from slot %d refused: neither victim nor killer is that player's\n", e.victim,
+                              e.senderSlot);
+            return false;
+        }
+    }
+    return true;
 }
 
 void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {

@@ -60,6 +60,9 @@ public:
     // Character states and pick-ups are messages from their sender: its slot is touched (and the
     // heartbeat re-armed when the sender is this device's player).
     void onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;
+    // A pick-up named by network id or by cell that exists and is not pickable (a wall, a wormhole,
+    // a character) is refused; one already gone passes (its handling changes nothing).
+    bool checkPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
     void onPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
     // A death is valid once the level has started, for a known, active, living victim, a cause
     // the character rules know other than 0, and a known killer unless the cause is the glitch.

@@ -83,7 +83,7 @@ void MatchEventServices::onArenaMatchmakingOverEvent(EventMgr& mgr, const ArenaM
 }
 
 void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGameParamsEvent& e) {
-    if (!checkEvent(mgr, e)) return;
+    if (!checkEventFields(e)) return;
     GameModeServices& mode = GameModeServices::get();
     mode.playPlayStart();
     mode.stopMusic();
@@ -101,6 +101,7 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
     }
     GameEngine::setSpawnOrder(order);
     session.matchSeed = e.seed;
+    GameEngine::setMatchSeed(static_cast<uint32_t>(e.seed));
 
     const std::string path = GameMode::getLevelPath(e.playerCount, e.levelIndex);
     GameEngine* engine = GameEngine::getInstance();
@@ -123,8 +124,8 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
     }
 }
 
-void MatchEventServices::onEndGameEvent(EventMgr& mgr, const EndGameEvent& e) {
-    if (!checkEvent(mgr, e)) return;
+void MatchEventServices::onEndGameEvent(EventMgr&, const EndGameEvent& e) {
+    if (!checkEventFields(e)) return;
     // The end of a game waits for the level's start.
     GameEngine* engine = GameEngine::getInstance();
     if (!engine || !engine->isGameStarted()) return;

@@ -15,6 +15,7 @@
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/SpriteBatcher.h"
+#include "game/world/GameEngine.h"
 #include "engine/reflection/Reflective.h"
 #include "engine/resources/LoadingThread.h"
 #include "game/meta/MetaStateMgr.h"
@@ -171,6 +172,11 @@ bool GAMEApplication::keyPressed(int32_t code) const {
     InputMgr* input = InputMgr::getSingleton();
     return input && input->isButtonDown(InputDevice::kKeyboard, code) &&
            !input->wasButtonDown(InputDevice::kKeyboard, code);
+}
+
+void GAMEApplication::paint() {
+    if (GameEngine* engine = GameEngine::getInstance()) engine->paint(Graphic::getCurrent());
+    IPApplication::paint();
 }
 
 int32_t GAMEApplication::update(int64_t dt) {

@@ -13,7 +13,9 @@
 #include "engine/core/math/Interpolation.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
+#include "game/characters/CharacterUtils.h"
 #include "game/characters/input/BrovaInputMapper.h"
+#include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/paths/PathFollowerSystem.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
@@ -192,6 +194,7 @@ void GameEngine::stop() {
 
 void GameEngine::computeGlitchStartTime() {
     const BattleConfig& config = getBattleConfig();
+    m_hasGlitchStart = false;
     const int32_t index = MatchServices::get().getGameDurationTimer();
     if (index < 0 || static_cast<size_t>(index) >= config.gameDurationTimes.size()) {
         printText("[game] error: game duration %d is not one of the %zu battle durations; the glitch is disabled\n", index,
@@ -209,6 +212,7 @@ void GameEngine::computeGlitchStartTime() {
     const int32_t t2 = static_cast<int32_t>(static_cast<float>(t1) - (config.glitchwaveApparitionRadius - config.glitchwaveInitialRadius) /
                                                                          config.glitchwaveApparitionSpeed * 1000.0f);
     m_glitchStartTime = t2;
+    m_hasGlitchStart = true;
 }
 
 void GameEngine::startLevel() {
@@ -231,6 +235,9 @@ void GameEngine::startMatch() {
     MatchServices& match = MatchServices::get();
     m_matchFlag = false;
     m_nextLevelPending = m_gameOver = m_restartRequested = m_gameStarted = false;
+    // Every device of the match draws from the host's seed.
+    if (s_hasMatchSeed) m_randomState = s_matchSeed;
+    s_hasMatchSeed = false;
     ActorFactory::setNetworkIdBase(m_online->getLocalPlayerIndex());
     match.createPlayers(*this);
     startLevel();
@@ -303,6 +310,12 @@ int32_t GameEngine::execute(int64_t dt) {
         m_world->update(static_cast<float>(dt));
     }
     return -1;
+}
+
+uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state); }
+
+void GameEngine::paint(Kesto::Graphic* graphic) {
+    if (TouchInputSystem* touch = m_world->m_touchInputSystem) touch->paint(graphic);
 }
 
 void GameEngine::endGame() {

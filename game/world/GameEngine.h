@@ -23,7 +23,8 @@
 
 namespace Kesto {
 class Entity;
-}
+class Graphic;
+} // namespace Kesto
 
 class GameEngine {
 public:
@@ -82,17 +83,20 @@ public:
     // Milliseconds the match ran while not over and with no UI state up.
     int64_t getPlayTime() const { return m_playTime; }
     int64_t getMatchStartTime() const { return m_matchStartTime; }
-    // Play time at which the glitch appears (battle); -1 when the glitch is disabled.
+    // Play time at which the glitch appears (battle); -1 when the glitch is disabled. A short game
+    // can have a start below 0 (the glitch comes at once): hasGlitchStart tells the two apart.
     int32_t getGlitchStartTime() const { return m_glitchStartTime; }
+    bool hasGlitchStart() const { return m_hasGlitchStart; }
     void setApplicationPaused(bool paused) { m_applicationPaused = paused; }
 
     // The game-wide random state (0 until seeded); callers step it with stepRandom.
     uint32_t* getRandomState() { return &m_randomState; }
-    // x <- ((x * 48271) mod 2^32) mod 2147483647; returns the new x.
-    static uint32_t stepRandom(uint32_t& state) {
-        state = (state * 48271u) % 2147483647u;
-        return state;
-    }
+    // x <- ((x * 48271) mod 2^32) mod 2147483647; returns the new x. A state that is 0, or becomes
+    // 0, restarts from a fixed non-zero value: the generator never sticks at its fixed point.
+    static uint32_t stepRandom(uint32_t& state);
+    // The seed of the next game's parameters: the random state of the next match started here
+    // (startMatch takes it once). Without one the state stays as it is.
+    static void setMatchSeed(uint32_t seed) { s_matchSeed = seed, s_hasMatchSeed = true; }
 
     // --- Match -------------------------------------------------------------------------------
     // Start of the engine's run: the match start time is the game clock.
@@ -104,6 +108,9 @@ public:
     void startLevel();
     // One frame of the match; -1.
     int32_t execute(int64_t dt);
+    // Each painting of the game world: the touch input's paint, which cuts the swipes recognised
+    // in the frame back to the finger's newest position.
+    void paint(Kesto::Graphic* graphic);
     bool arePlayersReady();
     void pauseIfPlayerMissing();
     void restartLevelIfRequested();
@@ -233,9 +240,12 @@ public:
         }
     };
 
+public:
+    // The glitch start of the battle's duration (startMatch runs it in a battle).
+    void computeGlitchStartTime();
+
 protected:
     void endPlay();
-    void computeGlitchStartTime();
     void updateTimeSpeedFactor();
 
     static GameEngine* s_instance;
@@ -256,6 +266,7 @@ protected:
     int64_t m_matchStartTime = 0;
     int64_t m_playTime = 0;
     int32_t m_glitchStartTime = 0;
+    bool m_hasGlitchStart = false;
     bool m_nextLevelPending = false;
     bool m_restartRequested = false;
     bool m_matchFlag = false;
@@ -264,6 +275,8 @@ protected:
     int64_t m_frameTime = 0;
     float m_timeSpeedFactor = 1.0f;
     uint32_t m_randomState = 0;
+    static inline uint32_t s_matchSeed = 0;
+    static inline bool s_hasMatchSeed = false;
     uint8_t m_uiState = kUIRunning;
     bool m_gameStarted = false;
     bool m_gameOver = false;

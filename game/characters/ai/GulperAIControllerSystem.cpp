@@ -181,13 +181,18 @@ void GulperAIControllerSystem::decideAll(int64_t ms) {
         bot->uTurnCooldown = std::max<int64_t>(bot->uTurnCooldown - ms, 0);
         bot->decisionBlockerCooldown = std::max<int64_t>(bot->decisionBlockerCooldown - ms, 0);
         const int64_t now = engine->getGameTime();
-        if (bot->decisionBlockerCooldown > 0) continue;
-        if (tile == bot->lastDecisionTile && bot->lastDecisionTime > now - config.gulpBotForcedDecisionFrequency) continue;
+        // A bot whose wish runs into a wall and that cannot go on either stands still: it decides
+        // again at once, whatever its blocker and its decision wait say, and may turn back.
+        const bool standing = isStandingIntoWall(tile, *direction);
+        if (!standing) {
+            if (bot->decisionBlockerCooldown > 0) continue;
+            if (tile == bot->lastDecisionTile && bot->lastDecisionTime > now - config.gulpBotForcedDecisionFrequency) continue;
+        }
 
         bot->lastDecisionTime = now;
         bot->lastDecisionTile = tile;
         updateMode(*bot);
-        const std::vector<Vector2> candidates = getAvailableDirections(tile, direction->motion, bot->uTurnCooldown < 1);
+        const std::vector<Vector2> candidates = getAvailableDirections(tile, direction->motion, bot->uTurnCooldown < 1 || standing);
         if (candidates.empty()) continue;
         Vector2 choice = chooseDirection(candidates, position, *bot);
 
@@ -201,8 +206,10 @@ void GulperAIControllerSystem::decideAll(int64_t ms) {
             const GulperCpt* gulper = entity->getComponent<GulperCpt>();
             if (gulper && gulper->powerDownType == kOppositeControls && gulper->powerPhase == kPhaseActive) {
                 const float draw = drawUnit() * 100.0f;
-                if (draw <= bot->flipChance) {
-                    choice = directionToVector(oppositeDirection(vectorToDirection(choice)));
+                const Vector2 flipped = directionToVector(oppositeDirection(vectorToDirection(choice)));
+                // The flip takes the reverse of the choice, when that way is open.
+                if (draw <= bot->flipChance && !isBlockedFrom(tile, flipped)) {
+                    choice = flipped;
                     bot->decisionBlockerCooldown = config.gulpBotDecisionBlockerCooldowns[difficulty];
                     bot->lastChangeTime = now;
                 }
@@ -211,6 +218,17 @@ void GulperAIControllerSystem::decideAll(int64_t ms) {
         direction->wishedDirection = choice;
         if (sameVector(choice, -direction->motion)) bot->uTurnCooldown = config.gulpBotuTurnAICooldown[difficulty];
     }
+}
+
+bool GulperAIControllerSystem::isBlockedFrom(const Vector2i& tile, const Vector2& way) {
+    return isTileBlocked(tileOfPositionPlus(tileCenter(tile), way));
+}
+
+bool GulperAIControllerSystem::isStandingIntoWall(const Vector2i& tile, const DirectionCpt& direction) {
+    const Vector2 wish = direction.wishedDirection;
+    const Vector2 motion = direction.motion;
+    if (sameVector(wish, Vector2()) || !isBlockedFrom(tile, wish)) return false;
+    return sameVector(motion, Vector2()) || isBlockedFrom(tile, motion);
 }
 
 void GulperAIControllerSystem::updateMode(GulperAIControllerCpt& bot) {

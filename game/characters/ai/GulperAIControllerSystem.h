@@ -10,6 +10,8 @@
 
 #include "engine/core/math/Vector2.h"
 #include "game/characters/ai/GulperAIControllerCpt.h"
+#include "game/characters/movement/MovementComponents.h"
+#include "game/characters/movement/TileGeometry.h"
 #include "game/world/GameComponent.h"
 
 #include <cstdint>
@@ -40,6 +42,11 @@ public:
     // Kill when the bot holds the first power-up, Fear when another title character does, else
     // its personality.
     void updateMode(GulperAIControllerCpt& bot);
+    // The tile next to tile along the way is blocked.
+    static bool isBlockedFrom(const Vector2i& tile, const Kesto::Vector2& way);
+    // The wish points into a blocked tile and the motion is none or blocked too: the character
+    // stands still against a wall.
+    static bool isStandingIntoWall(const Vector2i& tile, const DirectionCpt& direction);
     // Player number + title characters alive: 7 Defensive, 8 Neutral, else Aggressive.
     void setPersonalityMode(GulperAIControllerCpt& bot);
     // One of the candidates drawn by cost; (0, 0) for no candidate.

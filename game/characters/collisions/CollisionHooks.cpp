@@ -1,7 +1,9 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
 #include "engine/ecs/Entity.h"
+#include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/PlayerServices.h"
 #include "game/characters/ghosts/GhostComponents.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/rules/RulesComponents.h"
@@ -23,6 +25,17 @@ CharacterSystem* runningCharacterSystem() {
     return engine ? engine->getWorld().m_characterSystem : nullptr;
 }
 } // namespace
+
+bool CollisionHooks::getTeleportOffset(Kesto::Entity* character, Kesto::Vector2& offset) {
+    const TeleportColliderCpt* collider = character ? character->getComponent<TeleportColliderCpt>() : nullptr;
+    if (!collider || !collider->active) return false;
+    offset = collider->offset;
+    return true;
+}
+
+bool CollisionHooks::isPlayerHuman(int32_t controllerNum) {
+    return PlayerServices::get().getPlayerDevice(controllerNum) > PlayerServices::kBotDevice;
+}
 
 void CollisionHooks::onGulpersMeet(const CollisionContact& contact, Kesto::Entity* a, Kesto::Entity* b, const Kesto::Vector2& posA,
                                    const Kesto::Vector2& posB) {

@@ -39,8 +39,9 @@ public:
     // The title character's remaining invincibility; default: its GulperCpt's (0 without one).
     virtual float getInvincibility(Kesto::Entity* gulper);
     // The second body of a character crossing a teleporter: true with the offset added to its
-    // positions while it crosses one.
-    virtual bool getTeleportOffset(Kesto::Entity* character, Kesto::Vector2& offset) { return (void)character, (void)offset, false; }
+    // positions while it crosses one. Default: the character's TeleportColliderCpt, as the
+    // movement rules set it (false without one or while it is not active).
+    virtual bool getTeleportOffset(Kesto::Entity* character, Kesto::Vector2& offset);
 
     // --- Pellets and missiles -----------------------------------------------------------------
     // The power a power pellet's definition gives (power-up or power-down type); -1 for no pellet.
@@ -52,7 +53,9 @@ public:
     virtual void postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause);
 
     // --- Players ------------------------------------------------------------------------------
-    virtual bool isPlayerHuman(int32_t controllerNum) { return controllerNum > 0; }
+    // Whether a person plays the player number (1 to 4). Default: the player's device, as the
+    // game's input mapper (or the player services without one) has it, is neither none nor a bot.
+    virtual bool isPlayerHuman(int32_t controllerNum);
     virtual int32_t countActivePlayers() { return 1; }
 
     // --- Sounds and achievements --------------------------------------------------------------

@@ -450,7 +450,12 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
         entity->removeComponent<LocalPlayerControllerCpt>(true);
         GulperAIControllerCpt* ai = entity->getComponent<GulperAIControllerCpt>();
         if (!ai) ai = entity->addComponent<GulperAIControllerCpt>(nullptr, true);
-        if (ai) ai->playerIndex = spawn.controllerNum;
+        if (ai) {
+            // A new bot of this game: its mode, timers and flip chance come from this game's setup,
+            // whatever the template held when it was loaded.
+            ai->reset();
+            ai->playerIndex = spawn.controllerNum;
+        }
     } else {
         players.makeCharacterSender(entity);
         entity->removeComponent<GulperAIControllerCpt>(true);

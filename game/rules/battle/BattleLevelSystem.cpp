@@ -73,14 +73,15 @@ void BattleLevelSystem::updateGlitchStart(BattleLevelCpt& level, int64_t dt) {
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return;
     GameModeServices& services = GameModeServices::get();
-    // A glitch start time of -1 is the engine's "no glitch" (a duration it could not use).
+    // The engine may have no glitch start (a duration it could not use); a start below 0 (a short
+    // game) is a glitch that comes at once.
     const int64_t start = engine->getGlitchStartTime();
     services.setGlitchClock(level.m_elapsed - start);
     if (!engine->isGameStarted() || engine->isGameOver() || !getBattleConfig().glitchEnabled) return;
     if (!engine->isHostOrOffline()) return;
     if (isGlitchActiveInWorld()) return;
     level.m_elapsed += dt;
-    if (start >= 0 && level.m_elapsed > start && !level.m_glitchSpawned) {
+    if (engine->hasGlitchStart() && level.m_elapsed > start && !level.m_glitchSpawned) {
         level.m_glitchSpawned = true;
         postGameEvent(SpawnGlitchEvent::make(ActorFactory::reserveActorGuid()));
     }

@@ -5,6 +5,9 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/PlayerServices.h"
+#include "game/characters/ai/GulperAIControllerCpt.h"
+#include "game/characters/movement/MovementComponents.h"
+#include "game/characters/movement/TileGeometry.h"
 #include "game/level/Level.h"
 #include "game/level/LevelFile.h"
 #include "game/rules/BattleMode.h"
@@ -218,9 +221,38 @@ void BotBattle::step() {
     const bool endedBefore = m_result.endGameEvents > 0;
     m_engine->execute(ms);
     ++m_result.frames;
+    measureWallStands(ms);
     if (endedBefore) m_sinceEnd += ms;
     else if (m_result.endGameEvents > 0) m_sinceEnd = ms;
     watchOutro();
+}
+
+void BotBattle::measureWallStands(int64_t ms) {
+    const bool play = m_engine->isGameStarted() && !m_engine->isGameOver() && m_engine->getUIState() == GameEngine::kUIRunning;
+    forEachTitleCharacter([&](Entity* e) {
+        const CharacterCpt* c = e->getComponent<CharacterCpt>();
+        const DirectionCpt* direction = e->getComponent<DirectionCpt>();
+        const TransformCpt* t = e->getComponent<TransformCpt>();
+        if (!c || !direction || !t || !e->getComponent<GulperAIControllerCpt>()) return;
+        BotTrack& track = m_botTracks[e];
+        const bool moving = play && !e->getComponent<DeadCpt>() && e->hasTag(kTagActive) &&
+                            c->stateTypeId == Kesto::Component<MoveStateCpt>::GetTypeId();
+        const bool still = track.seen && t->position.x == track.x && t->position.y == track.y;
+        track.x = t->position.x, track.y = t->position.y, track.seen = true;
+        if (!moving) {
+            track.standMs = 0;
+            return;
+        }
+        m_result.botMovingMs += ms;
+        const Kesto::Vector2 wish = direction->wishedDirection;
+        if (still && (wish.x != 0.0f || wish.y != 0.0f) && isTileBlocked(tileOfPositionPlus(t->position, wish))) {
+            track.standMs += ms;
+            m_result.botWallStandMs += ms;
+            m_result.longestBotWallStandMs = std::max(m_result.longestBotWallStandMs, track.standMs);
+        } else {
+            track.standMs = 0;
+        }
+    });
 }
 
 void BotBattle::watchOutro() {

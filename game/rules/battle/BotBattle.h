@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class GameEngine;
@@ -84,6 +85,12 @@ struct BotBattleResult {
     // Match ms after the end at which every character was frozen and the interface told (-1: not seen).
     int64_t outroFreezeMs = -1;
     int64_t outroInterfaceMs = -1;
+    // The bots' stands against walls, over the frames of play (started, not over, not paused): ms
+    // the living bots spent in their move state, ms of that a bot stood still with its wished
+    // direction into a blocked tile, and the longest such stand of one bot.
+    int64_t botMovingMs = 0;
+    int64_t botWallStandMs = 0;
+    int64_t longestBotWallStandMs = 0;
     std::string levelPath;
     std::string error;
     std::vector<BotBattleEvent> events;
@@ -129,6 +136,8 @@ private:
 
     void onEventHandled(uint16_t type, const uint8_t* payload, uint32_t length);
     void watchOutro();
+    // Adds the frame to the bots' wall-stand figures.
+    void measureWallStands(int64_t ms);
     bool fail(const std::string& error);
 
     BotBattleOptions m_options;
@@ -141,4 +150,11 @@ private:
     int64_t m_endFrameMatchMs = -1;
     int64_t m_sinceEnd = 0;
     int32_t m_interfaceCallsAtEnd = 0;
+    // Per title character: its position at the previous frame and its current wall stand (ms).
+    struct BotTrack {
+        float x = 0.0f, y = 0.0f;
+        int64_t standMs = 0;
+        bool seen = false;
+    };
+    std::unordered_map<const void*, BotTrack> m_botTracks;
 };

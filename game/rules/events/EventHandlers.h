@@ -17,6 +17,8 @@ bool checkEvent(EventMgr&, const T&) {
 void handleEvent(EventMgr& mgr, const RefuseConnection& e);
 void handleEvent(EventMgr& mgr, const PlayerConnection& e);
 void handleEvent(EventMgr& mgr, const PlayerDisconnection& e);
+// A player leaves by its own word or the host's: a peer's quit of another slot is refused.
+bool checkEvent(EventMgr& mgr, const QuitGameEvent& e);
 void handleEvent(EventMgr& mgr, const QuitGameEvent& e);
 void handleEvent(EventMgr& mgr, const AliveEvent& e);
 void handleEvent(EventMgr& mgr, const Ping& e);
@@ -34,6 +36,12 @@ bool checkEvent(EventMgr& mgr, const GameSetupEvent& e);
 bool checkEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e);
 bool checkEvent(EventMgr& mgr, const NextGameParamsEvent& e);
 bool checkEvent(EventMgr& mgr, const EndGameEvent& e);
+// The next game's parameters, the end of a game, the pause, the dots' refill and the glitch zone
+// are the host's decisions: received from any other sender they are refused.
+bool checkEvent(EventMgr& mgr, const PauseEvent& e);
+// The field checks alone, for the handling of an event this device posted.
+bool checkEventFields(const NextGameParamsEvent& e);
+bool checkEventFields(const EndGameEvent& e);
 void handleEvent(EventMgr& mgr, const PauseEvent& e);
 void handleEvent(EventMgr& mgr, const ReadingRulesEvent& e);
 void handleEvent(EventMgr& mgr, const PlayerReadyEvent& e);
@@ -50,8 +58,12 @@ void handleEvent(EventMgr& mgr, const PlayerDeathEvent& e);
 bool checkEvent(EventMgr& mgr, const CharacterStateEvent& e);
 void handleEvent(EventMgr& mgr, const CharacterStateEvent& e);
 void handleEvent(EventMgr& mgr, const GulperPushedEvent& e);
+// A pick-up that names something no character can pick up is refused.
+bool checkEvent(EventMgr& mgr, const PickableEvent& e);
 void handleEvent(EventMgr& mgr, const PickableEvent& e);
+bool checkEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e);
 void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e);
+bool checkEvent(EventMgr& mgr, const SpawnGlitchEvent& e);
 void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e);
 bool checkEvent(EventMgr& mgr, const RespawnGhostEvent& e);
 void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e);

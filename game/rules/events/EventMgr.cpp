@@ -1,6 +1,7 @@
 #include "game/rules/events/EventMgr.h"
 
 #include "engine/core/log/Log.h"
+#include "game/online/ComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/rules/events/EventServices.h"
 
@@ -19,6 +20,24 @@ EventMgr::~EventMgr() {
 }
 
 OnlineMgr* EventMgr::getOnlineMgr() const { return m_online ? m_online : OnlineMgr::getInstance(); }
+
+bool EventMgr::isSentByHost(int32_t senderSlot) const {
+    const OnlineMgr* online = getOnlineMgr();
+    const ComMgr* transport = online ? online->getTransport() : nullptr;
+    if (!transport || transport->getHostSlot() < 0) return true;
+    return static_cast<int16_t>(senderSlot) == transport->getHostSlot();
+}
+
+bool EventMgr::isOnlineHost() const {
+    const OnlineMgr* online = getOnlineMgr();
+    return online && online->getTransport() && online->isHost();
+}
+
+bool EventMgr::acceptHostDecision(int32_t senderSlot, const char* event) const {
+    if (isSentByHost(senderSlot)) return true;
+    Kesto::logMessage("[events] warning: %s from slot %d refused: only the host decides it\n", event, senderSlot);
+    return false;
+}
 
 EventServices& EventMgr::services() const { return m_services ? *m_services : EventServices::getDefault(); }
 

@@ -44,6 +44,14 @@ public:
     void clearQueues();
 
     OnlineMgr* getOnlineMgr() const;
+    // For the checks of received events. The sender slot of a payload is the session host's (true
+    // too without an online session or a known host: nothing is received then).
+    bool isSentByHost(int32_t senderSlot) const;
+    // This device hosts an online session.
+    bool isOnlineHost() const;
+    // A received host decision: true when its sender is the host; otherwise false, with a log line
+    // naming the event and the sender.
+    bool acceptHostDecision(int32_t senderSlot, const char* event) const;
     EventServices& services() const;
     // Services of this manager alone (not owned); null returns to the process-wide default.
     void setServices(EventServices* services) { m_services = services; }

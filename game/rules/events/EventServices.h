@@ -114,6 +114,8 @@ public:
     virtual void onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent&) {}
     virtual void onCharacterStateEvent(EventMgr&, const CharacterStateEvent&) {}
     virtual void onGulperPushedEvent(EventMgr&, const GulperPushedEvent&) {}
+    // The validity test of a received pick-up.
+    virtual bool checkPickableEvent(EventMgr&, const PickableEvent&) { return true; }
     virtual void onPickableEvent(EventMgr&, const PickableEvent&) {}
     virtual void onSpawnGulpDotsEvent(EventMgr&, const SpawnGulpDotsEvent&) {}
     virtual void onSpawnGlitchEvent(EventMgr&, const SpawnGlitchEvent&) {}

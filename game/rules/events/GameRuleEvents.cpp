@@ -37,8 +37,11 @@ void handleEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     if (isFinitePosition(e.position.x, e.position.y, "character state")) mgr.services().onCharacterStateEvent(mgr, e);
 }
 void handleEvent(EventMgr& mgr, const GulperPushedEvent& e) { mgr.services().onGulperPushedEvent(mgr, e); }
+bool checkEvent(EventMgr& mgr, const PickableEvent& e) { return mgr.services().checkPickableEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const PickableEvent& e) { mgr.services().onPickableEvent(mgr, e); }
+bool checkEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) { return mgr.acceptHostDecision(e.senderSlot, "dots refill"); }
 void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) { mgr.services().onSpawnGulpDotsEvent(mgr, e); }
+bool checkEvent(EventMgr& mgr, const SpawnGlitchEvent& e) { return mgr.acceptHostDecision(e.senderSlot, "glitch zone"); }
 void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e) { mgr.services().onSpawnGlitchEvent(mgr, e); }
 bool checkEvent(EventMgr&, const RespawnGhostEvent& e) { return isFinitePosition(e.x, e.y, "ghost respawn"); }
 void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e) {

@@ -69,6 +69,12 @@ void handleEvent(EventMgr& mgr, const PlayerDisconnection& e) {
     markLeft(mgr, slot, e.deathTime);
 }
 
+bool checkEvent(EventMgr& mgr, const QuitGameEvent& e) {
+    if (static_cast<int32_t>(e.slot) == e.senderSlot || mgr.isSentByHost(e.senderSlot)) return true;
+    Kesto::logMessage("[events] warning: quit of slot %d from slot %d refused: a player quits only itself\n", e.slot, e.senderSlot);
+    return false;
+}
+
 void handleEvent(EventMgr& mgr, const QuitGameEvent& e) {
     const int32_t slot = e.slot;
     if (!isKnownSlot(slot, "quit game") || slot == localSlot(mgr)) return;

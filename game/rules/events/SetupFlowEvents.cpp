@@ -1,5 +1,6 @@
 // The checks of the setup and game-flow events a peer sends: a game mode, player count, duration,
-// level index, end kind or slot out of range is refused before anything is built from it.
+// level index, end kind or slot out of range is refused before anything is built from it, and the
+// host's decisions (the next game, the end of a game, the pause) are taken from the host alone.
 
 #include "engine/core/log/Log.h"
 #include "game/rules/GameMode.h"
@@ -15,6 +16,8 @@ namespace {
 bool isPlayerCount(int32_t count) { return count >= BattleRules::kMinPlayers && count <= BattleRules::kMaxPlayers; }
 
 } // namespace
+
+bool checkEvent(EventMgr& mgr, const PauseEvent& e) { return mgr.acceptHostDecision(e.senderSlot, "pause"); }
 
 bool checkEvent(EventMgr&, const GameSetupEvent& e) {
     const size_t durations = getBattleConfig().gameDurationTimes.size();
@@ -36,7 +39,11 @@ bool checkEvent(EventMgr&, const GameSetupEvent& e) {
 
 bool checkEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e) { return checkEvent(mgr, e.setup); }
 
-bool checkEvent(EventMgr&, const NextGameParamsEvent& e) {
+bool checkEvent(EventMgr& mgr, const NextGameParamsEvent& e) {
+    return mgr.acceptHostDecision(e.senderSlot, "next game parameters") && checkEventFields(e);
+}
+
+bool checkEventFields(const NextGameParamsEvent& e) {
     if (!isPlayerCount(e.playerCount) || e.levelIndex < 0 || e.levelIndex >= BattleRules::kLevelCount) {
         printText("[game] warning: next game: %d players and level %d are refused\n", e.playerCount, e.levelIndex);
         return false;
@@ -44,7 +51,11 @@ bool checkEvent(EventMgr&, const NextGameParamsEvent& e) {
     return true;
 }
 
-bool checkEvent(EventMgr&, const EndGameEvent& e) {
+bool checkEvent(EventMgr& mgr, const EndGameEvent& e) {
+    return mgr.acceptHostDecision(e.senderSlot, "end of game") && checkEventFields(e);
+}
+
+bool checkEventFields(const EndGameEvent& e) {
     if (e.endKind < GameMode::kResultWinner || e.endKind > GameMode::kResultRestart ||
         (e.endKind != GameMode::kResultRestart && (e.slot < -1 || e.slot >= PlayerSlots::kSlotCount))) {
         printText("[game] warning: end of game: kind %d with slot %d is refused\n", e.endKind, e.slot);

@@ -25,6 +25,9 @@ struct FollowerState {
     float m_pathLength = 0.0f;
     // The target's recent path, oldest first.
     std::vector<FollowerSample> m_samples;
+    // The follower belongs to something that ends it (a power and its actors): when the target
+    // dies or goes, the follower stays where it is until its owner destroys it.
+    bool m_ownerEnds = false;
     // A copy follows nothing until it is given a target.
     void dropEntityLinks() { m_target = nullptr; }
 };
@@ -34,9 +37,10 @@ public:
     using GameComponent::GameComponent;
     static const char* GetName() { return "FollowerCpt"; }
 
-    // No target, no path covered, no samples (the follow distance stays).
+    // No target, no owner, no path covered, no samples (the follow distance stays).
     void reset() override {
         m_target = nullptr;
+        m_ownerEnds = false;
         m_pathLength = 0.0f;
         m_samples.clear();
     }

@@ -75,6 +75,8 @@ void FollowerSystem::update(int64_t ms) {
         // A follower not yet given a target waits for one.
         if (!t) continue;
         if (!t->hasTag(kTagActive) || t->getComponent<DeadCpt>()) {
+            // A power's actors wait for the power's end, which destroys them.
+            if (c->m_ownerEnds) continue;
             f->addTag(kTagCulled, true);
             if (engine) engine->destroyActor(f);
             continue;

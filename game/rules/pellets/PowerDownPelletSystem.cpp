@@ -4,6 +4,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/ghosts/GhostComponents.h"
 #include "game/characters/collisions/CollisionTypes.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/events/EventDescriptor.h"
@@ -12,6 +13,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
+#include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 
 using Kesto::Entity;
@@ -68,6 +70,9 @@ void PowerDownPelletSystem::onEatenEvent(const PowerPelletEatenPayload& event) {
             if (cpt->taken) return;
             cpt->taken = true;
         }
+        // A pellet with a ghost state leaves through the death of the ghost that the touch
+        // reports; any other eaten pellet leaves the board here.
+        if (!pellet->getComponent<GhostCpt>()) DeadSystem::setDead(pellet, true);
     }
     Entity* eater = findByNetworkId(event.eater);
     GulperCpt* gulper = eater ? eater->getComponent<GulperCpt>() : nullptr;

@@ -25,6 +25,7 @@
 #include "game/world/WorldSystems.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace Kesto;
 
@@ -107,16 +108,29 @@ int32_t PickableSystem::refillGulpDots(const SpawnGulpDotsEvent& event) {
     EntityMgr& entities = engine->getWorld().getEntityMgr();
     ChildTransformSystem* children = engine->getWorld().m_childTransformSystem;
     static const HashedName dotIn(kDotInEffect);
-    int32_t id = event.firstGuid;
+    // The dots are numbered from the first id on, one id per dot cell of the level: ids that run
+    // past the largest network id are refused, and an id some entity already has is not given twice.
+    const int64_t first = event.firstGuid;
+    if (first < 0 || first + static_cast<int64_t>(m_levelDotCount) - 1 > std::numeric_limits<int32_t>::max()) {
+        logMessage("[pickups] dots refilled from id %d: %d ids do not fit; nothing refilled\n", event.firstGuid, m_levelDotCount);
+        return 0;
+    }
+    int64_t id = first;
     int32_t made = 0;
+    int32_t taken = 0;
     for (size_t layer = 0; layer < level->getLayerCount(); ++layer) {
         for (int32_t row = 0; row < level->getHeight(); ++row) {
             for (int32_t column = 0; column < level->getWidth(); ++column) {
                 const Entity* prototype = level->getCell(layer, column, row);
                 if (!prototype || !prototype->hasTag(kTagGulpDot)) continue;
-                const int32_t dotId = id++;
+                if (id > std::numeric_limits<int32_t>::max()) continue;
+                const auto dotId = static_cast<int32_t>(id++);
                 // A cell that still holds its dot keeps it; one held by another tile is left alone.
                 if (grid->getTile(column, row) || !grid->isInside(column, row)) continue;
+                if (engine->findEntityByOnlineId(static_cast<uint32_t>(dotId))) {
+                    ++taken;
+                    continue;
+                }
                 Entity* dot = entities.createEntityFrom(*prototype, false, true);
                 if (!dot) continue;
                 grid->setTile(column, row, dot);
@@ -132,6 +146,7 @@ int32_t PickableSystem::refillGulpDots(const SpawnGulpDotsEvent& event) {
             }
         }
     }
+    if (taken > 0) logMessage("[pickups] dots refilled from id %d: %d ids already in use; those dots not made\n", event.firstGuid, taken);
     engine->getCollisionsMgr().rebuild();
     return made;
 }
@@ -149,9 +164,19 @@ bool PickableSystem::onPickableEvent(const PickableEvent& event) {
             logMessage("[pickups] pick-up at (%d, %d) is outside the grid; ignored\n", event.column, event.row);
             return false;
         }
+        // Only a pick-up leaves its cell: a wall or a wormhole stays where it is.
+        if (!isPickable(grid->getTile(event.column, event.row))) {
+            if (grid->getTile(event.column, event.row))
+                logMessage("[pickups] pick-up at (%d, %d) names a tile that cannot be picked up; ignored\n", event.column, event.row);
+            return false;
+        }
         pickup = engine->takeTileAsActor(event.column, event.row);
     }
     if (!pickup) return false;
+    if (!isPickable(pickup)) {
+        logMessage("[pickups] pick-up %d cannot be picked up; ignored\n", event.pickup);
+        return false;
+    }
     if (pickup->hasTag(kTagGulpDot)) {
         Entity* eater = findByNetworkId(*engine, event.eater);
         CharacterCpt* character = eater && eater->getComponent<GulperCpt>() ? eater->getComponent<CharacterCpt>() : nullptr;
@@ -164,6 +189,8 @@ bool PickableSystem::onPickableEvent(const PickableEvent& event) {
     killPickedItem(pickup);
     return true;
 }
+
+bool PickableSystem::isPickable(const Entity* entity) { return entity && entity->getComponent<PickableCpt>(); }
 
 void PickableSystem::killPickedItem(Entity* entity) {
     GameEngine* engine = GameEngine::getInstance();

@@ -38,16 +38,20 @@ public:
     bool respawnDots();
 
     // Handling of a SpawnGulpDotsEvent: every empty dot cell gets a new dot; a cell that still holds
-    // its dot keeps it, with its id. The number of dots made; without a level grid nothing is made
-    // and an error is reported.
+    // its dot keeps it, with its id. The number of dots made; without a level grid, or when the ids
+    // from the first one on do not fit the network ids, nothing is made and an error is reported; an
+    // id already in use is not given to a second dot.
     int32_t refillGulpDots(const SpawnGulpDotsEvent& event);
     // Handling of a PickableEvent (after the sender's slot is touched): the pick-up is found (by
     // network id, or taken out of its cell), a gulp-dot goes to its eater when the eater is a title
     // character and leaves its effect, a place to reach is counted, and the pick-up dies. A cell
-    // outside the grid, or a pick-up already gone or dead, changes nothing. False then.
+    // outside the grid, a pick-up already gone or dead, or anything that is no pick-up (a wall, a
+    // wormhole, a character) changes nothing. False then.
     bool onPickableEvent(const PickableEvent& event);
     // The picked item dies at the current game time.
     static void killPickedItem(Kesto::Entity* entity);
+    // What a character may pick up (it has a PickableCpt). False for null.
+    static bool isPickable(const Kesto::Entity* entity);
 
     // Pick-ups in the filter (active, in the culling region, no fruit).
     int32_t countDots() const;

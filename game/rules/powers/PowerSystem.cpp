@@ -86,6 +86,7 @@ void PowerSystemBase::attachToHolder(Entity* actor, Entity* holder) {
     FollowerCpt* follower = actor ? actor->getComponent<FollowerCpt>() : nullptr;
     if (!follower) return;
     follower->m_target = holder;
+    follower->m_ownerEnds = true;
     TransformCpt* transform = actor->getComponent<TransformCpt>();
     const TransformCpt* at = holder ? holder->getComponent<TransformCpt>() : nullptr;
     if (transform && at) {

@@ -22,9 +22,16 @@ SlowDownCpt* SlowDownSystem::apply(Entity* holder) {
     static const HashedName kSmall("ironballsmall");
     static const HashedName kLarge("ironballlarge");
     slowDown->smallBall = followers->spawnFollower(kSmall.value, holder);
-    if (slowDown->smallBall) slowDown->smallBall->m_followDistance = distances.smallBallDistance;
+    // The balls go with the power, not with their holder's death.
+    if (slowDown->smallBall) {
+        slowDown->smallBall->m_followDistance = distances.smallBallDistance;
+        slowDown->smallBall->m_ownerEnds = true;
+    }
     slowDown->largeBall = followers->spawnFollower(kLarge.value, holder);
-    if (slowDown->largeBall) slowDown->largeBall->m_followDistance = distances.largeBallDistance;
+    if (slowDown->largeBall) {
+        slowDown->largeBall->m_followDistance = distances.largeBallDistance;
+        slowDown->largeBall->m_ownerEnds = true;
+    }
     return slowDown;
 }
 

@@ -5,6 +5,7 @@
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CollisionsMgr.h"
+#include "game/characters/PlayerServices.h"
 #include "game/characters/collisions/CollisionHooks.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventDescriptor.h"
@@ -71,6 +72,8 @@ struct RecordingHooks : CollisionHooks {
         offset = teleportOffset;
         return true;
     }
+    // Every local player of these tests is a person's.
+    bool isPlayerHuman(int32_t controllerNum) override { return controllerNum > 0; }
     void playGulperBump(bool local) override { bumps.push_back(local); }
     void playDotEaten() override { ++dotSounds; }
     void setContactFlag() override { ++contactFlags; }
@@ -427,6 +430,35 @@ TEST_F(CollisionsMgrTest, TwoTitleCharactersMeetTheSameWayInEitherListOrder) {
 }
 
 // A level of one row whose cells 1 to count hold dots; the title character's template.
+// The hooks the game runs with: a player is a person's when the input mapper (or the player
+// services without one) gives it a device that is neither none nor the bot; a character's second
+// body is where its teleport collider puts it, while that collider is active.
+TEST_F(CollisionsMgrTest, TheDefaultHooksAskThePlayersDevicesAndTheTeleportCollider) {
+    CollisionHooks defaults;
+    PlayerServices& players = PlayerServices::get();
+    const struct {
+        int32_t device;
+        bool human;
+    } rows[] = {{PlayerServices::kNoDevice, false}, {PlayerServices::kBotDevice, false}, {PlayerServices::kFirstRealDevice, true}};
+    for (const auto& row : rows) {
+        players.setPlayerDevice(2, row.device);
+        EXPECT_EQ(defaults.isPlayerHuman(2), row.human) << "device " << row.device;
+    }
+    players.setPlayerDevice(2, PlayerServices::kNoDevice);
+    EXPECT_FALSE(defaults.isPlayerHuman(0));
+
+    const Template g = makeTemplate("gulper", CollisionType::GulperLocal, 0.4f);
+    Entity* hero = gulper(g, {0.5f, 0.5f}, {0.5f, 0.5f});
+    Vector2 offset;
+    EXPECT_FALSE(defaults.getTeleportOffset(hero, offset)) << "no collider";
+    TeleportColliderCpt* collider = hero->addComponent<TeleportColliderCpt>(nullptr, false);
+    collider->offset = Vector2(7.0f, -2.0f);
+    EXPECT_FALSE(defaults.getTeleportOffset(hero, offset)) << "not crossing";
+    collider->active = true;
+    ASSERT_TRUE(defaults.getTeleportOffset(hero, offset));
+    EXPECT_EQ(offset, Vector2(7.0f, -2.0f));
+}
+
 class CollisionsLevelTest : public CollisionsMgrTest {
 protected:
     void loadDots(int32_t width, int32_t first, int32_t count) {

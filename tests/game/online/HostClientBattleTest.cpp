@@ -18,13 +18,20 @@
 #include "game/world/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
+#include "game/world/TiledWorld.h"
+#include "game/rules/maze/WormholeCpt.h"
+#include "game/characters/collisions/CollisionComponents.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/MatchServices.h"
 #include "platform/IPFileMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -98,6 +105,41 @@ protected:
         FileMgr::setRoot(m_savedRoot.c_str());
     }
 
+    // Host and client battles of the options made, the setup posted by the host and received by
+    // the client, and the level loaded and the match started on both (the game's prints go to
+    // the capture the caller holds).
+    void startBoth(const BotBattleOptions& options) {
+        BotBattleOptions hostOptions = options, clientOptions = options;
+        hostOptions.online = &session.online(kHost);
+        clientOptions.online = &session.online(kClient);
+        clientOptions.postSetupEvents = false;
+        host = std::make_unique<BotBattle>(hostOptions);
+        ASSERT_TRUE(host->prepare()) << host->result().error;
+        session.attachGame(kHost, host->engine(), &hostMatch, &host->events());
+        client = std::make_unique<BotBattle>(clientOptions);
+        ASSERT_TRUE(client->prepare()) << client->result().error;
+        session.attachGame(kClient, client->engine(), &clientMatch, &client->events());
+        client->events().setServices(&clientEvents);
+
+        // The host posts the setup and the next game's parameters; the client receives them.
+        session.activate(kHost);
+        ASSERT_TRUE(host->postMatchStart());
+        session.activate(kClient);
+        session.online(kClient).manageReceivedData();
+        for (auto [slot, battle] : {std::pair{kHost, host.get()}, std::pair{kClient, client.get()}}) {
+            session.activate(slot);
+            ASSERT_TRUE(battle->loadLevel()) << battle->result().error;
+            ASSERT_TRUE(battle->startMatch()) << battle->result().error;
+        }
+    }
+    // One frame on the host, then one on the client.
+    void stepBoth() {
+        session.activate(kHost);
+        host->step();
+        session.activate(kClient);
+        client->step();
+    }
+
     IPFileMgr files;
     std::string m_savedRoot;
     LoopbackMatch session{{kHost, kClient}, kHost};
@@ -112,29 +154,11 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
     options.players = 4;
     options.glitchEnabled = true;
     options.durationMs = 120000;
-    BotBattleOptions hostOptions = options, clientOptions = options;
-    hostOptions.online = &session.online(kHost);
-    clientOptions.online = &session.online(kClient);
-    clientOptions.postSetupEvents = false;
-
     testing::internal::CaptureStdout();
-    host = std::make_unique<BotBattle>(hostOptions);
-    ASSERT_TRUE(host->prepare()) << host->result().error;
-    session.attachGame(kHost, host->engine(), &hostMatch, &host->events());
-    client = std::make_unique<BotBattle>(clientOptions);
-    ASSERT_TRUE(client->prepare()) << client->result().error;
-    session.attachGame(kClient, client->engine(), &clientMatch, &client->events());
-    client->events().setServices(&clientEvents);
-
-    // The host posts the setup and the next game's parameters; the client receives them.
-    session.activate(kHost);
-    ASSERT_TRUE(host->postMatchStart());
-    session.activate(kClient);
-    session.online(kClient).manageReceivedData();
-    for (auto [slot, battle] : {std::pair{kHost, host.get()}, std::pair{kClient, client.get()}}) {
-        session.activate(slot);
-        ASSERT_TRUE(battle->loadLevel()) << battle->result().error;
-        ASSERT_TRUE(battle->startMatch()) << battle->result().error;
+    startBoth(options);
+    if (HasFatalFailure()) {
+        testing::internal::GetCapturedStdout();
+        return;
     }
 
     // Frames in step until both games are over and the outro has run on both.
@@ -201,6 +225,101 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
         EXPECT_NE(e->getComponent<CharacterReceiverCpt>(), nullptr);
     });
     EXPECT_GE(bots, 1);
+}
+
+// The first tile of the host's grid that carries the component, with its cell; null when none.
+template <class C>
+Entity* firstTileWith(GameEngine& engine, int32_t& column, int32_t& row) {
+    const TiledWorld* grid = engine.getTiledWorld();
+    for (row = 0; grid && row < grid->getHeight(); ++row) {
+        for (column = 0; column < grid->getWidth(); ++column) {
+            Entity* tile = grid->getTile(column, row);
+            if (tile && tile->getComponent<C>()) return tile;
+        }
+    }
+    return nullptr;
+}
+
+// A client that lies: it ends the match, sets the next game, pauses, brings the glitch, refills
+// the dots from an id next to the largest, quits another player, eats a wormhole, a wall and a
+// bot, and reports the death of a bot it does not own. The host refuses each (nothing is relayed
+// to the other peers), and the battle plays on unchanged on both devices.
+TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
+    BotBattleOptions options;
+    options.seed = 7;
+    options.players = 4;
+    options.levelIndex = 11;
+    options.glitchEnabled = false;
+    testing::internal::CaptureStdout();
+    startBoth(options);
+    if (HasFatalFailure()) {
+        testing::internal::GetCapturedStdout();
+        return;
+    }
+    for (int frame = 0; frame < 60; ++frame) stepBoth();
+
+    session.activate(kHost);
+    int32_t wormholeColumn = 0, wormholeRow = 0, wallColumn = 0, wallRow = 0;
+    const Entity* wormhole = firstTileWith<WormholeCpt>(host->engine(), wormholeColumn, wormholeRow);
+    const Entity* wall = firstTileWith<CollisionCpt>(host->engine(), wallColumn, wallRow);
+    const std::map<uint32_t, Vector2> botsBefore = livingBots(host->engine());
+    ASSERT_GE(botsBefore.size(), 2u);
+    const auto victim = static_cast<int32_t>(botsBefore.begin()->first);
+    const auto killer = static_cast<int32_t>(std::next(botsBefore.begin())->first);
+    const uint32_t refusedBefore = session.online(kHost).getRefusedRecords();
+
+    session.activate(kClient);
+    OnlineMgr& liar = session.online(kClient);
+    const uint16_t order[4] = {0, 1, 2, 3};
+    liar.sendEvent(EndGameEvent::make(0, -1, kClient));
+    liar.sendEvent(NextGameParamsEvent::make(order, 99, 4, 3, true, 0, 0));
+    liar.sendEvent(PauseEvent::make(kClient, 0, 1, -1));
+    liar.sendEvent(SpawnGlitchEvent::make(5000));
+    liar.sendEvent(SpawnGulpDotsEvent::make(std::numeric_limits<int32_t>::max() - 5, 100));
+    liar.sendEvent(QuitGameEvent::make(2));
+    if (wormhole) liar.sendEvent(PickableEvent::make(false, -1, -1, wormholeColumn, wormholeRow));
+    if (wall) liar.sendEvent(PickableEvent::make(false, -1, -1, wallColumn, wallRow));
+    liar.sendEvent(PickableEvent::make(true, killer, victim, 0, 0));
+    liar.sendEvent(PlayerDeathEvent::make(victim, killer, static_cast<int32_t>(DeathCause::EatenByGulper), 0));
+    const size_t sentByHost = session.transport(kHost).getSentPackets().size();
+    for (int frame = 0; frame < 120; ++frame) stepBoth();
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    ASSERT_NE(wormhole, nullptr) << "the level has a wormhole tile";
+    ASSERT_NE(wall, nullptr);
+    session.activate(kHost);
+    EXPECT_FALSE(host->engine().isGameOver());
+    EXPECT_EQ(host->result().endGameEvents, 0) << log;
+    EXPECT_EQ(PlayerSlots::get()[2].connectionState, PlayerSlot::kConnected) << "slot 2 did not leave";
+    EXPECT_EQ(host->engine().getUIState(), GameEngine::kUIRunning);
+    int32_t column = 0, row = 0;
+    EXPECT_EQ(firstTileWith<WormholeCpt>(host->engine(), column, row), wormhole);
+    EXPECT_EQ(host->engine().getTiledWorld()->getTile(wallColumn, wallRow), wall);
+    EXPECT_EQ(host->engine().findEntityByOnlineId(static_cast<uint32_t>(std::numeric_limits<int32_t>::max())), nullptr);
+    // The bot named in the lies is alive, unless the host's own rules killed it meanwhile.
+    bool hostKilledVictim = false;
+    for (const BotBattleEvent& e : host->result().events) {
+        if (e.type != BaseEvent<PlayerDeathEvent>::getTypeId()) continue;
+        PlayerDeathEvent death;
+        std::memcpy(static_cast<void*>(&death), e.payload.data(), std::min(e.payload.size(), sizeof(death)));
+        EXPECT_NE(death.senderSlot, kClient) << "a client's report of a bot's death was applied";
+        hostKilledVictim = hostKilledVictim || death.victim == victim;
+    }
+    if (!hostKilledVictim) {
+        EXPECT_EQ(livingBots(host->engine()).count(static_cast<uint32_t>(victim)), 1u) << log;
+    }
+    EXPECT_EQ(session.online(kHost).getRefusedRecords(), refusedBefore) << "refused as events, not as records";
+    // None of the lies went on to the other peers: the host sent only its own events since.
+    std::map<uint16_t, int> relayed;
+    const auto& packets = session.transport(kHost).getSentPackets();
+    for (size_t i = sentByHost; i < packets.size(); ++i) ++relayed[packets[i].typeId];
+    for (uint16_t type : {BaseEvent<EndGameEvent>::getTypeId(), BaseEvent<NextGameParamsEvent>::getTypeId(),
+                          BaseEvent<PauseEvent>::getTypeId(), BaseEvent<SpawnGlitchEvent>::getTypeId(),
+                          BaseEvent<SpawnGulpDotsEvent>::getTypeId(), BaseEvent<QuitGameEvent>::getTypeId()})
+        EXPECT_EQ(relayed.count(type), 0u) << EventDescriptorTable::get().find(type)->name;
+    session.activate(kClient);
+    EXPECT_FALSE(client->engine().isGameOver());
+    EXPECT_EQ(firstTileWith<WormholeCpt>(client->engine(), column, row) != nullptr, true);
 }
 
 } // namespace

@@ -210,10 +210,33 @@ TEST_F(AITest, TwoQuickChangesInKillOrFearStartTheBlocker) {
     }
 }
 
+// A bot that stands with its wish into a wall decides again at once: neither the decision blocker
+// nor the wait on its decision tile nor the turn-back cool-down holds it there.
+TEST_F(AITest, ABotStandingIntoAWallDecidesAgainAtOnce) {
+    Entity* e = bot(4.5f, 1.5f, 1); // the dead end: only UP is open
+    game.engine->setGameTime(60000);
+    dir(e).motion = Vector2();
+    dir(e).wishedDirection = Vector2(0, -1);
+    ai(e).decisionBlockerCooldown = 5000;
+    ai(e).uTurnCooldown = 5000;
+    ai(e).lastDecisionTile = Vector2i{4, 1};
+    ai(e).lastDecisionTime = 59990;
+    bots().decideAll(1);
+    EXPECT_TRUE(same(dir(e).wishedDirection, Vector2(0, 1)));
+    // A bot that can go on is left to its wait.
+    dir(e).motion = Vector2(0, 1);
+    dir(e).wishedDirection = Vector2(1, 0);
+    ai(e).decisionBlockerCooldown = 5000;
+    bots().decideAll(1);
+    EXPECT_TRUE(same(dir(e).wishedDirection, Vector2(1, 0)));
+}
+
 TEST_F(AITest, InvertedControlsFlipNewChoicesByDifficulty) {
     for (int32_t difficulty = 0; difficulty < 3; ++difficulty) {
         services.difficulty = difficulty;
-        Entity* e = bot(4.5f, 1.5f, 1); // the dead end: UP is the only choice
+        // The corridor at column 10, going up with the turn back barred: UP is the only choice and
+        // its reverse, DOWN, is open.
+        Entity* e = bot(10.5f, 3.5f, 1);
         ai(e).reset();
         bots().setDifficultyIndex(difficulty);
         GulperCpt& gulper = *e->getComponent<GulperCpt>();
@@ -223,6 +246,8 @@ TEST_F(AITest, InvertedControlsFlipNewChoicesByDifficulty) {
         constexpr int kDraws = 2000;
         for (int i = 0; i < kDraws; ++i) {
             dir(e).wishedDirection = Vector2();
+            dir(e).motion = Vector2(0, 1);
+            ai(e).uTurnCooldown = 100000;
             forceDecision(e);
             game.engine->setGameTime(40000 + i);
             bots().decideAll(1);
@@ -239,11 +264,25 @@ TEST_F(AITest, InvertedControlsFlipNewChoicesByDifficulty) {
         gulper.powerPhase = 2;
         for (int i = 0; i < 50; ++i) {
             dir(e).wishedDirection = Vector2();
+            dir(e).motion = Vector2(0, 1);
+            ai(e).uTurnCooldown = 100000;
             forceDecision(e);
             bots().decideAll(1);
             ASSERT_TRUE(same(dir(e).wishedDirection, Vector2(0, 1)));
         }
         game.world().getEntityMgr().destroyEntity(e, true);
+        // In the dead end the reverse is a wall: the choice is never flipped into it.
+        Entity* d = bot(4.5f, 1.5f, 1);
+        d->getComponent<GulperCpt>()->powerDownType = 0;
+        d->getComponent<GulperCpt>()->powerPhase = 1;
+        for (int i = 0; i < 200; ++i) {
+            dir(d).wishedDirection = Vector2();
+            forceDecision(d);
+            game.engine->setGameTime(50000 + i);
+            bots().decideAll(1);
+            ASSERT_TRUE(same(dir(d).wishedDirection, Vector2(0, 1))) << difficulty;
+        }
+        game.world().getEntityMgr().destroyEntity(d, true);
     }
 }
 

@@ -35,6 +35,8 @@ class BattleMatch : public TestMatchSetup {
 public:
     void createPlayers(GameEngine&) override {}
     bool isOnlineGame() override { return online; }
+    int32_t getGameDurationTimer() override { return durationTimer; }
+    int32_t durationTimer = 0;
 };
 
 class BattleServices : public TestModeServices {
@@ -117,6 +119,29 @@ protected:
     TestLevel level{21, 21};
     std::vector<Entity*> gulpers;
 };
+
+// A game shorter than the glitch's own approach has a start below 0: the glitch comes on the first
+// frame, while an engine without a glitch start (a duration it cannot use) never posts one.
+TEST_F(BattleRulesTest, AShortGameHasItsGlitchAtOnceAndNoGlitchStartMeansNoGlitch) {
+    const struct {
+        const char* what;
+        int32_t durationTimer;
+        size_t spawns;
+    } rows[] = {{"30 s game", 0, 1u}, {"no usable duration", 5, 0u}};
+    for (const auto& row : rows) {
+        config().gameDurationTimes = {30000};
+        match.durationTimer = row.durationTimer;
+        testing::internal::CaptureStdout();
+        game.engine->computeGlitchStartTime();
+        testing::internal::GetCapturedStdout();
+        levelCpt().m_elapsed = 0;
+        levelCpt().m_glitchSpawned = false;
+        game.events.posted.clear();
+        system().update(16);
+        EXPECT_EQ(postedOf<SpawnGlitchEvent>().size(), row.spawns) << row.what;
+    }
+    EXPECT_LT(game.engine->getGlitchStartTime(), 0);
+}
 
 TEST_F(BattleRulesTest, TheLevelEntityIsMadeAtLoadAndTheGlitchStartsOnceJustPastItsTime) {
     ASSERT_EQ(game.engine->getGlitchStartTime(), 57857);

@@ -1,4 +1,14 @@
+#include "engine/ecs/Entity.h"
 #include "engine/files/FileMgr.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/characters/ai/GulperAIControllerCpt.h"
+#include "game/characters/gulper/GulperCpt.h"
+#include "game/rules/RulesQueries.h"
+#include "game/rules/pellets/PowerDownPelletCpt.h"
+#include "game/world/GameTags.h"
+#include "game/world/GameWorld.h"
+#include "game/world/LifeCycleComponents.h"
+#include "game/rules/battle/BattleRules.h"
 #include "game/rules/battle/BotBattle.h"
 #include "game/level/Level.h"
 #include "game/rules/events/EventPayloads.h"
@@ -86,7 +96,7 @@ bool isGlitchDeath(const BotBattleEvent& e) { return payloadOf<PlayerDeathEvent>
 // zone; other seeds end earlier, by the powers.)
 TEST_F(BotBattleTest, FourBotsPlayFromTheSetupToOneWinnerAndTheOutro) {
     BotBattleOptions options;
-    options.seed = 3;
+    options.seed = 5;
     options.players = 4;
     options.levelIndex = 11;
     options.glitchEnabled = true;
@@ -192,6 +202,120 @@ TEST_F(BotBattleTest, ABattleWithoutAnEndStopsAtTheLimitAndLeavesTheConfiguratio
     EXPECT_EQ(&GameEventHooks::get(), &mine);
     EXPECT_EQ(EventMgr::getInstance(), nullptr);
     GameEventHooks::install(nullptr);
+}
+
+// Prepares the battle and starts its match, with the game's prints captured.
+bool start(BotBattle& battle) {
+    testing::internal::CaptureStdout();
+    const bool ok = battle.prepare() && battle.postMatchStart() && battle.loadLevel() && battle.startMatch();
+    testing::internal::GetCapturedStdout();
+    return ok;
+}
+
+// The living title character that holds the power (power-down type, or power-up type when up).
+Entity* holderOf(int32_t type, bool up) {
+    Entity* holder = nullptr;
+    forEachTitleCharacter([&](Entity* e) {
+        const GulperCpt* g = e->getComponent<GulperCpt>();
+        if (g && !e->getComponent<DeadCpt>() && (up ? g->powerUpType : g->powerDownType) == type) holder = e;
+    });
+    return holder;
+}
+
+// A power's holder dies: the power ends through its end event within a frame or two, on the
+// device that decides, and the next pellet of the kind comes the respawn delay after that end. An
+// eaten power-down pellet has left the board by then.
+TEST_F(BotBattleTest, AHoldersDeathEndsItsPowerAndThePelletsOfItsKindComeAgain) {
+    const struct {
+        const char* endEvent;
+        int32_t type;
+        bool up;
+    } rows[] = {{"PowerEndEvent<OppositeControlsSystem>", 0, false},
+                {"PowerEndEvent<BaitSystem>", 2, false},
+                {"PowerEndEvent<MuzzleSystem>", 3, false},
+                {"PowerEndEvent<EnergizedPowerupSystem>", 0, true}};
+    for (const auto& row : rows) {
+        BotBattleOptions options;
+        options.seed = 5;
+        options.levelIndex = 11;
+        options.glitchEnabled = false;
+        for (int i = 0; i < 4; ++i) {
+            options.powerUps[i] = row.up && i == row.type ? 1 : 0;
+            options.powerDowns[i] = !row.up && i == row.type ? 1 : 0;
+        }
+        BotBattle battle(options);
+        ASSERT_TRUE(start(battle)) << row.endEvent << ": " << battle.result().error;
+        testing::internal::CaptureStdout();
+        Entity* holder = nullptr;
+        while (!(holder = holderOf(row.type, row.up)) && battle.matchClock() < 180000 && !battle.engine().isGameOver()) battle.step();
+        if (!holder) testing::internal::GetCapturedStdout();
+        ASSERT_NE(holder, nullptr) << row.endEvent << ": nobody got the power\n" << describe(battle.result());
+        battle.step();
+        battle.step();
+        int livePellets = 0;
+        battle.engine().getWorld().getEntityMgr().forEachEntity([&](Entity* e) {
+            if (e->getComponent<PowerDownPelletCpt>() && e->hasTag(kTagActive) && !e->getComponent<DeadCpt>()) ++livePellets;
+        });
+        EXPECT_EQ(livePellets, 0) << row.endEvent << ": the eaten pellet is still on the board";
+
+        const size_t before = battle.result().events.size();
+        battle.engine().getWorld().m_characterSystem->killCharacter(holder, 0, DeathCause::Glitch);
+        for (int frame = 0; frame < 4; ++frame) battle.step();
+        const int64_t end = find(battle.result(), row.endEvent, before);
+        const std::string next = row.up ? "SpawnPowerPelletEvent<PowerUpPelletSystem>" : "SpawnPowerPelletEvent<PowerDownPelletSystem>";
+        int64_t spawn = -1;
+        while (end >= 0 && (spawn = find(battle.result(), next.c_str(), static_cast<size_t>(end))) < 0 && battle.matchClock() < 300000 &&
+               !battle.engine().isGameOver())
+            battle.step();
+        testing::internal::GetCapturedStdout();
+        ASSERT_GE(end, 0) << row.endEvent << " never came\n" << describe(battle.result());
+        ASSERT_GE(spawn, 0) << row.endEvent << ": no pellet after the end\n" << describe(battle.result());
+        const BattleConfig& config = getBattleConfig();
+        const int64_t delay = battle.result().events[static_cast<size_t>(spawn)].matchMs - battle.result().events[static_cast<size_t>(end)].matchMs;
+        const int64_t respawn = row.up ? config.respawnPowerUpTime : config.respawnPowerDownTime;
+        EXPECT_GE(delay, respawn - options.frameMs) << row.endEvent;
+        EXPECT_LE(delay, respawn + 3 * options.frameMs) << row.endEvent;
+    }
+}
+
+// Everything a battle draws comes from its own setup: each bot's inverted-controls flip chance is
+// the one of the battle's difficulty, whatever battle ran before; the engine's random state at the
+// match start is the match seed of the next game's parameters, whatever was drawn before it: a
+// battle whose level came from the level bag (a draw with the same state) starts its match with
+// the state of the battle given that level.
+TEST_F(BotBattleTest, ABattleDrawsFromItsOwnSetupAndSeed) {
+    const struct {
+        int32_t difficulty;
+        float flipChance;
+    } rows[] = {{2, 25.0f}, {0, 75.0f}, {1, 50.0f}};
+    uint32_t drawnLevelState = 0;
+    for (const auto& row : rows) {
+        BotBattleOptions options;
+        options.seed = 77;
+        options.levelIndex = -1;
+        options.difficulty = row.difficulty;
+        BotBattle battle(options);
+        ASSERT_TRUE(start(battle)) << battle.result().error;
+        drawnLevelState = *battle.engine().getRandomState();
+        BotBattleOptions given = options;
+        for (int32_t index = 0; index < BattleRules::kLevelCount; ++index) {
+            const std::string file = std::string("/") + BattleRules::getLevelFileName(index);
+            const std::string& path = battle.result().levelPath;
+            if (path.size() > file.size() && path.compare(path.size() - file.size(), file.size(), file) == 0) given.levelIndex = index;
+        }
+        ASSERT_GE(given.levelIndex, 0) << battle.result().levelPath;
+        BotBattle sameLevel(given);
+        ASSERT_TRUE(start(sameLevel)) << sameLevel.result().error;
+        EXPECT_EQ(*sameLevel.engine().getRandomState(), drawnLevelState) << "difficulty " << row.difficulty;
+        int bots = 0;
+        forEachTitleCharacter([&](Entity* e) {
+            const GulperAIControllerCpt* ai = e->getComponent<GulperAIControllerCpt>();
+            if (!ai) return;
+            ++bots;
+            EXPECT_EQ(ai->flipChance, row.flipChance) << "difficulty " << row.difficulty;
+        });
+        EXPECT_EQ(bots, 4);
+    }
 }
 
 // Set-up errors are reported, not played.

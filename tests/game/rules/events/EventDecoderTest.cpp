@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace EventTest;
 
@@ -25,16 +26,17 @@ void deliver(LoopbackSession& s, int16_t to, int16_t from, const T& payload, uin
     s.transport(to).receivePacket(from, bytes.data(), bytes.size());
 }
 
-PauseEvent pauseFrom(int16_t slot) {
-    PauseEvent e;
+// A 24-byte event any player may send about itself.
+ReadingRulesEvent readingFrom(int16_t slot) {
+    ReadingRulesEvent e;
     e.senderSlot = slot;
     e.slot = static_cast<uint16_t>(slot);
-    e.uiState = 1;
+    e.reading = 1;
     return e;
 }
 
 TEST(EventDecoder, PacketsCarryTheKindByteTheTypeIdByteAndThePayload) {
-    const PauseEvent e = pauseFrom(A);
+    const ReadingRulesEvent e = readingFrom(A);
     const auto bytes = packet(10, &e, 24);
     ASSERT_EQ(bytes.size(), 26u);
     EXPECT_EQ(bytes[0], 1);
@@ -59,31 +61,31 @@ TEST(EventDecoder, AnUnknownTypeIdIsLoggedAndOnlyTheHeadRecordIsDiscarded) {
     LogCapture log;
     const uint8_t unknown[] = {1, 39, 0, 0, 0xFF, 0xFF};
     d.session.transport(H).receivePacket(A, unknown, sizeof unknown);
-    deliver(d.session, H, A, pauseFrom(A));
+    deliver(d.session, H, A, readingFrom(A));
     d.session.update(H);
     EXPECT_NE(log.text().find("warning: received event type 39 is unknown"), std::string::npos);
-    EXPECT_TRUE(d.recorder(H).pauses.empty()) << "reading stops for this update";
+    EXPECT_TRUE(d.recorder(H).readings.empty()) << "reading stops for this update";
     d.session.update(H);
-    EXPECT_EQ(d.recorder(H).pauses.size(), 1u) << "the later record still flows";
+    EXPECT_EQ(d.recorder(H).readings.size(), 1u) << "the later record still flows";
     EXPECT_EQ(d.session.online(H).getRefusedRecords(), 1u);
 }
 
 TEST(EventDecoder, RecordsOfTheWrongLengthAreDroppedAndLogged) {
     ThreeDevices d;
     LogCapture log;
-    const PauseEvent e = pauseFrom(A);
+    const ReadingRulesEvent e = readingFrom(A);
     std::vector<uint8_t> longer(600, 0);
     std::memcpy(longer.data(), &e, sizeof e);
     deliver(d.session, H, A, e, 16);              // shorter than the type
     deliver(d.session, H, A, e, 8);
-    const uint16_t pause = BaseEvent<PauseEvent>::getTypeId();
-    auto bytes = packet(pause, longer.data(), 32);  // longer than the type
+    const uint16_t reading = BaseEvent<ReadingRulesEvent>::getTypeId();
+    auto bytes = packet(reading, longer.data(), 32);  // longer than the type
     d.session.transport(H).receivePacket(A, bytes.data(), bytes.size());
-    bytes = packet(pause, longer.data(), 600);      // past the receive buffer
+    bytes = packet(reading, longer.data(), 600);      // past the receive buffer
     d.session.transport(H).receivePacket(A, bytes.data(), bytes.size());
     deliver(d.session, H, A, e);                    // the right size
     d.session.update(H);
-    EXPECT_EQ(d.recorder(H).pauses.size(), 1u);
+    EXPECT_EQ(d.recorder(H).readings.size(), 1u);
     EXPECT_EQ(d.session.online(H).getRefusedRecords(), 4u);
     EXPECT_NE(log.text().find("bad length"), std::string::npos);
 
@@ -193,10 +195,73 @@ TEST(EventDecoder, TheHostRefusesRecordsWhoseSenderIsNotThePeerTheyCameFrom) {
     EXPECT_EQ(d.recorder(H).state().slots[A].status, kSlotNone);
     EXPECT_TRUE(d.session.transport(H).getSentPackets().empty());
     // A client takes records from the host only.
-    deliver(d.session, A, B, pauseFrom(B));
+    deliver(d.session, A, B, readingFrom(B));
     d.session.update(A);
-    EXPECT_TRUE(d.recorder(A).pauses.empty());
+    EXPECT_TRUE(d.recorder(A).readings.empty());
     EXPECT_EQ(d.session.online(H).getRefusedRecords() + d.session.online(A).getRefusedRecords(), 2u);
+}
+
+// The next game, the end of a game, the pause, the dots' refill and the glitch zone are decided by
+// the host: from a client they are refused (neither handled nor relayed); from the host a client
+// takes them. A player quits only itself, unless the host says so.
+TEST(EventDecoder, HostDecisionsAndOtherPlayersQuitsAreTakenFromTheEntitledPeerOnly) {
+    const uint16_t order[4] = {0, 1, 2, 3};
+    const struct {
+        const char* name;
+        std::function<void(LoopbackSession&, int16_t to, int16_t from)> send;
+        std::function<size_t(RecordingServices&)> handled;
+    } rows[] = {
+        {"PauseEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
+             PauseEvent e = PauseEvent::make(static_cast<uint16_t>(from), 0, 1, -1);
+             e.senderSlot = from;
+             deliver(s, to, from, e);
+         }, [](RecordingServices& r) { return r.pauses.size(); }},
+        {"EndGameEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
+             EndGameEvent e = EndGameEvent::make(0, -1, from);
+             e.senderSlot = from;
+             deliver(s, to, from, e);
+         }, [](RecordingServices& r) { return r.decisions.size(); }},
+        {"NextGameParamsEvent", [&order](LoopbackSession& s, int16_t to, int16_t from) {
+             NextGameParamsEvent e = NextGameParamsEvent::make(order, 5, 4, 3, true, 0, 0);
+             e.senderSlot = from;
+             deliver(s, to, from, e);
+         }, [](RecordingServices& r) { return r.decisions.size(); }},
+        {"SpawnGlitchEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
+             SpawnGlitchEvent e = SpawnGlitchEvent::make(900);
+             e.senderSlot = from;
+             deliver(s, to, from, e);
+         }, [](RecordingServices& r) { return r.decisions.size(); }},
+        {"SpawnGulpDotsEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
+             SpawnGulpDotsEvent e = SpawnGulpDotsEvent::make(2147483600, 100);
+             e.senderSlot = from;
+             deliver(s, to, from, e);
+         }, [](RecordingServices& r) { return r.decisions.size(); }},
+        {"QuitGameEvent of another slot", [](LoopbackSession& s, int16_t to, int16_t from) {
+             QuitGameEvent e = QuitGameEvent::make(B);
+             e.senderSlot = from;
+             deliver(s, to, from, e);
+         }, [](RecordingServices& r) { return r.playersLeft.size(); }},
+    };
+    for (const auto& row : rows) {
+        ThreeDevices d;
+        LogCapture log;
+        row.send(d.session, H, A);
+        d.session.update(H);
+        EXPECT_EQ(row.handled(d.recorder(H)), 0u) << row.name << " from a client";
+        EXPECT_TRUE(d.session.transport(H).getSentPackets().empty()) << row.name << " relayed";
+        EXPECT_NE(log.text().find("refused"), std::string::npos) << row.name;
+        row.send(d.session, A, H);
+        d.session.update(A);
+        EXPECT_EQ(row.handled(d.recorder(A)), 1u) << row.name << " from the host";
+    }
+    // A player's own quit is taken and relayed.
+    ThreeDevices d;
+    QuitGameEvent own = QuitGameEvent::make(A);
+    own.senderSlot = A;
+    deliver(d.session, H, A, own);
+    d.session.update(H);
+    ASSERT_EQ(d.recorder(H).playersLeft.size(), 1u);
+    EXPECT_EQ(d.recorder(H).playersLeft[0].first, A);
 }
 
 } // namespace

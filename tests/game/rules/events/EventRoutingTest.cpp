@@ -26,20 +26,20 @@ std::vector<std::pair<int16_t, uint32_t>> sent(LoopbackSession& s, int16_t from,
 TEST(EventRouting, RelayToOthersIsAppliedByThePosterAndRelayedByTheHostToTheOthersOnly) {
     ThreeDevices d;
     d.session.activate(A);
-    d.session.events(A).postEvent(PauseEvent::make(A, 100, 1, -1));
-    EXPECT_TRUE(d.recorder(A).pauses.empty()) << "applied at the next dispatch, not at posting";
+    d.session.events(A).postEvent(ReadingRulesEvent::make(A, 100, 1));
+    EXPECT_TRUE(d.recorder(A).readings.empty()) << "applied at the next dispatch, not at posting";
 
     d.session.updateAll(); // H relays and applies; A dispatches its own
     d.session.updateAll(); // B handles the relayed copy
-    ASSERT_EQ(d.recorder(A).pauses.size(), 1u);
-    ASSERT_EQ(d.recorder(H).pauses.size(), 1u);
-    ASSERT_EQ(d.recorder(B).pauses.size(), 1u);
-    EXPECT_EQ(d.recorder(B).pauses[0].senderSlot, A);
-    EXPECT_EQ(d.recorder(B).pauses[0].uiState, 1);
+    ASSERT_EQ(d.recorder(A).readings.size(), 1u);
+    ASSERT_EQ(d.recorder(H).readings.size(), 1u);
+    ASSERT_EQ(d.recorder(B).readings.size(), 1u);
+    EXPECT_EQ(d.recorder(B).readings[0].senderSlot, A);
+    EXPECT_EQ(d.recorder(B).readings[0].reading, 1);
 
-    const uint16_t pause = BaseEvent<PauseEvent>::getTypeId();
-    EXPECT_EQ(sent(d.session, A, pause), (std::vector<std::pair<int16_t, uint32_t>>{{H, 24}}));
-    EXPECT_EQ(sent(d.session, H, pause), (std::vector<std::pair<int16_t, uint32_t>>{{B, 24}}));
+    const uint16_t reading = BaseEvent<ReadingRulesEvent>::getTypeId();
+    EXPECT_EQ(sent(d.session, A, reading), (std::vector<std::pair<int16_t, uint32_t>>{{H, 24}}));
+    EXPECT_EQ(sent(d.session, H, reading), (std::vector<std::pair<int16_t, uint32_t>>{{B, 24}}));
 }
 
 TEST(EventRouting, HostAppliedEventsWaitForTheHostsEchoOnAClient) {

@@ -38,6 +38,12 @@ public:
     void onPlayerLeft(int32_t slot, int64_t deathTime) override { playersLeft.emplace_back(slot, deathTime); }
     void onSetupMenuPlayerConnection(int32_t kind, int32_t, const char*) override { menuConnections.push_back(kind); }
     void onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) override { deaths.push_back(e); }
+    // The host's decisions handled here, by event name.
+    std::vector<std::string> decisions;
+    void onEndGameEvent(EventMgr&, const EndGameEvent&) override { decisions.push_back("EndGameEvent"); }
+    void onNextGameParamsEvent(EventMgr&, const NextGameParamsEvent&) override { decisions.push_back("NextGameParamsEvent"); }
+    void onSpawnGlitchEvent(EventMgr&, const SpawnGlitchEvent&) override { decisions.push_back("SpawnGlitchEvent"); }
+    void onSpawnGulpDotsEvent(EventMgr&, const SpawnGulpDotsEvent&) override { decisions.push_back("SpawnGulpDotsEvent"); }
 };
 
 // A host in slot 0 and clients in slots 1 and 2, each with recording services.
