@@ -92,8 +92,11 @@ void PassRow::sortAndPaint(GraphicContext& context, const char* viewName) {
         profiler->beginMarker(viewName, hash);
         profiler->beginMarker("Sort", djb2Hash("Sort"));
     }
-    if (!pairs.empty())
-        std::sort(pairs.begin(), pairs.end(), [](const SortPair& a, const SortPair& b) { return a.key < b.key; });
+    // A row already in order is left as it is: the sort does not keep the order of equal keys, so
+    // sorting again could paint them in another order than the first paint did.
+    const auto byKey = [](const SortPair& a, const SortPair& b) { return a.key < b.key; };
+    if (!pairs.empty() && !std::is_sorted(pairs.begin(), pairs.end(), byKey))
+        std::sort(pairs.begin(), pairs.end(), byKey);
     if (profiler) {
         profiler->endMarker("Sort", djb2Hash("Sort"));
         profiler->beginMarker("Paint", djb2Hash("Paint"));

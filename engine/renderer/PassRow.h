@@ -51,7 +51,8 @@ public:
     uint16_t depthBitsOf(const float* point) const;
 
     // Sorts the pairs by key and executes every draw call in that order, inside the profiler
-    // zones of the view (its name) and "Sort" and "Paint". The row keeps its pairs.
+    // zones of the view (its name) and "Sort" and "Paint". The row keeps its pairs, and painting
+    // it again paints the same order.
     void sortAndPaint(GraphicContext& context, const char* viewName);
 
 private:

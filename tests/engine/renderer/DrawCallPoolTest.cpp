@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <latch>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/core/threads/ThreadIDMap.h"
+#include "engine/renderer/DrawCallPool.h"
+#include "engine/renderer/DrawDatabase.h"
+
+using namespace Kesto;
+using namespace Kesto::BrimCpu;
+using Pool = DrawDatabase::DrawCallPool;
+using Chunks = Pool::ChunkCounts;
+
+namespace {
+
+TEST(DrawCallPool, ChunksOpenPerArray) {
+    Pool pool;
+    EXPECT_EQ(pool.count(), 0u);
+    EXPECT_EQ(pool.chunkCounts(), (Chunks{0, 0, 0, 0, 0}));
+    struct Step {
+        uint32_t count;
+        Chunks chunks;
+    };
+    const Step steps[] = {
+        {1, {1, 1, 1, 1, 1}},    {64, {1, 1, 1, 1, 1}},      {65, {2, 1, 2, 2, 2}},
+        {1024, {16, 1, 16, 16, 16}}, {1025, {17, 2, 17, 17, 17}},
+    };
+    for (const Step& step : steps) {
+        while (pool.count() < step.count) pool.allocate(uint8_t(pool.count()));
+        EXPECT_EQ(pool.chunkCounts(), step.chunks) << step.count;
+    }
+    EXPECT_EQ(pool.row(1024), uint8_t(1024 & 0xFF));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&pool.drawCall(64)) % 8, 0u);
+}
+
+TEST(DrawCallPool, NewEntryIsUnbounded) {
+    Pool pool;
+    const DrawCallSlot slot = pool.allocate(3);
+    EXPECT_EQ(std::bit_cast<uint32_t>(kUnboundedExtent), 0x7dccccccu);
+    EXPECT_EQ(*slot.key, 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(slot.box->min[i], -kUnboundedExtent);
+        EXPECT_EQ(slot.box->max[i], kUnboundedExtent);
+        EXPECT_EQ(slot.sphere->center[i], 0.0f);
+    }
+    EXPECT_EQ(slot.sphere->radius, kUnboundedExtent);
+    EXPECT_EQ(slot.drawCall->instanceCount, 1);
+    EXPECT_EQ(pool.row(0), 3);
+    EXPECT_EQ(slot.drawCall, &pool.drawCall(0));
+}
+
+TEST(DrawCallPool, ResetReusesTheSameChunksAndAddresses) {
+    Pool pool;
+    std::vector<DrawCallSlot> before;
+    for (int i = 0; i < 130; ++i) before.push_back(pool.allocate(0));
+    // A heap block is freed when the pool destroys the draw call (the leak checker watches).
+    ASSERT_TRUE(before[5].drawCall->allocateBindings(0, 0, 3, 0, 0));
+    const Chunks chunks = pool.chunkCounts();
+    pool.reset();
+    EXPECT_EQ(pool.count(), 0u);
+    EXPECT_EQ(pool.chunkCounts(), chunks);
+    for (int i = 0; i < 130; ++i) {
+        const DrawCallSlot slot = pool.allocate(1);
+        ASSERT_EQ(slot.drawCall, before[size_t(i)].drawCall) << i;
+        ASSERT_EQ(slot.key, before[size_t(i)].key);
+        ASSERT_EQ(slot.box, before[size_t(i)].box);
+        ASSERT_EQ(slot.sphere, before[size_t(i)].sphere);
+        EXPECT_EQ(slot.drawCall->bindings, nullptr);
+    }
+    EXPECT_EQ(pool.chunkCounts(), chunks);
+}
+
+TEST(DrawCallPool, DynamicPoolResetsOnItsFirstAllocationAfterMarking) {
+    DrawDatabase::DynamicDrawCallPool pool;
+    DrawCallSlot first = pool.allocate(0);
+    pool.allocate(0);
+    pool.allocate(0);
+    EXPECT_EQ(pool.count(), 3u);
+    pool.markForReset();
+    EXPECT_EQ(pool.count(), 0u);
+    // The previous frame's draw calls stay valid until then.
+    EXPECT_EQ(first.drawCall->instanceCount, 1);
+    EXPECT_EQ(pool.allocate(0).drawCall, first.drawCall);
+    EXPECT_EQ(pool.count(), 1u);
+}
+
+TEST(DrawDatabase, MarkDynamicPoolsForResetReachesEveryThreadInUse) {
+    DrawDatabase database;
+    DrawDatabase::DynamicDrawCallPool* mine = database.getThreadPool();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(database.getThreadPool(), mine);
+    DrawDatabase::DynamicDrawCallPool* other = nullptr;
+    std::thread([&] {
+        other = database.getThreadPool();
+        other->allocate(0);
+    }).join();
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, mine);
+    mine->allocate(0);
+    mine->allocate(0);
+    EXPECT_EQ(database.threadPools().count(), 2u);
+    database.markDynamicPoolsForReset();
+    EXPECT_EQ(mine->count(), 0u);
+    EXPECT_EQ(other->count(), 0u);
+    mine->allocate(0);
+    EXPECT_EQ(mine->count(), 1u);
+}
+
+TEST(ThreadIDMap, ThirtyFourthThreadGetsNoSlot) {
+    ThreadIDMap<int, 33> map;
+    std::set<int*> slots;
+    for (uint32_t id = 100; id < 133; ++id) slots.insert(map.get(id));
+    EXPECT_EQ(slots.size(), 33u);
+    EXPECT_EQ(slots.count(nullptr), 0u);
+    EXPECT_EQ(map.count(), 33u);
+    EXPECT_EQ(map.get(133), nullptr);
+    EXPECT_EQ(map.get(134), nullptr);
+    EXPECT_EQ(map.count(), 33u);
+    EXPECT_EQ(map.get(100), &map.at(0)); // known threads keep their slot
+    EXPECT_EQ(map.get(132), &map.at(32));
+}
+
+TEST(ThreadIDMap, ThreadsArrivingTogetherGetDistinctSlots) {
+    ThreadIDMap<int, 33> map;
+    constexpr int kThreads = 40;
+    std::vector<int*> got(kThreads);
+    std::vector<std::thread> threads;
+    // Every thread stays alive until all have asked, so no thread id is reused.
+    std::latch allAsked(kThreads);
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            got[size_t(i)] = map.get();
+            if (got[size_t(i)]) {
+                EXPECT_EQ(map.get(), got[size_t(i)]);
+            }
+            allAsked.arrive_and_wait();
+        });
+    for (std::thread& t : threads) t.join();
+    std::set<int*> distinct;
+    int none = 0;
+    for (int* slot : got) slot ? (void)distinct.insert(slot) : (void)++none;
+    EXPECT_EQ(distinct.size(), 33u);
+    EXPECT_EQ(none, kThreads - 33);
+    EXPECT_EQ(map.count(), 33u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&map.at(0)) % 64, 0u);
+}
+
+} // namespace
