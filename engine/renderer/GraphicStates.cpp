@@ -1,7 +1,6 @@
 #include "engine/renderer/GraphicStates.h"
 
 #include "engine/core/log/Log.h"
-#include "engine/graphics/RenderStates.h"
 
 namespace Kesto::BrimCpu {
 
@@ -19,17 +18,21 @@ struct Family {
 };
 constexpr Family kFamilies[] = {{0, 8}, {8, 8}, {80, 11}, {160, 5}, {240, 3}};
 
-// The byte of a converted code, or false when the code lies outside every family.
-bool codeByte(int32_t code, uint8_t& out) {
+// Entries of the graphics tables the bytes index.
+constexpr int32_t kCompareEntries = 8, kStencilOpEntries = 8, kFactorEntries = 11, kBlendOpEntries = 5,
+                  kCullEntries = 3;
+
+// The byte of a converted code; false when it is not one of the table's entries.
+bool codeByte(int32_t code, int32_t entries, uint8_t& out) {
     const int32_t converted = toGraphicStateCode(code);
     out = static_cast<uint8_t>(converted);
-    return converted >= 0;
+    return converted >= 0 && converted < entries;
 }
 
 uint8_t finish(const char* kind, bool codesValid, uint8_t id, bool* valid) {
     bool ok = codesValid && id != kNoRenderState;
     if (!codesValid) {
-        logMessage("GraphicStates: a %s state code lies outside its family; the state is not registered\n", kind);
+        logMessage("GraphicStates: a %s state code names no entry of its table; the state is not registered\n", kind);
         id = kNoRenderState;
     } else if (!ok) {
         logMessage("GraphicStates: the %s state table is full; the state is not registered\n", kind);
@@ -82,17 +85,48 @@ void GraphicStates::reflect(ReflectiveFunctor& f) {
     f.endVector("clipDistances");
 }
 
+bool GraphicStates::buildBlendState(BlendState& state) const {
+    const bool codes = codeByte(blendRgbSrcFactor, kFactorEntries, state.srcColor) &
+                       codeByte(blendRgbDstFactor, kFactorEntries, state.dstColor) &
+                       codeByte(blendAlphaSrcFactor, kFactorEntries, state.srcAlpha) &
+                       codeByte(blendAlphaDstFactor, kFactorEntries, state.dstAlpha) &
+                       codeByte(blendMode, kBlendOpEntries, state.op);
+    state.writeMask = static_cast<uint8_t>(0xF0 | (redWrite ? 1 : 0) | (greenWrite ? 2 : 0) | (blueWrite ? 4 : 0) |
+                                           (alphaWrite ? 8 : 0));
+    return codes;
+}
+
+bool GraphicStates::buildDepthState(DepthState& state) const {
+    state.flags = depthWrite ? 1 : 0;
+    return codeByte(depthFunc, kCompareEntries, state.compare);
+}
+
+bool GraphicStates::buildStencilState(StencilState& state) const {
+    state.reference = static_cast<uint8_t>(stencilRef);
+    state.readMask = static_cast<uint8_t>(stencilReadMask);
+    state.writeMask = static_cast<uint8_t>(stencilWriteMask);
+    return codeByte(stencilFunc, kCompareEntries, state.compare) &
+           codeByte(stencilDepthFailOp, kStencilOpEntries, state.depthFailOp) &
+           codeByte(stencilFailOp, kStencilOpEntries, state.failOp) &
+           codeByte(stencilPassOp, kStencilOpEntries, state.passOp);
+}
+
+bool GraphicStates::buildRasterizerState(RasterizerState& state) const {
+    // Every clip distance is enabled, whatever the flags hold.
+    state.clipDistanceMask = 63;
+    state.padding[0] = state.padding[1] = 0;
+    state.depthBiasConstant = depthBias;
+    state.depthBiasSlope = depthBiasFactor;
+    return codeByte(cullMode, kCullEntries, state.cull);
+}
+
 uint8_t GraphicStates::getBlendStateId(bool* valid) const {
     if (!blend) {
         if (valid) *valid = true;
         return kNoRenderState;
     }
     BlendState state;
-    bool codes = codeByte(blendRgbSrcFactor, state.srcColor) & codeByte(blendRgbDstFactor, state.dstColor) &
-                 codeByte(blendAlphaSrcFactor, state.srcAlpha) & codeByte(blendAlphaDstFactor, state.dstAlpha) &
-                 codeByte(blendMode, state.op);
-    state.writeMask = static_cast<uint8_t>(0xF0 | (redWrite ? 1 : 0) | (greenWrite ? 2 : 0) | (blueWrite ? 4 : 0) |
-                                           (alphaWrite ? 8 : 0));
+    const bool codes = buildBlendState(state);
     return finish("blend", codes, codes ? tryRegisterBlendState(state) : kNoRenderState, valid);
 }
 
@@ -102,8 +136,7 @@ uint8_t GraphicStates::getDepthStateId(bool* valid) const {
         return kNoRenderState;
     }
     DepthState state;
-    state.flags = depthWrite ? 1 : 0;
-    const bool codes = codeByte(depthFunc, state.compare);
+    const bool codes = buildDepthState(state);
     return finish("depth", codes, codes ? tryRegisterDepthState(state) : kNoRenderState, valid);
 }
 
@@ -113,21 +146,13 @@ uint8_t GraphicStates::getStencilStateId(bool* valid) const {
         return kNoRenderState;
     }
     StencilState state;
-    state.reference = static_cast<uint8_t>(stencilRef);
-    state.readMask = static_cast<uint8_t>(stencilReadMask);
-    state.writeMask = static_cast<uint8_t>(stencilWriteMask);
-    const bool codes = codeByte(stencilFunc, state.compare) & codeByte(stencilDepthFailOp, state.depthFailOp) &
-                       codeByte(stencilFailOp, state.failOp) & codeByte(stencilPassOp, state.passOp);
+    const bool codes = buildStencilState(state);
     return finish("stencil", codes, codes ? tryRegisterStencilState(state) : kNoRenderState, valid);
 }
 
 uint8_t GraphicStates::getRasterizerStateId(bool* valid) const {
     RasterizerState state;
-    // Every clip distance is enabled, whatever the flags hold.
-    state.clipDistanceMask = 63;
-    state.depthBiasConstant = depthBias;
-    state.depthBiasSlope = depthBiasFactor;
-    const bool codes = codeByte(cullMode, state.cull);
+    const bool codes = buildRasterizerState(state);
     return finish("rasterizer", codes, codes ? tryRegisterRasterizerState(state) : kNoRenderState, valid);
 }
 

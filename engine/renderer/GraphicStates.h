@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/graphics/RenderStates.h"
 #include "engine/reflection/Reflective.h"
 
 namespace Kesto::BrimCpu {
@@ -33,11 +34,21 @@ public:
     // (further elements are read and dropped, so the fields after it stay in place).
     void reflect(ReflectiveFunctor& functor);
 
+    // The records the fields describe (the write mask with its upper four bits set). False when a
+    // code does not convert to an entry of the graphics table its byte indexes (compare functions
+    // and stencil operations 0-7, blend factors 0-10, blend operations 0-4, cull modes 0-2): a
+    // code outside every family would put 255 there, and one of another family can overrun the
+    // smaller tables (a cull mode given as 5).
+    bool buildBlendState(BlendState& out) const;
+    bool buildDepthState(DepthState& out) const;
+    bool buildStencilState(StencilState& out) const;
+    bool buildRasterizerState(RasterizerState& out) const;
+
     // Each interns its record (through the forms that never stop the program on a full table)
     // and returns the id; 255 when the pass has no state of the kind. When valid is given it is
-    // set to false if the record could not be interned: a state code outside its family (which
-    // would put 255 where the graphics tables expect a factor, function or cull mode) or a full
-    // table. Such a record is never interned: the id is then 255 and the pass is to be refused.
+    // set to false if the record could not be interned: a code refused by the builders above or
+    // a full table. Such a record is never interned: the id is then 255 and the pass is to be
+    // refused.
     uint8_t getBlendStateId(bool* valid = nullptr) const;
     uint8_t getDepthStateId(bool* valid = nullptr) const;
     uint8_t getStencilStateId(bool* valid = nullptr) const;
