@@ -21,6 +21,7 @@ void DrawCall::freeBlock() {
 }
 
 void DrawCall::copyFrom(const DrawCall& source) {
+    if (&source == this) return;
     freeBlock();
     program = source.program;
     indexBuffer = source.indexBuffer;

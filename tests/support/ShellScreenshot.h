@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,24 @@ struct ShotImage {
         return &rgba[(static_cast<size_t>(y) * width + x) * 4];
     }
 };
+
+// One expected pixel: where (in fractions of the picture) and its red, green and blue.
+struct PixelSample {
+    const char* what;
+    float fx, fy;
+    int r, g, b;
+};
+
+// Every sample's colour within the tolerance, in a picture that is not empty.
+inline void expectPixels(const ShotImage& image, std::initializer_list<PixelSample> samples, int tolerance = 4) {
+    ASSERT_GT(image.width, 0u);
+    for (const PixelSample& s : samples) {
+        const unsigned char* p = image.at(s.fx, s.fy);
+        EXPECT_NEAR(p[0], s.r, tolerance) << s.what;
+        EXPECT_NEAR(p[1], s.g, tolerance) << s.what;
+        EXPECT_NEAR(p[2], s.b, tolerance) << s.what;
+    }
+}
 
 // Runs `frames` frames (headless or in a window) of the application made by makeApplication with
 // services installed, writes the screenshot as <binary root>/test-data/<folder>/<name> and returns

@@ -110,6 +110,25 @@ TEST(DrawDatabase, MarkDynamicPoolsForResetReachesEveryThreadInUse) {
     EXPECT_EQ(mine->count(), 1u);
 }
 
+TEST(CBufferPool, StaticPoolOwnsOneBufferPerAllocation) {
+    DrawDatabase::StaticCBufferPool pool;
+    pool.clear(); // empty: nothing happens
+    EXPECT_EQ(pool.bufferCount(), 0u);
+    const BufferSlice a = pool.allocate(64);
+    const BufferSlice b = pool.allocate(256);
+    ASSERT_NE(a.buffer, nullptr);
+    ASSERT_NE(b.buffer, nullptr);
+    EXPECT_NE(a.buffer, b.buffer);
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_EQ(a.offset, 0u);
+    EXPECT_EQ(a.byteSize(), 64u);
+    EXPECT_EQ(b.byteSize(), 256u);
+    EXPECT_EQ(pool.bufferCount(), 2u);
+    pool.clear();
+    EXPECT_EQ(pool.bufferCount(), 0u);
+    pool.allocate(16); // destroyed with the pool
+}
+
 TEST(ThreadIDMap, ThirtyFourthThreadGetsNoSlot) {
     ThreadIDMap<int, 33> map;
     std::set<int*> slots;

@@ -137,6 +137,11 @@ TEST(DrawCall, CopiesTakeAPrivateBlock) {
     DrawCall noBlock;
     DrawCall noBlockCopy(noBlock);
     EXPECT_EQ(noBlockCopy.bindings, nullptr);
+
+    // Copying a record onto itself keeps its block.
+    uint8_t* const block = heapSource.bindings;
+    heapSource.copyFrom(heapSource);
+    EXPECT_EQ(heapSource.bindings, block);
 }
 
 TEST(DrawCall, EmptyBlockBindsOnlyStatesAndBuffers) {

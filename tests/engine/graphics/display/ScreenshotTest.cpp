@@ -100,27 +100,15 @@ Image runTwoFrames(bool headless, const char* name) {
 }
 
 void expectPicture(const Image& image) {
-    ASSERT_GT(image.width, 0u);
-    const struct {
-        const char* what;
-        float fx, fy;
-        int r, g, b;
-    } samples[] = {
-        {"cleared frame", 0.05f, 0.90f, 0, 0, 128},
-        {"red rectangle", 0.20f, 0.20f, 255, 0, 0},
-        {"white over red", 0.35f, 0.40f, 255, 128, 128},
-        {"white over the cleared frame", 0.50f, 0.60f, 128, 128, 191},
-        {"textured sprite, top texel row", 0.80f, 0.17f, 0, 255, 0},
-        {"textured sprite, bottom texel row", 0.80f, 0.33f, 255, 255, 0},
-        {"beside the sprite", 0.95f, 0.25f, 0, 0, 128},
-    };
-    constexpr int kTolerance = 4;
-    for (const auto& s : samples) {
-        const unsigned char* p = image.at(s.fx, s.fy);
-        EXPECT_NEAR(p[0], s.r, kTolerance) << s.what;
-        EXPECT_NEAR(p[1], s.g, kTolerance) << s.what;
-        EXPECT_NEAR(p[2], s.b, kTolerance) << s.what;
-    }
+    KestoTest::expectPixels(image, {
+                                       {"cleared frame", 0.05f, 0.90f, 0, 0, 128},
+                                       {"red rectangle", 0.20f, 0.20f, 255, 0, 0},
+                                       {"white over red", 0.35f, 0.40f, 255, 128, 128},
+                                       {"white over the cleared frame", 0.50f, 0.60f, 128, 128, 191},
+                                       {"textured sprite, top texel row", 0.80f, 0.17f, 0, 255, 0},
+                                       {"textured sprite, bottom texel row", 0.80f, 0.33f, 255, 255, 0},
+                                       {"beside the sprite", 0.95f, 0.25f, 0, 0, 128},
+                                   });
 }
 
 } // namespace

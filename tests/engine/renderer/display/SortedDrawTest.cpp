@@ -110,22 +110,10 @@ TEST(SortedDraw, OverlapShowsThePairPaintedLast) {
     KestoTest::BasicProgramServices services;
     const KestoTest::ShotImage image = KestoTest::runShellScreenshot(
         true, "3d", "sorted.png", "2", services, []() -> GAMEApplication* { return new SortedDrawApplication(); });
-    ASSERT_GT(image.width, 0u);
-    const struct {
-        const char* what;
-        float fx, fy;
-        int r, g, b;
-    } samples[] = {
-        {"red alone", 0.15f, 0.20f, 255, 0, 0},
-        {"green alone", 0.60f, 0.50f, 0, 255, 0},
-        {"overlap: red, painted after green", 0.35f, 0.35f, 255, 0, 0},
-        {"cleared frame", 0.85f, 0.85f, 0, 0, 128},
-    };
-    constexpr int kTolerance = 4;
-    for (const auto& s : samples) {
-        const unsigned char* p = image.at(s.fx, s.fy);
-        EXPECT_NEAR(p[0], s.r, kTolerance) << s.what;
-        EXPECT_NEAR(p[1], s.g, kTolerance) << s.what;
-        EXPECT_NEAR(p[2], s.b, kTolerance) << s.what;
-    }
+    KestoTest::expectPixels(image, {
+                                       {"red alone", 0.15f, 0.20f, 255, 0, 0},
+                                       {"green alone", 0.60f, 0.50f, 0, 255, 0},
+                                       {"overlap: red, painted after green", 0.35f, 0.35f, 255, 0, 0},
+                                       {"cleared frame", 0.85f, 0.85f, 0, 0, 128},
+                                   });
 }
