@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,15 +28,14 @@ struct ShotImage {
     }
 };
 
-// One expected pixel: where (in fractions of the picture) and its red, green and blue.
+// An expected colour at a point of the picture, in fractions of its size.
 struct PixelSample {
     const char* what;
     float fx, fy;
     int r, g, b;
 };
 
-// Every sample's colour within the tolerance, in a picture that is not empty.
-inline void expectPixels(const ShotImage& image, std::initializer_list<PixelSample> samples, int tolerance = 4) {
+inline void expectPixels(const ShotImage& image, const std::vector<PixelSample>& samples, int tolerance) {
     ASSERT_GT(image.width, 0u);
     for (const PixelSample& s : samples) {
         const unsigned char* p = image.at(s.fx, s.fy);

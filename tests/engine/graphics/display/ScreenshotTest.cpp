@@ -100,15 +100,17 @@ Image runTwoFrames(bool headless, const char* name) {
 }
 
 void expectPicture(const Image& image) {
-    KestoTest::expectPixels(image, {
-                                       {"cleared frame", 0.05f, 0.90f, 0, 0, 128},
-                                       {"red rectangle", 0.20f, 0.20f, 255, 0, 0},
-                                       {"white over red", 0.35f, 0.40f, 255, 128, 128},
-                                       {"white over the cleared frame", 0.50f, 0.60f, 128, 128, 191},
-                                       {"textured sprite, top texel row", 0.80f, 0.17f, 0, 255, 0},
-                                       {"textured sprite, bottom texel row", 0.80f, 0.33f, 255, 255, 0},
-                                       {"beside the sprite", 0.95f, 0.25f, 0, 0, 128},
-                                   });
+    KestoTest::expectPixels(image,
+                            {
+                                {"cleared frame", 0.05f, 0.90f, 0, 0, 128},
+                                {"red rectangle", 0.20f, 0.20f, 255, 0, 0},
+                                {"white over red", 0.35f, 0.40f, 255, 128, 128},
+                                {"white over the cleared frame", 0.50f, 0.60f, 128, 128, 191},
+                                {"textured sprite, top texel row", 0.80f, 0.17f, 0, 255, 0},
+                                {"textured sprite, bottom texel row", 0.80f, 0.33f, 255, 255, 0},
+                                {"beside the sprite", 0.95f, 0.25f, 0, 0, 128},
+                            },
+                            4);
 }
 
 } // namespace

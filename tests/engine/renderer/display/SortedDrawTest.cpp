@@ -115,5 +115,6 @@ TEST(SortedDraw, OverlapShowsThePairPaintedLast) {
                                        {"green alone", 0.60f, 0.50f, 0, 255, 0},
                                        {"overlap: red, painted after green", 0.35f, 0.35f, 255, 0, 0},
                                        {"cleared frame", 0.85f, 0.85f, 0, 0, 128},
-                                   });
+                                   },
+                            4);
 }
