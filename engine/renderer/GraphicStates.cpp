@@ -32,10 +32,10 @@ bool codeByte(int32_t code, int32_t entries, uint8_t& out) {
 uint8_t finish(const char* kind, bool codesValid, uint8_t id, bool* valid) {
     bool ok = codesValid && id != kNoRenderState;
     if (!codesValid) {
-        logMessage("GraphicStates: a %s state code names no entry of its table; the state is not registered\n", kind);
+        printText("GraphicStates: a %s state code names no entry of its table; the state is not registered\n", kind);
         id = kNoRenderState;
     } else if (!ok) {
-        logMessage("GraphicStates: the %s state table is full; the state is not registered\n", kind);
+        printText("GraphicStates: the %s state table is full; the state is not registered\n", kind);
     }
     if (valid) *valid = ok;
     return id;

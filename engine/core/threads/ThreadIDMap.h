@@ -49,7 +49,7 @@ public:
         const uint32_t slot = m_count.load(std::memory_order_relaxed);
         if (slot >= Slots) {
             if (!m_fullReported.exchange(true))
-                logMessage("ThreadIDMap: every one of the %u slots is taken, thread %08x gets none\n", Slots,
+                printText("ThreadIDMap: every one of the %u slots is taken, thread %08x gets none\n", Slots,
                            threadId);
             return nullptr;
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/RenderStates.h"
@@ -129,7 +130,10 @@ TEST(GraphicStates, CodesOutsideTheirFamilyAreRefusedNotInterned) {
         GraphicStates states;
         c.set(states);
         bool valid = true;
+        testing::internal::CaptureStdout();
         EXPECT_EQ((states.*c.get)(&valid), kNoRenderState) << c.name;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("names no entry of its table"), std::string::npos)
+            << c.name;
         EXPECT_FALSE(valid) << c.name;
         EXPECT_EQ((states.*c.get)(nullptr), kNoRenderState) << c.name;
     }

@@ -2,6 +2,7 @@
 
 #include <latch>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,8 +19,11 @@ TEST(ThreadIDMap, ThirtyFourthThreadGetsNoSlot) {
     EXPECT_EQ(slots.size(), 33u);
     EXPECT_EQ(slots.count(nullptr), 0u);
     EXPECT_EQ(map.count(), 33u);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(map.get(133), nullptr);
     EXPECT_EQ(map.get(134), nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "ThreadIDMap: every one of the 33 slots is taken, thread 00000085 gets none\n"); // once
     EXPECT_EQ(map.count(), 33u);
     EXPECT_EQ(map.get(100), &map.at(0)); // known threads keep their slot
     EXPECT_EQ(map.get(132), &map.at(32));
