@@ -47,6 +47,11 @@ void GraphicContext::bindTexture(uint32_t stage, uint32_t slot, Texture* texture
     m_command->bindTexture(stage, slot, texture, sampler);
 }
 Texture* GraphicContext::getTexture(uint32_t stage, uint32_t slot) const { return m_command->getTexture(stage, slot); }
+void GraphicContext::setSampler(uint32_t stage, uint32_t slot, const Sampler* sampler, uint32_t flags) {
+    (void)flags;
+    if (!sampler) return;
+    m_command->bindTexture(stage, slot, m_command->getTexture(stage, slot), sampler->state);
+}
 void GraphicContext::draw(ShaderProgram* program, uint8_t primitiveKind, uint32_t instanceCount) {
     m_command->drawProgram(program, primitiveKind, instanceCount);
 }

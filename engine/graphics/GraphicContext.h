@@ -14,6 +14,12 @@ class Texture;
 class CommandContext;
 struct BufferSlice;
 
+// A sampler state a draw binds to a texture slot: the sampler flag word of bindTexture (the
+// texture flag bits 0x1ffc: filtering, address modes and mipmapping).
+struct Sampler {
+    int32_t state = 0;
+};
+
 class GraphicContext {
 public:
     explicit GraphicContext(CommandContext* commands);
@@ -48,6 +54,9 @@ public:
     // state, otherwise a sampler flag word (the texture flag bits 0x1ffc).
     void bindTexture(uint32_t stage, uint32_t slot, Texture* texture, int32_t sampler = -1);
     Texture* getTexture(uint32_t stage, uint32_t slot) const;
+    // Reads the texture bound at (stage, slot) through the sampler from now on (null changes
+    // nothing). Slots pair a texture with its sampler, so the texture is bound first. flags: 0.
+    void setSampler(uint32_t stage, uint32_t slot, const Sampler* sampler, uint32_t flags = 0);
     // Draws the bound vertices (or indices) with the program under the current states. primitive
     // kind: 0 triangle list, 1 triangle strip, 2 line list, 3 line strip, 4 point list. Skipped
     // when the program has no pipeline or a binding it reads is missing.

@@ -1,6 +1,10 @@
 #pragma once
 // A paged vector: elements live in pages of a fixed count that are allocated one at a time and
-// never move, so element addresses stay valid while the vector grows.
+// never move, so element addresses stay valid while the vector grows. Pages come from the engine
+// heap with the vector's own alignment (at least the element's). reset() empties the vector but
+// keeps its pages, so that the next appends reuse the same memory; clear() frees them.
+
+#include "engine/core/memory/Memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,38 +17,51 @@ namespace Kesto {
 template <typename T, uint32_t PageSize = 64>
 class PersistentVector {
 public:
-    PersistentVector() = default;
+    explicit PersistentVector(uint32_t alignment = alignof(T))
+        : m_alignment(alignment < alignof(T) ? static_cast<uint32_t>(alignof(T)) : alignment) {}
     ~PersistentVector() { clear(); }
     PersistentVector(const PersistentVector&) = delete;
     PersistentVector& operator=(const PersistentVector&) = delete;
 
     uint64_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
+    // Pages owned, in use or kept for reuse.
+    size_t pageCount() const { return m_pages.size(); }
+    uint32_t alignment() const { return m_alignment; }
     T& operator[](uint64_t index) { return page(index)[index % PageSize]; }
     const T& operator[](uint64_t index) const { return page(index)[index % PageSize]; }
 
     template <typename... Args>
     T& emplaceBack(Args&&... args) {
-        if (m_freeRoom == 0 || m_lastPage < 0) {
-            m_pages.push_back(static_cast<T*>(::operator new(sizeof(T) * PageSize, std::align_val_t(alignof(T)))));
-            ++m_lastPage;
-            m_freeRoom = PageSize;
+        if (m_fill == PageSize) {
+            ++m_page;
+            m_fill = 0;
+            if (static_cast<size_t>(m_page) >= m_pages.size()) {
+                m_pages.push_back(static_cast<T*>(
+                    memAlignedAlloc(sizeof(T) * PageSize, m_alignment, "PersistentVector", __LINE__)));
+            }
         }
-        T* slot = m_pages[static_cast<size_t>(m_lastPage)] + (PageSize - m_freeRoom);
+        T* slot = m_pages[static_cast<size_t>(m_page)] + m_fill;
         new (slot) T(std::forward<Args>(args)...);
-        --m_freeRoom;
+        ++m_fill;
         ++m_count;
         return *slot;
     }
 
-    // Destroys the elements page by page and frees every page.
-    void clear() {
+    // Destroys the elements in index order and empties the vector; the pages are kept.
+    void reset() {
         for (uint64_t i = 0; i < m_count; ++i) (*this)[i].~T();
-        for (T* p : m_pages) ::operator delete(p, std::align_val_t(alignof(T)));
-        m_pages.clear();
         m_count = 0;
-        m_lastPage = -1;
-        m_freeRoom = PageSize;
+        m_page = -1;
+        m_fill = PageSize;
+    }
+
+    // Destroys the elements and frees every page.
+    void clear() {
+        reset();
+        for (T* p : m_pages) memFreeChecked(p, "PersistentVector", __LINE__);
+        m_pages.clear();
+        m_pages.shrink_to_fit();
     }
 
 private:
@@ -52,8 +69,9 @@ private:
 
     std::vector<T*> m_pages;
     uint64_t m_count = 0;
-    int64_t m_lastPage = -1;
-    uint32_t m_freeRoom = PageSize;
+    int64_t m_page = -1;      // page being filled; -1 while empty
+    uint32_t m_fill = PageSize; // elements in that page
+    uint32_t m_alignment;
 };
 
 } // namespace Kesto

@@ -88,3 +88,38 @@ TEST(PersistentVector, ElementsNeverMove) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PersistentVector, ResetKeepsPagesAndReusesTheSameAddresses) {
+    PersistentVector<std::string, 4> vector;
+    std::vector<const std::string*> before;
+    for (int i = 0; i < 9; ++i) before.push_back(&vector.emplaceBack(std::to_string(i)));
+    ASSERT_EQ(vector.pageCount(), 3u);
+    vector.reset();
+    EXPECT_TRUE(vector.empty());
+    EXPECT_EQ(vector.pageCount(), 3u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(&vector.emplaceBack("again"), before[size_t(i)]) << i;
+    EXPECT_EQ(vector.pageCount(), 3u);
+    vector.emplaceBack("more");
+    vector.emplaceBack("more");
+    vector.emplaceBack("more");
+    vector.emplaceBack("more");
+    EXPECT_EQ(vector.pageCount(), 4u);
+}
+
+TEST(PersistentVector, EachVectorHasItsOwnAlignment) {
+    PersistentVector<uint8_t, 1024> bytes(1);
+    PersistentVector<uint8_t, 16> wide(64);
+    EXPECT_EQ(bytes.alignment(), 1u);
+    EXPECT_EQ(wide.alignment(), 64u);
+    for (int page = 0; page < 3; ++page) {
+        for (int i = 0; i < 16; ++i) wide.emplaceBack(uint8_t(i));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(&wide[uint64_t(page) * 16]) % 64, 0u);
+    }
+    // An alignment below the element's is raised to it.
+    PersistentVector<uint64_t, 8> words(1);
+    EXPECT_EQ(words.alignment(), alignof(uint64_t));
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "game/world/GAMEApplication.h"
 #include "game/world/GameStartupServices.h"
 
+#include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -31,27 +32,7 @@ using namespace Kesto;
 
 namespace {
 
-// The basic programs built from their shader files, as the game installs them.
-class DrawingServices : public GameStartupServices {
-public:
-    bool buildShaderProgram(const BasicShaderProgram& basic) override {
-        ShaderProgramDescription description;
-        description.vertex = ShaderDescription("shaders/Basic_vs.shl");
-        description.fragment = ShaderDescription("shaders/Basic_fs.shl");
-        for (const char* define : basic.vertexDefines)
-            if (define) description.vertex.setDefine(define, 1);
-        for (const char* define : basic.fragmentDefines)
-            if (define) description.fragment.setDefine(define, 1);
-        ShaderProgram* program = ShaderProgResMgr::getProgram(description);
-        if (!program) return false;
-        Graphic::setDefaultShaderProgram(static_cast<uint32_t>(basic.id), program);
-        // The table keeps its own use and load.
-        Resource::releaseIfManaged(program);
-        Resource::unuseIfManaged(program);
-        return program->getState() != 2;
-    }
-    void releaseShaderProgram(int32_t id) override { Graphic::setDefaultShaderProgram(static_cast<uint32_t>(id), nullptr); }
-};
+using DrawingServices = KestoTest::BasicProgramServices;
 
 // Where the shapes go, in fractions of the screen.
 struct Box {
