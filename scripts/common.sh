@@ -16,7 +16,7 @@ configure_test() {
     -DKESTO_TESTS=ON -DKESTO_BENCH=OFF >/dev/null
 }
 BUILD_FUZZ="$ROOT/build/fuzz"
-FUZZ_TARGETS="lua bin xml json texture pipeline events shader stream inputmap entitydata httpdate tileset level texttable bidi"
+FUZZ_TARGETS="lua bin xml json texture pipeline events shader stream inputmap entitydata httpdate tileset level texttable bidi font"
 configure_fuzz() {
   cmake -S "$ROOT/fuzz" -B "$BUILD_FUZZ" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 }
