@@ -140,7 +140,11 @@ int main(int argc, char** argv) {
                     g.coverage[size_t(row * g.width + col)];
     for (int p = 0; p < pageCount; ++p) {
         const std::string file = folder + base + "_" + std::to_string(p) + ".png";
-        if (lodepng::encode(file, pages[size_t(p)], kPageSize, kPageSize)) {
+        // Kept as 8-bit RGBA (no palette or grey form), as the texture loader takes it.
+        lodepng::State state;
+        state.encoder.auto_convert = 0;
+        std::vector<uint8_t> png;
+        if (lodepng::encode(png, pages[size_t(p)], kPageSize, kPageSize, state) || lodepng::save_file(png, file)) {
             std::fprintf(stderr, "font_bake: cannot write %s\n", file.c_str());
             return 1;
         }

@@ -85,6 +85,10 @@ TEST_F(BakedFont, PagesAreWhiteWithTheCoverageInAlpha) {
     const std::vector<uint8_t> png = readFile(folder / "dejavu_sans_32_0.png");
     std::vector<uint8_t> rgba;
     unsigned w = 0, h = 0;
+    lodepng::State state;
+    ASSERT_EQ(lodepng_inspect(&w, &h, &state, png.data(), png.size()), 0u);
+    EXPECT_EQ(state.info_png.color.colortype, LCT_RGBA);
+    EXPECT_EQ(state.info_png.color.bitdepth, 8u);
     ASSERT_EQ(lodepng::decode(rgba, w, h, png), 0u);
     for (size_t i = 0; i < rgba.size(); i += 4) {
         ASSERT_EQ(rgba[i] & rgba[i + 1] & rgba[i + 2], 255) << "pixel " << i / 4;
