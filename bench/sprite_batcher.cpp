@@ -22,6 +22,8 @@
 #include "engine/reflection/ReflectionFiles.h"
 #include "engine/vulkan/VKGraphicContext.h"
 
+#include "OffscreenVulkan.h"
+
 using namespace Kesto;
 
 namespace {
@@ -92,28 +94,8 @@ void BM_SpriteBatcherCpu(benchmark::State& state) {
 BENCHMARK(BM_SpriteBatcherCpu)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime();
 
 void BM_SpriteBatcherVulkan(benchmark::State& state) {
-    DeviceMgr device;
-    device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
-    GraphicsSettings settings;
-    settings.frameCount = 2;
-    configureGraphics(settings);
-    VKGraphicContext* vk = VKGraphicContext::get();
-    vk->setResolution(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight));
-    vk->recreateSwapchainIfNeeded(1, 1);
-    vk->init(nullptr, 0);
-    ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
-
-    // The textured, vertex-coloured basic program the batcher's sprites use.
-    ShaderProgramDescription description;
-    description.vertex = ShaderDescription("shaders/Basic_vs.shl");
-    description.fragment = ShaderDescription("shaders/Basic_fs.shl");
-    for (ShaderDescription* stage : {&description.vertex, &description.fragment}) {
-        stage->setDefine("TEXTURE", 1);
-        stage->setDefine("VERTEX_COLOR", 1);
-    }
-    ShaderProgram* program = createShaderProgram(description);
-    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, program);
-
+    OffscreenVulkan offscreen;
+    VKGraphicContext* vk = offscreen.vk;
     Texture* texture = makeTexture();
 
     const std::vector<float> xy = spritePositions(state.range(0));
@@ -133,11 +115,7 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     report(state, seconds);
-
-    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, nullptr);
-    destroyShaderProgram(program);
     destroyTexture(texture);
-    vk->shutdown();
 }
 BENCHMARK(BM_SpriteBatcherVulkan)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 // VK_DRIVER_FILES pointing at the driver to measure.
 #include <benchmark/benchmark.h>
 
+#include "OffscreenVulkan.h"
 #include "SideBySide.h"
 
 #include "engine/core/device/DeviceMgr.h"
@@ -39,7 +40,6 @@ using namespace Kesto;
 
 namespace {
 
-constexpr float kWidth = 1280.0f, kHeight = 720.0f;
 const char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The baked fonts, read from the build's test data on the calling thread.
@@ -113,25 +113,8 @@ std::string arabicText(size_t characters) {
 }
 
 void BM_TextDraw(benchmark::State& state) {
-    DeviceMgr device;
-    device.setLogicalSize(int32_t(kWidth), int32_t(kHeight));
-    GraphicsSettings settings;
-    settings.frameCount = 2;
-    configureGraphics(settings);
-    VKGraphicContext* vk = VKGraphicContext::get();
-    vk->setResolution(uint32_t(kWidth), uint32_t(kHeight));
-    vk->recreateSwapchainIfNeeded(1, 1);
-    vk->init(nullptr, 0);
-    ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
-    ShaderProgramDescription description;
-    description.vertex = ShaderDescription("shaders/Basic_vs.shl");
-    description.fragment = ShaderDescription("shaders/Basic_fs.shl");
-    for (ShaderDescription* stage : {&description.vertex, &description.fragment}) {
-        stage->setDefine("TEXTURE", 1);
-        stage->setDefine("VERTEX_COLOR", 1);
-    }
-    ShaderProgram* program = createShaderProgram(description);
-    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, program);
+    OffscreenVulkan offscreen;
+    VKGraphicContext* vk = offscreen.vk;
     {
         BakedFonts baked;
         BasicTextDrawer drawer("gfx/Fonts/dejavu_sans_32.fnt");
@@ -174,9 +157,6 @@ void BM_TextDraw(benchmark::State& state) {
         state.counters["sprites_per_second"] = double(glyphs) * frames / spriteSeconds;
         state.counters["ratio"] = spriteSeconds / textSeconds; // glyph rate over sprite rate
     }
-    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kVertexColor, nullptr);
-    destroyShaderProgram(program);
-    vk->shutdown();
 }
 BENCHMARK(BM_TextDraw)->UseRealTime()->Unit(benchmark::kMillisecond);
 

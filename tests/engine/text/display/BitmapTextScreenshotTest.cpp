@@ -8,13 +8,13 @@
 #include "engine/files/FileMgr.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicWrapper.h"
-#include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/text/BasicTextDrawer.h"
 #include "engine/text/FontResource.h"
 #include "game/world/GAMEApplication.h"
 #include "game/world/GameStartupServices.h"
 
+#include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"
 
 #include <ft2build.h>
@@ -35,26 +35,6 @@ namespace {
 const char kLine[] = "Gulper AVWA 42 quick!";
 constexpr float kPixelSize = 32.0f;
 constexpr float kOriginX = 60.0f, kOriginY = 200.0f; // screen pixels
-
-class DrawingServices : public GameStartupServices {
-public:
-    bool buildShaderProgram(const BasicShaderProgram& basic) override {
-        ShaderProgramDescription description;
-        description.vertex = ShaderDescription("shaders/Basic_vs.shl");
-        description.fragment = ShaderDescription("shaders/Basic_fs.shl");
-        for (const char* define : basic.vertexDefines)
-            if (define) description.vertex.setDefine(define, 1);
-        for (const char* define : basic.fragmentDefines)
-            if (define) description.fragment.setDefine(define, 1);
-        ShaderProgram* program = ShaderProgResMgr::getProgram(description);
-        if (!program) return false;
-        Graphic::setDefaultShaderProgram(static_cast<uint32_t>(basic.id), program);
-        Resource::releaseIfManaged(program);
-        Resource::unuseIfManaged(program);
-        return program->getState() != 2;
-    }
-    void releaseShaderProgram(int32_t id) override { Graphic::setDefaultShaderProgram(static_cast<uint32_t>(id), nullptr); }
-};
 
 // Passes every call on to the batcher and keeps the glyph quads (logical units).
 class QuadRecorder : public GraphicWrapper {
@@ -147,7 +127,7 @@ std::vector<uint8_t> freeTypeMask(unsigned width, unsigned height) {
 }
 
 TEST(BitmapTextScreenshot, InkLiesInTheGlyphQuadsAndMatchesFreeType) {
-    DrawingServices services;
+    KestoTest::BasicProgramServices services;
     const KestoTest::ShotImage image = KestoTest::runShellScreenshot(
         true, "text", "bitmap.png", "3", services, []() -> GAMEApplication* { return new TextApplication(); });
     ASSERT_GT(image.width, 0u);
