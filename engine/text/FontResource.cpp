@@ -24,7 +24,7 @@ FontResource::FontResource(const char* path) {
 }
 
 FontResource::~FontResource() {
-    m_glyphs.clear();
+    clearGlyphs();
     releasePages(0);
 }
 
@@ -38,8 +38,25 @@ void FontResource::releasePages(size_t from) {
     if (from < m_pages.size()) m_pages.resize(from);
 }
 
-void FontResource::load() {
+void FontResource::clearGlyphs() {
     m_glyphs.clear();
+    for (auto& block : m_blocks) block.reset();
+}
+
+void FontResource::indexGlyphs() {
+    for (auto& [codePoint, glyph] : m_glyphs) {
+        if (codePoint < 0 || codePoint > 0xFFFF) continue;
+        std::unique_ptr<GlyphBlock>& block = m_blocks[codePoint >> 8];
+        if (!block) {
+            block = std::make_unique<GlyphBlock>();
+            block->fill(nullptr);
+        }
+        (*block)[size_t(codePoint & 0xFF)] = &glyph;
+    }
+}
+
+void FontResource::load() {
+    clearGlyphs();
     releasePages(0);
     setState(kResourceStateNone);
     FileResMgr* files = FileResMgrHandle::getResourceMgr();
@@ -63,16 +80,18 @@ void FontResource::load() {
 }
 
 void FontResource::unload() {
-    m_glyphs.clear();
+    clearGlyphs();
     releasePages(0);
 }
 
 const FontGlyph& FontResource::findGlyph(int32_t codePoint) const {
-    auto it = m_glyphs.find(codePoint);
-    if (it != m_glyphs.end()) return it->second;
+    if (codePoint >= 0 && codePoint <= 0xFFFF) {
+        if (const FontGlyph* g = direct(codePoint)) return *g;
+    } else if (auto it = m_glyphs.find(codePoint); it != m_glyphs.end()) {
+        return it->second;
+    }
     if (codePoint >= 32) {
-        it = m_glyphs.find('?');
-        if (it != m_glyphs.end()) return it->second;
+        if (const FontGlyph* question = direct('?')) return *question;
     }
     return m_defaultGlyph;
 }
@@ -188,10 +207,11 @@ bool FontResourceLoader::load() {
         }
     }
     if (m_refused) {
-        m_font->m_glyphs.clear();
+        m_font->clearGlyphs();
         m_font->releasePages(0);
         return false;
     }
+    m_font->indexGlyphs();
     return true;
 }
 

@@ -7,7 +7,9 @@
 #include "engine/resources/Resource.h"
 #include "engine/resources/ThreadSafeResourceMgr.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -41,7 +43,10 @@ public:
     // The code point's own glyph; else the glyph of '?' for a printable code point (32 or more)
     // when the font has one; else the default glyph.
     const FontGlyph& findGlyph(int32_t codePoint) const;
-    bool hasGlyph(int32_t codePoint) const { return m_glyphs.find(codePoint) != m_glyphs.end(); }
+    bool hasGlyph(int32_t codePoint) const {
+        if (codePoint >= 0 && codePoint <= 0xFFFF) return direct(codePoint) != nullptr;
+        return m_glyphs.find(codePoint) != m_glyphs.end();
+    }
 
     float getSize() const { return m_size; }
     float getBase() const { return m_base; }
@@ -58,6 +63,8 @@ public:
 private:
     friend class FontResourceLoader;
     void releasePages(size_t from);
+    void clearGlyphs();
+    void indexGlyphs();
 
     float m_size = 0.0f;
     float m_base = 0.0f;
@@ -65,6 +72,15 @@ private:
     bool m_hasOutline = false;
     FontGlyph m_defaultGlyph;
     std::unordered_map<int32_t, FontGlyph> m_glyphs;
+    // Once the font is parsed, the glyphs of code points up to U+FFFF are also found without
+    // hashing: a block of 256 entries per high byte that has glyphs, pointing into m_glyphs (its
+    // nodes do not move).
+    using GlyphBlock = std::array<const FontGlyph*, 256>;
+    std::unique_ptr<GlyphBlock> m_blocks[256];
+    const FontGlyph* direct(int32_t codePoint) const {
+        const GlyphBlock* block = m_blocks[codePoint >> 8].get();
+        return block ? (*block)[size_t(codePoint & 0xFF)] : nullptr;
+    }
     std::vector<Texture*> m_pages;
 };
 
