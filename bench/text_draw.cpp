@@ -78,22 +78,20 @@ public:
     std::vector<Quad> quads;
 };
 
-std::string latinText(size_t characters, size_t lineLength) {
+// Words of the game separated by spaces, cut to the given number of characters.
+std::string latinText(size_t characters) {
     static const char* const kWords[] = {"gulper", "maze", "ghost", "pellet", "quick", "bonus", "level", "AVWA", "42"};
     std::string text;
-    size_t line = 0, i = 0;
-    while (text.size() < characters) {
-        std::string word = kWords[i++ % 9];
-        if (lineLength && line + word.size() + 1 > lineLength) {
-            while (line < lineLength - 1 && text.size() < characters - 1) text += ' ', ++line;
-            text += '\n';
-            line = 0;
-            continue;
-        }
-        text += word + ' ';
-        line += word.size() + 1;
-    }
+    for (size_t i = 0; text.size() < characters; ++i) text += std::string(kWords[i % 9]) + ' ';
     text.resize(characters);
+    return text;
+}
+
+// lines lines of perLine characters each, separated by line feeds.
+std::string latinBlock(size_t lines, size_t perLine) {
+    const std::string all = latinText(lines * perLine);
+    std::string text;
+    for (size_t l = 0; l < lines; ++l) text += all.substr(l * perLine, perLine) + (l + 1 < lines ? "\n" : "");
     return text;
 }
 
@@ -119,7 +117,7 @@ void BM_TextDraw(benchmark::State& state) {
         BakedFonts baked;
         BasicTextDrawer drawer("gfx/Fonts/dejavu_sans_32.fnt");
         drawer.setSize(7.0f); // 100 lines fit the image
-        drawer.setText(latinText(100 * 101, 100).c_str());
+        drawer.setText(latinBlock(100, 100).c_str());
         QuadList recorded;
         drawer.draw(recorded);
         const size_t glyphs = recorded.quads.size();
@@ -162,7 +160,7 @@ BENCHMARK(BM_TextDraw)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_TextLayout(benchmark::State& state) {
     const bool arabic = state.range(0) == 1;
-    const std::string text = arabic ? arabicText(1000) : latinText(1000, 0);
+    const std::string text = arabic ? arabicText(1000) : latinText(1000);
     BakedFonts baked;
     BasicTextDrawer drawer(arabic ? "gfx/Fonts/dejavu_sans_arabic_32.fnt" : "gfx/Fonts/dejavu_sans_32.fnt");
     drawer.setSize(32.0f);
