@@ -1,4 +1,5 @@
 #include "platform/IPApplication.h"
+#include "platform/PlatformImageDecoding.h"
 
 #include "engine/core/log/Log.h"
 #include "engine/vulkan/VKGraphicContext.h"
@@ -35,6 +36,7 @@ struct IPApplication::OwnedManagers {
 
 IPApplication::IPApplication(bool createManagers) : m_owned(std::make_unique<OwnedManagers>()) {
     if (!createManagers) return;
+    installPlatformImageDecoder();
     if (!TimeMgr::getSingleton()) m_owned->time = std::make_unique<AppleTimeMgr>();
     m_owned->input = std::make_unique<IPInputMgr>();
     m_owned->haptics = std::make_unique<IPHapticMgr>();

@@ -1,0 +1,31 @@
+#pragma once
+// The sprite benches' headless set-up held for one object's life: the 1280x720 offscreen image with
+// two frames in flight and the textured, vertex-coloured basic program installed as the default.
+
+#include "SpriteBenchSetup.h"
+
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/reflection/ReflectionFiles.h"
+
+#include <cstdint>
+
+struct OffscreenVulkan {
+    static constexpr float kWidth = 1280.0f, kHeight = 720.0f;
+
+    OffscreenVulkan() {
+        device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
+        vk = SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), true);
+        Kesto::ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
+        program = SpriteBench::installSpriteProgram();
+    }
+    ~OffscreenVulkan() {
+        SpriteBench::removeSpriteProgram(program);
+        vk->shutdown();
+    }
+    OffscreenVulkan(const OffscreenVulkan&) = delete;
+    OffscreenVulkan& operator=(const OffscreenVulkan&) = delete;
+
+    Kesto::DeviceMgr device;
+    Kesto::VKGraphicContext* vk = nullptr;
+    Kesto::ShaderProgram* program = nullptr;
+};
