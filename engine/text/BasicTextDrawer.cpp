@@ -58,8 +58,11 @@ float BasicTextDrawer::getLineAdvance() {
     return m_font ? getScale() * (m_font->getLineHeight() + lineSpacing) : 0.0f;
 }
 
+float BasicTextDrawer::getGlyphAdvance(int32_t c, int32_t next) {
+    return m_font ? (m_font->findGlyph(c).getAdvance(next) + letterSpacing) * getScale() : 0.0f;
+}
+
 const char* BasicTextDrawer::measureLine(const char* text, float& width) {
-    const float scale = getScale();
     const size_t length = std::strlen(text);
     size_t i = 0;
     float w = 0.0f;
@@ -67,7 +70,7 @@ const char* BasicTextDrawer::measureLine(const char* text, float& width) {
         int32_t next = 0;
         const int32_t c = decodeWithNext(text, i, length, next);
         if (c == '\n') break;
-        if (m_font) w += (m_font->findGlyph(c).getAdvance(next) + letterSpacing) * scale;
+        w += getGlyphAdvance(c, next);
     }
     width = w;
     return text + i;

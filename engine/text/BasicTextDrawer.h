@@ -37,6 +37,10 @@ public:
 
     FontResource* getFont() const { return m_font; }
     float getScale();
+    // What the glyph of c adds to a line's width: its advance kerned with next (0 at the end of
+    // the line) plus the letter spacing, scaled; 0 without a font. A line measures as the sum of
+    // these, left to right.
+    float getGlyphAdvance(int32_t c, int32_t next);
 
     // Written directly by the font factories.
     float offsetX = 0.0f, offsetY = 0.0f;

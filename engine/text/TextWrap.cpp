@@ -1,8 +1,11 @@
 #include "engine/text/TextWrap.h"
 
+#include "engine/text/BasicTextDrawer.h"
 #include "engine/text/TextDrawer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace Kesto {
@@ -29,6 +32,39 @@ int32_t markerWidth(TextDrawer& drawer, const char* marker) {
     return static_cast<int32_t>(drawer.getTextWidth(marker ? marker : ""));
 }
 
+// The width of the line being filled, as getTextWidth of the line gives it. A bitmap-font drawer
+// measures a line as the left-to-right sum of its glyphs' kerned advances, so the width is kept
+// running: the sum of every glyph but the last (whose kerning partner is known), plus the last
+// glyph's advance at the end of the line. The float additions are those of the full measure in
+// the same order, so the width is the same to the bit. Any other drawer measures the whole line.
+class LineMeter {
+public:
+    explicit LineMeter(TextDrawer& drawer)
+        : m_drawer(drawer),
+          m_bitmap(typeid(drawer) == typeid(BasicTextDrawer) ? static_cast<BasicTextDrawer*>(&drawer) : nullptr) {}
+
+    // The line is empty again.
+    void clear() { m_count = 0; }
+
+    // c was appended to the line, which starts at lineStart of text: the line's new width.
+    int32_t add(int32_t c, const std::string& text, size_t lineStart) {
+        if (!m_bitmap) return widthOf(m_drawer, text, lineStart);
+        if (m_count == 0) m_kerned = 0.0f;
+        else m_kerned += m_bitmap->getGlyphAdvance(m_last, c);
+        m_last = c;
+        ++m_count;
+        // A line is never narrower than 0 (the widest of its lines starts there).
+        return static_cast<int32_t>(std::max(0.0f, m_kerned + m_bitmap->getGlyphAdvance(c, 0)));
+    }
+
+private:
+    TextDrawer& m_drawer;
+    BasicTextDrawer* m_bitmap;
+    float m_kerned = 0.0f; // the glyphs before the last one
+    int32_t m_last = 0;
+    size_t m_count = 0;
+};
+
 } // namespace
 
 void wrapTextToPages(const char* text, int32_t maxWidth, int32_t maxHeight, LineList& pages, TextDrawer& drawer) {
@@ -36,6 +72,7 @@ void wrapTextToPages(const char* text, int32_t maxWidth, int32_t maxHeight, Line
     if (!text) return;
     const size_t length = std::strlen(text);
     const float lineHeight = drawer.getLineHeight();
+    LineMeter line(drawer);
     size_t p = 0;
     size_t lineStart = 0;
     size_t lastSpace = SIZE_MAX; // SIZE_MAX + 1 == 0 == lineStart: the line has no space
@@ -52,6 +89,7 @@ void wrapTextToPages(const char* text, int32_t maxWidth, int32_t maxHeight, Line
             lineCount = 0;
             lastSpace = SIZE_MAX;
             resume = next;
+            line.clear();
             i = next;
             continue;
         }
@@ -63,10 +101,11 @@ void wrapTextToPages(const char* text, int32_t maxWidth, int32_t maxHeight, Line
             lastSpace = page.size() - 1;
             ++lineCount;
             resume = next;
+            line.clear();
             i = next;
             continue;
         }
-        if (widthOf(drawer, page, lineStart) > maxWidth) {
+        if (line.add(static_cast<int32_t>(c), page, lineStart) > maxWidth) {
             if (lastSpace + 1 == lineStart) {
                 // No space on the line: break before the character, unless it is alone on its line
                 // (then no width holds it; it keeps its own line and the text goes on).
@@ -76,6 +115,7 @@ void wrapTextToPages(const char* text, int32_t maxWidth, int32_t maxHeight, Line
                     ++lineCount;
                     lineStart = page.size();
                     lastSpace = lineStart - 1;
+                    line.clear();
                     next = i;
                 }
             } else {
@@ -83,6 +123,7 @@ void wrapTextToPages(const char* text, int32_t maxWidth, int32_t maxHeight, Line
                 page.push_back('\n');
                 ++lineCount;
                 lineStart = lastSpace + 1;
+                line.clear();
                 next = resume;
             }
         } else if (c == ' ') {

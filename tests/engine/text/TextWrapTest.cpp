@@ -1,8 +1,10 @@
 // Wrapping into lines and pages and the truncation around a marker, measured with a drawer of
 // 10 px per character and 20 px per line.
 #include "engine/core/strings/TextHelpers.h"
+#include "engine/text/BasicTextDrawer.h"
 #include "engine/text/TextWrap.h"
 #include "engine/text/FixedAdvanceDrawer.h"
+#include "engine/text/FontFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,65 @@ TEST(TextWrap, TruncateMiddleTailStopsAtTheStartOfTheText) {
     EXPECT_EQ(lines, LineList{"a" + r + "..a" + r});
     truncateTextMiddle("\xC3\xA9\xA9", 1000, lines, drawer, "..");
     EXPECT_EQ(lines, LineList{"\xC3\xA9" + r + "..\xC3\xA9" + r});
+}
+
+// Hands every measure to a bitmap drawer as a whole text: the wrapping sees a drawer other than
+// the bitmap one and measures each line again for every character.
+class WholeLineDrawer : public TextDrawer {
+public:
+    explicit WholeLineDrawer(BasicTextDrawer& bitmap) : m_bitmap(bitmap) {}
+    void draw(Graphic&) override {}
+    void setText(const char*) override {}
+    const char* getText() override { return ""; }
+    const char* measureLine(const char* text, float& width) override { return m_bitmap.measureLine(text, width); }
+    Vector2 measureText(const char* text) override { return m_bitmap.measureText(text); }
+    void setSize(float) override {}
+    float getLineHeight() override { return m_bitmap.getLineHeight(); }
+    float getLineAdvance() override { return m_bitmap.getLineAdvance(); }
+
+private:
+    BasicTextDrawer& m_bitmap;
+};
+
+using TextWrapBitmapTest = KestoTest::FontTestBase;
+
+// The running width of a bitmap drawer gives the pages of measuring each line whole: kerning
+// (A, V) = -2, glyphs missing from the font, scales and letter spacings that leave fractions.
+TEST_F(TextWrapBitmapTest, RunningWidthGivesThePagesOfTheWholeLineMeasure) {
+    const struct {
+        const char* text;
+        int32_t maxWidth;
+        int32_t maxHeight;
+    } cases[] = {
+        {"AVAV AV WAVW BCA VVAAV", 60, -1},
+        {"AV AV AV AV AV AV AV AV", 80, 90},
+        {"WAVE AVOW\nVAVAVAVAVAVAVA CAB", 70, -1},
+        {"AAAVVV \xC2\xA7VAVA BBB CCC", 37, 50},
+        {"A V  A  V\nAV", 10, -1},
+        {"\xD8\xA8\xD8\xA7 AV \xD8\xAA", 45, -1},
+    };
+    BasicTextDrawer bitmap("gfx/Fonts/latin.fnt");
+    WholeLineDrawer whole(bitmap);
+    for (const float size : {32.0f, 48.0f, 41.0f}) {
+        for (const float spacing : {0.0f, 0.3f, -1.7f}) {
+            bitmap.setSize(size);
+            bitmap.letterSpacing = spacing;
+            for (const auto& c : cases) {
+                LineList running;
+                LineList measured;
+                wrapTextToPages(c.text, c.maxWidth, c.maxHeight, running, bitmap);
+                wrapTextToPages(c.text, c.maxWidth, c.maxHeight, measured, whole);
+                EXPECT_EQ(running, measured) << c.text << " at " << c.maxWidth << ", size " << size
+                                             << ", spacing " << spacing;
+            }
+        }
+    }
+    // The kerned pair fits 37 px (20 - 2 + 19); unkerned it would not.
+    bitmap.setSize(32.0f);
+    bitmap.letterSpacing = 0.0f;
+    LineList pages;
+    wrapTextToPages("AVAV", 37, -1, pages, bitmap);
+    EXPECT_EQ(pages, LineList{"AV\nAV"});
 }
 
 } // namespace
