@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace Kesto {
 
@@ -60,6 +61,13 @@ float BasicTextDrawer::getLineAdvance() {
 
 float BasicTextDrawer::getGlyphAdvance(int32_t c, int32_t next) {
     return m_font ? (m_font->findGlyph(c).getAdvance(next) + letterSpacing) * getScale() : 0.0f;
+}
+
+bool BasicTextDrawer::getKernedAdvance(int32_t c, int32_t next, float& advance) {
+    advance = 0.0f;
+    if (typeid(*this) != typeid(BasicTextDrawer)) return false;
+    advance = getGlyphAdvance(c, next);
+    return true;
 }
 
 const char* BasicTextDrawer::measureLine(const char* text, float& width) {

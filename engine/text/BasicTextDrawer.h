@@ -41,6 +41,9 @@ public:
     // the line) plus the letter spacing, scaled; 0 without a font. A line measures as the sum of
     // these, left to right.
     float getGlyphAdvance(int32_t c, int32_t next);
+    // The glyph advance above, for this drawer itself only: a drawer built on it may measure its
+    // lines otherwise.
+    bool getKernedAdvance(int32_t c, int32_t next, float& advance) override;
 
     // Written directly by the font factories.
     float offsetX = 0.0f, offsetY = 0.0f;

@@ -68,6 +68,15 @@ public:
     virtual float getLineHeight() = 0;
     // Distance between the origins of two lines.
     virtual float getLineAdvance() = 0;
+    // A drawer whose line width is the left-to-right sum of its glyphs' kerned advances gives the
+    // advance of c followed by next (0 at the end of the line) and answers true, so that wrapping
+    // can keep a running width; any other answers false and its lines are measured whole.
+    virtual bool getKernedAdvance(int32_t c, int32_t next, float& advance) {
+        (void)c;
+        (void)next;
+        advance = 0.0f;
+        return false;
+    }
 
     const float* getColor() const { return m_colour; }
     uint32_t getFlags() const { return m_flags; }

@@ -1,11 +1,9 @@
 #include "engine/text/TextWrap.h"
 
-#include "engine/text/BasicTextDrawer.h"
 #include "engine/text/TextDrawer.h"
 
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
 #include <vector>
 
 namespace Kesto {
@@ -39,27 +37,34 @@ int32_t markerWidth(TextDrawer& drawer, const char* marker) {
 // the same order, so the width is the same to the bit. Any other drawer measures the whole line.
 class LineMeter {
 public:
-    explicit LineMeter(TextDrawer& drawer)
-        : m_drawer(drawer),
-          m_bitmap(typeid(drawer) == typeid(BasicTextDrawer) ? static_cast<BasicTextDrawer*>(&drawer) : nullptr) {}
+    explicit LineMeter(TextDrawer& drawer) : m_drawer(drawer) {
+        float unused = 0.0f;
+        m_running = drawer.getKernedAdvance(' ', 0, unused);
+    }
 
     // The line is empty again.
     void clear() { m_count = 0; }
 
     // c was appended to the line, which starts at lineStart of text: the line's new width.
     int32_t add(int32_t c, const std::string& text, size_t lineStart) {
-        if (!m_bitmap) return widthOf(m_drawer, text, lineStart);
-        if (m_count == 0) m_kerned = 0.0f;
-        else m_kerned += m_bitmap->getGlyphAdvance(m_last, c);
+        if (!m_running) return widthOf(m_drawer, text, lineStart);
+        float advance = 0.0f;
+        if (m_count == 0) {
+            m_kerned = 0.0f;
+        } else {
+            m_drawer.getKernedAdvance(m_last, c, advance);
+            m_kerned += advance;
+        }
         m_last = c;
         ++m_count;
+        m_drawer.getKernedAdvance(c, 0, advance);
         // A line is never narrower than 0 (the widest of its lines starts there).
-        return static_cast<int32_t>(std::max(0.0f, m_kerned + m_bitmap->getGlyphAdvance(c, 0)));
+        return static_cast<int32_t>(std::max(0.0f, m_kerned + advance));
     }
 
 private:
     TextDrawer& m_drawer;
-    BasicTextDrawer* m_bitmap;
+    bool m_running = false;
     float m_kerned = 0.0f; // the glyphs before the last one
     int32_t m_last = 0;
     size_t m_count = 0;
