@@ -1,8 +1,11 @@
 // Bakes a bitmap font from a TrueType face: the ".fnt" description in text form plus RGBA page
-// images (white, the glyph coverage in alpha). Glyphs: code points 32-255 that the face has, plus
-// any ranges given; kerning pairs from the face for first code points 0-255.
+// images (white, the glyph coverage in alpha). Glyphs: code points 32-255 (32-126 with --ascii)
+// that the face has, plus any ranges given, plus every character of the given text tables (JSON
+// files of strings); kerning pairs from the face for first code points 0-255. A table character
+// that the face lacks stops the bake, so that no font ships without a text it must draw.
 //
-//   font_bake <face.ttf> <pixel size> <out.fnt> [first-last ...]   (hexadecimal with 0x, or decimal)
+//   font_bake <face.ttf> <pixel size> <out.fnt> [--ascii] [--table file.json ...] [first-last ...]
+//   (ranges in hexadecimal with 0x, or decimal)
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,6 +15,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,62 @@ bool parseRange(const char* text, uint32_t& first, uint32_t& last) {
     return end && *end == 0 && first <= last && last <= 0x10FFFF;
 }
 
+// Appends the code point of the UTF-8 character at text[i] and moves i past it; false for a byte
+// sequence that is not UTF-8.
+bool decodeUtf8(const std::string& text, size_t& i, uint32_t& c) {
+    const auto byte = [&](size_t k) { return k < text.size() ? uint8_t(text[k]) : uint8_t(0); };
+    const uint8_t lead = byte(i);
+    int more = 0;
+    if (lead < 0x80) c = lead;
+    else if ((lead & 0xE0) == 0xC0) c = lead & 0x1F, more = 1;
+    else if ((lead & 0xF0) == 0xE0) c = lead & 0x0F, more = 2;
+    else if ((lead & 0xF8) == 0xF0) c = lead & 0x07, more = 3;
+    else return false;
+    for (int k = 1; k <= more; ++k) {
+        if ((byte(i + size_t(k)) & 0xC0) != 0x80) return false;
+        c = (c << 6) | (byte(i + size_t(k)) & 0x3F);
+    }
+    i += size_t(more) + 1;
+    return true;
+}
+
+// Every printable character inside the strings of a JSON text table (keys included; escapes
+// \uXXXX decoded, other escapes taken as the character they stand for). False with a message
+// when the file cannot be read or is not UTF-8.
+bool readTableCharacters(const std::string& path, std::set<uint32_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "font_bake: cannot read the text table %s\n", path.c_str());
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    bool inString = false;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        if (!decodeUtf8(text, i, c)) {
+            std::fprintf(stderr, "font_bake: the text table %s is not UTF-8 (byte %zu)\n", path.c_str(), i);
+            return false;
+        }
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (!inString) continue;
+        if (c == '\\' && i < text.size()) {
+            const char escaped = text[i++];
+            if (escaped == 'u' && i + 4 <= text.size()) {
+                c = uint32_t(std::strtoul(text.substr(i, 4).c_str(), nullptr, 16));
+                i += 4;
+            } else {
+                c = escaped == 'n' || escaped == 't' || escaped == 'r' || escaped == 'b' || escaped == 'f'
+                        ? 0 : uint32_t(uint8_t(escaped));
+            }
+        }
+        if (c >= 32) out.insert(c);
+    }
+    return true;
+}
+
 std::string baseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -46,7 +108,9 @@ std::string baseName(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: font_bake <face.ttf> <pixel size> <out.fnt> [first-last ...]\n");
+        std::fprintf(stderr,
+                     "usage: font_bake <face.ttf> <pixel size> <out.fnt> [--ascii] [--table file.json ...] "
+                     "[first-last ...]\n");
         return 2;
     }
     const std::string facePath = argv[1];
@@ -57,7 +121,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::pair<uint32_t, uint32_t>> ranges = {{32, 255}};
+    // Characters every one of which the face must have, with the table each came from.
+    std::vector<std::pair<uint32_t, std::string>> required;
     for (int i = 4; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--ascii") {
+            ranges[0] = {32, 126};
+            continue;
+        }
+        if (arg == "--table" && i + 1 < argc) {
+            std::set<uint32_t> characters;
+            if (!readTableCharacters(argv[++i], characters)) return 1;
+            for (uint32_t c : characters) required.push_back({c, argv[i]});
+            continue;
+        }
         uint32_t first = 0, last = 0;
         if (!parseRange(argv[i], first, last)) {
             std::fprintf(stderr, "font_bake: bad range %s\n", argv[i]);
@@ -71,6 +148,23 @@ int main(int argc, char** argv) {
     if (FT_Init_FreeType(&library) || FT_New_Face(library, facePath.c_str(), 0, &face) ||
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize))) {
         std::fprintf(stderr, "font_bake: cannot open %s at %d px\n", facePath.c_str(), pixelSize);
+        return 1;
+    }
+    for (const auto& [c, table] : required) {
+        if (FT_Get_Char_Index(face, c)) {
+            ranges.push_back({c, c});
+            continue;
+        }
+        char utf8[8] = {};
+        if (c < 0x80) utf8[0] = char(c);
+        else if (c < 0x800) utf8[0] = char(0xC0 | (c >> 6)), utf8[1] = char(0x80 | (c & 0x3F));
+        else if (c < 0x10000)
+            utf8[0] = char(0xE0 | (c >> 12)), utf8[1] = char(0x80 | ((c >> 6) & 0x3F)), utf8[2] = char(0x80 | (c & 0x3F));
+        else
+            utf8[0] = char(0xF0 | (c >> 18)), utf8[1] = char(0x80 | ((c >> 12) & 0x3F)),
+            utf8[2] = char(0x80 | ((c >> 6) & 0x3F)), utf8[3] = char(0x80 | (c & 0x3F));
+        std::fprintf(stderr, "font_bake: the character U+%04X (%s) of the text table %s is not in the face %s\n", c,
+                     utf8, table.c_str(), facePath.c_str());
         return 1;
     }
     const int ascender = int(face->size->metrics.ascender >> 6);

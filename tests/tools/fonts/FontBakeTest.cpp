@@ -7,10 +7,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include <sys/wait.h>
 
 using namespace Kesto;
 using namespace KestoTest;
@@ -117,6 +121,59 @@ TEST_F(BakedFont, TheArabicBakeAddsTheArabicBlocksAndKeepsKerningToLatin1) {
     for (int32_t c : {0x627, 0xFE8F}) EXPECT_TRUE(font->findGlyph(c).kerning.empty());
     Resource::release(font);
     Resource::unuse(font);
+}
+
+} // namespace
+
+namespace {
+
+struct BakeRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the baker with arguments into a fresh folder; its standard error is captured.
+BakeRun runBaker(const std::string& arguments) {
+    const char* binary = std::getenv("GULPER_BINARY_ROOT");
+    BakeRun run;
+    if (!binary) return run;
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + binary + "/tools/fonts/font_bake " +
+                                arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(FontBakeTables, TableCharactersAreBakedAndOneTheFaceLacksStopsTheBake) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gulper-font-bake-tables";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path table = folder / "xx.json";
+    std::ofstream(table) << "{\"LANG_ID\": \"xx\", \"A\": \"\\u011f \xC5\x9F \xE2\x80\x94\"}";
+    // ASCII only, plus the table: g with breve, s with cedilla and the em dash.
+    const BakeRun good = runBaker(std::string(kFace) + " 16 " + (folder / "ok.fnt").string() + " --ascii --table " +
+                                  table.string());
+    ASSERT_EQ(good.status, 0) << good.output;
+    std::ifstream in(folder / "ok.fnt");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* id : {"char id=287 ", "char id=351 ", "char id=8212 ", "char id=126 "})
+        EXPECT_NE(text.find(id), std::string::npos) << id;
+    EXPECT_EQ(text.find("char id=233 "), std::string::npos) << "Latin-1 letters are left out with --ascii";
+
+    // A Chinese character: DejaVu Sans has none.
+    std::ofstream(table) << "{\"A\": \"ok \xE6\xBC\xA2\"}";
+    const BakeRun bad = runBaker(std::string(kFace) + " 16 " + (folder / "bad.fnt").string() + " --table " +
+                                 table.string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("U+6F22"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find(table.string()), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find(kFace), std::string::npos) << bad.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad.fnt"));
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
