@@ -12,6 +12,8 @@
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/sprites/DrawableRepository.h"
 #include "game/world/GameParams.h"
+#include "game/fonts/GameFonts.h"
+#include "engine/app/Application.h"
 
 #include <algorithm>
 #include <string>
@@ -78,6 +80,18 @@ void GameStartupServices::configureGraphics() {
     settings.maxTextureSize = -1;
     Kesto::configureGraphics(settings);
 }
+
+void GameStartupServices::addGameResourceManager() {
+    if (Kesto::Application* application = Kesto::Application::getInstance())
+        application->addManager(&ResourceManager::getInstance());
+}
+
+void GameStartupServices::removeGameResourceManager() {
+    if (Kesto::Application* application = Kesto::Application::getInstance())
+        application->removeManager(&ResourceManager::getInstance());
+}
+
+void GameStartupServices::registerGameFonts() { ::registerGameFonts(); }
 
 void GameStartupServices::dispatchToLoadingThread() {
     // Uses and loads both go to the loading thread.

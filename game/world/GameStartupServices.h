@@ -34,11 +34,13 @@ public:
     // Start-up, in the order the application calls them.
     // The game's graphics settings: binding-table sizes, two frames in flight, no validation.
     virtual void configureGraphics();
-    virtual void addGameResourceManager() {}
+    // Registers the game's resource manager with the application's managers.
+    virtual void addGameResourceManager();
     // Creates and starts the profiler (5 frames, 8192 CPU and 1024 GPU events a frame) and the
     // profiler window with its shortcuts F8 (pause), F9 (full screen) and F11 (export).
     virtual void startProfiler();
-    virtual void registerGameFonts() {}
+    // Registers the game's nine fonts with the font registry.
+    virtual void registerGameFonts();
     virtual void registerEventTypes() {}
     virtual void loadUserData() {}
     virtual void registerPlayersDataListener() {}
@@ -84,7 +86,7 @@ public:
 
     // Shutdown.
     virtual void closeProfiler();
-    virtual void removeGameResourceManager() {}
+    virtual void removeGameResourceManager();
     // Drops the program installed under the id, when there is one.
     virtual void releaseShaderProgram(int32_t id);
 };
