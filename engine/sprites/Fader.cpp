@@ -57,12 +57,12 @@ float Fader::valueAt(int64_t time, int64_t lifeTime) const {
 void Fader::Executer::start() {
     GameElement::start();
     m_randomOffset = m_transformer->valueRangeRandom * drawContinuous();
-    m_hasValue = false;
+    clearValue();
 }
 
 bool Fader::Executer::update() {
     const float value = m_transformer->valueAt(m_target->getTime(), m_target->getLifeTime()) + m_randomOffset;
-    return holdFinite(value, m_value, m_hasValue);
+    return take(value);
 }
 
 // ---- the faders that hand their value on ---------------------------------------------------------
@@ -71,7 +71,8 @@ KESTO_DEFINE_VALUE_TRANSFORMER(AngleZFader, Fader, m_target->rotateZ(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(RedFader, Fader, m_target->multiplyRed(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(GreenFader, Fader, m_target->multiplyGreen(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(BlueFader, Fader, m_target->multiplyBlue(v));
-KESTO_DEFINE_VALUE_TRANSFORMER(RGBFader, Fader, (m_target->multiplyRed(v), m_target->multiplyGreen(v), m_target->multiplyBlue(v)));
+KESTO_DEFINE_VALUE_TRANSFORMER(RGBFader, Fader, m_target->multiplyRed(v); m_target->multiplyGreen(v);
+                               m_target->multiplyBlue(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(AlphaFader, Fader, m_target->multiplyAlpha(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(ScaleXFader, Fader, m_target->scaleX(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(ScaleYFader, Fader, m_target->scaleY(v));

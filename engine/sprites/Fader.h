@@ -18,12 +18,11 @@ public:
     // The value of the curve at a target time for a target of that life, without the random offset.
     float valueAt(int64_t time, int64_t lifeTime) const;
 
-    class Executer : public TransformerExecuter<Fader> {
+    class Executer : public ValueExecuter<Fader> {
     public:
-        using TransformerExecuter::TransformerExecuter;
+        using ValueExecuter::ValueExecuter;
         // Draws the random offset.
         void start() override;
-        float getValue() const { return m_value; }
 
     protected:
         // Computes this frame's value from the target clock; a value that is not finite is not
@@ -31,8 +30,6 @@ public:
         bool update();
 
         float m_randomOffset = 0.0f;
-        float m_value = 0.0f;
-        bool m_hasValue = false;
     };
 
     float startValue = 0.0f;

@@ -36,48 +36,41 @@ void IncrementalTargetV::Executer::start() {
 namespace {
 // Alpha and scales are sought in thousandths.
 template <float (TransformerTarget::*Get)(), void (TransformerTarget::*Set)(float)>
-void seekScaled(TransformerTarget& target, const IncrementalTargetV& t, int64_t elapsed, int64_t dt) {
+void seekScaled(TransformerTarget& target, const IncrementalTargetV& t, int64_t& elapsed, int64_t dt) {
+    elapsed += dt;
     const float current = (target.*Get)() * 1000.0f;
     const float value = dt != 0 ? t.step(current, t.target * 1000.0f, elapsed, dt, target.getLifeTime()) : current;
     if (std::isfinite(value)) (target.*Set)(value / 1000.0f);
 }
 
 // The current angle is first brought within half a turn of the goal.
-void seekAngle(TransformerTarget& target, const IncrementalTargetV& t, int64_t elapsed, int64_t dt) {
+void seekAngle(TransformerTarget& target, const IncrementalTargetV& t, int64_t& elapsed, int64_t dt) {
+    elapsed += dt;
     const float current = target.getAngleZ();
     const float goal = t.target;
     const float diff = current - goal;
     const float sign = diff > 0.0f ? 1.0f : (diff < 0.0f ? -1.0f : 0.0f);
-    const float near = goal + sign * static_cast<float>(std::fmod(std::fabs(static_cast<double>(goal - current)) + 180.0, 360.0) - 180.0);
+    const double turn = std::fmod(std::fabs(static_cast<double>(goal - current)) + 180.0, 360.0) - 180.0;
+    const float near = goal + sign * static_cast<float>(turn);
     const float value = dt != 0 ? t.step(near, goal, elapsed, dt, target.getLifeTime()) : near;
     if (!std::isfinite(value)) return;
     target.setAngleZ(value);
     // The turning speed, for an IncrementalRotator later in the list to carry on.
-    if (dt >= 1) target.setRotationSpeed((value - near) / static_cast<float>(dt));
+    const float speed = (value - near) / static_cast<float>(dt);
+    if (dt >= 1 && std::isfinite(speed)) target.setRotationSpeed(speed);
 }
 } // namespace
 
-#define KESTO_DEFINE_INCREMENTAL_TARGET(NAME, SEEK)                                              \
-    class NAME::Executer : public IncrementalTargetV::Executer {                                 \
-    public:                                                                                      \
-        using IncrementalTargetV::Executer::Executer;                                            \
-        int32_t execute(int64_t dt) override {                                                   \
-            m_elapsed += dt;                                                                     \
-            SEEK(*m_target, *m_transformer, m_elapsed, dt);                                      \
-            return -1;                                                                           \
-        }                                                                                        \
-    };                                                                                           \
-    std::unique_ptr<GameElement> NAME::createExecuter(TransformerTarget* target) const {         \
-        return std::make_unique<Executer>(target, this);                                         \
-    }                                                                                            \
-    KESTO_DEFINE_CLASS_DESC(NAME, "Kesto::" #NAME, &IncrementalTargetV::classDesc())
-
-KESTO_DEFINE_INCREMENTAL_TARGET(IncrementalTargetAlpha,
-                                (seekScaled<&TransformerTarget::getAlpha, &TransformerTarget::setAlpha>));
-KESTO_DEFINE_INCREMENTAL_TARGET(IncrementalTargetScaleX,
-                                (seekScaled<&TransformerTarget::getScaleX, &TransformerTarget::setScaleX>));
-KESTO_DEFINE_INCREMENTAL_TARGET(IncrementalTargetScaleY,
-                                (seekScaled<&TransformerTarget::getScaleY, &TransformerTarget::setScaleY>));
-KESTO_DEFINE_INCREMENTAL_TARGET(IncrementalTargetAngleZ, seekAngle);
+KESTO_DEFINE_FAMILY_TRANSFORMER(IncrementalTargetAlpha, IncrementalTargetV,
+                                seekScaled<&TransformerTarget::getAlpha, &TransformerTarget::setAlpha>(
+                                    *m_target, *m_transformer, m_elapsed, dt));
+KESTO_DEFINE_FAMILY_TRANSFORMER(IncrementalTargetScaleX, IncrementalTargetV,
+                                seekScaled<&TransformerTarget::getScaleX, &TransformerTarget::setScaleX>(
+                                    *m_target, *m_transformer, m_elapsed, dt));
+KESTO_DEFINE_FAMILY_TRANSFORMER(IncrementalTargetScaleY, IncrementalTargetV,
+                                seekScaled<&TransformerTarget::getScaleY, &TransformerTarget::setScaleY>(
+                                    *m_target, *m_transformer, m_elapsed, dt));
+KESTO_DEFINE_FAMILY_TRANSFORMER(IncrementalTargetAngleZ, IncrementalTargetV,
+                                seekAngle(*m_target, *m_transformer, m_elapsed, dt));
 
 } // namespace Kesto

@@ -47,23 +47,24 @@ void Sinusoidal::Executer::start() {
     GameElement::start();
     m_period = m_transformer->period + m_transformer->periodRandom * drawContinuous();
     m_phase = m_transformer->phase + m_transformer->phaseRandom * drawContinuous();
-    m_hasValue = false;
+    clearValue();
 }
 
 bool Sinusoidal::Executer::update() {
     const float value = m_transformer->valueAt(m_target->getTime(), m_target->getLifeTime(), m_period, m_phase);
-    return holdFinite(value, m_value, m_hasValue);
+    return take(value);
 }
 
 KESTO_DEFINE_VALUE_TRANSFORMER(AngleZSinusoidal, Sinusoidal, m_target->rotateZ(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(RedSinusoidal, Sinusoidal, m_target->multiplyRed(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(GreenSinusoidal, Sinusoidal, m_target->multiplyGreen(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(BlueSinusoidal, Sinusoidal, m_target->multiplyBlue(v));
-KESTO_DEFINE_VALUE_TRANSFORMER(RGBSinusoidal, Sinusoidal, (m_target->multiplyRed(v), m_target->multiplyGreen(v), m_target->multiplyBlue(v)));
+KESTO_DEFINE_VALUE_TRANSFORMER(RGBSinusoidal, Sinusoidal, m_target->multiplyRed(v); m_target->multiplyGreen(v);
+                               m_target->multiplyBlue(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(AlphaSinusoidal, Sinusoidal, m_target->multiplyAlpha(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(ScaleXSinusoidal, Sinusoidal, m_target->scaleX(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(ScaleYSinusoidal, Sinusoidal, m_target->scaleY(v));
-KESTO_DEFINE_VALUE_TRANSFORMER(ScaleXYSinusoidal, Sinusoidal, (m_target->scaleX(v), m_target->scaleY(v)));
+KESTO_DEFINE_VALUE_TRANSFORMER(ScaleXYSinusoidal, Sinusoidal, m_target->scaleX(v); m_target->scaleY(v));
 KESTO_DEFINE_VALUE_TRANSFORMER(TranslatorXSinusoidal, Sinusoidal, m_target->translate(v, 0.0f, 0.0f));
 KESTO_DEFINE_VALUE_TRANSFORMER(TranslatorYSinusoidal, Sinusoidal, m_target->translate(0.0f, v, 0.0f));
 

@@ -20,12 +20,11 @@ public:
     // period of 0 stands the wave still at its phase.
     float valueAt(int64_t time, int64_t lifeTime, float drawnPeriod, float drawnPhase) const;
 
-    class Executer : public TransformerExecuter<Sinusoidal> {
+    class Executer : public ValueExecuter<Sinusoidal> {
     public:
-        using TransformerExecuter::TransformerExecuter;
+        using ValueExecuter::ValueExecuter;
         // Draws the period and the phase.
         void start() override;
-        float getValue() const { return m_value; }
 
     protected:
         // Computes this frame's value; a value that is not finite is not taken. False while no
@@ -34,8 +33,6 @@ public:
 
         float m_period = 0.0f;
         float m_phase = 0.0f;
-        float m_value = 0.0f;
-        bool m_hasValue = false;
     };
 
     float amplitude = 0.0f;

@@ -45,18 +45,37 @@ protected:
     const T* m_transformer;
 };
 
-// Defines the executer of a family whose executer computes a value each frame (update, which
-// answers whether there is one, and m_value), the class's createExecuter and its description: the
-// executer hands the value v on with APPLY.
-#define KESTO_DEFINE_VALUE_TRANSFORMER(NAME, FAMILY, APPLY)                                      \
+// An executer that computes one value per frame and keeps the last finite one.
+template <class T>
+class ValueExecuter : public TransformerExecuter<T> {
+public:
+    using TransformerExecuter<T>::TransformerExecuter;
+    float getValue() const { return m_value; }
+
+protected:
+    // Takes the value when it is finite; answers whether a value was taken since the last clear.
+    bool take(float value) {
+        if (std::isfinite(value)) {
+            m_value = value;
+            m_hasValue = true;
+        }
+        return m_hasValue;
+    }
+    void clearValue() { m_hasValue = false; }
+
+    float m_value = 0.0f;
+    bool m_hasValue = false;
+};
+
+// Defines NAME::Executer, derived from the executer of its family, whose execute (dt) runs the
+// statements given, then the class's createExecuter and its description.
+#define KESTO_DEFINE_FAMILY_TRANSFORMER(NAME, FAMILY, ...)                                        \
     class NAME::Executer : public FAMILY::Executer {                                             \
     public:                                                                                      \
         using FAMILY::Executer::Executer;                                                        \
-        int32_t execute(int64_t) override {                                                      \
-            if (update()) {                                                                      \
-                const float v = m_value;                                                         \
-                APPLY;                                                                           \
-            }                                                                                    \
+        int32_t execute(int64_t dt) override {                                                   \
+            (void)dt;                                                                            \
+            __VA_ARGS__;                                                                         \
             return -1;                                                                           \
         }                                                                                        \
     };                                                                                           \
@@ -65,14 +84,13 @@ protected:
     }                                                                                            \
     KESTO_DEFINE_CLASS_DESC(NAME, "Kesto::" #NAME, &FAMILY::classDesc())
 
-// Takes a finite value into held; answers whether held has a value since hasValue was cleared.
-inline bool holdFinite(float value, float& held, bool& hasValue) {
-    if (std::isfinite(value)) {
-        held = value;
-        hasValue = true;
-    }
-    return hasValue;
-}
+// The same for a family whose executer computes a value (update answers whether there is one):
+// the executer hands the value v on with APPLY.
+#define KESTO_DEFINE_VALUE_TRANSFORMER(NAME, FAMILY, ...) \
+    KESTO_DEFINE_FAMILY_TRANSFORMER(NAME, FAMILY, if (update()) {                                \
+        const float v = m_value;                                                                 \
+        __VA_ARGS__;                                                                             \
+    })
 
 // The random draws of transformer starts.
 float drawContinuous(); // [0, 1)

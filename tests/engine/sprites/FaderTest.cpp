@@ -122,7 +122,15 @@ TEST(Sinusoid, FollowsItsWaveAndItsAmplitudeFade) {
         {"phase 90", 90.0f, 0, 0.0f, -1, {{0, 1.0f}, {250, 3.0f}, {500, 1.0f}, {750, -1.0f}, {1250, 3.0f}}},
         {"phase 0", 0.0f, 0, 0.0f, -1, {{0, 3.0f}, {500, -1.0f}}},
         // The amplitude shrinks from 2 to 0.5 over the last 200 ms, and goes on shrinking after.
-        {"fade out", 0.0f, 200, 0.5f, 1000, {{800, 1.0f + 2.0f * std::cos(1.6f * 3.1415927f)}, {900, 1.0f + 1.25f * std::cos(1.8f * 3.1415927f)}, {1000, 1.5f}, {1200, 1.0f - std::cos(0.4f * 3.1415927f)}}},
+        {"fade out",
+         0.0f,
+         200,
+         0.5f,
+         1000,
+         {{800, 1.0f + 2.0f * std::cos(1.6f * 3.1415927f)},
+          {900, 1.0f + 1.25f * std::cos(1.8f * 3.1415927f)},
+          {1000, 1.5f},
+          {1200, 1.0f - std::cos(0.4f * 3.1415927f)}}},
     };
     for (const auto& c : cases) {
         Rig rig({make<TranslatorXSinusoidal>([&](Sinusoidal& s) {

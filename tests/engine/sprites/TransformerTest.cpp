@@ -179,6 +179,38 @@ TEST(Transformers, AListReadFromDataKeepsItsOrderAndSkipsWhatCannotRun) {
     EXPECT_NEAR(target.y, 10.0f + 2.5f, 1e-4f);
 }
 
+// Values at the edge of the float range overflow on the way: the target never receives the
+// infinity or the NaN, and a value that overflows later holds the last finite one.
+TEST(Transformers, NoNaNOrInfinityReachesTheTarget) {
+    constexpr float kHuge = 3e38f;
+    AffineTranslatePathPoint from, to;
+    from.x = -kHuge;
+    to.time = 1000;
+    to.x = kHuge;
+    to.angleZ = kHuge;
+    Rig rig({make<AlphaFader>([](Fader& f) {
+                 f.startValue = -kHuge;
+                 f.endValue = kHuge;
+                 f.fadeInDuration = 1000;
+             }),
+             make<RotatorFader>([](Fader& f) { f.startValue = f.endValue = kHuge; }),
+             make<SpeedFader>([](Fader& f) { f.startValue = f.endValue = kHuge; }),
+             make<RedSinusoidal>([](Sinusoidal& s) { s.mean = s.amplitude = kHuge; }),
+             make<Translator>([](Translator& t) { t.x = t.randomX = t.scrWRatio = kHuge; }),
+             make<Accelerator>([](Accelerator& a) { a.speed = kHuge; }),
+             make<IncrementalRotator>([](IncrementalRotator& r) { r.speed = kHuge; }),
+             make<IncrementalTargetAlpha>([](IncrementalTargetV& t) { t.target = kHuge; }),
+             make<IncrementalTargetAngleZ>([](IncrementalTargetV& t) {
+                 t.target = kHuge;
+                 t.fitDuration = false;
+                 t.speedMax = kHuge;
+             }),
+             make<AffineTranslateXY>([&](AffineTranslateXY& t) { t.path.points = {from, to}; })},
+            2000);
+    for (int64_t t = 0; t <= 3000; t += 100) rig.frameAt(t, 100);
+    EXPECT_EQ(rig.target.nonFinite, 0);
+}
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<int> g_allocations{0};

@@ -91,7 +91,8 @@ private:
             if (!std::isfinite(v)) ++nonFinite;
     }
     void record() {
-        if (stateChanges < static_cast<int32_t>(stateChangeTimes.size())) stateChangeTimes[static_cast<size_t>(stateChanges)] = time;
+        if (stateChanges < static_cast<int32_t>(stateChangeTimes.size()))
+            stateChangeTimes[static_cast<size_t>(stateChanges)] = time;
         ++stateChanges;
     }
 };
