@@ -85,6 +85,32 @@ TEST(Fader, EachFaderSetsItsProperty) {
     }
 }
 
+TEST(Sinusoid, EachSinusoidSetsItsProperty) {
+    const auto set = [](Sinusoidal& s) { s.mean = 0.5f; };
+    const struct {
+        Transformer* sinusoid;
+        std::function<float(const SpriteTest::RecordingTarget&)> property;
+    } cases[] = {
+        {make<RedSinusoidal>(set), [](auto& t) { return t.red; }},
+        {make<GreenSinusoidal>(set), [](auto& t) { return t.green; }},
+        {make<BlueSinusoidal>(set), [](auto& t) { return t.blue; }},
+        {make<RGBSinusoidal>(set), [](auto& t) { return t.red * t.green * t.blue * 4.0f; }},
+        {make<AlphaSinusoidal>(set), [](auto& t) { return t.alpha; }},
+        {make<ScaleXSinusoidal>(set), [](auto& t) { return t.sx; }},
+        {make<ScaleYSinusoidal>(set), [](auto& t) { return t.sy; }},
+        {make<ScaleXYSinusoidal>(set), [](auto& t) { return t.sx * t.sy * 2.0f; }},
+        {make<AngleZSinusoidal>(set), [](auto& t) { return t.angle; }},
+        {make<TranslatorXSinusoidal>(set), [](auto& t) { return t.x; }},
+        {make<TranslatorYSinusoidal>(set), [](auto& t) { return t.y; }},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.sinusoid->getClassDesc()->name;
+        Rig rig({c.sinusoid});
+        rig.frameAt(10);
+        EXPECT_FLOAT_EQ(c.property(rig.target), 0.5f) << name;
+    }
+}
+
 TEST(Fader, RotatorTurnsFromTheOwnersAngleAtItsSpeed) {
     Rig rig({make<RotatorFader>([](RotatorFader& f) { f.startValue = f.endValue = 90.0f; })});
     auto* executer = dynamic_cast<RotatorFader::Executer*>(rig.executers.getExecuter(0));
