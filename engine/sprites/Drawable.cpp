@@ -7,6 +7,7 @@
 #include "engine/sprites/DrawableRepository.h"
 #include "engine/sprites/SpritePaths.h"
 #include "engine/sprites/SubImage.h"
+#include "engine/sprites/TransformerClasses.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -47,6 +48,7 @@ const ClassesSet& getDrawableClassesSet() {
         s->registerClass(&Drawable::classDesc());
         s->registerClass(&SimpleImage::classDesc());
         s->registerClass(&SubImage::classDesc());
+        registerTransformerClasses(*s);
         return s;
     }();
     return *set;
@@ -137,6 +139,18 @@ SubImage* getSubImageByHash(uint32_t nameHash) {
     if (!image && drawable) Resource::unuse(drawable);
     return image;
 }
+
+// ---- the drawable being read -------------------------------------------------------------------
+
+namespace {
+thread_local const std::string* t_beingRead = nullptr;
+} // namespace
+
+const char* getDrawableBeingRead() { return t_beingRead ? t_beingRead->c_str() : ""; }
+
+DrawableBeingRead::DrawableBeingRead(const std::string& name) : m_saved(t_beingRead) { t_beingRead = &name; }
+
+DrawableBeingRead::~DrawableBeingRead() { t_beingRead = m_saved; }
 
 // ---- image names and references ----------------------------------------------------------------
 

@@ -144,6 +144,21 @@ GameElement* createDrawableView(uint32_t nameHash, PlayerFactory* factory);
 // The drawable of that name with one use when it is a sub-image; otherwise none, and no use kept.
 SubImage* getSubImageByHash(uint32_t nameHash);
 
+// The name of the drawable the repository is reading on this thread ("" outside a read), for
+// messages about its data.
+const char* getDrawableBeingRead();
+// Names the drawable being read while it lives.
+class DrawableBeingRead {
+public:
+    explicit DrawableBeingRead(const std::string& name);
+    ~DrawableBeingRead();
+    DrawableBeingRead(const DrawableBeingRead&) = delete;
+    DrawableBeingRead& operator=(const DrawableBeingRead&) = delete;
+
+private:
+    const std::string* m_saved;
+};
+
 // The directory image names of drawable data are read relative to (empty: none).
 const std::string& getImageNamePrefix();
 void setImageNamePrefix(const std::string& prefix);

@@ -186,6 +186,7 @@ void DrawableRep::reflect(ReflectiveFunctor& f) {
             for (int32_t i = 0; i < n; ++i) {
                 f.setIndex(i, "drawables", &drawables[static_cast<size_t>(i)]);
                 reflectField(f, names[static_cast<size_t>(i)], "name");
+                const DrawableBeingRead beingRead(names[static_cast<size_t>(i)]);
                 reflectPointer(f, drawables[static_cast<size_t>(i)], nullptr);
                 f.endElement();
             }
@@ -195,7 +196,10 @@ void DrawableRep::reflect(ReflectiveFunctor& f) {
         // The names first, then as many drawables.
         reflectField(f, names, "name");
         drawables.resize(names.size(), nullptr);
-        for (Drawable*& d : drawables) reflectPointer(f, d, nullptr);
+        for (size_t i = 0; i < drawables.size(); ++i) {
+            const DrawableBeingRead beingRead(names[i]);
+            reflectPointer(f, drawables[i], nullptr);
+        }
     }
 
     const int32_t groupCount = f.beginVector(&groups, static_cast<int32_t>(groups.size()), "groups", nullptr);

@@ -5,6 +5,7 @@
 // without one, the defaults start a plain power with the default timing record (one per kind and
 // type: at most one power of a type is in play at a time) and show no followers.
 
+#include "engine/sprites/Easing.h"
 #include "game/rules/powers/PowerCptBase.h"
 
 #include <array>
@@ -53,8 +54,8 @@ public:
     virtual const std::vector<Kesto::Entity*>& getMazeCubes() { return mazeCubes; }
     // Starts the named jelly bounce on a cube.
     virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) { jellyBounces.emplace_back(cube, nameHash); }
-    // The normalised easing curve of the type at t; default: t (the curve of every unknown type).
-    virtual float ease(int32_t type, float t) { return (void)type, t; }
+    // The normalised easing curve of the type at t (t itself for every unknown type).
+    virtual float ease(int32_t type, float t) { return Kesto::getEasingFunction(type)(t); }
 
     int32_t cameraShakes = 0;
     float cameraShakeTotal = 0.0f;

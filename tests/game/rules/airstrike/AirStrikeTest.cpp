@@ -6,6 +6,7 @@
 #include "engine/brim/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/reflection/ReadLua.h"
+#include "engine/sprites/Easing.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/ai/BotServices.h"
 #include "game/characters/ghosts/GhostServices.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -351,6 +353,36 @@ TEST(AirStrikeKills, WithoutAHolderTheStrikeTargetIsTheKiller) {
     ASSERT_TRUE(w.stepUntil([&] { return !w.anyActive(*strike); }));
     ASSERT_FALSE(w.killersOf(aimed).empty());
     EXPECT_EQ(w.killersOf(aimed).front(), static_cast<int32_t>(getEntityGuid(strike->strikeTargets[0])));
+}
+
+// The fall follows the named easing curve, normalised over the part of it the definition cuts.
+TEST(AirStrikeLooks, TheFallFollowsItsCurve) {
+    const struct {
+        int32_t curve;
+        float cutAt;
+        float (*expected)(float p); // the share of the fall done at progress p
+    } cases[] = {
+        {kEaseQuadIn, 1.0f, [](float p) { return p * p; }},
+        {kEaseSineOut, 0.0f, [](float p) { return std::sin(p * 1.5707964f); }},
+        {kEaseCubicIn, 0.5f, [](float p) { return p * p * p; }},
+    };
+    for (const auto& c : cases) {
+        StrikeWorld w;
+        w.gd.patterns = {{0.1f, 30.0f}};
+        w.targetGD.fallEaseCurve = c.curve;
+        w.targetGD.fallEaseCurveCutAt = c.cutAt;
+        w.holderAt(3.5f, 3.5f);
+        AirStrikeCpt* strike = w.start();
+        ASSERT_NE(strike, nullptr);
+        ASSERT_TRUE(w.stepUntil([&] { return strike->nextStrike == 1; }));
+        StrikeTargetCpt& t = w.target(*strike, 0);
+        for (float left : {1.5f, 0.8f}) {
+            ASSERT_TRUE(w.stepUntil([&] { return t.timeLeft <= left; }));
+            const float p = 1.0f - t.timeLeft / 2.0f;
+            EXPECT_NEAR(t.missile->getComponent<TransformCpt>()->height, 24.0f * (1.0f - c.expected(p)), 1e-3f)
+                << "curve " << c.curve << " at " << p;
+        }
+    }
 }
 
 // The fall, the impact and the wave: the missile takes its "Idle" clip, falls from its start
