@@ -43,8 +43,8 @@ public:
     // no further strike.
     virtual void onAirStrikePowerUpEnded(Kesto::Entity* holder);
 
-    // --- What the air strike's looks ask of the presentation (no camera modifiers, maze cubes or
-    // easing curves are built here yet: the defaults count the calls) ---
+    // --- What the air strike's looks ask of the presentation (no camera modifiers or maze cubes
+    // are built here yet: the defaults count the calls) ---
     // Adds a screen shake to every camera modifier.
     virtual void addCameraShake(float amount) {
         ++cameraShakes;
