@@ -1,13 +1,19 @@
 // Builds the renderer's model content into the resource tree: every material source (a Lua file
 // whose table "material" holds the material description by key name) is checked as the engine
 // checks it, written in the key-less binary form as "assets3d/<name>.bin" and read back before
-// the build goes on. The tool writes the current description and layout versions itself.
+// the build goes on. The tool writes the current description and layout versions itself. Then
+// the unit cube: a mesh of positions and normals ("assets3d/Cube.mesh", written through the
+// engine's own mesh serialisation and checked as the engine checks it) and its one-LOD draw
+// resource on the lit material ("assets3d/Cube.drc").
 //
 //   model_build <resource root> <model source folder> <stamp file>
+#include "engine/files/File.h"
+#include "engine/graphics/RenderStates.h"
 #include "engine/reflection/ReadBin.h"
 #include "engine/reflection/ReadLua.h"
 #include "engine/reflection/WriteBin.h"
 #include "engine/renderer/Material.h"
+#include "engine/renderer/Mesh.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +79,70 @@ bool buildMaterial(const fs::path& source, const fs::path& root, std::string& er
     return true;
 }
 
+// A cube of side 1 centred on the origin: four vertices (position, normal) and two triangles per
+// face, counter-clockwise seen from outside.
+bool buildCube(const fs::path& root, std::string& error) {
+    MeshData cube;
+    for (int i = 0; i < 3; ++i) {
+        cube.box[i] = -0.5f;
+        cube.box[3 + i] = 0.5f;
+        cube.sphere[i] = 0.0f;
+    }
+    cube.sphere[3] = 0.8660254f;
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = -1; side <= 1; side += 2) {
+            float normal[3] = {0, 0, 0};
+            normal[axis] = float(side);
+            // Two axes spanning the face, ordered so that u x v points along the normal.
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            const uint16_t first = uint16_t(vertices.size() / 6);
+            const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+            for (const auto& c : corners) {
+                float p[3];
+                p[axis] = 0.5f * float(side);
+                p[a] = c[0];
+                p[b] = side > 0 ? c[1] : -c[1];
+                vertices.insert(vertices.end(), {p[0], p[1], p[2], normal[0], normal[1], normal[2]});
+            }
+            for (uint16_t k : {0, 1, 2, 0, 2, 3}) indices.push_back(uint16_t(first + k));
+        }
+    SubMeshData sub;
+    sub.streams.resize(1);
+    const NamedDataBlock::Element elements[2] = {{0, kSemPosition, kElemF32, 3}, {12, kSemNormal, kElemF32, 3}};
+    if (!sub.streams[0].setElements(elements, 2)) return (error = "the cube's vertex elements are refused"), false;
+    sub.streams[0].setVertices(uint32_t(vertices.size() / 6), vertices.data());
+    if (!sub.indices.setIndices(3, uint32_t(indices.size()), indices.data()))
+        return (error = "the cube's indices are refused"), false;
+    sub.materialIndex = 0;
+    cube.submeshes.push_back(std::move(sub));
+
+    MemFile file(4096);
+    file.open(File::kModeWrite);
+    SerializeStream writer;
+    writer.initWrite(&file);
+    if (!cube.serialize(writer)) return (error = "the cube could not be written"), false;
+    writer.close();
+    uint32_t size = 0;
+    const uint8_t* data = file.getData(&size);
+    std::vector<uint8_t> bytes(data, data + size);
+
+    MemFile readBack(bytes.data(), uint32_t(bytes.size()));
+    SerializeStream reader;
+    reader.initRead(&readBack, 0);
+    MeshData back;
+    if (!back.serialize(reader)) return (error = "the written cube does not read back"), false;
+    if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = "the cube: " + reason), false;
+    if (!writeBytes(root / "assets3d" / "Cube.mesh", bytes)) return (error = "cannot write the cube"), false;
+
+    const std::string drc = "{\n  \"LODScale\": 1.0,\n  \"LODs\": [\n    { \"Meshes\": [ { \"mesh\": \"assets3d/Cube.mesh\", "
+                            "\"material\": [ \"assets3d/Lit\" ] } ] }\n  ]\n}\n";
+    if (!writeBytes(root / "assets3d" / "Cube.drc", std::vector<uint8_t>(drc.begin(), drc.end())))
+        return (error = "cannot write the cube's draw resource"), false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,8 +164,13 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
+    std::string error;
+    if (!buildCube(root, error)) {
+        std::fprintf(stderr, "model_build: %s\n", error.c_str());
+        ++failures;
+    }
     if (failures) return 1;
     std::ofstream stamp(argv[3], std::ios::trunc);
-    stamp << materials.size() << " materials\n";
+    stamp << materials.size() << " materials, 1 mesh\n";
     return stamp ? 0 : 1;
 }

@@ -1,13 +1,15 @@
 // The lit material that the model build writes into the resource tree, loaded on the real Vulkan
 // device (validation on): its passes hold ready programs whose reflected bindings cover every
-// slot the pass binds.
+// slot the pass binds. The unit cube's mesh loads there as well.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "engine/files/FileMgr.h"
+#include "engine/graphics/GpuBuffer.h"
 #include "engine/renderer/Material.h"
+#include "engine/renderer/Mesh.h"
 #include "engine/vulkan/VKShaderProgram.h"
 #include "platform/IPFileMgr.h"
 #include "tests/engine/renderer/MaterialFixtures.h"
@@ -76,4 +78,19 @@ TEST_F(LitMaterial, LoadsWithReadyProgramsCoveringItsSlots) {
     EXPECT_LT(variant.findPass(H("FORWARD"))->priority, variant.findPass(H("MENU"))->priority);
     Resource::release(material);
     Resource::unuse(material);
+}
+
+TEST_F(LitMaterial, CubeMeshLoadsOnTheDevice) {
+    Mesh* cube = MeshResH::getResourceMgr()->useAndLoad("assets3d/Cube.mesh");
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getState(), 0);
+    ASSERT_EQ(cube->getSubMeshes().size(), 1u);
+    const SubMeshGpu& sub = cube->getSubMeshes()[0];
+    EXPECT_EQ(sub.vertexBuffer->getCount(), 24u);
+    EXPECT_EQ(sub.vertexBuffer->getStride(), 24u);
+    EXPECT_EQ(sub.indexBuffer->getCount(), 36u);
+    EXPECT_EQ(sub.materialIndex, 0);
+    EXPECT_FLOAT_EQ(cube->getMeanTriangleArea(), 0.5f);
+    Resource::release(cube);
+    Resource::unuse(cube);
 }
