@@ -1,6 +1,6 @@
 // The lit material that the model build writes into the resource tree, loaded on the real Vulkan
 // device (validation on): its passes hold ready programs whose reflected bindings cover every
-// slot the pass binds. The unit cube's mesh loads there as well.
+// slot the pass binds. The unit cube's mesh and draw resource load there as well.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "engine/files/FileMgr.h"
 #include "engine/graphics/GpuBuffer.h"
+#include "engine/renderer/DrawResource.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/vulkan/VKShaderProgram.h"
@@ -91,6 +92,24 @@ TEST_F(LitMaterial, CubeMeshLoadsOnTheDevice) {
     EXPECT_EQ(sub.indexBuffer->getCount(), 36u);
     EXPECT_EQ(sub.materialIndex, 0);
     EXPECT_FLOAT_EQ(cube->getMeanTriangleArea(), 0.5f);
+    Resource::release(cube);
+    Resource::unuse(cube);
+}
+
+TEST_F(LitMaterial, CubeDrawResourceLoadsOnTheDevice) {
+    DrawResource* cube = DrawResH::getResourceMgr()->useAndLoad("assets3d/Cube.drc");
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getState(), 0);
+    ASSERT_EQ(cube->getLodCount(), 1u);
+    ASSERT_EQ(cube->getEntryCount(0), 1u);
+    EXPECT_EQ(cube->getMesh(0)->getState(), 0);
+    ASSERT_EQ(cube->getMaterials(0).getCount(), 1u);
+    EXPECT_EQ(cube->getMaterials(0).materialAt(0)->getState(), 0);
+    // Block 0 holds the lit material's per-instance members.
+    EXPECT_EQ(cube->getInstanceBlockSize(), 80u);
+    EXPECT_NE(cube->findParameterRecord(H("WorldMatrix")), nullptr);
+    EXPECT_EQ(cube->getBounds()[0], -0.5f);
+    EXPECT_EQ(cube->getBounds()[5], 0.5f);
     Resource::release(cube);
     Resource::unuse(cube);
 }
