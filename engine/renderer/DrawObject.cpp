@@ -25,11 +25,11 @@ void DrawObject::freeData() {
     m_headerSize = m_dataSize = 0;
 }
 
-uint64_t DrawObject::getTypeHash() const {
+uint64_t DrawObject::ObjectType::typeHash() const {
     uint8_t bytes[12];
-    const uint32_t name = type.resource ? type.resource->getId() : 0;
+    const uint32_t name = resource ? resource->getId() : 0;
     for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(name >> (8 * i));
-    for (int i = 0; i < 8; ++i) bytes[4 + i] = uint8_t(type.variantMask >> (8 * i));
+    for (int i = 0; i < 8; ++i) bytes[4 + i] = uint8_t(variantMask >> (8 * i));
     uint64_t hash = 0xcbf29ce484222325ull;
     for (uint8_t b : bytes) {
         hash ^= b;
@@ -55,11 +55,11 @@ void DrawObject::enableMaterialVariant(uint32_t nameHash) {
     type.passMask = type.resource ? type.resource->getPassMask(names, count) : 0;
 }
 
-uint32_t DrawObject::getEnabledVariantNames(uint32_t* out, uint32_t max, uint32_t skip) const {
+uint32_t DrawObject::ObjectType::enabledVariantNames(uint32_t* out, uint32_t max, uint32_t skip) const {
     NameRegistry* registry = NameRegistry::getInstance();
     uint32_t written = 0, seen = 0;
     for (uint32_t bit = 0; bit < 64 && written < max && registry; ++bit) {
-        if (!(type.variantMask & (uint64_t(1) << bit))) continue;
+        if (!(variantMask & (uint64_t(1) << bit))) continue;
         if (seen++ < skip) continue;
         out[written++] = registry->getVariantName(bit);
     }

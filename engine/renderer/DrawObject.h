@@ -31,6 +31,11 @@ public:
         uint64_t passMask = 0;
         uint64_t variantMask = 0;
         uint32_t variantCount = 0;
+
+        // FNV-1a 64 over the resource's name hash and the variant mask (12 bytes, little-endian).
+        uint64_t typeHash() const;
+        // The enabled names, lowest registry index first, after skipping the first skip of them.
+        uint32_t enabledVariantNames(uint32_t* out, uint32_t max, uint32_t skip) const;
     };
 
     explicit DrawObject(DrawResource* resource);
@@ -38,12 +43,12 @@ public:
     DrawObject(const DrawObject&) = delete;
     DrawObject& operator=(const DrawObject&) = delete;
 
-    // FNV-1a 64 over the resource's name hash and the variant mask (12 bytes, little-endian).
-    uint64_t getTypeHash() const;
+    uint64_t getTypeHash() const { return type.typeHash(); }
     // Up to 16 variants; a name the full registry cannot index is not enabled (logged).
     void enableMaterialVariant(uint32_t nameHash);
-    // The enabled names, lowest registry index first, after skipping the first skip of them.
-    uint32_t getEnabledVariantNames(uint32_t* out, uint32_t max, uint32_t skip) const;
+    uint32_t getEnabledVariantNames(uint32_t* out, uint32_t max, uint32_t skip) const {
+        return type.enabledVariantNames(out, max, skip);
+    }
 
     // A new count reallocates the data (values lost) and sets every box to the resource's box.
     void setInstanceCount(uint32_t n);

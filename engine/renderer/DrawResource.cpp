@@ -289,6 +289,19 @@ void DrawResource::load() {
             std::memcpy(common, &boneCount, 4);
         break;
     }
+
+    // The selectors: a buffer's index in the list and a member's offset among its per-instance members.
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t bufferKey = m_selectorKeys[2 * i];
+        const int32_t buffer = bufferKey ? findConstantBuffer(bufferKey) : -1;
+        m_selectorBuffers[i] = buffer < 0 ? 255 : uint8_t(buffer);
+        if (i == 2 || buffer < 0) continue;
+        const ConstantBufferRow& row = m_buffers[size_t(buffer)];
+        for (uint32_t k = 0; k < row.perInstanceCount; ++k) {
+            const size_t member = size_t(row.firstMember) + row.commonCount + k;
+            if (m_memberNames[member] == m_selectorKeys[2 * i + 1]) m_selectorOffsets[i] = uint16_t(m_memberOffsets[member]);
+        }
+    }
     m_loaded = 1;
 }
 
@@ -299,6 +312,7 @@ void DrawResource::unload() {
     m_memberNames.clear();
     m_memberOffsets.clear();
     m_memberSizes.clear();
+    std::memset(m_selectorKeys, 0, sizeof(m_selectorKeys));
     m_loaded = 0;
 }
 

@@ -10,6 +10,7 @@
 // root are skipped with a message.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,12 @@ public:
     // "BoneMatrices" size / 64; 0 without it.
     uint32_t getBoneCount() const;
 
+    // Selectors: two (buffer name, per-instance member name) pairs and one buffer name, resolved at
+    // load into buffer indices (255 = none) and member offsets. All 0 unless set.
+    void setSelectorKeys(const uint32_t keys[5]) { std::memcpy(m_selectorKeys, keys, sizeof(m_selectorKeys)); }
+    uint8_t getSelectorBuffer(uint32_t i) const { return m_selectorBuffers[i]; }
+    uint16_t getSelectorOffset(uint32_t i) const { return m_selectorOffsets[i]; }
+
     const float* getBounds() const { return m_bounds; }
     float getLodScale() const { return m_lodScale; }
     float getLodDistanceFactor() const { return m_lodDistanceFactor; }
@@ -113,6 +120,8 @@ private:
     uint32_t m_instanceBlockSize = 0;
     uint32_t m_sharedBlockSize = 0;
     std::vector<ParameterRecord> m_parameters;
+    uint16_t m_selectorOffsets[2] = {0, 0};
+    uint8_t m_selectorBuffers[3] = {255, 255, 255};
     uint8_t m_loaded = 0;
     float m_bounds[6] = {-3.4028235e37f, -3.4028235e37f, -3.4028235e37f, 3.4028235e37f, 3.4028235e37f, 3.4028235e37f};
     uint32_t m_id = 0;
@@ -132,6 +141,7 @@ private:
     std::vector<uint32_t> m_poolStarts;
     // Each list views its window of the pool; destroyed before the pool.
     std::vector<std::unique_ptr<MaterialSet>> m_materialLists;
+    uint32_t m_selectorKeys[5] = {0, 0, 0, 0, 0};
 };
 
 class DrawResourceMgr : public ThreadSafeResourceMgrT_NoCreate<DrawResource, const char*> {
