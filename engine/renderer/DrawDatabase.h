@@ -39,6 +39,10 @@ public:
     class StaticCBufferPool;
     class DynamicCBufferPool;
     class View;
+    class Node;
+    class NodeBucket;
+    class NodeTree;
+    class NodeGrid;
 
     static constexpr uint32_t kThreadSlots = 33;
     using ThreadPools = ThreadIDMap<DynamicDrawCallPool, kThreadSlots>;
