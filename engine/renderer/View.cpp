@@ -306,7 +306,7 @@ void InstancedDrawCall::addRowDataDirect(uint32_t row, const uint8_t* data, uint
 
 void InstancedDrawCall::addRowData(uint32_t row, const uint8_t* data, uint32_t size) {
     addRowDataDirect(row, data, size);
-    if (rowBytes[row] + size > kRowLimit) full = 1;
+    if (rowBytes[row] + size > rowLimit) full = 1;
 }
 
 void InstancedDrawCall::addInstance(const DrawObject& object, uint32_t instance, float fade) {
@@ -407,6 +407,7 @@ InstancedDrawCall* BatchBuilder::open(const DrawCallTemplate& t, uint32_t column
     idc.box = slot.box;
     idc.keySlot = slot.key;
     idc.builder = this;
+    idc.rowLimit = m_rowLimit;
     idc.drawCall->copyFrom(t.drawCall);
     *idc.keySlot = t.key;
     idc.rowCount = t.rowCount;

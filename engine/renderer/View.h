@@ -128,8 +128,12 @@ class BatchBuilder;
 
 class InstancedDrawCall {
 public:
-    // A row is closed before one more piece of the same size would pass this many bytes.
+    // A row is closed before one more piece of the same size would pass this many bytes, or the
+    // device's uniform-buffer range when that is smaller.
     static constexpr uint32_t kRowLimit = 65536;
+    static uint32_t rowLimitFor(uint32_t deviceRange) {
+        return deviceRange && deviceRange < kRowLimit ? deviceRange : kRowLimit;
+    }
 
     // Grows the box by the instance's bounds and appends its pieces; with fade above 0 and a second
     // parameter selector on one row's buffer, that piece is a scratch copy with the selected
@@ -153,6 +157,8 @@ public:
     uint8_t firstInstanceBinding = 0;
     uint16_t rowCount = 0;
     uint8_t full = 0;
+    // The limit of the backend in use when the call was opened.
+    uint32_t rowLimit = kRowLimit;
 };
 
 class BatchBuilder {
@@ -170,6 +176,9 @@ public:
     // A fresh call for one (template, column), replacing the one at its place; null without it.
     InstancedDrawCall* openOne(const DrawCallTemplate& t, uint32_t row, uint32_t column, uint32_t templateIndex);
     void finish(DrawDatabase::CBufferPool& pool);
+    // The device's uniform-buffer range (0 unknown): calls opened from now on close their rows
+    // before passing it when it is below 64 KiB.
+    void setDeviceUniformRange(uint32_t range) { m_rowLimit = InstancedDrawCall::rowLimitFor(range); }
 
     // Scratch bytes for faded copies, valid until reset.
     uint8_t* scratch(uint32_t size);
@@ -192,6 +201,7 @@ private:
     std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
     uint32_t m_chunkSize = kFirstScratchChunk;
     uint32_t m_bytesLeft = 0;
+    uint32_t m_rowLimit = InstancedDrawCall::kRowLimit;
 };
 
 } // namespace Kesto::BrimCpu

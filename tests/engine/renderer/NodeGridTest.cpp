@@ -154,3 +154,16 @@ TEST(NodeGrid, TheThirtyThirdThreadGetsNoPool) {
     for (std::thread& worker : workers) worker.join();
     EXPECT_EQ(withPool.load(), 32);
 }
+
+TEST(NodeGrid, AtMost32SplitsPerLevelAndUpdate) {
+    // A refinement distance far beyond the grid: every node is near, so each level has more
+    // candidates than it may split in one update.
+    DrawDatabase::NodeGrid grid;
+    grid.init(nullptr, 0, 0, 0, 32768, 64, 1.0e9f);
+    grid.updatePivot(0, 0);
+    DrawDatabase::NodeTree& tree = *grid.trees[0];
+    EXPECT_EQ(tree.levelSets[6].size(), 64u);  // 16 nodes of level 7 split: all 16 candidates
+    EXPECT_EQ(tree.levelSets[5].size(), 128u); // 64 candidates at level 6, the first 32 split
+    grid.updatePivot(1.0f, 0);
+    EXPECT_EQ(tree.levelSets[5].size(), 256u); // the next 32 in a later update
+}

@@ -149,6 +149,24 @@ TEST_F(ViewTest, InstancedDrawCallsFillAndFinish) {
     idc.addRowData(0, instance.data(), 256);
     EXPECT_EQ(idc.full, 1);
     EXPECT_EQ(idc.rowBytes[0], 65344u);
+    // A device whose uniform range is below 64 KiB closes rows at its range.
+    struct Limit {
+        uint32_t device, row;
+    };
+    for (const Limit& l : {Limit{0, 65536}, Limit{16384, 16384}, Limit{65536, 65536}, Limit{1u << 27, 65536}})
+        EXPECT_EQ(InstancedDrawCall::rowLimitFor(l.device), l.row) << l.device;
+    {
+        DrawDatabase::StaticDrawCallPool pool;
+        BatchBuilder builder(&pool, 0);
+        builder.setView(view);
+        builder.setDeviceUniformRange(16384);
+        InstancedDrawCall& small = *builder.openOne(DrawCallTemplate{}, 0, 0, 0);
+        small.rowCount = 1;
+        for (int i = 0; i < 63; ++i) small.addRowData(0, instance.data(), 256);
+        EXPECT_EQ(small.full, 0);
+        small.addRowData(0, instance.data(), 256);
+        EXPECT_EQ(small.full, 1);
+    }
 
     // Two columns: one pool entry per (template, column), the column as row byte.
     DrawResource* r = resourceWith("idc",
