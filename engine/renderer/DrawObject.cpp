@@ -30,12 +30,7 @@ uint64_t DrawObject::ObjectType::typeHash() const {
     const uint32_t name = resource ? resource->getId() : 0;
     for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(name >> (8 * i));
     for (int i = 0; i < 8; ++i) bytes[4 + i] = uint8_t(variantMask >> (8 * i));
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) {
-        hash ^= b;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
+    return fnv1a64(bytes, sizeof(bytes));
 }
 
 void DrawObject::enableMaterialVariant(uint32_t nameHash) {

@@ -6,6 +6,7 @@
 // to 16 bytes: the offset of block 0, of block 1, then the end of the data), block 0 (instance
 // count x the resource's instance block size) and block 1 (instance count x its shared block size).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,13 @@ class DrawResource;
 // Kind in bits 0-7 (0 none, 1 block 0, 2 block 1), table position in bits 8-15, byte offset in
 // bits 16-31; 0 = no such parameter.
 using ParameterHandle = uint32_t;
+
+// FNV-1a 64 of bytes (object-type hashes, per-instance map keys).
+inline uint64_t fnv1a64(const uint8_t* bytes, size_t n) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
 
 // 1 for buffer index 0, 2 for buffer index 1, 0 otherwise.
 inline uint32_t bufferBlockOf(uint32_t bufferIndex) { return bufferIndex < 2 ? bufferIndex + 1 : 0; }

@@ -47,9 +47,7 @@ size_t DrawDatabase::View::InstanceKeyHash::operator()(const InstanceKey& key) c
     const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(key.object));
     for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(address >> (8 * i));
     for (int i = 0; i < 4; ++i) bytes[8 + i] = uint8_t(key.instance >> (8 * i));
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
-    return size_t(hash);
+    return size_t(fnv1a64(bytes, sizeof(bytes)));
 }
 
 DrawDatabase::View::View(const ViewDescription& d, const char* viewName)

@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/RenderStates.h"
 #include "engine/renderer/Mesh.h"
+#include "support/CountingBackend.h"
 #include "tests/engine/renderer/MaterialFixtures.h"
 
 namespace KestoTest {
@@ -14,28 +15,6 @@ using namespace Kesto;
 using namespace Kesto::BrimCpu;
 
 using Element = NamedDataBlock::Element;
-
-// Counts what it creates and destroys.
-class CountingBackend : public GraphicsBackend {
-public:
-    VertexBuffer* createVertexBuffer(uint8_t declaration, uint32_t count, uint32_t flags) override {
-        ++created;
-        return GraphicsBackend::createVertexBuffer(declaration, count, flags);
-    }
-    IndexBuffer* createIndexBuffer(uint32_t count, uint32_t flags) override {
-        ++created;
-        return GraphicsBackend::createIndexBuffer(count, flags);
-    }
-    ConstantBuffer* createConstantBuffer(uint32_t size, uint32_t flags) override {
-        ++created;
-        return GraphicsBackend::createConstantBuffer(size, flags);
-    }
-    void destroyVertexBuffer(VertexBuffer* b) override { ++destroyed, delete b; }
-    void destroyIndexBuffer(IndexBuffer* b) override { ++destroyed, delete b; }
-    void destroyConstantBuffer(ConstantBuffer* b) override { ++destroyed, delete b; }
-    int created = 0;
-    int destroyed = 0;
-};
 
 inline const Element kPosition{0, kSemPosition, kElemF32, 3};
 inline const Element kNormal{12, kSemNormal, kElemF32, 3};
