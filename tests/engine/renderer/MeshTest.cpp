@@ -146,6 +146,27 @@ TEST_F(MeshTest, StrideAreasAndNames) {
     drop(flat);
 }
 
+TEST_F(MeshTest, UnroundedDeclarationsAndOtherPositionTypes) {
+    // Float position + three bytes of colour end at 15: the buffer's stride is the stream's 16.
+    SubMesh coloured;
+    coloured.elements = {kPosition, Element{12, kSemColor, kElemU8Norm, 3}};
+    coloured.vertices.clear();
+    for (int v = 0; v < 3; ++v) coloured.vertices.insert(coloured.vertices.end(), {float(v), 0.0f, 1.0f, 0.0f});
+    Mesh* mesh = load("mesh/coloured", meshFile({coloured}));
+    ASSERT_EQ(mesh->getState(), 0);
+    EXPECT_EQ(mesh->getSubMeshes()[0].vertexBuffer->getStride(), 16u);
+    EXPECT_EQ(mesh->getSubMeshes()[0].vertexBuffer->getByteSize(), 48u);
+    drop(mesh);
+    // 16-bit positions are not measured.
+    SubMesh shortPositions;
+    shortPositions.elements = {Element{0, kSemPosition, kElemS16, 2}};
+    shortPositions.vertices = {0, 0, 0};
+    Mesh* flat = load("mesh/short", meshFile({shortPositions}));
+    ASSERT_EQ(flat->getState(), 0);
+    EXPECT_EQ(flat->getMeanTriangleArea(), 0.0f);
+    drop(flat);
+}
+
 TEST_F(MeshTest, UnloadQueuesEveryBuffer) {
     Mesh* mesh = load("mesh/unload", meshFile({SubMesh{}, SubMesh{}}, 2));
     EXPECT_EQ(backend.created, 5);
@@ -166,6 +187,8 @@ TEST_F(MeshTest, RefusedFilesCreateNoBuffer) {
     SubMesh fiveComponents;
     fiveComponents.elements = {Element{0, kSemPosition, kElemF32, 5}};
     fiveComponents.vertices.resize(15);
+    SubMesh noStream;
+    noStream.streams = 0;
     SubMesh badIndexType;
     badIndexType.indexType = 4;
     badIndexType.indices = {0, 1, 2};
@@ -180,6 +203,7 @@ TEST_F(MeshTest, RefusedFilesCreateNoBuffer) {
         {"component count 0", meshFile({noComponents})},
         {"component count 5", meshFile({fiveComponents})},
         {"index type 4", meshFile({badIndexType})},
+        {"no vertex stream", meshFile({noStream})},
         {"512 bones", meshFile({SubMesh{}}, 512)},
     };
     for (const Case& c : cases) {
