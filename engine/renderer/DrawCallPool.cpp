@@ -1,5 +1,7 @@
 #include "engine/renderer/DrawCallPool.h"
 
+#include "engine/renderer/View.h"
+
 #include "engine/graphics/GpuBuffer.h"
 #include "engine/graphics/GraphicsBackend.h"
 

@@ -3,36 +3,17 @@
 
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/TransientBuffers.h"
+#include "support/CountingBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 using namespace Kesto;
+using KestoTest::CountingBackend;
 
 namespace {
 
-// The default CPU backend, counting what it makes and destroys.
-class CountingBackend : public GraphicsBackend {
-public:
-    VertexBuffer* createRawVertexBuffer(uint32_t bytes, uint32_t flags) override {
-        ++created;
-        return GraphicsBackend::createRawVertexBuffer(bytes, flags);
-    }
-    IndexBuffer* createIndexBuffer(uint32_t count, uint32_t flags) override {
-        ++created;
-        return GraphicsBackend::createIndexBuffer(count, flags);
-    }
-    ConstantBuffer* createConstantBuffer(uint32_t size, uint32_t flags) override {
-        ++created;
-        return GraphicsBackend::createConstantBuffer(size, flags);
-    }
-    void destroyVertexBuffer(VertexBuffer* b) override { ++destroyed, delete b; }
-    void destroyIndexBuffer(IndexBuffer* b) override { ++destroyed, delete b; }
-    void destroyConstantBuffer(ConstantBuffer* b) override { ++destroyed, delete b; }
-    int created = 0;
-    int destroyed = 0;
-};
 
 class TransientPools : public testing::Test {
 protected:

@@ -1,0 +1,115 @@
+// The lit material that the model build writes into the resource tree, loaded on the real Vulkan
+// device (validation on): its passes hold ready programs whose reflected bindings cover every
+// slot the pass binds. The unit cube's mesh and draw resource load there as well.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/files/FileMgr.h"
+#include "engine/graphics/GpuBuffer.h"
+#include "engine/renderer/DrawResource.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Mesh.h"
+#include "engine/vulkan/VKShaderProgram.h"
+#include "platform/IPFileMgr.h"
+#include "tests/engine/renderer/MaterialFixtures.h"
+#include "tests/engine/vulkan/shaders/ShaderTestSupport.h"
+
+using namespace Kesto;
+using namespace Kesto::BrimCpu;
+using namespace KestoTest;
+
+namespace {
+
+class LitMaterial : public VulkanTest {
+protected:
+    void SetUp() override {
+        startContext(nullptr, 2, 64, 64);
+        savedRoot = FileMgr::getRoot();
+        FileMgr::setRoot((sourceRoot() + "/resIOS/").c_str());
+        useResourceRoot();
+    }
+    void TearDown() override {
+        FileMgr::setRoot(savedRoot.c_str());
+        VulkanTest::TearDown();
+    }
+
+    static bool covers(const std::vector<ShaderSlotBinding>& reflected, uint32_t index) {
+        return std::any_of(reflected.begin(), reflected.end(),
+                           [&](const ShaderSlotBinding& b) { return b.slot == index; });
+    }
+
+    std::string savedRoot;
+    IPFileMgr files;
+};
+
+} // namespace
+
+TEST_F(LitMaterial, LoadsWithReadyProgramsCoveringItsSlots) {
+    MaterialResourceMgr* materials = MaterialResH::getResourceMgr();
+    Material* material = materials->useAndLoad("assets3d/Lit");
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getState(), 0);
+    const uint32_t flags[] = {H("Main"), H("Menu")};
+    const Material::Variant& variant = material->getVariant(flags, 2);
+    for (const char* passName : {"FORWARD", "MENU"}) {
+        SCOPED_TRACE(passName);
+        const Material::Pass* pass = variant.findPass(H(passName));
+        ASSERT_NE(pass, nullptr);
+        auto* program = static_cast<VKShaderProgram*>(pass->program);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->getState(), 0);
+        uint32_t bound = 0;
+        for (uint32_t s : {uint32_t(Material::Pass::kBuffers), uint32_t(Material::Pass::kInstanceBuffers),
+                           uint32_t(Material::Pass::kOtherBuffers)})
+            for (uint32_t i = 0; i < pass->count(s); ++i, ++bound) {
+                const uint16_t slot = pass->slots(s)[i];
+                EXPECT_TRUE(covers(program->getConstantBufferSlots(slotStage(slot)), slotIndex(slot)))
+                    << "buffer slot " << slot;
+            }
+        for (uint32_t s : {uint32_t(Material::Pass::kTextures), uint32_t(Material::Pass::kTextureNames)})
+            for (uint32_t i = 0; i < pass->count(s); ++i, ++bound) {
+                const uint16_t slot = pass->slots(s)[i];
+                EXPECT_TRUE(covers(program->getTextureSlots(slotStage(slot)), slotIndex(slot))) << "texture slot " << slot;
+            }
+        EXPECT_EQ(bound, 2u); // CB_CAMERA and CB_INSTANCE
+        EXPECT_EQ(pass->count(Material::Pass::kInstanceBuffers), 1u);
+    }
+    EXPECT_LT(variant.findPass(H("FORWARD"))->priority, variant.findPass(H("MENU"))->priority);
+    Resource::release(material);
+    Resource::unuse(material);
+}
+
+TEST_F(LitMaterial, CubeMeshLoadsOnTheDevice) {
+    Mesh* cube = MeshResH::getResourceMgr()->useAndLoad("assets3d/Cube.mesh");
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getState(), 0);
+    ASSERT_EQ(cube->getSubMeshes().size(), 1u);
+    const SubMeshGpu& sub = cube->getSubMeshes()[0];
+    EXPECT_EQ(sub.vertexBuffer->getCount(), 24u);
+    EXPECT_EQ(sub.vertexBuffer->getStride(), 24u);
+    EXPECT_EQ(sub.indexBuffer->getCount(), 36u);
+    EXPECT_EQ(sub.materialIndex, 0);
+    EXPECT_FLOAT_EQ(cube->getMeanTriangleArea(), 0.5f);
+    Resource::release(cube);
+    Resource::unuse(cube);
+}
+
+TEST_F(LitMaterial, CubeDrawResourceLoadsOnTheDevice) {
+    DrawResource* cube = DrawResH::getResourceMgr()->useAndLoad("assets3d/Cube.drc");
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getState(), 0);
+    ASSERT_EQ(cube->getLodCount(), 1u);
+    ASSERT_EQ(cube->getEntryCount(0), 1u);
+    EXPECT_EQ(cube->getMesh(0)->getState(), 0);
+    ASSERT_EQ(cube->getMaterials(0).getCount(), 1u);
+    EXPECT_EQ(cube->getMaterials(0).materialAt(0)->getState(), 0);
+    // Block 0 holds the lit material's per-instance members.
+    EXPECT_EQ(cube->getInstanceBlockSize(), 80u);
+    EXPECT_NE(cube->findParameterRecord(H("WorldMatrix")), nullptr);
+    EXPECT_EQ(cube->getBounds()[0], -0.5f);
+    EXPECT_EQ(cube->getBounds()[5], 0.5f);
+    Resource::release(cube);
+    Resource::unuse(cube);
+}
