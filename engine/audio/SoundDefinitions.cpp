@@ -242,13 +242,4 @@ void TunedSound::setCategory(uint32_t category) {
 }
 uint32_t TunedSound::getCategory() { return soundRef.target ? soundRef.target->getCategory() : Sound::getCategory(); }
 
-// ---- Players -----------------------------------------------------------------------------------
-
-AudioPlayer* BaseSound::createPlayer(int32_t) { return nullptr; }
-AudioPlayer* MusicSequence::createPlayer(int32_t) { return nullptr; }
-AudioPlayer* RandomizedSound::createPlayer(int32_t) { return nullptr; }
-AudioPlayer* SoundGroup::createPlayer(int32_t) { return nullptr; }
-AudioPlayer* SoundSequence::createPlayer(int32_t) { return nullptr; }
-AudioPlayer* TunedSound::createPlayer(int32_t) { return nullptr; }
-
 } // namespace Kesto
