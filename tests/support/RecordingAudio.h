@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,10 +125,12 @@ public:
     void init() override {}
     void close() override {}
     Kesto::Sound* createSound(const std::string& path) override {
+        if (missing.count(path)) return nullptr;
         ++created[path];
         return new RecordingSound(*this, path, false);
     }
     Kesto::Sound* createStreamedSound(const std::string& path) override {
+        if (missing.count(path)) return nullptr;
         ++createdStreamed[path];
         return new RecordingSound(*this, path, true);
     }
@@ -144,6 +147,7 @@ public:
     std::vector<std::string> log;
     std::map<std::string, int64_t> durations;
     std::map<std::string, int> created, createdStreamed;
+    std::set<std::string> missing; // files of which no sound can be made
     int32_t distanceModel = 0;
     Kesto::AudioVector listener;
 };

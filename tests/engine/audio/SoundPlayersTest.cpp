@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace {
@@ -104,6 +105,9 @@ TEST_F(Players, BaseSoundDelays) {
     const uint32_t handle = bank->play(djb2Hash("early"));
     bank->update(16);
     EXPECT_FALSE(bank->isHandleValid(handle));
+    const uint32_t waiting = bank->play(djb2Hash("late")); // released while its delay runs
+    bank->update(16);
+    EXPECT_TRUE(bank->stop(waiting));
 }
 
 TEST_F(Players, BaseSoundDrawsAndPan) {
@@ -118,6 +122,15 @@ TEST_F(Players, BaseSoundDrawsAndPan) {
         steps.insert(static_cast<int>(std::round(step)));
     }
     EXPECT_GT(steps.size(), 100u);
+    std::vector<float> draws[2];
+    for (std::vector<float>& run : draws) { // the same seed gives the same draws
+        std::srand(3);
+        for (int i = 0; i < 10; ++i) {
+            pitchy->start();
+            run.push_back(inner(pitchy.get())->pitch);
+        }
+    }
+    EXPECT_EQ(draws[0], draws[1]);
     auto panned = make("panned");
     panned->setPan(1.0f);
     EXPECT_FLOAT_EQ(inner(panned.get())->pan, 0.7f);
@@ -163,6 +176,25 @@ TEST_F(Players, MusicStateChangesKeepThePlayingPart) {
     EXPECT_FALSE(music->isFinished());
     music->stop();
     EXPECT_TRUE(music->isFinished());
+}
+
+TEST_F(Players, MusicWithoutPartsPlaysNothingUntilStopped) {
+    audio.missing = {"gone.ogg"};
+    write("music.lua", R"(sound_bank = { id = { "gone", "none" },
+        { __type__ = "Kesto::MusicSequence", states = { { file = "gone.ogg", isLoop = true } } },
+        { __type__ = "Kesto::MusicSequence" } })");
+    SoundBank music(64);
+    ASSERT_TRUE(music.load("music", SoundBank::kFormatLua));
+    for (const char* id : {"gone", "none"}) {
+        const uint32_t handle = music.play(djb2Hash(id));
+        ASSERT_TRUE(music.isHandleValid(handle)) << id;
+        for (int i = 0; i < 5; ++i) music.update(16);
+        EXPECT_TRUE(music.isHandleValid(handle)) << id;
+        EXPECT_EQ(static_cast<MusicSequencePlayer*>(music.getPlayer(handle))->getInner()->getCount(), 0) << id;
+        EXPECT_TRUE(music.stop(handle)) << id;
+    }
+    EXPECT_TRUE(audio.log.empty());
+    music.unload();
 }
 
 TEST_F(Players, RandomChoices) {
@@ -229,6 +261,45 @@ TEST_F(Players, GroupsAndSequences) {
     ASSERT_TRUE(bank->isHandleValid(empty));
     bank->update(16);
     EXPECT_FALSE(bank->isHandleValid(empty));
+}
+
+TEST_F(Players, EveryClassPlaysEndToEnd) {
+    audio.durations = {{"a.wav", 100}, {"b.wav", 100}, {"c.wav", 100}, {"t.wav", 100}, {"m.ogg", 100}};
+    write("all.lua", R"(sound_bank = {
+        id = { "base", "tuned", "random", "group", "sequence", "music", "target" },
+        { __type__ = "Kesto::BaseSound", file = "a.wav" },
+        { __type__ = "Kesto::TunedSound", soundRef = { typeswitch = "name", name = "target" }, delay = 50 },
+        { __type__ = "Kesto::RandomizedSound", sounds = { { object = { __type__ = "Kesto::BaseSound", file = "b.wav" } } } },
+        { __type__ = "Kesto::SoundGroup", sounds = { { typeswitch = "file", file = "c.wav" },
+                                                     { typeswitch = "name", name = "target" } } },
+        { __type__ = "Kesto::SoundSequence", sounds = { { typeswitch = "file", file = "a.wav" },
+                                                        { typeswitch = "file", file = "b.wav" } } },
+        { __type__ = "Kesto::MusicSequence", states = { { file = "m.ogg" } } },
+        { __type__ = "Kesto::BaseSound", file = "t.wav" } })");
+    SoundBank all(64);
+    ASSERT_TRUE(all.load("all", SoundBank::kFormatLua));
+    all.prepare();
+    std::map<std::string, uint32_t> handles;
+    for (const char* id : {"base", "tuned", "random", "group", "sequence", "music"}) {
+        handles[id] = all.play(djb2Hash(id));
+        ASSERT_TRUE(all.isHandleValid(handles[id])) << id;
+    }
+    std::map<int, std::multiset<std::string>> startsByFrame;
+    for (int frame = 1; frame <= 20; ++frame) {
+        audio.log.clear();
+        all.update(16);
+        for (const std::string& line : audio.log)
+            if (line.size() > 6 && line.compare(line.size() - 6, 6, " start") == 0)
+                startsByFrame[frame].insert(line.substr(0, line.size() - 6));
+    }
+    // The tuned sound's 50 ms delay is reached in the fourth frame; the sequence's second sound
+    // follows in the frame in which the first (100 ms) is seen finished.
+    const std::map<int, std::multiset<std::string>> expected = {
+        {1, {"a.wav", "a.wav", "b.wav", "c.wav", "t.wav", "m.ogg"}}, {4, {"t.wav"}}, {8, {"b.wav"}}};
+    EXPECT_EQ(startsByFrame, expected);
+    for (const auto& [id, handle] : handles) EXPECT_EQ(all.isHandleValid(handle), id == "music") << id;
+    EXPECT_TRUE(all.stop(handles["music"]));
+    all.unload();
 }
 
 TEST_F(Players, BankPlaysBaseSoundsUnderItsPolicies) {
