@@ -25,6 +25,7 @@ public:
     }
     virtual void close() {}
     virtual void setLooping(bool looping) { m_looping = looping; }
+    bool isLooping() const { return m_looping; }
     virtual bool endReached() { return false; }
     virtual void rewind() {}
     virtual void seekTo(int32_t position) { (void)position; }

@@ -5,6 +5,8 @@
 // default ones. Header-only: every folder of tests/ is a program of its own.
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/audio/OggLoader.h"
+#include "engine/audio/WaveLoader.h"
 #include "engine/audio/Sound.h"
 
 #include <cstdint>
@@ -133,6 +135,12 @@ public:
         if (missing.count(path)) return nullptr;
         ++createdStreamed[path];
         return new RecordingSound(*this, path, true);
+    }
+    // Decoders by extension: ".ogg" files are Ogg Vorbis, the others wave files.
+    Kesto::AudioLoader* createLoader(const char* path) override {
+        const std::string name = path ? path : "";
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ogg") == 0) return new Kesto::OggLoader(path);
+        return new Kesto::WaveLoader(path);
     }
     void setDistanceModel(int32_t model) override { distanceModel = model; }
     int32_t getDistanceModel() override { return distanceModel; }
