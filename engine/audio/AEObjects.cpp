@@ -71,13 +71,27 @@ AEPlayer::AEPlayer(AESound* sound) : AEPlayerBase(AL_INITIAL), m_sound(sound) {}
 
 AEPlayer::~AEPlayer() { deactivate(); }
 
-void AEPlayer::refreshState() {
-    if (m_source == 0 || !m_active) return;
+void AEPlayerBase::pause() {
+    if (m_state != AL_PLAYING) return;
+    alSourcePause(m_source);
+    refreshState();
+}
+
+void AEPlayerBase::resume() {
+    if (m_state != AL_PAUSED) return;
+    alSourcePlay(m_source);
+    refreshState();
+}
+
+bool AEPlayer::refreshState() {
+    if (m_source == 0 || !m_active) return false;
     const int32_t old = m_state;
     ALint state = AL_INITIAL;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
     m_state = state;
-    if (old != AL_STOPPED && m_state == AL_STOPPED) --m_pendingPlays;
+    if (old == AL_STOPPED || m_state != AL_STOPPED) return false;
+    --m_pendingPlays;
+    return true;
 }
 
 void AEPlayer::fail() {
@@ -153,18 +167,6 @@ void AEPlayer::stop() {
     if (m_source) alDeleteSources(1, &m_source);
     m_source = 0;
     m_hasSource = false;
-}
-
-void AEPlayer::pause() {
-    if (m_state != AL_PLAYING) return;
-    alSourcePause(m_source);
-    refreshState();
-}
-
-void AEPlayer::resume() {
-    if (m_state != AL_PAUSED) return;
-    alSourcePlay(m_source);
-    refreshState();
 }
 
 void AEPlayer::deactivate() {
@@ -265,18 +267,6 @@ void AEStreamedPlayerBase::stop() {
         alSourceStop(m_source);
         refreshState();
     }
-}
-
-void AEStreamedPlayerBase::pause() {
-    if (m_state != AL_PLAYING) return;
-    alSourcePause(m_source);
-    refreshState();
-}
-
-void AEStreamedPlayerBase::resume() {
-    if (m_state != AL_PAUSED) return;
-    alSourcePlay(m_source);
-    refreshState();
 }
 
 void AEStreamedPlayerBase::applyGain() {

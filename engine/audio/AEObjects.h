@@ -84,8 +84,9 @@ public:
     virtual void activate() = 0;
     virtual void applyGain() = 0;
     virtual void stop() = 0;
-    virtual void pause() = 0;
-    virtual void resume() = 0;
+    // Pauses a playing source; resumes a paused one.
+    virtual void pause();
+    virtual void resume();
     virtual void setGain2(float gain) {
         m_gain2 = gain;
         applyGain();
@@ -111,6 +112,9 @@ public:
         m_pan = pan;
         applyPanHere();
     }
+
+    // Reads the source's state; true when it went to stopped now (one pending play less).
+    virtual bool refreshState() = 0;
 
     // Raised by each play request; see the engine for who lowers it.
     std::atomic<int32_t>& pendingPlays() { return m_pendingPlays; }
@@ -142,11 +146,10 @@ public:
     void activate() override { m_active = true; }
     void applyGain() override;
     void stop() override;
-    void pause() override;
-    void resume() override;
     void applyPitch() override;
     int32_t update() override;
     void deactivate() override;
+    bool refreshState() override;
     bool isPlaying() override;
     bool isPaused() override;
     bool isStopped() override { return m_state == AL_STOPPED; }
@@ -154,7 +157,6 @@ public:
     uint32_t getBuffer() const { return m_buffer; }
 
 private:
-    void refreshState();
     void applyPanHere() override;
     void fail();
 
@@ -166,8 +168,6 @@ private:
 class AEStreamedPlayerBase : public AEPlayerBase {
 public:
     void stop() override;
-    void pause() override;
-    void resume() override;
     void applyGain() override;
     void applyPitch() override;
     bool isPlaying() override { return m_state == AL_PLAYING; }
@@ -175,8 +175,7 @@ public:
     bool isStopped() override { return true; }
 
     virtual void unqueueProcessed();
-    // Reads the source's state; true when it went to stopped now (one pending play less).
-    virtual bool refreshState();
+    bool refreshState() override;
     virtual int64_t getPosition();
 
     void setLinkedPlayer(AEStreamedPlayerBase* other) { m_linked = other; }
