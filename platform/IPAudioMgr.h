@@ -9,6 +9,9 @@ class IPAudioMgr : public AudioMgr {
 public:
     IPAudioMgr() = default;
     ~IPAudioMgr() override = default;
+
+    void init() override {}
+    void close() override {}
 };
 
 } // namespace Kesto

@@ -386,12 +386,12 @@ void Application::setTransition(Graphic* painter) {
 
 void Application::pause() {
     if (s_currentState) s_currentState->onPause();
-    if (AudioMgr* audio = AudioMgr::getSingleton()) audio->pause();
+    if (AudioMgr* audio = AudioMgr::getSingleton()) audio->onApplicationPause();
     if (InputMgr* input = InputMgr::getSingleton()) input->disableInput();
 }
 
 void Application::resume() {
-    if (AudioMgr* audio = AudioMgr::getSingleton()) audio->resume();
+    if (AudioMgr* audio = AudioMgr::getSingleton()) audio->onApplicationResume();
     if (InputMgr* input = InputMgr::getSingleton()) input->enableInput();
     if (s_currentState) s_currentState->onResume();
 }

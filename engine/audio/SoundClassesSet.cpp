@@ -1,9 +1,24 @@
 #include "engine/audio/SoundClassesSet.h"
 
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundBank.h"
+#include "engine/audio/SoundDefinitions.h"
+
 namespace Kesto {
 
-// The engine defines no sound class yet: the set starts empty and sound classes register here.
-SoundClassesSet::SoundClassesSet() = default;
+SoundClassesSet::SoundClassesSet() {
+    registerClass(&Sound::classDesc());
+    registerClass(&BaseSound::classDesc());
+    registerClass(&MusicSequence::classDesc());
+    registerClass(&TunedSound::classDesc());
+    registerClass(&RandomizedSound::classDesc());
+    registerClass(&SoundGroup::classDesc());
+    registerClass(&SoundSequence::classDesc());
+    registerClass(&SoundRepository::classDesc());
+    registerClass(&Sound::classDesc());
+    registerClass(&AudioEnvironment::classDesc());
+    registerClass(&AudioEnvironmentEffect::classDesc());
+}
 
 SoundClassesSet& getSoundClassesSet() {
     static SoundClassesSet set;

@@ -175,6 +175,10 @@ int32_t ReadLua::beginVector(int32_t, const char* key, const FieldAttributes*) {
         if (!pushed) warnWrongType(key, "a table");
     } else if (parentIndex >= 0) {
         pushed = m_script.pushIndex(parentIndex);
+    } else if (m_script.getDepth() > 0) {
+        // No key outside any list: the array part of the current table.
+        m_pushedStack.push_back(0);
+        return static_cast<int32_t>(m_script.tableLength());
     }
     m_pushedStack.push_back(pushed ? 1 : 0);
     return pushed ? static_cast<int32_t>(m_script.tableLength()) : 0;

@@ -32,9 +32,11 @@ public:
 
 class FakeAudioMgr : public Kesto::AudioMgr {
 public:
+    void init() override {}
+    void close() override {}
     int32_t update(int64_t) override { ++updates; return -1; }
-    void pause() override { ++pauses; }
-    void resume() override { ++resumes; }
+    void onApplicationPause() override { ++pauses; }
+    void onApplicationResume() override { ++resumes; }
     int updates = 0, pauses = 0, resumes = 0;
 };
 
