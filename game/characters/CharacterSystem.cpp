@@ -8,6 +8,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/time/TimeMgr.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/CollisionsMgr.h"
@@ -350,7 +351,7 @@ bool CharacterSystem::onPlayerDeath(const PlayerDeathEvent& event) {
     if (isLocalPlayerCharacter(victim)) services.onLocalCharacterEvent();
     services.countDeathAchievements(victim, killer, cause);
     DeadSystem::setDead(victim, true, event.gameClock);
-    if (engine && engine->getWorld().m_powerDownPelletSystem) engine->getWorld().m_powerDownPelletSystem->onPelletKilled(victim, event.cause);
+    if (const auto& pelletKilled = runningCharacterLinks().powerDownPelletKilled) pelletKilled(victim, event.cause);
     const bool local = isLocalPlayerCharacter(victim);
     if (victim->getComponent<GhostControllerCpt>()) {
         services.countTutorialGhostKill();
@@ -474,7 +475,7 @@ void CharacterSystem::setEjected(Entity* entity) {
 }
 
 void CharacterSystem::removePlayerMarkers(Entity* entity) {
-    ChildTransformSystem* children = GameEngine::runningSystem(&GameWorld::m_childTransformSystem);
+    ChildTransformSystem* children = runningCharacterLinks().childTransforms;
     if (!entity || !children) return;
     children->removeChild(entity, HashedName("ground_decal").value, true);
     children->removeChild(entity, HashedName("imhere").value, true);

@@ -5,7 +5,6 @@
 #include "game/level/Level.h"
 #include "game/level/SnapshotJson.h"
 #include "game/world/EditorComponents.h"
-#include "game/world/GameWorld.h"
 
 #include <algorithm>
 

@@ -14,7 +14,6 @@
 #include "game/level/LevelCells.h"
 #include "game/level/LevelDocument.h"
 #include "game/world/EditorComponents.h"
-#include "game/world/GameWorld.h"
 
 #include <unordered_map>
 

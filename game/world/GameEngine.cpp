@@ -63,6 +63,8 @@ GameEngine::~GameEngine() {
     if (s_instance == this) s_instance = nullptr;
 }
 
+const CharacterLinks* GameEngine::getCharacterLinks() const { return m_world ? &m_world->getCharacterLinks() : nullptr; }
+
 void GameEngine::setOnlineMgr(OnlineMgr* online) {
     if (m_online && m_online->getGameEngine() == this) m_online->setGameEngine(nullptr);
     m_online = online ? online : m_onlineMgr.get();

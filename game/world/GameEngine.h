@@ -25,6 +25,7 @@ namespace Kesto {
 class Entity;
 class Graphic;
 } // namespace Kesto
+struct CharacterLinks;
 
 class GameEngine {
 public:
@@ -49,6 +50,8 @@ public:
     }
 
     GameWorld& getWorld() { return *m_world; }
+    // The systems the character code reaches, as the world wired them; null without a world.
+    const CharacterLinks* getCharacterLinks() const;
     ActorFactory& getActorFactory() { return *m_actorFactory; }
     OnlineMgr& getOnlineMgr() { return *m_online; }
     // The engine uses this manager (its own one when null) and the manager knows the engine.

@@ -59,6 +59,7 @@ GameWorld::GameWorld() : World(nullptr) {
     registerComponents();
     nameTags();
     createSystems();
+    wireLinks();
 }
 
 void GameWorld::registerComponents() {
@@ -77,6 +78,20 @@ void GameWorld::createSystems() {
 #define GULPER_CREATE_SYSTEM(Class, member) member = createSystem<Class>(*this);
     GULPER_SYSTEMS_CREATION(GULPER_CREATE_SYSTEM)
 #undef GULPER_CREATE_SYSTEM
+}
+
+void GameWorld::wireLinks() {
+    CharacterLinks& links = m_characterLinks;
+    links.characters = m_characterSystem;
+    links.gulpers = m_gulperSystem;
+    links.ghosts = m_ghostSystem;
+    links.localPlayers = m_localPlayerControllerSystem;
+    links.movement = m_movementSystem;
+    links.childTransforms = m_childTransformSystem;
+    links.electricFieldRadius = [fields = m_electricFieldSystem] { return fields->getFieldRadius(); };
+    links.powerDownPelletKilled = [pellets = m_powerDownPelletSystem](Kesto::Entity* victim, int32_t cause) {
+        pellets->onPelletKilled(victim, cause);
+    };
 }
 
 void GameWorld::activateAll() { getScheduler().activateAll(); }
