@@ -16,7 +16,7 @@
 #include "game/rules/pickups/PickableSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/MatchServices.h"

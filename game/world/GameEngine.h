@@ -9,7 +9,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/EntityGrid.h"
 #include "game/world/FixedZoomCamera.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/MatchServices.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/TiledWorld.h"

@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityMgr.h"
 #include "engine/reflection/Reflective.h"
 #include "game/world/GameEngine.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 using namespace Kesto;
 

@@ -20,7 +20,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"

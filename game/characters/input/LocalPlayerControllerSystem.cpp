@@ -7,7 +7,7 @@
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/movement/Direction.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/WorldComponents.h"
 
 using namespace Kesto;

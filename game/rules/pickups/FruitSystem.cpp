@@ -10,7 +10,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/WorldComponents.h"
 
 #include <algorithm>

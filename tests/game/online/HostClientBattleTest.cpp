@@ -15,7 +15,7 @@
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/TiledWorld.h"

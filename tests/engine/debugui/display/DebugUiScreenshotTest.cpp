@@ -8,8 +8,8 @@
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/vulkan/VKGraphicContext.h"
-#include "game/world/GAMEApplication.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GAMEApplication.h"
+#include "game/root/GameStartupServices.h"
 
 #include "support/ShellScreenshot.h"
 

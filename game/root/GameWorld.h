@@ -14,7 +14,7 @@
 #include "game/rules/RulesSystems.h"
 #include "game/world/EditorSystems.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameTypeLists.h"
+#include "game/root/GameTypeLists.h"
 #include "game/world/WorldSystems.h"
 
 #include <array>

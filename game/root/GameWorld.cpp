@@ -1,4 +1,4 @@
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
