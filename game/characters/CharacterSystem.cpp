@@ -25,10 +25,10 @@
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
-#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
+#include "game/online/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 
 #include <algorithm>
@@ -186,8 +186,7 @@ void CharacterSystem::processThreats() {
     for (Entity* entity : all) {
         if (CharacterCpt* c = entity->getComponent<CharacterCpt>()) c->isThreatened = c->isThreatening = false;
     }
-    const auto* world = static_cast<GameWorld*>(getWorld());
-    const MovementSystem* movement = world ? world->m_movementSystem : nullptr;
+    const MovementSystem* movement = characterLinksOf(getWorld()).movement;
     for (Entity* a : all) {
         CharacterCpt* ca = a->getComponent<CharacterCpt>();
         const TransformCpt* ta = a->getComponent<TransformCpt>();
@@ -483,8 +482,7 @@ void CharacterSystem::removePlayerMarkers(Entity* entity) {
 
 bool CharacterSystem::isFrightened(Entity* entity) const {
     if (!entity || !entity->getComponent<TransformCpt>()) return false;
-    const auto* world = static_cast<GameWorld*>(getWorld());
-    const GulperSystem* gulpers = world ? world->m_gulperSystem : nullptr;
+    const GulperSystem* gulpers = characterLinksOf(getWorld()).gulpers;
     if (gulpers && gulpers->getFilter()) {
         for (Entity* other : gulpers->getFilter()->getEntities()) {
             if (other != entity && isInScareRadius(entity, other)) return true;

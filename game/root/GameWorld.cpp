@@ -7,6 +7,8 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameViewServices.h"
+#include "game/online/OnlineMgr.h"
+#include "game/characters/CollisionsMgr.h"
 
 #include <cmath>
 
@@ -81,11 +83,14 @@ void GameWorld::createSystems() {
 }
 
 void GameWorld::wireLinks() {
-    CharacterLinks& links = m_characterLinks;
+    m_characterLinks = getOrCreateChild<CharacterLinks>();
+    CharacterLinks& links = *m_characterLinks;
     links.characters = m_characterSystem;
     links.gulpers = m_gulperSystem;
     links.ghosts = m_ghostSystem;
+    links.charParticles = m_charParticlesSystem;
     links.localPlayers = m_localPlayerControllerSystem;
+    links.touchInput = m_touchInputSystem;
     links.movement = m_movementSystem;
     links.childTransforms = m_childTransformSystem;
     links.electricFieldRadius = [fields = m_electricFieldSystem] { return fields->getFieldRadius(); };

@@ -52,7 +52,7 @@ public:
     void setFrameProbe(GameFrameProbe* probe) { m_frameProbe = probe; }
 
     // The systems the character code reaches beyond its own system, wired at creation.
-    const CharacterLinks& getCharacterLinks() const { return m_characterLinks; }
+    const CharacterLinks& getCharacterLinks() const { return *m_characterLinks; }
 
     // Creates (once) the template and layer libraries over the resource root, scans them, loads
     // every file not loaded yet and starts the templates. A file that fails to load is reported
@@ -77,7 +77,7 @@ private:
     void wireLinks();
 
     GameFrameProbe* m_frameProbe = nullptr;
-    CharacterLinks m_characterLinks;
+    CharacterLinks* m_characterLinks = nullptr; // a service of the world, owned by it
     // The scheduler's record of each numbered step, resolved at the step's first run.
     std::array<uint32_t, 79> m_stepRecords = makeStepRecords();
     static std::array<uint32_t, 79> makeStepRecords() {

@@ -14,6 +14,7 @@
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
+#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cfloat>

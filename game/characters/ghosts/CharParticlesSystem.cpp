@@ -9,6 +9,7 @@
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
+#include "game/world/WorldSystems.h"
 
 #include <vector>
 

@@ -15,6 +15,7 @@
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
+#include "game/world/WorldComponents.h"
 
 #include <cmath>
 #include <cstdlib>

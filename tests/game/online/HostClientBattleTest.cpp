@@ -24,6 +24,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/MatchServices.h"
 #include "platform/IPFileMgr.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 
