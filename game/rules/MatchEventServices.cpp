@@ -8,7 +8,7 @@
 #include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSystems.h"
-#include "game/rules/CharacterStateEvent.h"
+#include "game/world/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
