@@ -13,7 +13,7 @@
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/NotificationsManager.h"
 #include "game/playerdata/SaveGame.h"
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 #include "platform/AppleTimeMgr.h"
 #include "platform/IPInputMgr.h"
 #include "platform/TouchState.h"

@@ -6,7 +6,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/online/GameServices.h"
 #include "game/presentation/GAMEDrawableRepository.h"
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 #include "platform/IPDeviceMgr.h"
 
 #include <SDL.h>

@@ -7,6 +7,7 @@
 #include "game/world/GameTags.h"
 #include "tests/support/GameTestWorld.h"
 #include "tests/support/TestMaze.h"
+#include "game/root/GameWorld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,7 @@
 #include "engine/ecs/EntityGD.h"
 #include "game/characters/BoundingBoxSystems.h"
 #include "tests/support/GameTestWorld.h"
+#include "game/characters/CollisionsMgr.h"
 
 #include <benchmark/benchmark.h>
 

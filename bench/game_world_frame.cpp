@@ -2,6 +2,7 @@
 // 2,000 entities (1,500 moving actors, 400 tiles, 50 parents each with one child), the game
 // running; microseconds per frame.
 #include "tests/support/GameTestWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "game/level/LevelDocument.h"
 #include "game/level/LevelFile.h"
 #include "game/level/SnapshotJson.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <benchmark/benchmark.h>
 

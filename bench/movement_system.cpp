@@ -5,6 +5,7 @@
 #include "game/characters/movement/MovementSystem.h"
 #include "tests/support/GameTestWorld.h"
 #include "tests/support/TestMaze.h"
+#include "game/root/GameWorld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,6 @@
 #include "engine/graphics/Graphic.h"
 #include "engine/reflection/Reflective.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
 #include "game/world/WorldComponents.h"
 
 #include <imgui.h>

@@ -3,10 +3,10 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/world/GameEngine.h"
-#include "game/world/GameWorld.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
@@ -15,10 +15,7 @@
 namespace {
 CharacterServices* g_installed = nullptr;
 
-GulperSystem* runningGulperSystem() {
-    GameEngine* engine = GameEngine::getInstance();
-    return engine ? engine->getWorld().m_gulperSystem : nullptr;
-}
+GulperSystem* runningGulperSystem() { return runningCharacterLinks().gulpers; }
 
 GulperCpt* gulperOf(Kesto::Entity* entity) { return entity ? entity->getComponent<GulperCpt>() : nullptr; }
 } // namespace
@@ -33,8 +30,8 @@ void CharacterServices::install(CharacterServices* services) { g_installed = ser
 bool CharacterServices::completeWithBots() { return GameModeServices::get().isCompleteWithBots(); }
 
 float CharacterServices::getElectricFieldRadius() {
-    ElectricFieldSystem* fields = GameEngine::runningSystem(&GameWorld::m_electricFieldSystem);
-    return fields ? fields->getFieldRadius() : 0.0f;
+    const CharacterLinks& links = runningCharacterLinks();
+    return links.electricFieldRadius ? links.electricFieldRadius() : 0.0f;
 }
 
 int32_t CharacterServices::getPowerUpType(Kesto::Entity* gulper) {
@@ -103,10 +100,7 @@ std::vector<Kesto::Entity*> CharacterServices::getBotCharacters() {
 }
 
 namespace {
-GhostSystem* runningGhostSystem() {
-    GameEngine* engine = GameEngine::getInstance();
-    return engine ? engine->getWorld().m_ghostSystem : nullptr;
-}
+GhostSystem* runningGhostSystem() { return runningCharacterLinks().ghosts; }
 } // namespace
 
 void CharacterServices::onGhostCharacterDeath(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {

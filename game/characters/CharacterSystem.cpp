@@ -8,6 +8,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/time/TimeMgr.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/CollisionsMgr.h"
@@ -24,10 +25,10 @@
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
-#include "game/world/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
+#include "game/online/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 
 #include <algorithm>
@@ -185,8 +186,7 @@ void CharacterSystem::processThreats() {
     for (Entity* entity : all) {
         if (CharacterCpt* c = entity->getComponent<CharacterCpt>()) c->isThreatened = c->isThreatening = false;
     }
-    const auto* world = static_cast<GameWorld*>(getWorld());
-    const MovementSystem* movement = world ? world->m_movementSystem : nullptr;
+    const MovementSystem* movement = characterLinksOf(getWorld()).movement;
     for (Entity* a : all) {
         CharacterCpt* ca = a->getComponent<CharacterCpt>();
         const TransformCpt* ta = a->getComponent<TransformCpt>();
@@ -350,7 +350,7 @@ bool CharacterSystem::onPlayerDeath(const PlayerDeathEvent& event) {
     if (isLocalPlayerCharacter(victim)) services.onLocalCharacterEvent();
     services.countDeathAchievements(victim, killer, cause);
     DeadSystem::setDead(victim, true, event.gameClock);
-    if (engine && engine->getWorld().m_powerDownPelletSystem) engine->getWorld().m_powerDownPelletSystem->onPelletKilled(victim, event.cause);
+    if (const auto& pelletKilled = runningCharacterLinks().powerDownPelletKilled) pelletKilled(victim, event.cause);
     const bool local = isLocalPlayerCharacter(victim);
     if (victim->getComponent<GhostControllerCpt>()) {
         services.countTutorialGhostKill();
@@ -474,7 +474,7 @@ void CharacterSystem::setEjected(Entity* entity) {
 }
 
 void CharacterSystem::removePlayerMarkers(Entity* entity) {
-    ChildTransformSystem* children = GameEngine::runningSystem(&GameWorld::m_childTransformSystem);
+    ChildTransformSystem* children = runningCharacterLinks().childTransforms;
     if (!entity || !children) return;
     children->removeChild(entity, HashedName("ground_decal").value, true);
     children->removeChild(entity, HashedName("imhere").value, true);
@@ -482,8 +482,7 @@ void CharacterSystem::removePlayerMarkers(Entity* entity) {
 
 bool CharacterSystem::isFrightened(Entity* entity) const {
     if (!entity || !entity->getComponent<TransformCpt>()) return false;
-    const auto* world = static_cast<GameWorld*>(getWorld());
-    const GulperSystem* gulpers = world ? world->m_gulperSystem : nullptr;
+    const GulperSystem* gulpers = characterLinksOf(getWorld()).gulpers;
     if (gulpers && gulpers->getFilter()) {
         for (Entity* other : gulpers->getFilter()->getEntities()) {
             if (other != entity && isInScareRadius(entity, other)) return true;

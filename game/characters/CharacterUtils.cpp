@@ -5,6 +5,7 @@
 #include "engine/core/threads/Thread.h"
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/online/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/LeagueCalendar.h"
@@ -13,7 +14,6 @@
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
-#include "game/world/GameWorld.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/playerdata/SkinMgr.h"
@@ -99,7 +99,7 @@ bool botsUseBotSkins() {
 }
 
 std::vector<Entity*> getLocalPlayerCharacters() {
-    const LocalPlayerControllerSystem* locals = GameEngine::runningSystem(&GameWorld::m_localPlayerControllerSystem);
+    const LocalPlayerControllerSystem* locals = runningCharacterLinks().localPlayers;
     if (!locals || !locals->getFilter()) return {};
     const auto& entities = locals->getFilter()->getEntities();
     return std::vector<Entity*>(entities.begin(), entities.end());

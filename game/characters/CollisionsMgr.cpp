@@ -20,6 +20,7 @@
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
+#include "engine/ecs/World.h"
 
 #include <cmath>
 
@@ -173,7 +174,7 @@ void CollisionsMgr::initLevel() {
     m_shapeOfCell.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), CollisionsSolver::kNoShape);
 
     // One shape per template that collides: every tile of the template shares it.
-    EntityDataManager<EntityGD>* library = game ? game->getWorld().getEntityMgr().getGDManager() : nullptr;
+    EntityDataManager<EntityGD>* library = game ? game->getEntityWorld().getEntityMgr().getGDManager() : nullptr;
     uint32_t shapeless = 0;
     if (library) {
         for (const auto& record : library->getRecords()) {

@@ -2,7 +2,10 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
+#include "engine/ecs/World.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
+#include "game/characters/CharacterSystem.h"
 #include "game/characters/PlayerServices.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/GameModeServices.h"
@@ -12,6 +15,7 @@
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
+#include "game/online/OnlineMgr.h"
 
 #include <string>
 #include <vector>
@@ -152,7 +156,7 @@ Entity* GameEngine::createPlayerCharacter(int32_t slot, bool isBot, bool nonAren
         transform->setPosition(m_spawnPoints[static_cast<size_t>(spawn)]);
     }
     if (CharacterCpt* character = actor->getComponent<CharacterCpt>()) {
-        character->characterOffset = m_world->m_characterSystem->nextCharacterOffset();
+        character->characterOffset = getCharacterLinks()->characters->nextCharacterOffset();
     }
     return actor;
 }
@@ -243,7 +247,7 @@ void GameEngine::createPlayers() {
     }
     // The AI-driven ghosts run on the host and are replayed elsewhere.
     std::vector<Entity*> ghosts;
-    m_world->getEntityMgr().forEachEntity([&](Entity* e) {
+    getEntityWorld().getEntityMgr().forEachEntity([&](Entity* e) {
         if (e->getComponent<GhostControllerCpt>() && e->hasTag(kTagActive)) ghosts.push_back(e);
     });
     const bool host = m_online->isHost();

@@ -5,6 +5,7 @@
 // has a small default here (an input mapper with four players and no device, texts that are their
 // own keys, no account name, no online game state); their own subsystems replace them.
 
+#include "game/playerdata/PlayerRanking.h"
 #include "game/playerdata/SkinCostume.h"
 
 #include <array>
@@ -15,9 +16,6 @@
 namespace Kesto {
 class Entity;
 }
-
-// A league ranking: (material, rank); (0, 0) when none.
-using PlayerRanking = std::pair<int32_t, int32_t>;
 
 class PlayerServices {
 public:

@@ -5,7 +5,7 @@
 #include "game/level/Level.h"
 #include "game/level/SnapshotJson.h"
 #include "game/world/EditorComponents.h"
-#include "game/world/GameWorld.h"
+#include "game/world/GameTags.h"
 
 #include <algorithm>
 

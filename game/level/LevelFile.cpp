@@ -14,7 +14,7 @@
 #include "game/level/LevelCells.h"
 #include "game/level/LevelDocument.h"
 #include "game/world/EditorComponents.h"
-#include "game/world/GameWorld.h"
+#include "game/world/GameTags.h"
 
 #include <unordered_map>
 

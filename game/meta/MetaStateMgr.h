@@ -9,7 +9,7 @@ public:
     MetaStateMgr();
     ~MetaStateMgr() override;
 
-    static MetaStateMgr* getInstance() { return s_instance; }
+    static MetaStateMgr* getInstance() { return s_instance; } // process-wide by nature: the application's states
     // Saving is unsafe while starting up, loading, choosing a save slot or on the title.
     static bool isSafeToSave(int32_t metaState);
     bool isSafeToSave() const { return isSafeToSave(m_metaState); }

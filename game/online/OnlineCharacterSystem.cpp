@@ -12,6 +12,7 @@
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
+#include "game/root/GameWorld.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Component types of online play: the actor's network identity, the player it stands for and
 // the replication of character states.
 
-#include "game/rules/CharacterStateEvent.h"
+#include "game/world/CharacterStateEvent.h"
 #include "game/world/GameComponent.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@ public:
     NotificationsManager();
     ~NotificationsManager() override;
 
-    static NotificationsManager* getInstance() { return s_instance; }
+    static NotificationsManager* getInstance() { return s_instance; } // process-wide by nature: the device's notices
     // Adds the flags and listens to the players-data manager's connections.
     void init(uint32_t flags);
     void onEnterBackground();

@@ -3,7 +3,7 @@
 
 class SaveGame {
 public:
-    static SaveGame& get();
+    static SaveGame& get(); // process-wide by nature: the one save of the device's player
     // Saves the progression, the settings, the leagues and the skins.
     void saveAll(bool stamp);
     int getSaveCount() const { return m_saves; }

@@ -1,7 +1,7 @@
 #include "game/rules/GameMode.h"
 
 #include "game/characters/CharacterSystem.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"

@@ -3,6 +3,7 @@
 #include "game/characters/CharacterServices.h"
 #include "game/rules/RulesQueries.h"
 #include "game/world/GameEngine.h"
+#include "game/root/GameWorld.h"
 
 void GameModeServices::startOutro(int32_t winnerSlot) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ingameOutroSystem->startOutro(winnerSlot);

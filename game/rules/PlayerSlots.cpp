@@ -6,6 +6,7 @@
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/MatchServices.h"
+#include "game/characters/PlayerServices.h"
 
 #include <cstring>
 

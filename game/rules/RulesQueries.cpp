@@ -7,6 +7,7 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/world/GameEngine.h"
 #include "game/world/LifeCycleComponents.h"
+#include "game/root/GameWorld.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"
 #include "game/world/GameEngine.h"
+#include "game/root/GameWorld.h"
 
 bool isInRunningGlitch(const Kesto::Vector2& position, float margin) {
     const GlitchwaveSystem* glitch = GameEngine::runningSystem(&GameWorld::m_glitchwaveSystem);

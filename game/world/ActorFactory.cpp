@@ -41,7 +41,7 @@ ActorFactory* ActorFactory::getInstance() {
 World* ActorFactory::targetWorld() const {
     if (world) return world;
     GameEngine* engine = GameEngine::getInstance();
-    return engine ? &engine->getWorld() : nullptr;
+    return engine ? &engine->getEntityWorld() : nullptr;
 }
 
 Entity* ActorFactory::createEntity(bool outOfContext, bool notify) {

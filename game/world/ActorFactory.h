@@ -4,7 +4,7 @@
 // also numbers the network actor ids a device hands out for actors spawned on every device.
 
 #include "engine/core/math/Vector2.h"
-#include "game/rules/CharacterStateEvent.h"
+#include "game/world/CharacterStateEvent.h"
 
 #include <cstdint>
 

@@ -3,13 +3,11 @@
 // the collision manager, keeps the game clock, the UI state, the game-wide random state and the
 // lists of active and newly spawned actors.
 
-#include "game/characters/CollisionsMgr.h"
-#include "game/characters/PlayerServices.h"
-#include "game/online/OnlineMgr.h"
+#include "game/playerdata/PlayerRanking.h"
+#include "game/playerdata/SkinCostume.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/EntityGrid.h"
 #include "game/world/FixedZoomCamera.h"
-#include "game/world/GameWorld.h"
 #include "game/world/MatchServices.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/TiledWorld.h"
@@ -24,7 +22,14 @@
 namespace Kesto {
 class Entity;
 class Graphic;
+class World;
 } // namespace Kesto
+// The layers above the world's base, known here by name only: the game world (the composition
+// root) and the managers the engine owns.
+class CollisionsMgr;
+class GameWorld;
+class OnlineMgr;
+struct CharacterLinks;
 
 class GameEngine {
 public:
@@ -49,12 +54,17 @@ public:
     }
 
     GameWorld& getWorld() { return *m_world; }
+    // The same world as the engine's entity world, for code below the game world that needs its
+    // entities and filters only.
+    Kesto::World& getEntityWorld();
+    // The systems the character code reaches, as the world wired them; null without a world.
+    const CharacterLinks* getCharacterLinks() const;
     ActorFactory& getActorFactory() { return *m_actorFactory; }
     OnlineMgr& getOnlineMgr() { return *m_online; }
     // The engine uses this manager (its own one when null) and the manager knows the engine.
     void setOnlineMgr(OnlineMgr* online);
     // The online manager shows its transport's debug window (nothing without a transport).
-    void showOnlineDebugWindow() { m_online->showDebugWindow(); }
+    void showOnlineDebugWindow();
     // The current cube skin's teleporter ground actor (a layout hash).
     uint32_t getCubeSkinValue() { return MatchServices::get().teleporterGroundActor(); }
     CollisionsMgr& getCollisionsMgr() { return *m_collisionsMgr; }

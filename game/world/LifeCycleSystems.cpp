@@ -24,6 +24,8 @@
 #include "game/world/GameViewServices.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldSystems.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReadLua.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "engine/ecs/EntityMgr.h"
 #include "engine/reflection/JReflect.h"
 #include "game/world/GameEngine.h"
+#include "engine/ecs/World.h"
 
 using namespace Kesto;
 
@@ -54,7 +55,7 @@ void ChildTransformCptGD::forEachChildTemplate(void (*action)(EntityGD*, const i
     if (!options || (*options & 2) == 0) return;
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return;
-    EntityMgr& entities = engine->getWorld().getEntityMgr();
+    EntityMgr& entities = engine->getEntityWorld().getEntityMgr();
     const auto visit = [&](uint32_t hash) {
         if (hash == 0) return;
         if (EntityGD* gd = entities.findGD(&hash)) action(gd, options);

@@ -6,7 +6,7 @@
 #include "game/meta/MetaStateMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/SaveGame.h"
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 #include "platform/TouchState.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/ShaderProgram.h"
 #include "engine/resources/Resource.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GameStartupServices.h"
 
 namespace KestoTest {
 

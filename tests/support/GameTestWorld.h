@@ -19,6 +19,7 @@
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/FakeManagers.h"
+#include "game/root/GameWorld.h"
 
 #include <cstdint>
 #include <algorithm>

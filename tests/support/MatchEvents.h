@@ -7,6 +7,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventTypes.h"
 #include "tests/support/GameTestWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cstdint>

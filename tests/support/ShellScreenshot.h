@@ -5,8 +5,8 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "engine/vulkan/VKGraphicContext.h"
-#include "game/world/GAMEApplication.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GAMEApplication.h"
+#include "game/root/GameStartupServices.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>

@@ -11,6 +11,7 @@
 #include "game/rules/RulesComponents.h"
 #include "game/world/GameTags.h"
 #include "tests/support/GameTestWorld.h"
+#include "game/characters/CollisionsMgr.h"
 
 #include <cstdint>
 #include <memory>

@@ -17,7 +17,7 @@
 #include "game/level/LevelFile.h"
 #include "game/level/PaletteElement.h"
 #include "game/rules/RulesComponents.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "platform/IPFileMgr.h"
 #include "tools/levels/MazeSource.h"
 

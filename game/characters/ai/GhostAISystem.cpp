@@ -3,6 +3,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/movement/TileGeometry.h"
@@ -11,9 +12,9 @@
 #include "game/world/WorldComponents.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
+#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -103,7 +104,7 @@ void GhostControllerSystem::chooseDirectionOf(Entity* ghost) {
 
 Entity* GhostControllerSystem::liveTarget(const GhostControllerCpt& controller) const {
     if (!controller.target) return nullptr;
-    const CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
+    const CharacterSystem* characters = runningCharacterLinks().characters;
     const EntityFilter* all = characters ? characters->getCharacterFilter() : nullptr;
     if (!all) return nullptr;
     // Compared as addresses first: a destroyed target is not read.

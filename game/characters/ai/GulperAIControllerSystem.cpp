@@ -13,6 +13,7 @@
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
+#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,6 +1,7 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
 #include "engine/ecs/Entity.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/PlayerServices.h"
@@ -8,7 +9,6 @@
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/rules/RulesComponents.h"
 #include "game/world/GameEngine.h"
-#include "game/world/GameWorld.h"
 
 namespace {
 CollisionHooks s_defaults;
@@ -20,10 +20,7 @@ CollisionHooks& CollisionHooks::get() { return s_installed ? *s_installed : s_de
 void CollisionHooks::install(CollisionHooks* hooks) { s_installed = hooks; }
 
 namespace {
-CharacterSystem* runningCharacterSystem() {
-    GameEngine* engine = GameEngine::getInstance();
-    return engine ? engine->getWorld().m_characterSystem : nullptr;
-}
+CharacterSystem* runningCharacterSystem() { return runningCharacterLinks().characters; }
 } // namespace
 
 bool CollisionHooks::getTeleportOffset(Kesto::Entity* character, Kesto::Vector2& offset) {

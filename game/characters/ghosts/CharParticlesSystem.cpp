@@ -3,12 +3,13 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/ghosts/GhostComponents.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/world/WorldSystems.h"
 
 #include <vector>
 
@@ -34,9 +35,9 @@ uint32_t CharParticlesSystem::getChildName() {
 }
 
 void CharParticlesSystem::createCharParticles(Entity* character, uint32_t templateHash) {
-    GameEngine* engine = GameEngine::getInstance();
-    if (!character || templateHash == 0 || !engine) return;
-    engine->getWorld().m_childTransformSystem->createChildReturn(character, getChildName(), templateHash);
+    ChildTransformSystem* children = runningCharacterLinks().childTransforms;
+    if (!character || templateHash == 0 || !children) return;
+    children->createChildReturn(character, getChildName(), templateHash);
 }
 
 void CharParticlesSystem::startRespawn(Entity* particles) {

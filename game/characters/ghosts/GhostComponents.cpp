@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityMgr.h"
 #include "engine/reflection/Reflective.h"
 #include "game/world/GameEngine.h"
-#include "game/world/GameWorld.h"
+#include "engine/ecs/World.h"
 
 using namespace Kesto;
 
@@ -17,7 +17,7 @@ uint32_t hashOfName(const char* name) { return name && *name ? HashedName(name).
 EntityGD* particlesTemplate(uint32_t hash, const int32_t* options) {
     if (!options || (*options & 2) == 0 || hash == 0) return nullptr;
     GameEngine* engine = GameEngine::getInstance();
-    return engine ? engine->getWorld().getEntityMgr().findGD(&hash) : nullptr;
+    return engine ? engine->getEntityWorld().getEntityMgr().findGD(&hash) : nullptr;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/collisions/CollisionHooks.h"
@@ -13,8 +14,8 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
+#include "game/world/WorldComponents.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,7 +30,7 @@ GhostServices* g_installed = nullptr;
 
 // The characters of the running game in the character system's order; empty without one.
 std::vector<Entity*> runningCharacters() {
-    const CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
+    const CharacterSystem* characters = runningCharacterLinks().characters;
     const EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
     if (!filter) return {};
     return std::vector<Entity*>(filter->getEntities().begin(), filter->getEntities().end());
@@ -69,7 +70,7 @@ Entity* GhostServices::findPoweredDownGulper() {
 
 Entity* GhostServices::findNearestGulper(Entity* seeker, bool skipPoweredUp, float maxDistance, Entity* excluded) {
     const TransformCpt* from = seeker ? seeker->getComponent<TransformCpt>() : nullptr;
-    GulperSystem* gulpers = GameEngine::runningSystem(&GameWorld::m_gulperSystem);
+    GulperSystem* gulpers = runningCharacterLinks().gulpers;
     if (!from || !gulpers) return nullptr;
     std::set<Entity*> skipped;
     if (excluded) skipped.insert(excluded);

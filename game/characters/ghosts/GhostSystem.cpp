@@ -4,6 +4,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
@@ -20,10 +21,12 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
+#include "game/online/OnlineMgr.h"
+#include "game/world/WorldSystems.h"
+#include "game/world/WorldComponents.h"
 
 #include <algorithm>
 #include <array>
@@ -58,11 +61,6 @@ const std::array<HashedName, 9>& stateClips() {
                                                     HashedName("Dead"),  HashedName("Eaten"), HashedName("Spawn"),
                                                     HashedName("Eat"),   HashedName("EatPlayer"), HashedName("Ejected")};
     return clips;
-}
-
-GameWorld* runningWorld() {
-    GameEngine* engine = GameEngine::getInstance();
-    return engine ? &engine->getWorld() : nullptr;
 }
 
 EntityFilter* makeGhostFilter(World& world, const char* name, bool lethal) {
@@ -174,8 +172,7 @@ bool GhostSystem::onRespawnGhost(const RespawnGhostEvent& event) {
 void GhostSystem::respawnCharacter(Entity* entity, const Vector2& position) {
     if (!entity || MatchServices::get().isHurryUp() || !DeadSystem::isDead(entity)) return;
     GameEngine* engine = GameEngine::getInstance();
-    GameWorld* world = runningWorld();
-    ChildTransformSystem* children = world ? world->m_childTransformSystem : nullptr;
+    ChildTransformSystem* children = runningCharacterLinks().childTransforms;
 
     if (entity->getComponent<GulperCpt>()) {
         Entity* effect = children ? children->removeChild(entity, CharParticlesSystem::getChildName(), false) : nullptr;
@@ -270,8 +267,8 @@ Entity* GhostSystem::createGhost(const Spawn& spawn) {
         collision->sideTypes = {type, type, type, type};
     }
     if (!GhostServices::get().isPlayerHuman(spawn.playerNumber)) {
-        if (GameWorld* world = runningWorld()) {
-            for (const char* marker : {"ground_decal", "imhere"}) world->m_childTransformSystem->removeChild(e, HashedName(marker), true);
+        if (ChildTransformSystem* children = runningCharacterLinks().childTransforms) {
+            for (const char* marker : {"ground_decal", "imhere"}) children->removeChild(e, HashedName(marker), true);
         }
     }
     setEntityGuid(e, spawn.guid);
@@ -301,11 +298,11 @@ void GhostSystem::onCharacterDeath(Entity* victim, Entity* killer, DeathCause ca
     GhostCpt* ghost = victim ? victim->getComponent<GhostCpt>() : nullptr;
     if (!ghost) return;
     ghost->isEaten = true;
-    GameWorld* world = runningWorld();
+    const CharacterLinks& links = runningCharacterLinks();
     if (!victim->getComponent<PowerDownPelletCpt>()) {
-        if (world) world->m_childTransformSystem->removeChild(victim, CharParticlesSystem::getChildName(), false);
+        if (links.childTransforms) links.childTransforms->removeChild(victim, CharParticlesSystem::getChildName(), false);
         const auto* gd = static_cast<const GhostCptGD*>(ghost->getGD());
-        if (gd && gd->charParticlesHash != 0 && world) world->m_charParticlesSystem->createCharParticles(victim, gd->charParticlesHash);
+        if (gd && gd->charParticlesHash != 0 && links.charParticles) links.charParticles->createCharParticles(victim, gd->charParticlesHash);
         stopFor(victim, kDeadBodyStopMs);
     } else if (!isEatenDeath(cause)) {
         GhostServices::get().releasePowerDownPellet(victim);
@@ -384,7 +381,7 @@ int32_t GhostSystem::nextAnimState(Entity* e) const {
 
 void GhostSystem::updateAnims(float ms) {
     (void)ms;
-    GameWorld* world = runningWorld();
+    ChildTransformSystem* children = runningCharacterLinks().childTransforms;
     for (Entity* e : entitiesOf(m_allGhosts)) {
         GhostCpt* ghost = e->getComponent<GhostCpt>();
         const DirectionCpt* direction = e->getComponent<DirectionCpt>();
@@ -400,9 +397,9 @@ void GhostSystem::updateAnims(float ms) {
 
         const int32_t next = nextAnimState(e);
         if (next != current) {
-            if (current == kGhostAnimScared && world) world->m_childTransformSystem->destroyChild(e, scaredEffect());
+            if (current == kGhostAnimScared && children) children->destroyChild(e, scaredEffect());
             ghost->animState = next;
-            if (next == kGhostAnimScared && world) world->m_childTransformSystem->createChild(e, scaredEffect());
+            if (next == kGhostAnimScared && children) children->createChild(e, scaredEffect());
             assembly->transitionToClip(1, getStateClip(next));
         }
 

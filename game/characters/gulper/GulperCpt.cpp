@@ -14,6 +14,7 @@
 #include "game/world/GameParams.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/LifeCycleSystems.h"
+#include "engine/ecs/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,7 +264,7 @@ void forEachNamedTemplate(const GulperCptGD& gd, const int32_t* options, void (*
     static int s_depth = 0;
     if (s_depth > 0) return;
     ++s_depth;
-    EntityMgr& entities = engine->getWorld().getEntityMgr();
+    EntityMgr& entities = engine->getEntityWorld().getEntityMgr();
     for (uint32_t hash : {gd.ghostEntityHash, gd.charParticlesHash}) {
         if (hash == 0) continue;
         if (EntityGD* named = entities.findGD(&hash)) action(named, options);

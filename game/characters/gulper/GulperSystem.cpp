@@ -4,6 +4,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
@@ -25,7 +26,6 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
@@ -46,10 +46,7 @@ std::vector<Entity*> entitiesOf(const EntityFilter* filter) {
     return std::vector<Entity*>(filter->getEntities().begin(), filter->getEntities().end());
 }
 
-ChildTransformSystem* childTransforms() {
-    GameEngine* engine = GameEngine::getInstance();
-    return engine ? engine->getWorld().m_childTransformSystem : nullptr;
-}
+ChildTransformSystem* childTransforms() { return runningCharacterLinks().childTransforms; }
 
 void createFx(Entity* entity, const char* name) {
     const uint32_t hash = HashedName(name).value;
@@ -462,7 +459,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
         if (LocalPlayerControllerCpt* local = entity->getComponent<LocalPlayerControllerCpt>()) local->controllerNum = spawn.controllerNum;
     }
     if (!CollisionHooks::get().isPlayerHuman(spawn.controllerNum)) {
-        if (CharacterSystem* characters = engine->getWorld().m_characterSystem) characters->removePlayerMarkers(entity);
+        if (CharacterSystem* characters = runningCharacterLinks().characters) characters->removePlayerMarkers(entity);
     }
     refreshCollisionType(*g);
     setEntityGuid(entity, spawn.guid);
@@ -634,7 +631,7 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
         assembly->getAnimPlayer()->setLayerTime(1, phase * length);
     }
     if (clip == clipNoGnap()) {
-        const MovementSystem* movement = engine ? engine->getWorld().m_movementSystem : nullptr;
+        const MovementSystem* movement = runningCharacterLinks().movement;
         skinned->animationSpeed = kNoGnapSpeedScale * (movement ? movement->computeSpeed(entity).speed : 0.0f);
     } else {
         skinned->animationSpeed = 1.0f;

@@ -56,7 +56,7 @@ public:
     BrovaInputMapper(const BrovaInputMapper&) = delete;
     BrovaInputMapper& operator=(const BrovaInputMapper&) = delete;
 
-    // The published mapper, or null.
+    // The published mapper, or null; process-wide by nature, like the input manager: the machine's controllers.
     static BrovaInputMapper* getInstance() { return s_instance; }
 
     // Threshold 0.9, the 29 actions without binds, the direction rows, player 1 on MULTI, and the

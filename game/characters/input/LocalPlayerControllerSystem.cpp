@@ -3,11 +3,11 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/movement/Direction.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
 #include "game/world/WorldComponents.h"
 
 using namespace Kesto;
@@ -99,6 +99,5 @@ void LocalPlayerControllerSystem::setPowerDownReader(PowerDownReader reader) {
 }
 
 TouchInputSystem* LocalPlayerControllerSystem::touchInput() const {
-    auto* world = dynamic_cast<GameWorld*>(getWorld());
-    return world ? world->m_touchInputSystem : nullptr;
+    return characterLinksOf(getWorld()).touchInput;
 }

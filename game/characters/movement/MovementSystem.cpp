@@ -16,6 +16,7 @@
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
+#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,6 +14,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleComponents.h"
+#include "game/root/GameWorld.h"
 
 #include <vector>
 

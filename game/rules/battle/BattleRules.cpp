@@ -14,6 +14,7 @@
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
+#include "game/root/GameWorld.h"
 
 #include <cmath>
 

@@ -26,6 +26,8 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleComponents.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cstring>

@@ -51,7 +51,7 @@ class EventDescriptorTable {
 public:
     static constexpr uint32_t kInlineRecords = 37;
 
-    static EventDescriptorTable& get();
+    static EventDescriptorTable& get(); // process-wide by nature: every game has the same event kinds
 
     uint32_t count() const { return m_count; }
     // The record of a type id, or null when the id has no record.

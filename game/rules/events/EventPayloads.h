@@ -5,7 +5,7 @@
 // manager; the make functions write the header for this device first, then the fields. Network
 // ids that a payload carries are reserved by the caller from the actor factory.
 
-#include "game/rules/CharacterStateEvent.h"
+#include "game/world/CharacterStateEvent.h"
 
 #include <bit>
 #include <cstddef>

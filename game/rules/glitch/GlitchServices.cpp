@@ -1,6 +1,6 @@
 #include "game/rules/glitch/GlitchServices.h"
 #include "game/rules/maze/WormholeSystem.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/GameEngine.h"
 
 #include <algorithm>

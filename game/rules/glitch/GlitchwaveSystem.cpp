@@ -17,7 +17,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/TiledWorld.h"

@@ -5,7 +5,6 @@
 #include "engine/ecs/World.h"
 #include "game/characters/movement/Direction.h"
 #include "game/world/GameEngine.h"
-#include "game/world/GameWorld.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
 

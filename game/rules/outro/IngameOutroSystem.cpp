@@ -8,6 +8,7 @@
 #include "game/rules/RulesQueries.h"
 #include "game/world/GameEngine.h"
 #include "game/world/WorldComponents.h"
+#include "game/root/GameWorld.h"
 
 using Kesto::Entity;
 

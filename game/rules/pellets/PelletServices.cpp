@@ -7,6 +7,8 @@
 #include "game/characters/CharacterServices.h"
 #include "game/rules/RunningHazards.h"
 #include "game/world/GameEngine.h"
+#include "game/root/GameWorld.h"
+#include "engine/ecs/World.h"
 
 namespace {
 PelletServices* g_installed = nullptr;
@@ -15,7 +17,7 @@ template <class Op>
 void forEachTitleCharacter(Op&& op) {
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return;
-    engine->getWorld().getEntityMgr().forEachEntity([&](Kesto::Entity* entity) {
+    engine->getEntityWorld().getEntityMgr().forEachEntity([&](Kesto::Entity* entity) {
         if (entity->getComponent<GulperCpt>()) op(entity);
     });
 }

@@ -15,6 +15,7 @@
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
+#include "game/root/GameWorld.h"
 
 using Kesto::Entity;
 using Kesto::Vector2;

@@ -15,6 +15,7 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
+#include "game/root/GameWorld.h"
 
 using Kesto::Entity;
 

@@ -10,8 +10,8 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
 #include "game/world/WorldComponents.h"
+#include "engine/ecs/World.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ namespace {
 Vector2 lowestPlayerPosition(GameEngine& engine) {
     const Entity* best = nullptr;
     int32_t bestIndex = 0;
-    engine.getWorld().getEntityMgr().forEachEntity([&](Entity* e) {
+    engine.getEntityWorld().getEntityMgr().forEachEntity([&](Entity* e) {
         const GulperCpt* gulper = e->getComponent<GulperCpt>();
         if (!gulper || gulper->playerIndex < 0 || !e->hasTag(kTagActive) || !e->getComponent<TransformCpt>()) return;
         if (!best || gulper->playerIndex < bestIndex) best = e, bestIndex = gulper->playerIndex;

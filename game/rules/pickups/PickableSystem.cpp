@@ -17,12 +17,14 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
+#include "game/characters/CollisionsMgr.h"
+#include "engine/ecs/World.h"
 
 #include <algorithm>
 #include <limits>
@@ -105,7 +107,7 @@ int32_t PickableSystem::refillGulpDots(const SpawnGulpDotsEvent& event) {
         printText("[pickups] error: dots refilled without a level grid; nothing refilled\n");
         return 0;
     }
-    EntityMgr& entities = engine->getWorld().getEntityMgr();
+    EntityMgr& entities = engine->getEntityWorld().getEntityMgr();
     ChildTransformSystem* children = engine->getWorld().m_childTransformSystem;
     static const HashedName dotIn(kDotInEffect);
     // The dots are numbered from the first id on, one id per dot cell of the level: ids that run

@@ -18,7 +18,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"

@@ -2,7 +2,7 @@
 
 #include "game/rules/RulesSystems.h"
 #include "game/world/GameEngine.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 namespace {
 PowerServices* g_installed = nullptr;

@@ -8,7 +8,7 @@
 #include "game/rules/maze/FollowerCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 

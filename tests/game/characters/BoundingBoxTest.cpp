@@ -2,7 +2,7 @@
 #include "engine/graphics/Graphic.h"
 #include "engine/reflection/ReadLua.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "support/FakeManagers.h"
 #include "support/GameTestWorld.h"
 

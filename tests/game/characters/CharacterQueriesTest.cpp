@@ -16,6 +16,8 @@
 #include "game/world/WorldSystems.h"
 #include "support/GameTestWorld.h"
 #include "support/TestMaze.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "game/world/MatchServices.h"
 #include "support/GameTestWorld.h"
 #include "support/TestMaze.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

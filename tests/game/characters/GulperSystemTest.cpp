@@ -23,6 +23,8 @@
 #include "support/GameTestWorld.h"
 #include "support/StandInPowers.h"
 #include "support/TestMaze.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,8 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameParams.h"
+#include "game/online/OnlineMgr.h"
+#include "game/characters/PlayerServices.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/ecs/EntityLD.h"
 #include "game/level/Level.h"
 #include "game/level/LevelFile.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "support/FakeManagers.h"
 
 #include <gtest/gtest.h>

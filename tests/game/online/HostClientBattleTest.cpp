@@ -15,7 +15,7 @@
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/TiledWorld.h"
@@ -24,6 +24,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/MatchServices.h"
 #include "platform/IPFileMgr.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

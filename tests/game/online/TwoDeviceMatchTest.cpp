@@ -23,6 +23,8 @@
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/LifeCycleSystems.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

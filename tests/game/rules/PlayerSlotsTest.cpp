@@ -7,6 +7,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,9 @@
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameParams.h"
 #include "game/world/LoadingProgress.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
+#include "game/characters/CollisionsMgr.h"
 
 #include <gtest/gtest.h>
 

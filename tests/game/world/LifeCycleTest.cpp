@@ -11,6 +11,8 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameParams.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

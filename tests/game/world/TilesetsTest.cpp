@@ -1,8 +1,8 @@
 #include "game/world/Tilesets.h"
 
 #include "engine/core/hash/HashedName.h"
-#include "game/world/GameStartupServices.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameStartupServices.h"
+#include "game/root/GameWorld.h"
 #include "platform/IPFileMgr.h"
 #include "support/FakeManagers.h"
 

@@ -1,4 +1,5 @@
 #include "support/GameTestWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

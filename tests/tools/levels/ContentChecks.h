@@ -19,7 +19,7 @@
 #include "game/level/PaletteElement.h"
 #include "game/rules/RulesComponents.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "platform/IPFileMgr.h"
 
 #include <rapidjson/document.h>

@@ -8,8 +8,8 @@
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/vulkan/VKGraphicContext.h"
-#include "game/world/GAMEApplication.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GAMEApplication.h"
+#include "game/root/GameStartupServices.h"
 
 #include "support/ShellScreenshot.h"
 
@@ -102,25 +102,15 @@ Image runFrames(bool headless, const char* name, const char* frames = "3", bool 
 }
 
 void expectPicture(const Image& image) {
-    ASSERT_GT(image.width, 0u);
-    const struct {
-        const char* what;
-        float fx, fy;
-        int r, g, b;
-    } samples[] = {
-        {"cleared frame left of the window", 0.05f, 0.30f, 0, 0, 128},
-        {"window background", 0.30f, 0.40f, 255, 0, 0},
-        {"window background near its corner", 0.12f, 0.47f, 255, 0, 0},
-        {"cleared frame right of the window", 0.60f, 0.30f, 0, 0, 128},
-        {"cleared frame below the window", 0.30f, 0.60f, 0, 0, 128},
-    };
-    constexpr int kTolerance = 4;
-    for (const auto& s : samples) {
-        const unsigned char* p = image.at(s.fx, s.fy);
-        EXPECT_NEAR(p[0], s.r, kTolerance) << s.what;
-        EXPECT_NEAR(p[1], s.g, kTolerance) << s.what;
-        EXPECT_NEAR(p[2], s.b, kTolerance) << s.what;
-    }
+    KestoTest::expectPixels(image,
+                            {
+                                {"cleared frame left of the window", 0.05f, 0.30f, 0, 0, 128},
+                                {"window background", 0.30f, 0.40f, 255, 0, 0},
+                                {"window background near its corner", 0.12f, 0.47f, 255, 0, 0},
+                                {"cleared frame right of the window", 0.60f, 0.30f, 0, 0, 128},
+                                {"cleared frame below the window", 0.30f, 0.60f, 0, 0, 128},
+                            },
+                            4);
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 #include "engine/graphics/TextureData.h"
 #include "engine/graphics/TextureFormat.h"
 #include "engine/vulkan/VKGraphicContext.h"
-#include "game/world/GAMEApplication.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GAMEApplication.h"
+#include "game/root/GameStartupServices.h"
 
 #include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"

@@ -10,7 +10,7 @@
 #include "engine/graphics/ShaderDesc.h"
 #include "engine/graphics/ShaderDescHash.h"
 #include "engine/reflection/Reflective.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GameStartupServices.h"
 
 using namespace Kesto;
 

@@ -14,7 +14,7 @@
 #include "engine/renderer/DrawCall.h"
 #include "engine/renderer/GraphicStates.h"
 #include "engine/renderer/PassRow.h"
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 
 #include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"

@@ -11,8 +11,8 @@
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/text/BasicTextDrawer.h"
 #include "engine/text/FontResource.h"
-#include "game/world/GAMEApplication.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GAMEApplication.h"
+#include "game/root/GameStartupServices.h"
 
 #include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"

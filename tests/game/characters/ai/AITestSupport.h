@@ -11,6 +11,7 @@
 #include "game/world/MatchServices.h"
 #include "support/GameTestWorld.h"
 #include "support/TestMaze.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

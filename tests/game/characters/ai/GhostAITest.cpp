@@ -15,6 +15,8 @@
 #include "game/world/MatchServices.h"
 #include "support/GameTestWorld.h"
 #include "support/TestMaze.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "game/world/WorldComponents.h"
 #include "engine/debugui/ImGuiTestContext.h"
 #include "AITestSupport.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/reflection/ReadLua.h"
 #include "game/characters/CharacterComponents.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "support/FakeManagers.h"
 
 #include <gtest/gtest.h>

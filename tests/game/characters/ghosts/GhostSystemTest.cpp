@@ -21,6 +21,7 @@
 #include "support/GameTestWorld.h"
 #include "support/StandInPowers.h"
 #include "support/TestMaze.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/LifeCycleComponents.h"
 #include "support/GameTestWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/files/FileMgr.h"
 #include "engine/input/InputCodes.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GameStartupServices.h"
 #include "tests/engine/input/InputFeed.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "game/characters/movement/Direction.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/WorldComponents.h"
 #include "support/FakeManagers.h"
 #include "tests/engine/input/InputFeed.h"

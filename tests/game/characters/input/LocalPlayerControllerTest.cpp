@@ -5,6 +5,7 @@
 #include "engine/reflection/ReadLua.h"
 #include "platform/IPInputMgr.h"
 #include "tests/game/characters/input/InputWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <SDL.h>
 

@@ -5,6 +5,7 @@
 #include "platform/IPInputMgr.h"
 #include "platform/TouchState.h"
 #include "tests/game/characters/input/InputWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <cmath>
 #include <numbers>

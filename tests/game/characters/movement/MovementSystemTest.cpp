@@ -7,6 +7,7 @@
 #include "support/GameTestWorld.h"
 #include "support/TestMaze.h"
 #include "RecordingMovementServices.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "game/characters/paths/PathFollowerSystem.h"
 #include "game/world/LifeCycleComponents.h"
 #include "support/GameTestWorld.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // batcher, and the screenshot is checked by pixel: the atlas colours where the picture is, the
 // clear colour around it. Once headless and once in a window (under xvfb-run), with validation on.
 
-#include "game/world/GAMEApplication.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GAMEApplication.h"
+#include "game/root/GameStartupServices.h"
 
 #include "support/ShellScreenshot.h"
 

@@ -1,6 +1,7 @@
 #include "EventTestSupport.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventTypes.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "game/rules/events/EventHandlers.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/LifeCycleSystems.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

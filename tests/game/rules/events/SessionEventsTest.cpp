@@ -1,4 +1,5 @@
 #include "EventTestSupport.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,8 @@
 #include "game/rules/learn/LearnRules.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleSystems.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

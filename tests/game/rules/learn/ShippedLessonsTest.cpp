@@ -21,6 +21,8 @@
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
 #include "platform/IPFileMgr.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "game/characters/movement/Direction.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"

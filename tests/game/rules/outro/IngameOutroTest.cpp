@@ -7,6 +7,7 @@
 #include "game/characters/movement/Direction.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/RulesSystems.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

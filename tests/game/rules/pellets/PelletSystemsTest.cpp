@@ -20,6 +20,8 @@
 #include "game/rules/pellets/PowerUpPelletSystem.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

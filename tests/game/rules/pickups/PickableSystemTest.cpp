@@ -10,6 +10,8 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleSystems.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>
 

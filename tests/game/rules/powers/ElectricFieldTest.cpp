@@ -7,7 +7,7 @@
 #include "game/characters/CharacterServices.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/powers/PowerServices.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"

@@ -9,7 +9,7 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
 #include "tests/support/TestMaze.h"

@@ -10,6 +10,7 @@
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
 #include "tests/support/TestMaze.h"
+#include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
 

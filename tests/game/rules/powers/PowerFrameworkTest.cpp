@@ -9,7 +9,7 @@
 #include "game/online/OnlineMgr.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/events/EventMgr.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"

@@ -13,7 +13,7 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"

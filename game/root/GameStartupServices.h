@@ -26,7 +26,7 @@ class GameStartupServices {
 public:
     virtual ~GameStartupServices() = default;
 
-    // The installed services (the defaults when none is installed).
+    // The installed services (the defaults when none is installed); process-wide by nature: one start-up.
     static GameStartupServices& get();
     // Installs services (not owned); null restores the defaults.
     static void install(GameStartupServices* services);

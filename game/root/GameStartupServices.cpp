@@ -1,4 +1,4 @@
-#include "game/world/GameStartupServices.h"
+#include "game/root/GameStartupServices.h"
 
 #include "engine/input/InputMapper.h"
 #include "engine/core/log/Log.h"

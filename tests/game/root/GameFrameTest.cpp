@@ -1,4 +1,7 @@
 #include "support/GameTestWorld.h"
+#include "game/root/GameWorld.h"
+#include "game/online/OnlineMgr.h"
+#include "game/characters/CollisionsMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
 #include "game/world/GameEngine.h"
+#include "game/characters/CollisionsMgr.h"
+#include "game/online/OnlineMgr.h"
+#include "game/root/GameWorld.h"
 
 #include "engine/core/log/Log.h"
 #include "engine/core/profiler/Profiler.h"
@@ -62,6 +65,12 @@ GameEngine::~GameEngine() {
     m_onlineMgr.reset();
     if (s_instance == this) s_instance = nullptr;
 }
+
+Kesto::World& GameEngine::getEntityWorld() { return *m_world; }
+
+void GameEngine::showOnlineDebugWindow() { m_online->showDebugWindow(); }
+
+const CharacterLinks* GameEngine::getCharacterLinks() const { return m_world ? &m_world->getCharacterLinks() : nullptr; }
 
 void GameEngine::setOnlineMgr(OnlineMgr* online) {
     if (m_online && m_online->getGameEngine() == this) m_online->setGameEngine(nullptr);

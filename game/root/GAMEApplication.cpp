@@ -1,4 +1,4 @@
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 
 #include "engine/audio/SoundClassesSet.h"
 #include "game/rules/MatchEventServices.h"
@@ -23,7 +23,7 @@
 #include "game/online/ProtoGameCenterState.h"
 #include "game/world/FpsCounter.h"
 #include "game/world/GameParams.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GameStartupServices.h"
 #include "game/world/Tilesets.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/ecs/Entity.h"

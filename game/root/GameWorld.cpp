@@ -1,4 +1,4 @@
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
@@ -7,6 +7,8 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameViewServices.h"
+#include "game/online/OnlineMgr.h"
+#include "game/characters/CollisionsMgr.h"
 
 #include <cmath>
 
@@ -59,6 +61,7 @@ GameWorld::GameWorld() : World(nullptr) {
     registerComponents();
     nameTags();
     createSystems();
+    wireLinks();
 }
 
 void GameWorld::registerComponents() {
@@ -77,6 +80,23 @@ void GameWorld::createSystems() {
 #define GULPER_CREATE_SYSTEM(Class, member) member = createSystem<Class>(*this);
     GULPER_SYSTEMS_CREATION(GULPER_CREATE_SYSTEM)
 #undef GULPER_CREATE_SYSTEM
+}
+
+void GameWorld::wireLinks() {
+    m_characterLinks = getOrCreateChild<CharacterLinks>();
+    CharacterLinks& links = *m_characterLinks;
+    links.characters = m_characterSystem;
+    links.gulpers = m_gulperSystem;
+    links.ghosts = m_ghostSystem;
+    links.charParticles = m_charParticlesSystem;
+    links.localPlayers = m_localPlayerControllerSystem;
+    links.touchInput = m_touchInputSystem;
+    links.movement = m_movementSystem;
+    links.childTransforms = m_childTransformSystem;
+    links.electricFieldRadius = [fields = m_electricFieldSystem] { return fields->getFieldRadius(); };
+    links.powerDownPelletKilled = [pellets = m_powerDownPelletSystem](Kesto::Entity* victim, int32_t cause) {
+        pellets->onPelletKilled(victim, cause);
+    };
 }
 
 void GameWorld::activateAll() { getScheduler().activateAll(); }

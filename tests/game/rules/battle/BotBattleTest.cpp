@@ -6,7 +6,7 @@
 #include "game/rules/RulesQueries.h"
 #include "game/rules/pellets/PowerDownPelletCpt.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameWorld.h"
+#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/battle/BotBattle.h"

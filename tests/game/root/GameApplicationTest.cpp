@@ -1,4 +1,4 @@
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 
 #include "engine/audio/SoundClassesSet.h"
 #include "engine/core/device/DeviceMgr.h"
@@ -14,7 +14,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/world/FpsCounter.h"
-#include "game/world/GameStartupServices.h"
+#include "game/root/GameStartupServices.h"
 #include "platform/IPBrowserMgr.h"
 #include "support/FakeManagers.h"
 

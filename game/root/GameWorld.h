@@ -6,6 +6,7 @@
 #include "engine/ecs/EntityGD.h"
 #include "engine/ecs/EntityLD.h"
 #include "engine/ecs/World.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterSystems.h"
 #include "game/hud/HudSystems.h"
 #include "game/online/OnlineSystems.h"
@@ -13,7 +14,7 @@
 #include "game/rules/RulesSystems.h"
 #include "game/world/EditorSystems.h"
 #include "game/world/GameTags.h"
-#include "game/world/GameTypeLists.h"
+#include "game/root/GameTypeLists.h"
 #include "game/world/WorldSystems.h"
 
 #include <array>
@@ -50,6 +51,9 @@ public:
 
     void setFrameProbe(GameFrameProbe* probe) { m_frameProbe = probe; }
 
+    // The systems the character code reaches beyond its own system, wired at creation.
+    const CharacterLinks& getCharacterLinks() const { return *m_characterLinks; }
+
     // Creates (once) the template and layer libraries over the resource root, scans them, loads
     // every file not loaded yet and starts the templates. A file that fails to load is reported
     // by its library and the others still load.
@@ -70,8 +74,10 @@ private:
     void registerComponents();
     void nameTags();
     void createSystems();
+    void wireLinks();
 
     GameFrameProbe* m_frameProbe = nullptr;
+    CharacterLinks* m_characterLinks = nullptr; // a service of the world, owned by it
     // The scheduler's record of each numbered step, resolved at the step's first run.
     std::array<uint32_t, 79> m_stepRecords = makeStepRecords();
     static std::array<uint32_t, 79> makeStepRecords() {

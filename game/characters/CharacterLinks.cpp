@@ -1,0 +1,22 @@
+#include "game/characters/CharacterLinks.h"
+
+#include "engine/ecs/World.h"
+#include "game/world/GameEngine.h"
+
+namespace {
+const CharacterLinks& noLinks() {
+    static const CharacterLinks none;
+    return none;
+}
+} // namespace
+
+const CharacterLinks& characterLinksOf(const Kesto::World* world) {
+    const CharacterLinks* links = world ? world->find<CharacterLinks>() : nullptr;
+    return links ? *links : noLinks();
+}
+
+const CharacterLinks& runningCharacterLinks() {
+    const GameEngine* engine = GameEngine::getInstance();
+    const CharacterLinks* links = engine ? engine->getCharacterLinks() : nullptr;
+    return links ? *links : noLinks();
+}

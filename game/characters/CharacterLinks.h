@@ -1,0 +1,49 @@
+#pragma once
+// The game's systems the character code reaches beyond the system it runs in. The game world (the
+// composition root, the one place that knows every system) creates these links as a service of its
+// own and wires them when it creates its systems; the character code declares what it needs here
+// and never looks the game world up itself.
+
+#include "engine/ecs/Dependency.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Kesto {
+class Entity;
+class World;
+} // namespace Kesto
+class CharacterSystem;
+class CharParticlesSystem;
+class ChildTransformSystem;
+class GhostSystem;
+class GulperSystem;
+class LocalPlayerControllerSystem;
+class MovementSystem;
+class TouchInputSystem;
+
+struct CharacterLinks : Kesto::Dependency {
+    explicit CharacterLinks(Kesto::Dependency* parent = nullptr)
+        : Kesto::Dependency(Kesto::Private::DependencyTypeIdGenerator<CharacterLinks>::GetId(), parent) {}
+
+    CharacterSystem* characters = nullptr;
+    GulperSystem* gulpers = nullptr;
+    GhostSystem* ghosts = nullptr;
+    CharParticlesSystem* charParticles = nullptr;
+    LocalPlayerControllerSystem* localPlayers = nullptr;
+    TouchInputSystem* touchInput = nullptr;
+    MovementSystem* movement = nullptr;
+    ChildTransformSystem* childTransforms = nullptr;
+    // Questions and notices for the rules above, answered by whatever the root wires; unwired, the
+    // radius is 0 and the notice goes nowhere.
+    // The electric field's current radius around its holder (0 while none is up).
+    std::function<float()> electricFieldRadius;
+    // A killed character may be a power-down pellet (the cause is its DeathCause).
+    std::function<void(Kesto::Entity* victim, int32_t cause)> powerDownPelletKilled;
+};
+
+// The links of the world (those of the world a system runs in); links to nothing (all null) for
+// null or a world without them.
+const CharacterLinks& characterLinksOf(const Kesto::World* world);
+// The running game's links; links to nothing without a running game.
+const CharacterLinks& runningCharacterLinks();
