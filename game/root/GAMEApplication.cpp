@@ -18,6 +18,7 @@
 #include "game/world/GameEngine.h"
 #include "engine/reflection/Reflective.h"
 #include "engine/resources/LoadingThread.h"
+#include "engine/text/TextView.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/meta/ReleasedGameState.h"
 #include "game/online/ProtoGameCenterState.h"
@@ -63,7 +64,7 @@ void logicalDesignSize(int32_t pixelWidth, int32_t pixelHeight, int32_t& width, 
 
 ClassesSet& gameClassesSet() { return ClassesSet::staticDefault(); }
 
-GAMEApplication::GAMEApplication() : IPApplication(true) {
+GAMEApplication::GAMEApplication() : IPApplication(true), m_textViews(std::make_unique<TextViewRegistry>()) {
     // The game's class set, with the sound classes as its child, becomes the default set. The
     // child is appended once per process, however many applications are built.
     static const bool s_soundChildAdded = [] {

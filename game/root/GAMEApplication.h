@@ -18,6 +18,7 @@ class ClassesSet;
 class Graphic;
 class InputMapper;
 class LoadingThread;
+class TextViewRegistry;
 } // namespace Kesto
 
 // Keyboard codes of the game's keys.
@@ -73,4 +74,6 @@ private:
     std::unique_ptr<GameSpriteBatcher> m_spriteBatcher;
     std::unique_ptr<Kesto::LoadingThread> m_loadingThread;
     std::unique_ptr<EventMgr> m_eventMgr;
+    // The live text views, which a change of language or font lays out again.
+    std::unique_ptr<Kesto::TextViewRegistry> m_textViews;
 };
