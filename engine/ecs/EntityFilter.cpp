@@ -21,6 +21,7 @@ EntitySet& EntitySet::operator=(const EntitySet& other) {
 
 void EntitySet::swap(EntitySet& other) noexcept {
     m_items.swap(other.m_items);
+    m_keys.swap(other.m_keys);
     std::swap(m_sortedEnd, other.m_sortedEnd);
     std::swap(m_tombstones, other.m_tombstones);
     std::swap(m_count, other.m_count);
@@ -28,6 +29,9 @@ void EntitySet::swap(EntitySet& other) noexcept {
     m_columnTypes.swap(other.m_columnTypes);
     m_columns.swap(other.m_columns);
     m_scratch.swap(other.m_scratch);
+    m_scratchKeys.swap(other.m_scratchKeys);
+    m_scratchColumns.swap(other.m_scratchColumns);
+    m_order.swap(other.m_order);
 }
 
 void EntitySet::setBit(uint32_t index) {
@@ -56,12 +60,12 @@ bool EntitySet::insert(Entity* entity) {
     // outnumber the members, the vector is compacted here, so that its size follows the members
     // and not every entity that ever entered.
     if (m_items.size() >= 2 * m_count + 64) normalize();
-    const bool inOrder = m_sortedEnd == m_items.size() && (m_items.empty() || m_items.back()->getIndex() < index);
+    const bool inOrder = m_sortedEnd == m_items.size() && (m_keys.empty() || m_keys.back() < index);
     m_items.push_back(entity);
-    if (inOrder) {
-        ++m_sortedEnd;
-        for (size_t c = 0; c < m_columnTypes.size(); ++c) m_columns[c].push_back(entity->getComponent(m_columnTypes[c]));
-    }
+    m_keys.push_back(index);
+    if (inOrder) ++m_sortedEnd;
+    // Taken now, while the entity is at hand; normalisation carries them along.
+    for (size_t c = 0; c < m_columnTypes.size(); ++c) m_columns[c].push_back(entity->getComponent(m_columnTypes[c]));
     return true;
 }
 
@@ -80,50 +84,65 @@ bool EntitySet::contains(const Entity* entity) const {
 }
 
 void EntitySet::clear() {
-    for (Entity* e : m_items) {
-        const uint32_t index = e->getIndex();
-        if (testBit(index)) clearBit(index);
+    // The keys name the bits: the entities themselves are not read.
+    if (m_count != 0) {
+        for (uint32_t index : m_keys) {
+            if (testBit(index)) clearBit(index);
+        }
     }
     m_items.clear();
+    m_keys.clear();
     m_sortedEnd = 0;
     m_tombstones = 0;
     m_count = 0;
     for (auto& column : m_columns) column.clear();
 }
 
+// Works on the keys alone (no entity is read): the appended entries are ordered by (index, age),
+// then merged with the ordered part. Entries whose bit is clear are dropped; of several entries of
+// one record (it left and came back) the newest is kept, with its column entries.
 void EntitySet::normalize() const {
     const size_t sorted = m_sortedEnd;
-    auto byIndex = [](const Entity* a, const Entity* b) { return a->getIndex() < b->getIndex(); };
-    std::sort(m_items.begin() + static_cast<std::ptrdiff_t>(sorted), m_items.end(), byIndex);
-    const bool columns = !m_columnTypes.empty();
-    std::vector<std::vector<ComponentBase*>> newColumns;
-    if (columns) {
-        newColumns.resize(m_columnTypes.size());
-        for (auto& column : newColumns) column.reserve(m_count);
+    const size_t end = m_items.size();
+    m_order.clear();
+    for (size_t j = sorted; j < end; ++j) m_order.push_back((uint64_t(m_keys[j]) << 32) | uint64_t(j - sorted));
+    std::sort(m_order.begin(), m_order.end());
+    const size_t columns = m_columnTypes.size();
+    m_scratchColumns.resize(columns);
+    for (auto& column : m_scratchColumns) {
+        column.clear();
+        column.reserve(m_count);
     }
     m_scratch.clear();
-    m_scratch.reserve(m_items.size()); // the two buffers keep their room from frame to frame
-    size_t i = 0, j = sorted;
-    const size_t end = m_items.size();
-    while (i < sorted || j < end) {
-        // The appended entry wins a tie: its column entries are the newer ones.
-        const bool fromTail = i == sorted || (j < end && m_items[j]->getIndex() <= m_items[i]->getIndex());
-        const size_t at = fromTail ? j++ : i++;
-        Entity* e = m_items[at];
-        const uint32_t index = e->getIndex();
-        if (!m_scratch.empty() && m_scratch.back()->getIndex() == index) continue;
-        if (!testBit(index)) continue;
-        if (fromTail && i < sorted && m_items[i] == e) ++i; // the older entry of the same entity
-        m_scratch.push_back(e);
-        if (columns) {
-            for (size_t c = 0; c < m_columnTypes.size(); ++c) {
-                newColumns[c].push_back(fromTail ? e->getComponent(m_columnTypes[c]) : m_columns[c][at]);
-            }
+    m_scratchKeys.clear();
+    m_scratch.reserve(m_count); // the buffers keep their room from frame to frame
+    m_scratchKeys.reserve(m_count);
+    size_t i = 0, t = 0;
+    const size_t tail = m_order.size();
+    while (i < sorted || t < tail) {
+        size_t at;
+        uint32_t key;
+        if (t == tail || (i < sorted && m_keys[i] <= static_cast<uint32_t>(m_order[t] >> 32))) {
+            at = i++;
+            key = m_keys[at];
+        } else {
+            key = static_cast<uint32_t>(m_order[t] >> 32);
+            at = sorted + static_cast<uint32_t>(m_order[t]);
+            ++t;
         }
+        if (!testBit(key)) continue;
+        if (!m_scratchKeys.empty() && m_scratchKeys.back() == key) {
+            m_scratch.back() = m_items[at];
+            for (size_t c = 0; c < columns; ++c) m_scratchColumns[c].back() = m_columns[c][at];
+            continue;
+        }
+        m_scratch.push_back(m_items[at]);
+        m_scratchKeys.push_back(key);
+        for (size_t c = 0; c < columns; ++c) m_scratchColumns[c].push_back(m_columns[c][at]);
     }
     m_items.swap(m_scratch);
-    m_scratch.clear();
-    if (columns) m_columns.swap(newColumns);
+    m_keys.swap(m_scratchKeys);
+    if (columns) m_columns.swap(m_scratchColumns);
     m_sortedEnd = m_items.size();
     m_tombstones = 0;
 }
@@ -132,9 +151,10 @@ int64_t EntitySet::positionOf(const Entity* entity) const {
     if (!contains(entity)) return -1;
     const std::vector<Entity*>& list = items();
     const uint32_t index = entity->getIndex();
-    auto it = std::lower_bound(list.begin(), list.end(), index,
-                               [](const Entity* e, uint32_t i) { return e->getIndex() < i; });
-    return it != list.end() && *it == entity ? it - list.begin() : -1;
+    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), index);
+    if (it == m_keys.end() || *it != index) return -1;
+    const size_t position = static_cast<size_t>(it - m_keys.begin());
+    return list[position] == entity ? static_cast<int64_t>(position) : -1;
 }
 
 void EntitySet::keepColumns(const std::vector<uint32_t>& types) {

@@ -22,7 +22,8 @@ class ComponentBase;
 // which within a chunk is the address order. Membership is a paged bit per index, so inserting,
 // erasing and testing cost O(1); the ordered vector is brought up to date when it is read:
 // insertions in ascending index order simply append, others and erasures (tombstones) are folded
-// in by sorting the k new entries and merging them with the rest, O(n + k log k).
+// in by sorting the k new entries by their keys and merging them with the rest, O(n + k log k),
+// without reading the entities.
 // Heap ("OutOfContext") entities have no index and are refused.
 class EntitySet {
 public:
@@ -77,6 +78,9 @@ private:
     void nullColumns(size_t position);
 
     mutable std::vector<Entity*> m_items;
+    // The entity index of each entry of m_items, so that ordering, clearing and searching the set
+    // never read the entities.
+    mutable std::vector<uint32_t> m_keys;
     // m_items[0, m_sortedEnd) is strictly ascending by index; the rest was appended out of order.
     mutable size_t m_sortedEnd = 0;
     // Entries of m_items whose bit was cleared since the last normalisation.
@@ -87,7 +91,11 @@ private:
     // only in a filter's member set once a system asked for them).
     std::vector<uint32_t> m_columnTypes;
     mutable std::vector<std::vector<ComponentBase*>> m_columns;
+    // Room reused by normalize.
     mutable std::vector<Entity*> m_scratch;
+    mutable std::vector<uint32_t> m_scratchKeys;
+    mutable std::vector<std::vector<ComponentBase*>> m_scratchColumns;
+    mutable std::vector<uint64_t> m_order;
 };
 
 class EntityFilter {

@@ -7,45 +7,43 @@
 
 namespace Kesto {
 
-PoolBase::PoolBase(uint64_t itemsPerChunk, uint64_t itemSize) : m_perChunk(itemsPerChunk), m_itemSize(itemSize) {
+PoolBase::PoolBase(uint64_t itemsPerChunk, uint64_t itemSize)
+    : m_perChunk(itemsPerChunk), m_chunkBytes(itemsPerChunk * itemSize), m_itemSize(itemSize) {
     KESTO_ASSERT(itemSize >= sizeof(void*), "pool records must hold a free-list link (%llu bytes)",
                  static_cast<unsigned long long>(itemSize));
     KESTO_ASSERT(itemsPerChunk > 0, "pool without records per chunk");
-    while (m_blockSize < m_perChunk * m_itemSize) {
-        m_blockSize *= 2;
-        ++m_blockShift;
-    }
+    m_byItem.set(itemSize);
+    m_byChunk.set(itemsPerChunk);
 }
 
-namespace {
-uint64_t hashBlock(uintptr_t block) {
-    uint64_t h = static_cast<uint64_t>(block) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29) ^ (h >> 47);
-}
-} // namespace
-
-void PoolBase::indexChunk(uintptr_t start, uint64_t chunk) {
-    // At most half full.
-    if ((m_chunks.size() + 1) * 2 > m_byBlock.size()) {
-        std::vector<std::pair<uintptr_t, uint64_t>> old;
-        old.swap(m_byBlock);
-        m_byBlock.assign(std::max<size_t>(16, old.size() * 2), {0, 0});
-        for (const auto& entry : old) {
-            if (entry.first) indexChunk(entry.first << m_blockShift, entry.second);
-        }
-    }
-    const uintptr_t key = start >> m_blockShift;
-    const size_t mask = m_byBlock.size() - 1;
-    size_t slot = static_cast<size_t>(hashBlock(key)) & mask;
-    while (m_byBlock[slot].first != 0) slot = (slot + 1) & mask;
-    m_byBlock[slot] = {key, chunk};
+void PoolBase::Divisor::set(uint64_t d) {
+    divisor = d;
+    // Exact for n < 2^32 and 1 < d < 2^32: n x ceil(2^64 / d) / 2^64 = n / d + e with 0 <= e < 2^-32
+    // < 1 / d, which never reaches the next integer.
+    magic = d > 1 && d < (uint64_t(1) << 32) ? static_cast<uint64_t>(~uint64_t(0) / d + 1) : 0;
 }
 
 PoolBase::~PoolBase() { release(); }
 
+char* PoolBase::carveChunk() {
+    if (m_slabs.empty() || m_slabs.back().carved == m_slabs.back().capacity) {
+        const uint64_t capacity = std::min<uint64_t>(std::max<uint64_t>(m_chunks.size(), 1), kMaxSlabChunks);
+        // Cache-line aligned, so that records of 64 bytes or a multiple of it never straddle lines.
+        void* block = memAlignedAlloc(capacity * m_chunkBytes, 64, "PoolBase.h", 249);
+        if (!block) return nullptr;
+        m_slabs.push_back(Slab{static_cast<char*>(block), m_chunks.size(), 0, capacity});
+        const uint32_t number = static_cast<uint32_t>(m_slabs.size() - 1);
+        const auto at = std::lower_bound(m_slabsByAddress.begin(), m_slabsByAddress.end(), block,
+                                         [this](uint32_t s, const void* b) { return m_slabs[s].start < b; });
+        m_slabsByAddress.insert(at, number);
+    }
+    Slab& slab = m_slabs.back();
+    return slab.start + slab.carved++ * m_chunkBytes;
+}
+
 bool PoolBase::grow() {
-    void* block = memAlignedAlloc(m_perChunk * m_itemSize, m_blockSize, "PoolBase.h", 249);
-    if (!block) return false;
+    char* base = carveChunk();
+    if (!base) return false;
     m_freeCount += m_perChunk;
     const uint64_t row = rowBytes();
     if (m_used.size() + row > m_used.capacity()) {
@@ -53,9 +51,7 @@ bool PoolBase::grow() {
     }
     m_used.resize(m_used.size() + row, 0);
     if (m_chunks.size() == m_chunks.capacity()) m_chunks.reserve(m_chunks.empty() ? 1 : 2 * m_chunks.size());
-    indexChunk(reinterpret_cast<uintptr_t>(block), m_chunks.size());
-    m_chunks.push_back(block);
-    char* base = static_cast<char*>(block);
+    m_chunks.push_back(base);
     for (uint64_t i = 0; i + 1 < m_perChunk; ++i) {
         *reinterpret_cast<void**>(base + i * m_itemSize) = base + (i + 1) * m_itemSize;
     }
@@ -65,21 +61,23 @@ bool PoolBase::grow() {
 }
 
 bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) const {
-    if (m_byBlock.empty()) return false;
-    const uintptr_t p = reinterpret_cast<uintptr_t>(record);
-    const uintptr_t key = p >> m_blockShift;
-    if (key == 0) return false;
-    const size_t mask = m_byBlock.size() - 1;
-    for (size_t slot = static_cast<size_t>(hashBlock(key)) & mask;; slot = (slot + 1) & mask) {
-        const auto& entry = m_byBlock[slot];
-        if (entry.first == 0) return false;
-        if (entry.first != key) continue;
-        const uint64_t offset = p - (key << m_blockShift);
-        if (offset >= m_perChunk * m_itemSize) return false;
-        chunk = entry.second;
-        index = offset / m_itemSize;
-        return true;
+    const char* p = static_cast<const char*>(record);
+    // The last slab that begins at or below the address.
+    size_t lo = 0, hi = m_slabsByAddress.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (m_slabs[m_slabsByAddress[mid]].start <= p) lo = mid + 1;
+        else hi = mid;
     }
+    if (lo == 0) return false;
+    const Slab& slab = m_slabs[m_slabsByAddress[lo - 1]];
+    const uint64_t offset = static_cast<uint64_t>(p - slab.start);
+    if (offset >= slab.carved * m_chunkBytes) return false;
+    const uint64_t flat = m_byItem.divide(offset);
+    const uint64_t inSlab = m_byChunk.divide(flat);
+    chunk = slab.firstChunk + inSlab;
+    index = flat - inSlab * m_perChunk;
+    return true;
 }
 
 void* PoolBase::take() { return take(nullptr); }
@@ -88,6 +86,8 @@ void* PoolBase::take(uint64_t* index) {
     if (!m_freeHead && !grow()) return nullptr;
     void* record = m_freeHead;
     m_freeHead = *static_cast<void**>(record);
+    // Records freed in a random order link to random places: the next one starts coming now.
+    if (m_freeHead) __builtin_prefetch(m_freeHead, 1);
     --m_freeCount;
     uint64_t c = 0, i = 0;
     locate(record, c, i);
@@ -122,11 +122,13 @@ PoolBase::SlotState PoolBase::stateOf(const void* record, uint64_t& chunk, uint6
 }
 
 void PoolBase::release() {
-    for (void* block : m_chunks) memFreeChecked(block, "PoolBase.h", 217);
+    for (const Slab& slab : m_slabs) memFreeChecked(slab.start, "PoolBase.h", 217);
+    m_slabs.clear();
+    m_slabs.shrink_to_fit();
+    m_slabsByAddress.clear();
+    m_slabsByAddress.shrink_to_fit();
     m_chunks.clear();
     m_chunks.shrink_to_fit();
-    m_byBlock.clear();
-    m_byBlock.shrink_to_fit();
     m_used.clear();
     m_used.shrink_to_fit();
     m_freeHead = nullptr;

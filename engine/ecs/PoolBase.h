@@ -67,17 +67,40 @@ private:
     bool bit(uint64_t c, uint64_t i) const { return (m_used[c * rowBytes() + i / 8] >> (i % 8)) & 1u; }
     // Chunk and index of an address inside the pool; false when it lies in no chunk.
     bool locate(const void* record, uint64_t& chunk, uint64_t& index) const;
+    // A chunk's room: from the last slab, or from a new one.
+    char* carveChunk();
 
     std::vector<void*> m_chunks;
     std::vector<uint8_t> m_used;
-    // Chunks are allocated aligned to m_blockSize (the chunk's size rounded up to a power of two),
-    // so the block of an address names at most one chunk: a hash table from block number to chunk
-    // number (open addressing, key 0 free) locates a record in constant time.
-    void indexChunk(uintptr_t start, uint64_t chunk);
-    std::vector<std::pair<uintptr_t, uint64_t>> m_byBlock;
-    uint64_t m_blockSize = 8;
-    uint32_t m_blockShift = 3;
+    // Chunks are carved one after the other from slabs, so that records made one after the other
+    // lie one after the other in memory (a walk over them reads sequentially) and a record is
+    // located by a binary search over a few slabs, whatever the number of chunks. A new slab holds
+    // as many chunks as the pool already has (at least one, at most kMaxSlabChunks).
+    struct Slab {
+        char* start;
+        uint64_t firstChunk;
+        uint64_t carved;   // chunks handed out so far
+        uint64_t capacity; // chunks it has room for
+    };
+    static constexpr uint64_t kMaxSlabChunks = 512;
+    std::vector<Slab> m_slabs;
+    // Slab numbers in ascending address order.
+    std::vector<uint32_t> m_slabsByAddress;
+    // Division by the record size and by the records per chunk as a multiplication (a divide
+    // instruction costs tens of cycles, and every take and give locates its record).
+    struct Divisor {
+        uint64_t divisor = 1;
+        uint64_t magic = 0; // ceil(2^64 / divisor), exact for numerators below 2^32
+        void set(uint64_t d);
+        uint64_t divide(uint64_t n) const {
+            if (n >> 32 || magic == 0) return n / divisor;
+            return static_cast<uint64_t>((static_cast<unsigned __int128>(n) * magic) >> 64);
+        }
+    };
+    Divisor m_byItem;
+    Divisor m_byChunk;
     uint64_t m_perChunk;
+    uint64_t m_chunkBytes;
     void* m_freeHead = nullptr;
     uint64_t m_freeCount = 0;
     uint64_t m_itemSize;

@@ -198,10 +198,9 @@ public:
     }
     void copy(size_t which) {
         Entity* e = world.getEntityMgr().createEntityFrom(*m_live[which], false, true);
-        forModels([e](ModelFilter& m) {
-            m.created(e);
-            m.componentChanged(e, kNoComponentType);
-        });
+        // Every filter hears of the creation first, then every filter re-tests the whole entity.
+        forModels([e](ModelFilter& m) { m.created(e); });
+        forModels([e](ModelFilter& m) { m.componentChanged(e, kNoComponentType); });
         m_live.push_back(e);
     }
     void addComponent(Entity* e, uint32_t t) {
@@ -308,12 +307,20 @@ TEST(FilterScriptTest, HandWrittenWalks) {
 }
 
 TEST(FilterScriptTest, SeededRandomScriptInsideAndOutsideLocks) {
-    for (uint32_t seed : {1u, 2u, 3u}) {
+    // Checked often, and checked rarely: between two reads the sets gather many out-of-order
+    // entries and leavers, and compact themselves while nobody reads them.
+    struct Run {
+        uint32_t seed;
+        int steps;
+        int checkEvery;
+    };
+    for (const Run& run : {Run{1, 3000, 7}, Run{2, 3000, 7}, Run{3, 3000, 7}, Run{4, 8000, 997}, Run{5, 8000, 1999}}) {
+        const uint32_t seed = run.seed;
         SCOPED_TRACE(seed);
         Script s;
         std::mt19937 random(seed);
         auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
-        for (int step = 0; step < 3000; ++step) {
+        for (int step = 0; step < run.steps; ++step) {
             const size_t op = pick(100);
             if (s.m_live.empty() || op < 15) {
                 s.create();
@@ -337,7 +344,7 @@ TEST(FilterScriptTest, SeededRandomScriptInsideAndOutsideLocks) {
             } else {
                 s.clearJustLists(pick(s.m_filters.size()));
             }
-            if (step % 7 == 0) s.check("step " + std::to_string(step));
+            if (step % run.checkEvery == 0) s.check("step " + std::to_string(step));
             if (testing::Test::HasFatalFailure()) return;
         }
         for (size_t f = 0; f < s.m_filters.size(); ++f) s.unlock(f);

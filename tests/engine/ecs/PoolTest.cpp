@@ -64,6 +64,39 @@ TEST_F(PoolTest, DestroyThenCreateReusesTheAddress) {
     EXPECT_EQ(static_cast<void*>(b->addComponent<PosCpt>()), slot);
 }
 
+TEST_F(PoolTest, ManyChunksLocateEveryRecordAndReuseLastInFirstOut) {
+    const uint32_t id = Component<PosCpt>::GetTypeId();
+    PoolBase& p = pool(id);
+    std::vector<Entity*> entities;
+    const int count = 64 * 40 + 5;
+    for (int i = 0; i < count; ++i) {
+        entities.push_back(pooledEntity());
+        entities.back()->addComponent<PosCpt>(nullptr, false);
+    }
+    ASSERT_EQ(p.chunkCount(), 41u);
+    ASSERT_EQ(p.bitmap().size(), 41u * 9u);
+    for (int i = 0; i < count; ++i) {
+        PosCpt* c = entities[i]->getComponent<PosCpt>();
+        // Slot i % 64 of chunk i / 64, and live.
+        ASSERT_EQ(static_cast<void*>(c), static_cast<char*>(p.chunk(i / 64)) + (i % 64) * sizeof(PosCpt)) << i;
+        ASSERT_EQ(p.stateOf(c), PoolBase::SlotState::Live) << i;
+    }
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i) order[i] = (i * 37) % count; // every index once (37 and count are coprime)
+    void* last = nullptr;
+    for (int i : order) {
+        last = entities[i]->getComponent<PosCpt>();
+        entities[i]->removeComponent<PosCpt>(false);
+        ASSERT_EQ(p.stateOf(last), PoolBase::SlotState::Free) << i;
+    }
+    EXPECT_EQ(p.freeCount(), 41u * 64u);
+    for (uint8_t byte : p.bitmap()) EXPECT_EQ(byte, 0u);
+    EXPECT_EQ(static_cast<void*>(entities[0]->addComponent<PosCpt>()), last);
+    // Addresses next to the records are not the pool's.
+    int outside = 0;
+    EXPECT_EQ(p.stateOf(&outside), PoolBase::SlotState::Outside);
+}
+
 TEST_F(PoolTest, ClearDestroysInSlotOrderAndFreesEverySlot) {
     const uint32_t id = Component<PosCpt>::GetTypeId();
     PoolBase& p = pool(id);
