@@ -1,6 +1,6 @@
 #pragma once
 // The sprite benches' headless set-up held for one object's life: the 1280x720 offscreen image with
-// two frames in flight and the textured, vertex-coloured basic program installed as the default.
+// two frames in flight and the basic sprite programs installed as the defaults.
 
 #include "SpriteBenchSetup.h"
 
@@ -16,10 +16,10 @@ struct OffscreenVulkan {
         device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
         vk = SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), true);
         Kesto::ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
-        program = SpriteBench::installSpriteProgram();
+        programs = SpriteBench::installSpritePrograms();
     }
     ~OffscreenVulkan() {
-        SpriteBench::removeSpriteProgram(program);
+        SpriteBench::removeSpritePrograms(programs);
         vk->shutdown();
     }
     OffscreenVulkan(const OffscreenVulkan&) = delete;
@@ -27,5 +27,5 @@ struct OffscreenVulkan {
 
     Kesto::DeviceMgr device;
     Kesto::VKGraphicContext* vk = nullptr;
-    Kesto::ShaderProgram* program = nullptr;
+    SpriteBench::SpritePrograms programs;
 };

@@ -1,12 +1,13 @@
 #pragma once
 // What the sprite benchmarks share: the Vulkan backend started headless on a 1280x720 offscreen
-// image with two frames in flight, and the textured, vertex-coloured basic program that the
-// batcher's sprites are drawn with.
+// image with two frames in flight, and the basic programs that the batcher's sprites are drawn with.
 
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/vulkan/VKGraphicContext.h"
+
+#include <initializer_list>
 
 namespace SpriteBench {
 
@@ -22,25 +23,39 @@ inline Kesto::VKGraphicContext* startOffscreen(uint32_t width, uint32_t height, 
     return vk;
 }
 
-// Built from the resource root's shader files and installed as the default program.
-inline Kesto::ShaderProgram* installSpriteProgram() {
-    Kesto::ShaderProgramDescription description;
-    description.vertex = Kesto::ShaderDescription("shaders/Basic_vs.shl");
-    description.fragment = Kesto::ShaderDescription("shaders/Basic_fs.shl");
-    for (Kesto::ShaderDescription* stage : {&description.vertex, &description.fragment}) {
-        stage->setDefine("TEXTURE", 1);
-        stage->setDefine("VERTEX_COLOR", 1);
-    }
-    Kesto::ShaderProgram* program = Kesto::createShaderProgram(description);
-    Kesto::Graphic::setDefaultShaderProgram(Kesto::DefaultProgram::kTexture | Kesto::DefaultProgram::kVertexColor,
-                                            program);
-    return program;
+// The two basic programs the batcher draws sprites with, as the game installs them: textured with
+// the vertex colour, and textured with one colour given as a parameter (for batches of one colour).
+struct SpritePrograms {
+    Kesto::ShaderProgram* vertexColor = nullptr;
+    Kesto::ShaderProgram* uniformColor = nullptr;
+};
+
+// Built from the resource root's shader files and installed as the default programs.
+inline SpritePrograms installSpritePrograms() {
+    using namespace Kesto::DefaultProgram;
+    auto build = [](uint32_t id, std::initializer_list<const char*> vertexDefines,
+                    std::initializer_list<const char*> fragmentDefines) {
+        Kesto::ShaderProgramDescription description;
+        description.vertex = Kesto::ShaderDescription("shaders/Basic_vs.shl");
+        description.fragment = Kesto::ShaderDescription("shaders/Basic_fs.shl");
+        for (const char* define : vertexDefines) description.vertex.setDefine(define, 1);
+        for (const char* define : fragmentDefines) description.fragment.setDefine(define, 1);
+        Kesto::ShaderProgram* program = Kesto::createShaderProgram(description);
+        Kesto::Graphic::setDefaultShaderProgram(id, program);
+        return program;
+    };
+    SpritePrograms programs;
+    programs.vertexColor = build(kTexture | kVertexColor, {"TEXTURE", "VERTEX_COLOR"}, {"TEXTURE", "VERTEX_COLOR"});
+    programs.uniformColor = build(kTexture | kUniformColor, {"TEXTURE"}, {"TEXTURE", "UNIFORM_COLOR"});
+    return programs;
 }
 
-inline void removeSpriteProgram(Kesto::ShaderProgram* program) {
-    Kesto::Graphic::setDefaultShaderProgram(Kesto::DefaultProgram::kTexture | Kesto::DefaultProgram::kVertexColor,
-                                            nullptr);
-    Kesto::destroyShaderProgram(program);
+inline void removeSpritePrograms(const SpritePrograms& programs) {
+    using namespace Kesto::DefaultProgram;
+    Kesto::Graphic::setDefaultShaderProgram(kTexture | kVertexColor, nullptr);
+    Kesto::Graphic::setDefaultShaderProgram(kTexture | kUniformColor, nullptr);
+    Kesto::destroyShaderProgram(programs.vertexColor);
+    Kesto::destroyShaderProgram(programs.uniformColor);
 }
 
 } // namespace SpriteBench

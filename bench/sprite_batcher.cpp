@@ -97,7 +97,7 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
     device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
     VKGraphicContext* vk = SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), true);
     ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
-    ShaderProgram* program = SpriteBench::installSpriteProgram();
+    const SpriteBench::SpritePrograms programs = SpriteBench::installSpritePrograms();
 
     Texture* texture = makeTexture();
 
@@ -119,7 +119,7 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
     }
     report(state, seconds);
 
-    SpriteBench::removeSpriteProgram(program);
+    SpriteBench::removeSpritePrograms(programs);
     destroyTexture(texture);
     vk->shutdown();
 }

@@ -6,11 +6,16 @@
 // (InstancedQuads.cpp) draws the same quads of the same atlas on the same device. Prints both
 // rates and their ratio. Run with VK_DRIVER_FILES pointing at the driver to measure.
 //
-//   bench_sprite_views [seconds per round, default 1] [--as-before]
+//   bench_sprite_views [seconds per round, default 1] [--as-before] [--count N]
 //
 // --as-before measures the engine as it was before its sprite path was tuned: a depth and stencil
-// attachment on the 2D frame, batches of the factory's 3,000 sprites and no pixel-exact nearest
-// sampling (the logical screen is not mapped onto the viewport).
+// attachment on the 2D frame, batches of the factory's 3,000 sprites, no pixel-exact nearest
+// sampling (the logical screen is not mapped onto the viewport) and the batch's one colour
+// interpolated per pixel (no program that takes it as a parameter). --count measures that one
+// count only.
+//
+// Both sides are timed alike: from an idle device, over whole frames, until the device is idle
+// again.
 #include "bench/SpriteBenchSetup.h"
 #include "bench/sprite_views/InstancedQuads.h"
 
@@ -55,10 +60,12 @@ std::vector<float> corners(int count) {
     return xy;
 }
 
-// Runs frames until `seconds` have passed (at least 10 after 4 warm-up frames); sprites per second.
-template <class Frame>
-double measure(int count, double seconds, Frame&& frame) {
+// Runs frames until `seconds` have passed (at least 10 after 4 warm-up frames), from an idle device
+// until it is idle again; sprites per second.
+template <class Frame, class Idle>
+double measure(int count, double seconds, Frame&& frame, Idle&& waitIdle) {
     for (int i = 0; i < 4; ++i) frame();
+    waitIdle();
     int frames = 0;
     const auto start = std::chrono::steady_clock::now();
     double elapsed = 0.0;
@@ -67,6 +74,8 @@ double measure(int count, double seconds, Frame&& frame) {
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    waitIdle();
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return static_cast<double>(count) * frames / elapsed;
 }
 
@@ -85,7 +94,9 @@ public:
         FileMgr::setRoot(KESTO_RESOURCE_ROOT);
         m_files = std::make_unique<IPFileMgr>();
 
-        m_program = SpriteBench::installSpriteProgram();
+        m_programs = SpriteBench::installSpritePrograms();
+        if (m_asBefore)
+            Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kUniformColor, nullptr);
 
         m_repository = std::make_unique<DrawableRepository>("gfx", "sprites.xml", DrawableRepository::kModeXml);
         m_image = getSubImageByHash(djb2Hash("menu_cursor"));
@@ -119,7 +130,7 @@ public:
             batcher.endPaint();
             graphic.endPaint();
             vk->endFrame();
-        });
+        }, [vk] { vkDeviceWaitIdle(vk->getDevice()); });
         for (auto& view : views) {
             view->stop();
             view->unload();
@@ -130,7 +141,7 @@ public:
     void stop() {
         Resource::unuse(m_image);
         m_repository.reset();
-        SpriteBench::removeSpriteProgram(m_program);
+        SpriteBench::removeSpritePrograms(m_programs);
         VKGraphicContext::get()->shutdown();
     }
 
@@ -140,7 +151,7 @@ private:
     std::unique_ptr<DeviceMgr> m_device;
     std::unique_ptr<IPFileMgr> m_files;
     std::unique_ptr<DrawableRepository> m_repository;
-    ShaderProgram* m_program = nullptr;
+    SpriteBench::SpritePrograms m_programs;
     SubImage* m_image = nullptr;
     bool m_asBefore;
 };
@@ -150,12 +161,14 @@ private:
 int main(int argc, char** argv) {
     double seconds = 1.0;
     bool asBefore = false;
+    std::vector<int> counts = {1000, 10000, 50000};
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--as-before") asBefore = true;
+        const std::string arg = argv[i];
+        if (arg == "--as-before") asBefore = true;
+        else if (arg == "--count" && i + 1 < argc) counts = {std::clamp(std::atoi(argv[++i]), 1, 50000)};
         else seconds = std::atof(argv[i]);
     }
     constexpr int kRounds = 5;
-    const int counts[] = {1000, 10000, 50000};
 
     EngineSprites sprites(asBefore);
     if (!sprites.start()) {

@@ -455,19 +455,25 @@ uint32_t Graphic::chooseDefaultProgramId(Graphic* graphic) {
 
 ShaderProgram* Graphic::chooseDefaultProgram(Graphic* graphic) {
     const uint32_t id = chooseDefaultProgramId(graphic);
-    ShaderProgram* program = getDefaultShaderProgram(id);
-    if (program && (id & DefaultProgram::kUniformColor)) {
-        const float a = graphic->getAlpha();
-        Color4 color{graphic->getRed(), graphic->getGreen(), graphic->getBlue(), a};
-        if (isPremultiplied(getTexture(kFragmentStage, 0)) && getBlendState() != kNoRenderState) {
-            color.r *= a;
-            color.g *= a;
-            color.b *= a;
-        }
-        // A "uColor" of a larger kind than four floats would read past the colour: it is left alone.
-        ShaderParam* param = program->getParam("uColor");
-        if (param && param->getElementSize() <= sizeof(Color4)) param->setValues(&color, 1);
+    if (id & DefaultProgram::kUniformColor)
+        return chooseUniformColorProgram({graphic->getRed(), graphic->getGreen(), graphic->getBlue(), graphic->getAlpha()});
+    return getDefaultShaderProgram(id);
+}
+
+ShaderProgram* Graphic::chooseUniformColorProgram(const Color4& color) {
+    using namespace DefaultProgram;
+    Texture* texture = getTexture(kFragmentStage, 0);
+    ShaderProgram* program = getDefaultShaderProgram(texture ? kTexture | kUniformColor : kUniformColor);
+    if (!program) return nullptr;
+    Color4 value = color;
+    if (isPremultiplied(texture) && getBlendState() != kNoRenderState) {
+        value.r *= value.a;
+        value.g *= value.a;
+        value.b *= value.a;
     }
+    // A "uColor" of a larger kind than four floats would read past the colour: it is left alone.
+    ShaderParam* param = program->getParam("uColor");
+    if (param && param->getElementSize() <= sizeof(Color4)) param->setValues(&value, 1);
     return program;
 }
 

@@ -214,6 +214,10 @@ public:
     static uint32_t chooseDefaultProgramId(Graphic* graphic);
     // The default program of that id, with "uColor" set when the id uses it.
     static ShaderProgram* chooseDefaultProgram(Graphic* graphic);
+    // The default program that multiplies by one colour (with or without the bound texture), its
+    // "uColor" set to that colour, premultiplied as the bound texture and blending need; null when
+    // none is installed.
+    static ShaderProgram* chooseUniformColorProgram(const Color4& color);
     static void setMatrixUniforms(Graphic* graphic, ShaderProgram* program);
     // The uniform values setMatrixUniforms hands to the program.
     static DrawUniforms computeUniforms(Graphic* graphic);

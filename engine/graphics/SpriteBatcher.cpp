@@ -179,6 +179,8 @@ void VertexBufferSpritesGraphic::openBatch(const FloatSpriteRectangle& sprite) {
     m_batchProgram = sprite.program;
     m_batchBlendMode = sprite.blendMode;
     m_batchPixelExact = 1;
+    m_batchOneColor = 1;
+    m_batchColor = {sprite.red, sprite.green, sprite.blue, sprite.alpha};
     m_colorOffset = sprite.texture ? 5 : 3;
     m_stride = sprite.texture ? 9 : 7;
     m_writeVertex = 0;
@@ -214,6 +216,9 @@ void VertexBufferSpritesGraphic::addSprite(const FloatSpriteRectangle& sprite) {
         openBatch(sprite);
     }
     appendSprite(sprite);
+    if (sprite.red != m_batchColor.r || sprite.green != m_batchColor.g || sprite.blue != m_batchColor.b ||
+        sprite.alpha != m_batchColor.a)
+        m_batchOneColor = 0;
     if (!m_nextPixelExact) m_batchPixelExact = 0;
     m_nextPixelExact = 0;
     if (++m_count >= m_capacity) flush();
@@ -239,9 +244,14 @@ void VertexBufferSpritesGraphic::flush() {
     } else {
         setTexture(kFragmentStage, 0, m_batchTexture);
     }
-    setForcedShaderProgram(m_batchProgram);
     m_wrapped->setBlendMode(m_batchBlendMode);
     m_wrapped->applyBlendMode();
+    // One colour for the whole batch: given once to a program that does not interpolate it (the
+    // vertices keep their colours; a program without a colour input does not read them). Without
+    // such a program the default one for the vertex colours draws the batch.
+    ShaderProgram* program = m_batchProgram;
+    if (!program && m_batchOneColor) program = chooseUniformColorProgram(m_batchColor);
+    setForcedShaderProgram(program);
     m_wrapped->drawPrimitives(kTriangleStrip, static_cast<uint32_t>(m_count * kVerticesPerSprite - 2), m_vertices);
     ++m_flushCount;
 

@@ -5,7 +5,9 @@
 // model-view matrix and transforms every corner on the CPU, so the wrapped Graphic draws a batch
 // with the identity matrix. Anything that is not a sprite flushes the batch and goes to the
 // wrapped Graphic. A batch whose quads all put their texels 1:1 onto whole pixels of the screen's
-// viewport is sampled with nearest filtering, which gives the same picture for less work.
+// viewport is sampled with nearest filtering, and a batch whose quads all have one colour is drawn
+// with the default program that takes that colour as a parameter instead of interpolating it per
+// pixel: the same picture for less work.
 
 #include "engine/graphics/GraphicWrapper.h"
 
@@ -111,6 +113,8 @@ public:
     // Whether a quad with these corners (logical units, after the matrix) shows the texel
     // rectangle of that width and height 1:1 on whole pixels of the current screen's viewport.
     static bool isPixelExact(const Vector3 corners[4], float texelWidth, float texelHeight);
+    // Whether every quad of the open batch has the same colour and alpha.
+    bool isBatchOneColor() const { return m_open && m_batchOneColor; }
 
 private:
     struct OwnState {
@@ -145,6 +149,9 @@ private:
     int32_t m_depth = 0;
     uint64_t m_flushCount = 0;
     uint8_t m_batchPixelExact = 1;
+    uint8_t m_batchOneColor = 1;
+    // The colour of the batch's first quad (red, green, blue, alpha).
+    Color4 m_batchColor;
     // Set by drawQuad for the sprite it adds; sprites handed to addSprite directly do not count.
     uint8_t m_nextPixelExact = 0;
 };

@@ -138,32 +138,51 @@ void VKCommandContext::setScissor(uint16_t x, uint16_t y, uint16_t width, uint16
     else m_scissor = {x, y, width, height};
 }
 
-bool VKCommandContext::beginRenderPassIfNeeded() {
+bool VKCommandContext::openRenderPass() {
     if (m_openPassTarget) {
         if (m_openPassTarget == m_target) return true;
         endRenderPass();
     }
     if (!m_target || m_target->getFramebuffer() == VK_NULL_HANDLE || !m_recording) return false;
-    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-    begin.renderPass = m_target->getRenderPass();
-    begin.framebuffer = m_target->getFramebuffer();
-    begin.renderArea = {{0, 0}, {m_target->getWidth(), m_target->getHeight()}};
-    vkCmdBeginRenderPass(m_mainCommandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
     ++m_renderPassBegins;
+    ++VKGraphicContext::get()->stats().renderPassBegins;
+    m_openPassTarget = m_target;
+    m_passRecorded = false;
+    m_passClearMask = 0;
+    m_forceViewportScissor = true;
+    return true;
+}
+
+void VKCommandContext::recordRenderPassBegin() {
+    if (!m_openPassTarget || m_passRecorded) return;
     VKGraphicContext* context = VKGraphicContext::get();
-    ++context->stats().renderPassBegins;
+    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    begin.renderPass = context->getClearingRenderPass(m_openPassTarget->getDescription(), m_passClearMask);
+    begin.framebuffer = m_openPassTarget->getFramebuffer();
+    begin.renderArea = {{0, 0}, {m_openPassTarget->getWidth(), m_openPassTarget->getHeight()}};
+    if (m_passClearMask) {
+        begin.clearValueCount = m_openPassTarget->getAttachmentCount();
+        begin.pClearValues = m_passClearValues;
+    }
+    vkCmdBeginRenderPass(m_mainCommandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    m_passRecorded = true;
     VkBuffer defaultVertexBuffer = context->getDefaultVertexBuffer();
     if (defaultVertexBuffer) {
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(m_mainCommandBuffer, 1, 1, &defaultVertexBuffer, &offset);
     }
-    m_openPassTarget = m_target;
-    m_forceViewportScissor = true;
+}
+
+bool VKCommandContext::beginRenderPassIfNeeded() {
+    if (!openRenderPass()) return false;
+    recordRenderPassBegin();
     return true;
 }
 
 void VKCommandContext::endRenderPass() {
     if (!m_openPassTarget) return;
+    // A pass that only clears still clears.
+    recordRenderPassBegin();
     vkCmdEndRenderPass(m_mainCommandBuffer);
     VkImageMemoryBarrier barriers[FrameBuffer::kMaxColourAttachments + 1];
     uint32_t count = 0;
@@ -195,38 +214,62 @@ void VKCommandContext::endRenderPass() {
 
 void VKCommandContext::clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha,
                              float depthValue) {
-    if (!beginRenderPassIfNeeded()) return;
-    VkClearAttachment entries[FrameBuffer::kMaxColourAttachments + 1];
-    uint32_t count = 0;
-    const uint32_t colourCount = m_target->getColourCount();
-    if ((flags & 1) && colourCount > 0) {
-        for (uint32_t i = 0; i < colourCount; ++i) {
-            VkClearAttachment& e = entries[count++];
-            e.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
-            e.colorAttachment = i;
-            e.clearValue.color.float32[0] = red;
-            e.clearValue.color.float32[1] = green;
-            e.clearValue.color.float32[2] = blue;
-            e.clearValue.color.float32[3] = alpha;
-        }
-    }
+    if (!openRenderPass()) return;
+    VkClearValue colourValue{};
+    colourValue.color.float32[0] = red;
+    colourValue.color.float32[1] = green;
+    colourValue.color.float32[2] = blue;
+    colourValue.color.float32[3] = alpha;
+    VkClearValue depthStencilValue{};
+    depthStencilValue.depthStencil = {depthValue, stencilValue};
+    const bool colour = (flags & 1) && m_target->getColourCount() > 0;
+    // A depth-stencil texture is cleared whole when either aspect is asked for.
+    VkImageAspectFlags depthStencil = 0;
     if (flags & 6) {
         const FrameBufferAttachment& depth = m_target->getDepth();
         const FrameBufferAttachment& stencil = m_target->getStencil();
-        VkClearAttachment e{};
-        e.clearValue.depthStencil = {depthValue, stencilValue};
-        if (depth.texture && depth.texture == stencil.texture) {
-            e.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
-            entries[count++] = e;
-        } else if (depth.texture && (flags & 2)) {
-            e.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
-            entries[count++] = e;
-        } else if ((flags & 4) && stencil.texture) {
-            e.aspectMask = VK_IMAGE_ASPECT_STENCIL_BIT;
-            entries[count++] = e;
+        if (depth.texture && depth.texture == stencil.texture)
+            depthStencil = VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
+        else if (depth.texture && (flags & 2))
+            depthStencil = VK_IMAGE_ASPECT_DEPTH_BIT;
+        else if ((flags & 4) && stencil.texture)
+            depthStencil = VK_IMAGE_ASPECT_STENCIL_BIT;
+    }
+    if (!colour && !depthStencil) return;
+
+    if (!m_passRecorded) {
+        // Nothing is recorded in the pass yet: the clear becomes its load operations.
+        const RenderPassDescription& description = m_target->getDescription();
+        for (uint32_t i = 0; i < description.attachments.size() && i < 16; ++i) {
+            if (isDepthStencilFormat(description.attachments[i].format)) {
+                if (!depthStencil) continue;
+                if (depthStencil & VK_IMAGE_ASPECT_DEPTH_BIT) m_passClearMask |= 1u << i;
+                if (depthStencil & VK_IMAGE_ASPECT_STENCIL_BIT) m_passClearMask |= 1u << (16 + i);
+                m_passClearValues[i] = depthStencilValue;
+            } else if (colour) {
+                m_passClearMask |= 1u << i;
+                m_passClearValues[i] = colourValue;
+            }
+        }
+        return;
+    }
+
+    VkClearAttachment entries[FrameBuffer::kMaxColourAttachments + 1];
+    uint32_t count = 0;
+    if (colour) {
+        for (uint32_t i = 0; i < m_target->getColourCount(); ++i) {
+            VkClearAttachment& e = entries[count++];
+            e.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+            e.colorAttachment = i;
+            e.clearValue = colourValue;
         }
     }
-    if (count == 0) return;
+    if (depthStencil) {
+        VkClearAttachment& e = entries[count++];
+        e = VkClearAttachment{};
+        e.aspectMask = depthStencil;
+        e.clearValue = depthStencilValue;
+    }
     VkClearRect rect{};
     rect.rect = {{0, 0}, {m_target->getWidth(), m_target->getHeight()}};
     rect.baseArrayLayer = 0;

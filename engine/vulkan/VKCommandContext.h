@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/graphics/CommandContext.h"
+#include "engine/graphics/FrameBuffer.h"
 #include "engine/graphics/ShaderDesc.h"
 #include "engine/graphics/TransientBuffers.h"
 
@@ -98,12 +99,19 @@ public:
     const Rect16& getViewport() const { return m_viewport; }
     const Rect16& getScissor() const { return m_scissor; }
 
-    // flags: 1 colour, 2 depth, 4 stencil. Clears inside the target's render pass.
+    // flags: 1 colour, 2 depth, 4 stencil. Clears inside the target's render pass. A clear that
+    // comes before anything else is recorded in the pass becomes the pass's load operation (clears
+    // in a row are merged), so the attachments are cleared as the pass begins instead of by a
+    // separate command inside it.
     void clear(uint32_t flags, uint32_t stencilValue, float red, float green, float blue, float alpha,
                float depthValue) override;
-    // Opens the target's render pass unless it is open; false when the target has no framebuffer.
+    // Opens the target's render pass unless it is open and records its beginning, so that the
+    // caller may record commands into it; false when the target has no framebuffer.
     bool beginRenderPassIfNeeded();
     void endRenderPass();
+    // Attachments (bit = index in the target's order; stencil aspects at bit 16 + index) that the
+    // open pass clears as it begins, while nothing else has been recorded in it; 0 otherwise.
+    uint32_t getPendingPassClears() const { return m_passRecorded ? 0u : m_passClearMask; }
     // Records the viewport (flipped on a presentable target) and the scissor when they changed.
     void applyViewportAndScissor();
 
@@ -138,6 +146,10 @@ public:
 
 private:
     void resetBindings();
+    // Opens the target's render pass (ending another open one) without recording its beginning.
+    bool openRenderPass();
+    // Records the beginning of the open pass with its load-operation clears, once.
+    void recordRenderPassBegin();
     void setKeyByte(uint8_t& field, uint8_t value) {
         if (field != value) {
             field = value;
@@ -152,6 +164,11 @@ private:
     Rect16 m_appliedScissor;
     Rect16 m_appliedViewport;
     VKFrameBuffer* m_openPassTarget = nullptr;
+    // Whether the open pass's vkCmdBeginRenderPass is recorded; until then the clears asked of it
+    // are kept here and become its load operations.
+    bool m_passRecorded = false;
+    uint32_t m_passClearMask = 0;
+    VkClearValue m_passClearValues[FrameBuffer::kMaxColourAttachments + 2] = {};
     VkCommandBuffer m_mainCommandBuffer = VK_NULL_HANDLE;
     VkCommandPool m_commandPool = VK_NULL_HANDLE;
     VkCommandBuffer m_initCommandBuffer = VK_NULL_HANDLE;

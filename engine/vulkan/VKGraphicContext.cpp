@@ -1139,6 +1139,8 @@ void VKGraphicContext::shutdown() {
         m_defaultVertexAllocation = nullptr;
         for (auto& [description, renderPass] : m_renderPasses) vkDestroyRenderPass(m_device, renderPass, nullptr);
         m_renderPasses.clear();
+        for (const ClearingRenderPass& pass : m_clearingRenderPasses) vkDestroyRenderPass(m_device, pass.renderPass, nullptr);
+        m_clearingRenderPasses.clear();
         vkDestroyCommandPool(m_device, m_oneTimePool, nullptr);
         m_oneTimePool = VK_NULL_HANDLE;
         m_allocator.destroy();

@@ -239,6 +239,10 @@ public:
 
     // Render passes.
     VkRenderPass getRenderPass(const RenderPassDescription& description);
+    // The pass of that description that clears the attachments of clearMask as it begins (bit =
+    // attachment index; stencil aspects at bit 16 + index): compatible with getRenderPass's, so it
+    // begins on the same framebuffers and draws with the same pipelines. 0 gives getRenderPass's.
+    VkRenderPass getClearingRenderPass(const RenderPassDescription& description, uint32_t clearMask);
     RenderPassDescription getRenderPassDescription(VkRenderPass renderPass);
     size_t getRenderPassCount();
     VkBuffer getDefaultVertexBuffer() const { return m_defaultVertexBuffer; }
@@ -371,6 +375,12 @@ private:
     // Render passes.
     std::mutex m_renderPassMutex;
     std::unordered_map<RenderPassDescription, VkRenderPass, RenderPassDescriptionHash> m_renderPasses;
+    struct ClearingRenderPass {
+        RenderPassDescription description;
+        uint32_t clearMask;
+        VkRenderPass renderPass;
+    };
+    std::vector<ClearingRenderPass> m_clearingRenderPasses;
 
     VkBuffer m_defaultVertexBuffer = VK_NULL_HANDLE;
     VKAllocation* m_defaultVertexAllocation = nullptr;

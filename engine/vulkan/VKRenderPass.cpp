@@ -62,12 +62,9 @@ RenderPassLayout makeRenderPassLayout(const RenderPassDescription& description) 
     return layout;
 }
 
-VkRenderPass VKGraphicContext::getRenderPass(const RenderPassDescription& description) {
-    std::lock_guard<std::mutex> lock(m_renderPassMutex);
-    auto it = m_renderPasses.find(description);
-    if (it != m_renderPasses.end()) return it->second;
+namespace {
 
-    const RenderPassLayout layout = makeRenderPassLayout(description);
+VkRenderPass createRenderPass(VkDevice device, const RenderPassLayout& layout) {
     VkSubpassDescription subpass{};
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.colorAttachmentCount = uint32_t(layout.colourReferences.size());
@@ -81,8 +78,33 @@ VkRenderPass VKGraphicContext::getRenderPass(const RenderPassDescription& descri
     info.dependencyCount = 2;
     info.pDependencies = layout.dependencies;
     VkRenderPass renderPass = VK_NULL_HANDLE;
-    KESTO_VK_CHECK(vkCreateRenderPass(m_device, &info, nullptr, &renderPass));
+    KESTO_VK_CHECK(vkCreateRenderPass(device, &info, nullptr, &renderPass));
+    return renderPass;
+}
+
+} // namespace
+
+VkRenderPass VKGraphicContext::getRenderPass(const RenderPassDescription& description) {
+    std::lock_guard<std::mutex> lock(m_renderPassMutex);
+    auto it = m_renderPasses.find(description);
+    if (it != m_renderPasses.end()) return it->second;
+    VkRenderPass renderPass = createRenderPass(m_device, makeRenderPassLayout(description));
     m_renderPasses.emplace(description, renderPass);
+    return renderPass;
+}
+
+VkRenderPass VKGraphicContext::getClearingRenderPass(const RenderPassDescription& description, uint32_t clearMask) {
+    if (clearMask == 0) return getRenderPass(description);
+    std::lock_guard<std::mutex> lock(m_renderPassMutex);
+    for (const ClearingRenderPass& pass : m_clearingRenderPasses)
+        if (pass.clearMask == clearMask && pass.description == description) return pass.renderPass;
+    RenderPassLayout layout = makeRenderPassLayout(description);
+    for (uint32_t i = 0; i < layout.attachments.size() && i < 16; ++i) {
+        if (clearMask & (1u << i)) layout.attachments[i].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        if (clearMask & (1u << (16 + i))) layout.attachments[i].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+    }
+    VkRenderPass renderPass = createRenderPass(m_device, layout);
+    m_clearingRenderPasses.push_back({description, clearMask, renderPass});
     return renderPass;
 }
 

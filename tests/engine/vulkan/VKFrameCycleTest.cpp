@@ -349,6 +349,58 @@ TEST_F(FrameCycle, AClearThenADrawBeginOneRenderPass) {
     EXPECT_EQ(rgba[2], 0);
 }
 
+namespace {
+
+std::vector<uint8_t> firstPixelOfLastFrame(VKGraphicContext* vk) {
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(vk->readLastFrame(rgba, w, h));
+    return rgba.size() >= 4 ? std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4) : std::vector<uint8_t>{};
+}
+
+const std::vector<uint8_t> kGreen{0, 255, 0, 255}, kRed{255, 0, 0, 255};
+
+} // namespace
+
+TEST_F(FrameCycle, ClearsBeforeAnythingElseInAPassAreItsLoadOperations) {
+    startContext(nullptr, 2, 64, 64, true);
+    // The frame's clear (colour, and depth and stencil of the one depth-stencil texture), then a
+    // clear of the colour alone: one pass that begins with both merged, the later colour winning.
+    vk->setFrameClear(true);
+    vk->setClearColour(0.0f, 0.0f, 1.0f, 1.0f);
+    vk->beginFrame();
+    GraphicContext* context = vk->getCurrentContext();
+    VKCommandContext* commands = vkCommands(context);
+    EXPECT_EQ(commands->getPendingPassClears(), 1u | 2u | (1u << 17));
+    const uint64_t begins = commands->getRenderPassBegins();
+    context->clear(1, 0, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(commands->getRenderPassBegins(), begins);
+    EXPECT_EQ(commands->getPendingPassClears(), 1u | 2u | (1u << 17));
+    vk->endFrame();
+    EXPECT_EQ(firstPixelOfLastFrame(vk), kGreen);
+    // A pass that only clears still clears when it ends.
+    vk->setFrameClear(false);
+    clearFrame(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(firstPixelOfLastFrame(vk), kRed);
+}
+
+TEST_F(FrameCycle, AfterADrawAClearIsACommandInsideThePass) {
+    startContext(nullptr, 2, 64, 64);
+    TrianglePipeline triangle(vk->getDevice(), vk->getSwapchainFrameBuffer(0)->getRenderPass());
+    for (bool clearLast : {false, true}) {
+        vk->beginFrame();
+        GraphicContext* context = vk->getCurrentContext();
+        VKCommandContext* commands = vkCommands(context);
+        if (!clearLast) context->clear(1, 0, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+        triangle.draw(commands);
+        EXPECT_EQ(commands->getPendingPassClears(), 0u);
+        if (clearLast) context->clear(1, 0, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+        vk->endFrame();
+        // The triangle covers the first pixel.
+        EXPECT_EQ(firstPixelOfLastFrame(vk), clearLast ? kGreen : kRed) << clearLast;
+    }
+}
+
 TEST_F(FrameCycle, SwitchingTargetsEndsAndBeginsRenderPasses) {
     startContext(nullptr, 2, 64, 64);
     VKTexture* texture = vk->createTexture(16, 16, TextureFormat::RGBA8, 1, 1, TextureFlags::kRenderTarget);

@@ -239,3 +239,53 @@ TEST_F(Batching, ABatchOfQuadsOnWholePixelsOneTexelEachIsSampledNearest) {
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].sampler, -1);
 }
+
+TEST_F(Batching, ABatchOfOneColourIsDrawnWithTheColourAsAProgramParameter) {
+    float color[4] = {};
+    ShaderProgram uniform{ShaderProgramDescription{}};
+    uniform.addParam(new ShaderParam("uColor", ShaderParamKind::kVec4, 1, color, 0));
+    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kUniformColor, &uniform);
+    TestTexture premultiplied{32, 32, kTexturePremultipliedFlag};
+    const struct {
+        const char* what;
+        Texture* texture;
+        std::vector<float> alphas;
+        bool uniformColor;
+        float expected[4];
+    } cases[] = {
+        {"one colour", &textureA, {0.5f, 0.5f, 0.5f}, true, {1.0f, 0.5f, 0.25f, 0.5f}},
+        {"two alphas", &textureA, {0.5f, 0.25f}, false, {}},
+        {"premultiplied texture, blended", &premultiplied, {0.5f}, true, {0.5f, 0.25f, 0.125f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        device.draws.clear();
+        std::fill(std::begin(color), std::end(color), 0.0f);
+        VertexBufferSpritesGraphic batcher(&graphic, 16);
+        batcher.beginPaint();
+        batcher.setColor(1.0f, 0.5f, 0.25f);
+        for (float alpha : c.alphas) {
+            batcher.setAlpha(alpha);
+            batcher.drawImage(c.texture, 0, 0, 32, 32, 0, 0, 0);
+        }
+        EXPECT_EQ(batcher.isBatchOneColor(), c.uniformColor) << c.what;
+        batcher.endPaint();
+        ASSERT_EQ(device.draws.size(), 1u) << c.what;
+        // The vertices keep their layout and colours whichever program draws them.
+        EXPECT_EQ(device.draws[0].stride, 36u) << c.what;
+        EXPECT_EQ(device.draws[0].vertices[5], 1.0f) << c.what;
+        EXPECT_EQ(device.draws[0].program, c.uniformColor ? &uniform : &basic) << c.what;
+        for (int i = 0; i < 4 && c.uniformColor; ++i) EXPECT_FLOAT_EQ(color[i], c.expected[i]) << c.what << " " << i;
+        // The forced program of the moment is given back.
+        EXPECT_EQ(Graphic::getForcedShaderProgram(), nullptr) << c.what;
+    }
+    // Without that program, the vertex colours draw a batch of one colour too.
+    Graphic::setDefaultShaderProgram(DefaultProgram::kTexture | DefaultProgram::kUniformColor, nullptr);
+    device.draws.clear();
+    VertexBufferSpritesGraphic batcher(&graphic, 16);
+    batcher.beginPaint();
+    batcher.setAlpha(0.5f);
+    batcher.drawImage(&textureA, 0, 0, 32, 32, 0, 0, 0);
+    batcher.endPaint();
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].program, &basic);
+}
