@@ -16,7 +16,7 @@
 #include "engine/text/TextMgr.h"
 #include "engine/text/TextView.h"
 #include "game/fonts/GameFonts.h"
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 
 #include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"

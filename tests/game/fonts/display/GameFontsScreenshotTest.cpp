@@ -15,7 +15,7 @@
 #include "engine/text/TextDrawerRegistry.h"
 #include "engine/text/TextMgr.h"
 #include "game/fonts/GameFonts.h"
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 #include "platform/IOSTextDrawer.h"
 #include "platform/SystemText.h"
 
