@@ -252,10 +252,9 @@ int32_t RandomPlayFX::execute(int64_t dt) {
         effect->execute(dt);
     }
     if (elapsed >= nextPlay) {
-        if (auto* wrapper = dynamic_cast<GameElementWrapper*>(effect)) {
-            wrapper->setElementForwarded(getElement());
-            wrapper->start();
-        }
+        // An effect that wraps nothing of its own (not a wrapper) plays without the element.
+        if (auto* wrapper = dynamic_cast<GameElementWrapper*>(effect)) wrapper->setElementForwarded(getElement());
+        if (effect) effect->start();
         nextPlay = elapsed + drawDelay();
     }
     return isFinished() ? 0 : -1;
