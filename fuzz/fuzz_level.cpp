@@ -2,8 +2,8 @@
 // the level text (without a zero byte, the whole input is the level text under a small palette).
 // A document that is accepted must hold only cells that name its entity table, and its rows must
 // code back to the same cells; the input also goes through a compressed snapshot and back. The
-// texts are then built into a level of a small world (its palette layouts and its cells), which is
-// written back.
+// texts are then built into a level of a game world (its palette layouts and its cells), which is
+// written back; the written files load again and write the same bytes.
 #include "game/level/CellCode.h"
 #include "game/level/EditorSnapshot.h"
 #include "game/level/Level.h"
@@ -11,8 +11,7 @@
 #include "game/level/LevelFile.h"
 #include "engine/ecs/EntityDataManager.h"
 #include "engine/ecs/EntityLD.h"
-#include "engine/ecs/World.h"
-#include "game/world/EditorComponents.h"
+#include "game/root/GameWorld.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,17 +26,15 @@ void check(bool condition, const char* what) {
     std::abort();
 }
 
-// A world with what a level needs: the layer library and the cell component.
-class LevelWorld : public Kesto::World {
-public:
-    LevelWorld() : World(nullptr) {
-        registerComponent<EditorCellCpt>();
-        getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityLD>>(std::string("LD"), &getEntityMgr());
-    }
-};
+constexpr size_t kReloadedCells = 16384;
 
 void buildAndWrite(const std::string& palette, const std::string& levelText) {
-    static LevelWorld* world = new LevelWorld();
+    // The game's world with its layer library, as the level tests have it.
+    static GameWorld* world = [] {
+        auto* w = new GameWorld();
+        w->getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityLD>>(std::string("LD"), &w->getEntityMgr());
+        return w;
+    }();
     Level level(world);
     std::string error;
     if (!LevelFile::loadTexts(level, *world, palette, levelText, nullptr, &error)) {
@@ -47,6 +44,21 @@ void buildAndWrite(const std::string& palette, const std::string& levelText) {
     std::string writtenPalette, writtenLevel;
     LevelFile::writeTexts(level, *world, writtenPalette, writtenLevel);
     check(!writtenPalette.empty() && !writtenLevel.empty(), "a loaded level writes nothing");
+
+    // What was written loads again and writes the same bytes. A level near the caps takes seconds
+    // to load here: it is read back only when small, so that one input stays well inside the timeout.
+    const size_t cells = static_cast<size_t>(level.cellCountX) * static_cast<size_t>(level.cellCountY) * level.grids.size();
+    if (cells > kReloadedCells) {
+        level.clear();
+        return;
+    }
+    if (!LevelFile::loadTexts(level, *world, writtenPalette, writtenLevel, nullptr, &error)) {
+        std::fprintf(stderr, "level fuzz: %s\n", error.c_str());
+        check(false, "a written level does not load again");
+    }
+    std::string againPalette, againLevel;
+    LevelFile::writeTexts(level, *world, againPalette, againLevel);
+    check(againPalette == writtenPalette && againLevel == writtenLevel, "a reloaded level writes other bytes");
     level.clear();
 }
 

@@ -349,16 +349,31 @@ void writeDocuments(Level& level, World& world, JWriter& palette, JWriter& write
     writer.reflect(&version, "levelVersion");
     writer.reflect(&level.cellCountX, "cellCountX");
     writer.reflect(&level.cellCountY, "cellCountY");
+    // An entity that writes nothing (no layout, tag or component) would leave an empty object,
+    // which the writer prunes from the array, moving every later entry: its cells are written
+    // empty instead, and the entries keep the indices the rows name.
     count = static_cast<uint32_t>(table.size());
+    std::vector<int32_t> writtenIndex(table.size(), -1);
+    int32_t written = 0;
     writer.beginArray("entities", &count);
     for (uint32_t i = 0; i < table.size(); ++i) {
-        writer.beginElement(i);
+        writer.beginElement(static_cast<uint32_t>(written));
         serializeEntity(*table[i], writer, false, prefix.c_str());
         dropCellComponent(writer);
+        auto* element = const_cast<rapidjson::Value*>(writer.getCurrent());
+        const bool empty = !element || element->IsNull() || (element->IsObject() && element->ObjectEmpty());
+        // An empty object is what the writer prunes.
+        if (element && empty) element->SetObject();
         writer.endElement();
+        if (!empty) writtenIndex[i] = written++;
     }
     writer.endArray("entities");
-    const uint32_t width = CellCode::width(table.size());
+    for (std::vector<int32_t>& cells : layerCells) {
+        for (int32_t& index : cells) {
+            if (index >= 0) index = writtenIndex[static_cast<size_t>(index)];
+        }
+    }
+    const uint32_t width = CellCode::width(static_cast<uint64_t>(written));
     count = static_cast<uint32_t>(level.grids.size());
     writer.beginArray("grids", &count);
     const int32_t x = level.cellCountX > 0 ? level.cellCountX : 0;

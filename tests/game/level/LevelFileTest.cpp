@@ -228,6 +228,37 @@ TEST_F(LevelWorldTest, ALevelWithoutEntitiesWritesEmptyRowsAndNoTable) {
     EXPECT_STREQ(doc["level"]["grids"][0]["line001"].GetString(), "");
 }
 
+// A table entry that carries nothing (no layout, tag or component, or only keys the reader does
+// not know) writes an empty object, which the writer prunes: its cells are written empty and the
+// later entries keep the codes that name them, so the written level loads again.
+TEST_F(LevelWorldTest, AnEntityThatCarriesNothingIsWrittenAsEmptyCells) {
+    for (const char* nothing : {"{}", "{\"LDz\": [\"palette.E0\"]}"}) {
+        SCOPED_TRACE(nothing);
+        const std::string lvl = std::string(R"({"level": {"levelVersion": 1, "cellCountX": 4, "cellCountY": 1, "entities": [)") +
+                                nothing + R"(, {"LDs": ["palette.E0"]}, {"LDs": ["palette.E1"]}],
+                                "grids": [{"layerType": 0, "line000": "0   "}, {"layerType": 1, "line000": "1201"}]}})";
+        std::string error;
+        ASSERT_TRUE(loadTexts(LevelTest::paletteOf(2), lvl, &error)) << error;
+        std::string pal, out;
+        save(pal, out);
+        const rapidjson::Document doc = parse(out);
+        ASSERT_EQ(doc["level"]["entities"].Size(), 2u) << out;
+        EXPECT_STREQ(doc["level"]["grids"][0]["line000"].GetString(), "    ");
+        EXPECT_STREQ(doc["level"]["grids"][1]["line000"].GetString(), "01 0");
+
+        ASSERT_TRUE(loadTexts(pal, out, &error)) << error << "\n" << out;
+        const Grid& grid = *level->grids[1];
+        EXPECT_EQ(LevelCells::paletteIndexOf(grid.getEntity(0, 0)), 1);
+        EXPECT_EQ(LevelCells::paletteIndexOf(grid.getEntity(1, 0)), 2);
+        EXPECT_TRUE(grid.isEmpty(2, 0));
+        EXPECT_EQ(LevelCells::paletteIndexOf(grid.getEntity(3, 0)), 1);
+        EXPECT_TRUE(level->grids[0]->isEmpty(0, 0));
+        std::string pal2, out2;
+        save(pal2, out2);
+        EXPECT_EQ(out2, out);
+    }
+}
+
 TEST_F(LevelWorldTest, MissingRowsRepeatThePreviousRow) {
     const std::string lvl = R"({"level": {"levelVersion": 1, "cellCountX": 2, "cellCountY": 3,
                                 "entities": [{"LDs": ["palette.E0"]}],

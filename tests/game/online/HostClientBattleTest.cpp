@@ -25,6 +25,7 @@
 #include "game/world/MatchServices.h"
 #include "platform/IPFileMgr.h"
 #include "game/online/OnlineMgr.h"
+#include "tests/support/HostClientBattle.h"
 
 #include <gtest/gtest.h>
 
@@ -43,27 +44,8 @@ using namespace Kesto;
 
 namespace {
 
-constexpr int16_t kHost = 0;
-constexpr int16_t kClient = 1;
-
-// An online battle whose players are all bots: the host drives them, the other devices follow.
-class BotsOnlyBattle : public MatchServices {
-public:
-    bool isOnlineGame() override { return true; }
-    int32_t getGameKind() override { return 1; }
-    void createPlayers(GameEngine& engine) override {
-        PlayerServices& players = PlayerServices::get();
-        for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
-            if (players.getPlayerDevice(n) == PlayerServices::kBotDevice) engine.createBotPlayer(n - 1);
-        }
-        const bool host = engine.getOnlineMgr().isHost();
-        engine.getWorld().getEntityMgr().forEachEntity([&](Entity* e) {
-            if (!e->getComponent<GhostControllerCpt>() || !e->hasTag(kTagActive)) return;
-            if (host) players.makeCharacterSender(e);
-            else players.makeCharacterReceiver(e);
-        });
-    }
-};
+constexpr int16_t kHost = HostClientBattle::kHost;
+constexpr int16_t kClient = HostClientBattle::kClient;
 
 // The client's match event services: every end of game it handles is kept.
 class ClientEvents : public MatchEventServices {
@@ -96,57 +78,25 @@ protected:
         FileMgr::setRoot(((std::filesystem::path(source ? source : ".") / "resIOS").string() + "/").c_str());
     }
     void TearDown() override {
-        // Each battle goes while its device is current, before the session.
-        for (auto [slot, battle] : {std::pair{kClient, &client}, std::pair{kHost, &host}}) {
-            if (!*battle) continue;
-            session.activate(slot);
-            session.detachGame(slot);
-            battle->reset();
-        }
+        battle.stop();
         FileMgr::setRoot(m_savedRoot.c_str());
     }
 
-    // Host and client battles of the options made, the setup posted by the host and received by
-    // the client, and the level loaded and the match started on both (the game's prints go to
-    // the capture the caller holds).
+    // The host and client battles of the options started (the game's prints go to the capture the
+    // caller holds).
     void startBoth(const BotBattleOptions& options) {
-        BotBattleOptions hostOptions = options, clientOptions = options;
-        hostOptions.online = &session.online(kHost);
-        clientOptions.online = &session.online(kClient);
-        clientOptions.postSetupEvents = false;
-        host = std::make_unique<BotBattle>(hostOptions);
-        ASSERT_TRUE(host->prepare()) << host->result().error;
-        session.attachGame(kHost, host->engine(), &hostMatch, &host->events());
-        client = std::make_unique<BotBattle>(clientOptions);
-        ASSERT_TRUE(client->prepare()) << client->result().error;
-        session.attachGame(kClient, client->engine(), &clientMatch, &client->events());
-        client->events().setServices(&clientEvents);
-
-        // The host posts the setup and the next game's parameters; the client receives them.
-        session.activate(kHost);
-        ASSERT_TRUE(host->postMatchStart());
-        session.activate(kClient);
-        session.online(kClient).manageReceivedData();
-        for (auto [slot, battle] : {std::pair{kHost, host.get()}, std::pair{kClient, client.get()}}) {
-            session.activate(slot);
-            ASSERT_TRUE(battle->loadLevel()) << battle->result().error;
-            ASSERT_TRUE(battle->startMatch()) << battle->result().error;
-        }
+        std::string error;
+        ASSERT_TRUE(battle.start(options, error, &clientEvents)) << error;
     }
-    // One frame on the host, then one on the client.
-    void stepBoth() {
-        session.activate(kHost);
-        host->step();
-        session.activate(kClient);
-        client->step();
-    }
+    void stepBoth() { battle.stepBoth(); }
 
     IPFileMgr files;
     std::string m_savedRoot;
-    LoopbackMatch session{{kHost, kClient}, kHost};
-    BotsOnlyBattle hostMatch, clientMatch;
     ClientEvents clientEvents;
-    std::unique_ptr<BotBattle> host, client;
+    HostClientBattle battle;
+    LoopbackMatch& session = battle.session;
+    std::unique_ptr<BotBattle>& host = battle.host;
+    std::unique_ptr<BotBattle>& client = battle.client;
 };
 
 TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) {

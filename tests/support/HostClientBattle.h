@@ -1,0 +1,106 @@
+#pragma once
+// One battle of bots on a shipped level, played by a host and a client joined by the loopback
+// transport, each with its own game engine: the host simulates the bots and decides the outcome,
+// the client follows through the events it receives. The game tests and the events fuzz target
+// play it. The resource root must be set (FileMgr) before start.
+
+#include "engine/ecs/Entity.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/characters/PlayerServices.h"
+#include "game/online/LoopbackMatch.h"
+#include "game/rules/MatchEventServices.h"
+#include "game/rules/battle/BotBattle.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameTags.h"
+#include "game/root/GameWorld.h"
+#include "game/world/MatchServices.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+class HostClientBattle {
+public:
+    static constexpr int16_t kHost = 0;
+    static constexpr int16_t kClient = 1;
+
+    // An online battle whose players are all bots: the host drives them, the other devices follow.
+    class BotsOnlyBattle : public MatchServices {
+    public:
+        bool isOnlineGame() override { return true; }
+        int32_t getGameKind() override { return 1; }
+        void createPlayers(GameEngine& engine) override {
+            PlayerServices& players = PlayerServices::get();
+            for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
+                if (players.getPlayerDevice(n) == PlayerServices::kBotDevice) engine.createBotPlayer(n - 1);
+            }
+            const bool host = engine.getOnlineMgr().isHost();
+            engine.getWorld().getEntityMgr().forEachEntity([&](Kesto::Entity* e) {
+                if (!e->getComponent<GhostControllerCpt>() || !e->hasTag(kTagActive)) return;
+                if (host) players.makeCharacterSender(e);
+                else players.makeCharacterReceiver(e);
+            });
+        }
+    };
+
+    HostClientBattle() = default;
+    ~HostClientBattle() { stop(); }
+    HostClientBattle(const HostClientBattle&) = delete;
+    HostClientBattle& operator=(const HostClientBattle&) = delete;
+
+    // Host and client battles of the options made, the setup posted by the host and received by
+    // the client, and the level loaded and the match started on both. clientEvents (not owned,
+    // null for the battle's own) handles the client's events. False with the reason on failure.
+    bool start(const BotBattleOptions& options, std::string& error, MatchEventServices* clientEvents = nullptr) {
+        BotBattleOptions hostOptions = options, clientOptions = options;
+        hostOptions.online = &session.online(kHost);
+        clientOptions.online = &session.online(kClient);
+        clientOptions.postSetupEvents = false;
+        host = std::make_unique<BotBattle>(hostOptions);
+        if (!host->prepare()) return failed(*host, error);
+        session.attachGame(kHost, host->engine(), &hostMatch, &host->events());
+        client = std::make_unique<BotBattle>(clientOptions);
+        if (!client->prepare()) return failed(*client, error);
+        session.attachGame(kClient, client->engine(), &clientMatch, &client->events());
+        if (clientEvents) client->events().setServices(clientEvents);
+
+        // The host posts the setup and the next game's parameters; the client receives them.
+        session.activate(kHost);
+        if (!host->postMatchStart()) return failed(*host, error);
+        session.activate(kClient);
+        session.online(kClient).manageReceivedData();
+        for (auto [slot, battle] : {std::pair{kHost, host.get()}, std::pair{kClient, client.get()}}) {
+            session.activate(slot);
+            if (!battle->loadLevel() || !battle->startMatch()) return failed(*battle, error);
+        }
+        return true;
+    }
+
+    // One frame on the host, then one on the client.
+    void stepBoth() {
+        session.activate(kHost);
+        host->step();
+        session.activate(kClient);
+        client->step();
+    }
+
+    // Each battle goes while its device is current, the client first, before the session.
+    void stop() {
+        for (auto [slot, battle] : {std::pair{kClient, &client}, std::pair{kHost, &host}}) {
+            if (!*battle) continue;
+            session.activate(slot);
+            session.detachGame(slot);
+            battle->reset();
+        }
+    }
+
+    LoopbackMatch session{{kHost, kClient}, kHost};
+    BotsOnlyBattle hostMatch, clientMatch;
+    std::unique_ptr<BotBattle> host, client;
+
+private:
+    static bool failed(BotBattle& battle, std::string& error) {
+        error = battle.result().error;
+        return false;
+    }
+};
