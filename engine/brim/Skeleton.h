@@ -105,6 +105,7 @@ public:
     uint32_t getBlockSize() const { return m_blockSize; }
     const uint8_t* getExtensionRecord() const { return m_extension; }
     const Brim::SkeletonPose& getPose() const { return m_pose; }
+    void setPose(const Brim::SkeletonPose& pose) { m_pose = pose; }
     bool isLoaded() const { return m_loaded; }
 
     // Sets the block from bytes (copied); false and no block when it fails its check.

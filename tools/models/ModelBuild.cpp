@@ -4,9 +4,12 @@
 // the build goes on. The tool writes the current description and layout versions itself. Then
 // the unit cube: a mesh of positions and normals ("assets3d/Cube.mesh", written through the
 // engine's own mesh serialisation and checked as the engine checks it) and its one-LOD draw
-// resource on the lit material ("assets3d/Cube.drc").
+// resource on the lit material ("assets3d/Cube.drc"), and its one-bone skeleton ("assets3d/Cube.skel",
+// written through the engine's skeleton stream and block layout).
 //
 //   model_build <resource root> <model source folder> <stamp file>
+#include "engine/brim/Skeleton.h"
+#include "engine/core/hash/HashedName.h"
 #include "engine/files/File.h"
 #include "engine/graphics/RenderStates.h"
 #include "engine/reflection/ReadBin.h"
@@ -143,6 +146,41 @@ bool buildCube(const fs::path& root, std::string& error) {
     return true;
 }
 
+// The cube's skeleton: one bone "root" on the model's origin, its bind pose as the skeleton pose,
+// written through the engine's own skeleton stream and read back as the engine reads it.
+bool buildCubeSkeleton(const fs::path& root, std::string& error) {
+    SkeletonBlockDesc desc;
+    desc.boneNames = {djb2Hash("root")};
+    desc.restPose.resize(1);
+    desc.joints = {{0, SkeletonLayout::kParentIsRoot}};
+    const std::vector<uint8_t> block = buildSkeletonBlock(desc);
+    Skeleton skeleton("assets3d/Cube.skel");
+    if (!skeleton.setBlock(block.data(), uint32_t(block.size())))
+        return (error = "the cube's skeleton: " + checkSkeletonBlock(block.data(), uint32_t(block.size()))), false;
+    Brim::SkeletonPose pose;
+    skeleton.computeBindPose(pose);
+    skeleton.setPose(pose);
+
+    MemFile file(1024);
+    file.open(File::kModeWrite);
+    SerializeStream writer;
+    writer.initWrite(&file);
+    if (!skeleton.serialize(writer)) return (error = "the cube's skeleton could not be written"), false;
+    writer.close();
+    uint32_t size = 0;
+    const uint8_t* data = file.getData(&size);
+    std::vector<uint8_t> bytes(data, data + size);
+
+    MemFile readBack(bytes.data(), uint32_t(bytes.size()));
+    SerializeStream reader;
+    reader.initRead(&readBack, 0);
+    Skeleton back("assets3d/Cube.skel");
+    if (!back.serialize(reader) || back.getBoneCount() != 1 || back.getPose().getBoneCount() != 1)
+        return (error = "the written skeleton does not read back"), false;
+    if (!writeBytes(root / "assets3d" / "Cube.skel", bytes)) return (error = "cannot write the cube's skeleton"), false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,8 +207,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "model_build: %s\n", error.c_str());
         ++failures;
     }
+    if (!buildCubeSkeleton(root, error)) {
+        std::fprintf(stderr, "model_build: %s\n", error.c_str());
+        ++failures;
+    }
     if (failures) return 1;
     std::ofstream stamp(argv[3], std::ios::trunc);
-    stamp << materials.size() << " materials, 1 mesh\n";
+    stamp << materials.size() << " materials, 1 mesh, 1 skeleton\n";
     return stamp ? 0 : 1;
 }

@@ -281,6 +281,29 @@ TEST_F(SkeletonTest, TheWriterBuildsBlocksTheReaderTakes) {
     EXPECT_EQ(ps.floatCount, 3u);
     ASSERT_NE(ps.floatFlags, nullptr);
     EXPECT_EQ(ps.floatFlags[2], 1u);
+
+    // Through the stream and back.
+    Brim::SkeletonPose pose;
+    s.computeBindPose(pose);
+    s.setPose(pose);
+    MemFile file(256);
+    file.open(File::kModeWrite);
+    SerializeStream writer;
+    writer.initWrite(&file);
+    ASSERT_TRUE(s.serialize(writer));
+    writer.close();
+    uint32_t size = 0;
+    const uint8_t* data = file.getData(&size);
+    std::vector<uint8_t> bytes(data, data + size);
+    EXPECT_EQ(size, 8 + block.size() + 8 + 2 * 64);
+    MemFile readBack(bytes.data(), size);
+    SerializeStream reader;
+    reader.initRead(&readBack, 0);
+    Skeleton back("x.skel");
+    ASSERT_TRUE(back.serialize(reader));
+    EXPECT_EQ(std::memcmp(back.getBlock(), block.data(), block.size()), 0);
+    EXPECT_EQ(back.getPose().getBoneCount(), 2u);
+    EXPECT_EQ(back.getPose().getMatrices()[16 + 12], 5.0f);
 }
 
 Bytes animFile(uint32_t size, uint32_t written) {
