@@ -59,6 +59,21 @@ File* openFile(const std::string& path) {
     return file;
 }
 
+// Reads the file of a path through a stream; false when it was not obtained or read fails.
+template <class Read>
+bool readFile(const std::string& path, Read read) {
+    File* file = openFile(path);
+    if (!file) return false;
+    SerializeStream stream;
+    stream.initRead(file, 0);
+    const bool ok = read(stream);
+    stream.close();
+    releaseFile(file);
+    return ok;
+}
+
+int32_t stateOf(bool ok) { return ok ? int32_t(kResourceStateNone) : int32_t(Skeleton::kStateNoFile); }
+
 } // namespace
 
 std::string checkSkeletonBlock(const uint8_t* b, uint32_t size) {
@@ -244,16 +259,7 @@ void Skeleton::load() {
         setState(kStateNoFile);
         return;
     }
-    File* file = openFile(m_path);
-    if (!file) {
-        setState(kStateNoFile);
-        return;
-    }
-    SerializeStream stream;
-    stream.initRead(file, 0);
-    setState(serialize(stream) ? int32_t(kResourceStateNone) : int32_t(kStateNoFile));
-    stream.close();
-    releaseFile(file);
+    setState(stateOf(readFile(m_path, [this](SerializeStream& stream) { return serialize(stream); })));
 }
 
 uint32_t Skeleton::getBoneCount() const { return m_block ? rd16(m_block, L::kBoneCountAt) : 0; }
@@ -318,25 +324,17 @@ void AnimData::unload() {
 
 void AnimData::load() {
     if (m_data) return;
-    File* file = openFile(m_path);
-    if (!file) {
-        setState(kStateNoFile);
-        return;
-    }
-    SerializeStream stream;
-    stream.initRead(file, 0);
-    std::string name;
-    uint32_t size = 0;
-    bool ok = stream.serializeString(name) && stream.serializeU32(size) && size <= stream.bytesLeft();
-    if (ok) {
+    const bool ok = readFile(m_path, [this](SerializeStream& stream) {
+        std::string name; // read, not kept
+        uint32_t size = 0;
+        // Refused before allocating: data longer than the rest of the file.
+        if (!stream.serializeString(name) || !stream.serializeU32(size) || size > stream.bytesLeft()) return false;
         m_data = allocAligned(size);
         m_dataSize = size;
-        ok = m_data && stream.serializeBytes(m_data, size);
-    }
+        return m_data && stream.serializeBytes(m_data, size);
+    });
     if (!ok) unload();
-    setState(ok ? int32_t(kResourceStateNone) : int32_t(kStateNoFile));
-    stream.close();
-    releaseFile(file);
+    setState(stateOf(ok));
 }
 
 BoneMask::BoneMask(const Skeleton* skeleton)

@@ -306,6 +306,30 @@ TEST_F(SkeletonTest, TheWriterBuildsBlocksTheReaderTakes) {
     EXPECT_EQ(back.getPose().getMatrices()[16 + 12], 5.0f);
 }
 
+TEST_F(SkeletonTest, ManagersShareOneResourcePerPath) {
+    files.add("chain.skel", skeletonFile(chainBlock()).b);
+    files.add("walk.anim", Bytes().str("walk").u32(4).u32(7).b);
+    SkeletonResourceMgr skeletons;
+    AnimDataResourceMgr anims;
+    skeletons.setFlags(0);
+    anims.setFlags(0);
+    EXPECT_STREQ(skeletons.getTypeName(), "Skeleton");
+    EXPECT_STREQ(anims.getTypeName(), "AnimData");
+    Skeleton* a = skeletons.useAndLoad("chain.skel");
+    Skeleton* b = skeletons.useAndLoad("chain.skel");
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a->getBoneCount(), 3u);
+    AnimData* walk = anims.useAndLoad("walk.anim");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->getDataSize(), 4u);
+    for (Resource* r : {static_cast<Resource*>(a), static_cast<Resource*>(b), static_cast<Resource*>(walk)}) {
+        Resource::release(r);
+        Resource::unuse(r);
+    }
+    EXPECT_EQ(skeletons.getResourceCount(), 0u);
+    EXPECT_EQ(anims.getResourceCount(), 0u);
+}
+
 Bytes animFile(uint32_t size, uint32_t written) {
     Bytes f;
     f.str("clip").u32(size);
