@@ -82,6 +82,25 @@ bool buildMaterial(const fs::path& source, const fs::path& root, std::string& er
     return true;
 }
 
+// Writes through the engine's stream into bytes, then reads them back as the engine reads a file:
+// 0 done, 1 the write failed, 2 the read failed.
+template <class Write, class Read>
+int writeAndReadBack(std::vector<uint8_t>& bytes, uint32_t reserve, Write write, Read read) {
+    MemFile file(reserve);
+    file.open(File::kModeWrite);
+    SerializeStream writer;
+    writer.initWrite(&file);
+    if (!write(writer)) return 1;
+    writer.close();
+    uint32_t size = 0;
+    const uint8_t* data = file.getData(&size);
+    bytes.assign(data, data + size);
+    MemFile readBack(bytes.data(), uint32_t(bytes.size()));
+    SerializeStream reader;
+    reader.initRead(&readBack, 0);
+    return read(reader) ? 0 : 2;
+}
+
 // A cube of side 1 centred on the origin: four vertices (position, normal) and two triangles per
 // face, counter-clockwise seen from outside.
 bool buildCube(const fs::path& root, std::string& error) {
@@ -121,21 +140,12 @@ bool buildCube(const fs::path& root, std::string& error) {
     sub.materialIndex = 0;
     cube.submeshes.push_back(std::move(sub));
 
-    MemFile file(4096);
-    file.open(File::kModeWrite);
-    SerializeStream writer;
-    writer.initWrite(&file);
-    if (!cube.serialize(writer)) return (error = "the cube could not be written"), false;
-    writer.close();
-    uint32_t size = 0;
-    const uint8_t* data = file.getData(&size);
-    std::vector<uint8_t> bytes(data, data + size);
-
-    MemFile readBack(bytes.data(), uint32_t(bytes.size()));
-    SerializeStream reader;
-    reader.initRead(&readBack, 0);
+    std::vector<uint8_t> bytes;
     MeshData back;
-    if (!back.serialize(reader)) return (error = "the written cube does not read back"), false;
+    const int failed = writeAndReadBack(bytes, 4096, [&](SerializeStream& s) { return cube.serialize(s); },
+                                        [&](SerializeStream& s) { return back.serialize(s); });
+    if (failed == 1) return (error = "the cube could not be written"), false;
+    if (failed == 2) return (error = "the written cube does not read back"), false;
     if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = "the cube: " + reason), false;
     if (!writeBytes(root / "assets3d" / "Cube.mesh", bytes)) return (error = "cannot write the cube"), false;
 
@@ -161,21 +171,12 @@ bool buildCubeSkeleton(const fs::path& root, std::string& error) {
     skeleton.computeBindPose(pose);
     skeleton.setPose(pose);
 
-    MemFile file(1024);
-    file.open(File::kModeWrite);
-    SerializeStream writer;
-    writer.initWrite(&file);
-    if (!skeleton.serialize(writer)) return (error = "the cube's skeleton could not be written"), false;
-    writer.close();
-    uint32_t size = 0;
-    const uint8_t* data = file.getData(&size);
-    std::vector<uint8_t> bytes(data, data + size);
-
-    MemFile readBack(bytes.data(), uint32_t(bytes.size()));
-    SerializeStream reader;
-    reader.initRead(&readBack, 0);
+    std::vector<uint8_t> bytes;
     Skeleton back("assets3d/Cube.skel");
-    if (!back.serialize(reader) || back.getBoneCount() != 1 || back.getPose().getBoneCount() != 1)
+    const int failed = writeAndReadBack(bytes, 1024, [&](SerializeStream& s) { return skeleton.serialize(s); },
+                                        [&](SerializeStream& s) { return back.serialize(s); });
+    if (failed == 1) return (error = "the cube's skeleton could not be written"), false;
+    if (failed == 2 || back.getBoneCount() != 1 || back.getPose().getBoneCount() != 1)
         return (error = "the written skeleton does not read back"), false;
     if (!writeBytes(root / "assets3d" / "Cube.skel", bytes)) return (error = "cannot write the cube's skeleton"), false;
     return true;
