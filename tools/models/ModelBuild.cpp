@@ -4,9 +4,12 @@
 // the build goes on. The tool writes the current description and layout versions itself. Then
 // the unit cube: a mesh of positions and normals ("assets3d/Cube.mesh", written through the
 // engine's own mesh serialisation and checked as the engine checks it) and its one-LOD draw
-// resource on the lit material ("assets3d/Cube.drc").
+// resource on the lit material ("assets3d/Cube.drc"), and its one-bone skeleton ("assets3d/Cube.skel",
+// written through the engine's skeleton stream and block layout).
 //
 //   model_build <resource root> <model source folder> <stamp file>
+#include "engine/brim/Skeleton.h"
+#include "engine/core/hash/HashedName.h"
 #include "engine/files/File.h"
 #include "engine/graphics/RenderStates.h"
 #include "engine/reflection/ReadBin.h"
@@ -79,6 +82,25 @@ bool buildMaterial(const fs::path& source, const fs::path& root, std::string& er
     return true;
 }
 
+// Writes through the engine's stream into bytes, then reads them back as the engine reads a file:
+// 0 done, 1 the write failed, 2 the read failed.
+template <class Write, class Read>
+int writeAndReadBack(std::vector<uint8_t>& bytes, uint32_t reserve, Write write, Read read) {
+    MemFile file(reserve);
+    file.open(File::kModeWrite);
+    SerializeStream writer;
+    writer.initWrite(&file);
+    if (!write(writer)) return 1;
+    writer.close();
+    uint32_t size = 0;
+    const uint8_t* data = file.getData(&size);
+    bytes.assign(data, data + size);
+    MemFile readBack(bytes.data(), uint32_t(bytes.size()));
+    SerializeStream reader;
+    reader.initRead(&readBack, 0);
+    return read(reader) ? 0 : 2;
+}
+
 // A cube of side 1 centred on the origin: four vertices (position, normal) and two triangles per
 // face, counter-clockwise seen from outside.
 bool buildCube(const fs::path& root, std::string& error) {
@@ -118,21 +140,12 @@ bool buildCube(const fs::path& root, std::string& error) {
     sub.materialIndex = 0;
     cube.submeshes.push_back(std::move(sub));
 
-    MemFile file(4096);
-    file.open(File::kModeWrite);
-    SerializeStream writer;
-    writer.initWrite(&file);
-    if (!cube.serialize(writer)) return (error = "the cube could not be written"), false;
-    writer.close();
-    uint32_t size = 0;
-    const uint8_t* data = file.getData(&size);
-    std::vector<uint8_t> bytes(data, data + size);
-
-    MemFile readBack(bytes.data(), uint32_t(bytes.size()));
-    SerializeStream reader;
-    reader.initRead(&readBack, 0);
+    std::vector<uint8_t> bytes;
     MeshData back;
-    if (!back.serialize(reader)) return (error = "the written cube does not read back"), false;
+    const int failed = writeAndReadBack(bytes, 4096, [&](SerializeStream& s) { return cube.serialize(s); },
+                                        [&](SerializeStream& s) { return back.serialize(s); });
+    if (failed == 1) return (error = "the cube could not be written"), false;
+    if (failed == 2) return (error = "the written cube does not read back"), false;
     if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = "the cube: " + reason), false;
     if (!writeBytes(root / "assets3d" / "Cube.mesh", bytes)) return (error = "cannot write the cube"), false;
 
@@ -140,6 +153,32 @@ bool buildCube(const fs::path& root, std::string& error) {
                             "\"material\": [ \"assets3d/Lit\" ] } ] }\n  ]\n}\n";
     if (!writeBytes(root / "assets3d" / "Cube.drc", std::vector<uint8_t>(drc.begin(), drc.end())))
         return (error = "cannot write the cube's draw resource"), false;
+    return true;
+}
+
+// The cube's skeleton: one bone "root" on the model's origin, its bind pose as the skeleton pose,
+// written through the engine's own skeleton stream and read back as the engine reads it.
+bool buildCubeSkeleton(const fs::path& root, std::string& error) {
+    SkeletonBlockDesc desc;
+    desc.boneNames = {djb2Hash("root")};
+    desc.restPose.resize(1);
+    desc.joints = {{0, SkeletonLayout::kParentIsRoot}};
+    const std::vector<uint8_t> block = buildSkeletonBlock(desc);
+    Skeleton skeleton("assets3d/Cube.skel");
+    if (!skeleton.setBlock(block.data(), uint32_t(block.size())))
+        return (error = "the cube's skeleton: " + checkSkeletonBlock(block.data(), uint32_t(block.size()))), false;
+    Brim::SkeletonPose pose;
+    skeleton.computeBindPose(pose);
+    skeleton.setPose(pose);
+
+    std::vector<uint8_t> bytes;
+    Skeleton back("assets3d/Cube.skel");
+    const int failed = writeAndReadBack(bytes, 1024, [&](SerializeStream& s) { return skeleton.serialize(s); },
+                                        [&](SerializeStream& s) { return back.serialize(s); });
+    if (failed == 1) return (error = "the cube's skeleton could not be written"), false;
+    if (failed == 2 || back.getBoneCount() != 1 || back.getPose().getBoneCount() != 1)
+        return (error = "the written skeleton does not read back"), false;
+    if (!writeBytes(root / "assets3d" / "Cube.skel", bytes)) return (error = "cannot write the cube's skeleton"), false;
     return true;
 }
 
@@ -169,8 +208,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "model_build: %s\n", error.c_str());
         ++failures;
     }
+    if (!buildCubeSkeleton(root, error)) {
+        std::fprintf(stderr, "model_build: %s\n", error.c_str());
+        ++failures;
+    }
     if (failures) return 1;
     std::ofstream stamp(argv[3], std::ios::trunc);
-    stamp << materials.size() << " materials, 1 mesh\n";
+    stamp << materials.size() << " materials, 1 mesh, 1 skeleton\n";
     return stamp ? 0 : 1;
 }
