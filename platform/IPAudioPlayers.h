@@ -1,0 +1,145 @@
+#pragma once
+// The platform players: each owns one engine player and turns the player calls into engine
+// commands. Their gain is the category volume × player volume × volume factor (× the sound's
+// volume for the two single-sound players). Without a live engine they send nothing and report
+// finished.
+
+#include "engine/audio/SoundPlayers.h"
+#include "platform/IPSound.h"
+
+#include <cfloat>
+#include <cstdint>
+
+namespace Kesto {
+
+// What the buffered and the streamed player share: the sound they play (one use held), loading
+// through the sound's resource manager, the play state and the gain.
+class IPSoundPlayerBase : public AbstractAudioPlayer, public IPEngineLink {
+public:
+    ~IPSoundPlayerBase() override;
+
+    void load() override;
+    void unload() override;
+    void start() override;
+    void stop() override;
+    void pause() override;
+    void resume() override;
+    bool isPaused() override { return m_playState == kPaused; }
+    bool isFinished() override;
+    void setTime(int64_t) override {}
+    int64_t getTime() override;
+    int32_t execute(int64_t) override { return -1; }
+    void setCategory(int32_t category) override { m_category = category; }
+    int32_t getCategory() override { return m_category; }
+    Sound* getSound() override { return m_sound; }
+    void setVolume(float volume) override;
+    void setVolumeFactor(float factor) override;
+    float getVolume() override { return m_volume; }
+    void setLooping(bool looping) override;
+    bool isLooping() override { return m_looping; }
+
+    // The gain the engine is sent.
+    float gain();
+    bool isLoaded() const { return m_loaded; }
+
+protected:
+    enum : int32_t { kStopped = 0, kPlaying = 1, kPaused = 2 };
+    explicit IPSoundPlayerBase(IPSoundBase* sound);
+    void sendGain();
+
+    IPSoundBase* m_sound;
+    int32_t m_category;
+    float m_volume = 1.0f, m_volumeFactor = 1.0f;
+    bool m_looping = false, m_loaded = false;
+    int32_t m_playState = kStopped;
+};
+
+class IPAudioPlayer : public IPSoundPlayerBase {
+public:
+    explicit IPAudioPlayer(IPSound* sound);
+
+    bool isStopped() override { return !isPlaying() && !isPaused(); }
+    bool isPlaying() override { return !isFinished(); }
+    int64_t getDuration() override { return 1; }
+    void setPitch(float pitch) override;
+
+    AudioVector getSourcePosition() override { return m_position; }
+    AudioVector getVelocity() override { return m_velocity; }
+    float getUnnamedA() override { return 0.0f; }
+    AudioVector getDirection() override { return m_direction; }
+    float getConeInnerAngle() override { return 360.0f; }
+    float getConeOuterAngle() override { return 360.0f; }
+    float getConeOuterGain() override { return 0.0f; }
+    float getUnnamedB() override { return 1.0f; }
+    float getReferenceDistance() override { return 1.0f; }
+    float getRolloffFactor() override { return 1.0f; }
+    float getMaxDistance() override { return FLT_MAX; }
+
+private:
+    float m_pitch = 1.0f;
+    AudioVector m_position, m_velocity, m_direction;
+};
+
+class IPStreamedAudioPlayer : public IPSoundPlayerBase {
+public:
+    explicit IPStreamedAudioPlayer(IPStreamedSound* sound);
+
+    bool isPlaying() override { return m_playState == kPlaying; }
+    int64_t getDuration() override { return -1; }
+};
+
+// Plays the files of the players added to it back to back on one engine sequence player; the
+// added players are only read.
+class IPStreamedAudioSequencePlayer : public AudioSequencePlayer, public IPEngineLink {
+public:
+    IPStreamedAudioSequencePlayer();
+    ~IPStreamedAudioSequencePlayer() override;
+
+    void load() override;
+    void unload() override;
+    void start() override;
+    void stop() override;
+    void pause() override;
+    void resume() override;
+    bool isStopped() override { return m_playState == 0; }
+    bool isPaused() override { return m_playState == 2; }
+    bool isPlaying() override { return m_playState == 1; }
+    bool isFinished() override;
+    void setTime(int64_t) override {}
+    int64_t getTime() override;
+    int64_t getDuration() override { return -1; }
+    int32_t execute(int64_t) override { return -1; }
+    void setCategory(int32_t category) override { m_category = category; }
+    int32_t getCategory() override { return m_category; }
+    void setVolume(float volume) override;
+    void setVolumeFactor(float factor) override;
+    float getVolume() override { return m_volume; }
+    bool isLooping() override { return m_looping; }
+    void setPitch(float pitch) override;
+
+    void setOwnershipPolicy(int32_t) override {}
+    void addPlayer(AudioPlayer* player) override;
+    void addPlayerLooping(AudioPlayer* player, bool looping) override;
+    void setCurrentLooping(bool looping) override;
+    void skipToNext() override;
+    AudioPlayer* getCurrentPlayer() override { return nullptr; }
+    AudioPlayer* getLastPlayer() override { return nullptr; }
+    void dropQueued() override;
+    int32_t getCount() override { return m_partsAdded; }
+    int64_t getCurrentTime() override { return getTime(); }
+    int32_t getPartCount() override;
+
+    float gain();
+
+private:
+    void sendGain();
+    void addPart(AudioPlayer* player, bool looping);
+
+    int32_t m_playState = 0;
+    bool m_looping = false, m_loaded = false;
+    float m_volume = 1.0f, m_volumeFactor = 1.0f;
+    int32_t m_category = 0;
+    int32_t m_partsAdded = 0;
+};
+
+} // namespace Kesto
