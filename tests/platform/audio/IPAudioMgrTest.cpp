@@ -9,6 +9,7 @@
 #include "platform/IPAudioPlayers.h"
 #include "platform/IPFileMgr.h"
 #include "platform/IPSound.h"
+#include "tests/engine/audio/LoopbackFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,22 +43,11 @@ float gainOf(const Sent& s) {
     return f;
 }
 
-// A 16-bit mono wave file of a tone, of the given number of frames at 44.1 kHz.
-void writeWave(const fs::path& path, uint32_t frames) {
-    std::vector<uint8_t> out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    tag("RIFF"), u32(36 + frames * 2), tag("WAVE"), tag("fmt "), u32(16), u16(1), u16(1), u32(44100), u32(88200),
-        u16(2), u16(16), tag("data"), u32(frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i / 50) % 2 ? 8000 : -8000));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                static_cast<std::streamsize>(out.size()));
+// A 16-bit mono wave file of a square tone (every frame far from silence) at 44.1 kHz.
+void writeWave(const fs::path& path, uint32_t frames, int16_t level = 8000) {
+    const std::vector<uint8_t> bytes = AudioTest::toneWave(1, frames * 2, level);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
 }
 
 // A folder of its own as the file manager's root, and a platform audio manager over the null
@@ -298,6 +288,138 @@ TEST_F(PlatformAudio, WithoutADeviceTheGameRunsSilent) {
     const std::string line = "no audio device could be opened; the game runs without sound";
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line));
+}
+
+} // namespace
+
+namespace {
+
+// Sounds heard through OpenAL Soft's wave writer, which writes what it mixes (stereo 32-bit
+// float, in real time) to a file. The writer is chosen when OpenAL first starts in the process,
+// so this fixture must be the first to reach OpenAL (ctest runs each fixture as a process).
+class HeardAudio : public PlatformAudio {
+protected:
+    void SetUp() override {
+        PlatformAudio::SetUp();
+        static const std::string output = [] {
+            const fs::path dir = fs::temp_directory_path() / ("gulper-heard-" + std::to_string(::getpid()));
+            fs::create_directories(dir);
+            std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string()
+                                               << "\n";
+            ::setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+            ::unsetenv("ALSOFT_DRIVERS");
+            std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("gulper-heard-" + std::to_string(::getpid()))); });
+            return (dir / "out.wav").string();
+        }();
+        outputPath = output;
+        fs::remove(outputPath);
+        open();
+        if (!fs::exists(outputPath)) GTEST_SKIP() << "OpenAL was started on another device earlier in this process";
+    }
+    void TearDown() override {
+        PlatformAudio::TearDown();
+        fs::remove(outputPath);
+    }
+    // Closes the device and reads, per output frame, whether it is above -40 dBFS.
+    std::vector<bool> heard() {
+        audio->close();
+        std::ifstream in(outputPath, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t data = text.find("data");
+        std::vector<bool> loud;
+        if (data == std::string::npos) return loud;
+        for (size_t at = data + 8; at + 8 <= bytes.size(); at += 8) {
+            float left, right;
+            std::memcpy(&left, &bytes[at], 4);
+            std::memcpy(&right, &bytes[at + 4], 4);
+            loud.push_back(std::max(std::fabs(left), std::fabs(right)) > 0.01f);
+        }
+        return loud;
+    }
+    static size_t loudCount(const std::vector<bool>& loud) { return static_cast<size_t>(std::count(loud.begin(), loud.end(), true)); }
+    // The longest run of quiet frames between the first and the last loud one.
+    static size_t longestGap(const std::vector<bool>& loud) {
+        size_t longest = 0, run = 0;
+        bool begun = false;
+        for (bool l : loud) {
+            if (l) {
+                if (begun) longest = std::max(longest, run);
+                begun = true;
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        return longest;
+    }
+    void waitFinished(AudioPlayer& player) {
+        for (int i = 0; i < 400 && !player.isFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string outputPath;
+};
+
+constexpr size_t kGap = 441; // 10 ms of quiet frames
+
+TEST_F(HeardAudio, ABufferedSecondIsHeard) {
+    writeWave(folder / "second.wav", 44100);
+    std::unique_ptr<AudioPlayer> player(audio->createPlayer("second.wav"));
+    player->load();
+    player->start();
+    waitFinished(*player);
+    EXPECT_TRUE(player->isFinished());
+    const std::vector<bool> loud = heard();
+    EXPECT_GE(loudCount(loud), 39690u); // 0.9 s
+    EXPECT_LT(longestGap(loud), kGap);
+}
+
+TEST_F(HeardAudio, ALoopingStreamPlaysThreePassesWithoutAGap) {
+    const std::vector<uint8_t> ogg = AudioTest::makeOgg(1, 44100, 0.5f);
+    std::ofstream(folder / "loop.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
+    std::unique_ptr<AudioPlayer> player(audio->createStreamedPlayer("loop.ogg"));
+    player->setLooping(true);
+    player->load();
+    player->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    EXPECT_FALSE(player->isFinished());
+    player->stop();
+    const std::vector<bool> loud = heard();
+    EXPECT_GE(loudCount(loud), 3 * 19845u); // three passes of 0.45 s
+    EXPECT_LT(longestGap(loud), kGap);
+}
+
+TEST_F(HeardAudio, ASequencePlaysAThenBWithoutAGap) {
+    writeWave(folder / "a.wav", 17640, 4000);  // 0.4 s, quieter
+    writeWave(folder / "b.wav", 17640, 16000); // 0.4 s, louder
+    std::unique_ptr<AudioPlayer> a(audio->createStreamedPlayer("a.wav"));
+    std::unique_ptr<AudioPlayer> b(audio->createStreamedPlayer("b.wav"));
+    std::unique_ptr<AudioSequencePlayer> sequence(audio->createSequencePlayer());
+    sequence->addPlayer(a.get());
+    sequence->addPlayer(b.get());
+    sequence->load();
+    sequence->start();
+    waitFinished(*sequence);
+    EXPECT_TRUE(sequence->isFinished());
+    // The levels: A's part of the output is quieter than B's.
+    audio->close();
+    std::ifstream in(outputPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = std::string(bytes.begin(), bytes.end()).find("data");
+    ASSERT_NE(data, std::string::npos);
+    std::vector<float> level;
+    std::vector<bool> loud;
+    for (size_t at = data + 8; at + 8 <= bytes.size(); at += 8) {
+        float left;
+        std::memcpy(&left, &bytes[at], 4);
+        level.push_back(std::fabs(left));
+        loud.push_back(std::fabs(left) > 0.01f);
+    }
+    EXPECT_GE(loudCount(loud), 31752u); // 0.72 s
+    EXPECT_LT(longestGap(loud), kGap);
+    const size_t first = static_cast<size_t>(std::find(loud.begin(), loud.end(), true) - loud.begin());
+    ASSERT_LT(first + 4410 + 26460, level.size());
+    EXPECT_LT(level[first + 4410] * 2.0f, level[first + 4410 + 26460]); // 0.1 s in, then 0.7 s in
 }
 
 } // namespace
