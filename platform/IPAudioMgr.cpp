@@ -17,6 +17,7 @@
 namespace Kesto {
 
 std::atomic<OALAudioEngine*> IPAudioMgr::s_liveEngine{nullptr};
+std::atomic<uint32_t> IPAudioMgr::s_liveGeneration{0};
 
 IPAudioMgr::IPAudioMgr(const char* deviceName)
     : m_engine(std::make_unique<OALAudioEngine>()), m_environment(std::make_unique<AudioEnvironment>()),
@@ -39,6 +40,7 @@ void IPAudioMgr::init() {
     if (!m_context) return goSilent("no audio context could be created");
     alcMakeContextCurrent(m_context);
     m_environment->open(m_device);
+    ++s_liveGeneration;
     s_liveEngine = m_engine.get();
 }
 

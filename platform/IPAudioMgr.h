@@ -29,6 +29,9 @@ public:
     // The engine of the manager whose device and context are open, else null (before init, after
     // close, or running silent). Platform sounds and players send nothing without it.
     static OALAudioEngine* liveEngine() { return s_liveEngine.load(); }
+    // Counts the openings: an object made under an earlier one (whose engine may share the
+    // address of the live one) never reaches the live engine.
+    static uint32_t liveGeneration() { return s_liveGeneration.load(); }
 
     AudioEnvironment* getAudioEnvironment() override { return m_environment.get(); }
     void init() override;
@@ -103,6 +106,7 @@ private:
     std::atomic<bool> m_interrupted{false};
 
     static std::atomic<OALAudioEngine*> s_liveEngine;
+    static std::atomic<uint32_t> s_liveGeneration;
 };
 
 } // namespace Kesto

@@ -22,10 +22,41 @@ void unregisterPlayer(AudioPlayer* player) {
 
 } // namespace
 
+// ---- What all three share -----------------------------------------------------------------------
+
+void IPPlayerLink::sendPlay() {
+    if (OALAudioEngine* e = engine()) e->play(m_handle);
+    m_playState = kPlaying;
+}
+
+void IPPlayerLink::sendStop() {
+    if (OALAudioEngine* e = engine()) e->stop(m_handle);
+    m_playState = kStopped;
+}
+
+void IPPlayerLink::sendPause() {
+    if (OALAudioEngine* e = engine()) e->pause(m_handle);
+    m_playState = kPaused;
+}
+
+void IPPlayerLink::sendGain(float gain) {
+    if (OALAudioEngine* e = engine()) e->setGain(m_handle, gain);
+}
+
+bool IPPlayerLink::engineFinished() const {
+    OALAudioEngine* e = engine();
+    return !e || e->isFinished(m_handle);
+}
+
+int64_t IPPlayerLink::enginePosition() const {
+    OALAudioEngine* e = engine();
+    return e ? e->getPosition(m_handle) : 0;
+}
+
 // ---- Buffered and streamed players --------------------------------------------------------------
 
 IPSoundPlayerBase::IPSoundPlayerBase(IPSoundBase* sound)
-    : m_sound(sound), m_category(sound ? static_cast<int32_t>(sound->getCategory()) : 0) {
+    : IPPlayerLink(sound ? static_cast<int32_t>(sound->getCategory()) : 0), m_sound(sound) {
     Resource::memUse(m_sound);
 }
 
@@ -45,15 +76,11 @@ float IPSoundPlayerBase::gain() {
     return categoryVolume(m_category) * m_volume * m_volumeFactor * (m_sound ? m_sound->getVolume() : 1.0f);
 }
 
-void IPSoundPlayerBase::sendGain() {
-    if (OALAudioEngine* e = engine()) e->setGain(m_handle, gain());
-}
-
 void IPSoundPlayerBase::load() {
     if (m_loaded) return;
     if (OALAudioEngine* e = engine()) e->activate(m_handle);
     m_loaded = true;
-    sendGain();
+    sendGain(gain());
     Resource::memLoad(m_sound);
 }
 
@@ -64,20 +91,11 @@ void IPSoundPlayerBase::unload() {
     m_loaded = false;
 }
 
-void IPSoundPlayerBase::start() {
-    if (OALAudioEngine* e = engine()) e->play(m_handle);
-    m_playState = kPlaying;
-}
+void IPSoundPlayerBase::start() { sendPlay(); }
 
-void IPSoundPlayerBase::stop() {
-    if (OALAudioEngine* e = engine()) e->stop(m_handle);
-    m_playState = kStopped;
-}
+void IPSoundPlayerBase::stop() { sendStop(); }
 
-void IPSoundPlayerBase::pause() {
-    if (OALAudioEngine* e = engine()) e->pause(m_handle);
-    m_playState = kPaused;
-}
+void IPSoundPlayerBase::pause() { sendPause(); }
 
 void IPSoundPlayerBase::resume() {
     if (m_playState != kPaused) return;
@@ -85,24 +103,14 @@ void IPSoundPlayerBase::resume() {
     m_playState = kPlaying;
 }
 
-bool IPSoundPlayerBase::isFinished() {
-    OALAudioEngine* e = engine();
-    return !e || e->isFinished(m_handle);
-}
-
-int64_t IPSoundPlayerBase::getTime() {
-    OALAudioEngine* e = engine();
-    return e ? e->getPosition(m_handle) : 0;
-}
-
 void IPSoundPlayerBase::setVolume(float volume) {
     m_volume = volume;
-    sendGain();
+    sendGain(gain());
 }
 
 void IPSoundPlayerBase::setVolumeFactor(float factor) {
     m_volumeFactor = factor;
-    sendGain();
+    sendGain(gain());
 }
 
 void IPSoundPlayerBase::setLooping(bool looping) {
@@ -127,7 +135,7 @@ IPStreamedAudioPlayer::IPStreamedAudioPlayer(IPStreamedSound* sound) : IPSoundPl
 
 // ---- Sequence player ----------------------------------------------------------------------------
 
-IPStreamedAudioSequencePlayer::IPStreamedAudioSequencePlayer() {
+IPStreamedAudioSequencePlayer::IPStreamedAudioSequencePlayer() : IPPlayerLink(0) {
     if (m_engine) m_handle = m_engine->newSequencePlayer();
     registerPlayer(this);
 }
@@ -138,10 +146,6 @@ IPStreamedAudioSequencePlayer::~IPStreamedAudioSequencePlayer() {
 }
 
 float IPStreamedAudioSequencePlayer::gain() { return categoryVolume(m_category) * m_volume * m_volumeFactor; }
-
-void IPStreamedAudioSequencePlayer::sendGain() {
-    if (OALAudioEngine* e = engine()) e->setGain(m_handle, gain());
-}
 
 void IPStreamedAudioSequencePlayer::load() {
     if (m_loaded) return;
@@ -157,33 +161,17 @@ void IPStreamedAudioSequencePlayer::unload() {
 
 void IPStreamedAudioSequencePlayer::start() {
     setVolume(m_volume);
-    if (OALAudioEngine* e = engine()) e->play(m_handle);
-    m_playState = 1;
+    sendPlay();
 }
 
-void IPStreamedAudioSequencePlayer::stop() {
-    if (OALAudioEngine* e = engine()) e->stop(m_handle);
-    m_playState = 0;
-}
+void IPStreamedAudioSequencePlayer::stop() { sendStop(); }
 
-void IPStreamedAudioSequencePlayer::pause() {
-    if (OALAudioEngine* e = engine()) e->pause(m_handle);
-    m_playState = 2;
-}
+void IPStreamedAudioSequencePlayer::pause() { sendPause(); }
 
+// Sent whatever the state.
 void IPStreamedAudioSequencePlayer::resume() {
     if (OALAudioEngine* e = engine()) e->resume(m_handle);
-    m_playState = 1;
-}
-
-bool IPStreamedAudioSequencePlayer::isFinished() {
-    OALAudioEngine* e = engine();
-    return !e || e->isFinished(m_handle);
-}
-
-int64_t IPStreamedAudioSequencePlayer::getTime() {
-    OALAudioEngine* e = engine();
-    return e ? e->getPosition(m_handle) : 0;
+    m_playState = kPlaying;
 }
 
 int32_t IPStreamedAudioSequencePlayer::getPartCount() {
@@ -193,12 +181,12 @@ int32_t IPStreamedAudioSequencePlayer::getPartCount() {
 
 void IPStreamedAudioSequencePlayer::setVolume(float volume) {
     m_volume = volume;
-    sendGain();
+    sendGain(gain());
 }
 
 void IPStreamedAudioSequencePlayer::setVolumeFactor(float factor) {
     m_volumeFactor = factor;
-    sendGain();
+    sendGain(gain());
 }
 
 void IPStreamedAudioSequencePlayer::setPitch(float pitch) {

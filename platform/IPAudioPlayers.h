@@ -12,9 +12,28 @@
 
 namespace Kesto {
 
+// What every platform player keeps of its engine player: play state, category, volumes, and
+// the commands all three send alike.
+class IPPlayerLink : public IPEngineLink {
+protected:
+    enum : int32_t { kStopped = 0, kPlaying = 1, kPaused = 2 };
+    explicit IPPlayerLink(int32_t category) : m_category(category) {}
+    void sendPlay();
+    void sendStop();
+    void sendPause();
+    void sendGain(float gain);
+    bool engineFinished() const;
+    int64_t enginePosition() const;
+
+    int32_t m_category;
+    float m_volume = 1.0f, m_volumeFactor = 1.0f;
+    bool m_looping = false, m_loaded = false;
+    int32_t m_playState = kStopped;
+};
+
 // What the buffered and the streamed player share: the sound they play (one use held), loading
 // through the sound's resource manager, the play state and the gain.
-class IPSoundPlayerBase : public AbstractAudioPlayer, public IPEngineLink {
+class IPSoundPlayerBase : public AbstractAudioPlayer, public IPPlayerLink {
 public:
     ~IPSoundPlayerBase() override;
 
@@ -25,9 +44,9 @@ public:
     void pause() override;
     void resume() override;
     bool isPaused() override { return m_playState == kPaused; }
-    bool isFinished() override;
+    bool isFinished() override { return engineFinished(); }
     void setTime(int64_t) override {}
-    int64_t getTime() override;
+    int64_t getTime() override { return enginePosition(); }
     int32_t execute(int64_t) override { return -1; }
     void setCategory(int32_t category) override { m_category = category; }
     int32_t getCategory() override { return m_category; }
@@ -43,15 +62,9 @@ public:
     bool isLoaded() const { return m_loaded; }
 
 protected:
-    enum : int32_t { kStopped = 0, kPlaying = 1, kPaused = 2 };
     explicit IPSoundPlayerBase(IPSoundBase* sound);
-    void sendGain();
 
     IPSoundBase* m_sound;
-    int32_t m_category;
-    float m_volume = 1.0f, m_volumeFactor = 1.0f;
-    bool m_looping = false, m_loaded = false;
-    int32_t m_playState = kStopped;
 };
 
 class IPAudioPlayer : public IPSoundPlayerBase {
@@ -90,7 +103,7 @@ public:
 
 // Plays the files of the players added to it back to back on one engine sequence player; the
 // added players are only read.
-class IPStreamedAudioSequencePlayer : public AudioSequencePlayer, public IPEngineLink {
+class IPStreamedAudioSequencePlayer : public AudioSequencePlayer, public IPPlayerLink {
 public:
     IPStreamedAudioSequencePlayer();
     ~IPStreamedAudioSequencePlayer() override;
@@ -101,12 +114,12 @@ public:
     void stop() override;
     void pause() override;
     void resume() override;
-    bool isStopped() override { return m_playState == 0; }
-    bool isPaused() override { return m_playState == 2; }
-    bool isPlaying() override { return m_playState == 1; }
-    bool isFinished() override;
+    bool isStopped() override { return m_playState == kStopped; }
+    bool isPaused() override { return m_playState == kPaused; }
+    bool isPlaying() override { return m_playState == kPlaying; }
+    bool isFinished() override { return engineFinished(); }
     void setTime(int64_t) override {}
-    int64_t getTime() override;
+    int64_t getTime() override { return enginePosition(); }
     int64_t getDuration() override { return -1; }
     int32_t execute(int64_t) override { return -1; }
     void setCategory(int32_t category) override { m_category = category; }
@@ -132,13 +145,8 @@ public:
     float gain();
 
 private:
-    void sendGain();
     void addPart(AudioPlayer* player, bool looping);
 
-    int32_t m_playState = 0;
-    bool m_looping = false, m_loaded = false;
-    float m_volume = 1.0f, m_volumeFactor = 1.0f;
-    int32_t m_category = 0;
     int32_t m_partsAdded = 0;
 };
 

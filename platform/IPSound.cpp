@@ -8,10 +8,12 @@ namespace Kesto {
 
 IPSoundBase::IPSoundBase(std::string path, bool flag) : m_path(std::move(path)), m_flag(flag) {}
 
-IPEngineLink::IPEngineLink() : m_engine(IPAudioMgr::liveEngine()) {}
+IPEngineLink::IPEngineLink()
+    : m_engine(IPAudioMgr::liveEngine()), m_generation(IPAudioMgr::liveGeneration()) {}
 
 OALAudioEngine* IPEngineLink::engine() const {
-    return m_engine && IPAudioMgr::liveEngine() == m_engine ? m_engine : nullptr;
+    const bool live = m_engine && IPAudioMgr::liveEngine() == m_engine && IPAudioMgr::liveGeneration() == m_generation;
+    return live ? m_engine : nullptr;
 }
 
 IPSound::IPSound(std::string path) : IPSoundBase(std::move(path), false) {

@@ -24,6 +24,7 @@ protected:
     OALAudioEngine* engine() const;
 
     OALAudioEngine* m_engine;
+    uint32_t m_generation;
     int32_t m_handle = 0;
 };
 

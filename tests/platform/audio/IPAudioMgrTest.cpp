@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,13 +90,17 @@ protected:
         for (const Sent& s : sent) out.push_back(s.type);
         return out;
     }
-    // Waits (up to 5 s) for the worker to empty the queue.
-    bool drained() {
+    // Waits (up to 5 s) for what the worker does to make done true.
+    static bool eventually(const std::function<bool()>& done) {
         for (int i = 0; i < 500; ++i) {
-            if (audio->getEngine().getQueueLength() == 0) return true;
+            if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+    // Waits for the worker to take every queued command.
+    bool drained() {
+        return eventually([this] { return audio->getEngine().getQueueLength() == 0; });
     }
 
     std::string savedRoot;
@@ -242,8 +247,7 @@ TEST_F(PlatformAudio, SequencePlayerSendsItsPartsByPath) {
     EXPECT_EQ(sequence->getCount(), 3);
     EXPECT_TRUE(sequence->isLooping());
     EXPECT_EQ(sequence->getCurrentPlayer(), nullptr);
-    EXPECT_TRUE(drained());
-    EXPECT_EQ(sequence->getPartCount(), 3);
+    EXPECT_TRUE(eventually([&] { return sequence->getPartCount() == 3; })) << sequence->getPartCount();
 }
 
 TEST_F(PlatformAudio, CommandsWaitOutAnInterruptionUntilTheNextUpdate) {
