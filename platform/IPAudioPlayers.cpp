@@ -56,7 +56,7 @@ int64_t IPPlayerLink::enginePosition() const {
 // ---- Buffered and streamed players --------------------------------------------------------------
 
 IPSoundPlayerBase::IPSoundPlayerBase(IPSoundBase* sound)
-    : IPPlayerLink(sound ? static_cast<int32_t>(sound->getCategory()) : 0), m_sound(sound) {
+    : IPPlayer(sound ? static_cast<int32_t>(sound->getCategory()) : 0), m_sound(sound) {
     Resource::memUse(m_sound);
 }
 
@@ -91,11 +91,6 @@ void IPSoundPlayerBase::unload() {
     m_loaded = false;
 }
 
-void IPSoundPlayerBase::start() { sendPlay(); }
-
-void IPSoundPlayerBase::stop() { sendStop(); }
-
-void IPSoundPlayerBase::pause() { sendPause(); }
 
 void IPSoundPlayerBase::resume() {
     if (m_playState != kPaused) return;
@@ -103,15 +98,6 @@ void IPSoundPlayerBase::resume() {
     m_playState = kPlaying;
 }
 
-void IPSoundPlayerBase::setVolume(float volume) {
-    m_volume = volume;
-    sendGain(gain());
-}
-
-void IPSoundPlayerBase::setVolumeFactor(float factor) {
-    m_volumeFactor = factor;
-    sendGain(gain());
-}
 
 void IPSoundPlayerBase::setLooping(bool looping) {
     if (OALAudioEngine* e = engine()) e->setLooping(m_handle, looping);
@@ -135,7 +121,7 @@ IPStreamedAudioPlayer::IPStreamedAudioPlayer(IPStreamedSound* sound) : IPSoundPl
 
 // ---- Sequence player ----------------------------------------------------------------------------
 
-IPStreamedAudioSequencePlayer::IPStreamedAudioSequencePlayer() : IPPlayerLink(0) {
+IPStreamedAudioSequencePlayer::IPStreamedAudioSequencePlayer() : IPPlayer(0) {
     if (m_engine) m_handle = m_engine->newSequencePlayer();
     registerPlayer(this);
 }
@@ -164,9 +150,6 @@ void IPStreamedAudioSequencePlayer::start() {
     sendPlay();
 }
 
-void IPStreamedAudioSequencePlayer::stop() { sendStop(); }
-
-void IPStreamedAudioSequencePlayer::pause() { sendPause(); }
 
 // Sent whatever the state.
 void IPStreamedAudioSequencePlayer::resume() {
@@ -179,15 +162,6 @@ int32_t IPStreamedAudioSequencePlayer::getPartCount() {
     return e ? e->getPartCount(m_handle) : 0;
 }
 
-void IPStreamedAudioSequencePlayer::setVolume(float volume) {
-    m_volume = volume;
-    sendGain(gain());
-}
-
-void IPStreamedAudioSequencePlayer::setVolumeFactor(float factor) {
-    m_volumeFactor = factor;
-    sendGain(gain());
-}
 
 void IPStreamedAudioSequencePlayer::setPitch(float pitch) {
     if (OALAudioEngine* e = engine()) e->setPitch(m_handle, pitch);

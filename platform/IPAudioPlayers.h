@@ -31,18 +31,12 @@ protected:
     int32_t m_playState = kStopped;
 };
 
-// What the buffered and the streamed player share: the sound they play (one use held), loading
-// through the sound's resource manager, the play state and the gain.
-class IPSoundPlayerBase : public AbstractAudioPlayer, public IPPlayerLink {
+// The player operations all three answer alike, over the player interface they implement.
+template <class Interface>
+class IPPlayer : public Interface, public IPPlayerLink {
 public:
-    ~IPSoundPlayerBase() override;
-
-    void load() override;
-    void unload() override;
-    void start() override;
-    void stop() override;
-    void pause() override;
-    void resume() override;
+    void stop() override { sendStop(); }
+    void pause() override { sendPause(); }
     bool isPaused() override { return m_playState == kPaused; }
     bool isFinished() override { return engineFinished(); }
     void setTime(int64_t) override {}
@@ -50,15 +44,37 @@ public:
     int32_t execute(int64_t) override { return -1; }
     void setCategory(int32_t category) override { m_category = category; }
     int32_t getCategory() override { return m_category; }
-    Sound* getSound() override { return m_sound; }
-    void setVolume(float volume) override;
-    void setVolumeFactor(float factor) override;
+    void setVolume(float volume) override {
+        m_volume = volume;
+        sendGain(gain());
+    }
+    void setVolumeFactor(float factor) override {
+        m_volumeFactor = factor;
+        sendGain(gain());
+    }
     float getVolume() override { return m_volume; }
-    void setLooping(bool looping) override;
     bool isLooping() override { return m_looping; }
 
     // The gain the engine is sent.
-    float gain();
+    virtual float gain() = 0;
+
+protected:
+    explicit IPPlayer(int32_t category) : IPPlayerLink(category) {}
+};
+
+// What the buffered and the streamed player share: the sound they play (one use held), loading
+// through the sound's resource manager, the play state and the gain.
+class IPSoundPlayerBase : public IPPlayer<AbstractAudioPlayer> {
+public:
+    ~IPSoundPlayerBase() override;
+
+    void load() override;
+    void unload() override;
+    void start() override { sendPlay(); }
+    void resume() override;
+    Sound* getSound() override { return m_sound; }
+    void setLooping(bool looping) override;
+    float gain() override;
     bool isLoaded() const { return m_loaded; }
 
 protected:
@@ -103,7 +119,7 @@ public:
 
 // Plays the files of the players added to it back to back on one engine sequence player; the
 // added players are only read.
-class IPStreamedAudioSequencePlayer : public AudioSequencePlayer, public IPPlayerLink {
+class IPStreamedAudioSequencePlayer : public IPPlayer<AudioSequencePlayer> {
 public:
     IPStreamedAudioSequencePlayer();
     ~IPStreamedAudioSequencePlayer() override;
@@ -111,23 +127,10 @@ public:
     void load() override;
     void unload() override;
     void start() override;
-    void stop() override;
-    void pause() override;
     void resume() override;
     bool isStopped() override { return m_playState == kStopped; }
-    bool isPaused() override { return m_playState == kPaused; }
     bool isPlaying() override { return m_playState == kPlaying; }
-    bool isFinished() override { return engineFinished(); }
-    void setTime(int64_t) override {}
-    int64_t getTime() override { return enginePosition(); }
     int64_t getDuration() override { return -1; }
-    int32_t execute(int64_t) override { return -1; }
-    void setCategory(int32_t category) override { m_category = category; }
-    int32_t getCategory() override { return m_category; }
-    void setVolume(float volume) override;
-    void setVolumeFactor(float factor) override;
-    float getVolume() override { return m_volume; }
-    bool isLooping() override { return m_looping; }
     void setPitch(float pitch) override;
 
     void setOwnershipPolicy(int32_t) override {}
@@ -141,8 +144,8 @@ public:
     int32_t getCount() override { return m_partsAdded; }
     int64_t getCurrentTime() override { return getTime(); }
     int32_t getPartCount() override;
-
-    float gain();
+    // Without the sound's volume.
+    float gain() override;
 
 private:
     void addPart(AudioPlayer* player, bool looping);
