@@ -92,6 +92,7 @@ int32_t OALAudioEngine::newSequencePlayer() {
 // ---- Commands ------------------------------------------------------------------------------------
 
 void OALAudioEngine::push(Command command) {
+    if (m_observer) m_observer(command.type, command.handle, command.value.bits);
     {
         std::lock_guard lock(m_queueLock);
         m_queue.push_back(std::move(command));

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +96,11 @@ public:
     // Returns once the sound is decoded, at once for no such sound or a stopping engine.
     void waitSoundLoaded(int32_t sound);
 
+    // Called with each command's type, handle and value bits as it is queued, on the queuing
+    // thread; set it before any command is sent.
+    using QueueObserver = std::function<void(int32_t type, int32_t handle, uint32_t value)>;
+    void setQueueObserver(QueueObserver observer) { m_observer = std::move(observer); }
+
     size_t getQueueLength();
     // The worker's playing handles (for tests, while the worker is stopped or idle).
     std::vector<int32_t> getActiveHandles();
@@ -138,6 +144,7 @@ private:
     std::atomic<int32_t> m_handleCounter{0};
     Event m_workEvent{false};
     Event m_soundLoadedEvent{false};
+    QueueObserver m_observer;
     bool m_justPlayed = false;
     bool m_started = false;
 };
