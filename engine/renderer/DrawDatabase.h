@@ -136,7 +136,8 @@ public:
                                   CBufferPool& cbuffers);
     // Rebuilds a node's draw calls from its buckets.
     void updateNode(Node* node, bool dynamic);
-    // The LOD of an instance for a view (no fade).
+    // The LOD value of an instance for a view, and the LOD it gives (no fade).
+    float lodValueOf(const View& view, const DrawObject& object, uint32_t instance) const;
     uint32_t chooseLod(const View& view, const DrawObject& object, uint32_t instance) const;
 
     float lodLogBase = 0.0f;

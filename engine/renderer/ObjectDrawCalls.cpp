@@ -90,12 +90,15 @@ float lodValueAt(const DrawDatabase& database, const DrawDatabase::View& view, c
 
 } // namespace
 
-uint32_t DrawDatabase::chooseLod(const View& view, const DrawObject& object, uint32_t instance) const {
-    const DrawResource& resource = *object.type.resource;
+float DrawDatabase::lodValueOf(const View& view, const DrawObject& object, uint32_t instance) const {
     BoundingBox box;
     BoundingSphere sphere;
     boundsOf(object, instance, box, sphere);
-    return lodFromValue(lodValueAt(*this, view, resource, sphere), resource.getLodCount());
+    return lodValueAt(*this, view, *object.type.resource, sphere);
+}
+
+uint32_t DrawDatabase::chooseLod(const View& view, const DrawObject& object, uint32_t instance) const {
+    return lodFromValue(lodValueOf(view, object, instance), object.type.resource->getLodCount());
 }
 
 namespace {
