@@ -229,8 +229,9 @@ TEST(CameraConstants, LayoutOfTheBlock) {
     identity.farZ = 300.0f;
     identity.aspect = 1.5f;
     buildCameraConstants(identity, block);
-    const Matrix44 one;
-    for (int m = 0; m < 6; ++m) EXPECT_EQ(std::memcmp(block + 64 * m, one.m, 64), 0) << m;
+    float matrices[96];
+    std::memcpy(matrices, block, sizeof(matrices));
+    for (int i = 0; i < 96; ++i) EXPECT_EQ(matrices[i], (i % 16) % 5 == 0 ? 1.0f : 0.0f) << i;
     float values[4];
     std::memcpy(values, block + 392, 16);
     EXPECT_EQ(values[0], 0.25f);
