@@ -248,7 +248,7 @@ void DrawDatabase::retainObjectType(uint64_t typeHash, const DrawObject* object)
     }
     m_typeRefCounts.insert(it, {typeHash, 1});
     auto add = findSorted(m_pendingTypeAdds, typeHash);
-    if (add == m_pendingTypeAdds.end() || add->first != typeHash) m_pendingTypeAdds.insert(add, {typeHash, object});
+    if (add == m_pendingTypeAdds.end() || add->first != typeHash) m_pendingTypeAdds.insert(add, {typeHash, object->type});
 }
 
 void DrawDatabase::releaseObjectType(uint64_t typeHash) {
@@ -287,7 +287,7 @@ void DrawDatabase::updateTemplates() {
     m_pendingTypeRemovals.clear();
     for (const auto& entry : m_pendingTypeAdds) {
         ProfilerScope zone("ObjectType", djb2Hash("ObjectType"));
-        for (const std::unique_ptr<View>& view : m_views) view->buildTemplates(entry.second->type, *this);
+        for (const std::unique_ptr<View>& view : m_views) view->buildTemplates(entry.second, *this);
     }
     m_pendingTypeAdds.clear();
 }

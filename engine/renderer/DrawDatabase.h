@@ -13,6 +13,7 @@
 #include "engine/core/threads/Sync.h"
 #include "engine/core/threads/ThreadIDMap.h"
 #include "engine/graphics/TransientBuffers.h"
+#include "engine/renderer/DrawObject.h"
 
 namespace Kesto {
 class GraphicContext;
@@ -46,7 +47,6 @@ struct DepthSettings {
     const Camera3D* depthCamera = nullptr;
 };
 
-class DrawObject;
 
 // "CB_CAMERA": each view's camera matrices and projection values.
 extern const HashedName cbCameraName;
@@ -168,7 +168,8 @@ private:
     SpinReadWriteLock m_frameLock;
     mutable std::mutex m_typeLock;
     std::vector<std::pair<uint64_t, int32_t>> m_typeRefCounts;
-    std::vector<std::pair<uint64_t, const DrawObject*>> m_pendingTypeAdds;
+    // The type is kept by value: the object that brought it may be gone by the next execute.
+    std::vector<std::pair<uint64_t, DrawObject::ObjectType>> m_pendingTypeAdds;
     std::vector<uint64_t> m_pendingTypeRemovals;
     uint64_t m_statsFrame = 0;
     std::vector<std::unique_ptr<View>> m_views;

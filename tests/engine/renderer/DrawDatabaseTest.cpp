@@ -109,6 +109,16 @@ TEST_F(DrawDatabaseTest, ObjectTypesBuildAndDropTemplatesAtExecute) {
     // A release of a type never retained is ignored.
     database.releaseObjectType(12345);
     EXPECT_EQ(database.pendingTypeRemovalCount(), 1u);
+
+    // The object that brought a type may be gone before the execute that builds its templates.
+    auto first = object(resource), second = object(resource);
+    database.addDynamicObject(group, first.get());
+    database.addDynamicObject(group, second.get());
+    database.removeDynamicObject(group, first.get());
+    first.reset();
+    execute();
+    EXPECT_NE(database.getView(v)->findTemplates(type), nullptr);
+    database.removeDynamicObject(group, second.get());
 }
 
 TEST_F(DrawDatabaseTest, GroupsViewsAndStatistics) {
@@ -217,6 +227,17 @@ TEST_F(DrawDatabaseTest, ObjectRunsReachTheViewsThatWantThem) {
     EXPECT_EQ(pool.drawCall(0).instanceCount, 2);
     EXPECT_EQ(pool.row(1), 1);
     EXPECT_EQ(pool.drawCall(1).instanceCount, 1);
+
+    // A static run of a one-LOD resource never reads the camera (an unreadable one here); static
+    // runs fill one column, so the row-less view gets its call too.
+    DrawDatabase::View& distant = *database.getView(main);
+    distant.description.lodMode = 1;
+    distant.description.lodCamera = reinterpret_cast<const void*>(uintptr_t(16));
+    DrawDatabase::StaticDrawCallPool staticPool;
+    DrawDatabase::StaticCBufferPool staticBuffers;
+    EXPECT_EQ(database.buildObjectDrawCalls(run, 2, false, staticPool, staticBuffers), 2u);
+    EXPECT_EQ(staticPool.drawCall(0).instanceCount, 2);
+    EXPECT_EQ(distant.registeredPools.size(), 1u);
 }
 
 TEST(CameraConstants, LayoutOfTheBlock) {
