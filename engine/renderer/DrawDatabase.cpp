@@ -138,7 +138,7 @@ DrawDatabase::DrawGroup::DrawGroup() = default;
 DrawDatabase::DrawGroup::~DrawGroup() = default;
 
 void DrawDatabase::DrawGroup::clear() {
-    std::lock_guard<std::mutex> lock(listLock);
+    std::lock_guard<CountingLock> lock(listLock);
     grid.reset();
     typeHashes.clear();
     typeLists.clear();
@@ -146,7 +146,7 @@ void DrawDatabase::DrawGroup::clear() {
 }
 
 void DrawDatabase::DrawGroup::addDynamicObject(uint64_t typeHash, DrawObject* object) {
-    std::lock_guard<std::mutex> lock(listLock);
+    std::lock_guard<CountingLock> lock(listLock);
     const auto it = std::find(typeHashes.begin(), typeHashes.end(), typeHash);
     if (it == typeHashes.end()) {
         typeHashes.push_back(typeHash);
@@ -159,7 +159,7 @@ void DrawDatabase::DrawGroup::addDynamicObject(uint64_t typeHash, DrawObject* ob
 }
 
 bool DrawDatabase::DrawGroup::removeDynamicObject(uint64_t typeHash, DrawObject* object) {
-    std::lock_guard<std::mutex> lock(listLock);
+    std::lock_guard<CountingLock> lock(listLock);
     const auto it = std::find(typeHashes.begin(), typeHashes.end(), typeHash);
     if (it == typeHashes.end()) return false;
     const size_t i = size_t(it - typeHashes.begin());
@@ -240,7 +240,7 @@ auto findSorted(std::vector<Entry>& entries, uint64_t key) {
 } // namespace
 
 void DrawDatabase::retainObjectType(uint64_t typeHash, const DrawObject* object) {
-    std::lock_guard<std::mutex> lock(m_typeLock);
+    std::lock_guard<CountingLock> lock(m_typeLock);
     auto it = findSorted(m_typeRefCounts, typeHash);
     if (it != m_typeRefCounts.end() && it->first == typeHash) {
         it->second += 1;
@@ -252,7 +252,7 @@ void DrawDatabase::retainObjectType(uint64_t typeHash, const DrawObject* object)
 }
 
 void DrawDatabase::releaseObjectType(uint64_t typeHash) {
-    std::lock_guard<std::mutex> lock(m_typeLock);
+    std::lock_guard<CountingLock> lock(m_typeLock);
     auto it = findSorted(m_typeRefCounts, typeHash);
     if (it == m_typeRefCounts.end() || it->first != typeHash) {
         logMessage("Object type %016llx released but never retained; ignored\n",
@@ -272,7 +272,7 @@ void DrawDatabase::releaseObjectType(uint64_t typeHash) {
 }
 
 int32_t DrawDatabase::typeRefCount(uint64_t typeHash) const {
-    std::lock_guard<std::mutex> lock(m_typeLock);
+    std::lock_guard<CountingLock> lock(m_typeLock);
     for (const auto& entry : m_typeRefCounts)
         if (entry.first == typeHash) return entry.second;
     return 0;
@@ -281,7 +281,7 @@ int32_t DrawDatabase::typeRefCount(uint64_t typeHash) const {
 // ---- the frame ----
 
 void DrawDatabase::updateTemplates() {
-    std::lock_guard<std::mutex> lock(m_typeLock);
+    std::lock_guard<CountingLock> lock(m_typeLock);
     for (uint64_t hash : m_pendingTypeRemovals)
         for (const std::unique_ptr<View>& view : m_views) view->removeTemplates(hash);
     m_pendingTypeRemovals.clear();
@@ -295,7 +295,7 @@ void DrawDatabase::updateTemplates() {
 void DrawDatabase::updateDynamicObjects() {
     std::vector<ObjectJob> jobs;
     {
-        std::lock_guard<std::mutex> lock(m_currentGroup->listLock);
+        std::lock_guard<CountingLock> lock(m_currentGroup->listLock);
         for (const std::vector<DrawObject*>& list : m_currentGroup->typeLists)
             jobs.push_back({this, list.data(), uint32_t(list.size())});
     }

@@ -166,7 +166,7 @@ private:
     std::unique_ptr<DrawGroup[]> m_groups;
     DrawGroup* m_currentGroup = nullptr;
     SpinReadWriteLock m_frameLock;
-    mutable std::mutex m_typeLock;
+    mutable CountingLock m_typeLock;
     std::vector<std::pair<uint64_t, int32_t>> m_typeRefCounts;
     // The type is kept by value: the object that brought it may be gone by the next execute.
     std::vector<std::pair<uint64_t, DrawObject::ObjectType>> m_pendingTypeAdds;
@@ -194,7 +194,7 @@ public:
     std::unique_ptr<NodeGrid> grid;
     std::vector<uint64_t> typeHashes;
     std::vector<std::vector<DrawObject*>> typeLists;
-    std::mutex listLock;
+    CountingLock listLock;
     uint32_t counters[6] = {};
 };
 
