@@ -40,36 +40,30 @@ void runJobs(const char* name, void (*entry)(void*), std::vector<Data>& data) {
     }
 }
 
-struct NodeJob {
-    DrawDatabase* database;
-    DrawDatabase::Node* node;
-    bool dynamic;
-};
-struct ObjectJob {
-    DrawDatabase* database;
-    DrawObject* const* objects;
-    uint32_t count;
-};
-
-void updateNodeJob(void* data) {
-    auto* job = static_cast<NodeJob*>(data);
-    job->database->updateNode(job->node, job->dynamic);
-}
-
-void updateDynObjectJob(void* data) {
-    auto* job = static_cast<ObjectJob*>(data);
-    DrawDatabase::DynamicDrawCallPool* pool = job->database->getThreadPool();
-    if (!pool) return;
-    DrawDatabase::DynamicCBufferPool cbuffers;
-    job->database->buildObjectDrawCalls(job->objects, job->count, true, *pool, cbuffers);
-}
-
 void writeTransposed(uint8_t* out, const Matrix44& m) {
     const Matrix44 t = m.transposed();
     std::memcpy(out, t.m, sizeof(t.m));
 }
 
 } // namespace
+
+void DrawDatabase::updateStaticNodeJob(void* data) {
+    auto* job = static_cast<NodeJobData*>(data);
+    job->database->updateNode(job->node, false);
+}
+
+void DrawDatabase::updateDynNodeJob(void* data) {
+    auto* job = static_cast<NodeJobData*>(data);
+    job->database->updateNode(job->node, true);
+}
+
+void DrawDatabase::updateDynObjectJob(void* data) {
+    auto* job = static_cast<ObjectJobData*>(data);
+    DynamicDrawCallPool* pool = job->database->getThreadPool();
+    if (!pool) return;
+    DynamicCBufferPool cbuffers;
+    job->database->buildObjectDrawCalls(job->objects, job->count, true, *pool, cbuffers);
+}
 
 // ---- camera constants ----
 
@@ -293,13 +287,13 @@ void DrawDatabase::updateTemplates() {
 }
 
 void DrawDatabase::updateDynamicObjects() {
-    std::vector<ObjectJob> jobs;
+    m_dynamicObjectJobs.clear();
     {
         std::lock_guard<CountingLock> lock(m_currentGroup->listLock);
         for (const std::vector<DrawObject*>& list : m_currentGroup->typeLists)
-            jobs.push_back({this, list.data(), uint32_t(list.size())});
+            m_dynamicObjectJobs.push_back({this, list.data(), uint32_t(list.size())});
     }
-    runJobs("UpdateDynObject", updateDynObjectJob, jobs);
+    runJobs("UpdateDynObject", updateDynObjectJob, m_dynamicObjectJobs);
 }
 
 void DrawDatabase::updateCameras() {
@@ -339,13 +333,15 @@ void DrawDatabase::execute(const float* pivot, float timeStep) {
         if (!live) continue;
         const std::vector<Node*>& nodes =
             dynamic ? m_currentGroup->grid->gatherDynamicNodes() : m_currentGroup->grid->gatherStaticNodes();
-        std::vector<NodeJob> jobs;
+        std::vector<NodeJobData>& jobs = dynamic ? m_dynamicNodeJobs : m_staticNodeJobs;
+        jobs.clear();
         for (Node* node : nodes) {
             ProfilerScope clear("Clear DrawCalls", djb2Hash("Clear DrawCalls"));
             node->clearDrawCalls(this);
-            jobs.push_back({this, node, dynamic});
+            jobs.push_back({this, node});
         }
-        runJobs(dynamic ? "UpdateDynNode" : "UpdateStaticNode", updateNodeJob, jobs);
+        if (dynamic) runJobs("UpdateDynNode", updateDynNodeJob, jobs);
+        else runJobs("UpdateStaticNode", updateStaticNodeJob, jobs);
     }
     // 4. Dynamic objects.
     {

@@ -162,8 +162,25 @@ private:
     void updateDynamicObjects();
     void updateCameras();
 
+    struct NodeJobData {
+        DrawDatabase* database;
+        Node* node;
+    };
+    struct ObjectJobData {
+        DrawDatabase* database;
+        DrawObject* const* objects;
+        uint32_t count;
+    };
+    static void updateStaticNodeJob(void* data);
+    static void updateDynNodeJob(void* data);
+    static void updateDynObjectJob(void* data);
+
     ThreadPools* m_threadPools;
     std::unique_ptr<DrawGroup[]> m_groups;
+    // Job data of the node and object steps, kept between frames so that a steady frame reuses it.
+    std::vector<NodeJobData> m_staticNodeJobs;
+    std::vector<NodeJobData> m_dynamicNodeJobs;
+    std::vector<ObjectJobData> m_dynamicObjectJobs;
     DrawGroup* m_currentGroup = nullptr;
     SpinReadWriteLock m_frameLock;
     mutable CountingLock m_typeLock;
