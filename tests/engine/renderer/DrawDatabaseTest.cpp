@@ -6,11 +6,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <latch>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "engine/core/debug/DebugStats.h"
 #include "engine/graphics/Camera.h"
 #include "engine/renderer/DrawObject.h"
+#include "engine/renderer/NodeGrid.h"
 #include "engine/renderer/View.h"
 #include "tests/engine/renderer/DrawFixtures.h"
 
@@ -238,6 +242,40 @@ TEST_F(DrawDatabaseTest, ObjectRunsReachTheViewsThatWantThem) {
     EXPECT_EQ(database.buildObjectDrawCalls(run, 2, false, staticPool, staticBuffers), 2u);
     EXPECT_EQ(staticPool.drawCall(0).instanceCount, 2);
     EXPECT_EQ(distant.registeredPools.size(), 1u);
+}
+
+TEST_F(DrawDatabaseTest, NodeJobsBuildIntoTheThreadsNodePools) {
+    const uint32_t v = addView("main", "FORWARD");
+    auto a = object(resource, 3);
+    database.getView(v)->buildTemplates(a->type, database);
+    DrawDatabase::NodeGrid grid;
+    grid.init(&database, 0, 0, 0, 1024, 64, 100);
+    DrawDatabase::Node* node = grid.trees[0]->root;
+    node->findOrAddBucket(a->getTypeHash()).add(a.get(), 0);
+
+    // With its own slot the job registers one call drawing the three instances.
+    database.updateNode(node, false);
+    EXPECT_EQ(node->drawCallCount, 1u);
+    ASSERT_EQ(database.getView(v)->registeredPools.size(), 1u);
+    EXPECT_EQ(database.getView(v)->registeredPools[0].pool->drawCall(0).instanceCount, 3);
+
+    // This thread and 31 others hold the node's 32 slots: a job on one more thread builds nothing.
+    std::latch taken(32), finish(32);
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 31; ++i)
+        holders.emplace_back([&] {
+            node->getThreadDrawCallPool();
+            node->getThreadCBufferPool();
+            taken.arrive_and_wait();
+            finish.arrive_and_wait();
+        });
+    taken.arrive_and_wait();
+    std::thread([&] { database.updateNode(node, false); }).join();
+    EXPECT_EQ(node->drawCallCount, 0u);
+    EXPECT_EQ(database.getView(v)->registeredPools.size(), 1u);
+    finish.arrive_and_wait();
+    for (std::thread& holder : holders) holder.join();
+    node->clearDrawCalls(&database);
 }
 
 TEST(CameraConstants, LayoutOfTheBlock) {
