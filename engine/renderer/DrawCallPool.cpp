@@ -67,8 +67,13 @@ void DrawDatabase::StaticCBufferPool::clear() {
 
 BufferSlice DrawDatabase::DynamicCBufferPool::allocate(uint32_t size) { return allocTransientConstants(size, 0); }
 
-DrawDatabase::DrawDatabase() : m_threadPools(new ThreadPools()) {}
-DrawDatabase::~DrawDatabase() { delete m_threadPools; }
+DrawDatabase::DrawDatabase() : m_threadPools(new ThreadPools()), m_groups(new DrawGroup[kGroupCount]) {}
+DrawDatabase::~DrawDatabase() {
+    for (uint32_t i = kGroupCount; i-- > 0;) m_groups[i].clear();
+    m_groups.reset();
+    m_views.clear();
+    delete m_threadPools;
+}
 
 void DrawDatabase::markDynamicPoolsForReset() {
     const uint32_t used = m_threadPools->count();

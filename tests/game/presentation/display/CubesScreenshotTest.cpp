@@ -1,0 +1,174 @@
+// The first 3D picture: a small wall maze of lit unit cubes, one one-instance draw object per
+// wall cube, all of one type in the render pipeline's dynamic group, painted through the "MAIN"
+// view of the draw database each frame. The program runs headless with validation on and writes a
+// screenshot, checked at the projected points of a wall, a free corridor and the corners.
+
+#include "engine/app/GameState.h"
+#include "engine/core/debug/DebugStats.h"
+#include "engine/core/device/DeviceMgr.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/graphics/GraphicContext.h"
+#include "engine/renderer/DrawObject.h"
+#include "engine/renderer/DrawResource.h"
+#include "game/presentation/RenderPipeLine.h"
+#include "game/world/GAMEApplication.h"
+
+#include "support/BasicProgramServices.h"
+#include "support/ShellScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace Kesto;
+using namespace Kesto::BrimCpu;
+
+namespace {
+
+// '#' a wall cube centred on (column - 2, 0, row - 2); '.' a free corridor.
+constexpr const char* kMaze[] = {
+    "#####",
+    "#...#",
+    "#.#.#",
+    "#...#",
+    "#####",
+};
+constexpr int kRows = 5, kColumns = 5;
+constexpr float kClear[4] = {0.10f, 0.10f, 0.20f, 1.0f};
+constexpr float kCubeColour[4] = {0.90f, 0.55f, 0.20f, 1.0f};
+
+Camera3D makeCamera() {
+    Camera3D camera;
+    const float w = float(DeviceMgr::getSingleton()->getLogicalWidth());
+    const float h = float(DeviceMgr::getSingleton()->getLogicalHeight());
+    camera.setPerspective(0, 0.9f, w / h, 0.5f, 100.0f);
+    camera.lookAt(Vector3{0.0f, 7.0f, 5.0f}, Vector3{0.0f, 0.0f, 0.3f}, Vector3{0.0f, 1.0f, 0.0f});
+    camera.update();
+    return camera;
+}
+
+// Drawn draw calls, as the database counted them in the last frame.
+int32_t g_drawCalls = -1;
+int32_t g_wallCount = 0;
+// The camera of the last frame.
+Camera3D g_camera;
+
+class CubesState : public GameState {
+public:
+    ~CubesState() override {
+        for (std::unique_ptr<DrawObject>& object : m_objects) m_pipeline.removeSkinnedObject(object.get());
+        m_objects.clear();
+        m_pipeline.shutdown();
+        if (m_cube) {
+            Resource::release(m_cube);
+            Resource::unuse(m_cube);
+        }
+    }
+
+    void paintState(Graphic* graphic) override {
+        GraphicContext* context = getCurrentGraphicContext();
+        ASSERT_NE(context, nullptr);
+        if (!m_cube) setUp();
+        ASSERT_EQ(m_cube->getState(), 0);
+        g_camera = makeCamera();
+        m_pipeline.setSceneCamera(g_camera);
+        DebugStats::setCounter("DrawDatabase", "Draw calls", 0);
+        m_pipeline.updateConstantBuffers(16.0f);
+        g_drawCalls = DebugStats::getCounter("DrawDatabase", "Draw calls")->value.load();
+        m_pipeline.paintView(RenderPipeLine::kMain, graphic, *context, kClear);
+        graphic->bindVertexBuffer(nullptr);
+        graphic->bindIndexBuffer(nullptr);
+    }
+
+private:
+    void setUp() {
+        m_pipeline.init();
+        m_cube = DrawResH::getResourceMgr()->useAndLoad("assets3d/Cube.drc");
+        ASSERT_NE(m_cube, nullptr);
+        const ParameterHandle world = DrawObject(m_cube).findParameter(djb2Hash("WorldMatrix"));
+        const ParameterHandle colour = DrawObject(m_cube).findParameter(djb2Hash("ColorAlpha"));
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column) {
+                if (kMaze[row][column] != '#') continue;
+                auto object = std::make_unique<DrawObject>(m_cube);
+                object->setInstanceCount(1);
+                Matrix44 matrix;
+                matrix.setTranslation(float(column - 2), 0.0f, float(row - 2));
+                const Matrix44 columns = matrix.transposed();
+                EXPECT_TRUE(object->setParameter(world, 0, columns.m, 64));
+                EXPECT_TRUE(object->setParameter(colour, 0, kCubeColour, 16));
+                object->updateInstanceBounds(0, 1);
+                m_pipeline.addSkinnedObject(object.get());
+                m_objects.push_back(std::move(object));
+            }
+        g_wallCount = int32_t(m_objects.size());
+    }
+
+    RenderPipeLine m_pipeline;
+    DrawResource* m_cube = nullptr;
+    std::vector<std::unique_ptr<DrawObject>> m_objects;
+};
+
+class CubesApplication : public GAMEApplication {
+public:
+    GameState* createState(int32_t kind) override {
+        return kind == 0 ? new CubesState() : GAMEApplication::createState(kind);
+    }
+};
+
+// Where a world point lands in the picture, in fractions of its size.
+struct ScreenPoint {
+    float fx, fy;
+};
+ScreenPoint project(const Camera3D& camera, float x, float y, float z) {
+    const Matrix44& m = camera.viewProjection;
+    const float p[4] = {x, y, z, 1.0f};
+    float clip[4];
+    for (int r = 0; r < 4; ++r) clip[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3) * p[3];
+    return {0.5f + 0.5f * clip[0] / clip[3], 0.5f - 0.5f * clip[1] / clip[3]};
+}
+
+int lit(float channel, float nx, float ny, float nz) {
+    const float len = std::sqrt(0.40f * 0.40f + 0.80f * 0.80f + 0.45f * 0.45f);
+    const float diffuse = std::max((nx * 0.40f + ny * 0.80f + nz * 0.45f) / len, 0.0f);
+    return int(std::lround(255.0f * channel * (0.35f + 0.65f * diffuse)));
+}
+
+} // namespace
+
+TEST(Cubes, LitWallMazeThroughTheMainView) {
+    KestoTest::BasicProgramServices services;
+    const KestoTest::ShotImage image = KestoTest::runShellScreenshot(
+        true, "3d", "cubes.png", "3", services, []() -> GAMEApplication* { return new CubesApplication(); });
+    ASSERT_GT(image.width, 0u);
+    EXPECT_EQ(g_wallCount, 17);
+    // One instanced draw call draws every cube of the type.
+    EXPECT_EQ(g_drawCalls, 1);
+
+    const Camera3D& camera = g_camera;
+    const int clear[3] = {int(std::lround(255 * kClear[0])), int(std::lround(255 * kClear[1])),
+                          int(std::lround(255 * kClear[2]))};
+    // The top of the middle wall (column 2, row 2) and the front face of the bottom-row wall below it.
+    const ScreenPoint top = project(camera, 0.0f, 0.5f, 0.0f);
+    const ScreenPoint front = project(camera, 0.0f, 0.0f, 2.5f);
+    const ScreenPoint corridor = project(camera, -1.0f, -0.5f, 0.0f);
+    const int topColour[3] = {lit(kCubeColour[0], 0, 1, 0), lit(kCubeColour[1], 0, 1, 0), lit(kCubeColour[2], 0, 1, 0)};
+    const int sideColour[3] = {lit(kCubeColour[0], 0, 0, 1), lit(kCubeColour[1], 0, 0, 1),
+                               lit(kCubeColour[2], 0, 0, 1)};
+    KestoTest::expectPixels(image,
+                            {
+                                {"lit top of a wall", top.fx, top.fy, topColour[0], topColour[1], topColour[2]},
+                                {"front face of a wall", front.fx, front.fy, sideColour[0], sideColour[1],
+                                 sideColour[2]},
+                                {"free corridor", corridor.fx, corridor.fy, clear[0], clear[1], clear[2]},
+                                {"top left corner", 0.02f, 0.02f, clear[0], clear[1], clear[2]},
+                                {"bottom right corner", 0.97f, 0.97f, clear[0], clear[1], clear[2]},
+                            },
+                            6);
+    const unsigned char* topPixel = image.at(top.fx, top.fy);
+    const unsigned char* frontPixel = image.at(front.fx, front.fy);
+    EXPECT_GT(topPixel[0] + topPixel[1] + topPixel[2], frontPixel[0] + frontPixel[1] + frontPixel[2] + 60);
+}
