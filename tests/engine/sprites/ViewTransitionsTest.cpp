@@ -15,7 +15,7 @@ using SpriteTest::Probe;
 
 namespace {
 
-class Fader : public testing::Test {
+class TransitionFader : public testing::Test {
 protected:
     void SetUp() override {
         fader.setCurrentStarted(&first);
@@ -37,7 +37,7 @@ protected:
     TransitionAlphaFader fader;
 };
 
-TEST_F(Fader, AFadeAtTheDefaultSpeedTakesThirtyTwoFramesThenTheNextIsCurrent) {
+TEST_F(TransitionFader, AFadeAtTheDefaultSpeedTakesThirtyTwoFramesThenTheNextIsCurrent) {
     fader.setNext(&second);
     EXPECT_TRUE(second.isActive()) << "the next element is started";
     EXPECT_FLOAT_EQ(fader.alpha, 1.0f);
@@ -60,7 +60,7 @@ TEST_F(Fader, AFadeAtTheDefaultSpeedTakesThirtyTwoFramesThenTheNextIsCurrent) {
     EXPECT_EQ(second.executes, 32);
 }
 
-TEST_F(Fader, CancellingMidFadeBringsTheCurrentBackToFullAlpha) {
+TEST_F(TransitionFader, CancellingMidFadeBringsTheCurrentBackToFullAlpha) {
     fader.setNext(&second);
     for (int frame = 0; frame < 10; ++frame) fader.execute(16);
     EXPECT_NEAR(fader.alpha, 0.68f, 1e-5f);
