@@ -12,7 +12,7 @@
 #include "engine/renderer/DrawObject.h"
 #include "engine/renderer/DrawResource.h"
 #include "game/presentation/RenderPipeLine.h"
-#include "game/world/GAMEApplication.h"
+#include "game/root/GAMEApplication.h"
 
 #include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"
