@@ -2,14 +2,10 @@
 // the key-less binary form); the rest is the description. Every name and index of what was read
 // is then looked up again.
 #include "engine/files/FileMgr.h"
-#include "engine/graphics/TextureMgr.h"
 #include "engine/sprites/DrawableRepository.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <memory>
-
-// Nothing is loaded here: no drawable asks for its texture.
-Kesto::Texture* Kesto::TexResourceMgr::getTexture(const char*) { return nullptr; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
