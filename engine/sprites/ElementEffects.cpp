@@ -1,6 +1,7 @@
 #include "engine/sprites/ElementEffects.h"
 
 #include "engine/core/math/Interpolation.h"
+#include "engine/core/log/Log.h"
 #include "engine/core/math/Random.h"
 #include "engine/graphics/Graphic.h"
 
@@ -17,13 +18,23 @@ struct HalfWave {
     int64_t period, k, r, half;
 };
 
+// A shake needs at least one half-wave of at least 1 ms; other shapes are read as the nearest one.
 HalfWave halfWaveAt(int64_t elapsed, int32_t duration, int32_t count) {
     HalfWave w{};
-    w.period = duration / count;
+    w.period = std::max<int64_t>(1, duration / std::max(1, count));
     w.k = elapsed / w.period;
     w.r = elapsed - w.k * w.period;
     w.half = w.period / 2;
     return w;
+}
+
+// Reports a shape that the half-waves cannot follow (read as count 1 and half-waves of 1 ms).
+void checkShakeShape(const char* effect, int32_t duration, int32_t count) {
+    if (count < 1) {
+        printText("%s: a count of %d half-waves is read as 1\n", effect, count);
+    } else if (duration / count < 1) {
+        printText("%s: %d half-waves do not fit in %d ms; each lasts 1 ms\n", effect, count, duration);
+    }
 }
 
 } // namespace
@@ -82,6 +93,7 @@ void AdditiveGloupsFX::paint(Graphic* graphic) {
 // DampedShakeFX
 
 void DampedShakeFX::start() {
+    checkShakeShape("DampedShakeFX", duration, count);
     offset = 0.0f;
     elapsed = 0;
 }
@@ -279,6 +291,7 @@ void RandomPlayFX::setElementForwarded(GameElement* element) {
 // ScaledDampedShakeFX
 
 void ScaledDampedShakeFX::start() {
+    checkShakeShape("ScaledDampedShakeFX", duration, count);
     scale = 1.0f;
     elapsed = 0;
 }
@@ -339,13 +352,17 @@ int32_t ZoomArrivalFX::execute(int64_t dt) {
     if (isFinished()) return 0;
     if (!isActive()) return -1;
     const int64_t old = elapsed;
-    elapsed = std::min(old + dt, duration);
+    // A delayed zoom runs its full length after the delay and ends at its end values.
+    elapsed = std::min(old + dt, duration + delay);
     if (old < delay && delay <= elapsed && onArrival) onArrival->start();
     const auto at = static_cast<float>(elapsed);
     if (isFinished()) {
         scale = endScale;
     } else if (elapsed < delay) {
         scale = 0.0f;
+    } else if (duration <= 0) {
+        // A zoom of no length is at its end (the ratio would be 0 / 0).
+        scale = endScale;
     } else {
         scale = startScale + (endScale - startScale) * static_cast<float>(elapsed - delay) / static_cast<float>(duration);
     }

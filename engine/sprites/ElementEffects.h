@@ -45,7 +45,8 @@ public:
 };
 
 // count half-waves of triangular shape along a direction (1 right, 2 left, 4 up, 8 down), whose
-// peaks shrink as 1 / (k + 1); idle until started.
+// peaks shrink as 1 / (k + 1); idle until started. A count below 1 is read as 1 and half-waves
+// shorter than 1 ms as 1 ms (reported at start).
 class DampedShakeFX : public GameElementFX {
 public:
     DampedShakeFX() = default;
@@ -170,8 +171,9 @@ public:
     int64_t elapsed = -1;
 };
 
-// A one-shot arrival: zoom, fade, turn and move, each linear in the elapsed time. Once finished it
-// stays finished until started again.
+// A one-shot arrival: zoom, fade, turn and move, each linear in the elapsed time. With a delay the
+// zoom waits, then runs its duration and ends at endScale, finishing one frame after duration +
+// delay. Once finished it stays finished until started again.
 class ZoomArrivalFX : public GameElementFX {
 public:
     ZoomArrivalFX() = default;

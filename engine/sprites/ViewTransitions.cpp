@@ -10,6 +10,17 @@
 
 namespace Kesto {
 
+namespace {
+
+// The fade of a slide divides by its distance: a distance below 1 unit is taken as 1.
+int32_t positiveDistance(int32_t distance) {
+    if (distance >= 1) return distance;
+    printText("TransitionSlider: a slide distance of %d is taken as 1\n", distance);
+    return 1;
+}
+
+} // namespace
+
 TransitionAlphaFader::~TransitionAlphaFader() = default;
 
 void TransitionAlphaFader::setAfterEffect(GameElement* effect) { afterEffect.reset(effect); }
@@ -121,7 +132,7 @@ TransitionSlider::TransitionSlider(int32_t d, float alphaFloor) : shake(std::mak
         DeviceMgr* device = DeviceMgr::getSingleton();
         d = device ? device->getLogicalWidth() : 0;
     }
-    defaultDistance = distance = d;
+    defaultDistance = distance = positiveDistance(d);
     shake->count = 2;
     shake->duration = 150;
     shake->amplitude = 20;
@@ -146,7 +157,7 @@ void TransitionSlider::setNextWithDirection(GameElement* element, int32_t dir, i
     returning = false;
     phase = 0;
     if (length >= 0) {
-        distance = length;
+        distance = positiveDistance(length);
     } else if (dir == 1 || dir == 2 || dir == 4 || dir == 8) {
         distance = defaultDistance;
     }
@@ -252,7 +263,8 @@ void TransitionSlider::display(Graphic* graphic, GameElement* element, float alo
 
 void TransitionSlider::paint(Graphic* graphic) {
     graphic->pushState();
-    const float p = static_cast<float>(distance - offset) / static_cast<float>(distance);
+    const int32_t length = std::max(1, distance);
+    const float p = static_cast<float>(length - offset) / static_cast<float>(length);
     const float q = p > 1.0f ? 2.0f - p : p;
     if (fadeEnabled) graphic->setAlpha(std::max(q, minAlpha));
     if (!current && phase != 1) printText("ARGH ! TransitionSlider::displayCurrent has a NULL current!\n");

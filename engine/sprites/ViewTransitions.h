@@ -67,7 +67,8 @@ private:
 // arrival a shake jolts both along the slide, then the next element becomes current.
 class TransitionSlider : public GmElmtTransitionMaker {
 public:
-    // A negative distance is the logical screen width (read once here).
+    // A negative distance is the logical screen width (read once here). The fade divides by the
+    // distance: one below 1 unit (a screen of no width, say) is taken as 1, with a message.
     TransitionSlider(int32_t distance, float minAlpha);
     static TransitionSlider* create(int32_t distance, float minAlpha) { return new TransitionSlider(distance, minAlpha); }
 
@@ -75,7 +76,7 @@ public:
     GameElement* getCurrent() override { return current; }
     GameElement* getNext() override { return next; }
     void setNext(GameElement* element) override { setNextWithDirection(element, direction, -1); }
-    // A negative distance takes the default one for directions 1, 2, 4 and 8.
+    // A negative distance takes the default one for directions 1, 2, 4 and 8; 0 is taken as 1.
     void setNextWithDirection(GameElement* element, int32_t direction, int32_t distance);
     // Replaces the next element without touching the slide.
     void setNextElement(GameElement* element);

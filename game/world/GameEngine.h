@@ -1,8 +1,11 @@
 #pragma once
 // The game engine of a match: it owns the game world, the actor factory, the online manager and
 // the collision manager, keeps the game clock, the UI state, the game-wide random state and the
-// lists of active and newly spawned actors.
+// lists of active and newly spawned actors. It is a view manager whose own load, unload, start,
+// stop, execute and paint replace the manager's; a match runs the same with or without a view
+// manager around it.
 
+#include "engine/app/ViewMgr.h"
 #include "game/playerdata/PlayerRanking.h"
 #include "game/playerdata/SkinCostume.h"
 #include "game/world/ActorFactory.h"
@@ -31,14 +34,14 @@ class GameWorld;
 class OnlineMgr;
 struct CharacterLinks;
 
-class GameEngine {
+class GameEngine : public Kesto::ViewMgr {
 public:
     // UI states: 0 running, 1 paused; odd states stop the presentation steps.
     static constexpr uint8_t kUIRunning = 0;
     static constexpr uint8_t kUIPaused = 1;
 
     GameEngine();
-    virtual ~GameEngine();
+    ~GameEngine() override;
     GameEngine(const GameEngine&) = delete;
     GameEngine& operator=(const GameEngine&) = delete;
 
@@ -109,18 +112,26 @@ public:
     static void setMatchSeed(uint32_t seed) { s_matchSeed = seed, s_hasMatchSeed = true; }
 
     // --- Match -------------------------------------------------------------------------------
+    // The in-game interface's data (none of its own yet): the engine shows no background of its
+    // own, so nothing else is loaded.
+    void load() override {}
+    void unload() override {}
     // Start of the engine's run: the match start time is the game clock.
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
+    // The engine is paused while an in-game interface state is up.
+    bool isPaused() override { return m_uiState != kUIRunning; }
+    // Loading and starting the engine as an element starts a match.
+    void loadAndStart() override { startMatch(); }
     // Flags cleared, network ids based, players created, level started, first two world updates.
     void startMatch();
     // Systems' level start, tiles registered and tagged by the visible rectangle.
     void startLevel();
     // One frame of the match; -1.
-    int32_t execute(int64_t dt);
+    int32_t execute(int64_t dt) override;
     // Each painting of the game world: the touch input's paint, which cuts the swipes recognised
     // in the frame back to the finger's newest position.
-    void paint(Kesto::Graphic* graphic);
+    void paint(Kesto::Graphic* graphic) override;
     bool arePlayersReady();
     void pauseIfPlayerMissing();
     void restartLevelIfRequested();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Kesto;
@@ -66,6 +67,61 @@ TEST(ElementEffects, ScaledDampedShakeRisesAndDipsGeometricallyAndEndsAtOne) {
     EXPECT_EQ(shake.scale, 1.0f);
 }
 
+struct ShakeShapeCase {
+    const char* name;
+    int32_t count, duration;
+    const char* message;
+};
+
+class ShakeShape : public testing::TestWithParam<ShakeShapeCase> {};
+
+// Shapes the half-waves cannot follow are read as count 1 and half-waves of 1 ms, reported at
+// start; both shakes then run to their end and come back to rest.
+TEST_P(ShakeShape, IsReadAsTheNearestShapeWithAMessage) {
+    const ShakeShapeCase& c = GetParam();
+    DampedShakeFX shake;
+    Probe& moved = wrap(shake);
+    shake.direction = 1;
+    shake.count = c.count;
+    shake.duration = c.duration;
+    ScaledDampedShakeFX scaled;
+    Probe& grown = wrap(scaled);
+    scaled.count = c.count;
+    scaled.duration = c.duration;
+    scaled.maxScale = 1.2f;
+    testing::internal::CaptureStdout();
+    shake.start();
+    scaled.start();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(std::string("DampedShakeFX: ") + c.message), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("ScaledDampedShakeFX: ") + c.message), std::string::npos) << out;
+    for (int64_t at = 1; at <= c.duration + 1; ++at) {
+        shake.execute(1);
+        scaled.execute(1);
+        ASSERT_TRUE(std::isfinite(paintOnce(shake, moved).x)) << at;
+        ASSERT_TRUE(std::isfinite(paintOnce(scaled, grown).scale)) << at;
+    }
+    EXPECT_TRUE(shake.isFinished());
+    EXPECT_TRUE(scaled.isFinished());
+    EXPECT_EQ(paintOnce(shake, moved).x, 0.0f);
+    EXPECT_EQ(paintOnce(scaled, grown).scale, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShakeShape,
+    testing::Values(ShakeShapeCase{"NoHalfWave", 0, 100, "a count of 0 half-waves is read as 1"},
+                    ShakeShapeCase{"NegativeCount", -3, 100, "a count of -3 half-waves is read as 1"},
+                    ShakeShapeCase{"DurationBelowCount", 4, 3, "4 half-waves do not fit in 3 ms; each lasts 1 ms"},
+                    ShakeShapeCase{"NoDuration", 2, 0, "2 half-waves do not fit in 0 ms; each lasts 1 ms"}),
+    [](const testing::TestParamInfo<ShakeShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(ElementEffects, ASoundShakeSaysNothingAtStart) {
+    DampedShakeFX shake;
+    testing::internal::CaptureStdout();
+    shake.start();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(ElementEffects, PulseAndGloupsDrawTheElementThenAGrowingFadingCopy) {
     PulseFX pulse;
     Probe& pulsed = wrap(pulse);
@@ -120,6 +176,41 @@ TEST(ElementEffects, ZoomArrivalIsLinearAndFinishesOneFrameAfterItsEnd) {
     EXPECT_EQ(sudden.elapsed, 0);
     EXPECT_EQ(sudden.alpha, sudden.endAlpha);
     EXPECT_EQ(sudden.angle, sudden.endAngle);
+}
+
+// A delayed zoom waits at scale 0, then runs its whole duration and ends at its end scale.
+TEST(ElementEffects, ADelayedZoomRunsItsDurationAfterTheDelayAndFinishes) {
+    ZoomArrivalFX zoom;
+    Probe& probe = wrap(zoom);
+    Probe arrival;
+    zoom.duration = 100;
+    zoom.delay = 50;
+    zoom.startScale = 0.5f;
+    zoom.endScale = 1.5f;
+    zoom.startAlpha = zoom.endAlpha = 1.0f;
+    zoom.onArrival = &arrival;
+    zoom.start();
+    const struct {
+        int64_t step;
+        float scale;
+        bool arrived;
+        int32_t result;
+    } rows[] = {{25, 0.0f, false, -1}, {25, 0.0f, false, -1}, {1, 0.5f, true, -1}, {50, 1.0f, true, -1}, {60, 1.5f, true, -1}, {16, 1.5f, true, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(zoom.elapsed);
+        EXPECT_EQ(zoom.execute(row.step), row.result);
+        EXPECT_FLOAT_EQ(zoom.scale, row.scale);
+        EXPECT_EQ(arrival.isActive(), row.arrived);
+    }
+    EXPECT_TRUE(zoom.isFinished());
+    EXPECT_FLOAT_EQ(paintOnce(zoom, probe).scale, 1.5f);
+
+    // A zoom of no length is at its end scale once past its delay.
+    ZoomArrivalFX sudden;
+    sudden.duration = 0;
+    sudden.start();
+    sudden.execute(16);
+    EXPECT_EQ(sudden.scale, sudden.endScale);
 }
 
 TEST(ElementEffects, FixedScaleDoesNotAdvanceItsElementAndFixedColorTintsWhileActive) {

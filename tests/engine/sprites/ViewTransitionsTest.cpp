@@ -1,5 +1,6 @@
 // The alpha fader and the slider over probe elements with fixed frames.
 
+#include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/sprites/ViewTransitions.h"
 #include "tests/engine/sprites/ProbeElement.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,59 @@ TEST_F(Slider, TheFadeKeepsToItsFloorAndOtherDirectionsNeverMove) {
         EXPECT_EQ(still.phase, 0) << direction;
         EXPECT_EQ(still.getNext(), &second) << direction;
     }
+}
+
+struct SlideDistanceCase {
+    const char* name;
+    int32_t constructed, given;
+    const char* message;
+};
+
+class SlideDistance : public testing::TestWithParam<SlideDistanceCase> {};
+
+// A distance below 1 (0, or the width of a screen that has none) would divide the fade by 0:
+// it is taken as 1, and the slide arrives at its first step with finite alphas.
+TEST_P(SlideDistance, BelowOneIsTakenAsOne) {
+    const SlideDistanceCase& c = GetParam();
+    DeviceMgr device;
+    device.setLogicalSize(0, 0);
+    Probe first, second;
+    testing::internal::CaptureStdout();
+    TransitionSlider slider(c.constructed, 0.0f);
+    slider.setCurrent(&first, true);
+    slider.start();
+    slider.setNextWithDirection(&second, 2, c.given);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(slider.distance, 1);
+    Graphic graphic;
+    slider.paint(&graphic);
+    ASSERT_EQ(first.drawn.size(), 1u);
+    EXPECT_TRUE(std::isfinite(first.drawn[0].alpha));
+    slider.execute(16);
+    EXPECT_EQ(slider.offset, -1);
+    EXPECT_EQ(slider.phase, 1) << "arrived and shaking";
+    first.drawn.clear();
+    slider.paint(&graphic);
+    ASSERT_FALSE(first.drawn.empty());
+    EXPECT_TRUE(std::isfinite(first.drawn[0].alpha));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, SlideDistance,
+    testing::Values(SlideDistanceCase{"ZeroAtConstruction", 0, -1, "a slide distance of 0 is taken as 1"},
+                    SlideDistanceCase{"ScreenOfNoWidth", -1, -1, "a slide distance of 0 is taken as 1"},
+                    SlideDistanceCase{"ZeroForOneSlide", 1000, 0, "a slide distance of 0 is taken as 1"}),
+    [](const testing::TestParamInfo<SlideDistanceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Slider, PaintedWithoutACurrentItSaysSoAndStillDrawsTheNext) {
+    slider.setCurrent(nullptr, false);
+    slider.setNextWithDirection(&second, 2, -1);
+    slider.execute(16);
+    testing::internal::CaptureStdout();
+    const auto [out, in] = drawn();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ARGH ! TransitionSlider::displayCurrent has a NULL current!\n");
+    EXPECT_FLOAT_EQ(in.x, -32.0f + 1000.0f);
 }
 
 } // namespace

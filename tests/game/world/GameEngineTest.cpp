@@ -1,5 +1,6 @@
 #include "support/GameTestWorld.h"
 
+#include "engine/app/ViewMgr.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/files/FileMgr.h"
 #include "game/level/Level.h"
@@ -594,6 +595,30 @@ TEST_F(GameEngineTest, PlayTimeStopsUnderAUIStateWhileTheClockAndSpeedFactorRun)
     EXPECT_TRUE(engine().setUIState(0));
     game.matchFrame(16);
     EXPECT_EQ(engine().getPlayTime(), 1016);
+}
+
+// The engine as the background of a view manager: started, run and painted through it, the match
+// takes the same frames as when the engine is driven directly.
+TEST_F(GameEngineTest, AViewManagerAroundTheEngineRunsTheSameMatchFrames) {
+    TestLevel level(2, 2);
+    level.addLayer(LevelLayout::kLayerLD);
+    load(level);
+    engine().startMatch();
+    ViewMgr switcher;
+    switcher.setBackgroundElement(&engine());
+    engine().setGameTime(5000);
+    switcher.start();
+    EXPECT_EQ(engine().getMatchStartTime(), 5000) << "the engine's own start";
+    for (int frame = 0; frame < 3; ++frame) {
+        engine().setGameTime(engine().getGameTime() + 16);
+        EXPECT_EQ(switcher.execute(16), -1);
+    }
+    EXPECT_EQ(engine().getPlayTime(), 48);
+    EXPECT_FALSE(engine().isPaused());
+    ASSERT_TRUE(engine().setUIState(2));
+    EXPECT_TRUE(engine().isPaused()) << "paused while an interface state is up";
+    EXPECT_EQ(switcher.getBoundingBox(), AARectangle()) << "the engine has no box of its own";
+    switcher.setBackgroundElement(nullptr);
 }
 
 TEST_F(GameEngineTest, AfterTheGameIsOverOnlyStateZeroIsAccepted) {
