@@ -111,7 +111,60 @@ uint32_t keyBits(const uint8_t* b, const ClipHeader& h, uint64_t descriptors, ui
     return L::descriptorBits(clipU32(b, uint32_t(descriptors + 4ull * index)));
 }
 
-uint64_t topBits(uint32_t k) { return k == 0 ? 0 : ~uint64_t(0) << (64u - k); }
+// ---- Key decoding and interpolation ----
+
+__attribute__((always_inline)) inline void placeDropped(float a, float b, float c, uint32_t k, float out[4]) {
+    const float sum = (a * a + b * b) + c * c;
+    const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
+    switch (k & 3u) {
+    case 0: out[0] = d, out[1] = a, out[2] = b, out[3] = c; break;
+    case 1: out[0] = a, out[1] = d, out[2] = b, out[3] = c; break;
+    case 2: out[0] = a, out[1] = b, out[2] = d, out[3] = c; break;
+    default: out[0] = a, out[1] = b, out[2] = c, out[3] = d; break;
+    }
+}
+
+__attribute__((always_inline)) inline void packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
+                                                            float out[4]) {
+    const uint32_t f0 = L::componentFormat(descriptor, 0);
+    const uint32_t f1 = L::componentFormat(descriptor, 1);
+    const uint32_t f2 = L::componentFormat(descriptor, 2);
+    const float a = readPackedValue(bits, bit, f0);
+    bit += L::formatBits(f0);
+    const float b = readPackedValue(bits, bit, f1);
+    const float c = readPackedValue(bits, bit + L::formatBits(f1), f2);
+    placeDropped(a, b, c, descriptor & 3u, out);
+}
+
+__attribute__((always_inline)) inline void smallestThree(const uint8_t* record, float out[4]) {
+    uint64_t v = 0;
+    for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
+    const auto component = [](uint64_t field) {
+        return (float(uint32_t(field & 0x7FFFu)) - L::kSmallestThreeMiddle) / L::kSmallestThreeScale;
+    };
+    placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u), out);
+}
+
+__attribute__((always_inline)) inline void slerp(const float q0[4], const float q1[4], float t, float out[4]) {
+    float d = q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3];
+    float sign = 1.0f;
+    if (d < 0.0f) {
+        sign = -1.0f;
+        d = -d;
+    }
+    float w0, w1;
+    if (d < 0.999f) {
+        const float theta = std::acos(d);
+        const float inv = 1.0f / std::sin(theta);
+        w0 = std::sin((1.0f - t) * theta) * inv;
+        w1 = std::sin(t * theta) * inv;
+    } else {
+        w0 = 1.0f - t;
+        w1 = t;
+    }
+    w0 *= sign;
+    for (int c = 0; c < 4; ++c) out[c] = q0[c] * w0 + q1[c] * w1;
+}
 
 // ---- Sampling ----
 
@@ -119,11 +172,11 @@ enum class Form { Plain, SmallestThree, Packed };
 
 // Decodes one key of group G in form F at bit into v.
 template <uint32_t G, Form F>
-inline void decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float v[4]) {
+__attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float v[4]) {
     if constexpr (G == kClipRotations) {
         if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 16);
-        else if constexpr (F == Form::SmallestThree) readSmallestThree(bits.data + (bit >> 3), v);
-        else readPackedQuaternion(bits, bit, descriptor, v);
+        else if constexpr (F == Form::SmallestThree) smallestThree(bits.data + (bit >> 3), v);
+        else packedQuaternion(bits, bit, descriptor, v);
     } else if constexpr (G == kClipFloats) {
         if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 4);
         else v[0] = readPackedValue(bits, bit, L::componentFormat(descriptor, 0));
@@ -143,7 +196,7 @@ inline void decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor, f
 }
 
 template <uint32_t G>
-inline void writeTarget(const Pose& pose, const ClipSkeleton& sk, uint32_t target, const float v[4]) {
+__attribute__((always_inline)) inline void writeTarget(const Pose& pose, const ClipSkeleton& sk, uint32_t target, const float v[4]) {
     if constexpr (G == kClipFloats) {
         if (target < sk.floatCount) pose.floats[target] = v[0];
     } else {
@@ -162,9 +215,9 @@ inline void writeTarget(const Pose& pose, const ClipSkeleton& sk, uint32_t targe
 }
 
 template <uint32_t G>
-inline void interpolate(const float a[4], const float b[4], float t, float out[4]) {
+__attribute__((always_inline)) inline void interpolate(const float a[4], const float b[4], float t, float out[4]) {
     if constexpr (G == kClipRotations) {
-        interpolateRotation(a, b, t, out);
+        slerp(a, b, t, out);
     } else if constexpr (G == kClipFloats) {
         out[0] = (1.0f - t) * a[0] + t * b[0];
     } else {
@@ -267,110 +320,13 @@ void decodeClipTracks(const SegmentContext& c) {
 
 } // namespace
 
-float readPackedValue(const ClipBits& bits, uint64_t bit, uint32_t format) {
-    const uint32_t s = L::formatSign(format);
-    const uint32_t e = L::formatExponent(format);
-    const uint32_t m = L::formatMantissa(format);
-    const uint32_t n = s + e + m;
-    if ((e == 0 && m == 0) || n > L::kMaxComponentBits || e > L::kMaxExponentBits) return 0.0f;
-    const uint32_t field = bits.read(bit, n);
-    if (e > 0) {
-        const uint32_t sign = s ? field >> (n - 1) : 0u;
-        const uint32_t exponent = (field >> m) & ((1u << e) - 1u);
-        uint32_t mantissa = uint32_t(field & ((uint64_t(1) << m) - 1u));
-        mantissa = m <= 23 ? mantissa << (23 - m) : mantissa >> (m - 23);
-        const uint32_t word = (sign << 31) | ((L::exponentBias(e) + exponent) << 23) | mantissa;
-        return std::bit_cast<float>(word);
-    }
-    const float range = float((uint64_t(1) << m) - 1u);
-    if (!s) return float(field) / range;
-    // Two's complement on m + 1 bits.
-    const int32_t value = int32_t(field << (32u - n)) >> (32u - n);
-    return float(value) / range;
-}
-
-namespace {
-
-inline void placeDropped(float a, float b, float c, uint32_t k, float out[4]) {
-    const float sum = (a * a + b * b) + c * c;
-    const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
-    switch (k & 3u) {
-    case 0: out[0] = d, out[1] = a, out[2] = b, out[3] = c; break;
-    case 1: out[0] = a, out[1] = d, out[2] = b, out[3] = c; break;
-    case 2: out[0] = a, out[1] = b, out[2] = d, out[3] = c; break;
-    default: out[0] = a, out[1] = b, out[2] = c, out[3] = d; break;
-    }
-}
-
-} // namespace
-
 void readPackedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float out[4]) {
-    const uint32_t f0 = L::componentFormat(descriptor, 0);
-    const uint32_t f1 = L::componentFormat(descriptor, 1);
-    const uint32_t f2 = L::componentFormat(descriptor, 2);
-    const float a = readPackedValue(bits, bit, f0);
-    bit += L::formatBits(f0);
-    const float b = readPackedValue(bits, bit, f1);
-    const float c = readPackedValue(bits, bit + L::formatBits(f1), f2);
-    placeDropped(a, b, c, descriptor & 3u, out);
+    packedQuaternion(bits, bit, descriptor, out);
 }
 
-void readSmallestThree(const uint8_t* record, float out[4]) {
-    uint64_t v = 0;
-    for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
-    const auto component = [](uint64_t field) {
-        return (float(uint32_t(field & 0x7FFFu)) - L::kSmallestThreeMiddle) / L::kSmallestThreeScale;
-    };
-    placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u), out);
-}
+void readSmallestThree(const uint8_t* record, float out[4]) { smallestThree(record, out); }
 
-ClipKeys findKeys(const ClipBits& bits, uint64_t bitSetBit, uint32_t length, uint32_t f, float u) {
-    uint64_t hi = 0, lo = 0;
-    if (length > 0) hi = uint64_t(bits.read(bitSetBit, 32)) << 32;
-    if (length > 32) hi |= bits.read(bitSetBit + 32, 32);
-    if (length > 64) lo = uint64_t(bits.read(bitSetBit + 64, 32)) << 32;
-    if (length > 96) lo |= bits.read(bitSetBit + 96, 32);
-    hi &= topBits(std::min(length, 64u));
-    lo &= topBits(length > 64 ? length - 64 : 0u);
-    const uint64_t beforeHi = hi & topBits(std::min(f, 64u));
-    const uint64_t beforeLo = lo & topBits(f > 64 ? f - 64 : 0u);
-    ClipKeys k;
-    const uint32_t before = uint32_t(std::popcount(beforeHi) + std::popcount(beforeLo));
-    k.keys = uint32_t(std::popcount(hi) + std::popcount(lo));
-    uint32_t previousFrame = 0;
-    if (beforeLo) previousFrame = 64u + 63u - uint32_t(std::countr_zero(beforeLo)) + 1u;
-    else if (beforeHi) previousFrame = 63u - uint32_t(std::countr_zero(beforeHi)) + 1u;
-    const uint64_t afterHi = hi & ~beforeHi;
-    const uint64_t afterLo = lo & ~beforeLo;
-    uint32_t nextFrame = length + 1;
-    if (afterHi) nextFrame = uint32_t(std::countl_zero(afterHi)) + 1u;
-    else if (afterLo) nextFrame = 64u + uint32_t(std::countl_zero(afterLo)) + 1u;
-    k.previous = int32_t(before) - 1;
-    k.next = before < k.keys ? int32_t(before) : -1;
-    k.t = (float(f) + u - float(previousFrame)) / float(nextFrame - previousFrame);
-    return k;
-}
-
-void interpolateRotation(const float q0[4], const float q1[4], float t, float out[4]) {
-    float d = q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3];
-    float sign = 1.0f;
-    if (d < 0.0f) {
-        sign = -1.0f;
-        d = -d;
-    }
-    float w0, w1;
-    if (d < 0.999f) {
-        const float theta = std::acos(d);
-        const float inv = 1.0f / std::sin(theta);
-        w0 = std::sin((1.0f - t) * theta) * inv;
-        w1 = std::sin(t * theta) * inv;
-    } else {
-        w0 = 1.0f - t;
-        w1 = t;
-    }
-    w0 *= sign;
-    for (int c = 0; c < 4; ++c) out[c] = q0[c] * w0 + q1[c] * w1;
-}
+void interpolateRotation(const float q0[4], const float q1[4], float t, float out[4]) { slerp(q0, q1, t, out); }
 
 std::string checkClipBlob(const uint8_t* b, uint32_t size) {
     if (!b || size < L::kHeaderBytes) return "the blob is shorter than its 96-byte header";

@@ -145,8 +145,9 @@ struct ClipBits {
     }
 };
 
-// One component of a 10-bit format at bit (see ClipLayout).
-float readPackedValue(const ClipBits& bits, uint64_t bit, uint32_t format);
+// One component of a 10-bit format at bit (see ClipLayout). Formats wider than the check allows
+// read 0.
+inline float readPackedValue(const ClipBits& bits, uint64_t bit, uint32_t format);
 // A bit-packed rotation: three components by the descriptor's formats, the fourth (bits 1-0 of the
 // descriptor) rebuilt as the square root of what the others leave.
 void readPackedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float out[4]);
@@ -162,7 +163,7 @@ struct ClipKeys {
     uint32_t keys = 0;
     float t = 0.0f;
 };
-ClipKeys findKeys(const ClipBits& bits, uint64_t bitSetBit, uint32_t length, uint32_t f, float u);
+inline ClipKeys findKeys(const ClipBits& bits, uint64_t bitSetBit, uint32_t length, uint32_t f, float u);
 
 // Interpolation as the sampler does it: shortest-path slerp (linear when the keys are within a
 // dot product of 0.999), not renormalised; and per-component lerp.
@@ -201,6 +202,82 @@ inline float clipF32(const uint8_t* blob, uint32_t at) {
     float v;
     std::memcpy(&v, blob + at, 4);
     return v;
+}
+
+namespace ClipDetail {
+
+// 1 / (2^m - 1) for fixed-point fields of m bits.
+struct FixedScales {
+    float scale[33] = {};
+    constexpr FixedScales() {
+        for (uint32_t m = 1; m <= 32; ++m) scale[m] = float(1.0 / double((uint64_t(1) << m) - 1u));
+    }
+};
+inline constexpr FixedScales kFixedScales{};
+
+constexpr uint32_t popcount64(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return uint32_t((v * 0x0101010101010101ull) >> 56);
+}
+
+constexpr uint64_t topBits(uint32_t k) { return k == 0 ? 0 : ~uint64_t(0) << (64u - k); }
+
+} // namespace ClipDetail
+
+__attribute__((always_inline)) inline float readPackedValue(const ClipBits& bits, uint64_t bit, uint32_t format) {
+    const uint32_t s = ClipLayout::formatSign(format);
+    const uint32_t e = ClipLayout::formatExponent(format);
+    const uint32_t m = ClipLayout::formatMantissa(format);
+    const uint32_t n = s + e + m;
+    if ((e == 0 && m == 0) || n > ClipLayout::kMaxComponentBits || e > ClipLayout::kMaxExponentBits) return 0.0f;
+    const uint32_t field = bits.read(bit, n);
+    if (e > 0) {
+        const uint32_t sign = s ? field >> (n - 1) : 0u;
+        const uint32_t exponent = (field >> m) & ((1u << e) - 1u);
+        uint32_t mantissa = uint32_t(field & ((uint64_t(1) << m) - 1u));
+        mantissa = m <= 23 ? mantissa << (23 - m) : mantissa >> (m - 23);
+        const uint32_t word = (sign << 31) | ((ClipLayout::exponentBias(e) + exponent) << 23) | mantissa;
+        float v;
+        std::memcpy(&v, &word, 4);
+        return v;
+    }
+    if (!s) return float(field) * ClipDetail::kFixedScales.scale[m];
+    // Two's complement on m + 1 bits.
+    const int32_t value = int32_t(field << (32u - n)) >> (32u - n);
+    return float(value) * ClipDetail::kFixedScales.scale[m];
+}
+
+__attribute__((always_inline)) inline ClipKeys findKeys(const ClipBits& bits, uint64_t bitSetBit, uint32_t length, uint32_t f, float u) {
+    using ClipDetail::popcount64;
+    using ClipDetail::topBits;
+    uint64_t hi = 0, lo = 0;
+    if (length > 0) hi = uint64_t(bits.read(bitSetBit, 32)) << 32;
+    if (length > 32) hi |= bits.read(bitSetBit + 32, 32);
+    if (length > 64) lo = uint64_t(bits.read(bitSetBit + 64, 32)) << 32;
+    if (length > 96) lo |= bits.read(bitSetBit + 96, 32);
+    hi &= topBits(length < 64 ? length : 64u);
+    lo &= topBits(length > 64 ? length - 64 : 0u);
+    const uint64_t beforeHi = hi & topBits(f < 64 ? f : 64u);
+    const uint64_t beforeLo = lo & topBits(f > 64 ? f - 64 : 0u);
+    ClipKeys k;
+    const uint32_t before = popcount64(beforeHi) + popcount64(beforeLo);
+    k.keys = popcount64(hi) + popcount64(lo);
+    // Frame of the previous key: the last marked bit before f (bit p marks frame p + 1), else 0.
+    uint32_t previousFrame = 0;
+    if (beforeLo) previousFrame = 128u - uint32_t(__builtin_ctzll(beforeLo));
+    else if (beforeHi) previousFrame = 64u - uint32_t(__builtin_ctzll(beforeHi));
+    // Frame of the next key: the first marked bit at or after f, else the end key at L + 1.
+    const uint64_t afterHi = hi & ~beforeHi;
+    const uint64_t afterLo = lo & ~beforeLo;
+    uint32_t nextFrame = length + 1;
+    if (afterHi) nextFrame = uint32_t(__builtin_clzll(afterHi)) + 1u;
+    else if (afterLo) nextFrame = 65u + uint32_t(__builtin_clzll(afterLo));
+    k.previous = int32_t(before) - 1;
+    k.next = before < k.keys ? int32_t(before) : -1;
+    k.t = (float(f) + u - float(previousFrame)) / float(nextFrame - previousFrame);
+    return k;
 }
 
 } // namespace Kesto::Brim
