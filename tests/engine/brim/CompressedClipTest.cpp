@@ -268,6 +268,13 @@ TEST(CompressedClip, TimesBeforeTheStartAndPastTheEnd) {
     EXPECT_EQ(p.sample(blob, 7.0f), 49.0f);
     EXPECT_EQ(p.sample(blob, 1000.0f), 49.0f);
     EXPECT_EQ(p.sample(blob, 1e30f), 49.0f);
+    // A first segment starting after frame 0: earlier frames sample its start key.
+    std::vector<uint8_t> late = blob;
+    put16(late, 0x68, 2);
+    ASSERT_EQ(checkClipBlob(late.data(), uint32_t(late.size())), "");
+    EXPECT_EQ(p.sample(late, 0.0f), 0.0f);
+    EXPECT_EQ(p.sample(late, 1.5f), 0.0f);
+    EXPECT_FLOAT_EQ(p.sample(late, 3.5f), 4.5f); // local 1.5: halfway to the key at segment frame 3
 }
 
 // A clip with constant tracks only and the given marker count: a 48-bit rotation of bone 0, a
