@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/brim/CompressedClip.h"
 #include "engine/core/log/Log.h"
 #include "engine/core/memory/Memory.h"
 #include "engine/files/File.h"
@@ -40,8 +41,8 @@ bool inside(uint64_t at, uint64_t bytes, uint32_t size, uint32_t align) {
 
 uint32_t alignUp(uint32_t v, uint32_t a) { return (v + a - 1) & ~(a - 1); }
 
-uint8_t* allocAligned(uint32_t size) {
-    return static_cast<uint8_t*>(memAlignedAlloc(size ? size : 8, 8, __FILE__, __LINE__));
+uint8_t* allocAligned(uint32_t size, uint32_t align = 8) {
+    return static_cast<uint8_t*>(memAlignedAlloc(size ? size : align, align, __FILE__, __LINE__));
 }
 
 void releaseFile(File* file) {
@@ -284,6 +285,14 @@ int32_t Skeleton::findBone(uint32_t nameHash) const {
     return -1;
 }
 
+Brim::ClipSkeleton Skeleton::getClipSkeleton() const {
+    Brim::ClipSkeleton s;
+    s.boneCount = getBoneCount();
+    s.floatCount = getFloatCount();
+    s.restPose = getRestPose();
+    return s;
+}
+
 Brim::PoseSkeleton Skeleton::getPoseSkeleton() const {
     Brim::PoseSkeleton s;
     s.boneCount = getBoneCount();
@@ -329,12 +338,23 @@ void AnimData::load() {
         uint32_t size = 0;
         // Refused before allocating: data longer than the rest of the file.
         if (!stream.serializeString(name) || !stream.serializeU32(size) || size > stream.bytesLeft()) return false;
-        m_data = allocAligned(size);
+        // The clip sampler reads the blob at a 16-byte aligned address.
+        m_data = allocAligned(size, 16);
         m_dataSize = size;
         return m_data && stream.serializeBytes(m_data, size);
     });
-    if (!ok) unload();
-    setState(stateOf(ok));
+    if (!ok) {
+        unload();
+        setState(kStateNoFile);
+        return;
+    }
+    if (std::string reason = Brim::checkClipBlob(m_data, m_dataSize); !reason.empty()) {
+        logMessage("Animation %s: %s; the clip is refused\n", m_path.c_str(), reason.c_str());
+        unload();
+        setState(kStateMalformed);
+        return;
+    }
+    setState(kResourceStateNone);
 }
 
 BoneMask::BoneMask(const Skeleton* skeleton)

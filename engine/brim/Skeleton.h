@@ -11,12 +11,14 @@
 // values, each an offset relative to itself. SkeletonLayout below is the one description of these
 // positions; the reader checks a block against it once at load and the writer builds blocks by it.
 //
-// An animation-data file: a string (not kept), u32 data size, the data (a compressed clip).
+// An animation-data file: a string (not kept), u32 data size, the data (a compressed clip blob,
+// held 16-byte aligned and checked once at load).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/brim/CompressedClip.h"
 #include "engine/brim/PoseStack.h"
 #include "engine/brim/SkeletonPose.h"
 #include "engine/core/math/Matrix44.h"
@@ -97,6 +99,7 @@ public:
     // Bone-count model matrices of the rest pose, rotated into render space.
     void computeBindPose(Brim::SkeletonPose& out) const;
     Brim::PoseSkeleton getPoseSkeleton() const;
+    Brim::ClipSkeleton getClipSkeleton() const;
 
     const Brim::AnimTransform* getRestPose() const;
     const uint16_t* getJoints() const;
@@ -124,7 +127,9 @@ private:
 
 class AnimData : public PathBasedResource {
 public:
-    enum : int32_t { kStateNoFile = 1 };
+    // kStateNoFile: missing or short file; kStateMalformed: the clip blob fails its check (one
+    // message, no data kept).
+    enum : int32_t { kStateNoFile = 1, kStateMalformed = 2 };
 
     explicit AnimData(const char* path);
     ~AnimData() override;

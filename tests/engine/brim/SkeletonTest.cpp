@@ -306,9 +306,18 @@ TEST_F(SkeletonTest, TheWriterBuildsBlocksTheReaderTakes) {
     EXPECT_EQ(back.getPose().getMatrices()[16 + 12], 5.0f);
 }
 
+// An animation file of size bytes, of which the first written are there: a clip blob with no
+// tracks (its 96-byte header, zero but for the duration at 4, then zeros).
+Bytes animFile(uint32_t size, uint32_t written) {
+    Bytes f;
+    f.str("clip").u32(size);
+    for (uint32_t i = 0; i < written; ++i) f.u8(i == 7 ? 0x3f : 0); // duration 0.5
+    return f;
+}
+
 TEST_F(SkeletonTest, ManagersShareOneResourcePerPath) {
     files.add("chain.skel", skeletonFile(chainBlock()).b);
-    files.add("walk.anim", Bytes().str("walk").u32(4).u32(7).b);
+    files.add("walk.anim", animFile(96, 96).b);
     SkeletonResourceMgr skeletons;
     AnimDataResourceMgr anims;
     skeletons.setFlags(0);
@@ -321,7 +330,7 @@ TEST_F(SkeletonTest, ManagersShareOneResourcePerPath) {
     EXPECT_EQ(a->getBoneCount(), 3u);
     AnimData* walk = anims.useAndLoad("walk.anim");
     ASSERT_NE(walk, nullptr);
-    EXPECT_EQ(walk->getDataSize(), 4u);
+    EXPECT_EQ(walk->getDataSize(), 96u);
     for (Resource* r : {static_cast<Resource*>(a), static_cast<Resource*>(b), static_cast<Resource*>(walk)}) {
         Resource::release(r);
         Resource::unuse(r);
@@ -330,24 +339,17 @@ TEST_F(SkeletonTest, ManagersShareOneResourcePerPath) {
     EXPECT_EQ(anims.getResourceCount(), 0u);
 }
 
-Bytes animFile(uint32_t size, uint32_t written) {
-    Bytes f;
-    f.str("clip").u32(size);
-    for (uint32_t i = 0; i < written; ++i) f.u8(uint8_t(i));
-    return f;
-}
-
 TEST_F(SkeletonTest, AnimDataLoadsOnceAndUnloadFreesIt) {
-    files.add("walk.anim", animFile(5, 5).b);
-    files.add("short.anim", animFile(500, 5).b);
+    files.add("walk.anim", animFile(96, 96).b);
+    files.add("short.anim", animFile(500, 96).b);
     AnimData a("walk.anim");
     a.load();
     a.load();
     EXPECT_EQ(files.reads, 1);
     EXPECT_EQ(a.getState(), 0);
     ASSERT_NE(a.getData(), nullptr);
-    EXPECT_EQ(a.getDataSize(), 5u);
-    EXPECT_EQ(a.getData()[4], 4u);
+    EXPECT_EQ(a.getDataSize(), 96u);
+    EXPECT_EQ(a.getData()[7], 0x3fu);
     a.unload();
     EXPECT_EQ(a.getData(), nullptr);
     for (const char* path : {"missing.anim", "short.anim"}) {

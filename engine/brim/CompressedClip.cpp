@@ -1,0 +1,505 @@
+#include "engine/brim/CompressedClip.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace Kesto::Brim {
+
+namespace {
+
+using L = ClipLayout;
+
+constexpr const char* kGroupNames[4] = {"rotation", "translation", "scale", "float"};
+
+// The header values the sampler and the check read.
+struct ClipHeader {
+    uint32_t markers = 0;
+    uint32_t constants[4] = {};
+    uint32_t animated[4] = {};
+    uint32_t weightBytes = 0; // Wb + Wf
+    uint32_t flags = 0;
+    // First entry of each target list: [group][0 constant, 1 animated].
+    uint32_t targets[4][2] = {};
+    uint32_t targetEntries = 0;
+    // First descriptor of each bit-packed group (its shared one), and how many there are.
+    uint32_t descriptorBase[4] = {};
+    uint32_t descriptorCount = 0;
+    uint32_t animatedTotal = 0;
+
+    explicit ClipHeader(const uint8_t* b) {
+        markers = clipU16(b, L::kMarkerCountAt);
+        for (uint32_t g = 0; g < 4; ++g) {
+            constants[g] = clipU16(b, L::kTrackCountsAt + 2 * g);
+            animated[g] = clipU16(b, L::kTrackCountsAt + 8 + 2 * g);
+        }
+        weightBytes = uint32_t(clipU16(b, L::kBoneWeightsAt)) + clipU16(b, L::kFloatWeightsAt);
+        flags = clipU32(b, L::kFlagsAt);
+        uint32_t entry = 0;
+        for (uint32_t animatedList = 0; animatedList < 2; ++animatedList)
+            for (uint32_t g = 0; g < 4; ++g) {
+                targets[g][animatedList] = entry;
+                entry += L::paddedTargets(animatedList ? animated[g] : constants[g], g, animatedList != 0);
+            }
+        targetEntries = entry;
+        for (uint32_t g = 0; g < 4; ++g) {
+            animatedTotal += animated[g];
+            if (!L::isPacked(flags, g)) continue;
+            descriptorBase[g] = descriptorCount;
+            descriptorCount += 1 + animated[g];
+        }
+    }
+};
+
+// Position an offset field points at (0 when absent).
+uint64_t relative(const uint8_t* b, uint32_t field) {
+    const uint32_t off = clipU32(b, field);
+    return off ? uint64_t(field) + off : 0;
+}
+
+constexpr uint64_t alignUp(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
+
+// The areas of one segment's data, as byte positions in the blob.
+struct SegmentAreas {
+    uint64_t start[4] = {};
+    uint64_t startBytes[4] = {};
+    uint64_t bitSets = 0;
+    uint64_t bitSetBytes = 0;
+    uint64_t stream[4] = {};
+    uint64_t streamBytes[4] = {};
+    uint64_t endHeader = 0;
+    uint64_t end[4] = {};
+    uint64_t endBytes[3] = {};
+};
+
+// Areas up to the end-key header; seg + 32 must lie inside the blob.
+void areasBeforeEnd(const uint8_t* b, uint64_t seg, uint32_t length, uint32_t animatedTotal, SegmentAreas& a) {
+    uint32_t s[8];
+    std::memcpy(s, b + seg, sizeof s);
+    uint64_t p = seg + L::kSegmentSizesBytes;
+    for (uint32_t g = 0; g < 4; ++g) {
+        a.start[g] = p;
+        a.startBytes[g] = s[g];
+        p += s[g];
+    }
+    a.bitSets = p;
+    a.bitSetBytes = (uint64_t(length) * animatedTotal + 7) / 8;
+    p += a.bitSetBytes;
+    for (uint32_t g = 0; g < 4; ++g) {
+        if (g == kClipFloats) p = alignUp(p, 4);
+        a.stream[g] = p;
+        a.streamBytes[g] = s[4 + g];
+        p += s[4 + g];
+    }
+    a.endHeader = alignUp(p, 16);
+}
+
+// The end-key areas; the end-key header must lie inside the blob.
+void endAreas(const uint8_t* b, SegmentAreas& a) {
+    uint64_t p = a.endHeader + L::kEndKeyHeaderBytes;
+    for (uint32_t g = 0; g < 3; ++g) {
+        a.end[g] = p;
+        a.endBytes[g] = clipU32(b, uint32_t(a.endHeader + 4 * g));
+        p += a.endBytes[g];
+    }
+    a.end[kClipFloats] = p;
+}
+
+uint32_t keyBits(const uint8_t* b, const ClipHeader& h, uint64_t descriptors, uint32_t group, int32_t track) {
+    if (!L::isPacked(h.flags, group)) return L::recordBits(h.flags, group);
+    const uint32_t index = h.descriptorBase[group] + uint32_t(track + 1);
+    return L::descriptorBits(clipU32(b, uint32_t(descriptors + 4ull * index)));
+}
+
+// ---- Key decoding and interpolation ----
+
+__attribute__((always_inline)) inline void placeDropped(float a, float b, float c, uint32_t k, float out[4]) {
+    const float sum = (a * a + b * b) + c * c;
+    const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
+    switch (k & 3u) {
+    case 0: out[0] = d, out[1] = a, out[2] = b, out[3] = c; break;
+    case 1: out[0] = a, out[1] = d, out[2] = b, out[3] = c; break;
+    case 2: out[0] = a, out[1] = b, out[2] = d, out[3] = c; break;
+    default: out[0] = a, out[1] = b, out[2] = c, out[3] = d; break;
+    }
+}
+
+__attribute__((always_inline)) inline void packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
+                                                            float out[4]) {
+    const uint32_t f0 = L::componentFormat(descriptor, 0);
+    const uint32_t f1 = L::componentFormat(descriptor, 1);
+    const uint32_t f2 = L::componentFormat(descriptor, 2);
+    const float a = readPackedValue(bits, bit, f0);
+    bit += L::formatBits(f0);
+    const float b = readPackedValue(bits, bit, f1);
+    const float c = readPackedValue(bits, bit + L::formatBits(f1), f2);
+    placeDropped(a, b, c, descriptor & 3u, out);
+}
+
+__attribute__((always_inline)) inline void smallestThree(const uint8_t* record, float out[4]) {
+    uint64_t v = 0;
+    for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
+    const auto component = [](uint64_t field) {
+        return (float(uint32_t(field & 0x7FFFu)) - L::kSmallestThreeMiddle) / L::kSmallestThreeScale;
+    };
+    placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u), out);
+}
+
+__attribute__((always_inline)) inline void slerp(const float q0[4], const float q1[4], float t, float out[4]) {
+    float d = q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3];
+    float sign = 1.0f;
+    if (d < 0.0f) {
+        sign = -1.0f;
+        d = -d;
+    }
+    float w0, w1;
+    if (d < 0.999f) {
+        const float theta = std::acos(d);
+        const float inv = 1.0f / std::sin(theta);
+        w0 = std::sin((1.0f - t) * theta) * inv;
+        w1 = std::sin(t * theta) * inv;
+    } else {
+        w0 = 1.0f - t;
+        w1 = t;
+    }
+    w0 *= sign;
+    for (int c = 0; c < 4; ++c) out[c] = q0[c] * w0 + q1[c] * w1;
+}
+
+// ---- Sampling ----
+
+enum class Form { Plain, SmallestThree, Packed };
+
+// Decodes one key of group G in form F at bit into v.
+template <uint32_t G, Form F>
+__attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float v[4]) {
+    if constexpr (G == kClipRotations) {
+        if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 16);
+        else if constexpr (F == Form::SmallestThree) smallestThree(bits.data + (bit >> 3), v);
+        else packedQuaternion(bits, bit, descriptor, v);
+    } else if constexpr (G == kClipFloats) {
+        if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 4);
+        else v[0] = readPackedValue(bits, bit, L::componentFormat(descriptor, 0));
+    } else {
+        if constexpr (F == Form::Plain) {
+            std::memcpy(v, bits.data + (bit >> 3), 12);
+        } else {
+            const uint32_t f0 = L::componentFormat(descriptor, 0);
+            const uint32_t f1 = L::componentFormat(descriptor, 1);
+            const uint32_t f2 = L::componentFormat(descriptor, 2);
+            v[0] = readPackedValue(bits, bit, f0);
+            bit += L::formatBits(f0);
+            v[1] = readPackedValue(bits, bit, f1);
+            v[2] = readPackedValue(bits, bit + L::formatBits(f1), f2);
+        }
+    }
+}
+
+template <uint32_t G>
+__attribute__((always_inline)) inline void writeTarget(const Pose& pose, const ClipSkeleton& sk, uint32_t target, const float v[4]) {
+    if constexpr (G == kClipFloats) {
+        if (target < sk.floatCount) pose.floats[target] = v[0];
+    } else {
+        if (target >= sk.boneCount) return;
+        AnimTransform& x = pose.transforms[target];
+        if constexpr (G == kClipRotations) {
+            std::memcpy(x.rotation, v, 16);
+        } else {
+            float* dst = G == kClipTranslations ? x.translation : x.scale;
+            dst[0] = v[0];
+            dst[1] = v[1];
+            dst[2] = v[2];
+            dst[3] = 1.0f;
+        }
+    }
+}
+
+template <uint32_t G>
+__attribute__((always_inline)) inline void interpolate(const float a[4], const float b[4], float t, float out[4]) {
+    if constexpr (G == kClipRotations) {
+        slerp(a, b, t, out);
+    } else if constexpr (G == kClipFloats) {
+        out[0] = (1.0f - t) * a[0] + t * b[0];
+    } else {
+        for (int c = 0; c < 3; ++c) out[c] = a[c] + t * (b[c] - a[c]);
+    }
+}
+
+// What decoding one segment at one frame position needs.
+struct SegmentContext {
+    const uint8_t* blob;
+    ClipBits bits;
+    const ClipHeader* header;
+    const ClipSkeleton* skeleton;
+    const Pose* pose;
+    const uint16_t* targets;
+    uint64_t descriptors; // byte position of the descriptor table (0: none)
+    bool hasSegment;
+    SegmentAreas areas;
+    uint32_t length;
+    uint32_t frame;
+    float fraction;
+};
+
+template <uint32_t G, Form F>
+void decodeConstants(const SegmentContext& c) {
+    const uint32_t count = c.header->constants[G];
+    if (!count) return;
+    const uint16_t* targets = c.targets + c.header->targets[G][0];
+    uint32_t descriptor = 0;
+    uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
+    if constexpr (F == Form::Packed) {
+        descriptor = clipU32(c.blob, uint32_t(c.descriptors + 4ull * c.header->descriptorBase[G]));
+        bitsPerKey = L::descriptorBits(descriptor);
+    }
+    const uint64_t base = relative(c.blob, L::kConstantDataAt + 4 * G) * 8;
+    for (uint32_t i = 0; i < count; ++i) {
+        float v[4];
+        decodeKey<G, F>(c.bits, base + uint64_t(i) * bitsPerKey, descriptor, v);
+        writeTarget<G>(*c.pose, *c.skeleton, targets[i], v);
+    }
+}
+
+template <uint32_t G, Form F>
+void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
+    const uint32_t count = c.header->animated[G];
+    if (!count || !c.hasSegment) return;
+    const uint16_t* targets = c.targets + c.header->targets[G][1];
+    const SegmentAreas& a = c.areas;
+    uint64_t startBit = a.start[G] * 8;
+    uint64_t endBit = a.end[G] * 8;
+    uint64_t streamBit = a.stream[G] * 8;
+    uint64_t setBit = a.bitSets * 8 + uint64_t(firstTrack) * c.length;
+    const uint8_t* descriptors = nullptr;
+    uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
+    if constexpr (F == Form::Packed) descriptors = c.blob + c.descriptors + 4ull * (c.header->descriptorBase[G] + 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t descriptor = 0;
+        if constexpr (F == Form::Packed) {
+            std::memcpy(&descriptor, descriptors + 4ull * i, 4);
+            bitsPerKey = L::descriptorBits(descriptor);
+        }
+        const ClipKeys k = findKeys(c.bits, setBit, c.length, c.frame, c.fraction);
+        const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
+        const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
+        float v0[4], v1[4], out[4];
+        decodeKey<G, F>(c.bits, k0, descriptor, v0);
+        decodeKey<G, F>(c.bits, k1, descriptor, v1);
+        interpolate<G>(v0, v1, k.t, out);
+        writeTarget<G>(*c.pose, *c.skeleton, targets[i], out);
+        startBit += bitsPerKey;
+        endBit += bitsPerKey;
+        streamBit += uint64_t(bitsPerKey) * k.keys;
+        setBit += c.length;
+    }
+}
+
+template <uint32_t G, Form F>
+void decodeGroup(const SegmentContext& c, uint32_t firstTrack) {
+    decodeConstants<G, F>(c);
+    decodeAnimated<G, F>(c, firstTrack);
+}
+
+template <uint32_t G>
+void decodeGroupByFlags(const SegmentContext& c, uint32_t firstTrack) {
+    const uint32_t flags = c.header->flags;
+    if (L::isPacked(flags, G)) decodeGroup<G, Form::Packed>(c, firstTrack);
+    else if (G == kClipRotations && !(flags & L::kRotationsPlain)) decodeGroup<G, Form::SmallestThree>(c, firstTrack);
+    else decodeGroup<G, Form::Plain>(c, firstTrack);
+}
+
+// Decodes every track of one segment at frame index f with fraction u (constant tracks only when
+// there is no segment), in the order constant then animated rotations, translations, scales, floats.
+void decodeClipTracks(const SegmentContext& c) {
+    const ClipHeader& h = *c.header;
+    decodeGroupByFlags<kClipRotations>(c, 0);
+    decodeGroupByFlags<kClipTranslations>(c, h.animated[0]);
+    decodeGroupByFlags<kClipScales>(c, h.animated[0] + h.animated[1]);
+    decodeGroupByFlags<kClipFloats>(c, h.animated[0] + h.animated[1] + h.animated[2]);
+}
+
+} // namespace
+
+void readPackedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float out[4]) {
+    packedQuaternion(bits, bit, descriptor, out);
+}
+
+void readSmallestThree(const uint8_t* record, float out[4]) { smallestThree(record, out); }
+
+void interpolateRotation(const float q0[4], const float q1[4], float t, float out[4]) { slerp(q0, q1, t, out); }
+
+std::string checkClipBlob(const uint8_t* b, uint32_t size) {
+    if (!b || size < L::kHeaderBytes) return "the blob is shorter than its 96-byte header";
+    const ClipHeader h(b);
+    const auto inside = [size](uint64_t at, uint64_t bytes) { return at <= size && bytes <= size - at; };
+    const ClipBits bits{b, size};
+
+    // Tables the header points at; the target lists must end before the first of them.
+    const uint64_t segmentTable = relative(b, L::kSegmentTableAt);
+    const uint64_t markerTable = relative(b, L::kMarkerTableAt);
+    const uint64_t descriptors = relative(b, L::kDescriptorsAt);
+    uint64_t constantData[4];
+    for (uint32_t g = 0; g < 4; ++g) constantData[g] = relative(b, L::kConstantDataAt + 4 * g);
+    const uint64_t weights = clipU32(b, L::kWeightDataAt);
+    uint64_t headerEnd = size;
+    for (uint64_t at : {segmentTable, markerTable, descriptors, constantData[0], constantData[1], constantData[2],
+                        constantData[3]})
+        if (at) headerEnd = std::min(headerEnd, at);
+    if (h.weightBytes) headerEnd = std::min(headerEnd, weights);
+    if (uint64_t(L::kTargetsAt) + 2ull * h.targetEntries > headerEnd) return "the target lists run past the header area";
+
+    // Markers and segments.
+    if (h.animatedTotal && h.markers < 2)
+        return std::to_string(h.animatedTotal) + " animated tracks with " + std::to_string(h.markers) + " markers";
+    if (h.markers && (!markerTable || !inside(markerTable, uint64_t(L::kMarkerBytes) * h.markers)))
+        return "the marker table lies outside the blob";
+    const uint32_t segments = h.markers >= 2 ? h.markers - 1 : 0;
+    for (uint32_t k = 0; k < h.markers; ++k) {
+        const uint32_t start = clipU16(b, uint32_t(markerTable + 4ull * k));
+        const uint32_t length = clipU16(b, uint32_t(markerTable + 4ull * k + 2));
+        if (k < segments && length > L::kMaxSegmentLength)
+            return "segment " + std::to_string(k) + " is " + std::to_string(length) + " frames long";
+        if (k > 0 && start <= clipU16(b, uint32_t(markerTable + 4ull * (k - 1))))
+            return "the start frame of marker " + std::to_string(k) + " does not increase";
+    }
+    if (segments && (!segmentTable || !inside(segmentTable, uint64_t(L::kSegmentRecordBytes) * segments)))
+        return "the segment table lies outside the blob";
+
+    // Descriptors and their formats.
+    if (h.descriptorCount) {
+        if (!descriptors || !inside(descriptors, 4ull * h.descriptorCount))
+            return "the descriptor table lies outside the blob";
+        for (uint32_t i = 0; i < h.descriptorCount; ++i) {
+            const uint32_t d = clipU32(b, uint32_t(descriptors + 4ull * i));
+            for (uint32_t c = 0; c < 3; ++c) {
+                const uint32_t f = L::componentFormat(d, c);
+                if (L::formatExponent(f) > L::kMaxExponentBits)
+                    return "descriptor " + std::to_string(i) + " has a " + std::to_string(L::formatExponent(f)) +
+                           "-bit exponent";
+                if (L::formatBits(f) > L::kMaxComponentBits)
+                    return "descriptor " + std::to_string(i) + " has a " + std::to_string(L::formatBits(f)) +
+                           "-bit component";
+            }
+        }
+    }
+
+    if (h.weightBytes && !inside(weights, h.weightBytes)) return "the weight bytes lie outside the blob";
+
+    for (uint32_t g = 0; g < 4; ++g) {
+        if (!h.constants[g]) continue;
+        const uint64_t need = (uint64_t(h.constants[g]) * keyBits(b, h, descriptors, g, -1) + 7) / 8;
+        if (!constantData[g] || !inside(constantData[g], need))
+            return std::string("the constant ") + kGroupNames[g] + " data lies outside the blob";
+    }
+
+    // Every segment: its areas inside the blob, and each area long enough for what is read from it.
+    for (uint32_t k = 0; k < segments; ++k) {
+        const std::string name = "segment " + std::to_string(k);
+        const uint64_t seg = clipU32(b, uint32_t(segmentTable + 8ull * k + 4));
+        const uint32_t length = clipU16(b, uint32_t(markerTable + 4ull * k + 2));
+        if (!inside(seg, L::kSegmentSizesBytes)) return name + " lies outside the blob";
+        SegmentAreas a;
+        areasBeforeEnd(b, seg, length, h.animatedTotal, a);
+        uint64_t keyBitsSum[4] = {};
+        uint64_t streamBits[4] = {};
+        uint32_t track = 0;
+        for (uint32_t g = 0; g < 4; ++g)
+            if (!inside(a.start[g], a.startBytes[g]))
+                return name + ": its " + kGroupNames[g] + " start keys lie outside the blob";
+        if (!inside(a.bitSets, a.bitSetBytes)) return name + ": its key bit sets lie outside the blob";
+        for (uint32_t g = 0; g < 4; ++g)
+            for (uint32_t i = 0; i < h.animated[g]; ++i, ++track) {
+                const uint64_t kb = keyBits(b, h, descriptors, g, int32_t(i));
+                uint64_t keys = 0;
+                const uint64_t first = a.bitSets * 8 + uint64_t(track) * length;
+                for (uint32_t j = 0; j < length; j += 32)
+                    keys += uint64_t(std::popcount(bits.read(first + j, std::min(32u, length - j))));
+                keyBitsSum[g] += kb;
+                streamBits[g] += kb * keys;
+            }
+        for (uint32_t g = 0; g < 4; ++g) {
+            if (keyBitsSum[g] > 8 * a.startBytes[g])
+                return name + ": the " + kGroupNames[g] + " start keys would be read past their area";
+            if (!inside(a.stream[g], a.streamBytes[g]))
+                return name + ": its " + kGroupNames[g] + " key stream lies outside the blob";
+            if (streamBits[g] > 8 * a.streamBytes[g])
+                return name + ": the " + kGroupNames[g] + " key stream would be read past its area";
+        }
+        if (!inside(a.endHeader, L::kEndKeyHeaderBytes)) return name + ": its end-key header lies outside the blob";
+        endAreas(b, a);
+        for (uint32_t g = 0; g < 4; ++g) {
+            const uint64_t bytes = g < 3 ? a.endBytes[g] : (keyBitsSum[g] + 7) / 8;
+            if (!inside(a.end[g], bytes)) return name + ": its " + kGroupNames[g] + " end keys lie outside the blob";
+            if (keyBitsSum[g] > 8 * bytes)
+                return name + ": the " + kGroupNames[g] + " end keys would be read past their area";
+        }
+    }
+    return {};
+}
+
+void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton& sk, const Pose& pose, float t) {
+    const ClipHeader h(blob);
+    const uint32_t n = sk.boneCount;
+    const uint32_t m = sk.floatCount;
+
+    if (h.weightBytes) {
+        *pose.header |= kPoseBoneWeights | kPoseFloatWeights;
+        const uint32_t room = PoseLayout::of(n, m, 0).weightBytes;
+        const uint32_t copied = std::min(h.weightBytes, room);
+        std::memcpy(pose.boneWeights, blob + clipU32(blob, L::kWeightDataAt), copied);
+        const uint32_t cleared = std::min((h.weightBytes + 15u) & ~15u, room);
+        if (cleared > copied) std::memset(pose.boneWeights + copied, 0, cleared - copied);
+    }
+    if (sk.restPose) {
+        std::memcpy(static_cast<void*>(pose.transforms), sk.restPose, size_t(n) * sizeof(AnimTransform));
+    } else {
+        for (uint32_t i = 0; i < n; ++i) pose.transforms[i] = AnimTransform{};
+    }
+    *pose.header |= kPoseTransforms;
+    std::memset(pose.floats, 0, size_t((m + 3) / 4) * 16);
+    *pose.header |= kPoseFloats;
+
+    SegmentContext c;
+    c.blob = blob;
+    c.bits = ClipBits{blob, size};
+    c.header = &h;
+    c.skeleton = &sk;
+    c.pose = &pose;
+    c.targets = reinterpret_cast<const uint16_t*>(blob + L::kTargetsAt);
+    c.descriptors = relative(blob, L::kDescriptorsAt);
+    c.hasSegment = h.markers >= 2;
+    c.length = 0;
+    c.frame = 0;
+    c.fraction = 0.0f;
+    if (c.hasSegment) {
+        // Times below 0 (and not-a-number) sample frame 0; far past the end stays a small number.
+        float frame = t * clipF32(blob, L::kSampleRateAt);
+        frame = frame > 0.0f ? std::min(frame, 1048576.0f) : 0.0f;
+        const uint32_t whole = uint32_t(frame);
+        const uint64_t markers = relative(blob, L::kMarkerTableAt);
+        const auto startOf = [&](uint32_t k) { return uint32_t(clipU16(blob, uint32_t(markers + 4ull * k))); };
+        uint32_t lo = 0, hi = h.markers - 1;
+        while (lo + 1 < hi) {
+            const uint32_t mid = (lo + hi) / 2;
+            if (whole < startOf(mid)) hi = mid;
+            else lo = mid;
+        }
+        const uint32_t length = clipU16(blob, uint32_t(markers + 4ull * lo + 2));
+        const float local = std::max(frame - float(startOf(lo)), 0.0f);
+        const uint32_t f = uint32_t(local);
+        c.length = length;
+        if (f > length) {
+            c.frame = length;
+            c.fraction = 1.0f;
+        } else {
+            c.frame = f;
+            c.fraction = local - float(f);
+        }
+        const uint64_t segmentTable = relative(blob, L::kSegmentTableAt);
+        areasBeforeEnd(blob, clipU32(blob, uint32_t(segmentTable + 8ull * lo + 4)), length, h.animatedTotal, c.areas);
+        endAreas(blob, c.areas);
+    }
+    decodeClipTracks(c);
+}
+
+} // namespace Kesto::Brim

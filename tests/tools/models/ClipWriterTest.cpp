@@ -1,0 +1,443 @@
+// The clip writer through the engine's sampler: authored clips come back within their tolerance in
+// every storage form, constant tracks are stored once, undriven bones and float tracks keep the rest
+// pose and 0, weight bytes travel with their flags; and the blob check refuses spoilt blobs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/brim/CompressedClip.h"
+#include "tools/models/ClipWriter.h"
+
+using namespace Kesto::Brim;
+using namespace ModelClips;
+using L = ClipLayout;
+
+namespace {
+
+constexpr uint32_t kBones = 6;
+constexpr uint32_t kFloats = 3;
+constexpr float kRate = 30.0f;
+
+void quatAbout(float axisX, float axisY, float axisZ, float angle, float* q) {
+    const float len = std::sqrt(axisX * axisX + axisY * axisY + axisZ * axisZ);
+    const float s = std::sin(angle / 2) / len;
+    q[0] = axisX * s;
+    q[1] = axisY * s;
+    q[2] = axisZ * s;
+    q[3] = std::cos(angle / 2);
+}
+
+// Six bones and three float tracks: bone 0 turns and moves (its scale stays 1), bone 1 holds one
+// rotation and moves far, bone 2 holds a translation, bone 3 breathes in scale, bone 4 is not
+// driven, bone 5 swings through 3 radians; float 0 animates, float 1 is not driven, float 2 holds 0.5.
+AuthoredClip authoredClip(uint32_t frames, bool weights) {
+    AuthoredClip clip;
+    clip.sampleRate = kRate;
+    clip.frameCount = frames;
+    clip.boneCount = kBones;
+    clip.floatCount = kFloats;
+    AuthoredTrack r0{0, {}}, r1{1, {}}, r5{5, {}}, t0{0, {}}, t1{1, {}}, t2{2, {}}, s0{0, {}}, s3{3, {}};
+    AuthoredTrack f0{0, {}}, f2{2, {}};
+    for (uint32_t f = 0; f < frames; ++f) {
+        const float x = float(f) / kRate;
+        float q[4];
+        quatAbout(1, 2, 0.5f, 1.2f * std::sin(2.1f * x), q);
+        r0.values.insert(r0.values.end(), q, q + 4);
+        quatAbout(0, 1, 0, 0.7f, q);
+        r1.values.insert(r1.values.end(), q, q + 4);
+        quatAbout(0, 0, 1, 3.0f * x / (float(frames) / kRate), q);
+        r5.values.insert(r5.values.end(), q, q + 4);
+        t0.values.insert(t0.values.end(), {0.3f * std::sin(3 * x), 0.0f, -0.2f + 0.1f * x});
+        t1.values.insert(t1.values.end(), {50.0f * std::cos(x), 12.5f, -30.0f * std::sin(1.5f * x)});
+        t2.values.insert(t2.values.end(), {1.0f, -2.0f, 0.25f});
+        s0.values.insert(s0.values.end(), {1.0f, 1.0f, 1.0f});
+        s3.values.insert(s3.values.end(), {1.0f + 0.2f * std::sin(4 * x), 1.0f, 0.8f});
+        f0.values.push_back(0.5f + 0.5f * std::sin(5 * x));
+        f2.values.push_back(0.5f);
+    }
+    clip.rotations = {r0, r1, r5};
+    clip.translations = {t0, t1, t2};
+    clip.scales = {s0, s3};
+    clip.floats = {f0, f2};
+    if (weights) {
+        clip.boneWeights = {255, 255, 128, 255, 0, 255};
+        clip.floatWeights = {255, 0, 200};
+    }
+    return clip;
+}
+
+// A pose of exactly the skeleton's layout in its own allocation, so that a write past it shows.
+struct SampledPose {
+    explicit SampledPose(uint32_t bones = kBones, uint32_t floats = kFloats) {
+        const PoseLayout l = PoseLayout::of(bones, floats, 0);
+        memory.resize(l.stride / 16);
+        stack.init(memory.data(), l.stride, PoseSkeleton{bones, floats, nullptr});
+        EXPECT_TRUE(stack.push(1));
+        pose = stack.getPose(0);
+        for (uint32_t i = 0; i < bones && i < 6; ++i) {
+            rest[i].translation[0] = float(10 + i);
+            rest[i].scale[1] = 2.0f;
+        }
+        skeleton = ClipSkeleton{bones, floats, rest};
+    }
+    void sample(const std::vector<uint8_t>& blob, float t) {
+        sampleCompressedClip(blob.data(), uint32_t(blob.size()), skeleton, pose, t);
+    }
+    struct alignas(16) Block {
+        uint8_t bytes[16];
+    };
+    std::vector<Block> memory;
+    PoseStack stack;
+    Pose pose;
+    AnimTransform rest[6];
+    ClipSkeleton skeleton;
+};
+
+float rotationError(const float* a, const float* b) {
+    float same = 0, opposite = 0;
+    for (int c = 0; c < 4; ++c) {
+        same = std::max(same, std::fabs(a[c] - b[c]));
+        opposite = std::max(opposite, std::fabs(a[c] + b[c]));
+    }
+    return std::min(same, opposite);
+}
+
+void normalize(float* q) {
+    const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    for (int c = 0; c < 4; ++c) q[c] /= len;
+}
+
+float vectorError(const float* a, const float* b) {
+    float e = 0;
+    for (int c = 0; c < 3; ++c) e = std::max(e, std::fabs(a[c] - b[c]));
+    return e;
+}
+
+struct FormCase {
+    const char* name;
+    RotationForm rotations;
+    ValueForm translations, scales, floats;
+    uint32_t frames;
+    bool weights;
+};
+
+class RoundTrip : public testing::TestWithParam<FormCase> {
+protected:
+    void SetUp() override {
+        const FormCase& c = GetParam();
+        clip = authoredClip(c.frames, c.weights);
+        options.rotations = c.rotations;
+        options.translations = c.translations;
+        options.scales = c.scales;
+        options.floats = c.floats;
+        std::string error;
+        ASSERT_TRUE(compressClip(clip, options, blob, error, stats)) << error;
+    }
+    AuthoredClip clip;
+    ClipWriteOptions options;
+    std::vector<uint8_t> blob;
+    ClipWriteStats stats;
+};
+
+TEST_P(RoundTrip, HeaderCountsAndConstants) {
+    const FormCase& c = GetParam();
+    ASSERT_EQ(checkClipBlob(blob.data(), uint32_t(blob.size())), "");
+    EXPECT_EQ(blob.size() % 16, 0u);
+    // Constant: bone 1's rotation, bone 2's translation, bone 0's scale, float 2.
+    const uint16_t expected[8] = {1, 1, 1, 1, 2, 2, 1, 1};
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(clipU16(blob.data(), L::kTrackCountsAt + 2 * i), expected[i]) << i;
+    const uint32_t segments = c.frames == 300 ? 3 : 1;
+    EXPECT_EQ(stats.segments, segments);
+    EXPECT_EQ(clipU16(blob.data(), L::kMarkerCountAt), segments + 1);
+    EXPECT_FLOAT_EQ(clipF32(blob.data(), L::kSampleRateAt), kRate);
+    EXPECT_FLOAT_EQ(clipF32(blob.data(), L::kDurationAt), float(c.frames - 1) / kRate);
+    const uint32_t flags = clipU32(blob.data(), L::kFlagsAt);
+    EXPECT_EQ(L::isPacked(flags, kClipRotations), c.rotations == RotationForm::Packed);
+    EXPECT_EQ((flags & L::kRotationsPlain) != 0, c.rotations == RotationForm::Plain);
+    EXPECT_EQ(L::isPacked(flags, kClipTranslations), c.translations == ValueForm::Packed);
+    EXPECT_EQ(L::isPacked(flags, kClipScales), c.scales == ValueForm::Packed);
+    EXPECT_EQ(L::isPacked(flags, kClipFloats), c.floats == ValueForm::Packed);
+}
+
+TEST_P(RoundTrip, AuthoredValuesComeBackAtEveryFrame) {
+    SampledPose p;
+    const float slack = 1e-5f;
+    for (uint32_t f = 0; f < clip.frameCount; ++f) {
+        p.sample(blob, float(f) / kRate);
+        for (const AuthoredTrack& t : clip.rotations)
+            EXPECT_LE(rotationError(p.pose.transforms[t.target].rotation, &t.values[4 * f]),
+                      options.rotationTolerance + slack)
+                << "bone " << t.target << " frame " << f;
+        for (const AuthoredTrack& t : clip.translations) {
+            const float scale = std::max(1.0f, std::fabs(t.values[3 * f]) + std::fabs(t.values[3 * f + 2]));
+            EXPECT_LE(vectorError(p.pose.transforms[t.target].translation, &t.values[3 * f]),
+                      options.translationTolerance + slack * scale)
+                << "bone " << t.target << " frame " << f;
+            EXPECT_EQ(p.pose.transforms[t.target].translation[3], 1.0f);
+        }
+        for (const AuthoredTrack& t : clip.scales)
+            EXPECT_LE(vectorError(p.pose.transforms[t.target].scale, &t.values[3 * f]), options.scaleTolerance + slack)
+                << "bone " << t.target << " frame " << f;
+        for (const AuthoredTrack& t : clip.floats)
+            EXPECT_NEAR(p.pose.floats[t.target], t.values[f], options.floatTolerance + slack) << "float " << t.target;
+        // Bone 4 and the channels the clip does not drive keep the rest pose; float 1 reads 0.
+        EXPECT_EQ(p.pose.transforms[4].translation[0], 14.0f);
+        EXPECT_EQ(p.pose.transforms[4].scale[1], 2.0f);
+        EXPECT_EQ(p.pose.transforms[5].translation[0], 15.0f);
+        EXPECT_EQ(p.pose.transforms[3].rotation[3], 1.0f);
+        EXPECT_EQ(p.pose.floats[1], 0.0f);
+        if (HasFailure()) return;
+    }
+}
+
+TEST_P(RoundTrip, BetweenFramesTheSamplerInterpolates) {
+    // Keys lie on whole frames, so halfway between two frames the sample is the interpolation of
+    // the samples at both frames.
+    SampledPose p;
+    for (uint32_t f = 0; f + 1 < clip.frameCount; f += 5) {
+        AnimTransform at[2];
+        float floats[2];
+        for (uint32_t k = 0; k < 2; ++k) {
+            p.sample(blob, float(f + k) / kRate);
+            at[k] = p.pose.transforms[0];
+            at[k].translation[0] = p.pose.transforms[1].translation[0];
+            at[k].translation[2] = p.pose.transforms[1].translation[2];
+            floats[k] = p.pose.floats[0];
+        }
+        p.sample(blob, (float(f) + 0.5f) / kRate);
+        // Keys a frame apart interpolate linearly (not renormalised), keys further apart along
+        // their arc: compared in direction.
+        float mid[4], got[4];
+        interpolateRotation(at[0].rotation, at[1].rotation, 0.5f, mid);
+        std::memcpy(got, p.pose.transforms[0].rotation, sizeof got);
+        normalize(mid);
+        normalize(got);
+        EXPECT_LE(rotationError(got, mid), 2e-5f) << f;
+        for (int c : {0, 2})
+            EXPECT_NEAR(p.pose.transforms[1].translation[c], 0.5f * (at[0].translation[c] + at[1].translation[c]),
+                        2e-3f)
+                << f;
+        EXPECT_NEAR(p.pose.floats[0], 0.5f * (floats[0] + floats[1]), 1e-4f) << f;
+    }
+}
+
+TEST_P(RoundTrip, WeightBytesAndTheirFlags) {
+    SampledPose p;
+    p.sample(blob, 0.4f);
+    if (!GetParam().weights) {
+        EXPECT_EQ(clipU16(blob.data(), L::kBoneWeightsAt) + clipU16(blob.data(), L::kFloatWeightsAt), 0);
+        EXPECT_EQ(*p.pose.header & (kPoseBoneWeights | kPoseFloatWeights), 0u);
+        return;
+    }
+    EXPECT_EQ(clipU16(blob.data(), L::kBoneWeightsAt), 8);
+    EXPECT_EQ(clipU16(blob.data(), L::kFloatWeightsAt), 3);
+    EXPECT_EQ(*p.pose.header & (kPoseBoneWeights | kPoseFloatWeights), kPoseBoneWeights | kPoseFloatWeights);
+    for (uint32_t i = 0; i < kBones; ++i) EXPECT_EQ(p.pose.boneWeights[i], clip.boneWeights[i]) << i;
+    for (uint32_t i = 0; i < kFloats; ++i) EXPECT_EQ(p.pose.floatWeights[i], clip.floatWeights[i]) << i;
+}
+
+const FormCase kForms[] = {
+    {"Plain60", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 60, true},
+    {"Plain300", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 300, false},
+    {"SmallestThree60", RotationForm::SmallestThree, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 60, false},
+    {"SmallestThree300", RotationForm::SmallestThree, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 300, true},
+    {"Packed60", RotationForm::Packed, ValueForm::Packed, ValueForm::Packed, ValueForm::Packed, 60, true},
+    {"Packed300", RotationForm::Packed, ValueForm::Packed, ValueForm::Packed, ValueForm::Packed, 300, false},
+    {"MixedPackedVectors60", RotationForm::SmallestThree, ValueForm::Packed, ValueForm::Packed, ValueForm::Plain, 60,
+     false},
+    {"MixedPackedRotations300", RotationForm::Packed, ValueForm::Plain, ValueForm::Packed, ValueForm::Packed, 300,
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(ClipWriter, RoundTrip, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<FormCase>& i) { return std::string(i.param.name); });
+
+TEST(ClipWriter, BitPackingIsSmallerThanPlain) {
+    const AuthoredClip clip = authoredClip(300, false);
+    std::vector<uint8_t> plain, packed;
+    std::string error;
+    ClipWriteOptions o;
+    o.rotations = RotationForm::Plain;
+    o.translations = o.scales = o.floats = ValueForm::Plain;
+    ASSERT_TRUE(compressClip(clip, o, plain, error)) << error;
+    ASSERT_TRUE(compressClip(clip, ClipWriteOptions{}, packed, error)) << error;
+    EXPECT_LT(packed.size() * 2, plain.size());
+}
+
+TEST(ClipWriter, KeysFollowTheTolerance) {
+    AuthoredClip clip;
+    clip.frameCount = 120;
+    clip.boneCount = 1;
+    AuthoredTrack line{0, {}}, curve{0, {}};
+    for (uint32_t f = 0; f < 120; ++f) {
+        line.values.insert(line.values.end(), {0.01f * float(f), 0.0f, 0.0f});
+        curve.values.insert(curve.values.end(), {std::sin(0.1f * float(f)), 0.0f, 0.0f});
+    }
+    ClipWriteOptions o;
+    o.translations = ValueForm::Plain;
+    std::vector<uint8_t> blob;
+    std::string error;
+    ClipWriteStats stats;
+    clip.translations = {line};
+    ASSERT_TRUE(compressClip(clip, o, blob, error, stats)) << error;
+    EXPECT_EQ(stats.keys, 0u); // a straight line needs its start and end keys only
+    clip.translations = {curve};
+    ASSERT_TRUE(compressClip(clip, o, blob, error, stats)) << error;
+    const uint32_t loose = stats.keys;
+    o.translationTolerance = 1e-5f;
+    ASSERT_TRUE(compressClip(clip, o, blob, error, stats)) << error;
+    EXPECT_GT(loose, 0u);
+    EXPECT_GT(stats.keys, loose);
+}
+
+TEST(ClipWriter, ASingleFrameWritesConstantsWithoutMarkers) {
+    AuthoredClip clip = authoredClip(1, false);
+    std::vector<uint8_t> blob;
+    std::string error;
+    ClipWriteStats stats;
+    ASSERT_TRUE(compressClip(clip, ClipWriteOptions{}, blob, error, stats)) << error;
+    EXPECT_EQ(stats.animatedTracks, 0u);
+    EXPECT_EQ(clipU16(blob.data(), L::kMarkerCountAt), 0);
+    SampledPose p;
+    p.sample(blob, 3.0f);
+    EXPECT_NEAR(p.pose.transforms[1].translation[0], 50.0f, 1e-3f);
+}
+
+TEST(ClipWriter, TargetsPastASmallerSkeletonAreSkipped) {
+    const AuthoredClip clip = authoredClip(60, true);
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(compressClip(clip, ClipWriteOptions{}, blob, error)) << error;
+    SampledPose p(2, 1); // the pose ends after two bones and one float track
+    p.sample(blob, 0.5f);
+    EXPECT_NEAR(p.pose.transforms[1].translation[1], 12.5f, 1e-3f);
+    EXPECT_NEAR(p.pose.floats[0], 0.5f + 0.5f * std::sin(2.5f), 2e-3f);
+}
+
+struct RefusedWrite {
+    const char* name;
+    std::function<void(AuthoredClip&, ClipWriteOptions&)> spoil;
+};
+
+class WriterRefuses : public testing::TestWithParam<RefusedWrite> {};
+
+TEST_P(WriterRefuses, WithAReason) {
+    AuthoredClip clip = authoredClip(10, false);
+    ClipWriteOptions o;
+    GetParam().spoil(clip, o);
+    std::vector<uint8_t> blob;
+    std::string error;
+    EXPECT_FALSE(compressClip(clip, o, blob, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(blob.empty());
+}
+
+const RefusedWrite kRefusedWrites[] = {
+    {"NoFrames", [](AuthoredClip& c, ClipWriteOptions&) { c.frameCount = 0; }},
+    {"ShortTrack", [](AuthoredClip& c, ClipWriteOptions&) { c.translations[0].values.pop_back(); }},
+    {"TargetPastTheSkeleton", [](AuthoredClip& c, ClipWriteOptions&) { c.scales[0].target = kBones; }},
+    {"NotFinite", [](AuthoredClip& c, ClipWriteOptions&) { c.floats[0].values[3] = std::nanf(""); }},
+    {"SegmentOf129", [](AuthoredClip&, ClipWriteOptions& o) { o.segmentLength = 129; }},
+    {"SegmentOf0", [](AuthoredClip&, ClipWriteOptions& o) { o.segmentLength = 0; }},
+    {"ZeroTolerance", [](AuthoredClip&, ClipWriteOptions& o) { o.scaleTolerance = 0; }},
+    {"ZeroRate", [](AuthoredClip& c, ClipWriteOptions&) { c.sampleRate = 0; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(ClipWriter, WriterRefuses, testing::ValuesIn(kRefusedWrites),
+                         [](const testing::TestParamInfo<RefusedWrite>& i) { return std::string(i.param.name); });
+
+// ---- The blob check, on spoilt writer blobs ----
+
+void set16(std::vector<uint8_t>& b, uint64_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+void set32(std::vector<uint8_t>& b, uint64_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+uint64_t relativeAt(const std::vector<uint8_t>& b, uint32_t field) { return field + clipU32(b.data(), field); }
+uint64_t segmentAt(const std::vector<uint8_t>& b, uint32_t k) {
+    return clipU32(b.data(), uint32_t(relativeAt(b, L::kSegmentTableAt) + 8 * k + 4));
+}
+uint64_t markerAt(const std::vector<uint8_t>& b, uint32_t k) { return relativeAt(b, L::kMarkerTableAt) + 4 * k; }
+// The format of component c of the first animated rotation's descriptor set to (s, e, m).
+void setFormat(std::vector<uint8_t>& b, uint32_t s, uint32_t e, uint32_t m) {
+    const uint64_t at = relativeAt(b, L::kDescriptorsAt) + 4;
+    const uint32_t d = clipU32(b.data(), uint32_t(at));
+    set32(b, at, (d & ~(0x3FFu << 22)) | (L::makeFormat(s, e, m) << 22));
+}
+
+struct Spoilt {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> spoil;
+    const char* reason; // a part of the message
+};
+
+class BlobCheck : public testing::TestWithParam<Spoilt> {};
+
+TEST_P(BlobCheck, RefusesTheSpoiltBlob) {
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(compressClip(authoredClip(300, true), ClipWriteOptions{}, blob, error)) << error;
+    ASSERT_EQ(checkClipBlob(blob.data(), uint32_t(blob.size())), "");
+    GetParam().spoil(blob);
+    const std::string reason = checkClipBlob(blob.data(), uint32_t(blob.size()));
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+}
+
+const Spoilt kSpoilt[] = {
+    {"ShorterThanTheHeader", [](std::vector<uint8_t>& b) { b.resize(95); }, "header"},
+    {"Truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 48); }, "outside the blob"},
+    {"SegmentTableOutside", [](std::vector<uint8_t>& b) { set32(b, L::kSegmentTableAt, uint32_t(b.size())); },
+     "segment table"},
+    {"MarkerTableOutside", [](std::vector<uint8_t>& b) { set32(b, L::kMarkerTableAt, uint32_t(b.size())); },
+     "marker table"},
+    {"MarkerTableAbsent", [](std::vector<uint8_t>& b) { set32(b, L::kMarkerTableAt, 0); }, "marker table"},
+    {"ConstantDataOutside",
+     [](std::vector<uint8_t>& b) { set32(b, L::kConstantDataAt + 4, uint32_t(b.size()) - L::kConstantDataAt - 4); },
+     "constant translation"},
+    {"DescriptorTableOutside", [](std::vector<uint8_t>& b) { set32(b, L::kDescriptorsAt, uint32_t(b.size())); },
+     "descriptor table"},
+    {"WeightBytesOutside", [](std::vector<uint8_t>& b) { set32(b, L::kWeightDataAt, uint32_t(b.size()) - 4); },
+     "weight bytes"},
+    {"SegmentOutside",
+     [](std::vector<uint8_t>& b) { set32(b, relativeAt(b, L::kSegmentTableAt) + 8 + 4, uint32_t(b.size()) - 8); },
+     "segment 1 lies outside"},
+    {"StartKeyAreaOutside", [](std::vector<uint8_t>& b) { set32(b, segmentAt(b, 2), 0x7FFFFFFFu); },
+     "rotation start keys lie outside"},
+    {"StartKeyAreaTooSmall", [](std::vector<uint8_t>& b) { set32(b, segmentAt(b, 0) + 4, 1); },
+     "translation start keys would be read past"},
+    {"KeyStreamOutside", [](std::vector<uint8_t>& b) { set32(b, segmentAt(b, 1) + 20, 0x100000u); },
+     "translation key stream lies outside"},
+    {"KeyStreamTooSmall", [](std::vector<uint8_t>& b) { set32(b, segmentAt(b, 0) + 16, 0); },
+     "rotation key stream would be read past"},
+    {"EndKeysOutside",
+     [](std::vector<uint8_t>& b) {
+         const uint64_t seg = segmentAt(b, 2);
+         uint32_t s[8];
+         std::memcpy(s, b.data() + seg, 32);
+         // The end-key header as the layout places it: after the areas, at a multiple of 16.
+         uint64_t p = seg + 32;
+         for (uint32_t g = 0; g < 4; ++g) p += s[g];
+         uint32_t animated = 0;
+         for (uint32_t g = 0; g < 4; ++g) animated += clipU16(b.data(), L::kTrackCountsAt + 8 + 2 * g);
+         p += (40ull * animated + 7) / 8; // the last segment is 40 frames long
+         for (uint32_t g = 4; g < 7; ++g) p += s[g];
+         p = (p + 3) / 4 * 4 + s[7];
+         p = (p + 15) / 16 * 16;
+         set32(b, p + 4, 0x1000000u);
+     },
+     "end keys lie outside"},
+    {"SegmentLongerThan128", [](std::vector<uint8_t>& b) { set16(b, markerAt(b, 2) + 2, 129); }, "129 frames long"},
+    {"StartFramesDoNotIncrease", [](std::vector<uint8_t>& b) { set16(b, markerAt(b, 2), 129); }, "does not increase"},
+    {"AnimatedTracksWithOneMarker", [](std::vector<uint8_t>& b) { set16(b, L::kMarkerCountAt, 1); }, "1 markers"},
+    {"ExponentOfNineBits", [](std::vector<uint8_t>& b) { setFormat(b, 0, 9, 4); }, "9-bit exponent"},
+    {"ComponentOf33Bits", [](std::vector<uint8_t>& b) { setFormat(b, 1, 8, 24); }, "33-bit component"},
+    {"TargetListsPastTheHeader",
+     [](std::vector<uint8_t>& b) { set16(b, L::kTrackCountsAt, uint16_t(clipU16(b.data(), L::kTrackCountsAt) + 40)); },
+     "target lists"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ClipWriter, BlobCheck, testing::ValuesIn(kSpoilt),
+                         [](const testing::TestParamInfo<Spoilt>& i) { return std::string(i.param.name); });
+
+} // namespace
