@@ -56,6 +56,11 @@ bool ReadXml::parse(const char* text, size_t length) {
     return !m_failed;
 }
 
+const char* ReadXml::getRootName() const {
+    const TiXmlElement* root = m_failed || !m_document ? nullptr : m_document->RootElement();
+    return root ? root->Value() : "";
+}
+
 TiXmlElement* ReadXml::child(const char* name) const {
     TiXmlElement* e = current();
     return e && name ? e->FirstChildElement(name) : nullptr;

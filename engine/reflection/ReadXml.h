@@ -24,6 +24,8 @@ public:
     // Parses text (length 0: zero-terminated); a document without a root element fails.
     bool parse(const char* text, size_t length = 0);
     bool failed() const { return m_failed; }
+    // The name of the parsed document's root element ("" when nothing parsed).
+    const char* getRootName() const;
 
     // The entries with the extra argument stay visible next to the overrides.
     using ReflectiveFunctor::beginObject;

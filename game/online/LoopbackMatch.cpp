@@ -1,8 +1,8 @@
 #include "game/online/LoopbackMatch.h"
 
+#include "game/playerdata/UserData.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
 #include "game/rules/learn/GameStatistics.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
@@ -12,7 +12,8 @@
 // The match records a device keeps while another device of the process is current.
 struct DeviceMatchRecords {
     PlayerSlots slots;
-    NetworkableBattleGameSetupInfo setup;
+    // The device's user data: its current setup, game kind and player index pool.
+    UserData user;
     GameStatistics statistics;
     ActorFactory::IdState ids;
 };
@@ -86,7 +87,7 @@ void LoopbackMatch::saveGame(int16_t slot) {
     if (!g) return;
     if (!g->records) g->records = std::make_unique<DeviceMatchRecords>();
     g->records->slots = PlayerSlots::get();
-    g->records->setup = NetworkableBattleGameSetupInfo::get();
+    g->records->user = UserData::get();
     g->records->statistics = GameStatistics::get();
     g->records->ids = ActorFactory::saveIdState();
 }
@@ -101,7 +102,7 @@ void LoopbackMatch::restoreGame(int16_t slot) {
     EventMgr::setInstance(g->events);
     if (g->records) {
         PlayerSlots::get() = g->records->slots;
-        NetworkableBattleGameSetupInfo::get() = g->records->setup;
+        UserData::get() = g->records->user;
         GameStatistics::get() = g->records->statistics;
         ActorFactory::restoreIdState(g->records->ids);
     }

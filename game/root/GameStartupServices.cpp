@@ -13,6 +13,7 @@
 #include "engine/sprites/DrawableRepository.h"
 #include "game/world/GameParams.h"
 #include "game/fonts/GameFonts.h"
+#include "game/playerdata/UserData.h"
 #include "engine/app/Application.h"
 
 #include <algorithm>
@@ -92,6 +93,8 @@ void GameStartupServices::removeGameResourceManager() {
 }
 
 void GameStartupServices::registerGameFonts() { ::registerGameFonts(); }
+
+void GameStartupServices::loadUserData() { UserData::get().load(); }
 
 void GameStartupServices::dispatchToLoadingThread() {
     // Uses and loads both go to the loading thread.

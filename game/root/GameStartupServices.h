@@ -42,7 +42,8 @@ public:
     // Registers the game's nine fonts with the font registry.
     virtual void registerGameFonts();
     virtual void registerEventTypes() {}
-    virtual void loadUserData() {}
+    // Reads the user data's online settings ("data.xml"); a missing or bad file keeps the defaults.
+    virtual void loadUserData();
     virtual void registerPlayersDataListener() {}
     virtual void setCategoryVolume(int32_t category, float volume) { (void)category, (void)volume; }
     // Lets the resource managers that load on the loading thread dispatch to it.

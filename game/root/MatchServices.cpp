@@ -4,7 +4,8 @@
 #include "game/characters/PlayerServices.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/playerdata/UserData.h"
+#include "game/world/GameParams.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 
@@ -21,8 +22,13 @@ MatchServices& MatchServices::get() {
 
 void MatchServices::install(MatchServices* services) { s_installed = services; }
 
-int32_t MatchServices::getGameMode() { return NetworkableBattleGameSetupInfo::get().gameMode; }
-int32_t MatchServices::getGameDurationTimer() { return NetworkableBattleGameSetupInfo::get().battle.gameDurationTimer; }
+int32_t MatchServices::getGameMode() { return UserData::get().playerIndexPool.mode; }
+int32_t MatchServices::getGameKind() { return UserData::get().gameKind; }
+
+int32_t MatchServices::getGameDurationTimer() {
+    const size_t presets = getBattleConfig().gameDurationTimes.size();
+    return UserData::get().currentSetup.getGameDurationIndex(static_cast<int32_t>(presets));
+}
 
 bool MatchServices::areGhostsAllowed() { return GameMode::areGhostsAllowed(); }
 bool MatchServices::isHurryUp() { return GameMode::isHurryUp(); }

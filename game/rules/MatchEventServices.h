@@ -45,7 +45,10 @@ public:
     void onPauseEvent(EventMgr& mgr, const PauseEvent& e) override;
     void onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEvent& e) override;
     void onPlayerReadyEvent(EventMgr& mgr, const PlayerReadyEvent& e) override;
+    // Copies the setup into the user data's current setup and player index pool.
     void onGameSetupEvent(EventMgr& mgr, const GameSetupEvent& e) override;
+    // The game clock, then the user data's game mode, player count, rules and power flags.
+    void fillCurrentSetup(GameSetupEvent& setup) override;
     void onArenaMatchmakingOverEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e) override;
     void onNextGameParamsEvent(EventMgr& mgr, const NextGameParamsEvent& e) override;
     void onEndGameEvent(EventMgr& mgr, const EndGameEvent& e) override;

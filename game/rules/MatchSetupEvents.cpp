@@ -3,18 +3,20 @@
 // checks are in game/rules/events/SetupFlowEvents.cpp).
 
 #include "engine/core/log/Log.h"
+#include "game/playerdata/UserData.h"
 #include "game/online/OnlineMgr.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
 #include "game/rules/events/EventHandlers.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using Kesto::printText;
@@ -57,23 +59,56 @@ void MatchEventServices::onPlayerReadyEvent(EventMgr& mgr, const PlayerReadyEven
 
 void MatchEventServices::onGameSetupEvent(EventMgr& mgr, const GameSetupEvent& e) {
     if (!checkEvent(mgr, e)) return;
-    NetworkableBattleGameSetupInfo& info = NetworkableBattleGameSetupInfo::get();
-    info.apply(e);
-    // The session's copy that the setup events are built from, and the game mode's view of it.
-    m_state.gameMode = e.gameMode;
-    m_state.playerCount = e.playerCount;
-    m_state.battle = e.battle;
-    for (int32_t id = 0; id < NetworkableBattleGameSetupInfo::kPowerCount; ++id) {
-        m_state.powerUps[id] = info.isPowerUpActivated(id) ? 1 : 0;
-        m_state.powerDowns[id] = info.isPowerDownActivated(id) ? 1 : 0;
-    }
+    const std::string sender = "game setup from slot " + std::to_string(e.senderSlot);
+    UserData& user = UserData::get();
+    BattleGameSetup& current = user.currentSetup;
+    // The rules record, its damaged fields brought into range (each logged with the sender).
+    NetworkableBattleGameSetupInfo& rules = current.rules;
+    rules.version = e.battle.version;
+    rules.firstTo = static_cast<uint16_t>(e.battle.firstTo);
+    rules.completeWithBots = e.battle.completeWithBots != 0;
+    rules.gameDurationTimer = e.battle.gameDurationTimer;
+    rules.enableGhost = e.battle.enableGhost != 0;
+    rules.difficulty = e.battle.difficulty;
+    rules.skinType = e.battle.skinType;
+    rules.skinTypeRandomPool = e.battle.skinTypeRandomPool;
+    rules.checkFields(sender.c_str());
+    user.playerIndexPool.setCount(e.playerCount, sender.c_str());
+    user.playerIndexPool.mode = e.gameMode;
+    current.clearPowerUps();
+    current.clearPowerDowns();
+    for (int32_t id = 0; id < BattleGameSetup::kPowerCount; ++id) current.setPowerUp(id, e.powerUps[id] == 1);
+    for (int32_t id = 0; id < BattleGameSetup::kPowerCount; ++id) current.setPowerDown(id, e.powerDowns[id] == 1);
+    // The game mode's view of it.
     GameModeServices::BattleSetup& setup = GameModeServices::get().setup;
-    setup.powerUpsActivated = info.hasPowerUpsActivated();
-    setup.powerDownsActivated = info.hasPowerDownsActivated();
-    setup.enableGhost = e.battle.enableGhost != 0;
-    setup.completeWithBots = e.battle.completeWithBots != 0;
+    setup.powerUpsActivated = current.hasPowerUpsActivated();
+    setup.powerDownsActivated = current.hasPowerDownsActivated();
+    setup.enableGhost = rules.enableGhost;
+    setup.completeWithBots = rules.completeWithBots;
     const int32_t kind = getGameKind();
     if (kind == kGameKindOnline || kind == kGameKindCouch || kind == kGameKindArena) onSetupChanged(kind);
+}
+
+void MatchEventServices::fillCurrentSetup(GameSetupEvent& setup) {
+    const UserData& user = UserData::get();
+    const BattleGameSetup& current = user.currentSetup;
+    const NetworkableBattleGameSetupInfo& rules = current.rules;
+    setup.gameClock = static_cast<uint64_t>(getGameClock());
+    setup.gameMode = user.playerIndexPool.mode;
+    setup.playerCount = static_cast<int16_t>(user.playerIndexPool.getCount());
+    setup.battle = BattleGameSetupRecord();
+    setup.battle.version = rules.version;
+    setup.battle.firstTo = static_cast<int16_t>(rules.firstTo);
+    setup.battle.completeWithBots = rules.completeWithBots ? 1 : 0;
+    setup.battle.gameDurationTimer = rules.gameDurationTimer;
+    setup.battle.enableGhost = rules.enableGhost ? 1 : 0;
+    setup.battle.difficulty = rules.difficulty;
+    setup.battle.skinType = rules.skinType;
+    setup.battle.skinTypeRandomPool = rules.skinTypeRandomPool;
+    for (int32_t id = 0; id < BattleGameSetup::kPowerCount; ++id) {
+        setup.powerUps[id] = current.isPowerUpActivated(id) ? 1 : 0;
+        setup.powerDowns[id] = current.isPowerDownActivated(id) ? 1 : 0;
+    }
 }
 
 void MatchEventServices::onArenaMatchmakingOverEvent(EventMgr& mgr, const ArenaMatchmakingOverEvent& e) {
@@ -95,11 +130,14 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
     session.skinVariant[0] = e.skinVariant[0];
     session.skinVariant[1] = e.skinVariant[1];
     int16_t order[4];
+    std::array<int16_t, PlayerIndexPool::kSlotCount> indices{};
     for (size_t i = 0; i < 4; ++i) {
         session.playerOrder[i] = e.playerOrder[i];
         order[i] = static_cast<int16_t>(e.playerOrder[i]);
+        indices[i] = order[i];
     }
     GameEngine::setSpawnOrder(order);
+    UserData::get().playerIndexPool.setSlotIndices(indices);
     session.matchSeed = e.seed;
     GameEngine::setMatchSeed(static_cast<uint32_t>(e.seed));
 

@@ -40,8 +40,10 @@ public:
 
     // Match setup and players.
     virtual bool isOnlineGame() { return false; }
-    virtual int32_t getGameKind() { return 0; }
-    // Index into the battle configuration's game durations.
+    // The user data's game kind.
+    virtual int32_t getGameKind();
+    // Index into the battle configuration's game durations: the current setup's, brought to the
+    // last preset when the configuration has fewer.
     virtual int32_t getGameDurationTimer();
     // The title characters of the slots (the engine's own creation of the players).
     virtual void createPlayers(GameEngine& engine);

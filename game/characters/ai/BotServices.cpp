@@ -8,7 +8,7 @@
 #include "game/characters/movement/MovementServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesComponents.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/playerdata/UserData.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/WorldComponents.h"
@@ -100,7 +100,7 @@ int32_t BotServices::getPlayerWins(int32_t slot) {
     return PlayerSlots::isSlot(slot) ? PlayerSlots::get()[slot].roundsWon : 0;
 }
 
-int32_t BotServices::getFirstTo() { return NetworkableBattleGameSetupInfo::get().battle.firstTo; }
+int32_t BotServices::getFirstTo() { return UserData::get().currentSetup.rules.firstTo; }
 
 int32_t BotServices::getBattleDifficulty() { return MovementServices::get().getBattleDifficulty(); }
 

@@ -2,7 +2,7 @@
 
 #include "engine/ecs/Entity.h"
 #include "game/rules/RulesComponents.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/playerdata/UserData.h"
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
@@ -45,7 +45,7 @@ Kesto::Entity* MovementServices::findNearestWormhole(const Kesto::Vector2& posit
 
 bool MovementServices::isHurryUp() { return MatchServices::get().isHurryUp(); }
 
-int32_t MovementServices::getBattleDifficulty() { return NetworkableBattleGameSetupInfo::get().battle.difficulty; }
+int32_t MovementServices::getBattleDifficulty() { return UserData::get().currentSetup.rules.difficulty; }
 
 void MovementServices::setDead(Kesto::Entity* entity, int64_t time) {
     (void)time;

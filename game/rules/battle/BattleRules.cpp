@@ -6,7 +6,7 @@
 #include "engine/ecs/EntityGDPreloader.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleLevelSystem.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/playerdata/UserData.h"
 #include "game/rules/learn/GameStatistics.h"
 #include "game/rules/pellets/PowerPelletSystemBase.h"
 #include "game/world/ActorFactory.h"
@@ -75,7 +75,7 @@ void BattleRules::createLevelEntity(GameEngine& engine, bool notify) {
 }
 
 bool BattleRules::isLastStage() {
-    const int32_t firstTo = NetworkableBattleGameSetupInfo::get().battle.firstTo;
+    const int32_t firstTo = UserData::get().currentSetup.rules.firstTo;
     const PlayerSlots& slots = PlayerSlots::get();
     for (int32_t k = 0; k < PlayerSlots::kSlotCount; ++k) {
         if (slots[k].roundsWon == firstTo) return true;
@@ -92,14 +92,14 @@ uint32_t BattleRules::drawActor(const std::vector<int32_t>& ids, uint32_t (*acto
 }
 
 uint32_t BattleRules::getPowerUpActor() {
-    const std::vector<int32_t> ids = NetworkableBattleGameSetupInfo::get().getPowerUps();
+    const std::vector<int32_t> ids = UserData::get().currentSetup.getPowerUps();
     PowerPelletSystemBase* pellets = GameEngine::runningSystem(&GameWorld::m_powerUpPelletSystem);
     if (pellets) return getPowerUpActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerUpActorOf);
 }
 
 uint32_t BattleRules::getPowerDownActor() {
-    const std::vector<int32_t> ids = NetworkableBattleGameSetupInfo::get().getPowerDowns();
+    const std::vector<int32_t> ids = UserData::get().currentSetup.getPowerDowns();
     PowerPelletSystemBase* pellets = GameEngine::runningSystem(&GameWorld::m_powerDownPelletSystem);
     if (pellets) return getPowerDownActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerDownActorOf);
@@ -152,14 +152,14 @@ void BattleRules::preloadActors(void* preloadSet, std::atomic<int32_t>* progress
         if (progress) progress->fetch_add(step);
     };
     const auto addName = [&](const char* name) { add(HashedName(name).value); };
-    const NetworkableBattleGameSetupInfo& setup = NetworkableBattleGameSetupInfo::get();
+    const BattleGameSetup& setup = UserData::get().currentSetup;
     for (int32_t id = 0; id < 4; ++id) {
         if (setup.isPowerUpActivated(id)) add(getPowerUpActorOf(id));
     }
     for (int32_t id = 0; id < 4; ++id) {
         if (setup.isPowerDownActivated(id)) add(getPowerDownActorOf(id));
     }
-    const bool bots = setup.battle.completeWithBots != 0;
+    const bool bots = setup.rules.completeWithBots;
     const bool couch = MatchServices::get().getGameKind() == 2;
     for (int32_t slot = 0; slot < 4; ++slot) {
         add(slotName("battlegulper", slot, ""));

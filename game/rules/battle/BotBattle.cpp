@@ -17,7 +17,6 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesQueries.h"
 #include "game/rules/battle/BattleRules.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"

@@ -1,5 +1,5 @@
-// The checks of the setup and game-flow events a peer sends: a game mode, player count, duration,
-// level index, end kind or slot out of range is refused before anything is built from it, and the
+// The checks of the setup and game-flow events a peer sends: a game mode, player count, negative
+// duration, level index, end kind or slot out of range is refused before anything is built from it, and the
 // host's decisions (the next game, the end of a game, the pause) are taken from the host alone.
 
 #include "engine/core/log/Log.h"
@@ -30,9 +30,15 @@ bool checkEvent(EventMgr&, const GameSetupEvent& e) {
         printText("[game] warning: game setup: player count %d is refused\n", e.playerCount);
         return false;
     }
-    if (duration < 0 || static_cast<size_t>(duration) >= durations) {
-        printText("[game] warning: game setup: duration %d is not one of the %zu durations; refused\n", duration, durations);
+    if (duration < 0) {
+        printText("[game] warning: game setup from slot %d: duration %d is refused\n", e.senderSlot, duration);
         return false;
+    }
+    // A device configured with fewer durations than the sender plays the last one it has (the
+    // setup brings the index to it at every use), so the match still starts.
+    if (static_cast<size_t>(duration) >= durations) {
+        printText("[game] game setup from slot %d: duration %d is not one of the %zu durations here; the last one is played\n",
+                  e.senderSlot, duration, durations);
     }
     return true;
 }

@@ -15,7 +15,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesSystems.h"
 #include "game/rules/battle/BattleRules.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/playerdata/UserData.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
@@ -102,7 +102,7 @@ protected:
         }
         BattleMode::install(nullptr);
         getBattleConfig() = BattleConfig();
-        NetworkableBattleGameSetupInfo::get() = NetworkableBattleGameSetupInfo();
+        UserData::get().reset();
         PlayerSlots::get() = PlayerSlots();
     }
 
@@ -174,18 +174,18 @@ TEST_F(TwoDeviceMatchTest, EachDeviceKeepsItsOwnEngineAndMatchRecords) {
     EXPECT_EQ(&host.game->engine->getOnlineMgr(), &session.online(kHost));
     EXPECT_TRUE(host.game->engine->isHostOrOffline());
     PlayerSlots::get()[2].roundsWon = 3;
-    NetworkableBattleGameSetupInfo::get().setPowerUp(1, false);
+    UserData::get().currentSetup.togglePowerUp(1);
     const int32_t hostNextId = ActorFactory::reserveActorGuid();
     session.activate(kClient);
     EXPECT_EQ(GameEngine::getInstance(), client.game->engine.get());
     EXPECT_EQ(ActorFactory::getInstance(), &client.game->engine->getActorFactory());
     EXPECT_FALSE(client.game->engine->isHostOrOffline());
     EXPECT_EQ(PlayerSlots::get()[2].roundsWon, 0);
-    EXPECT_TRUE(NetworkableBattleGameSetupInfo::get().isPowerUpActivated(1));
+    EXPECT_TRUE(UserData::get().currentSetup.isPowerUpActivated(1));
     EXPECT_EQ(ActorFactory::reserveActorGuid(), (kClient + 1) * ActorFactory::kNetworkIdBlock);
     session.activate(kHost);
     EXPECT_EQ(PlayerSlots::get()[2].roundsWon, 3);
-    EXPECT_FALSE(NetworkableBattleGameSetupInfo::get().isPowerUpActivated(1));
+    EXPECT_FALSE(UserData::get().currentSetup.isPowerUpActivated(1));
     EXPECT_EQ(ActorFactory::reserveActorGuid(), hostNextId + 1);
 }
 

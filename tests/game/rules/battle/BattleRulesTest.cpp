@@ -9,7 +9,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/RulesSystems.h"
 #include "game/rules/battle/BattleRules.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/playerdata/UserData.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
@@ -58,7 +58,7 @@ protected:
         config() = BattleConfig();
         config().glitchEnabled = true;
         config().gameDurationTimes = {120000};
-        NetworkableBattleGameSetupInfo::get() = NetworkableBattleGameSetupInfo();
+        UserData::get().reset();
         game.world().activateAll();
         game.makeLayout("CameraModifier");
         game.makeLayout("bg");
@@ -84,7 +84,7 @@ protected:
     ~BattleRulesTest() override {
         BattleMode::install(nullptr);
         config() = BattleConfig();
-        NetworkableBattleGameSetupInfo::get() = NetworkableBattleGameSetupInfo();
+        UserData::get().reset();
     }
 
     static BattleConfig& config() { return getBattleConfig(); }
@@ -264,7 +264,8 @@ TEST_F(BattleRulesTest, APlayerGhostThatWillComeBackStillCountsAsInTheGame) {
 // The pellet actors come from the running pellet systems' bags: every chosen power once before a
 // repeat.
 TEST_F(BattleRulesTest, PelletActorsComeFromThePelletBagsEveryChoiceOnceBeforeARepeat) {
-    NetworkableBattleGameSetupInfo& setup = NetworkableBattleGameSetupInfo::get();
+    BattleGameSetup& setup = UserData::get().currentSetup;
+    setup.clearPowerUps(), setup.clearPowerDowns();
     for (int32_t id = 0; id < 4; ++id) setup.setPowerUp(id, id != 3), setup.setPowerDown(id, true);
     for (int32_t round = 0; round < 3; ++round) {
         std::set<uint32_t> ups, downs;
@@ -362,10 +363,11 @@ TEST_F(BattleRulesTest, ActorsOfCharactersAndPowers) {
     EXPECT_EQ(BattleRules::getPowerUpActorOf(7), 0u);
     EXPECT_EQ(BattleRules::getPowerDownActorOf(-1), 0u);
     EXPECT_EQ(BattleRules::getPowerDownActorOf(3), HashedName("battle_powerdown_muzzle").value);
-    NetworkableBattleGameSetupInfo& setup = NetworkableBattleGameSetupInfo::get();
-    for (int32_t id = 0; id < 4; ++id) setup.setPowerUp(id, id == 2);
+    BattleGameSetup& setup = UserData::get().currentSetup;
+    setup.clearPowerUps();
+    setup.setPowerUp(2, true);
     EXPECT_EQ(rules.getPowerUpActor(), HashedName("battle_powerup_laser").value);
-    for (int32_t id = 0; id < 4; ++id) setup.setPowerDown(id, false);
+    setup.clearPowerDowns();
     EXPECT_EQ(rules.getPowerDownActor(), 0u);
     // Power-downs go as soon as the glitch is active.
     services.setup.powerDownsActivated = true;
@@ -375,8 +377,10 @@ TEST_F(BattleRulesTest, ActorsOfCharactersAndPowers) {
 }
 
 TEST_F(BattleRulesTest, ThePreloadListAccountsForItsWholeWeight) {
-    NetworkableBattleGameSetupInfo& setup = NetworkableBattleGameSetupInfo::get();
-    for (int32_t id = 0; id < 4; ++id) setup.setPowerUp(id, id == 3), setup.setPowerDown(id, false);
+    BattleGameSetup& setup = UserData::get().currentSetup;
+    setup.clearPowerUps(), setup.clearPowerDowns();
+    setup.setPowerUp(3, true);
+    setup.rules.completeWithBots = false;
     int32_t loadingMode = 0;
     EntityGDPreloader preloader(&game.world(), &loadingMode);
     std::atomic<int32_t> progress{100};
@@ -471,7 +475,7 @@ TEST_F(BattleRulesTest, AScriptedBattleGoesFromItsSetupToItsWinnerAndOutro) {
     EXPECT_GT(std::stoll(logging.log[2].substr(10)), 57857);
     for (size_t i = 3; i < 6; ++i) EXPECT_EQ(logging.log[i], "death cause 1");
     EXPECT_EQ(logging.log[6], "end kind 0 slot 2");
-    EXPECT_EQ(NetworkableBattleGameSetupInfo::get().getPowerUps(), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(UserData::get().currentSetup.getPowerUps(), (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(PlayerSlots::get()[2].roundsWon, 1);
     // The outro: frozen at 2000 ms after the end, the interface told at 3000 ms.
     IngameOutroSystem& outro = *game.world().m_ingameOutroSystem;

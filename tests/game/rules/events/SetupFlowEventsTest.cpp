@@ -8,7 +8,7 @@
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
-#include "game/rules/battle/NetworkableBattleGameSetupInfo.h"
+#include "game/playerdata/UserData.h"
 #include "game/rules/events/EventHandlers.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventTypes.h"
@@ -37,7 +37,7 @@ protected:
         registerEventTypes();
         resetPlayerRecords();
         BattleMode::install(&rules);
-        NetworkableBattleGameSetupInfo::get() = NetworkableBattleGameSetupInfo();
+        UserData::get().reset();
         MatchEventServices::get().session = MatchEventServices::MatchSession();
         mgr.setServices(&MatchEventServices::get());
         online().setLocalPlayerIndex(0);
@@ -45,7 +45,7 @@ protected:
     }
     ~SetupFlowEventsTest() override {
         BattleMode::install(nullptr);
-        NetworkableBattleGameSetupInfo::get() = NetworkableBattleGameSetupInfo();
+        UserData::get().reset();
     }
     OnlineMgr& online() { return game.engine->getOnlineMgr(); }
     MatchEventServices& services() { return MatchEventServices::get(); }
@@ -67,21 +67,23 @@ protected:
 };
 
 TEST_F(SetupFlowEventsTest, TheSetupsPowerFlagsBecomeItsSortedLists) {
-    NetworkableBattleGameSetupInfo& info = NetworkableBattleGameSetupInfo::get();
+    BattleGameSetup& info = UserData::get().currentSetup;
     for (const auto& before : {std::vector<int32_t>{}, std::vector<int32_t>{1, 3}, std::vector<int32_t>{0, 1, 2, 3}}) {
-        for (int32_t id = 0; id < 4; ++id) info.setPowerUp(id, std::find(before.begin(), before.end(), id) != before.end());
+        info.clearPowerUps();
+        for (int32_t id : before) info.setPowerUp(id, true);
         services().onGameSetupEvent(mgr, setup(0, 3, 0, {1, 0, 1, 0}, {0, 0, 0, 1}));
         EXPECT_EQ(info.getPowerUps(), (std::vector<int32_t>{0, 2}));
         EXPECT_EQ(info.getPowerDowns(), (std::vector<int32_t>{3}));
     }
-    EXPECT_EQ(info.playerCount, 3);
-    EXPECT_EQ(info.battle.firstTo, 3);
+    EXPECT_EQ(UserData::get().playerIndexPool.getCount(), 3);
+    EXPECT_EQ(info.rules.firstTo, 3);
     EXPECT_TRUE(modeServices.setup.powerUpsActivated);
-    // The setup built back from the session carries the same flags.
+    // The setup built back from the user data carries the same values.
     const GameSetupEvent back = GameSetupEvent::fromCurrentSetup();
-    (void)back;
-    EXPECT_EQ(services().state().powerUps[2], 1);
-    EXPECT_EQ(services().state().powerUps[1], 0);
+    EXPECT_EQ(back.playerCount, 3);
+    EXPECT_EQ(back.battle.firstTo, 3);
+    EXPECT_EQ(std::vector<uint8_t>(back.powerUps, back.powerUps + 4), (std::vector<uint8_t>{1, 0, 1, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(back.powerDowns, back.powerDowns + 4), (std::vector<uint8_t>{0, 0, 0, 1}));
 }
 
 // The bots and the movement read the first-to target and the difficulty of the setup the match
@@ -99,7 +101,7 @@ TEST_F(SetupFlowEventsTest, TheBotsAndTheMovementReadTheAppliedSetup) {
 }
 
 TEST_F(SetupFlowEventsTest, BadSetupsFromPeersAreRefusedAndChangeNothing) {
-    NetworkableBattleGameSetupInfo& info = NetworkableBattleGameSetupInfo::get();
+    const UserData& user = UserData::get();
     getBattleConfig().gameDurationTimes = {120000, 180000};
     const struct {
         const char* what;
@@ -109,7 +111,6 @@ TEST_F(SetupFlowEventsTest, BadSetupsFromPeersAreRefusedAndChangeNothing) {
         {"game mode -1", setup(-1, 4, 0, {1, 0, 0, 0}, {0, 0, 0, 0})},
         {"no players", setup(0, 0, 0, {1, 0, 0, 0}, {0, 0, 0, 0})},
         {"five players", setup(0, 5, 0, {1, 0, 0, 0}, {0, 0, 0, 0})},
-        {"duration 2", setup(0, 4, 2, {1, 0, 0, 0}, {0, 0, 0, 0})},
         {"duration -1", setup(0, 4, -1, {1, 0, 0, 0}, {0, 0, 0, 0})},
     };
     for (const auto& row : rows) {
@@ -117,12 +118,61 @@ TEST_F(SetupFlowEventsTest, BadSetupsFromPeersAreRefusedAndChangeNothing) {
         EXPECT_FALSE(checkEvent(mgr, row.event)) << row.what;
         services().onGameSetupEvent(mgr, row.event);
         EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos) << row.what;
-        EXPECT_EQ(info.getPowerUps(), (std::vector<int32_t>{0, 1, 2, 3})) << row.what;
-        EXPECT_EQ(info.playerCount, 4) << row.what;
-        EXPECT_EQ(info.gameMode, 0) << row.what;
+        EXPECT_EQ(user.currentSetup.getPowerUps(), (std::vector<int32_t>{0, 1, 2, 3})) << row.what;
+        EXPECT_EQ(user.playerIndexPool.getCount(), 4) << row.what;
+        EXPECT_EQ(user.playerIndexPool.mode, 0) << row.what;
     }
     EXPECT_TRUE(checkEvent(mgr, setup(1, 1, 1, {0, 0, 0, 0}, {0, 0, 0, 0})));
     getBattleConfig() = BattleConfig();
+}
+
+// A duration this device does not have is taken (the sender may be configured with more) and
+// played as the last duration here.
+TEST_F(SetupFlowEventsTest, ADurationPastTheLocalPresetsPlaysTheLastOne) {
+    getBattleConfig().gameDurationTimes = {120000, 180000};
+    for (const int32_t duration : {2, 11, 40}) {
+        testing::internal::CaptureStdout();
+        services().onGameSetupEvent(mgr, setup(0, 4, duration, {1, 0, 0, 0}, {0, 0, 0, 0}));
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("slot 0: duration"), std::string::npos) << duration;
+        EXPECT_EQ(UserData::get().currentSetup.rules.gameDurationTimer, duration);
+        EXPECT_EQ(UserData::get().currentSetup.getGameDurationIndex(2), 1) << duration;
+        EXPECT_EQ(UserData::get().currentSetup.getPowerUps(), (std::vector<int32_t>{0})) << duration;
+    }
+    getBattleConfig() = BattleConfig();
+}
+
+// Damaged rules fields from a peer are brought into range, each logged with the sender and field.
+TEST_F(SetupFlowEventsTest, DamagedRulesFromAPeerAreBroughtIntoRange) {
+    const struct {
+        const char* name;
+        int32_t skinType, skinPool, difficulty;
+        const char* field;
+        int32_t wantSkinType, wantDifficulty;
+    } rows[] = {
+        {"skin type below 0", -1, 2, 0, "skinType", 4, 0},
+        {"skin type above 4", 9, 2, 2, "skinType", 4, 2},
+        {"rotating kind 7", 1, 7, 1, "skinTypeRandomPool", 1, 1},
+        {"rotating kind -3", 4, -3, 1, "skinTypeRandomPool", 4, 1},
+        {"difficulty 3", 0, 0, 3, "difficulty", 0, 1},
+        {"difficulty -1", 0, 0, -1, "difficulty", 0, 1},
+    };
+    for (const auto& row : rows) {
+        GameSetupEvent e = setup(0, 4, 0, {1, 1, 1, 1}, {1, 1, 1, 1});
+        e.senderSlot = 2;
+        e.battle.skinType = row.skinType;
+        e.battle.skinTypeRandomPool = row.skinPool;
+        e.battle.difficulty = row.difficulty;
+        testing::internal::CaptureStdout();
+        services().onGameSetupEvent(mgr, e);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("slot 2"), std::string::npos) << row.name;
+        EXPECT_NE(log.find(row.field), std::string::npos) << row.name;
+        const NetworkableBattleGameSetupInfo& rules = UserData::get().currentSetup.rules;
+        EXPECT_EQ(rules.skinType, row.wantSkinType) << row.name;
+        EXPECT_GE(rules.skinTypeRandomPool, 0) << row.name;
+        EXPECT_LT(rules.skinTypeRandomPool, 4) << row.name;
+        EXPECT_EQ(rules.difficulty, row.wantDifficulty) << row.name;
+    }
 }
 
 TEST_F(SetupFlowEventsTest, NextGameParamsStoreTheGameAndClearEveryReadyValue) {
@@ -131,6 +181,7 @@ TEST_F(SetupFlowEventsTest, NextGameParamsStoreTheGameAndClearEveryReadyValue) {
     const uint16_t order[4] = {2, 0, 3, 1};
     services().onNextGameParamsEvent(mgr, NextGameParamsEvent::make(order, 4242, 3, 0, true, 0xABCD, 7));
     for (const OnlineMgr::PlayerRecord& player : online().getPlayers()) EXPECT_EQ(player.ready, 0) << player.slot;
+    EXPECT_EQ(UserData::get().playerIndexPool.getSlotIndices(), (std::vector<int16_t>{2, 0, 3, 1}));
     const MatchEventServices::MatchSession& s = services().session;
     EXPECT_EQ(s.nextLevelName, "Levels/GameModes/Battle_Royal/3p/0.lvl");
     EXPECT_EQ(s.matchSeed, 4242);
@@ -226,8 +277,8 @@ TEST_F(SetupFlowEventsTest, ReadingTheRulesPausesWithTheLocalSlot) {
 TEST_F(SetupFlowEventsTest, MatchmakingOverIsDroppedWhileTheArenaMenuIsClosed) {
     ArenaMatchmakingOverEvent e = ArenaMatchmakingOverEvent::make(0, setup(0, 2, 0, {0, 0, 0, 0}, {0, 0, 0, 0}));
     services().onArenaMatchmakingOverEvent(mgr, e);
-    EXPECT_EQ(NetworkableBattleGameSetupInfo::get().playerCount, 4);
-    EXPECT_EQ(NetworkableBattleGameSetupInfo::get().getPowerUps().size(), 4u);
+    EXPECT_EQ(UserData::get().playerIndexPool.getCount(), 4);
+    EXPECT_EQ(UserData::get().currentSetup.getPowerUps().size(), 4u);
 }
 
 } // namespace
