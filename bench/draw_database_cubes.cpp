@@ -9,7 +9,16 @@
 // engine's CPU time per frame by phase, and the heap allocations of a steady frame (counted beneath
 // the engine's operator new). Run with VK_DRIVER_FILES pointing at the driver to measure.
 //
-//   bench_draw_database_cubes [seconds per round, default 1] [--count N]
+//   bench_draw_database_cubes [seconds per round, default 1] [--count N] [--frame-clear]
+//                             [--only engine|reference] [--shot PREFIX]
+//
+// --count measures that one count only. --frame-clear paints "MAIN" without the pipeline's own
+// clear and leaves it to the frame's clear (the reference's one clear). --only runs one side alone,
+// for a profiler. --shot writes the engine's last frame of each count as PREFIX<count>.png.
+//
+// Two rates are printed for each side: frames per second of wall time, and frames per second of
+// processor time of the whole process (the driver's rasterising threads included), which a busy
+// machine disturbs less.
 //
 // Both sides are timed alike: from an idle device, over whole frames, until the device is idle
 // again. A run whose frames failed (draws skipped by the backend, cubes missing from the queue) is
@@ -40,6 +49,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -92,6 +102,9 @@ struct Grid {
 uint32_t g_columns = 1, g_rows = 1;
 // --shot: where the engine's last frame of each run is written (a PNG), for a look at what it drew.
 const char* g_shot = nullptr;
+// --only engine|reference: runs one side alone (no ratio), for profiling it.
+std::string g_only;
+bool g_inPassClear = true;
 
 // Cube i at frame f: turned about the vertical axis a little more each frame, on its grid cell;
 // the world matrix column by column, then its colour.
@@ -150,11 +163,19 @@ bool readSpirv(const std::string& path, std::vector<uint32_t>& code) {
     return bool(file.read(reinterpret_cast<char*>(code.data()), size));
 }
 
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 struct EngineFigures {
     double framesPerSecond = 0.0;
+    // Frames per second of processor time of the whole process (the driver's threads included).
+    double framesPerCpuSecond = 0.0;
     // CPU seconds per frame.
     double update = 0.0, execute = 0.0, sortAndPaint = 0.0, backend = 0.0;
     // Heap allocations per steady frame: the database's part (execute and sort-and-paint) and all.
@@ -175,6 +196,7 @@ public:
         m_vk->setResolution(kWidth, kHeight);
         m_vk->recreateSwapchainIfNeeded(1, 1);
         m_vk->init(nullptr, 0);
+        m_vk->setClearColour(kClear[0], kClear[1], kClear[2], kClear[3]);
         FileMgr::setRoot(KESTO_RESOURCE_ROOT);
         ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
         m_files = std::make_unique<IPFileMgr>();
@@ -233,7 +255,7 @@ public:
             const Clock::time_point t2 = Clock::now();
             m_pipeline->updateConstantBuffers(16.0f);
             const Clock::time_point t3 = Clock::now();
-            m_pipeline->paintView(RenderPipeLine::kMain, &graphic, *context, kClear);
+            m_pipeline->paintView(RenderPipeLine::kMain, &graphic, *context, g_inPassClear ? kClear : nullptr);
             const Clock::time_point t4 = Clock::now();
             const uint64_t a2 = g_allocations.load(std::memory_order_relaxed);
             skipped += commands->getSkippedDrawCount() - skippedBefore;
@@ -258,6 +280,7 @@ public:
         update = execute = paint = backend = 0;
         databaseAllocations = frameAllocations = 0;
         uint32_t frames = 0;
+        const double cpuStart = processSeconds();
         const Clock::time_point start = Clock::now();
         double elapsed = 0.0;
         while (ok && (frames < 10 || elapsed < duration)) {
@@ -267,6 +290,7 @@ public:
         }
         idle();
         elapsed = seconds(start, Clock::now());
+        const double cpuElapsed = processSeconds() - cpuStart;
         if (g_shot) {
             m_vk->setFrameCapture(true);
             oneFrame();
@@ -289,6 +313,7 @@ public:
             return false;
         }
         figures.framesPerSecond = frames / elapsed;
+        figures.framesPerCpuSecond = frames / cpuElapsed;
         figures.update = update / frames;
         figures.execute = execute / frames;
         figures.sortAndPaint = paint / frames;
@@ -345,10 +370,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--shot" && i + 1 < argc) g_shot = argv[++i];
+        else if (arg == "--only" && i + 1 < argc) g_only = argv[++i];
+        else if (arg == "--frame-clear") g_inPassClear = false;
         else if (arg == "--count" && i + 1 < argc) counts = {uint32_t(std::clamp(std::atoi(argv[++i]), 1, 100000))};
         else duration = std::atof(argv[i]);
     }
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
 
     // The reference first: without a Vulkan device nothing else can run.
     CubeRun run;
@@ -376,8 +403,10 @@ int main(int argc, char** argv) {
     std::printf("device: %s, %u instances per reference draw\n", engine.vk()->getProperties().deviceName,
                 reference.instancesPerDraw());
     if (!kCounting) std::printf("heap allocations are not counted under AddressSanitizer\n");
-    std::printf("%7s %9s %9s %6s | %8s %8s %8s %8s (ms/frame) | %6s %9s %9s\n", "cubes", "engine", "reference",
-                "ratio", "update", "execute", "sort+pnt", "backend", "draws", "db allocs", "allocs");
+    std::printf("%7s %9s %9s %6s %9s %9s %6s | %7s %7s %7s %7s (ms/frame) | %5s %9s %9s\n", "cubes", "engine",
+                "reference", "ratio", "engine", "reference", "ratio", "update", "execute", "sort+pnt", "backend",
+                "draws", "db allocs", "allocs");
+    std::printf("%7s %26s | %26s |\n", "", "frames per second", "frames per processor second");
     int status = 0;
     for (uint32_t count : counts) {
         const Grid grid(count);
@@ -387,29 +416,39 @@ int main(int argc, char** argv) {
         buildCameraConstants(makeCamera(), cameraBlock);
         // The two take turns, so that a busy machine slows both alike; the best round of each counts.
         EngineFigures best;
-        double referenceRate = 0.0;
+        double referenceRate = 0.0, referenceCpuRate = 0.0, engineCpuRate = 0.0;
         for (int round = 0; round < kRounds; ++round) {
             EngineFigures figures;
-            if (!engine.run(count, duration, figures, error)) {
+            if (g_only == "reference") {
+                figures.framesPerSecond = 30.0 / duration;
+            } else if (!engine.run(count, duration, figures, error)) {
                 std::fprintf(stderr, "%s: %u cubes: %s; the run is not counted\n", kName, count, error.c_str());
                 status = 1;
                 break;
             }
             if (figures.framesPerSecond > best.framesPerSecond) best = figures;
+            engineCpuRate = std::max(engineCpuRate, figures.framesPerCpuSecond);
+            if (g_only == "engine") {
+                referenceRate = referenceCpuRate = 1.0;
+                continue;
+            }
             const uint32_t frames = uint32_t(std::max(10.0, figures.framesPerSecond * duration));
-            const double elapsed = reference.draw(count, frames, cameraBlock, writeCube, error);
+            double cpu = 0.0;
+            const double elapsed = reference.draw(count, frames, cameraBlock, writeCube, cpu, error);
             if (elapsed <= 0.0) {
                 std::fprintf(stderr, "%s: reference: %s; the run is not counted\n", kName, error.c_str());
                 status = 1;
                 break;
             }
             referenceRate = std::max(referenceRate, frames / elapsed);
+            if (cpu > 0.0) referenceCpuRate = std::max(referenceCpuRate, frames / cpu);
         }
         if (status) break;
-        std::printf("%7u %9.1f %9.1f %6.2f | %8.3f %8.3f %8.3f %8.3f            | %6u %9.1f %9.1f\n", count,
-                    best.framesPerSecond, referenceRate, best.framesPerSecond / referenceRate, best.update * 1e3,
-                    best.execute * 1e3, best.sortAndPaint * 1e3, best.backend * 1e3, best.drawCalls,
-                    best.databaseAllocations, best.frameAllocations);
+        std::printf("%7u %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f | %7.3f %7.3f %7.3f %7.3f            | %5u %9.1f %9.1f\n",
+                    count, best.framesPerSecond, referenceRate, best.framesPerSecond / referenceRate, engineCpuRate,
+                    referenceCpuRate, referenceCpuRate > 0.0 ? engineCpuRate / referenceCpuRate : 0.0,
+                    best.update * 1e3, best.execute * 1e3, best.sortAndPaint * 1e3, best.backend * 1e3,
+                    best.drawCalls, best.databaseAllocations, best.frameAllocations);
         std::fflush(stdout);
     }
     engine.stop();

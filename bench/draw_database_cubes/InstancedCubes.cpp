@@ -1,6 +1,6 @@
-// A minimal Vulkan program: one offscreen 1280x720 RGBA8 colour target with a depth target, one
-// pipeline built from the lit shader's SPIR-V, the cube's vertex and index buffers, and per frame
-// one camera block and one instance buffer written from the CPU, drawn in chunks of as many
+// A minimal Vulkan program: one offscreen 1280x720 RGBA8 colour target with a depth and stencil
+// target, one pipeline built from the lit shader's SPIR-V, the cube's vertex and index buffers, and
+// per frame one camera block and one instance buffer written from the CPU, drawn in chunks of as many
 // instances as one uniform range holds (one dynamic offset a draw). Two frames are in flight.
 #include "bench/draw_database_cubes/InstancedCubes.h"
 
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -20,6 +21,12 @@ constexpr uint32_t kInstanceBytes = 80;
 constexpr uint32_t kShaderInstances = 819;
 constexpr uint32_t kCameraBytes = 412;
 
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 class InstancedCubes::Program {
@@ -27,7 +34,8 @@ public:
     ~Program() { destroy(); }
 
     bool init(const CubeRun& run, std::string& error, bool& noDevice);
-    double draw(uint32_t count, uint32_t frames, const uint8_t* camera, CubeWriter writer, std::string& error);
+    double draw(uint32_t count, uint32_t frames, const uint8_t* camera, CubeWriter writer, double& cpuSeconds,
+                std::string& error);
     uint32_t perDraw() const { return m_perDraw; }
 
 private:
@@ -150,7 +158,7 @@ bool InstancedCubes::Program::makePipeline(const CubeRun& run, std::string& erro
     attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
     attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
     attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
     attachments[1].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
     attachments[1].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
@@ -350,7 +358,8 @@ bool InstancedCubes::Program::init(const CubeRun& run, std::string& error, bool&
     poolInfo.queueFamilyIndex = family;
     if (!check(vkCreateCommandPool(m_device, &poolInfo, nullptr, &m_pool), "vkCreateCommandPool", error)) return false;
 
-    for (VkFormat format : {VK_FORMAT_D32_SFLOAT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT}) {
+    // The engine's frame has depth and stencil (the game's views use both): the same format here.
+    for (VkFormat format : {VK_FORMAT_D32_SFLOAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT}) {
         VkFormatProperties support;
         vkGetPhysicalDeviceFormatProperties(m_physical, format, &support);
         if (support.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) {
@@ -361,7 +370,10 @@ bool InstancedCubes::Program::init(const CubeRun& run, std::string& error, bool&
     if (m_depthFormat == VK_FORMAT_UNDEFINED) return error = "no depth format", false;
     if (!makeImage(kFormat, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
                    VK_IMAGE_ASPECT_COLOR_BIT, m_target, m_targetMemory, m_targetView, error) ||
-        !makeImage(m_depthFormat, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_IMAGE_ASPECT_DEPTH_BIT, m_depth,
+        !makeImage(m_depthFormat, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+                   m_depthFormat == VK_FORMAT_D32_SFLOAT ? VK_IMAGE_ASPECT_DEPTH_BIT
+                                                         : VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT,
+                   m_depth,
                    m_depthMemory, m_depthView, error))
         return false;
     if (!makePipeline(run, error)) return false;
@@ -422,7 +434,7 @@ bool InstancedCubes::Program::init(const CubeRun& run, std::string& error, bool&
 }
 
 double InstancedCubes::Program::draw(uint32_t count, uint32_t frames, const uint8_t* camera, CubeWriter writer,
-                                     std::string& error) {
+                                     double& cpuSeconds, std::string& error) {
     if (count > m_capacity) return error = "more cubes than the capacity", -1.0;
     auto frame = [&](uint32_t index) {
         Frame& f = m_frames[index % kFramesInFlight];
@@ -471,11 +483,13 @@ double InstancedCubes::Program::draw(uint32_t count, uint32_t frames, const uint
     for (uint32_t i = 0; i < 4; ++i)
         if (!check(frame(i), "vkQueueSubmit", error)) return -1.0;
     if (!check(vkQueueWaitIdle(m_queue), "vkQueueWaitIdle", error)) return -1.0;
+    const double cpuStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < frames; ++i)
         if (!check(frame(4 + i), "vkQueueSubmit", error)) return -1.0;
     // The last frames in flight are part of the work measured.
     if (!check(vkQueueWaitIdle(m_queue), "vkQueueWaitIdle", error)) return -1.0;
+    cpuSeconds = processSeconds() - cpuStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -520,6 +534,6 @@ bool InstancedCubes::init(const CubeRun& run, std::string& error, bool& noDevice
 }
 uint32_t InstancedCubes::instancesPerDraw() const { return m_program->perDraw(); }
 double InstancedCubes::draw(uint32_t count, uint32_t frames, const uint8_t* camera, CubeWriter writer,
-                            std::string& error) {
-    return m_program->draw(count, frames, camera, writer, error);
+                            double& cpuSeconds, std::string& error) {
+    return m_program->draw(count, frames, camera, writer, cpuSeconds, error);
 }

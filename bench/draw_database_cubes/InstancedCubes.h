@@ -36,8 +36,10 @@ public:
     uint32_t instancesPerDraw() const;
     // Draws frames frames of count cubes into the 1280x720 offscreen image, two frames in flight,
     // writing every instance and the camera block (412 bytes) each frame, after a warm-up; answers
-    // the seconds they took, or a negative value with error set.
-    double draw(uint32_t count, uint32_t frames, const uint8_t* camera, CubeWriter writer, std::string& error);
+    // the seconds they took, or a negative value with error set. cpuSeconds: the processor time the
+    // whole process (the driver's threads included) spent on them.
+    double draw(uint32_t count, uint32_t frames, const uint8_t* camera, CubeWriter writer, double& cpuSeconds,
+                std::string& error);
 
 private:
     class Program;
