@@ -317,8 +317,9 @@ TEST_F(ViewTest, AReusedBuilderKeepsItsRecords) {
         InstancedDrawCall& call = *builder.getRow(0)[0];
         for (uint32_t i = 0; i < 3; ++i) call.addInstance(object, i, -1.0f);
         builder.finish(buffers);
-        // A fresh record each time: only this frame's pieces (no common data here), one call.
-        EXPECT_EQ(call.rowData[0].size(), 3u);
+        // A fresh record each time: only this frame's pieces (the empty common piece and three
+        // instances), one call.
+        EXPECT_EQ(call.rowData[0].size(), 4u);
         EXPECT_EQ(call.rowBytes[0], 240u);
         EXPECT_EQ(builder.getStoreSize(), 1u);
         EXPECT_EQ(builder.getStoreCapacity(), 1u);
