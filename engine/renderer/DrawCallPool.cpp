@@ -65,13 +65,18 @@ void DrawDatabase::StaticCBufferPool::clear() {
     m_buffers.clear();
 }
 
-BufferSlice DrawDatabase::DynamicCBufferPool::allocate(uint32_t size) { return allocTransientConstants(size, 0); }
+// The pool without CPU copies: the rows are written once, straight into the frame's buffer.
+BufferSlice DrawDatabase::DynamicCBufferPool::allocate(uint32_t size) {
+    return allocTransientConstants(size, BufferFlags::kNoCpuCopy);
+}
 
-DrawDatabase::DrawDatabase() : m_threadPools(new ThreadPools()), m_groups(new DrawGroup[kGroupCount]) {}
+DrawDatabase::DrawDatabase()
+    : m_threadPools(new ThreadPools()), m_threadBuilders(new ThreadBuilders()), m_groups(new DrawGroup[kGroupCount]) {}
 DrawDatabase::~DrawDatabase() {
     for (uint32_t i = kGroupCount; i-- > 0;) m_groups[i].clear();
     m_groups.reset();
     m_views.clear();
+    delete m_threadBuilders;
     delete m_threadPools;
 }
 

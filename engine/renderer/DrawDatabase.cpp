@@ -10,6 +10,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/GpuBuffer.h"
 #include "engine/renderer/DrawCallPool.h"
 #include "engine/renderer/DrawObject.h"
 #include "engine/renderer/DrawResource.h"
@@ -83,11 +84,14 @@ void buildCameraConstants(const Camera3D& camera, uint8_t* out) {
 }
 
 void DrawDatabase::setCameraConstants(uint32_t view, const Camera3D& camera) {
-    uint8_t block[kCameraConstantsSize];
-    buildCameraConstants(camera, block);
-    BufferSlice slice = allocTransientConstants(kCameraConstantsSize, 0);
-    if (!slice.buffer || !slice.data) return;
-    std::memcpy(slice.data, block, sizeof(block));
+    // Written once, straight into the frame's buffer: every draw call of the view binds the same
+    // bytes without copying them again.
+    BufferSlice slice = allocTransientConstants(kCameraConstantsSize, BufferFlags::kNoCpuCopy);
+    if (!slice.buffer) return;
+    uint8_t* bytes = slice.buffer->map(slice.offset, kCameraConstantsSize);
+    if (!bytes) return;
+    buildCameraConstants(camera, bytes);
+    slice.buffer->unmap();
     setViewConstantBuffer(view, cbCameraName, slice);
 }
 

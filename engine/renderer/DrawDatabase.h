@@ -24,6 +24,8 @@ struct Sampler;
 
 namespace Kesto::BrimCpu {
 
+class BatchBuilder;
+
 // "CB_INVERSE_BIND_POSE": the constant buffer of a mesh's inverse bind pose.
 extern const HashedName cbInverseBindPoseName;
 
@@ -77,6 +79,7 @@ public:
     // The "Cameras Update" step runs one query job per view, at most this many.
     static constexpr uint32_t kMaxViews = 64;
     using ThreadPools = ThreadIDMap<DynamicDrawCallPool, kThreadSlots>;
+    using ThreadBuilders = ThreadIDMap<BatchBuilder, kThreadSlots>;
 
     DrawDatabase();
     ~DrawDatabase();
@@ -176,6 +179,8 @@ private:
     static void updateDynObjectJob(void* data);
 
     ThreadPools* m_threadPools;
+    // One batch builder per thread that builds draw calls, reused by every job of that thread.
+    ThreadBuilders* m_threadBuilders;
     std::unique_ptr<DrawGroup[]> m_groups;
     // Job data of the node and object steps, kept between frames so that a steady frame reuses it.
     std::vector<NodeJobData> m_staticNodeJobs;

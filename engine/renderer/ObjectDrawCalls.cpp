@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Camera.h"
@@ -17,11 +18,11 @@ namespace Kesto::BrimCpu {
 namespace {
 
 // Adds the instance to column k of LOD row r, opening the row and replacing full calls.
-void addToColumn(BatchBuilder& builder, const DrawDatabase::View& view, const DrawObject& object, uint32_t instance,
+void addToColumn(BatchBuilder& builder, const DrawObject& object, uint32_t instance,
                  uint32_t row, uint32_t column, float weight) {
     const uint64_t typeHash = object.getTypeHash();
     if (!(builder.getOpenRows() & (1u << row))) builder.openRow(row, typeHash);
-    const TemplateSet* set = view.findTemplates(typeHash);
+    const TemplateSet* set = builder.templatesOf(typeHash);
     if (!set) return;
     const std::vector<DrawCallTemplate>& templates = set->rows[row];
     const uint32_t columns = builder.getColumns();
@@ -47,13 +48,12 @@ void boundsOf(const DrawObject& object, uint32_t instance, BoundingBox& box, Bou
     sphere.radius = std::sqrt(d2) * 0.5f;
 }
 
-void generateSingleLod(DrawObject* const* objects, uint32_t count, BatchBuilder& builder,
-                       const DrawDatabase::View& view) {
+void generateSingleLod(DrawObject* const* objects, uint32_t count, BatchBuilder& builder) {
     if (!count) return;
     builder.openRow(0, objects[0]->getTypeHash());
     for (uint32_t i = 0; i < count; ++i)
         for (uint32_t j = 0; j < objects[i]->getInstanceCount(); ++j)
-            addToColumn(builder, view, *objects[i], j, 0, 0, -1.0f);
+            addToColumn(builder, *objects[i], j, 0, 0, -1.0f);
 }
 
 } // namespace
@@ -141,12 +141,12 @@ void generateObjects(DrawDatabase& database, DrawObject* const* objects, uint32_
             }
             for (uint32_t w = 0; w < n; ++w) {
                 if (!culling) {
-                    addToColumn(builder, view, object, j, lods[w], 0, weights[w]);
+                    addToColumn(builder, object, j, lods[w], 0, weights[w]);
                     continue;
                 }
                 for (uint32_t k = 0; k < view.passRows.size(); ++k)
                     if (view.passRows[k].isVisible(sphere, box))
-                        addToColumn(builder, view, object, j, lods[w], k, weights[w]);
+                        addToColumn(builder, object, j, lods[w], k, weights[w]);
             }
         }
     }
@@ -157,7 +157,12 @@ void generateObjects(DrawDatabase& database, DrawObject* const* objects, uint32_
 uint32_t DrawDatabase::buildObjectDrawCalls(DrawObject* const* objects, uint32_t count, bool dynamic,
                                             DrawCallPool& pool, CBufferPool& cbuffers) {
     if (m_views.empty() || count == 0) return 0;
-    BatchBuilder builder(&pool, dynamic ? 1 : 0);
+    // The calling thread's builder, kept between jobs so that its records keep their storage; a
+    // thread without a slot gets one for this call only.
+    std::optional<BatchBuilder> own;
+    BatchBuilder* kept = m_threadBuilders->get();
+    BatchBuilder& builder = kept ? *kept : own.emplace();
+    builder.setPool(&pool, dynamic ? 1 : 0);
     const DrawObject& first = *objects[0];
     uint32_t added = 0;
     for (const std::unique_ptr<View>& v : m_views) {
@@ -168,7 +173,7 @@ uint32_t DrawDatabase::buildObjectDrawCalls(DrawObject* const* objects, uint32_t
         const uint32_t c0 = pool.count();
         builder.reset();
         if (dynamic) generateObjects(*this, objects, count, view, builder, true);
-        else if (first.type.resource->getLodCount() == 1) generateSingleLod(objects, count, builder, view);
+        else if (first.type.resource->getLodCount() == 1) generateSingleLod(objects, count, builder);
         else generateObjects(*this, objects, count, view, builder, false);
         builder.finish(cbuffers);
         const uint32_t c1 = pool.count();

@@ -1,6 +1,7 @@
 #include "engine/renderer/View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -341,6 +342,19 @@ void InstancedDrawCall::addInstance(const DrawObject& object, uint32_t instance,
     }
 }
 
+namespace {
+
+// One message per frame for the rows the constant pool refuses.
+void reportRefusedRow(uint32_t bytes) {
+    static std::atomic<uint64_t> reportedFrame{~uint64_t(0)};
+    const uint64_t frame = getGraphicsFrameCounter();
+    if (reportedFrame.exchange(frame, std::memory_order_relaxed) == frame) return;
+    logMessage("Instanced draw call: no constant memory for a row of %u bytes; the draw call is skipped this "
+               "frame\n", bytes);
+}
+
+} // namespace
+
 void InstancedDrawCall::finish(DrawDatabase::CBufferPool& pool) {
     if (!drawCall || drawCall->instanceCount == 0) return;
     float radius2 = 0.0f;
@@ -354,9 +368,14 @@ void InstancedDrawCall::finish(DrawDatabase::CBufferPool& pool) {
     for (uint32_t r = 0; r < rowCount; ++r) {
         slices[r] = pool.allocate(rowBytes[r]);
         uint8_t* bytes = static_cast<uint8_t*>(slices[r].data);
-        const bool mapped = !bytes && slices[r].buffer;
-        if (mapped) bytes = slices[r].buffer->map(0, kMapToEnd);
-        if (!bytes) continue;
+        // A slice without a CPU copy is written straight into its buffer, at its own range.
+        const bool mapped = !bytes && slices[r].buffer && rowBytes[r];
+        if (mapped) bytes = slices[r].buffer->map(slices[r].offset, rowBytes[r]);
+        if (!slices[r].buffer || (rowBytes[r] && !bytes)) {
+            drawCall->instanceCount = 0;
+            reportRefusedRow(rowBytes[r]);
+            return;
+        }
         for (size_t p = 0; p < rowData[r].size(); ++p) {
             if (rowData[r][p] && rowSizes[r][p]) std::memcpy(bytes, rowData[r][p], rowSizes[r][p]);
             bytes += rowSizes[r][p];
@@ -368,19 +387,58 @@ void InstancedDrawCall::finish(DrawDatabase::CBufferPool& pool) {
         if (bindingRow[k] < rowCount) drawCall->constantBuffers()[firstInstanceBinding + k] = slices[bindingRow[k]];
 }
 
+void InstancedDrawCall::clear() {
+    drawCall = nullptr;
+    sphere = nullptr;
+    box = nullptr;
+    keySlot = nullptr;
+    builder = nullptr;
+    for (uint32_t r = 0; r < DrawCallTemplate::kMaxRows; ++r) {
+        rowBytes[r] = 0;
+        rowData[r].clear();
+        rowSizes[r].clear();
+        rowBuffer[r] = 0;
+    }
+    std::memset(bindingRow, 0, sizeof(bindingRow));
+    firstInstanceBinding = 0;
+    rowCount = 0;
+    full = 0;
+    rowLimit = kRowLimit;
+}
+
 // ---- batch builder ----
 
 BatchBuilder::BatchBuilder(DrawDatabase::DrawCallPool* pool, uint8_t mode) : m_mode(mode), m_pool(pool) {}
 
+void BatchBuilder::setPool(DrawDatabase::DrawCallPool* pool, uint8_t mode) {
+    m_pool = pool;
+    m_mode = mode;
+    m_view = nullptr;
+    m_columns = 1;
+    m_setValid = false;
+}
+
 void BatchBuilder::setView(DrawDatabase::View* view) {
     m_view = view;
     m_columns = m_mode && view ? std::max<uint32_t>(1, uint32_t(view->passRows.size())) : 1;
+    m_setValid = false;
+}
+
+const TemplateSet* BatchBuilder::templatesOf(uint64_t typeHash) {
+    if (!m_view) return nullptr;
+    if (!m_setValid || m_setType != typeHash) {
+        m_set = m_view->findTemplates(typeHash);
+        m_setType = typeHash;
+        m_setValid = true;
+    }
+    return m_set;
 }
 
 void BatchBuilder::reset() {
     m_openRows = 0;
     for (std::vector<InstancedDrawCall*>& row : m_rows) row.clear();
-    m_store.clear();
+    m_used = 0;
+    m_setValid = false;
     if (m_chunks.size() > 1) m_chunks.resize(1);
     m_chunkSize = kFirstScratchChunk;
     m_bytesLeft = m_chunks.empty() ? 0 : kFirstScratchChunk;
@@ -398,7 +456,9 @@ uint8_t* BatchBuilder::scratch(uint32_t size) {
 }
 
 InstancedDrawCall* BatchBuilder::open(const DrawCallTemplate& t, uint32_t column) {
-    InstancedDrawCall& idc = m_store.emplace_back();
+    if (m_used == m_store.size()) m_store.emplace_back();
+    InstancedDrawCall& idc = m_store[m_used++];
+    idc.clear();
     const DrawCallSlot slot = m_pool->allocate(uint8_t(column));
     idc.drawCall = slot.drawCall;
     idc.sphere = slot.sphere;
@@ -419,7 +479,7 @@ InstancedDrawCall* BatchBuilder::open(const DrawCallTemplate& t, uint32_t column
 void BatchBuilder::openRow(uint32_t row, uint64_t typeHash) {
     if (!m_view || row >= DrawResource::kMaxLods) return;
     m_openRows |= 1u << row;
-    const TemplateSet* set = m_view->findTemplates(typeHash);
+    const TemplateSet* set = templatesOf(typeHash);
     if (!set) return;
     for (const DrawCallTemplate& t : set->rows[row])
         for (uint32_t column = 0; column < m_columns; ++column) m_rows[row].push_back(open(t, column));
@@ -436,7 +496,7 @@ InstancedDrawCall* BatchBuilder::openOne(const DrawCallTemplate& t, uint32_t row
 }
 
 void BatchBuilder::finish(DrawDatabase::CBufferPool& pool) {
-    for (InstancedDrawCall& idc : m_store) idc.finish(pool);
+    for (size_t i = 0; i < m_used; ++i) m_store[i].finish(pool);
 }
 
 } // namespace Kesto::BrimCpu

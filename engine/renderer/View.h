@@ -141,8 +141,13 @@ public:
     void addInstance(const DrawObject& object, uint32_t instance, float fade);
     void addRowData(uint32_t row, const uint8_t* data, uint32_t size);
     void addRowDataDirect(uint32_t row, const uint8_t* data, uint32_t size);
-    // Sphere from the box, one slice per row with the pieces in order, bound to its instance buffers.
+    // Sphere from the box, one slice per row with the pieces copied once, in order, straight into
+    // it, bound to its instance buffers. A row whose slice the pool refuses (no buffer) or whose
+    // buffer cannot be written leaves the call with no instances, so that it is never drawn with a
+    // null buffer bound (reported once per frame).
     void finish(DrawDatabase::CBufferPool& pool);
+    // Back to a fresh record; the piece lists keep their storage.
+    void clear();
 
     DrawCall* drawCall = nullptr;
     BoundingSphere* sphere = nullptr;
@@ -166,9 +171,14 @@ public:
     static constexpr uint32_t kFirstScratchChunk = 0x40000;
     static constexpr uint32_t kMinScratchChunk = 0x10000;
 
-    BatchBuilder(DrawDatabase::DrawCallPool* pool, uint8_t mode);
+    explicit BatchBuilder(DrawDatabase::DrawCallPool* pool = nullptr, uint8_t mode = 0);
+    BatchBuilder(const BatchBuilder&) = delete;
+    BatchBuilder& operator=(const BatchBuilder&) = delete;
 
+    // The pool and mode of the next calls; a builder kept between jobs is pointed at each job's pool.
+    void setPool(DrawDatabase::DrawCallPool* pool, uint8_t mode);
     void setView(DrawDatabase::View* view);
+    // Records are kept for reuse (with their piece lists' storage), not destroyed.
     void reset();
     // One instanced draw call per (template, column) of the type's row; nothing for a type without
     // templates.
@@ -186,7 +196,11 @@ public:
     uint32_t getColumns() const { return m_columns; }
     uint32_t getOpenRows() const { return m_openRows; }
     const std::vector<InstancedDrawCall*>& getRow(uint32_t row) const { return m_rows[row]; }
-    size_t getStoreSize() const { return m_store.size(); }
+    // Records in use since the last reset, and records kept in all.
+    size_t getStoreSize() const { return m_used; }
+    size_t getStoreCapacity() const { return m_store.size(); }
+    // The view's templates of the type, looked up once while the type stays the same.
+    const TemplateSet* templatesOf(uint64_t typeHash);
 
 private:
     InstancedDrawCall* open(const DrawCallTemplate& t, uint32_t column);
@@ -197,7 +211,12 @@ private:
     uint32_t m_columns = 1;
     uint32_t m_openRows = 0;
     std::vector<InstancedDrawCall*> m_rows[DrawResource::kMaxLods];
+    // Records never move: calls hold pointers to them while they are filled.
     std::deque<InstancedDrawCall> m_store;
+    size_t m_used = 0;
+    const TemplateSet* m_set = nullptr;
+    uint64_t m_setType = 0;
+    bool m_setValid = false;
     std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
     uint32_t m_chunkSize = kFirstScratchChunk;
     uint32_t m_bytesLeft = 0;

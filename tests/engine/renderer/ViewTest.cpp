@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/graphics/GpuBuffer.h"
 #include "engine/renderer/DrawObject.h"
 #include "engine/renderer/View.h"
 #include "tests/engine/renderer/DrawFixtures.h"
@@ -216,6 +217,114 @@ TEST_F(ViewTest, InstancedDrawCallsFillAndFinish) {
     // A type without templates opens nothing.
     builder.openRow(0, 12345);
     EXPECT_EQ(pool.count(), 2u);
+    drop(r);
+}
+
+TEST_F(ViewTest, ARowThePoolRefusesIsNeverDrawn) {
+    // A pool whose every slice has no buffer, as a transient pool answers a request it refuses.
+    struct Refusing : DrawDatabase::CBufferPool {
+        BufferSlice allocate(uint32_t) override { return BufferSlice{}; }
+    } refusing;
+    DrawResource* r = resourceWith("refused", materialOf({{"CB_INSTANCE", kInstanceMembers}}, "FORWARD",
+                                                         {"CB_INSTANCE"}));
+    DrawObject object(r);
+    object.setInstanceCount(1);
+    object.updateInstanceBounds(0, 1);
+    view->buildTemplates(object.type, database);
+    DrawDatabase::StaticDrawCallPool pool;
+    LogCapture log;
+    auto build = [&] {
+        BatchBuilder builder(&pool, 0);
+        builder.setView(view);
+        builder.openRow(0, object.getTypeHash());
+        InstancedDrawCall& call = *builder.getRow(0)[0];
+        call.addInstance(object, 0, -1.0f);
+        builder.finish(refusing);
+        return &call;
+    };
+    // Two calls refused in one frame: both skipped, one message.
+    build();
+    build();
+    const char* message = "no constant memory for a row of 80 bytes; the draw call is skipped this frame";
+    EXPECT_EQ(log.count(message), 1u) << log.text();
+    // The next frame reports again.
+    advanceTransientPools();
+    build();
+    EXPECT_EQ(log.count(message), 2u) << log.text();
+    ASSERT_EQ(pool.count(), 3u);
+    for (uint32_t i = 0; i < pool.count(); ++i) {
+        EXPECT_EQ(pool.drawCall(i).instanceCount, 0) << i;
+        EXPECT_EQ(pool.drawCall(i).constantBuffers()[0].buffer, nullptr) << i;
+    }
+    // Never queued, so never bound.
+    view->addRange(&pool, 0, pool.count());
+    view->executeQuery();
+    EXPECT_EQ(view->countQueued(), 0u);
+    drop(r);
+}
+
+TEST_F(ViewTest, TransientRowsAreWrittenOnceAtTheirOwnRange) {
+    DrawResource* r = resourceWith("transient", materialOf({{"CB_INSTANCE", kInstanceMembers}}, "FORWARD",
+                                                           {"CB_INSTANCE"}));
+    DrawObject object(r);
+    object.setInstanceCount(2);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (uint32_t i = 0; i < 2; ++i) object.setParameter(object.findParameter(H("ColorAlpha")), i, colour, 16);
+    object.updateInstanceBounds(0, 2);
+    view->buildTemplates(object.type, database);
+    DrawDatabase::DynamicDrawCallPool pool;
+    DrawDatabase::DynamicCBufferPool cbuffers;
+    // Something else takes the start of the frame's constant buffer first.
+    const BufferSlice before = allocTransientConstants(16, BufferFlags::kNoCpuCopy);
+    ASSERT_NE(before.buffer, nullptr);
+    BatchBuilder builder(&pool, 0);
+    builder.setView(view);
+    builder.openRow(0, object.getTypeHash());
+    InstancedDrawCall& call = *builder.getRow(0)[0];
+    call.addInstance(object, 0, -1.0f);
+    call.addInstance(object, 1, -1.0f);
+    builder.finish(cbuffers);
+    const BufferSlice& slice = pool.drawCall(0).constantBuffers()[call.firstInstanceBinding];
+    // No CPU copy to upload again at bind time: the bytes are in the buffer, at the slice's offset.
+    EXPECT_EQ(slice.data, nullptr);
+    ASSERT_NE(slice.buffer, nullptr);
+    EXPECT_GT(slice.offset, before.offset);
+    EXPECT_EQ(slice.size, 160u);
+    const uint8_t* bytes = slice.buffer->map(slice.offset, 160);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::memcmp(bytes, object.getConstantData() + object.getBlockStart(0), 160), 0);
+    slice.buffer->unmap();
+    releaseTransientPools();
+    drop(r);
+}
+
+TEST_F(ViewTest, AReusedBuilderKeepsItsRecords) {
+    DrawResource* r = resourceWith("reuse", materialOf({{"CB_INSTANCE", kInstanceMembers}}, "FORWARD",
+                                                       {"CB_INSTANCE"}));
+    DrawObject object(r);
+    object.setInstanceCount(3);
+    object.updateInstanceBounds(0, 3);
+    view->buildTemplates(object.type, database);
+    BatchBuilder builder;
+    DrawDatabase::StaticCBufferPool buffers;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawDatabase::StaticDrawCallPool pool;
+        builder.setPool(&pool, 0);
+        builder.setView(view);
+        builder.reset();
+        builder.openRow(0, object.getTypeHash());
+        InstancedDrawCall& call = *builder.getRow(0)[0];
+        for (uint32_t i = 0; i < 3; ++i) call.addInstance(object, i, -1.0f);
+        builder.finish(buffers);
+        // A fresh record each time: only this frame's pieces (the empty common piece and three
+        // instances), one call.
+        EXPECT_EQ(call.rowData[0].size(), 4u);
+        EXPECT_EQ(call.rowBytes[0], 240u);
+        EXPECT_EQ(builder.getStoreSize(), 1u);
+        EXPECT_EQ(builder.getStoreCapacity(), 1u);
+        EXPECT_EQ(pool.drawCall(0).instanceCount, 3);
+    }
     drop(r);
 }
 
