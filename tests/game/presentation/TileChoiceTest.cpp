@@ -6,7 +6,9 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
+#include "engine/ecs/EntityJson.h"
 #include "engine/ecs/EntityMgr.h"
+#include "engine/reflection/JReflect.h"
 #include "game/level/Grid.h"
 #include "game/level/Level.h"
 #include "game/presentation/TileEditorHooks.h"
@@ -355,6 +357,51 @@ TEST_F(TileChoice, ArrayRefreshChoosesEveryCellAndNothingWithoutCells) {
         EXPECT_EQ(stateOf(last), c.expected) << c.name;
     }
     TilesetSystem::refreshAllTiles(nullptr, 5, 5);
+}
+
+} // namespace
+
+namespace {
+
+// The tile component finds its definition's tileset among the loaded ones (none for an empty or
+// unknown ID), keeps its atlas state through JSON and copies, and reads its definition's atlas size.
+TEST(TilesetComponent, FindsItsTilesetAndKeepsItsAtlasState) {
+    KestoTest::FakeTimeMgr time;
+    GameWorld world;
+    const Tileset& loaded = Global_GD::get().getTilesets().getTileset(HashedName("TileChoiceTest").value);
+    const struct {
+        const char* name;
+        const char* id;
+        const Tileset* expected;
+    } cases[] = {{"Loaded", "TileChoiceTest", &loaded}, {"Unknown", "NoSuchTileset", nullptr}, {"Empty", "", nullptr}};
+    for (const auto& c : cases) {
+        TilesetCptGD gd;
+        gd.setTilesetID(c.id);
+        gd.atlasSize = 6;
+        Entity* source = world.createEntity(false);
+        TilesetCpt* tile = source->addComponent<TilesetCpt>(&gd, false);
+        EXPECT_EQ(tile->tileset, c.expected) << c.name;
+        EXPECT_EQ(tile->atlasState, 0) << c.name;
+        EXPECT_EQ(tile->getAtlasSize(), 6) << c.name;
+        tile->atlasState = 4;
+
+        JWriter writer;
+        serializeEntity(*source, writer, false);
+        std::string text;
+        JReflect::writeDocumentToString(writer, text, false);
+        EXPECT_NE(text.find("\"atlasState\":4"), std::string::npos) << text;
+        Entity* read = world.createEntity(false);
+        JReader reader(text.c_str(), text.size());
+        ASSERT_TRUE(reader.parsed());
+        serializeEntity(*read, reader, false);
+        ASSERT_NE(read->getComponent<TilesetCpt>(), nullptr) << text;
+        EXPECT_EQ(read->getComponent<TilesetCpt>()->atlasState, 4) << c.name;
+
+        Entity* copy = world.createEntity(false);
+        copy->addComponent<TilesetCpt>(&gd, false)->copyFrom(*tile);
+        EXPECT_EQ(copy->getComponent<TilesetCpt>()->atlasState, 4) << c.name;
+        EXPECT_EQ(copy->getComponent<TilesetCpt>()->tileset, c.expected) << c.name;
+    }
 }
 
 } // namespace

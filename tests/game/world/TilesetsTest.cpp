@@ -99,9 +99,9 @@ TEST_F(TilesetsTest, UnusableRulesAreRefusedNamingTilesetAndRule) {
     } cases[] = {
         {"NoVariations", "nbDrawableVariations = 0", "has an \"nbDrawableVariations\" below 1"},
         {"NegativeVariations", "nbDrawableVariations = -2", "has an \"nbDrawableVariations\" below 1"},
-        {"Angle45", "variations = { { rotationAngle = 0 }, { rotationAngle = 45 } }", "other than 0, 90, 180 or 270"},
-        {"AngleMinus90", "variations = { { rotationAngle = -90 } }", "other than 0, 90, 180 or 270"},
-        {"Angle360", "variations = { { rotationAngle = 360 } }", "other than 0, 90, 180 or 270"},
+        {"Angle45", "variations = { { rotationAngle = 0 }, { rotationAngle = 45 } }", "has a \"rotationAngle\" other than 0, 90, 180 or 270"},
+        {"AngleMinus90", "variations = { { rotationAngle = -90 } }", "has a \"rotationAngle\" other than 0, 90, 180 or 270"},
+        {"Angle360", "variations = { { rotationAngle = 360 } }", "has a \"rotationAngle\" other than 0, 90, 180 or 270"},
     };
     for (const auto& c : cases) {
         const std::string text = std::string(R"(Tilesets_GD = { tilesetList = { { ID = "Wall", rules = {
