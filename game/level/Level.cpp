@@ -51,6 +51,10 @@ Kesto::Entity* Level::getCell(size_t layer, int32_t column, int32_t row) const {
     return grids[layer]->getEntity(column, row);
 }
 
+Kesto::Entity* Level::getPalettePrototype(size_t index) const {
+    return index < palette.size() && palette[index] ? palette[index]->getPrototype() : nullptr;
+}
+
 std::string Level::getNamePrefix() const {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%" PRId64 ".", levelId);

@@ -56,6 +56,8 @@ public:
     size_t getLayerCount() const override { return grids.size(); }
     int32_t getLayerType(size_t layer) const override;
     Kesto::Entity* getCell(size_t layer, int32_t column, int32_t row) const override;
+    size_t getPaletteCount() const override { return palette.size(); }
+    Kesto::Entity* getPalettePrototype(size_t index) const override;
     void resetRuntimePaths() override { buildRuntimePaths(); }
     std::vector<LevelPath>* getRuntimePaths() override { return &runtimePaths; }
 

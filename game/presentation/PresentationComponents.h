@@ -5,6 +5,9 @@
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/brim/Brim3DA.h"
+#include "game/presentation/DrawableCpt.h"
+#include "game/presentation/FillRectViewCpt.h"
+#include "game/presentation/TilesetCpt.h"
 #include "game/world/GameComponent.h"
 
 #include <map>
@@ -19,15 +22,6 @@ struct ViewBoundingBoxState {
 
 struct OffsetState {
     Kesto::Vector2 offset;
-};
-
-struct DrawableState {
-    // Handed together to the view when it is drawn.
-    float viewParams[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-};
-
-struct ColorState {
-    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 struct TrailPoint {
@@ -120,10 +114,7 @@ struct CubeJellyState {
 GULPER_COMPONENT_WITH(ViewLayerCpt, ViewLayerState)
 GULPER_COMPONENT_WITH(ViewBoundingBoxCpt, ViewBoundingBoxState)
 GULPER_COMPONENT_WITH(ViewOffsetCpt, OffsetState)
-GULPER_COMPONENT_WITH(DrawableCpt, DrawableState)
-GULPER_COMPONENT_WITH(FillRectViewCpt, ColorState)
 GULPER_COMPONENT(PopUpMgrCpt)
-GULPER_COMPONENT(TilesetCpt)
 GULPER_COMPONENT_CLASS(TilesetAffinityCpt, GameComponent<TilesetAffinityCpt>)
 GULPER_COMPONENT_WITH(GulperTrailCpt, GulperTrailState)
 GULPER_COMPONENT(GroundDecalCpt)

@@ -2,7 +2,10 @@
 // Systems of the game's presentation, with the per-frame entry points the game world's frame
 // calls; their work arrives with the presentation.
 
+#include "game/presentation/DrawableSystem.h"
+#include "game/presentation/FillRectSystem.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/presentation/TilesetSystem.h"
 
 #include <cstdint>
 
@@ -58,9 +61,6 @@ public:
     void update() {}
 };
 
-GULPER_SYSTEM(TilesetSystem)
-GULPER_SYSTEM(FillRectSystem)
-GULPER_SYSTEM(DrawableSystem)
 
 class PopUpSystem : public GameSystem<PopUpSystem> {
 public:

@@ -20,6 +20,9 @@
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/paths/PathFollowerSystem.h"
+#include "game/presentation/DrawableManager.h"
+#include "game/presentation/DrawableSystem.h"
+#include "game/presentation/EntityViewServices.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 
@@ -37,6 +40,12 @@ constexpr uint64_t kIngameGroup = 4;
 
 GameEngine::GameEngine() {
     s_instance = this;
+    m_drawableManager = std::make_unique<DrawableManager>(&m_randomState);
+    // The presentation draws the entities unless other view services were installed first.
+    if (!GameViewServices::isInstalled()) {
+        m_viewServices = std::make_unique<EntityViewServices>();
+        GameViewServices::install(m_viewServices.get());
+    }
     m_world = std::make_unique<GameWorld>();
     m_actorFactory = std::make_unique<ActorFactory>();
     ActorFactory::setInstance(m_actorFactory.get());
@@ -54,6 +63,8 @@ GameEngine::~GameEngine() {
     // factory and the managers, then the lists and the world itself.
     m_entityGrid.clear();
     m_world->clear();
+    m_drawableManager.reset();
+    if (m_viewServices && &GameViewServices::get() == m_viewServices.get()) GameViewServices::install(nullptr);
     m_tiledWorld.reset();
     m_actorFactory.reset();
     m_collisionsMgr.reset();
@@ -434,6 +445,7 @@ void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, floa
     m_tiledWorld->setSize(width, height);
     m_entityGrid.setBounds(width, height);
     m_level->resetRuntimePaths();
+    DrawableSystem::preparePooledDrawables(*m_level, m_drawableManager.get());
     instantiateLevel(progress, weight);
     m_collisionsMgr->rebuild();
     m_camera.position = Vector2(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
@@ -567,6 +579,7 @@ void GameEngine::unloadLevel() {
     m_entityGrid.destroyAll(false);
     if (m_tiledWorld) m_tiledWorld->destroyAllTiles(false);
     m_tiledWorld.reset();
+    m_drawableManager->clear();
     m_level = nullptr;
     if (EventMgr* events = EventMgr::getInstance()) events->clearQueues();
     m_world->getFilterMgr().resetAll();

@@ -30,6 +30,8 @@ class World;
 // The layers above the world's base, known here by name only: the game world (the composition
 // root) and the managers the engine owns.
 class CollisionsMgr;
+class DrawableManager;
+class GameViewServices;
 class GameWorld;
 class OnlineMgr;
 struct CharacterLinks;
@@ -71,6 +73,8 @@ public:
     // The current cube skin's teleporter ground actor (a layout hash).
     uint32_t getCubeSkinValue() { return MatchServices::get().teleporterGroundActor(); }
     CollisionsMgr& getCollisionsMgr() { return *m_collisionsMgr; }
+    // The shared view pools of the level's tiles and decorations.
+    DrawableManager* getDrawableManager() { return m_drawableManager.get(); }
 
     // The game clock in milliseconds.
     int64_t getGameTime() const { return m_gameTime; }
@@ -276,6 +280,9 @@ protected:
     std::unique_ptr<OnlineMgr> m_onlineMgr;
     OnlineMgr* m_online = nullptr;
     std::unique_ptr<CollisionsMgr> m_collisionsMgr;
+    std::unique_ptr<DrawableManager> m_drawableManager;
+    // The presentation's view services, when the engine installed them.
+    std::unique_ptr<GameViewServices> m_viewServices;
     std::vector<Kesto::Entity*> m_activeActors;
     std::vector<Kesto::Entity*> m_spawnedActors;
     std::unordered_map<uint16_t, Kesto::Entity*, PlayerKeyHash> m_actorGuids;

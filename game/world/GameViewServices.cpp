@@ -10,3 +10,5 @@ GameViewServices& GameViewServices::get() {
 }
 
 void GameViewServices::install(GameViewServices* services) { s_installed = services; }
+
+bool GameViewServices::isInstalled() { return s_installed != nullptr; }

@@ -1,7 +1,7 @@
 #pragma once
 // What the game world asks of the game's presentation: the views of entities, the engine-wide
 // drawable pool and the maze cube skin's remapping of template names. The defaults draw nothing
-// and remap nothing; the presentation installs its own.
+// and remap nothing; the game engine installs the presentation's unless others are installed.
 
 #include <cstdint>
 
@@ -18,6 +18,8 @@ public:
     static GameViewServices& get();
     // Installs services (not owned); null restores the defaults.
     static void install(GameViewServices* services);
+    // Whether services other than the defaults are installed.
+    static bool isInstalled();
 
     // Creates the view of an entity that has a DrawableCpt.
     virtual void createEntityView(Kesto::Entity* entity) { (void)entity; }

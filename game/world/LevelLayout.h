@@ -1,7 +1,7 @@
 #pragma once
 // What the game engine reads of a level model to lay it onto the tile grid: its size in cells,
-// its layers in order (each with its type and a prototype entity or nothing per cell) and the
-// reset of its runtime paths. The level model implements it.
+// its layers in order (each with its type and a prototype entity or nothing per cell), its
+// palette and the reset of its runtime paths. The level model implements it.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,13 @@ public:
     virtual int32_t getLayerType(size_t layer) const = 0;
     // The prototype of a cell, or null (also outside the layer).
     virtual Kesto::Entity* getCell(size_t layer, int32_t column, int32_t row) const = 0;
+    // The palette: the kinds of cell content, each described by its first prototype entity (null
+    // for an entry without one). None by default.
+    virtual size_t getPaletteCount() const { return 0; }
+    virtual Kesto::Entity* getPalettePrototype(size_t index) const {
+        (void)index;
+        return nullptr;
+    }
     // Rebuilds the runtime paths from the paths placed in the level.
     virtual void resetRuntimePaths() {}
     // The runtime paths that path followers bind to (they must outlive the level's entities), or

@@ -51,6 +51,19 @@ char Tileset::Rule::getPatternChar(int32_t column, int32_t row) const {
 
 bool Tileset::Rule::hasFullRows() const { return top.size() >= 3 && middle.size() >= 3 && bottom.size() >= 3; }
 
+bool Tileset::Rule::Variation::isQuarterTurn() const {
+    return rotationAngle == 0 || rotationAngle == 90 || rotationAngle == 180 || rotationAngle == 270;
+}
+
+const char* Tileset::Rule::findFault() const {
+    if (!hasFullRows()) return "has a row shorter than three characters";
+    if (nbDrawableVariations < 1) return "has an \"nbDrawableVariations\" below 1";
+    for (const Variation& variation : variations) {
+        if (!variation.isQuarterTurn()) return "has a \"rotationAngle\" other than 0, 90, 180 or 270";
+    }
+    return nullptr;
+}
+
 void Tileset::reflect(ReflectiveFunctor& f) {
     std::string idText;
     reflectField(f, idText, "ID");
@@ -76,16 +89,16 @@ int32_t Tilesets_GD::load(const char* path) {
     }
     m_loadedCount = m_readList.size();
     for (Tileset& read : m_readList) {
-        // A row shorter than three characters would leave the pattern incomplete: such a rule
-        // is dropped.
+        // A rule whose pattern, picture count or orientations cannot be used is dropped: a row
+        // shorter than three characters, a picture count below 1, or a turn other than a quarter.
         std::vector<Tileset::Rule> rules;
         for (size_t i = 0; i < read.rules.size(); ++i) {
-            if (read.rules[i].hasFullRows()) {
+            const char* fault = read.rules[i].findFault();
+            if (!fault) {
                 rules.push_back(read.rules[i]);
             } else {
-                printText("Warning: \"%s\": tileset %s, rule %zu has a row shorter than three characters; "
-                          "rule skipped\n",
-                          path, read.ID ? lookupHashedName(read.ID) : "(no ID)", i + 1);
+                printText("Warning: \"%s\": tileset %s, rule %zu %s; rule skipped\n", path,
+                          read.ID ? lookupHashedName(read.ID) : "(no ID)", i + 1, fault);
             }
         }
         Tileset& entry = getTileset(read.ID);

@@ -21,6 +21,8 @@ struct Tileset : Kesto::Reflective {
         struct Variation : Kesto::Reflective {
             KESTO_REFLECTIVE_CLASS();
             void reflect(Kesto::ReflectiveFunctor& f);
+            // Whether the angle is 0, 90, 180 or 270 degrees.
+            bool isQuarterTurn() const;
 
             int32_t rotationAngle = 0;
             bool horizontalFlip = false;
@@ -31,6 +33,9 @@ struct Tileset : Kesto::Reflective {
         char getPatternChar(int32_t column, int32_t row) const;
         // Whether each row holds the three characters a pattern needs.
         bool hasFullRows() const;
+        // Why the rule cannot be used (a short row, a picture count below 1, an angle that is no
+        // quarter turn), or null for a usable rule.
+        const char* findFault() const;
 
         std::string top;
         std::string middle;

@@ -1,7 +1,7 @@
 #pragma once
 // The shared headless game world of the game's tests: a game engine over the real entity-component
-// world with its 72 systems, a recording event queue, null views that count what they are asked,
-// fixed-step frames and one seeded game random state. Header-only: every folder of tests/ is a
+// world with its 72 systems, a recording event queue, the presentation's views recording what they
+// are asked, fixed-step frames and one seeded game random state. Header-only: every folder of tests/ is a
 // program of its own.
 
 #include "engine/app/GameElement.h"
@@ -14,6 +14,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
+#include "game/presentation/EntityViewServices.h"
 #include "game/level/LevelPath.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/MatchServices.h"
@@ -63,24 +64,44 @@ public:
     std::function<void()> onDispatch;
 };
 
-// Draws nothing; counts the views it is asked for and remaps the templates it is told to.
-class NullViewServices : public GameViewServices {
+// The presentation's own view services, recording what they are asked: activated entities get
+// their DrawableCpt views (own or pooled) and the pools run each frame as in the game. A test can
+// answer getEntityView for an entity with a view of its own (entityViews, first), and named
+// drawable views are plain elements kept here when no drawable of that name is loaded. It also
+// remaps the templates it is told to.
+class RecordingViewServices : public EntityViewServices {
 public:
-    void createEntityView(Kesto::Entity* entity) override { created.push_back(entity); }
-    void releaseEntityView(Kesto::Entity* entity) override { released.push_back(entity); }
+    void createEntityView(Kesto::Entity* entity) override {
+        created.push_back(entity);
+        EntityViewServices::createEntityView(entity);
+    }
+    void releaseEntityView(Kesto::Entity* entity) override {
+        released.push_back(entity);
+        EntityViewServices::releaseEntityView(entity);
+    }
     Kesto::GameElement* getEntityView(Kesto::Entity* entity) override {
         for (const auto& [owner, view] : entityViews) {
             if (owner == entity) return view;
         }
-        return nullptr;
+        return EntityViewServices::getEntityView(entity);
     }
-    // Every named drawable view is a plain element, kept here with the entity it was made for.
+    // A loaded drawable's view goes to the entity's DrawableCpt; without one, a plain element is
+    // kept here with the entity it was made for.
     Kesto::GameElement* createDrawableView(Kesto::Entity* entity, uint32_t drawableHash) override {
-        drawableViews.push_back({entity, drawableHash, std::make_unique<Kesto::GameElement>()});
-        entityViews.push_back({entity, drawableViews.back().view.get()});
-        return drawableViews.back().view.get();
+        if (Kesto::GameElement* real = EntityViewServices::createDrawableView(entity, drawableHash)) {
+            drawableViews.push_back({entity, drawableHash, nullptr, real});
+            return real;
+        }
+        auto plain = std::make_unique<Kesto::GameElement>();
+        Kesto::GameElement* view = plain.get();
+        drawableViews.push_back({entity, drawableHash, std::move(plain), view});
+        entityViews.push_back({entity, view});
+        return view;
     }
-    void updateDrawables(int64_t ms) override { drawableUpdates.push_back(ms); }
+    void updateDrawables(int64_t ms) override {
+        drawableUpdates.push_back(ms);
+        EntityViewServices::updateDrawables(ms);
+    }
     uint32_t remapSkinName(uint32_t hash) override {
         for (const auto& [from, to] : skinRemaps) {
             if (from == hash) return to;
@@ -92,12 +113,13 @@ public:
     std::vector<Kesto::Entity*> released;
     std::vector<int64_t> drawableUpdates;
     std::vector<std::pair<uint32_t, uint32_t>> skinRemaps;
-    // The views getEntityView answers (none: null).
+    // The views getEntityView answers before the entities' own.
     std::vector<std::pair<Kesto::Entity*, Kesto::GameElement*>> entityViews;
     struct DrawableView {
         Kesto::Entity* entity;
         uint32_t drawableHash;
-        std::unique_ptr<Kesto::GameElement> view;
+        std::unique_ptr<Kesto::GameElement> plain; // the plain element kept here, or none
+        Kesto::GameElement* view;                  // the view handed out
     };
     std::vector<DrawableView> drawableViews;
 };
@@ -217,7 +239,7 @@ public:
     // The scheduler's step timing reads the time manager; this clock only moves when told.
     FakeTimeMgr time;
     RecordingEventHooks events;
-    NullViewServices views;
+    RecordingViewServices views;
     std::unique_ptr<GameEngine> engine;
     Kesto::EntityDataManager<Kesto::EntityLD>* layouts = nullptr;
 

@@ -49,7 +49,7 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"ViewBoundingBoxCpt", [&] { EXPECT_TRUE(isZeroBox(make<ViewBoundingBoxCpt>()->box)); }},
         {"ViewOffsetCpt", [&] { EXPECT_TRUE(isZero(make<ViewOffsetCpt>()->offset)); }},
         {"UsableCpt", [&] { EXPECT_TRUE(isZero(make<UsableCpt>()->offset)); }},
-        {"DrawableCpt", [&] { for (float v : make<DrawableCpt>()->viewParams) EXPECT_EQ(v, 1.0f); }},
+        {"DrawableCpt", [&] { for (float v : make<DrawableCpt>()->color) EXPECT_EQ(v, 1.0f); }},
         {"FillRectViewCpt", [&] { for (float v : make<FillRectViewCpt>()->color) EXPECT_EQ(v, 1.0f); }},
         {"GulperTrailCpt", [&] {
              auto* c = make<GulperTrailCpt>();

@@ -89,6 +89,39 @@ TEST_F(TilesetsTest, ARuleWithAShortRowIsRejectedWithAMessage) {
     EXPECT_EQ(wall.rules[0].firstDrawableState, 7);
 }
 
+// Rules the tile choice cannot use are refused while the file is read, each with a message that
+// names the tileset and the rule; the usable rules around them stay, in order.
+TEST_F(TilesetsTest, UnusableRulesAreRefusedNamingTilesetAndRule) {
+    const struct {
+        const char* name;
+        const char* rule;
+        const char* message;
+    } cases[] = {
+        {"NoVariations", "nbDrawableVariations = 0", "has an \"nbDrawableVariations\" below 1"},
+        {"NegativeVariations", "nbDrawableVariations = -2", "has an \"nbDrawableVariations\" below 1"},
+        {"Angle45", "variations = { { rotationAngle = 0 }, { rotationAngle = 45 } }", "has a \"rotationAngle\" other than 0, 90, 180 or 270"},
+        {"AngleMinus90", "variations = { { rotationAngle = -90 } }", "has a \"rotationAngle\" other than 0, 90, 180 or 270"},
+        {"Angle360", "variations = { { rotationAngle = 360 } }", "has a \"rotationAngle\" other than 0, 90, 180 or 270"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(R"(Tilesets_GD = { tilesetList = { { ID = "Wall", rules = {
+            { top = "xxx", middle = "xxx", bottom = "xxx", firstDrawableState = 1 },
+            { top = "ooo", middle = "oxo", bottom = "ooo", )") + c.rule + R"( },
+            { top = "x?x", middle = "?x?", bottom = "ooo", firstDrawableState = 3, nbDrawableVariations = 2,
+              variations = { { rotationAngle = 270, horizontalFlip = true } } } } } } })";
+        write(kPath, text.c_str());
+        Tilesets_GD tilesets;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(tilesets.load(), 1) << c.name;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(std::string("tileset Wall, rule 2 ") + c.message), std::string::npos) << c.name << ": " << out;
+        const Tileset& wall = tilesets.getTileset(djb2Hash("Wall"));
+        ASSERT_EQ(wall.rules.size(), 2u) << c.name;
+        EXPECT_EQ(wall.rules[0].firstDrawableState, 1) << c.name;
+        EXPECT_EQ(wall.rules[1].firstDrawableState, 3) << c.name;
+    }
+}
+
 TEST_F(TilesetsTest, MissingFileOrTableReadsNothing) {
     Tilesets_GD tilesets;
     testing::internal::CaptureStdout();

@@ -86,7 +86,7 @@ public:
     // The view made for the particle actor, and its drawable's name hash (0: none).
     std::pair<GameElement*, uint32_t> viewOf(const Entity* actor) const {
         for (const auto& made : game.views.drawableViews) {
-            if (made.entity == actor) return {made.view.get(), made.drawableHash};
+            if (made.entity == actor) return {made.view, made.drawableHash};
         }
         return {nullptr, 0};
     }

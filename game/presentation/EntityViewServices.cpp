@@ -1,0 +1,36 @@
+#include "game/presentation/EntityViewServices.h"
+
+#include "engine/app/GameElement.h"
+#include "engine/ecs/Entity.h"
+#include "game/presentation/DrawableCpt.h"
+#include "game/presentation/DrawableManager.h"
+
+using namespace Kesto;
+
+void EntityViewServices::createEntityView(Entity* entity) {
+    if (DrawableCpt* drawable = entity ? entity->getComponent<DrawableCpt>() : nullptr) drawable->createView(entity->getGDHash());
+}
+
+void EntityViewServices::releaseEntityView(Entity* entity) {
+    if (DrawableCpt* drawable = entity ? entity->getComponent<DrawableCpt>() : nullptr) drawable->releaseView();
+}
+
+GameElement* EntityViewServices::getEntityView(Entity* entity) {
+    const DrawableCpt* drawable = entity ? entity->getComponent<DrawableCpt>() : nullptr;
+    return drawable ? drawable->view : nullptr;
+}
+
+GameElement* EntityViewServices::createDrawableView(Entity* entity, uint32_t drawableHash) {
+    DrawableCpt* drawable = entity ? entity->getComponent<DrawableCpt>() : nullptr;
+    if (!drawable) return nullptr;
+    GameElement* view = DrawableManager::makeView(drawableHash);
+    if (!view) return nullptr;
+    view->load();
+    view->start();
+    drawable->adoptView(view);
+    return view;
+}
+
+void EntityViewServices::updateDrawables(int64_t ms) {
+    if (DrawableManager* pools = DrawableManager::get()) pools->update(ms);
+}
