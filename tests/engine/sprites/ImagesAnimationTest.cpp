@@ -242,6 +242,18 @@ TEST(ImagesAnimation, SetEventHandsThePreviousEventBack) {
     EXPECT_EQ(event.createExecuter(nullptr), nullptr);
 }
 
+TEST(ImagesAnimation, AnimationsAndBundlesAreDrawableClassesAndEventsAreNot) {
+    const ClassesSet& set = getDrawableClassesSet();
+    for (const char* name : {"Kesto::ImagesAnimation", "Kesto::ImagesAnimation::Frame", "Kesto::DrawableBundle",
+                             "Kesto::DrawableBundle::BundleElement"})
+        EXPECT_NE(set.findClass(djb2Hash(name)), nullptr) << name;
+    EXPECT_EQ(set.findClass(djb2Hash("Kesto::DrawableEvent")), nullptr);
+    EXPECT_TRUE(ImagesAnimation::classDesc().isA(&Drawable::classDesc()));
+    EXPECT_TRUE(DrawableBundle::classDesc().isA(&Drawable::classDesc()));
+    EXPECT_EQ(ImagesAnimation::Frame::classDesc().parent, nullptr);
+    EXPECT_EQ(DrawableEvent::classDesc().parent, nullptr);
+}
+
 // ---- read from the repository ------------------------------------------------------------------
 
 class AnimationRepository : public SpriteTest::ResourceRoot {};
