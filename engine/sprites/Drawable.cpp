@@ -223,7 +223,10 @@ void resolveDrawableRef(DrawableRef& ref) {
     const uint32_t hash = static_cast<uint32_t>(ref.hash);
     DrawableRepository* repository = DrawableRepository::getGlobal();
     const int32_t index = repository ? repository->findIndex(hash) : -1;
-    ref.drawable = repository ? repository->getDrawable(index) : nullptr;
+    // From the description, not the flat list: while the repository registers and resolves its
+    // drawables in order, the entries after the one being resolved are not listed yet.
+    const DrawableRep* description = repository ? repository->getDescription() : nullptr;
+    ref.drawable = description ? description->getDrawableAt(index) : nullptr;
 }
 
 // ---- parts ------------------------------------------------------------------------------------
