@@ -198,6 +198,10 @@ public:
     virtual void emptyHookC() {}
     virtual void setScissor(int32_t x, int32_t y, int32_t width, int32_t height);
     virtual void getScissor(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+    // A time in milliseconds the painter keeps on the graphic: drawables drawn without a view
+    // (image animations) pick their frame from it.
+    virtual void setPaintTime(int64_t time) { m_paintTime = time; }
+    virtual int64_t getPaintTime() { return m_paintTime; }
 
     static Graphic* getCurrent();
     static void setCurrent(Graphic* graphic);
@@ -289,6 +293,7 @@ protected:
     DrawingState m_savedStates[kSavedStateCapacity];
     int32_t m_stateDepth = 0;
     DrawingState m_state;
+    int64_t m_paintTime = 0;
 };
 
 // Creates the graphics backend's objects; one per process.

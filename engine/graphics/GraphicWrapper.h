@@ -35,6 +35,8 @@ public:
     int32_t getUserValue() override { return m_wrapped->getUserValue(); }
     void setUserValue(int32_t value) override { m_wrapped->setUserValue(value); }
     void multiplyAlpha(float factor) override { m_wrapped->multiplyAlpha(factor); }
+    void setPaintTime(int64_t time) override { m_wrapped->setPaintTime(time); }
+    int64_t getPaintTime() override { return m_wrapped->getPaintTime(); }
     void setAlpha(float alpha) override { m_wrapped->setAlpha(alpha); }
     void multiplyColor(float r, float g, float b) override { m_wrapped->multiplyColor(r, g, b); }
     void multiplyRGB(float r, float g, float b) override { m_wrapped->multiplyRGB(r, g, b); }

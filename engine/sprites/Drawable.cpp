@@ -4,13 +4,16 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/resources/ResourceMemMgr.h"
+#include "engine/sprites/DrawableBundle.h"
 #include "engine/sprites/DrawableRepository.h"
+#include "engine/sprites/ImagesAnimation.h"
 #include "engine/sprites/SpritePaths.h"
 #include "engine/sprites/SubImage.h"
 #include "engine/sprites/TransformerClasses.h"
 
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Kesto {
@@ -48,6 +51,10 @@ const ClassesSet& getDrawableClassesSet() {
         s->registerClass(&Drawable::classDesc());
         s->registerClass(&SimpleImage::classDesc());
         s->registerClass(&SubImage::classDesc());
+        s->registerClass(&ImagesAnimation::classDesc());
+        s->registerClass(&ImagesAnimation::Frame::classDesc());
+        s->registerClass(&DrawableBundle::classDesc());
+        s->registerClass(&DrawableBundle::BundleElement::classDesc());
         registerTransformerClasses(*s);
         return s;
     }();
@@ -216,7 +223,32 @@ void resolveDrawableRef(DrawableRef& ref) {
     const uint32_t hash = static_cast<uint32_t>(ref.hash);
     DrawableRepository* repository = DrawableRepository::getGlobal();
     const int32_t index = repository ? repository->findIndex(hash) : -1;
-    ref.drawable = repository ? repository->getDrawable(index) : nullptr;
+    // From the description, not the flat list: while the repository registers and resolves its
+    // drawables in order, the entries after the one being resolved are not listed yet.
+    const DrawableRep* description = repository ? repository->getDescription() : nullptr;
+    ref.drawable = description ? description->getDrawableAt(index) : nullptr;
+}
+
+// ---- parts ------------------------------------------------------------------------------------
+
+GameElement* createPartView(Drawable* part, PlayerFactory* factory) { return part ? viewOf(part, factory) : nullptr; }
+
+bool drawableLeadsTo(Drawable* from, const Drawable* target) {
+    if (!from || !target) return false;
+    // Depth first without recursion: the graph may be deep, and may hold cycles of its own.
+    std::vector<Drawable*> pending{from};
+    std::unordered_set<const Drawable*> seen{from};
+    while (!pending.empty()) {
+        Drawable* d = pending.back();
+        pending.pop_back();
+        if (d == target) return true;
+        const int32_t count = d->getPartCount();
+        for (int32_t i = 0; i < count; ++i) {
+            Drawable* part = d->getPart(i);
+            if (part && seen.insert(part).second) pending.push_back(part);
+        }
+    }
+    return false;
 }
 
 // ---- draw-transform and platform-list stacks ---------------------------------------------------

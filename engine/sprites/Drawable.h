@@ -73,6 +73,13 @@ public:
     virtual void finishReferences() {}
     // Drops placement that depends on the screen size.
     virtual void invalidateLayout() {}
+    // The drawables a container builds views of (bundle elements, animation frames), after its
+    // references are resolved; none for the other kinds. A part may be none.
+    virtual int32_t getPartCount() { return 0; }
+    virtual Drawable* getPart(int32_t index) {
+        (void)index;
+        return nullptr;
+    }
 
     void setRepositoryIndex(int32_t index) { m_repositoryIndex = index; }
     int32_t getRepositoryIndex() const { return m_repositoryIndex; }
@@ -174,6 +181,15 @@ union DrawableRef {
 void reflectDrawableRef(ReflectiveFunctor& functor, DrawableRef& ref, const char* key);
 // Turns a read name hash into the drawable of the global repository (none when unknown).
 void resolveDrawableRef(DrawableRef& ref);
+
+// The view of a container's part (a bundle element, an animation frame): the factory's
+// createPlayer of it when a factory is given, else the part's own createPlayer with no factory;
+// none for no part.
+GameElement* createPartView(Drawable* part, PlayerFactory* factory);
+
+// Whether target is part (directly or further down) of the parts of from, or from itself. A
+// container whose parts lead back to it would build views without end.
+bool drawableLeadsTo(Drawable* from, const Drawable* target);
 
 // The shared draw-transform stacks: a matrix pushed with its inverse.
 void pushDrawTransform(const Matrix44& matrix);

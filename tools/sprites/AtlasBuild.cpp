@@ -1,6 +1,7 @@
 // Draws the sprite atlas of the start-up screen: the logos picture (a cube-shaped gulper on a dark panel, eating
-// its way along a row of pellets) and a single pellet for the menus, written as a PNG below the
-// resource root. The file is only rewritten when its bytes change.
+// its way along a row of pellets), a single pellet for the menus, and a row of plain swatches: the
+// three lights of the signal animation and the two looks of the toggle. Written as a PNG below the
+// resource root; the file is only rewritten when its bytes change.
 //
 //   atlas_build <output png> <stamp file>
 #include <lodepng.h>
@@ -28,6 +29,14 @@ constexpr Rgba kPanel{24, 32, 120, 255};
 constexpr Rgba kGulper{255, 214, 0, 255};
 constexpr Rgba kEye{20, 20, 20, 255};
 constexpr Rgba kPellet{250, 250, 250, 255};
+// The swatches, left to right along the bottom row: (32 * i, 96)-(32 * i + 32, 128).
+constexpr Rgba kSwatches[] = {
+    {230, 40, 40, 255},  // signal_red
+    {40, 200, 60, 255},  // signal_green
+    {40, 80, 230, 255},  // signal_blue
+    {250, 150, 20, 255}, // toggle_off
+    {160, 60, 200, 255}, // toggle_on
+};
 
 class Canvas {
 public:
@@ -97,6 +106,14 @@ void drawMenuPellet(Canvas& canvas) {
     canvas.fill(192, 0, 224, 32, kPellet, disc(208.0f, 16.0f, 10.0f));
 }
 
+void drawSwatches(Canvas& canvas) {
+    int x = 0;
+    for (const Rgba& colour : kSwatches) {
+        canvas.fill(x, 96, x + 32, 128, colour, [](float, float) { return true; });
+        x += 32;
+    }
+}
+
 bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -114,6 +131,7 @@ int main(int argc, char** argv) {
     Canvas canvas;
     drawLogos(canvas);
     drawMenuPellet(canvas);
+    drawSwatches(canvas);
     // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
     lodepng::State state;
     state.encoder.auto_convert = 0;
