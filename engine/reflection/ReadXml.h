@@ -21,8 +21,10 @@ public:
 
     // Reads path under the resource root; false (and failed) when it cannot be read or parsed.
     bool loadFile(const char* path);
-    // Parses text (length 0: zero-terminated); a document without a root element fails.
-    bool parse(const char* text, size_t length = 0);
+    // Parses length bytes of text, or up to its terminator with kTerminated; an empty text or a
+    // document without a root element fails.
+    static constexpr size_t kTerminated = static_cast<size_t>(-1);
+    bool parse(const char* text, size_t length = kTerminated);
     bool failed() const { return m_failed; }
     // The name of the parsed document's root element ("" when nothing parsed).
     const char* getRootName() const;

@@ -259,6 +259,11 @@ TEST(Xml, MissingRootOrObjectElementFailsCleanly) {
     reflectTop(reader, n, nullptr);
     EXPECT_EQ(n.pos.x, 0);
     EXPECT_EQ(n.u32, 3u);
+    // A sized text of no bytes is empty, even when what follows it in memory is a document.
+    const char sized[] = "<d u32=\"3\" />";
+    ReadXml empty;
+    EXPECT_FALSE(empty.parse(sized, 0));
+    EXPECT_FALSE(empty.parse(nullptr, 4));
     ReadXml missing;
     EXPECT_FALSE(missing.loadFile("no_such.xml"));
     EXPECT_FALSE(missing.loadFile("../TestClasses.h"));
