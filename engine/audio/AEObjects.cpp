@@ -231,6 +231,21 @@ bool AEStreamedPlayerBase::refreshState() {
     return false;
 }
 
+bool AEStreamedPlayerBase::playOnOrResume() {
+    refreshState();
+    if (m_state == AL_PLAYING) {
+        --m_pendingPlays;
+        return true;
+    }
+    if (m_state == AL_PAUSED) {
+        resume();
+        return true;
+    }
+    m_queuedCount = 0;
+    unqueueProcessed();
+    return false;
+}
+
 void AEStreamedPlayerBase::unqueueProcessed() {
     if (!m_active) return;
     float t0 = 0.0f, t1 = 0.0f;
@@ -336,17 +351,7 @@ void AEStreamedPlayer::setLooping(bool looping) {
 }
 
 void AEStreamedPlayer::play() {
-    refreshState();
-    if (m_state == AL_PLAYING) {
-        --m_pendingPlays;
-        return;
-    }
-    if (m_state == AL_PAUSED) {
-        resume();
-        return;
-    }
-    m_queuedCount = 0;
-    unqueueProcessed();
+    if (playOnOrResume()) return;
     m_loader->rewind();
     if (m_sound->getPrefetchBytes() > 0)
         upload(m_buffers[0], m_sound->getPrefetch(), m_sound->getPrefetchBytes(), m_sound->getChannels(),
@@ -461,18 +466,7 @@ void AEStreamedSequencePlayer::deactivate() {
 }
 
 void AEStreamedSequencePlayer::play() {
-    if (m_parts.empty()) return;
-    refreshState();
-    if (m_state == AL_PLAYING) {
-        --m_pendingPlays;
-        return;
-    }
-    if (m_state == AL_PAUSED) {
-        resume();
-        return;
-    }
-    m_queuedCount = 0;
-    unqueueProcessed();
+    if (m_parts.empty() || playOnOrResume()) return;
     m_looping = m_parts.front()->isLooping();
     m_parts.front()->rewind();
     queueFilled(m_buffers[0]);

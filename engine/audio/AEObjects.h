@@ -190,6 +190,9 @@ protected:
     void generate();
     void release();
     void snapToLinked();
+    // A play while playing or paused: counts the play or resumes, and answers true. Otherwise
+    // empties the queue for a start from the beginning and answers false.
+    bool playOnOrResume();
 
     AEStreamedPlayerBase* m_linked = nullptr;
     uint8_t m_bufferCount = 4;
