@@ -7,6 +7,7 @@
 #include "engine/sprites/DrawableBundle.h"
 #include "engine/sprites/DrawableRepository.h"
 #include "engine/sprites/ImagesAnimation.h"
+#include "engine/sprites/ImagesAssembly.h"
 #include "engine/sprites/SpritePaths.h"
 #include "engine/sprites/SubImage.h"
 #include "engine/sprites/TransformerClasses.h"
@@ -53,6 +54,8 @@ const ClassesSet& getDrawableClassesSet() {
         s->registerClass(&SubImage::classDesc());
         s->registerClass(&ImagesAnimation::classDesc());
         s->registerClass(&ImagesAnimation::Frame::classDesc());
+        s->registerClass(&ImagesAssembly::classDesc());
+        s->registerClass(&ImagesAssembly::AssemblyElement::classDesc());
         s->registerClass(&DrawableBundle::classDesc());
         s->registerClass(&DrawableBundle::BundleElement::classDesc());
         registerTransformerClasses(*s);
@@ -232,6 +235,14 @@ void resolveDrawableRef(DrawableRef& ref) {
 // ---- parts ------------------------------------------------------------------------------------
 
 GameElement* createPartView(Drawable* part, PlayerFactory* factory) { return part ? viewOf(part, factory) : nullptr; }
+
+GameElement* createNamedPartView(Drawable* part, PlayerFactory& factory, const char* name, const AARectangle* box) {
+    factory.pushName(name);
+    if (box) factory.setBounds(*box);
+    GameElement* view = factory.createPlayer(part);
+    factory.popName();
+    return view;
+}
 
 bool drawableLeadsTo(Drawable* from, const Drawable* target) {
     if (!from || !target) return false;

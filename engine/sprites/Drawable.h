@@ -186,6 +186,10 @@ void resolveDrawableRef(DrawableRef& ref);
 // createPlayer of it when a factory is given, else the part's own createPlayer with no factory;
 // none for no part.
 GameElement* createPartView(Drawable* part, PlayerFactory* factory);
+// The view of a named part: asked of the factory under the part's name (and its own box when one
+// is given), the name popped afterwards. The part may be none: the factory may still supply a view
+// for the name.
+GameElement* createNamedPartView(Drawable* part, PlayerFactory& factory, const char* name, const AARectangle* box);
 
 // Whether target is part (directly or further down) of the parts of from, or from itself. A
 // container whose parts lead back to it would build views without end.
