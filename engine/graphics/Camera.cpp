@@ -157,6 +157,11 @@ Vector4 unprojectToPhysical(Graphic* graphic, const Vector3& screenPoint, bool v
     return projectPointToPhysical(graphic, {p.x, p.y, p.z}, viewDepth);
 }
 
+Vector2 touchToScissorSpace(Graphic* graphic, const Vector2& point) {
+    const Vector4 p = unprojectToPhysical(graphic, {point.x, point.y, 0.0f}, false);
+    return {p.x, p.y};
+}
+
 Vector3 screenSizeToLocal(Graphic* graphic, const Vector3& size) {
     float w, h;
     screenSize(false, &w, &h);

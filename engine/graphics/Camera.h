@@ -52,6 +52,9 @@ AARectangle projectSegmentToPhysical(Graphic* graphic, const AARectangle& rectan
 // The 3D point (x, y, z, w) under a logical screen point at depth z.
 Vector4 unprojectPoint(const Matrix44& projection, const Matrix44& modelView, const Vector3& screenPoint);
 Vector4 unprojectToPhysical(Graphic* graphic, const Vector3& screenPoint, bool viewDepth);
+// A point of the logical screen (a touch) taken back through the graphic's current model-view and
+// projection and brought forward again into physical pixels: the space of its scissor rectangle.
+Vector2 touchToScissorSpace(Graphic* graphic, const Vector2& point);
 // A size on the logical screen as a size in the Graphic's local space.
 Vector3 screenSizeToLocal(Graphic* graphic, const Vector3& size);
 

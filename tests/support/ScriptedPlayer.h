@@ -16,7 +16,7 @@
 #include "game/rules/maze/WormholeCpt.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
-#include "tests/engine/input/InputFeed.h"
+#include "tests/support/InputFeed.h"
 #include "tests/support/GameTestWorld.h"
 
 #include <cstdint>

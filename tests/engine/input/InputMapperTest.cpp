@@ -1,7 +1,7 @@
 #include "engine/input/InputMapper.h"
 #include "engine/reflection/ReadLua.h"
 #include "engine/reflection/WriteLua.h"
-#include "tests/engine/input/InputFeed.h"
+#include "tests/support/InputFeed.h"
 
 #include <gtest/gtest.h>
 

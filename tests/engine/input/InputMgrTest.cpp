@@ -1,7 +1,7 @@
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMgr.h"
 #include "engine/input/RawTextField.h"
-#include "tests/engine/input/InputFeed.h"
+#include "tests/support/InputFeed.h"
 
 #include <gtest/gtest.h>
 

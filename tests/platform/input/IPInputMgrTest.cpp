@@ -4,7 +4,7 @@
 #include "platform/KestoGCControllerManager.h"
 #include "platform/TouchState.h"
 #include "support/FakeManagers.h"
-#include "tests/engine/input/InputFeed.h"
+#include "tests/support/InputFeed.h"
 
 #include <gtest/gtest.h>
 

@@ -105,3 +105,36 @@ TEST(ScreenProjection, ProjectAndUnprojectThroughAGraphic) {
     EXPECT_NEAR(local.x, 10, 1e-4f);
     EXPECT_NEAR(local.y, 5, 1e-4f);
 }
+
+namespace {
+
+struct ScissorSpaceCase {
+    const char* name;
+    float tx, ty, scale; // the graphic's model-view
+    float x, y;          // the touch, logical units
+};
+
+class TouchToScissorSpace : public testing::TestWithParam<ScissorSpaceCase> {};
+
+} // namespace
+
+TEST_P(TouchToScissorSpace, ALogicalPointLandsOnItsPixelWhateverTheModelView) {
+    DeviceMgr device;
+    device.setLandscape(true);
+    device.setLogicalSize(200, 100);
+    device.setPhysicalSize(0, 400, 200);
+    Graphic graphic;
+    graphic.setProjection(Matrix44::makeOrtho(0, 200, 100, 0, -1, 1));
+    graphic.translate(GetParam().tx, GetParam().ty, 0);
+    graphic.scale(GetParam().scale, GetParam().scale, 1);
+    const Vector2 p = touchToScissorSpace(&graphic, {GetParam().x, GetParam().y});
+    EXPECT_NEAR(p.x, 2 * GetParam().x, 1e-2f);
+    EXPECT_NEAR(p.y, 2 * GetParam().y, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TouchToScissorSpace,
+                         testing::Values(ScissorSpaceCase{"Identity", 0, 0, 1, 50, 25},
+                                         ScissorSpaceCase{"Moved", 30, 10, 1, 50, 25},
+                                         ScissorSpaceCase{"MovedAndScaled", 30, 10, 3, 199, 0},
+                                         ScissorSpaceCase{"Corner", 0, 0, 0.5f, 0, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });

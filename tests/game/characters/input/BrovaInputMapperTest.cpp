@@ -4,7 +4,7 @@
 #include "engine/files/FileMgr.h"
 #include "engine/input/InputCodes.h"
 #include "game/root/GameStartupServices.h"
-#include "tests/engine/input/InputFeed.h"
+#include "tests/support/InputFeed.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "game/root/GameWorld.h"
 #include "game/world/WorldComponents.h"
 #include "support/FakeManagers.h"
-#include "tests/engine/input/InputFeed.h"
+#include "tests/support/InputFeed.h"
 
 #include <gtest/gtest.h>
 
