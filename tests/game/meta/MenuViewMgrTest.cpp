@@ -266,6 +266,25 @@ TEST_F(MenuViewMgrTest, NoneDuringAFadeLetsBothViewsGo) {
     EXPECT_EQ(b.executes, executes);
 }
 
+TEST_F(MenuViewMgrTest, ACutDuringAFadeLetsTheIncomingViewGo) {
+    showAByCut();
+    menus->setTransitionKind(MenuViewMgr::kFade);
+    menus->show(&b);
+    frames(10);
+    menus->setTransitionKind(MenuViewMgr::kCut);
+    menus->show(&c);
+    EXPECT_EQ(menus->getBackgroundElement(), &c);
+    EXPECT_FALSE(a.isActive());
+    EXPECT_FALSE(b.isActive());
+    EXPECT_TRUE(c.isActive());
+    // A later fade starts from the full picture again.
+    menus->setTransitionKind(MenuViewMgr::kFade);
+    menus->show(&a);
+    EXPECT_FLOAT_EQ(menus->getFader().alpha, 1.0f);
+    EXPECT_EQ(framesUntilFinished(), 32);
+    EXPECT_EQ(menus->getBackgroundElement(), &a);
+}
+
 struct DeleteCase {
     const char* name;
     int framesBeforeC; // -1: C is not asked for
