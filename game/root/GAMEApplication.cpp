@@ -15,7 +15,6 @@
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/SpriteBatcher.h"
-#include "game/world/GameEngine.h"
 #include "engine/reflection/Reflective.h"
 #include "engine/resources/LoadingThread.h"
 #include "engine/text/TextView.h"
@@ -173,11 +172,6 @@ bool GAMEApplication::keyPressed(int32_t code) const {
     InputMgr* input = InputMgr::getSingleton();
     return input && input->isButtonDown(InputDevice::kKeyboard, code) &&
            !input->wasButtonDown(InputDevice::kKeyboard, code);
-}
-
-void GAMEApplication::paint() {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->paint(Graphic::getCurrent());
-    IPApplication::paint();
 }
 
 int32_t GAMEApplication::update(int64_t dt) {

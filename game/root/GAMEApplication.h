@@ -41,8 +41,6 @@ public:
 
     void onResolutionChange(int32_t screenIndex) override;
     int32_t update(int64_t dt) override;
-    // The running game's painting (GameEngine::paint), then the application's.
-    void paint() override;
     void init() override;
     void close() override;
     Kesto::GameState* createState(int32_t kind) override;
