@@ -6,9 +6,16 @@
 // The wave writer is chosen when OpenAL first starts in the process, so this fixture must be the
 // first to reach OpenAL (ctest runs each fixture as a process of its own).
 #include "engine/audio/SoundBank.h"
+#include "engine/ecs/Entity.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/files/FileMgr.h"
 #include "game/characters/PlayerServices.h"
+#include "game/characters/input/LocalPlayerControllerCpt.h"
+#include "game/characters/movement/Direction.h"
+#include "game/characters/movement/MovementComponents.h"
+#include "game/root/GameWorld.h"
+#include "game/world/GameEngine.h"
+#include "game/world/WorldComponents.h"
 #include "game/rules/battle/BotBattle.h"
 #include "game/rules/glitch/GlitchServices.h"
 #include "game/sound/GameSoundServices.h"
@@ -16,6 +23,7 @@
 #include "game/sound/MusicManager.h"
 #include "platform/IPAudioMgr.h"
 #include "platform/IPFileMgr.h"
+#include "tests/engine/audio/AudioTestBanks.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +60,32 @@ public:
     std::map<uint32_t, int> plays;
 };
 
+// Turns the person's title character to the next direction whenever it stood still for a frame.
+class Steering {
+public:
+    void step(BotBattle& battle) {
+        battle.engine().getWorld().getEntityMgr().forEachEntity([&](Entity* e) {
+            auto* direction = e->getComponent<DirectionCpt>();
+            const auto* transform = e->getComponent<TransformCpt>();
+            if (!e->getComponent<LocalPlayerControllerCpt>() || !direction || !transform) return;
+            if (transform->position.x == m_x && transform->position.y == m_y) {
+                m_turn = (m_turn + 1) % 4;
+                static const Direction kTurns[] = {LEFT, UP, RIGHT, DOWN};
+                direction->wishedDirection = directionToVector(kTurns[m_turn]);
+            }
+            m_x = transform->position.x, m_y = transform->position.y;
+        });
+    }
+
+private:
+    float m_x = -1.0f, m_y = -1.0f;
+    int m_turn = 0;
+};
+
 class HeardBattle : public testing::Test {
 protected:
     void SetUp() override {
+        AudioTest::useSoundClasses();
         dir = fs::temp_directory_path() / ("gulper-heard-battle-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         output = dir / "out.wav";
@@ -119,7 +150,9 @@ TEST_F(HeardBattle, FifteenSecondsOfMatchAreHeard) {
     const int64_t step = options.frameMs;
     const auto begin = std::chrono::steady_clock::now();
     int64_t frames = 0, beatFrames = 0, glitchBeatsFromMusic = 0;
+    Steering person;
     while (battle.matchClock() < 15000 && frames < 15000 / step + 600) {
+        person.step(battle);
         battle.step();
         sfx.update(step);
         music.execute(step);

@@ -18,6 +18,10 @@
 using namespace Kesto;
 using Effect = LevelSFXMgr::Effect;
 
+namespace AudioTest {
+KESTO_DEFINE_CLASS_DESC(ScriptedSound, "Test::ScriptedSound", &Sound::classDesc())
+} // namespace AudioTest
+
 namespace {
 
 class LevelEffects : public SoundTest::ManagerBanks {
