@@ -172,6 +172,7 @@ void IPStreamedAudioSequencePlayer::addPart(AudioPlayer* player, bool looping) {
     const std::string path = sound ? sound->getPath() : std::string();
     if (OALAudioEngine* e = engine()) e->addPart(m_handle, path.c_str(), looping);
     ++m_partsAdded;
+    if (m_ownsParts) delete player;
 }
 
 void IPStreamedAudioSequencePlayer::addPlayer(AudioPlayer* player) {

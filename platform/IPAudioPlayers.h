@@ -118,7 +118,7 @@ public:
 };
 
 // Plays the files of the players added to it back to back on one engine sequence player; the
-// added players are only read.
+// added players are only read (and deleted then, when the sequence owns them).
 class IPStreamedAudioSequencePlayer : public IPPlayer<AudioSequencePlayer> {
 public:
     IPStreamedAudioSequencePlayer();
@@ -133,7 +133,8 @@ public:
     int64_t getDuration() override { return -1; }
     void setPitch(float pitch) override;
 
-    void setOwnershipPolicy(int32_t) override {}
+    // Under the owning policy the sequence deletes each player added once it has read its file.
+    void setOwnershipPolicy(int32_t policy) override { m_ownsParts = policy == kPolicyOwned; }
     void addPlayer(AudioPlayer* player) override;
     void addPlayerLooping(AudioPlayer* player, bool looping) override;
     void setCurrentLooping(bool looping) override;
@@ -151,6 +152,7 @@ private:
     void addPart(AudioPlayer* player, bool looping);
 
     int32_t m_partsAdded = 0;
+    bool m_ownsParts = false;
 };
 
 } // namespace Kesto

@@ -145,6 +145,8 @@ public:
     void unload() override;
     void pause() override;
     void resume() override;
+    // The playback time of the playing part.
+    int64_t getTime() override { return m_inner->getTime(); }
     int32_t getCategory() override { return 1; }
     void setCategory(int32_t) override {}
     bool isGeneric() override { return true; }

@@ -24,6 +24,9 @@
 #include "game/world/FpsCounter.h"
 #include "game/world/GameParams.h"
 #include "game/root/GameStartupServices.h"
+#include "game/sound/GameSoundServices.h"
+#include "game/sound/LevelSFXMgr.h"
+#include "game/sound/MusicManager.h"
 #include "game/world/Tilesets.h"
 
 #include <cstdlib>
@@ -88,6 +91,10 @@ GAMEApplication::~GAMEApplication() {
     delete s_fpsCounter;
     s_fpsCounter = nullptr;
     s_inputMapper.reset();
+    m_soundServices.reset();
+    if (m_levelSfx) m_levelSfx->unload();
+    m_levelSfx.reset();
+    m_music.reset();
     m_loadingThread.reset();
 }
 
@@ -141,6 +148,14 @@ void GAMEApplication::init() {
     step(13, "audio switches");
     services.setCategoryVolume(1, services.isMusicDisabled() ? 0.0f : 1.0f);
     services.setCategoryVolume(2, services.isSFXDisabled() ? 0.0f : 1.0f);
+    m_levelSfx = std::make_unique<LevelSFXMgr>();
+    m_levelSfx->load();
+    m_levelSfx->resetPause();
+    m_music = std::make_unique<MusicManager>();
+    m_music->load();
+    m_music->start();
+    m_soundServices = std::make_unique<GameSoundServices>();
+    m_soundServices->install();
     step(14, "sprite batcher");
     if (Graphic* current = Graphic::getCurrent()) {
         m_spriteBatcher->wrap(current);
@@ -199,6 +214,8 @@ int32_t GAMEApplication::update(int64_t dt) {
         if (keyPressed(kKeyF10)) s_fpsCounter->overlayShown = !s_fpsCounter->overlayShown;
         s_fpsCounter->beginFrame(nowMs());
     }
+    if (m_levelSfx) m_levelSfx->update(dt);
+    if (m_music) m_music->execute(dt);
     return IPApplication::update(dt);
 }
 
@@ -213,12 +230,16 @@ GameState* GAMEApplication::createState(int32_t kind) {
 
 void GAMEApplication::pause() {
     IPApplication::pause();
+    if (m_music) m_music->pushPause();
+    if (m_levelSfx) m_levelSfx->pushPause();
     GameStartupServices::get().pushAudioPause();
     GameStartupServices::get().setEnginePaused(true);
 }
 
 void GAMEApplication::resume() {
     IPApplication::resume();
+    if (m_music) m_music->popPause();
+    if (m_levelSfx) m_levelSfx->popPause();
     GameStartupServices::get().popAudioPause();
     GameStartupServices::get().setEnginePaused(false);
 }
@@ -251,6 +272,9 @@ void GAMEApplication::onResolutionChange(int32_t screenIndex) {
 void GAMEApplication::close() {
     GameStartupServices& services = GameStartupServices::get();
     services.closeProfiler();
+    if (m_soundServices) m_soundServices->uninstall();
+    if (m_levelSfx) m_levelSfx->unload();
+    if (m_music) m_music->unload();
     IPApplication::close();
     services.removeGameResourceManager();
     for (const BasicShaderProgram& program : kBasicShaderPrograms) services.releaseShaderProgram(program.id);

@@ -9,6 +9,9 @@
 #include <memory>
 
 class EventMgr;
+class GameSoundServices;
+class LevelSFXMgr;
+class MusicManager;
 
 class FpsCounter;
 class GameSpriteBatcher;
@@ -74,4 +77,8 @@ private:
     std::unique_ptr<EventMgr> m_eventMgr;
     // The live text views, which a change of language or font lays out again.
     std::unique_ptr<Kesto::TextViewRegistry> m_textViews;
+    // The sound effects and the music, and the rules' sound hooks they answer.
+    std::unique_ptr<LevelSFXMgr> m_levelSfx;
+    std::unique_ptr<MusicManager> m_music;
+    std::unique_ptr<GameSoundServices> m_soundServices;
 };

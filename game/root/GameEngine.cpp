@@ -25,6 +25,8 @@
 #include "game/presentation/EntityViewServices.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
+#include "game/sound/LevelSFXMgr.h"
+#include "game/sound/MusicManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +212,7 @@ void GameEngine::start() {
 
 void GameEngine::stop() {
     if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->setReassignOnDisconnect(true);
+    if (LevelSFXMgr* sfx = LevelSFXMgr::getInstance()) sfx->stopAll();
 }
 
 void GameEngine::computeGlitchStartTime() {
@@ -323,7 +326,10 @@ int32_t GameEngine::execute(int64_t dt) {
         desactivateActors();
         activateActors();
     }
-    if (!m_gameStarted && MatchServices::get().getUIState() != 0) m_gameStarted = true;
+    if (!m_gameStarted && MatchServices::get().getUIState() != 0) {
+        m_gameStarted = true;
+        if (MusicManager* music = MusicManager::getInstance()) music->playIngameLoop(0);
+    }
     restartLevelIfRequested();
     {
         KESTO_PROFILE_SCOPE("GameEngine::WorldProcess");
