@@ -39,8 +39,8 @@ struct PannedLevel {
         }
         game.engine->setLevel(&level);
         game.engine->loadLevel(0, nullptr, 1.0f);
-        game.engine->getCamera().unitsPerCell = 100.0f;
-        game.engine->getCamera().position = Vector2(7.0f, 15.5f);
+        game.engine->getCamera().setZoom(100.0f);
+        game.engine->getCamera().setPosition(Vector2(7.0f, 15.5f));
         game.engine->getTiledWorld()->computeVisibleRect();
         game.engine->startLevel();
         pass();
@@ -73,22 +73,23 @@ void BM_AreaQuery5x5(benchmark::State& state) {
     }
     state.counters["entities/query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.counters["active"] = static_cast<double>(panned.game.engine->getActiveActors().size());
-    state.counters["parked"] = static_cast<double>(panned.game.engine->getEntityGrid().size());
+    state.counters["parked"] = static_cast<double>(panned.game.engine->getActorGrid().size());
 }
 BENCHMARK(BM_AreaQuery5x5);
 
 void BM_CullingAndActivationPass(benchmark::State& state) {
     PannedLevel panned;
-    FixedZoomCamera& camera = panned.game.engine->getCamera();
+    Game::Camera& camera = panned.game.engine->getCamera();
     float direction = 0.25f;
     for (auto _ : state) {
         // A quarter cell per frame, back and forth across the level.
-        camera.position.x += direction;
-        if (camera.position.x >= static_cast<float>(kWidth) - 7.0f || camera.position.x <= 7.0f) direction = -direction;
+        const Vector2 at(camera.getPosition().x + direction, camera.getPosition().y);
+        camera.setPosition(at);
+        if (at.x >= static_cast<float>(kWidth) - 7.0f || at.x <= 7.0f) direction = -direction;
         panned.pass();
     }
     state.counters["active"] = static_cast<double>(panned.game.engine->getActiveActors().size());
-    state.counters["parked"] = static_cast<double>(panned.game.engine->getEntityGrid().size());
+    state.counters["parked"] = static_cast<double>(panned.game.engine->getActorGrid().size());
 }
 BENCHMARK(BM_CullingAndActivationPass);
 
