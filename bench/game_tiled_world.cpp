@@ -4,6 +4,7 @@
 // parked actors, tiles), and one tile culling and actor activation pass as the camera pans.
 #include "tests/support/GameTestWorld.h"
 
+#include "engine/core/device/DeviceMgr.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/TiledWorld.h"
@@ -16,6 +17,15 @@ namespace {
 
 constexpr int32_t kWidth = 28;
 constexpr int32_t kHeight = 31;
+
+// The 1280 x 720 screen the camera is set up for.
+class DesignScreenDevice : public DeviceMgr {
+public:
+    DesignScreenDevice() {
+        setLandscape(true);
+        setPhysicalSizeCurrent(1280, 720);
+    }
+};
 
 struct PannedLevel {
     PannedLevel() : level(kWidth, kHeight) {
@@ -53,6 +63,7 @@ struct PannedLevel {
         game.engine->activateActors();
     }
 
+    DesignScreenDevice device;
     KestoTest::GameTestWorld game;
     KestoTest::TestLevel level;
 };

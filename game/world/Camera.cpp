@@ -7,6 +7,12 @@ using namespace Kesto;
 
 namespace Game {
 
+namespace {
+// Headless runs have no device: a screen that shows about 53 x 30 cells at the default zoom.
+constexpr float kHeadlessScreenWidth = 2720.0f;
+constexpr float kHeadlessScreenHeight = 1530.0f;
+} // namespace
+
 Camera::Camera(float x, float y) : m_position(x, y) {
     const Vector2 screen = currentScreenSize();
     m_width = screen.x;
@@ -19,7 +25,7 @@ Vector2 Camera::currentScreenSize() {
         const int32_t height = device->getPhysicalHeight();
         if (width > 0 && height > 0) return {static_cast<float>(width), static_cast<float>(height)};
     }
-    return {1280.0f, 720.0f};
+    return {kHeadlessScreenWidth, kHeadlessScreenHeight};
 }
 
 void Camera::setViewportSize(int width, int height) {

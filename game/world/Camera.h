@@ -25,8 +25,8 @@ public:
     virtual void paintDebug(Kesto::Graphic* graphic);
     virtual void setPosition(const Kesto::Vector2& position) { m_position = position; }
 
-    // The current screen's size in pixels from the device manager; 1280 x 720 when there is no
-    // device manager or it has no size yet.
+    // The current screen's size in pixels from the device manager; without one (headless runs),
+    // or before it knows its screen, 2720 x 1530, which shows about 53 x 30 cells at zoom 51.
     static Kesto::Vector2 currentScreenSize();
 
     void setViewportSize(int width, int height);

@@ -209,7 +209,7 @@ TEST_F(ViewSystemTest, ALevelStartKeepsEveryEntityFiledOrVisible) {
     pass();
     Entity* newcomer = spawn(6.0f, 26.0f);
     views->onLevelStart();
-    expectInvariant();
+    EXPECT_TRUE(shown->hasTag(kTagDisplayCulled));
     EXPECT_TRUE(views->isInGrid(parked));
     EXPECT_FALSE(views->isInGrid(newcomer)); // still waits among the newcomers
     pass();

@@ -7,6 +7,8 @@
 #include "game/world/ActorBounds.h"
 #include "game/world/TiledWorld.h"
 
+#include "engine/core/device/DeviceMgr.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,15 @@ namespace {
 // A level of width x height whose every cell holds a tile, loaded and started; the camera looks
 // at the middle at 100 screen units per cell, which on the 1280 x 720 default screen shows 14 x 8
 // cells (the margin included).
+// The 1280 x 720 screen the tile culling cases are written for.
+class DesignScreenDevice : public DeviceMgr {
+public:
+    DesignScreenDevice() {
+        setLandscape(true);
+        setPhysicalSizeCurrent(1280, 720);
+    }
+};
+
 class TiledWorldTest : public testing::Test {
 protected:
     explicit TiledWorldTest(int32_t size = 30) : level(size, size) {
@@ -65,6 +76,7 @@ protected:
         return cells;
     }
 
+    DesignScreenDevice device;
     GameTestWorld game;
     TestLevel level;
 };
