@@ -4,6 +4,7 @@
 // parked actors, tiles), and one tile culling and actor activation pass as the camera pans.
 #include "tests/support/GameTestWorld.h"
 
+#include "engine/core/device/DeviceMgr.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/TiledWorld.h"
@@ -16,6 +17,15 @@ namespace {
 
 constexpr int32_t kWidth = 28;
 constexpr int32_t kHeight = 31;
+
+// The 1280 x 720 screen the camera is set up for.
+class DesignScreenDevice : public DeviceMgr {
+public:
+    DesignScreenDevice() {
+        setLandscape(true);
+        setPhysicalSizeCurrent(1280, 720);
+    }
+};
 
 struct PannedLevel {
     PannedLevel() : level(kWidth, kHeight) {
@@ -39,8 +49,8 @@ struct PannedLevel {
         }
         game.engine->setLevel(&level);
         game.engine->loadLevel(0, nullptr, 1.0f);
-        game.engine->getCamera().unitsPerCell = 100.0f;
-        game.engine->getCamera().position = Vector2(7.0f, 15.5f);
+        game.engine->getCamera().setZoom(100.0f);
+        game.engine->getCamera().setPosition(Vector2(7.0f, 15.5f));
         game.engine->getTiledWorld()->computeVisibleRect();
         game.engine->startLevel();
         pass();
@@ -53,6 +63,7 @@ struct PannedLevel {
         game.engine->activateActors();
     }
 
+    DesignScreenDevice device;
     KestoTest::GameTestWorld game;
     KestoTest::TestLevel level;
 };
@@ -73,22 +84,23 @@ void BM_AreaQuery5x5(benchmark::State& state) {
     }
     state.counters["entities/query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.counters["active"] = static_cast<double>(panned.game.engine->getActiveActors().size());
-    state.counters["parked"] = static_cast<double>(panned.game.engine->getEntityGrid().size());
+    state.counters["parked"] = static_cast<double>(panned.game.engine->getActorGrid().size());
 }
 BENCHMARK(BM_AreaQuery5x5);
 
 void BM_CullingAndActivationPass(benchmark::State& state) {
     PannedLevel panned;
-    FixedZoomCamera& camera = panned.game.engine->getCamera();
+    Game::Camera& camera = panned.game.engine->getCamera();
     float direction = 0.25f;
     for (auto _ : state) {
         // A quarter cell per frame, back and forth across the level.
-        camera.position.x += direction;
-        if (camera.position.x >= static_cast<float>(kWidth) - 7.0f || camera.position.x <= 7.0f) direction = -direction;
+        const Vector2 at(camera.getPosition().x + direction, camera.getPosition().y);
+        camera.setPosition(at);
+        if (at.x >= static_cast<float>(kWidth) - 7.0f || at.x <= 7.0f) direction = -direction;
         panned.pass();
     }
     state.counters["active"] = static_cast<double>(panned.game.engine->getActiveActors().size());
-    state.counters["parked"] = static_cast<double>(panned.game.engine->getEntityGrid().size());
+    state.counters["parked"] = static_cast<double>(panned.game.engine->getActorGrid().size());
 }
 BENCHMARK(BM_CullingAndActivationPass);
 

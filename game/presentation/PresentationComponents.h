@@ -8,21 +8,16 @@
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
 #include "game/presentation/TilesetCpt.h"
+#include "game/presentation/ViewBoundingBoxCpt.h"
+#include "game/presentation/ViewLayerCpt.h"
+#include "game/presentation/ViewOffsetCpt.h"
+#include "game/presentation/ViewTransformCpt.h"
 #include "game/world/GameComponent.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-struct ViewBoundingBoxState {
-    // Reflected as "boundingBoxStart" and "size".
-    Kesto::AARectangle box{0.0f, 0.0f, 0.0f, 0.0f};
-};
-
-struct OffsetState {
-    Kesto::Vector2 offset;
-};
 
 struct TrailPoint {
     float x, y, time;
@@ -44,15 +39,6 @@ struct JellyBounceState {
     float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     InlineArray<BounceEffect, 3> activeBounces;
     float damping = 0.05f;
-};
-
-struct ViewTransformState {
-    // Height offset of the 2D view above the maze.
-    float z = 0.0f;
-    float inclination = 0.0f;
-    float scale = 1.0f;
-    float billboard = 0.0f;
-    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 struct TextLabelState {
@@ -100,20 +86,12 @@ struct Skinned3DObjectState {
     void dropEntityLinks() { assembly.reset(); }
 };
 
-// The drawing layer of an entity: 0 front, 1 level, 2 background.
-struct ViewLayerState {
-    int32_t layer = 1;
-};
-
 struct CubeJellyState {
     float first[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float middle[2] = {0.0f, 0.0f}; // set by reset
     float last[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-GULPER_COMPONENT_WITH(ViewLayerCpt, ViewLayerState)
-GULPER_COMPONENT_WITH(ViewBoundingBoxCpt, ViewBoundingBoxState)
-GULPER_COMPONENT_WITH(ViewOffsetCpt, OffsetState)
 GULPER_COMPONENT(PopUpMgrCpt)
 GULPER_COMPONENT_CLASS(TilesetAffinityCpt, GameComponent<TilesetAffinityCpt>)
 GULPER_COMPONENT_WITH(GulperTrailCpt, GulperTrailState)
@@ -124,7 +102,6 @@ GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
 GULPER_COMPONENT(JellyStartLevelFXCpt)
 GULPER_COMPONENT(EatPowerUpFXCpt)
 GULPER_COMPONENT(HeartBeatFXCpt)
-GULPER_COMPONENT_WITH(ViewTransformCpt, ViewTransformState)
 GULPER_COMPONENT_WITH(TextLabelCpt, TextLabelState)
 GULPER_COMPONENT_WITH(CameraModifierCpt, CameraModifierState)
 GULPER_COMPONENT_WITH(CameraScaleModifierCpt, CameraScaleModifierState)

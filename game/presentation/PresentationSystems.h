@@ -6,6 +6,9 @@
 #include "game/presentation/FillRectSystem.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/presentation/TilesetSystem.h"
+#include "game/presentation/ViewBoundingBoxSystem.h"
+#include "game/presentation/ViewSystem.h"
+#include "game/presentation/ViewTransformSystem.h"
 
 #include <cstdint>
 
@@ -38,29 +41,6 @@ public:
     explicit Display3DSystem(Kesto::World* world) : GameSystem<Display3DSystem>(world, "Display3DSystem") {}
     void execute(float seconds) { (void)seconds; }
 };
-
-class ViewSystem : public GameSystem<ViewSystem> {
-public:
-    explicit ViewSystem(Kesto::World* world) : GameSystem<ViewSystem>(world, "ViewSystem") {}
-    void cleanup() {}
-    void updateQuadTree() {}
-    void culling() {}
-    void sort() {}
-    void executeViews(int64_t ms) { (void)ms; }
-};
-
-class ViewTransformSystem : public GameSystem<ViewTransformSystem> {
-public:
-    explicit ViewTransformSystem(Kesto::World* world) : GameSystem<ViewTransformSystem>(world, "ViewTransformSystem") {}
-    void update() {}
-};
-
-class ViewBoundingBoxSystem : public GameSystem<ViewBoundingBoxSystem> {
-public:
-    explicit ViewBoundingBoxSystem(Kesto::World* world) : GameSystem<ViewBoundingBoxSystem>(world, "ViewBoundingBoxSystem") {}
-    void update() {}
-};
-
 
 class PopUpSystem : public GameSystem<PopUpSystem> {
 public:

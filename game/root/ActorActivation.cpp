@@ -25,7 +25,7 @@ void GameEngine::desactivateActors() {
             ++position;
             continue;
         }
-        m_entityGrid.add(box, entity);
+        m_actorGrid.add(box, entity);
         deactivateActorAt(position);
         entity->removeTag(kTagCulled, true);
     }
@@ -33,16 +33,16 @@ void GameEngine::desactivateActors() {
 
 void GameEngine::activateActors() {
     KESTO_PROFILE_SCOPE("GameEngine::activateActors");
-    if (!m_tiledWorld || m_entityGrid.size() == 0) return;
+    if (!m_tiledWorld || m_actorGrid.size() == 0) return;
     const AARectangle area = m_tiledWorld->getVisibleArea();
-    for (EntityGrid::Query query = m_entityGrid.query(area); !query.isEnd();) {
+    for (ActorGrid::Query query = m_actorGrid.query(area); !query.isEnd();) {
         Entity* entity = query.current();
         if (!entity->hasTag(kTagActive) || !getCullingBounds(entity).intersects(area)) {
             query.next();
             continue;
         }
         activateActor(entity, true);
-        m_entityGrid.erase(query);
+        m_actorGrid.erase(query);
         entity->addTag(kTagCulled, true);
     }
 }

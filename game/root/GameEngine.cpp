@@ -63,7 +63,7 @@ GameEngine::GameEngine() {
 GameEngine::~GameEngine() {
     // Entities first (with the systems' deactivation), then the level-wide objects, the
     // factory and the managers, then the lists and the world itself.
-    m_entityGrid.clear();
+    m_actorGrid.clear();
     m_world->clear();
     m_drawableManager.reset();
     if (m_viewServices && &GameViewServices::get() == m_viewServices.get()) GameViewServices::install(nullptr);
@@ -248,7 +248,7 @@ void GameEngine::startLevel() {
         }
     }
     const AARectangle level(0.0f, 0.0f, static_cast<float>(m_tiledWorld->getWidth()), static_cast<float>(m_tiledWorld->getHeight()));
-    for (EntityGrid::RectIterator it = m_entityGrid.beginRect(level, true); !it.isEnd(); it.next()) {
+    for (ActorGrid::RectIterator it = m_actorGrid.beginRect(level, true); !it.isEnd(); it.next()) {
         it.current()->removeTag(kTagCulled, true);
     }
     m_tiledWorld->addCulledTagInRect(true);
@@ -449,12 +449,13 @@ void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, floa
     const int32_t height = std::max(m_level->getHeight(), 0);
     m_tiledWorld = std::make_unique<TiledWorld>(this, m_world.get());
     m_tiledWorld->setSize(width, height);
-    m_entityGrid.setBounds(width, height);
+    m_actorGrid.setBounds(width, height);
     m_level->resetRuntimePaths();
     DrawableSystem::preparePooledDrawables(*m_level, m_drawableManager.get());
     instantiateLevel(progress, weight);
     m_collisionsMgr->rebuild();
-    m_camera.position = Vector2(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+    m_levelCamera = std::make_unique<Game::Camera>(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+    setCurrentCamera(m_levelCamera.get());
     createCameraModifierActor();
     m_tiledWorld->initCulling(this);
 }
@@ -541,7 +542,7 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                     PathFollowerSystem::bindPath(q, *paths, Vector2i{column, row});
                 }
                 if (ViewLayerCpt* viewLayer = q->getComponent<ViewLayerCpt>(); viewLayer && layerType != LevelLayout::kLayerLD) {
-                    viewLayer->layer = layerType == LevelLayout::kLayerFG ? 0 : layerType == LevelLayout::kLayerBG ? 2 : 1;
+                    if (isDecorationLevelLayer(layerType)) viewLayer->layerType = levelLayerToIndex(layerType);
                 }
                 q->addTag(kTagActive, false);
                 q->addTag(kTagCulled, false);
@@ -582,9 +583,12 @@ void GameEngine::unloadLevel() {
         GameViewServices::get().releaseEntityView(actor);
         ActorFactory::destroyActor(actor, false);
     }
-    m_entityGrid.destroyAll(false);
+    m_actorGrid.destroyAll(false);
     if (m_tiledWorld) m_tiledWorld->destroyAllTiles(false);
     m_tiledWorld.reset();
+    // The level's camera goes with the level; whoever still pointed at it falls back.
+    if (m_currentCamera == m_levelCamera.get()) setCurrentCamera(nullptr);
+    m_levelCamera.reset();
     m_drawableManager->clear();
     m_level = nullptr;
     if (EventMgr* events = EventMgr::getInstance()) events->clearQueues();

@@ -46,7 +46,7 @@ ActorAreaQuery ActorAreaQuery::beginIn(GameEngine* engine, const AARectangle& re
     ActorAreaQuery q;
     q.m_engine = engine;
     q.m_actors = EntityAreaQuery::beginActors(engine, rect, inclusive);
-    if (engine) q.m_grid = engine->getEntityGrid().beginRect(rect, inclusive);
+    if (engine) q.m_grid = engine->getActorGrid().beginRect(rect, inclusive);
     q.m_rect = rect;
     q.m_inclusive = inclusive;
     return q;
@@ -59,7 +59,7 @@ ActorAreaQuery ActorAreaQuery::endIn(GameEngine* engine) {
     q.m_engine = engine;
     q.m_actors.engine = engine;
     q.m_actors.position = engine ? engine->getActiveActors().size() : 0;
-    q.m_grid = EntityGrid::end();
+    q.m_grid = ActorGrid::end();
     return q;
 }
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "game/level/LevelPath.h"
-#include "game/world/EntityGrid.h"
+#include "game/world/ActorGrid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +63,7 @@ public:
 protected:
     GameEngine* m_engine = nullptr;
     ActorStagePosition m_actors;
-    EntityGrid::RectIterator m_grid;
+    ActorGrid::RectIterator m_grid;
     Kesto::AARectangle m_rect;
     bool m_inclusive = false;
 };

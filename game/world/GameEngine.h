@@ -9,8 +9,8 @@
 #include "game/playerdata/PlayerRanking.h"
 #include "game/playerdata/SkinCostume.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/EntityGrid.h"
-#include "game/world/FixedZoomCamera.h"
+#include "game/world/ActorGrid.h"
+#include "game/world/Camera.h"
 #include "game/world/MatchServices.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/TiledWorld.h"
@@ -152,13 +152,17 @@ public:
     LevelLayout* getLevel() const { return m_level; }
     TiledWorld* getTiledWorld() const { return m_tiledWorld.get(); }
     const std::vector<Kesto::Vector2>& getSpawnPoints() const { return m_spawnPoints; }
-    // The in-game camera's position (the camera itself arrives with the presentation).
-    Kesto::Vector2 getCameraPosition() const { return m_camera.position; }
-    // The camera tile culling looks through: a fixed zoom until the presentation's camera arrives.
-    FixedZoomCamera& getCamera() { return m_camera; }
-    const FixedZoomCamera& getCamera() const { return m_camera; }
+    // The current camera's position.
+    Kesto::Vector2 getCameraPosition() const { return getCamera().getPosition(); }
+    // The current camera: the level's camera (made by the level load, centred on the level) or
+    // one set since; the engine's own default camera outside levels. Tile culling and the view
+    // system look through it.
+    Game::Camera& getCamera() { return *m_currentCamera; }
+    const Game::Camera& getCamera() const { return *m_currentCamera; }
+    // Null falls back to the engine's default camera. The camera is not owned.
+    void setCurrentCamera(Game::Camera* camera) { m_currentCamera = camera ? camera : &m_defaultCamera; }
     // Actors parked away from the screen.
-    EntityGrid& getEntityGrid() { return m_entityGrid; }
+    ActorGrid& getActorGrid() { return m_actorGrid; }
     // Lays the level out; progress (may be null) grows by weight x 1000 in all.
     void loadLevel(int32_t restart, std::atomic<int32_t>* progress, float weight);
     void instantiateLevel(std::atomic<int32_t>* progress, float weight);
@@ -289,8 +293,11 @@ protected:
     std::unique_ptr<TiledWorld> m_tiledWorld;
     LevelLayout* m_level = nullptr;
     std::vector<Kesto::Vector2> m_spawnPoints;
-    FixedZoomCamera m_camera;
-    EntityGrid m_entityGrid;
+    Game::Camera m_defaultCamera;
+    // The level's camera, from its load to its unload.
+    std::unique_ptr<Game::Camera> m_levelCamera;
+    Game::Camera* m_currentCamera = &m_defaultCamera;
+    ActorGrid m_actorGrid;
     int64_t m_matchStartTime = 0;
     int64_t m_playTime = 0;
     int32_t m_glitchStartTime = 0;

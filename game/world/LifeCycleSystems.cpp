@@ -171,7 +171,7 @@ bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
     }
     // Title characters parked just off the screen count as well.
     const Vector2 p = seeker->position;
-    for (EntityGrid::Query q = engine->getEntityGrid().query(AARectangle(p.x - radius, p.y - radius, p.x + radius, p.y + radius));
+    for (ActorGrid::Query q = engine->getActorGrid().query(AARectangle(p.x - radius, p.y - radius, p.x + radius, p.y + radius));
          !q.isEnd(); q.next()) {
         if (near(q.current())) return true;
     }
@@ -242,7 +242,7 @@ bool DestroyEntityMgr::userActivate() {
     m_allFilter = filters.createFilter("Destroy All Entities Filter", 0);
     m_allFilter->onRemoved = [](Entity* entity, const EntityFilter::CallbackInfos& info) {
         if (info.kind != EntityFilter::CallbackInfos::kCreatedOrDestroyed) return;
-        if (GameEngine* engine = GameEngine::getInstance()) engine->getEntityGrid().remove(entity);
+        if (GameEngine* engine = GameEngine::getInstance()) engine->getActorGrid().remove(entity);
     };
     return true;
 }
@@ -279,7 +279,7 @@ void DestroyEntityMgr::destroyEntity(Entity* entity, bool notify) {
     }
     if (engine) {
         // A parked actor leaves the entity grid, and a tile still in its cell leaves the tiled world.
-        engine->getEntityGrid().remove(entity);
+        engine->getActorGrid().remove(entity);
         if (TiledWorld* tiles = engine->getTiledWorld(); tiles && entity->hasTag(kTagTile)) tiles->forgetTile(entity);
     }
     if (entity->getComponent<HookCpt>()) {

@@ -1,6 +1,5 @@
 #include "game/world/TiledWorld.h"
 
-#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/ecs/Entity.h"
 #include "game/world/ActorFactory.h"
@@ -17,10 +16,6 @@ const int32_t TiledWorld::kCullingMargin = static_cast<int32_t>(1.0f * 10.0f);
 
 namespace {
 
-// The screen size the application designs for, used when no device manager runs.
-constexpr float kDefaultScreenWidth = 1280.0f;
-constexpr float kDefaultScreenHeight = 720.0f;
-
 // v / 1.0 truncated toward zero, then clamped into [0, count - 1]; NaN gives 0.
 int32_t cellBound(float v, int32_t count) {
     if (!(v > -1.0f)) return 0;
@@ -28,10 +23,7 @@ int32_t cellBound(float v, int32_t count) {
     return std::clamp(static_cast<int32_t>(v), 0, std::max(count - 1, 0));
 }
 
-Vector2 currentScreenSize() {
-    if (DeviceMgr* device = DeviceMgr::getSingleton()) return device->getLogicalSize();
-    return {kDefaultScreenWidth, kDefaultScreenHeight};
-}
+Vector2 currentScreenSize() { return Game::Camera::currentScreenSize(); }
 
 } // namespace
 
@@ -88,10 +80,10 @@ void TiledWorld::registerTilesForDisplay() {
 
 TiledWorld::CellRect TiledWorld::visibleCellsFor(GameEngine* engine, const Vector2& screenSize) const {
     const float m = static_cast<float>(kCullingMargin);
-    FixedZoomCamera camera;
-    if (engine) camera = engine->getCamera();
-    const Vector2 a = camera.screenToWorld({-m, -m}, screenSize);
-    const Vector2 b = camera.screenToWorld({screenSize.x + m, screenSize.y + m}, screenSize);
+    Game::Camera fallback(static_cast<float>(m_width) * 0.5f, static_cast<float>(m_height) * 0.5f);
+    const Game::Camera& camera = engine ? engine->getCamera() : fallback;
+    const Vector2 a = camera.screenToWorld({-m, -m});
+    const Vector2 b = camera.screenToWorld({screenSize.x + m, screenSize.y + m});
     CellRect r;
     r.minCol = cellBound(a.x / 1.0f, m_width);
     r.maxCol = cellBound(b.x / 1.0f, m_width);

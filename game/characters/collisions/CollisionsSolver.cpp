@@ -111,7 +111,7 @@ void CollisionsSolver::solve() {
     m_resolved.clear();
     m_startOverlaps.clear();
     m_iterations = 0;
-    const size_t count = std::min<size_t>(m_bodies.size(), ObjectGridT<unsigned short>::kNoHandle);
+    const size_t count = std::min<size_t>(m_bodies.size(), 0xFFFF); // body indices are unsigned short values
     m_states.resize(count);
     for (size_t i = 0; i < count; ++i) {
         BodyState& s = m_states[i];
@@ -178,7 +178,10 @@ void CollisionsSolver::solve() {
                 }
             }
         }
-        for (size_t i = 0; i < count; ++i) m_bodyGrid.remove(m_states[i].handle);
+        for (size_t i = 0; i < count; ++i) {
+            if (m_states[i].handle >= 0) m_bodyGrid.remove(static_cast<uint16_t>(m_states[i].handle));
+            m_states[i].handle = -1;
+        }
 
         if (m_contacts.empty()) break;
 

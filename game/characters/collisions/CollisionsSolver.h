@@ -81,7 +81,7 @@ public:
     // the step, "contact" at the moment being resolved; the swept box spans start and end.
     struct BodyState {
         uint8_t removed = 0;
-        uint16_t handle = 0;
+        int32_t handle = -1; // in the body grid; -1 when not filed
         Kesto::Vector2 startPos, contactPos, endPos;
         Kesto::AARectangle startBox, boxAtContact, endBox, sweptBox;
     };

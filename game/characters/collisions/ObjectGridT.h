@@ -4,7 +4,11 @@
 // level doubles the cell size; each value is filed once, in the finest level whose single cell
 // holds its whole box. Values are reached through 16-bit handles that the grid recycles: a
 // removed handle is the next one handed out.
+//
+// The view system files entities under the same grid (EntityGrid) and uses the second set of
+// names: reset, add, locate, query with its Iterator, erase during a query, removeAll.
 
+#include "engine/core/log/Log.h"
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
 #include "game/characters/collisions/InlineVector.h"
@@ -19,8 +23,9 @@ class ObjectGridT {
 public:
     // Handles are 16 bits: at most this many values are filed at once.
     static constexpr uint32_t kMaxHandles = 65536;
-    // What insert answers when every handle is taken.
-    static constexpr uint16_t kNoHandle = 0xFFFF;
+    // What insert answers when nothing was filed (every handle is taken, or no level yet); never
+    // a handle, so the valid handle 65535 stays distinct from a refusal.
+    static constexpr int32_t kRefused = -1;
     static constexpr uint32_t kInPlaceHandles = 1024;
 
     struct Location {
@@ -73,13 +78,19 @@ public:
         m_levelCount = 0;
     }
 
-    // Files the value in one cell and answers its handle; kNoHandle (nothing filed) when the
-    // grid has no level or all 65536 handles are taken.
-    uint16_t insert(const Kesto::AARectangle& box, const T& value) {
-        if (m_levelCount == 0) return kNoHandle;
+    // Files the value in one cell and answers its handle (0 to 65535); kRefused, with a log
+    // line, when the grid has no level or all 65536 handles are taken.
+    int32_t insert(const Kesto::AARectangle& box, const T& value) {
+        if (m_levelCount == 0) {
+            Kesto::printText("ObjectGridT: no level to file a value in\n");
+            return kRefused;
+        }
         if (m_freeHandles.empty()) {
             const size_t count = m_payloads.size();
-            if (count >= kMaxHandles) return kNoHandle;
+            if (count >= kMaxHandles) {
+                Kesto::printText("ObjectGridT: all %u handles are taken, value refused\n", kMaxHandles);
+                return kRefused;
+            }
             m_payloads.resize(2 * count, T());
             m_locations.resize(2 * count, Location());
             for (size_t i = count; i < 2 * count; ++i) m_freeHandles.push_back(static_cast<uint32_t>(i));
@@ -90,7 +101,25 @@ public:
         m_payloads[handle] = value;
         m_locations[handle] = where;
         cell(where.level, where.x, where.y).push_back(handle);
-        return static_cast<uint16_t>(handle);
+        return static_cast<int32_t>(handle);
+    }
+    int32_t add(const Kesto::AARectangle& box, const T& value) { return insert(box, value); }
+
+    // Sizes the grid as init does (the view system's name).
+    void reset(const Kesto::Vector2& worldSize, const Kesto::Vector2& cellSize) { init(worldSize, cellSize); }
+
+    // Drops every value but keeps the levels: every handle free again as after clear, every cell
+    // emptied.
+    void removeAll() {
+        const size_t count = m_payloads.size();
+        for (size_t i = 0; i < count; ++i) m_payloads[i] = T();
+        m_freeHandles.clear();
+        for (size_t i = count; i > 0; --i) m_freeHandles.push_back(static_cast<uint32_t>(i - 1));
+        m_locations.clear();
+        m_locations.resize(count, Location());
+        for (auto& level : m_cells) {
+            for (auto& handles : level) handles.clear();
+        }
     }
 
     // Takes the handle out of its cell and frees it; a handle that is not filed is left alone.
@@ -104,27 +133,25 @@ public:
                 break;
             }
         }
-        where = Location();
-        m_payloads[handle] = T();
-        m_freeHandles.push_back(handle);
+        release(handle);
     }
 
     // Visits the values filed in the cells that a box touches: coarsest level first, cells row by
     // row with x ascending, the handles of a cell in filing order. The grid must not change while
-    // a query runs.
+    // a query runs, except through erase at the query's own place.
     class Query {
     public:
-        explicit Query(const ObjectGridT& grid) : m_grid(grid) {}
+        explicit Query(const ObjectGridT& grid) : m_grid(&grid) {}
         void begin(const Kesto::AARectangle& box) {
             m_box = box;
-            m_level = m_grid.m_levelCount - 1;
+            m_level = m_grid->m_levelCount - 1;
             m_index = 0;
             if (m_level < 0) return;
             startLevel();
             settle();
         }
         bool isEnd() const { return m_level < 0; }
-        const T& value() const { return m_grid.m_payloads[handle()]; }
+        const T& value() const { return m_grid->m_payloads[handle()]; }
         uint32_t handle() const { return currentCell()[m_index]; }
         void next() {
             ++m_index;
@@ -132,13 +159,14 @@ public:
         }
 
     private:
-        const InlineVector<uint32_t, 8>& currentCell() const { return m_grid.cellAt(m_level, m_x, m_y); }
+        friend class ObjectGridT;
+        const InlineVector<uint32_t, 8>& currentCell() const { return m_grid->cellAt(m_level, m_x, m_y); }
         void startLevel() {
             Kesto::Vector2 low = m_box.getMin();
             // The coarsest level starts from just below the box's minimum corner.
-            if (m_level == m_grid.m_levelCount - 1) low = low - Kesto::Vector2(0.001f, 0.001f);
-            const auto first = m_grid.cellOf(m_level, low);
-            const auto last = m_grid.cellOf(m_level, m_box.getMax());
+            if (m_level == m_grid->m_levelCount - 1) low = low - Kesto::Vector2(0.001f, 0.001f);
+            const auto first = m_grid->cellOf(m_level, low);
+            const auto last = m_grid->cellOf(m_level, m_box.getMax());
             m_x0 = first.x;
             m_y0 = first.y;
             m_x1 = last.x;
@@ -164,13 +192,36 @@ public:
             }
         }
 
-        const ObjectGridT& m_grid;
+        const ObjectGridT* m_grid;
         Kesto::AARectangle m_box;
         int32_t m_level = -1;
         int32_t m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
         int32_t m_x = 0, m_y = 0;
         size_t m_index = 0;
     };
+
+    using Iterator = Query;
+    // A query over the box, at its first value.
+    Query query(const Kesto::AARectangle& box) const {
+        Query q(*this);
+        q.begin(box);
+        return q;
+    }
+    // Removes the value at the query's place as remove does and answers the query at the same
+    // place, which now holds the value that followed (or further on, as next moves).
+    Query erase(Query at) {
+        if (at.isEnd() || at.m_grid != this) return at;
+        auto& handles = cell(at.m_level, at.m_x, at.m_y);
+        const uint32_t handle = handles[at.m_index];
+        handles.erase(at.m_index);
+        release(handle);
+        at.settle();
+        return at;
+    }
+
+    // The element table: the value of each handle, empty (T()) where the handle is free.
+    size_t getElementCount() const { return m_payloads.size(); }
+    const T& getElement(size_t handle) const { return m_payloads[handle]; }
 
     int32_t getLevelCount() const { return m_levelCount; }
     Dims getLevelDims(int32_t level) const { return m_levelDims[static_cast<size_t>(level)]; }
@@ -198,8 +249,14 @@ public:
         }
         return found;
     }
+    Location locate(const Kesto::AARectangle& box) const { return findLevel(box); }
 
 private:
+    void release(uint32_t handle) {
+        m_locations[handle] = Location();
+        m_payloads[handle] = T();
+        m_freeHandles.push_back(handle);
+    }
     static float positive(float size) { return size > 0.0f && std::isfinite(size) ? size : 1.0f; }
     static float nonNegative(float size) { return size > 0.0f && std::isfinite(size) ? size : 0.0f; }
     // n = max(1, floor(world / cell)) cells need ceil(ln n / 0.6931472) + 1 levels.

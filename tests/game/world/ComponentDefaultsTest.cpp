@@ -119,8 +119,7 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"ViewTransformCpt", [&] {
              auto* c = make<ViewTransformCpt>();
              EXPECT_EQ(c->scale, 1.0f);
-             EXPECT_EQ(c->inclination, 0.0f);
-             EXPECT_EQ(c->billboard, 0.0f);
+             EXPECT_EQ(c->z, 0.0f);
              for (float v : c->color) EXPECT_EQ(v, 1.0f);
          }},
         {"TextLabelCpt", [&] { auto* c = make<TextLabelCpt>(); EXPECT_EQ(c->textView, nullptr); EXPECT_EQ(c->font, nullptr); }},

@@ -89,7 +89,7 @@ protected:
     }
     Entity* parked(float x0, float y0, float x1, float y1) {
         Entity* e = boxed(x0, y0, x1, y1);
-        game.engine->getEntityGrid().add(AARectangle(x0, y0, x1, y1), e);
+        game.engine->getActorGrid().add(AARectangle(x0, y0, x1, y1), e);
         return e;
     }
     std::vector<Entity*> actors(const EntityArea& area) {

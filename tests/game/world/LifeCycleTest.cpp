@@ -259,7 +259,7 @@ TEST_F(LifeCycleTest, TheSafetyWaitHoldsWhileATitleCharacterIsNear) {
         // Parked off the screen, it counts the same.
         if (c.mode == MatchServices::kModeLearn) {
             game.engine->deactivateActor(hero);
-            game.engine->getEntityGrid().add(AARectangle(10.0f + c.distance, 10.0f, 10.0f + c.distance, 10.0f), hero);
+            game.engine->getActorGrid().add(AARectangle(10.0f + c.distance, 10.0f, 10.0f + c.distance, 10.0f), hero);
         }
         game.events.posted.clear();
         dead().update(5000);

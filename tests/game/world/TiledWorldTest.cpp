@@ -7,6 +7,8 @@
 #include "game/world/ActorBounds.h"
 #include "game/world/TiledWorld.h"
 
+#include "engine/core/device/DeviceMgr.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,15 @@ namespace {
 // A level of width x height whose every cell holds a tile, loaded and started; the camera looks
 // at the middle at 100 screen units per cell, which on the 1280 x 720 default screen shows 14 x 8
 // cells (the margin included).
+// The 1280 x 720 screen the tile culling cases are written for.
+class DesignScreenDevice : public DeviceMgr {
+public:
+    DesignScreenDevice() {
+        setLandscape(true);
+        setPhysicalSizeCurrent(1280, 720);
+    }
+};
+
 class TiledWorldTest : public testing::Test {
 protected:
     explicit TiledWorldTest(int32_t size = 30) : level(size, size) {
@@ -39,16 +50,16 @@ protected:
         }
         game.engine->setLevel(&level);
         game.engine->loadLevel(0, nullptr, 1.0f);
-        camera().unitsPerCell = 100.0f;
-        camera().position = Vector2(15.0f, 15.0f);
+        camera().setZoom(100.0f);
+        camera().setPosition(Vector2(15.0f, 15.0f));
         tiles().computeVisibleRect();
         game.engine->startLevel();
     }
     ~TiledWorldTest() override { game.engine->unloadLevel(); }
 
     TiledWorld& tiles() { return *game.engine->getTiledWorld(); }
-    FixedZoomCamera& camera() { return game.engine->getCamera(); }
-    EntityGrid& grid() { return game.engine->getEntityGrid(); }
+    Game::Camera& camera() { return game.engine->getCamera(); }
+    ActorGrid& grid() { return game.engine->getActorGrid(); }
     bool isActive(Entity* e) {
         const auto& list = game.engine->getActiveActors();
         return std::find(list.begin(), list.end(), e) != list.end();
@@ -65,6 +76,7 @@ protected:
         return cells;
     }
 
+    DesignScreenDevice device;
     GameTestWorld game;
     TestLevel level;
 };
@@ -81,11 +93,11 @@ TEST_F(TiledWorldTest, VisibleRectangleIsTheScreenAndItsMarginInCellsClampedInto
         {{16.0f, 15.0f}, 100.0f, {9, 22, 11, 18}},
         {{0.0f, 0.0f}, 100.0f, {0, 6, 0, 3}},
         {{-500.0f, 900.0f}, 100.0f, {0, 0, 29, 29}},
-        {{15.0f, 15.0f}, 0.0f, {0, 29, 0, 29}}, // default zoom: the whole level and more
+        {{15.0f, 15.0f}, 10.0f, {0, 29, 0, 29}}, // zoomed out: the whole level and more
     };
     for (const Case& c : cases) {
-        camera().position = c.camera;
-        camera().unitsPerCell = c.unitsPerCell;
+        camera().setPosition(c.camera);
+        camera().setZoom(c.unitsPerCell);
         tiles().computeVisibleRect();
         EXPECT_EQ(tiles().getVisibleCells(), c.expected) << c.camera.x << "," << c.camera.y;
     }
@@ -103,7 +115,7 @@ TEST_F(TiledWorldTest, MovingTheCameraOneCellRightMovesCulledByOneColumnOfTiles)
     int notices = 0;
     culled->onAdded = culled->onRemoved = [&](Entity*, const EntityFilter::CallbackInfos&) { ++notices; };
 
-    camera().position.x += 1.0f;
+    camera().setPosition(camera().getPosition() + Vector2(1.0f, 0.0f));
     tiles().updateCulling();
     std::set<std::pair<int32_t, int32_t>> left, right;
     for (int32_t r = 11; r <= 18; ++r) {
@@ -163,17 +175,17 @@ TEST_F(TiledWorldTest, ActorsTouchingTheVisibleAreaStayAndOthersAreParkedUntilIt
     EXPECT_TRUE(grid().contains(beyond));
     EXPECT_EQ(std::count(game.views.released.begin(), game.views.released.end(), beyond), 1);
 
-    camera().position.x += 1.0f;
+    camera().setPosition(camera().getPosition() + Vector2(1.0f, 0.0f));
     game.matchFrame();
     EXPECT_TRUE(isActive(beyond) && beyond->hasTag(kTagCulled));
     EXPECT_FALSE(grid().contains(beyond));
 
     // Back to the left: the crate at 22.001 is parked again, then stripped of Active it stays parked.
-    camera().position.x -= 1.0f;
+    camera().setPosition(camera().getPosition() + Vector2(-1.0f, 0.0f));
     game.matchFrame();
     ASSERT_TRUE(grid().contains(beyond));
     beyond->removeTag(kTagActive, true);
-    camera().position.x += 1.0f;
+    camera().setPosition(camera().getPosition() + Vector2(1.0f, 0.0f));
     game.matchFrame();
     EXPECT_FALSE(isActive(beyond));
     EXPECT_TRUE(grid().contains(beyond));
@@ -246,9 +258,9 @@ TEST_F(TiledWorldTest, LevelStartTagsOnlyTheVisibleTilesAndUntagsParkedActors) {
 }
 
 // The grid itself: the entries a rectangle finds, and erasing during a query.
-TEST(EntityGridTest, QueriesFindStoredBoxesOverlappingTheRectangle) {
+TEST(ActorGridTest, QueriesFindStoredBoxesOverlappingTheRectangle) {
     GameTestWorld game;
-    EntityGrid grid;
+    ActorGrid grid;
     grid.setBounds(10, 10);
     std::vector<Entity*> e;
     const AARectangle boxes[] = {
@@ -272,14 +284,14 @@ TEST(EntityGridTest, QueriesFindStoredBoxesOverlappingTheRectangle) {
     };
     for (const Case& c : cases) {
         std::set<size_t> found;
-        for (EntityGrid::Query q = grid.query(c.rect); !q.isEnd(); q.next()) {
+        for (ActorGrid::Query q = grid.query(c.rect); !q.isEnd(); q.next()) {
             found.insert(static_cast<size_t>(std::find(e.begin(), e.end(), q.current()) - e.begin()));
         }
         EXPECT_EQ(found, c.found) << c.rect.minX << "," << c.rect.minY;
     }
     // Erasing while querying goes on with the following entries.
     size_t erased = 0;
-    for (EntityGrid::Query q = grid.query({0.0f, 0.0f, 10.0f, 10.0f}); !q.isEnd(); ++erased) grid.erase(q);
+    for (ActorGrid::Query q = grid.query({0.0f, 0.0f, 10.0f, 10.0f}); !q.isEnd(); ++erased) grid.erase(q);
     EXPECT_EQ(erased, 4u);
     EXPECT_EQ(grid.size(), 1u);
     EXPECT_TRUE(grid.contains(e[2]));

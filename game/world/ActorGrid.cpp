@@ -1,4 +1,4 @@
-#include "game/world/EntityGrid.h"
+#include "game/world/ActorGrid.h"
 
 #include "engine/ecs/Entity.h"
 #include "game/world/ActorBounds.h"
@@ -23,7 +23,7 @@ int32_t clampCell(float v, int32_t count) {
 
 // --- Query -----------------------------------------------------------------------------------
 
-EntityGrid::Query::Query(const EntityGrid* grid, const AARectangle& rect) : m_grid(grid), m_rect(rect) {
+ActorGrid::Query::Query(const ActorGrid* grid, const AARectangle& rect) : m_grid(grid), m_rect(rect) {
     m_minCol = grid->columnOf(rect.minX - grid->m_maxBoxWidth);
     m_maxCol = grid->columnOf(rect.maxX);
     m_minRow = grid->rowOf(rect.minY - grid->m_maxBoxHeight);
@@ -34,11 +34,11 @@ EntityGrid::Query::Query(const EntityGrid* grid, const AARectangle& rect) : m_gr
     settle();
 }
 
-Entity* EntityGrid::Query::current() const {
+Entity* ActorGrid::Query::current() const {
     return m_grid->m_cells[static_cast<size_t>(m_position.cell)][static_cast<size_t>(m_position.slot)].entity;
 }
 
-void EntityGrid::Query::settle() {
+void ActorGrid::Query::settle() {
     while (!m_position.isEnd()) {
         const std::vector<Entry>& entries = m_grid->m_cells[static_cast<size_t>(m_position.cell)];
         while (static_cast<size_t>(m_position.slot) < entries.size()) {
@@ -58,7 +58,7 @@ void EntityGrid::Query::settle() {
     }
 }
 
-void EntityGrid::Query::next() {
+void ActorGrid::Query::next() {
     if (isEnd()) return;
     ++m_position.slot;
     settle();
@@ -66,33 +66,33 @@ void EntityGrid::Query::next() {
 
 // --- RectIterator ----------------------------------------------------------------------------
 
-EntityGrid::RectIterator::RectIterator(const Query& query, const AARectangle& rect, bool inclusive)
+ActorGrid::RectIterator::RectIterator(const Query& query, const AARectangle& rect, bool inclusive)
     : m_query(query), m_rect(rect), m_inclusive(inclusive) {
     skip();
 }
 
-void EntityGrid::RectIterator::skip() {
+void ActorGrid::RectIterator::skip() {
     while (!m_query.isEnd() && !isEntityInRect(m_query.current(), m_rect, m_inclusive)) m_query.next();
 }
 
-void EntityGrid::RectIterator::next() {
+void ActorGrid::RectIterator::next() {
     m_query.next();
     skip();
 }
 
-// --- EntityGrid ------------------------------------------------------------------------------
+// --- ActorGrid ------------------------------------------------------------------------------
 
-void EntityGrid::setBounds(int32_t width, int32_t height) {
+void ActorGrid::setBounds(int32_t width, int32_t height) {
     clear();
     m_width = std::max(width, 1);
     m_height = std::max(height, 1);
     m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), {});
 }
 
-int32_t EntityGrid::columnOf(float x) const { return clampCell(x, m_width); }
-int32_t EntityGrid::rowOf(float y) const { return clampCell(y, m_height); }
+int32_t ActorGrid::columnOf(float x) const { return clampCell(x, m_width); }
+int32_t ActorGrid::rowOf(float y) const { return clampCell(y, m_height); }
 
-void EntityGrid::add(const AARectangle& box, Entity* entity) {
+void ActorGrid::add(const AARectangle& box, Entity* entity) {
     if (!entity) return;
     remove(entity);
     const int32_t cell = columnOf(box.minX) + rowOf(box.minY) * m_width;
@@ -104,21 +104,21 @@ void EntityGrid::add(const AARectangle& box, Entity* entity) {
     if (h > m_maxBoxHeight) m_maxBoxHeight = h;
 }
 
-void EntityGrid::eraseAt(int32_t cell, int32_t slot) {
+void ActorGrid::eraseAt(int32_t cell, int32_t slot) {
     std::vector<Entry>& entries = m_cells[static_cast<size_t>(cell)];
     m_cellOf.erase(entries[static_cast<size_t>(slot)].entity);
     entries[static_cast<size_t>(slot)] = entries.back();
     entries.pop_back();
 }
 
-void EntityGrid::erase(Query& query) {
+void ActorGrid::erase(Query& query) {
     if (query.isEnd()) return;
     eraseAt(query.m_position.cell, query.m_position.slot);
     // The slot now holds the cell's former last entry (or lies past the end).
     query.settle();
 }
 
-bool EntityGrid::remove(Entity* entity) {
+bool ActorGrid::remove(Entity* entity) {
     auto it = m_cellOf.find(entity);
     if (it == m_cellOf.end()) return false;
     const std::vector<Entry>& entries = m_cells[static_cast<size_t>(it->second)];
@@ -132,13 +132,13 @@ bool EntityGrid::remove(Entity* entity) {
     return false;
 }
 
-void EntityGrid::clear() {
+void ActorGrid::clear() {
     for (std::vector<Entry>& entries : m_cells) entries.clear();
     m_cellOf.clear();
     m_maxBoxWidth = m_maxBoxHeight = 0.0f;
 }
 
-void EntityGrid::destroyAll(bool notify) {
+void ActorGrid::destroyAll(bool notify) {
     // The entries leave the grid first: a destruction may ask the grid to forget its entity.
     std::vector<Entity*> active;
     for (const std::vector<Entry>& entries : m_cells) {
@@ -150,6 +150,6 @@ void EntityGrid::destroyAll(bool notify) {
     for (Entity* entity : active) ActorFactory::destroyActor(entity, notify);
 }
 
-EntityGrid::RectIterator EntityGrid::beginRect(const AARectangle& rect, bool inclusive) const {
+ActorGrid::RectIterator ActorGrid::beginRect(const AARectangle& rect, bool inclusive) const {
     return RectIterator(query(rect), rect, inclusive);
 }

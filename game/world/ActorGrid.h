@@ -1,5 +1,5 @@
 #pragma once
-// The entity grid: actors parked away from the screen, each stored with the box it had when it was
+// The actor grid: actors parked away from the screen, each stored with the box it had when it was
 // parked, in a uniform grid of 1 x 1 cells over the level. An entry sits in the cell of its box's
 // min corner (clamped into the grid); a rectangle query visits the cells from the rectangle's min
 // corner less the widest stored box to its max corner, so it finds every stored box that overlaps
@@ -16,7 +16,7 @@ namespace Kesto {
 class Entity;
 }
 
-class EntityGrid {
+class ActorGrid {
 public:
     // A place in the grid: a cell index and a slot of that cell; cell -1 is the end.
     struct Position {
@@ -37,12 +37,12 @@ public:
         void next();
 
     private:
-        friend class EntityGrid;
-        Query(const EntityGrid* grid, const Kesto::AARectangle& rect);
+        friend class ActorGrid;
+        Query(const ActorGrid* grid, const Kesto::AARectangle& rect);
         // From the position on (itself included), the first entry that overlaps, or the end.
         void settle();
 
-        const EntityGrid* m_grid = nullptr;
+        const ActorGrid* m_grid = nullptr;
         Kesto::AARectangle m_rect;
         int32_t m_minCol = 0, m_maxCol = -1, m_minRow = 0, m_maxRow = -1;
         Position m_position;
@@ -60,7 +60,7 @@ public:
         bool equals(const RectIterator& o) const { return getPosition() == o.getPosition(); }
 
     private:
-        friend class EntityGrid;
+        friend class ActorGrid;
         RectIterator(const Query& query, const Kesto::AARectangle& rect, bool inclusive);
         void skip();
 
@@ -69,9 +69,9 @@ public:
         bool m_inclusive = false;
     };
 
-    EntityGrid() = default;
-    EntityGrid(const EntityGrid&) = delete;
-    EntityGrid& operator=(const EntityGrid&) = delete;
+    ActorGrid() = default;
+    ActorGrid(const ActorGrid&) = delete;
+    ActorGrid& operator=(const ActorGrid&) = delete;
 
     // Empties the grid and sizes it for a world of width x height cells (at least one cell).
     void setBounds(int32_t width, int32_t height);
