@@ -39,7 +39,7 @@ void AnimLayer::load() {
         m_database = AnimClipDataBaseResH::getResourceMgr()->useAndLoad(m_path.c_str());
         m_ownsDatabase = m_database != nullptr;
     }
-    if (m_player && !m_player->getSkeleton() && m_player->getSkeletonPath().empty() && m_database) {
+    if (m_player && !m_player->getSkeleton() && m_database) {
         m_player->setSkeletonPath(m_database->skeletonPath.c_str());
         m_player->loadSkeleton();
     }
