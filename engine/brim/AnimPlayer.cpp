@@ -94,6 +94,8 @@ void AnimPlayer::stop() {
 }
 
 void AnimPlayer::update(bool chain, float dt) {
+    // A step that is not a number would spoil every weight; it counts as no time.
+    if (!(dt >= 0.0f)) dt = 0.0f;
     if (m_mode == kLayered) {
         blendLayers();
         for (auto& layer : m_layers) layer->update(chain, dt);

@@ -186,6 +186,10 @@ TEST_F(Clips, ACrossFadeRuleFadesTheOldTopOverItsDuration) {
     p->update(true, 0.25f);
     ASSERT_EQ(layer.getEntryCount(), 2u);
     EXPECT_NEAR(layer.getEntry(0).weight, 0.5f, 1e-6f);
+    for (float bad : {std::nanf(""), -1.0f}) p->update(true, bad);
+    ASSERT_EQ(layer.getEntryCount(), 2u) << "a step that is no time changes nothing";
+    EXPECT_NEAR(layer.getEntry(0).weight, 0.5f, 1e-6f);
+    EXPECT_NEAR(layer.getCurrentInstance()->time, 0.25f, 1e-6f);
     p->update(true, 0.25f);
     EXPECT_EQ(layer.getEntryCount(), 2u) << "at 0 it stays";
     p->update(true, 0.01f);
