@@ -1,74 +1,44 @@
 #pragma once
-// A 3D assembly's animation player as the game sees it: per layer, the clip playing and whether it
-// has finished. Until skinned meshes are drawn, a player holds no clip data: a play-once clip on a
-// layer counts as finished at once, or only when told (setFinishClipsAtOnce(false), then
-// setLayerFinished), which is how tests hold a clip in place.
+// The animation side of a 3D assembly as the game drives it: the animation player of its first
+// object, which plays clips by hashed name on its layers. An assembly without a player (no
+// animated object) plays nothing: its layers count as finished and show no clip.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "engine/brim/AnimPlayer.h"
+
 namespace Kesto::BrimCpu {
 
-struct AnimClipInstance {
-    // Hashed name of the clip; 0 when the layer plays nothing.
-    uint32_t clip = 0;
-    float currentTime = 0.0f;
-    float frameTime = 1.0f / 30.0f;
-    int32_t startFrame = 0;
-    int32_t frameCount = 1;
-    int32_t getFrameCount() const { return frameCount; }
-};
-
-class AnimPlayer {
-public:
-    static constexpr int32_t kLayerCount = 4;
-
-    // True when the layer plays no clip or its play-once clip has run past its last frame; also
-    // for a layer outside 0..3.
-    bool isLayerFinished(int32_t layer) const;
-    // Starts the clip on the layer (0 stops it).
-    void setLayerClip(int32_t layer, uint32_t clip);
-    // The clip on the layer, or null.
-    const AnimClipInstance* getLayerClip(int32_t layer) const;
-    // Sets the playback time of the clip on the layer (nothing when it plays none).
-    void setLayerTime(int32_t layer, float time);
-    // Marks the clip on the layer finished or still playing.
-    void setLayerFinished(int32_t layer, bool finished);
-    // How many clips were started on the layer (switches and transitions).
-    int32_t getClipChanges(int32_t layer) const;
-
-    // Whether a newly started clip counts as finished at once (true by default).
-    static void setFinishClipsAtOnce(bool atOnce);
-    static bool finishClipsAtOnce();
-
-private:
-    static bool validLayer(int32_t layer) { return layer >= 0 && layer < kLayerCount; }
-
-    std::array<AnimClipInstance, kLayerCount> m_layers{};
-    std::array<bool, kLayerCount> m_finished{true, true, true, true};
-    std::array<int32_t, kLayerCount> m_changes{};
-};
-
-// An assembly of 3D objects; the game drives the animation player of its first object.
 class Brim3DA {
 public:
-    Brim3DA() : m_player(std::make_unique<AnimPlayer>()) {}
+    Brim3DA() = default;
+    // Stops and unloads the player.
+    ~Brim3DA();
+    Brim3DA(const Brim3DA&) = delete;
+    Brim3DA& operator=(const Brim3DA&) = delete;
 
+    // Hands over the player of the first object, loaded and started by the caller (replacing,
+    // stopped and unloaded, any earlier one).
+    void setAnimPlayer(std::unique_ptr<AnimPlayer> player);
     AnimPlayer* getAnimPlayer() { return m_player.get(); }
     const AnimPlayer* getAnimPlayer() const { return m_player.get(); }
-    // The clip now playing on the layer, or null.
-    const AnimClipInstance* getLayerCurrentClip(int32_t layer) const;
-    // Switches the layer to the clip at once.
+
+    // The instance at the top of the layer's blend stack; null without player, for a layer out of
+    // range or an empty one.
+    AnimClipInstance* getLayerCurrentClip(int32_t layer) const;
+    // Switches the layer to the clip at once, without blending.
     void setClip(int32_t layer, uint32_t clip);
-    // Starts a blended transition of the layer to the clip (the clip is the layer's from now on).
+    // Goes to the clip by the layer's transition rules.
     void transitionToClip(int32_t layer, uint32_t clip);
-    // Whether the last change of the layer was a blended transition.
-    bool lastChangeWasTransition(int32_t layer) const;
+
+    // Advances the player (dt in seconds).
+    void update(bool chain, float dt);
+    // The same with milliseconds; answers -1 (never finished).
+    int32_t updateMs(float milliseconds, bool chain);
 
 private:
     std::unique_ptr<AnimPlayer> m_player;
-    std::array<bool, AnimPlayer::kLayerCount> m_transition{};
 };
 
 } // namespace Kesto::BrimCpu

@@ -331,6 +331,23 @@ void AnimData::unload() {
     m_dataSize = 0;
 }
 
+bool AnimData::setData(const uint8_t* bytes, uint32_t size) {
+    unload();
+    if (!bytes || !Brim::checkClipBlob(bytes, size).empty()) {
+        setState(kStateMalformed);
+        return false;
+    }
+    m_data = allocAligned(size, 16);
+    if (!m_data) {
+        setState(kStateMalformed);
+        return false;
+    }
+    std::memcpy(m_data, bytes, size);
+    m_dataSize = size;
+    setState(kResourceStateNone);
+    return true;
+}
+
 void AnimData::load() {
     if (m_data) return;
     const bool ok = readFile(m_path, [this](SerializeStream& stream) {

@@ -139,6 +139,9 @@ public:
 
     const uint8_t* getData() const { return m_data; }
     uint32_t getDataSize() const { return m_dataSize; }
+    // Sets the clip blob from bytes (copied, 16-byte aligned), as a load would; false, no data and
+    // kStateMalformed when the blob fails its check.
+    bool setData(const uint8_t* bytes, uint32_t size);
 
 private:
     uint32_t m_dataSize = 0;

@@ -403,12 +403,13 @@ void GhostSystem::updateAnims(float ms) {
             assembly->transitionToClip(1, getStateClip(next));
         }
 
-        const BrimCpu::AnimClipInstance* clip = assembly->getLayerCurrentClip(1);
-        if (!clip || clip->clip == 0) continue;
+        const BrimCpu::AnimClipInstance* instance = assembly->getLayerCurrentClip(1);
+        const uint32_t clip = instance ? instance->getClipName() : 0u;
+        if (clip == 0) continue;
         int32_t index = getGhostDirectionClipIndex(direction->motion, direction->wishedDirection);
-        if (clip->clip == stateClips()[kGhostAnimEjected].value) index = kEjectedOverride;
-        else if (clip->clip == stateClips()[kGhostAnimSpawning].value) index = kSpawnOverride;
-        else if (clip->clip == stateClips()[kGhostAnimDead].value) index = kDeadOverride;
+        if (clip == stateClips()[kGhostAnimEjected].value) index = kEjectedOverride;
+        else if (clip == stateClips()[kGhostAnimSpawning].value) index = kSpawnOverride;
+        else if (clip == stateClips()[kGhostAnimDead].value) index = kDeadOverride;
         assembly->setClip(0, getLayer0Clip(index));
     }
 }

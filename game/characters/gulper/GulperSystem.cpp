@@ -521,7 +521,7 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
     const int32_t previous = g->animState;
     if (previous == kEnergizedEat || previous == kEat) {
         const BrimCpu::AnimClipInstance* clip = assembly->getLayerCurrentClip(1);
-        if ((!clip || clip->clip != getStateClip(previous) || finished) && c) c->hasEaten = false;
+        if ((!clip || clip->getClipName() != getStateClip(previous) || finished) && c) c->hasEaten = false;
     } else if ((previous == kRespawn || previous == kWin) && finished) {
         g->setRespawning(false);
     } else if (previous == kComeIn && finished) {
@@ -608,8 +608,8 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
         }
     }
 
-    const BrimCpu::AnimClipInstance* current = assembly->getLayerCurrentClip(1);
-    const uint32_t clip = current ? current->clip : 0u;
+    BrimCpu::AnimClipInstance* current = assembly->getLayerCurrentClip(1);
+    const uint32_t clip = current ? current->getClipName() : 0u;
     if (clip == clipEaten()) {
         assembly->setClip(0, clipIdle());
         dirIndex = kDirectionIdle;
@@ -617,7 +617,7 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
         assembly->setClip(0, clipIdleDown());
         dirIndex = kDirectionIdleDown;
     }
-    if (current && followsTilePhase(clip) && transform && !isZero(motion)) {
+    if (current && current->clip && followsTilePhase(clip) && transform && !isZero(motion)) {
         // The chewing cycle follows the tiles: the phase is the way through the current tile.
         const float x = transform->position.x, y = transform->position.y;
         const float cx = std::trunc(x + 0.5f), cy = std::trunc(y + 0.5f);
@@ -627,8 +627,9 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
         else if (way == RIGHT) phase = x - cx;
         else if (way == DOWN) phase = 1.0f + cy - y;
         else if (way == UP) phase = y - cy;
-        const float length = current->frameTime * static_cast<float>(current->getFrameCount() - current->startFrame);
-        assembly->getAnimPlayer()->setLayerTime(1, phase * length);
+        const BrimCpu::AnimClip& playing = *current->clip;
+        const float length = playing.frameTime * static_cast<float>(playing.getFrameCount() - playing.frameState);
+        current->time = phase * length;
     }
     if (clip == clipNoGnap()) {
         const MovementSystem* movement = runningCharacterLinks().movement;
@@ -638,5 +639,5 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
     }
     const uint32_t facingClip = getDirectionClip(dirIndex);
     const BrimCpu::AnimClipInstance* layer0 = assembly->getLayerCurrentClip(0);
-    if (!layer0 || layer0->clip != facingClip) assembly->transitionToClip(0, facingClip);
+    if (!layer0 || layer0->getClipName() != facingClip) assembly->transitionToClip(0, facingClip);
 }

@@ -435,7 +435,9 @@ void AirStrikeSystem::setFallHeights(StrikeTargetCpt& target) {
 bool AirStrikeSystem::updateTarget(StrikeTargetCpt& target, Entity* holder, float seconds) {
     if (!target.active) return false;
     if (!target.missileClipStarted && target.missile && target.missile->getComponent<Skinned3DObjectCpt>()) {
-        if (BrimCpu::Brim3DA* assembly = getEntityAssembly(target.missile)) {
+        // The clip starts once the missile's model has its animation player.
+        BrimCpu::Brim3DA* assembly = getEntityAssembly(target.missile);
+        if (assembly && assembly->getAnimPlayer()) {
             static const HashedName kIdle("Idle");
             assembly->transitionToClip(0, kIdle.value);
             target.missileClipStarted = 1;

@@ -1,4 +1,3 @@
-#include "engine/brim/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReadLua.h"
@@ -23,6 +22,7 @@
 #include "support/GameTestWorld.h"
 #include "support/StandInPowers.h"
 #include "support/TestMaze.h"
+#include "tests/support/GameAnimClips.h"
 #include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"
 
@@ -97,7 +97,6 @@ protected:
     }
     ~GulperSystemTest() override {
         getBattleConfig() = BattleConfig();
-        BrimCpu::AnimPlayer::setFinishClipsAtOnce(true);
         PlayerSlots::get() = PlayerSlots();
     }
 
@@ -468,19 +467,18 @@ TEST_F(GulperSystemTest, ADefinitionKeepsTheHashesOfItsNamesAndItsColour) {
 
 // --- Animation states ------------------------------------------------------------------------------
 
-class GulperAnimTest : public GulperSystemTest {
+// The generated clips outlive the world whose assemblies play them.
+class GulperAnimTest : protected KestoTest::GameAnimClips, public GulperSystemTest {
 protected:
     // A title character with a 3D object, past its come-in clip.
     Entity* animated(float x, float y, Vector2 motion) {
         Entity* e = gulper(x, y, motion);
         e->addComponent<Skinned3DObjectCpt>();
+        animate(e);
         g(e).comeIn = false;
         return e;
     }
-    static uint32_t clip(Entity* e, int32_t layer) {
-        const BrimCpu::AnimClipInstance* c = getEntityAssembly(e)->getLayerCurrentClip(layer);
-        return c ? c->clip : 0u;
-    }
+    static uint32_t clip(Entity* e, int32_t layer) { return clipOn(e, layer); }
     static uint32_t hashOf(const char* name) { return HashedName(name).value; }
     static std::vector<uint32_t> pendingChildren(Entity* e) {
         std::vector<uint32_t> out;
@@ -528,7 +526,7 @@ TEST_F(GulperAnimTest, StatesAndClipsOfTheTable) {
         gulpers().updateAnimsOf(e, nullptr);
         EXPECT_EQ(g(e).animState, row.state) << row.what;
         EXPECT_EQ(clip(e, 1), hashOf(row.clip)) << row.what;
-        EXPECT_TRUE(getEntityAssembly(e)->lastChangeWasTransition(1)) << row.what;
+        EXPECT_TRUE(blending(e, 1)) << row.what;
         game.engine->destroyActor(e);
     }
 }
@@ -559,20 +557,20 @@ TEST_F(GulperAnimTest, DeathWinAndComeIn) {
     gulpers().updateAnimsOf(loser, nullptr);
     EXPECT_EQ(g(winner).animState, 22);
     EXPECT_EQ(clip(winner, 1), hashOf("Win"));
-    EXPECT_FALSE(getEntityAssembly(winner)->lastChangeWasTransition(1));
+    EXPECT_FALSE(blending(winner, 1)) << "at once";
     EXPECT_EQ(clip(winner, 0), hashOf("Idle Down"));
     EXPECT_EQ(g(loser).animState, 23);
     game.engine->setGameOver(false);
     // A new character comes in first; comeIn clears when its clip has finished.
-    BrimCpu::AnimPlayer::setFinishClipsAtOnce(false);
     Entity* fresh = gulper(3.5f, 3.5f, {1, 0});
     fresh->addComponent<Skinned3DObjectCpt>();
+    animate(fresh);
     gulpers().updateAnimsOf(fresh, nullptr);
     EXPECT_EQ(g(fresh).animState, 24);
     EXPECT_EQ(clip(fresh, 1), hashOf("ComeIn"));
     gulpers().updateAnimsOf(fresh, nullptr);
     EXPECT_TRUE(g(fresh).comeIn);
-    getEntityAnimPlayer(fresh)->setLayerFinished(1, true);
+    play(fresh, 1.5f);
     gulpers().updateAnimsOf(fresh, nullptr);
     EXPECT_FALSE(g(fresh).comeIn);
     EXPECT_EQ(g(fresh).animState, 3);

@@ -1,4 +1,3 @@
-#include "engine/brim/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReadLua.h"
@@ -21,6 +20,7 @@
 #include "support/GameTestWorld.h"
 #include "support/StandInPowers.h"
 #include "support/TestMaze.h"
+#include "tests/support/GameAnimClips.h"
 #include "game/root/GameWorld.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,6 @@
 #include <vector>
 
 using namespace Kesto;
-using Kesto::BrimCpu::AnimPlayer;
 using KestoTest::GameTestWorld;
 using KestoTest::TestMaze;
 
@@ -65,13 +64,8 @@ public:
     std::vector<Entity*> released;
 };
 
-// Keeps clips playing until a test finishes them.
-struct HeldClips {
-    HeldClips() { AnimPlayer::setFinishClipsAtOnce(false); }
-    ~HeldClips() { AnimPlayer::setFinishClipsAtOnce(true); }
-};
-
-class GhostSystemTest : public testing::Test {
+// The generated clips outlive the world whose assemblies play them.
+class GhostSystemTest : public testing::Test, protected KestoTest::GameAnimClips {
 protected:
     GhostSystemTest() : maze(game, kOpen) {
         maze.start();
@@ -93,6 +87,7 @@ protected:
         Entity* e = maze.spawn(name.c_str(), x, y);
         e->addComponent<GhostCpt>()->playerIndex = static_cast<uint16_t>(slot);
         e->addComponent<Skinned3DObjectCpt>();
+        animate(e);
         setEntityGuid(e, 0x100u + static_cast<uint32_t>(m_count));
         return e;
     }
@@ -120,11 +115,6 @@ protected:
             add(layout);
         }
         maze.defineCharacter(name.c_str());
-    }
-    AnimPlayer* player(Entity* e) { return getEntityAnimPlayer(e); }
-    uint32_t clipOn(Entity* e, int32_t layer) {
-        const auto* clip = getEntityAssembly(e)->getLayerCurrentClip(layer);
-        return clip ? clip->clip : 0u;
     }
     bool hasChild(Entity* parent, uint32_t templateHash) {
         const ChildTransformCpt* c = parent->getComponent<ChildTransformCpt>();
@@ -198,6 +188,7 @@ TEST_F(GhostSystemTest, LayerZeroPlaysTheDirectionOrTheOverrideOfTheStateClip) {
     ghosts().updateAnims(16);
     EXPECT_EQ(clipOn(moving, 1), hashOf("Spawn"));
     EXPECT_EQ(clipOn(moving, 0), hashOf("Idle"));
+    for (Entity* e : {moving, standing, ejected}) play(e, 1.5f);
     ghosts().updateAnims(16);
     EXPECT_FALSE(moving->getComponent<GhostCpt>()->isSpawning);
     EXPECT_EQ(moving->getComponent<GhostCpt>()->animState, kGhostAnimNormal);
@@ -308,7 +299,6 @@ TEST_F(GhostSystemTest, AGhostDeathLeavesItsParticlesAndStopsItsBody) {
 }
 
 TEST_F(GhostSystemTest, APlayersGhostComesBackAfterEatPlayerHasFinished) {
-    HeldClips held;
     RecordingCharacters characters;
     getBattleConfig().comeBackEnabled = true;
     Entity* g = ghost(3.5f, 3.5f, 0);
@@ -327,7 +317,7 @@ TEST_F(GhostSystemTest, APlayersGhostComesBackAfterEatPlayerHasFinished) {
     EXPECT_TRUE(characters.cameBack.empty());
     EXPECT_EQ(ghosts().countComeBackGhosts(), 1);
 
-    player(g)->setLayerFinished(1, true);
+    play(g, 1.5f);
     game.frame();
     ASSERT_EQ(characters.cameBack.size(), 1u);
     EXPECT_EQ(characters.cameBack[0], g);
@@ -347,6 +337,7 @@ TEST_F(GhostSystemTest, ADeadGhostRespawnsInPlaceWithItsParticles) {
     Entity* effect = game.factory().createActor(hashOf("particles"));
     game.engine->activateActor(effect, true);
     ASSERT_TRUE(children().addChild(g, CharParticlesSystem::getChildName(), effect));
+    animate(effect, 1);
 
     ghosts().respawnCharacter(g, {3.5f, 3.5f}); // alive: nothing
     EXPECT_EQ(effect->getComponent<CharParticlesCpt>()->state, CharParticlesCpt::kWaiting);
@@ -360,7 +351,10 @@ TEST_F(GhostSystemTest, ADeadGhostRespawnsInPlaceWithItsParticles) {
     EXPECT_EQ(g->getComponent<StopStateCpt>()->elapsed, 0);
     EXPECT_EQ(effect->getComponent<CharParticlesCpt>()->state, CharParticlesCpt::kRespawning);
     EXPECT_EQ(clipOn(effect, 0), hashOf("Respawn"));
+    game.world().m_charParticlesSystem->update(16);
+    EXPECT_EQ(effect->getComponent<DestroyEntityCpt>(), nullptr) << "its clip plays";
     // Its clip finished, the effect goes at the next update.
+    play(effect, 1.5f);
     game.world().m_charParticlesSystem->update(16);
     EXPECT_NE(effect->getComponent<DestroyEntityCpt>(), nullptr);
 }
@@ -498,7 +492,10 @@ TEST_F(GhostSystemTest, AGhostStillAppearingTakesNoPartInContacts) {
     EXPECT_TRUE(CollisionHooks::get().isGhostSpawning(g));
     EXPECT_FALSE(CollisionHooks::get().isGhostSpawning(t));
     EXPECT_FALSE(CollisionHooks::get().isGhostSpawning(nullptr));
-    ghosts().updateAnims(16); // "Spawn" starts and, not held, ends at once
+    ghosts().updateAnims(16); // "Spawn" starts
+    ghosts().updateAnims(16);
+    EXPECT_TRUE(CollisionHooks::get().isGhostSpawning(g)) << "while it plays";
+    play(g, 1.5f);
     ghosts().updateAnims(16);
     EXPECT_FALSE(CollisionHooks::get().isGhostSpawning(g));
     DeadSystem::setDead(g, true);

@@ -3,7 +3,6 @@
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/powers/PowerServices.h"
 
-#include "engine/brim/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/reflection/ReadLua.h"
 #include "engine/sprites/Easing.h"
@@ -17,6 +16,7 @@
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
+#include "tests/support/GameAnimClips.h"
 #include "tests/support/TestMaze.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +390,7 @@ TEST(AirStrikeLooks, TheFallFollowsItsCurve) {
 // and the puff, and the wave spreads its pieces along the corridors until walls stop it; inner
 // pieces stay active longer; cubes of the first ring bounce.
 TEST(AirStrikeLooks, TheFallTheImpactAndTheWave) {
+    const KestoTest::GameAnimClips clips; // outlives the world
     StrikeWorld w(20, {{12, 10}, {8, 10}});
     w.gd.patterns = {{0.1f, 30.0f}}; // the last strike never aims at a character; this one is far off
     w.targetGD.multiplierForActivePart = 1.0f;
@@ -407,11 +408,13 @@ TEST(AirStrikeLooks, TheFallTheImpactAndTheWave) {
     ASSERT_NE(missile, nullptr);
     ASSERT_NE(puff, nullptr);
     EXPECT_EQ(getEntityPosition(missile), t.position);
+    // The clip starts once the missile's model has its player.
     w.step();
-    const BrimCpu::AnimClipInstance* clip = getEntityAssembly(missile)->getLayerCurrentClip(0);
-    ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(clip->clip, HashedName("Idle").value);
-    EXPECT_TRUE(getEntityAssembly(missile)->lastChangeWasTransition(0));
+    EXPECT_FALSE(t.missileClipStarted);
+    clips.animate(missile, 1);
+    w.step();
+    EXPECT_EQ(KestoTest::GameAnimClips::clipOn(missile, 0), HashedName("Idle").value);
+    EXPECT_TRUE(KestoTest::GameAnimClips::blending(missile, 0));
     ASSERT_TRUE(w.stepUntil([&] { return t.timeLeft <= 1.0f; }));
     const float height = missile->getComponent<TransformCpt>()->height;
     EXPECT_NEAR(height, 24.0f * t.timeLeft / 2.0f, 1e-3f);
