@@ -7,6 +7,7 @@
 #include "engine/resources/LoadingThread.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/MenuViewMgr.h"
+#include "game/world/GameEngine.h"
 #include "game/rules/PlayerSlots.h"
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
@@ -102,7 +103,11 @@ int32_t MetaStateMgr::update(int64_t dt) {
     // The players' connection states follow the online game once a frame.
     PlayerSlots::get().refresh();
     m_menuViewMgr->execute(dt);
-    if (isPlaying()) m_gameViewMgr->execute(dt);
+    if (isPlaying()) {
+        m_gameViewMgr->execute(dt);
+        // Glides and zooms follow the game's clock, so they pause with the game.
+        m_cameraAnimator.update(m_gameViewMgr->getEngine().getGameTime());
+    }
     return GameState::update(dt);
 }
 

@@ -5,7 +5,7 @@
 // start-up menus exist, the menu view manager shows the view of the drawable "logos".
 
 #include "engine/app/GameState.h"
-#include "game/meta/CameraAnimator.h"
+#include "game/world/CameraAnimator.h"
 
 #include <memory>
 

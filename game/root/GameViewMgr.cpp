@@ -1,6 +1,6 @@
 #include "game/meta/GameViewMgr.h"
 
-#include "game/meta/CameraAnimator.h"
+#include "game/world/CameraAnimator.h"
 #include "game/root/GameWorld.h"
 #include "game/world/GameEngine.h"
 #include "game/world/Tilesets.h"

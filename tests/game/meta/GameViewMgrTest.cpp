@@ -6,7 +6,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/files/FileMgr.h"
-#include "game/meta/CameraAnimator.h"
+#include "game/world/CameraAnimator.h"
 #include "game/root/GameWorld.h"
 #include "game/world/GameEngine.h"
 #include "game/world/Tilesets.h"
@@ -39,7 +39,7 @@ public:
     void unload() override { m_log->push_back(switcherLoaded() ? "engine unload, switcher loaded" : "engine unload"); }
     void start() override {
         CameraAnimator* animator = CameraAnimator::getInstance();
-        m_log->push_back("engine start, camera stops " + std::to_string(animator ? animator->getStopCount() : -1));
+        m_log->push_back(std::string("engine start, camera ") + (!animator ? "none" : animator->isZooming() ? "zooming" : "still"));
     }
     void stop() override { m_log->push_back("engine stop"); }
     int32_t execute(int64_t dt) override {
@@ -65,6 +65,7 @@ protected:
     }
 
     Log log;
+    Game::Camera zoomed;
     CameraAnimator animator;
     RecordingEngine* engine = nullptr;
     std::unique_ptr<GameViewMgr> state;
@@ -96,9 +97,10 @@ TEST_F(GameViewMgrTest, LoadAndUnloadRunTheEngineInsideTheSwitcher) {
 }
 
 TEST_F(GameViewMgrTest, StartEngineStartsItThroughTheSwitcherThenStopsTheCameraAnimator) {
+    animator.startZoom(0, 1000, &zoomed, 102.0f);
     state->startEngine();
-    EXPECT_EQ(log, Log{"engine start, camera stops 0"});
-    EXPECT_EQ(animator.getStopCount(), 1);
+    EXPECT_EQ(log, Log{"engine start, camera zooming"});
+    EXPECT_FALSE(animator.isZooming());
     EXPECT_TRUE(state->getViewSwitcher().isActive());
     state->stopEngine();
     EXPECT_EQ(log.back(), "engine stop");
@@ -112,9 +114,10 @@ TEST_F(GameViewMgrTest, WithoutACameraAnimatorTheEngineStillStarts) {
         CameraAnimator other;
     }
     ASSERT_EQ(CameraAnimator::getInstance(), nullptr);
+    saved->startZoom(0, 1000, &zoomed, 102.0f);
     state->startEngine();
-    EXPECT_EQ(log, Log{"engine start, camera stops -1"});
-    EXPECT_EQ(saved->getStopCount(), 0);
+    EXPECT_EQ(log, Log{"engine start, camera none"});
+    EXPECT_TRUE(saved->isZooming());
 }
 
 TEST_F(GameViewMgrTest, EachFrameRunsTheEngineOnceAndTheStatesClock) {
