@@ -5,7 +5,7 @@
 //
 //   sound_build <resource root> [stamp file]
 
-#include <vorbis/vorbisenc.h>
+#include "tools/sounds/OggVorbisEncode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,67 +115,6 @@ std::string waveBytes(const std::vector<float>& samples, int32_t rate) {
     return out;
 }
 
-// The samples as Ogg Vorbis (variable bit rate at the quality); empty when the encoder refuses.
-std::string oggBytes(const std::vector<float>& samples, int32_t rate, float quality) {
-    std::string out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, rate, quality) != 0) {
-        vorbis_info_clear(&info);
-        return out;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    auto emit = [&out](const ogg_page& p) {
-        out.append(reinterpret_cast<const char*>(p.header), static_cast<size_t>(p.header_len));
-        out.append(reinterpret_cast<const char*>(p.body), static_cast<size_t>(p.body_len));
-    };
-    while (ogg_stream_flush(&stream, &page) != 0) emit(page);
-    size_t done = 0;
-    bool eos = false;
-    while (!eos) {
-        const size_t n = std::min<size_t>(1024, samples.size() - done);
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-            std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(done), n, buffer[0]);
-            vorbis_analysis_wrote(&dsp, static_cast<int>(n));
-            done += n;
-        } else {
-            vorbis_analysis_wrote(&dsp, 0);
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    emit(page);
-                    if (ogg_page_eos(&page)) eos = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
-
 // Writes the file unless it already holds the bytes (the tree's files keep their times).
 bool writeIfChanged(const fs::path& path, const std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -192,7 +131,8 @@ bool writeIfChanged(const fs::path& path, const std::string& bytes) {
 
 bool writePair(const fs::path& folder, const std::string& file, const std::vector<float>& samples, int32_t rate,
                float quality) {
-    const std::string ogg = oggBytes(samples, rate, quality);
+    const std::vector<uint8_t> encoded = SoundTools::encodeOggVorbis(samples, 1, rate, quality, 1);
+    const std::string ogg(encoded.begin(), encoded.end());
     if (ogg.empty()) {
         std::fprintf(stderr, "sound_build: the Vorbis encoder refused %s\n", file.c_str());
         return false;
