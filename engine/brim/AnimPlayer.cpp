@@ -135,17 +135,10 @@ void AnimPlayer::buildModelMatrices() {
     if (m_skeleton && bones == m_skeleton->getBoneCount())
         Brim::localToModel(model.getMatrices(), top.transforms, Brim::AnimTransform{}, m_skeleton->getJoints(),
                            m_skeleton->getJointCount());
-    const Matrix44& r = getAnimToRenderRotation();
     for (uint32_t i = 0; i < bones; ++i) {
-        const float* m = model.getMatrix(i); // column by column
-        float product[16];
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row) {
-                float sum = 0.0f;
-                for (int k = 0; k < 4; ++k) sum += r.at(row, k) * m[4 * c + k];
-                product[4 * c + row] = sum;
-            }
-        std::copy(product, product + 16, m_output.getMatrix(i));
+        float* out = m_output.getMatrix(i);
+        if (&model != &m_output) std::copy(model.getMatrix(i), model.getMatrix(i) + 16, out);
+        animToRenderSpace(out);
     }
     m_poseStack.pop(1);
 }

@@ -189,6 +189,18 @@ const Matrix44& getAnimToRenderRotation() {
     return rotation;
 }
 
+void animToRenderSpace(float* m) {
+    const Matrix44& r = getAnimToRenderRotation();
+    float product[16];
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += r.at(row, k) * m[4 * c + k];
+            product[4 * c + row] = sum;
+        }
+    std::memcpy(m, product, sizeof(product));
+}
+
 const Matrix44& getRenderToAnimRotation() {
     static const Matrix44 rotation = Matrix44::makeRotationX(-90.0f);
     return rotation;
@@ -307,18 +319,7 @@ void Skeleton::computeBindPose(Brim::SkeletonPose& out) const {
     out.setBoneCount(n);
     if (!n || out.getBoneCount() != n) return;
     Brim::localToModel(out.getMatrices(), getRestPose(), Brim::AnimTransform{}, getJoints(), getJointCount());
-    const Matrix44& r = getAnimToRenderRotation();
-    for (uint32_t i = 0; i < n; ++i) {
-        float* m = out.getMatrix(i); // column by column
-        float product[16];
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row) {
-                float sum = 0.0f;
-                for (int k = 0; k < 4; ++k) sum += r.at(row, k) * m[4 * c + k];
-                product[4 * c + row] = sum;
-            }
-        std::memcpy(m, product, sizeof(product));
-    }
+    for (uint32_t i = 0; i < n; ++i) animToRenderSpace(out.getMatrix(i));
 }
 
 AnimData::AnimData(const char* path) { setPath(path ? path : ""); }

@@ -74,6 +74,8 @@ const uint8_t* findExtensionRecord(const uint8_t* block, uint32_t size);
 
 // The rotation of 90 degrees about X from animation space to render space, and its inverse.
 const Matrix44& getAnimToRenderRotation();
+// Turns a model matrix (column by column) from animation space into render space in place.
+void animToRenderSpace(float* matrix);
 const Matrix44& getRenderToAnimRotation();
 
 class Skeleton : public PathBasedResource {

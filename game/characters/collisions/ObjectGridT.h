@@ -66,12 +66,7 @@ public:
     // Every handle free again (N - 1 down to 0 for N payloads), payloads 0, no levels.
     void clear() {
         if (m_payloads.empty()) m_payloads.resize(kInPlaceHandles, T());
-        const size_t count = m_payloads.size();
-        for (size_t i = 0; i < count; ++i) m_payloads[i] = T();
-        m_freeHandles.clear();
-        for (size_t i = count; i > 0; --i) m_freeHandles.push_back(static_cast<uint32_t>(i - 1));
-        m_locations.clear();
-        m_locations.resize(count, Location());
+        freeAllHandles();
         m_cells.clear();
         m_levelDims.clear();
         m_levelCellSize.clear();
@@ -111,12 +106,7 @@ public:
     // Drops every value but keeps the levels: every handle free again as after clear, every cell
     // emptied.
     void removeAll() {
-        const size_t count = m_payloads.size();
-        for (size_t i = 0; i < count; ++i) m_payloads[i] = T();
-        m_freeHandles.clear();
-        for (size_t i = count; i > 0; --i) m_freeHandles.push_back(static_cast<uint32_t>(i - 1));
-        m_locations.clear();
-        m_locations.resize(count, Location());
+        freeAllHandles();
         for (auto& level : m_cells) {
             for (auto& handles : level) handles.clear();
         }
@@ -252,6 +242,15 @@ public:
     Location locate(const Kesto::AARectangle& box) const { return findLevel(box); }
 
 private:
+    // Every payload back to T() and every handle free (N - 1 down to 0) and unfiled.
+    void freeAllHandles() {
+        const size_t count = m_payloads.size();
+        for (size_t i = 0; i < count; ++i) m_payloads[i] = T();
+        m_freeHandles.clear();
+        for (size_t i = count; i > 0; --i) m_freeHandles.push_back(static_cast<uint32_t>(i - 1));
+        m_locations.clear();
+        m_locations.resize(count, Location());
+    }
     void release(uint32_t handle) {
         m_locations[handle] = Location();
         m_payloads[handle] = T();
