@@ -6,6 +6,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/online/GameServices.h"
 #include "game/presentation/GAMEDrawableRepository.h"
+#include "game/presentation/GAMETextureFactory.h"
 #include "game/root/GAMEApplication.h"
 #include "platform/IPDeviceMgr.h"
 
@@ -16,7 +17,9 @@
 
 namespace {
 GAMEApplication* s_application = nullptr;
-}
+// Made once on the first frame and kept (installed as the texture manager) for the whole run.
+GAMETextureFactory* s_textureFactory = nullptr;
+} // namespace
 
 GameViewController::GameViewController(const ShellOptions& options) : m_options(options) {}
 
@@ -67,6 +70,8 @@ void GameViewController::renderLoop() {
         Kesto::FileMgr::setDocumentsPath(m_options.data.c_str());
         // Every drawable of the game, before anything asks for one.
         GAMEDrawableRepository::create("gfx");
+        // Every texture asked for by name from here on goes through the game's factory.
+        if (!s_textureFactory) s_textureFactory = new GAMETextureFactory("gfx");
         loadConfigEntry(getConfigEntry());
         Kesto::VKGraphicContext::setGameView(m_view);
         Kesto::IPDeviceMgr::setGameView(m_view);

@@ -4,6 +4,7 @@
 // graphics backend's texture derives from it and owns the image, views and sampler. Pixels are
 // uploaded when the GPU texture is made, so load and unload do nothing here.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -54,9 +55,13 @@ public:
     uint32_t getFlags() const { return m_flags; }
     void setFlags(uint32_t flags) { m_flags = flags; }
     const std::string& getName() const { return m_name; }
+    // Drawing divides source pixel coordinates by the pixel size times this scale (1 by default).
+    float getScale() const { return m_scale.load(std::memory_order_relaxed); }
+    void setScale(float scale) { m_scale.store(scale, std::memory_order_relaxed); }
     const std::string& getDebugLabel() const { return m_debugLabel; }
 
 protected:
+    std::atomic<float> m_scale{1.0f};
     uint8_t m_format = TextureFormat::Undescribed;
     uint8_t m_kind = 4;
     uint16_t m_width = 0;

@@ -78,7 +78,8 @@ public:
     // Printable form of a key for log lines.
     virtual void describeKey(const void* key, char* buffer, size_t size);
 
-    Resource* getOrCreateFromKey(const void* key);
+    // Overridable so that a manager can rewrite keys or adjust what it hands out on every request.
+    virtual Resource* getOrCreateFromKey(const void* key);
     Resource* add(Resource* r);
     void unuse(Resource* r);
     void loadNow(Resource* r);
