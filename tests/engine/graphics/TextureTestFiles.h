@@ -110,7 +110,7 @@ public:
         auto it = m_files.find(stripRoot(path));
         if (it == m_files.end()) return nullptr;
         auto* copy = new uint8_t[it->second.size() + 1];
-        std::memcpy(copy, it->second.data(), it->second.size());
+        if (!it->second.empty()) std::memcpy(copy, it->second.data(), it->second.size());
         copy[it->second.size()] = 0;
         if (size) *size = uint32_t(it->second.size());
         ++reads;

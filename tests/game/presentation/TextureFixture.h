@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/TextureData.h"
 #include "engine/graphics/TextureLoader.h"
+#include "engine/resources/Resource.h"
 #include "game/presentation/GAMETextureFactory.h"
 #include "tests/engine/graphics/TextureTestFiles.h"
 
@@ -43,8 +44,20 @@ protected:
         Kesto::FileResMgrHandle::getResourceMgr()->setFlags(0);
     }
     void TearDown() override {
+        if (factory) dropTextures(*factory);
         factory.reset();
         Kesto::setGraphicsBackend(nullptr);
+    }
+    // Gives back every load and use the requests took, so the textures are destroyed.
+    static void dropTextures(GAMETextureFactory& f) {
+        uint32_t ids[64];
+        const uint32_t n = f.listIds(ids, 64);
+        for (uint32_t i = 0; i < n; ++i) {
+            while (Kesto::Texture* t = f.find(ids[i])) {
+                if (f.getLoads(ids[i]) > 0) Kesto::Resource::release(t);
+                else Kesto::Resource::unuse(t);
+            }
+        }
     }
     GAMETextureFactory& make(const char* folder = "gfx") {
         factory = std::make_unique<GAMETextureFactory>(folder);
