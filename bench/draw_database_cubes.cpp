@@ -40,6 +40,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/presentation/RenderPipeLine.h"
 #include "platform/IPFileMgr.h"
+#include "tools/models/UnitCube.h"
 
 #include <dlfcn.h>
 
@@ -130,27 +131,6 @@ Camera3D makeCamera() {
     camera.lookAt(Vector3{0.0f, distance, 0.0f}, Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f});
     camera.update();
     return camera;
-}
-
-// The unit cube as the model build writes it: four vertices (position, normal) and two triangles per
-// face, counter-clockwise seen from outside.
-void buildCube(std::vector<float>& vertices, std::vector<uint16_t>& indices) {
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = -1; side <= 1; side += 2) {
-            float normal[3] = {0, 0, 0};
-            normal[axis] = float(side);
-            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            const uint16_t first = uint16_t(vertices.size() / 6);
-            const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-            for (const auto& corner : corners) {
-                float p[3];
-                p[axis] = 0.5f * float(side);
-                p[a] = corner[0];
-                p[b] = side > 0 ? corner[1] : -corner[1];
-                vertices.insert(vertices.end(), {p[0], p[1], p[2], normal[0], normal[1], normal[2]});
-            }
-            for (uint16_t k : {0, 1, 2, 0, 2, 3}) indices.push_back(uint16_t(first + k));
-        }
 }
 
 bool readSpirv(const std::string& path, std::vector<uint32_t>& code) {
@@ -379,7 +359,7 @@ int main(int argc, char** argv) {
 
     // The reference first: without a Vulkan device nothing else can run.
     CubeRun run;
-    buildCube(run.vertices, run.indices);
+    ModelTools::buildUnitCube(run.vertices, run.indices);
     run.capacity = *std::max_element(counts.begin(), counts.end());
     const std::string shaders = std::string(KESTO_RESOURCE_ROOT) + "shaders/";
     if (!readSpirv(shaders + "Lit_vs.spv", run.vertexCode) || !readSpirv(shaders + "Lit_fs.spv", run.fragmentCode)) {

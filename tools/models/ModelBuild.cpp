@@ -17,6 +17,7 @@
 #include "engine/reflection/WriteBin.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Mesh.h"
+#include "tools/models/UnitCube.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,23 +114,7 @@ bool buildCube(const fs::path& root, std::string& error) {
     cube.sphere[3] = 0.8660254f;
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = -1; side <= 1; side += 2) {
-            float normal[3] = {0, 0, 0};
-            normal[axis] = float(side);
-            // Two axes spanning the face, ordered so that u x v points along the normal.
-            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            const uint16_t first = uint16_t(vertices.size() / 6);
-            const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-            for (const auto& c : corners) {
-                float p[3];
-                p[axis] = 0.5f * float(side);
-                p[a] = c[0];
-                p[b] = side > 0 ? c[1] : -c[1];
-                vertices.insert(vertices.end(), {p[0], p[1], p[2], normal[0], normal[1], normal[2]});
-            }
-            for (uint16_t k : {0, 1, 2, 0, 2, 3}) indices.push_back(uint16_t(first + k));
-        }
+    ModelTools::buildUnitCube(vertices, indices);
     SubMeshData sub;
     sub.streams.resize(1);
     const NamedDataBlock::Element elements[2] = {{0, kSemPosition, kElemF32, 3}, {12, kSemNormal, kElemF32, 3}};
