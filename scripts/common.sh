@@ -11,10 +11,11 @@ configure_release() {
   cmake -S "$ROOT" -B "$BUILD_RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTO_TESTS=OFF -DKESTO_BENCH=ON >/dev/null
 }
-# The project's own checks treat warnings as errors (a user's plain build only shows them).
+# The project's own checks treat warnings as errors (a user's plain build only shows them). Line tables
+# are enough debug information for the sanitizers' reports and keep the build a third of the size.
 configure_test() {
   cmake -S "$ROOT" -B "$BUILD_TEST" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON \
-    -DKESTO_TESTS=ON -DKESTO_BENCH=OFF -DKESTO_WERROR=ON >/dev/null
+    -DKESTO_TESTS=ON -DKESTO_BENCH=OFF -DKESTO_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
 }
 BUILD_TSAN="$ROOT/build/tsan"
 configure_tsan() {
