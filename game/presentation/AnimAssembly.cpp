@@ -6,7 +6,7 @@
 Kesto::BrimCpu::Brim3DA* getEntityAssembly(Kesto::Entity* entity) {
     Skinned3DObjectCpt* object = entity ? entity->getComponent<Skinned3DObjectCpt>() : nullptr;
     if (!object) return nullptr;
-    if (!object->assembly) object->assembly = std::make_shared<Kesto::BrimCpu::Brim3DA>();
+    if (!object->assembly) object->assembly = std::make_shared<Kesto::BrimCpu::Brim3DA>(nullptr, "");
     return object->assembly.get();
 }
 

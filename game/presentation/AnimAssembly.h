@@ -1,7 +1,7 @@
 #pragma once
 // The animation side of an entity's skinned 3D object.
 
-#include "engine/brim/Brim3DA.h"
+#include "engine/brimhigh/Brim3DA.h"
 
 namespace Kesto {
 class Entity;

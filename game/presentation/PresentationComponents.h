@@ -4,7 +4,7 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
-#include "engine/brim/Brim3DA.h"
+#include "engine/brimhigh/Brim3DA.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
 #include "game/presentation/TilesetCpt.h"

@@ -1,6 +1,7 @@
 #include "game/presentation/RenderPipeLine.h"
 
 #include "engine/app/Application.h"
+#include "engine/brimhigh/SkinnedDrawObject.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/renderer/DrawObject.h"
@@ -114,4 +115,12 @@ void RenderPipeLine::addSkinnedObject(DrawObject* object) {
 
 void RenderPipeLine::removeSkinnedObject(DrawObject* object) {
     if (m_database) m_database->removeDynamicObject(m_group, object);
+}
+
+void RenderPipeLine::addSkinnedObject(SkinnedDrawObject* object) {
+    if (DrawObject* active = object ? object->getActiveDrawObject() : nullptr) addSkinnedObject(active);
+}
+
+void RenderPipeLine::removeSkinnedObject(SkinnedDrawObject* object) {
+    if (DrawObject* active = object ? object->getActiveDrawObject() : nullptr) removeSkinnedObject(active);
 }

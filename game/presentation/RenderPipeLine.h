@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/brimhigh/SkinnedDrawObjectBase.h"
 #include "engine/graphics/Camera.h"
 #include "engine/renderer/DrawDatabase.h"
 
@@ -19,7 +20,7 @@ class DrawObject;
 } // namespace BrimCpu
 } // namespace Kesto
 
-class RenderPipeLine {
+class RenderPipeLine : public Kesto::BrimCpu::SkinnedDrawObjectBase {
 public:
     enum ViewId {
         kGroundStencil,
@@ -45,7 +46,7 @@ public:
     static const ViewSpec kViews[kViewCount];
 
     RenderPipeLine();
-    ~RenderPipeLine();
+    ~RenderPipeLine() override;
     RenderPipeLine(const RenderPipeLine&) = delete;
     RenderPipeLine& operator=(const RenderPipeLine&) = delete;
 
@@ -62,6 +63,9 @@ public:
 
     void addSkinnedObject(Kesto::BrimCpu::DrawObject* object);
     void removeSkinnedObject(Kesto::BrimCpu::DrawObject* object);
+    // A skinned object's active draw object (none: nothing).
+    void addSkinnedObject(Kesto::BrimCpu::SkinnedDrawObject* object) override;
+    void removeSkinnedObject(Kesto::BrimCpu::SkinnedDrawObject* object) override;
 
     // The cameras are copied; the views read these copies.
     void setSceneCamera(const Kesto::Camera3D& camera);

@@ -19,8 +19,8 @@
 namespace KestoTest {
 
 // A clip blob of the duration (seconds) whose bones [0, bones) have the constant translation
-// (value, 0, 0); no track at all for 0 bones.
-inline std::vector<uint8_t> constantClipBlob(float duration, uint16_t bones = 0, float value = 0.0f) {
+// value along the axis (0 x, 1 y, 2 z); no track at all for 0 bones.
+inline std::vector<uint8_t> constantClipBlob(float duration, uint16_t bones = 0, float value = 0.0f, uint32_t axis = 0) {
     using L = Kesto::Brim::ClipLayout;
     const uint32_t targets = L::paddedTargets(bones, Kesto::Brim::kClipTranslations, false);
     const uint32_t dataAt = L::kHeaderBytes + 2 * targets;
@@ -33,7 +33,7 @@ inline std::vector<uint8_t> constantClipBlob(float duration, uint16_t bones = 0,
     put16(L::kTrackCountsAt + 2, bones); // constant translations
     for (uint16_t i = 0; i < bones; ++i) {
         put16(L::kHeaderBytes + 2u * i, i);
-        putF(dataAt + 12u * i, value);
+        putF(dataAt + 12u * i + 4u * (axis % 3u), value);
     }
     if (bones) put32(L::kConstantDataAt + 4, dataAt - (L::kConstantDataAt + 4));
     return b;

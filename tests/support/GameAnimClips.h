@@ -2,10 +2,12 @@
 // A generated clip database with the clip names the game's characters, ghosts, particles and
 // missiles play, each clip one second long: the one-shot clips play once, the others loop. The
 // default clip "Rest" is none of the game's, so every first change is a blended transition.
+// Assemblies reach it by path through a clip-database manager that reads it from its Lua text.
 
 #include <string>
 #include <vector>
 
+#include "engine/brim/AnimClipDataBase.h"
 #include "game/presentation/AnimAssembly.h"
 #include "tests/support/AnimTestClips.h"
 
@@ -26,14 +28,46 @@ inline std::vector<NamedClip> gameClipList() {
     return clips;
 }
 
-struct GameAnimClips : NamedClipSet {
-    GameAnimClips() : NamedClipSet(gameClipList()) {}
+// Clip databases read from one Lua text whatever their path, loaded inline; installed as the
+// clip-database manager while it lives.
+class TextClipDataBases : public Kesto::BrimCpu::AnimClipDataBaseMgr {
+public:
+    explicit TextClipDataBases(std::string lua) : m_lua(std::move(lua)) {
+        setFlags(0);
+        Kesto::BrimCpu::AnimClipDataBaseResH::s_customResMgr = this;
+    }
+    ~TextClipDataBases() override { Kesto::BrimCpu::AnimClipDataBaseResH::s_customResMgr = nullptr; }
+    Kesto::BrimCpu::AnimClipDataBase* create(const char* key) override { return new TextDataBase(key, &m_lua); }
 
-    // Gives the entity's assembly a started player of that many layers over these clips; null
-    // for an entity without a 3D object.
+private:
+    class TextDataBase : public Kesto::BrimCpu::AnimClipDataBase {
+    public:
+        TextDataBase(const char* path, const std::string* lua) : AnimClipDataBase(path), m_text(lua) {}
+        void load() override { loadText(m_text->data(), m_text->size(), "clips.lua"); }
+
+    private:
+        const std::string* m_text;
+    };
+    std::string m_lua;
+};
+
+struct GameAnimClips : NamedClipSet {
+    GameAnimClips() : NamedClipSet(gameClipList()), databases(namedClipsLua(clips)) {}
+
+    // Builds the entity's assembly as one object without draw resource whose player has that many
+    // layers over these clips, and starts it; null for an entity without a 3D object.
     Kesto::BrimCpu::Brim3DA* animate(Kesto::Entity* entity, int32_t layers = 2) const {
         Kesto::BrimCpu::Brim3DA* assembly = getEntityAssembly(entity);
-        if (assembly) assembly->setAnimPlayer(makePlayer(layers));
+        if (!assembly) return nullptr;
+        Kesto::BrimCpu::Brim3DAData description;
+        for (int32_t i = 0; i < layers; ++i) {
+            description.animLayers.emplace_back();
+            description.animLayers.back().animClipDataBasePath = "gen/gameclips";
+        }
+        description.objects.emplace_back();
+        description.objects.back().states.emplace_back();
+        assembly->instantiate(description);
+        assembly->start();
         return assembly;
     }
     // The hashed name of the clip on top of the layer, 0 when none.
@@ -53,6 +87,8 @@ struct GameAnimClips : NamedClipSet {
     static void play(Kesto::Entity* entity, float seconds) {
         if (Kesto::BrimCpu::Brim3DA* assembly = getEntityAssembly(entity)) assembly->update(true, seconds);
     }
+
+    TextClipDataBases databases;
 };
 
 } // namespace KestoTest

@@ -1,7 +1,7 @@
 #include "game/rules/powers/AirStrikeSystem.h"
 
 #include "engine/app/GameElement.h"
-#include "engine/brim/Brim3DA.h"
+#include "engine/brimhigh/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/EntityFilter.h"
