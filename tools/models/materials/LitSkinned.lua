@@ -1,0 +1,72 @@
+-- The lit material of skinned models: the lit program (shaders/Lit_vs.shl, shaders/Lit_fs.shl) in
+-- the main scene's "FORWARD" pass and the menu's "MENU" pass, and with the dynamic flag "Skinning"
+-- the program's SKINNING form, which also binds the instance's bones ("CB_SKINNING") and the
+-- mesh's inverse bind pose ("CB_INVERSE_BIND_POSE"). Flags: bit 0 Main, bit 1 Menu, bit 2
+-- Skinning. Names are hashed with StringHash; a slot is the binding index times 256 plus the
+-- shader stage (0 vertex, 1 fragment).
+
+local H = StringHash
+local function slot(stage, index) return index * 256 + stage end
+
+local function pass(priority, states, skinning)
+  local vertex = { path = "shaders/Lit_vs.shl" }
+  local names = { H("CB_CAMERA"), H("CB_INSTANCE") }
+  if skinning then
+    vertex = { path = "shaders/Lit_vs.shl", defines = { "SKINNING" }, defineValues = { 1 } }
+    names = { H("CB_CAMERA"), H("CB_INSTANCE"), H("CB_SKINNING"), H("CB_INVERSE_BIND_POSE") }
+  end
+  local slots = {}
+  for i = 1, #names do slots[i] = slot(0, i - 1) end
+  return {
+    shaders = { vertex, { path = "shaders/Lit_fs.shl" } },
+    states = states,
+    priority = priority,
+    instanceBufferCount = skinning and 2 or 1,
+    materialBufferCount = 0,
+    bufferSlots = slots,
+    bufferNames = names,
+    bufferVarNames = names,
+    materialTextureCount = 0,
+  }
+end
+
+local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }
+local menu = { depthTest = false, cullMode = 242 }
+
+material = {
+  dynamicFlags = { H("Main"), H("Menu"), H("Skinning") },
+  bufferDescriptorNames = { H("CB_INSTANCE"), H("CB_SKINNING") },
+  bufferDescriptors = {
+    {
+      common = {},
+      perInstance = {
+        { name = H("WorldMatrix"), offset = 0, size = 64, padding = 0 },
+        { name = H("ColorAlpha"), offset = 64, size = 16, padding = 0 },
+      },
+    },
+    {
+      -- The draw resource sets the bone count and sizes the matrices for its mesh.
+      common = { { name = H("BoneCount"), offset = 0, size = 4, padding = 12 } },
+      perInstance = { { name = H("BoneMatrices"), offset = 0, size = 64, padding = 0 } },
+    },
+  },
+  bufferData = { {}, {} },
+  textureNames = {},
+  texturePaths = {},
+  passVariants = {
+    pass(4, main, false), -- 0: the main scene
+    pass(8, menu, false), -- 1: the menu
+    pass(4, main, true),  -- 2: the main scene, skinned
+    pass(8, menu, true),  -- 3: the menu, skinned
+  },
+  materialVariants = {
+    { passNames = { H("FORWARD") }, passVariants = { 0 } },               -- no flag
+    { passNames = { H("FORWARD") }, passVariants = { 0 } },               -- Main
+    { passNames = { H("MENU") }, passVariants = { 1 } },                  -- Menu
+    { passNames = { H("FORWARD"), H("MENU") }, passVariants = { 0, 1 } }, -- Main and Menu
+    { passNames = { H("FORWARD") }, passVariants = { 2 } },               -- Skinning
+    { passNames = { H("FORWARD") }, passVariants = { 2 } },               -- Main, Skinning
+    { passNames = { H("MENU") }, passVariants = { 3 } },                  -- Menu, Skinning
+    { passNames = { H("FORWARD"), H("MENU") }, passVariants = { 2, 3 } }, -- all three
+  },
+}
