@@ -1,8 +1,13 @@
 // Thirty looping buffered players (the engine's cap on playing players) through the platform
 // audio manager, against OpenAL alone playing the same 30 buffers on 30 sources, on the same
 // device kind (OpenAL Soft's null device unless the environment picks another) and for the same
-// time: process CPU time per second of audio. Also the time from a queued play to its start on
-// the engine's thread (the play entering the engine's playing set, right after alSourcePlay).
+// time: process CPU time per second of audio. Each round measures the three set-ups one after the
+// other, so a change in the machine's load touches all of them; the figures are medians over the
+// rounds. OpenAL alone is measured twice: with its sources as created (at the listener), and with
+// them placed as the engine places a sound of pan 0 (half a unit behind the listener), which the
+// mixer renders with other panning gains; the second isolates what the engine itself costs.
+// Also the time from a queued play to its start on the engine's thread (the play entering the
+// engine's playing set, right after alSourcePlay).
 #include "engine/audio/OALAudioEngine.h"
 #include "engine/audio/OggLoader.h"
 #include "engine/files/FileMgr.h"
@@ -49,26 +54,28 @@ double processCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Plays for one second per iteration; the process CPU milliseconds each second took.
-void measure(benchmark::State& state) {
-    double cpu = 0.0;
-    for (auto _ : state) {
-        const double before = processCpuSeconds();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        cpu += processCpuSeconds() - before;
-    }
-    state.counters["cpu_ms_per_audio_s"] = cpu * 1000.0 / static_cast<double>(state.iterations());
+// Plays for one second; the process CPU milliseconds it took.
+double measureSecond() {
+    const double before = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return (processCpuSeconds() - before) * 1000.0;
 }
 
-void platformPlayers(benchmark::State& state) {
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One second of the platform's 30 players; the CPU milliseconds, or a negative value without a
+// device. Each play's queue-to-start time goes to latencies.
+double platformSecond(std::vector<double>& latencies) {
     Kesto::FileMgr::setRoot("/");
     Kesto::IPAudioMgr audio;
     audio.init();
-    if (audio.isSilent()) return state.SkipWithError("no audio device");
+    if (audio.isSilent()) return -1.0;
     const std::string path = toneFile().substr(1);
     std::vector<std::unique_ptr<Kesto::AudioPlayer>> players;
-    std::vector<double> latencies;
     for (int i = 0; i < kPlayers; ++i) {
         players.emplace_back(audio.createPlayer(path.c_str()));
         Kesto::AudioPlayer& player = *players.back();
@@ -84,18 +91,17 @@ void platformPlayers(benchmark::State& state) {
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - queued).count());
     }
-    std::sort(latencies.begin(), latencies.end());
-    measure(state);
-    state.counters["play_median_ms"] = latencies[latencies.size() / 2];
+    const double cpu = measureSecond();
     for (auto& player : players) player->stop();
     players.clear();
     audio.close();
+    return cpu;
 }
 
-void openALAlone(benchmark::State& state) {
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
+// One second of OpenAL alone on 30 sources; placed: where the engine puts a sound of pan 0.
+double openALSecond(bool placed) {
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) return state.SkipWithError("no audio device");
+    if (!device) return -1.0;
     ALCcontext* context = alcCreateContext(device, nullptr);
     alcMakeContextCurrent(context);
     std::vector<uint8_t> samples;
@@ -112,18 +118,51 @@ void openALAlone(benchmark::State& state) {
                      static_cast<ALsizei>(size), rate);
         alSourcei(sources[i], AL_BUFFER, static_cast<ALint>(buffers[i]));
         alSourcei(sources[i], AL_LOOPING, AL_TRUE);
+        if (placed) {
+            alSourcef(sources[i], AL_REFERENCE_DISTANCE, 0.5f);
+            alSource3f(sources[i], AL_POSITION, 0.0f, 0.0f, 0.5f);
+        }
         alSourcePlay(sources[i]);
     }
-    measure(state);
+    const double cpu = measureSecond();
     alSourceStopv(kPlayers, sources);
     alDeleteSources(kPlayers, sources);
     alDeleteBuffers(kPlayers, buffers);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);
+    return cpu;
+}
+
+// One iteration is one round of the three set-ups.
+void mix(benchmark::State& state) {
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    std::vector<double> platform, alone, placed, latencies;
+    int round = 0;
+    for (auto _ : state) {
+        // The order turns from round to round, so no set-up always comes first.
+        double p = 0.0, a = 0.0, b = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            switch ((round + k) % 3) {
+            case 0: p = platformSecond(latencies); break;
+            case 1: a = openALSecond(false); break;
+            default: b = openALSecond(true); break;
+            }
+        }
+        ++round;
+        if (p < 0.0 || a < 0.0 || b < 0.0) return state.SkipWithError("no audio device");
+        platform.push_back(p);
+        alone.push_back(a);
+        placed.push_back(b);
+    }
+    state.counters["platform_cpu_ms_per_s"] = median(platform);
+    state.counters["openal_cpu_ms_per_s"] = median(alone);
+    state.counters["openal_placed_cpu_ms_per_s"] = median(placed);
+    state.counters["ratio"] = median(platform) / median(alone);
+    state.counters["ratio_placed"] = median(platform) / median(placed);
+    state.counters["play_median_ms"] = median(latencies);
 }
 
 } // namespace
 
-BENCHMARK(platformPlayers)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(openALAlone)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(mix)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -159,6 +159,7 @@ int32_t IPAudioMgr::update(int64_t dt) {
     if (m_interrupted.exchange(false) && m_context) {
         alcMakeContextCurrent(m_context);
         alcProcessContext(m_context);
+        m_engine->wake(); // the commands held meanwhile run now
     }
     return -1;
 }

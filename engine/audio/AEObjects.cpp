@@ -152,6 +152,23 @@ int32_t AEPlayer::update() {
     return -1;
 }
 
+uint32_t AEPlayer::getUpdateDelayMs() {
+    if (!m_active || m_source == 0) return kAudioPollMs;
+    if (m_state == AL_PAUSED) return kAudioLongestWaitMs;
+    if (m_state != AL_PLAYING) return kAudioPollMs;
+    if (m_looping) return kAudioLongestWaitMs;
+    const uint32_t frameBytes = 2u * std::max<uint32_t>(m_sound ? m_sound->getChannels() : 1u, 1u);
+    const int32_t frequency = m_sound ? m_sound->getFrequency() : 0;
+    if (frequency <= 0 || !(m_pitch > 0.0f)) return kAudioPollMs;
+    const double length = static_cast<double>(m_sound->getSampleBytes() / frameBytes) / frequency;
+    ALfloat offset = 0.0f;
+    alGetSourcef(m_source, AL_SEC_OFFSET, &offset);
+    // The mixer runs ahead of the output, so the source stops by the time its offset reaches the
+    // end; a little more lets the next update see it stopped.
+    const double left = std::max(0.0, (length - offset) / m_pitch) * 1000.0 + 2.0;
+    return static_cast<uint32_t>(std::min<double>(left, kAudioLongestWaitMs));
+}
+
 void AEPlayer::stop() {
     if (m_source) {
         alSourceStop(m_source);

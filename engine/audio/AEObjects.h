@@ -19,6 +19,10 @@ namespace Kesto {
 
 // The size of a decoding and streaming step.
 constexpr uint32_t kAudioChunkBytes = 44100;
+// The time between the engine's passes while players refill their buffers.
+constexpr uint32_t kAudioPollMs = 10;
+// The longest time the engine goes without a pass while players play.
+constexpr uint32_t kAudioLongestWaitMs = 250;
 
 class AESound {
 public:
@@ -115,6 +119,9 @@ public:
 
     // Reads the source's state; true when it went to stopped now (one pending play less).
     virtual bool refreshState() = 0;
+    // How long the player can go without an update, in milliseconds, as of its last update:
+    // players that refill buffers need one every pass.
+    virtual uint32_t getUpdateDelayMs() { return kAudioPollMs; }
 
     // Raised by each play request; see the engine for who lowers it.
     std::atomic<int32_t>& pendingPlays() { return m_pendingPlays; }
@@ -153,6 +160,10 @@ public:
     bool isPlaying() override;
     bool isPaused() override;
     bool isStopped() override { return m_state == AL_STOPPED; }
+    // A buffered player only has to notice the end of its sound: a looping or paused one never
+    // ends by itself (the commands that change that wake the engine), a playing one-shot ends
+    // after what is left of its samples at its pitch.
+    uint32_t getUpdateDelayMs() override;
 
     uint32_t getBuffer() const { return m_buffer; }
 

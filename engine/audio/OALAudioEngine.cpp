@@ -37,8 +37,13 @@ void OALAudioEngine::stop() {
 
 int64_t OALAudioEngine::workerMain(void* self) {
     auto* engine = static_cast<OALAudioEngine*>(self);
-    while (!engine->m_stopRequested)
-        if (engine->runPass()) engine->m_workEvent.wait();
+    while (!engine->m_stopRequested) {
+        const int32_t wait = engine->runPass();
+        if (wait < 0)
+            engine->m_workEvent.wait();
+        else if (wait > 0)
+            engine->m_workEvent.wait(static_cast<uint32_t>(wait));
+    }
     engine->shutdown();
     return 0;
 }
@@ -335,9 +340,9 @@ void OALAudioEngine::execute(Command& command) {
     }
 }
 
-bool OALAudioEngine::runPass() {
+int32_t OALAudioEngine::runPass() {
     const bool context = alcGetCurrentContext() != nullptr;
-    if (getQueueLength() > 0 && context) {
+    if (context && getQueueLength() > 0) {
         if (m_justPlayed) {
             m_justPlayed = false;
             Thread::sleepMs(5);
@@ -351,11 +356,15 @@ bool OALAudioEngine::runPass() {
             }
         }
         execute(command);
-    } else {
-        Thread::sleepMs(10);
     }
+    // Without a context the queue waits: look again a little later (a new command also wakes
+    // the worker, and so does the platform when it makes its context current again).
+    const auto idle = [&] {
+        if (getQueueLength() == 0) return kWaitForCommand;
+        return context ? 0 : static_cast<int32_t>(kAudioPollMs);
+    };
     std::vector<int32_t> active = getActiveHandles();
-    if (active.empty()) return getQueueLength() == 0 && !m_stopRequested;
+    if (active.empty()) return idle();
     // Finished pass: handles of finished players go, and so do handles that name no player.
     {
         std::lock_guard activeLock(m_activeLock);
@@ -366,10 +375,17 @@ bool OALAudioEngine::runPass() {
         });
         active = m_activeHandles;
     }
-    if (!context) return false;
+    if (active.empty()) return idle();
+    if (!context) return static_cast<int32_t>(kAudioPollMs);
+    // Update pass; the next one comes when the first player needs it, or at once for a waiting
+    // command.
+    uint32_t wait = kAudioLongestWaitMs;
     for (int32_t h : active)
-        if (AEPlayerBase* player = findPlayer(h)) player->update();
-    return false;
+        if (AEPlayerBase* player = findPlayer(h)) {
+            player->update();
+            wait = std::min(wait, player->getUpdateDelayMs());
+        }
+    return getQueueLength() > 0 ? 0 : static_cast<int32_t>(wait);
 }
 
 void OALAudioEngine::shutdown() {

@@ -104,9 +104,15 @@ public:
     size_t getQueueLength();
     // The worker's playing handles (for tests, while the worker is stopped or idle).
     std::vector<int32_t> getActiveHandles();
-    // One pass of the worker loop, on the calling thread (tests drive the engine this way); true
-    // when nothing plays and nothing waits, so the worker may sleep until the next command.
-    bool runPass();
+    // One pass of the worker loop, on the calling thread (tests drive the engine this way): runs
+    // the oldest command when a context is current, then updates the playing players. Answers
+    // how long the worker may wait for a command before the next pass: kWaitForCommand when
+    // nothing plays and nothing waits, 0 when a command waits, else the milliseconds until the
+    // first playing player needs an update (every 10 ms while a stream refills).
+    static constexpr int32_t kWaitForCommand = -1;
+    int32_t runPass();
+    // Wakes the worker for a pass (after the context was made current again).
+    void wake() { m_workEvent.set(); }
 
 private:
     struct Command {

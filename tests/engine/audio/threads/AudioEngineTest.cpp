@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -150,6 +151,61 @@ TEST_F(AudioEngine, WaitSoundLoadedReturns) {
     idle.stop();
     waiter.join();
     EXPECT_TRUE(returned);
+}
+
+// How long the worker may wait after a pass: for the next command when nothing plays, not at all
+// while commands wait, every 10 ms while a stream refills, until a buffered one-shot's end (at
+// most 250 ms), and the longest wait while only looping buffered players play.
+TEST_F(AudioEngine, PassesComeWhenPlayersNeedThem) {
+    std::vector<int16_t> out(2 * 4410);
+    const auto render = [&](int frames) {
+        for (; frames > 0; frames -= 4410) alcRenderSamplesSOFT(device, out.data(), std::min(frames, 4410));
+    };
+    EXPECT_EQ(engine->runPass(), OALAudioEngine::kWaitForCommand);
+
+    const int32_t sound = engine->newSound("tone.wav"); // half a second
+    engine->loadSound(sound);
+    const int32_t oneShot = engine->newPlayer(sound);
+    engine->activate(oneShot);
+    EXPECT_EQ(engine->runPass(), 0) << "a command still waits";
+    drain();
+    engine->play(oneShot);
+    drain();
+    EXPECT_EQ(engine->runPass(), 250) << "the end is more than 250 ms away";
+    render(44100 * 4 / 10);
+    const int32_t nearEnd = engine->runPass();
+    EXPECT_GE(nearEnd, 95);
+    EXPECT_LE(nearEnd, 105) << "about 100 ms of the tone are left";
+    render(44100 * 2 / 10);
+    engine->runPass(); // sees it stopped
+    EXPECT_TRUE(engine->isFinished(oneShot));
+    EXPECT_EQ(engine->runPass(), OALAudioEngine::kWaitForCommand);
+
+    const int32_t loop = engine->newPlayer(sound);
+    engine->activate(loop);
+    engine->setLooping(loop, true);
+    engine->play(loop);
+    drain();
+    render(44100);
+    EXPECT_EQ(engine->runPass(), 250) << "a looping buffered player never ends by itself";
+
+    const int32_t stream = engine->newStreamedSound("tone.wav");
+    engine->openStream(stream);
+    const int32_t streamed = engine->newStreamedPlayer(stream);
+    engine->activate(streamed);
+    engine->play(streamed);
+    drain();
+    EXPECT_EQ(engine->runPass(), 10) << "a stream refills every pass";
+    engine->stop(streamed);
+    drain();
+    EXPECT_EQ(engine->runPass(), 250);
+
+    alcMakeContextCurrent(nullptr);
+    engine->stop(loop);
+    EXPECT_EQ(engine->runPass(), 10) << "held commands look for a context again";
+    alcMakeContextCurrent(context);
+    drain();
+    EXPECT_EQ(engine->runPass(), OALAudioEngine::kWaitForCommand);
 }
 
 TEST_F(AudioEngine, IdleWorkerSleeps) {
