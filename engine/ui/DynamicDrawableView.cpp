@@ -14,14 +14,11 @@ DynamicDrawableView::~DynamicDrawableView() {
     delete owned;
 }
 
-void DynamicDrawableView::setDrawable(uint32_t nameHash) {
-    m_shown = createDrawableView(nameHash, this);
-    setElementForwarded(m_shown);
-}
+// Meant to be called once, while nothing is shown; a later call replaces what is shown.
+void DynamicDrawableView::setDrawable(uint32_t nameHash) { replaceShownElement(createDrawableView(nameHash, this)); }
 
 void DynamicDrawableView::setDrawableObject(Drawable* drawable) {
-    m_shown = drawable ? drawable->createPlayer(this) : nullptr;
-    setElementForwarded(m_shown);
+    replaceShownElement(drawable ? drawable->createPlayer(this) : nullptr);
 }
 
 void DynamicDrawableView::replaceShownElement(GameElement* element) {

@@ -23,7 +23,8 @@ public:
     DynamicDrawableView& operator=(const DynamicDrawableView&) = delete;
 
     // Shows the view of the drawable of that name, built with this object as its factory; nothing
-    // is shown for a name the repository does not hold. Called once, while nothing is shown.
+    // is shown for a name the repository does not hold. Called once, while nothing is shown (a
+    // later call replaces what is shown, as replaceShownElement does).
     void setDrawable(uint32_t nameHash);
     // The same for a drawable at hand.
     void setDrawableObject(Drawable* drawable);

@@ -44,10 +44,14 @@ SlicedLineView::~SlicedLineView() {
 
 void SlicedLineView::setImages(const Segment2& segment, uint32_t middleHash, uint32_t startCapHash,
                                uint32_t endCapHash, float thickness) {
+    // Loaded images are given back before they are let go, and the new ones loaded in their place.
+    const bool loaded = m_loaded;
+    if (loaded) unload();
     swapImage(m_middleImage, getSubImageByHash(middleHash));
     swapImage(m_startCapImage, getSubImageByHash(startCapHash));
     swapImage(m_endCapImage, getSubImageByHash(endCapHash));
     layout(segment, thickness);
+    if (loaded) load();
 }
 
 void SlicedLineView::layout(const Segment2& segment, float w) {

@@ -22,7 +22,8 @@ public:
     SlicedLineView& operator=(const SlicedLineView&) = delete;
 
     // Looks the three sub-images up by name (one use each; a name the repository does not hold, or
-    // one of another kind, gives none and that part draws nothing), then lays the bar out.
+    // one of another kind, gives none and that part draws nothing), then lays the bar out. A loaded
+    // bar stays loaded with its new images.
     void setImages(const Segment2& segment, uint32_t middleHash, uint32_t startCapHash, uint32_t endCapHash,
                    float thickness);
     // Places the three parts along the segment; a negative thickness is the middle image's height.

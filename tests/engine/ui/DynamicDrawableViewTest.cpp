@@ -208,6 +208,19 @@ TEST(DynamicDrawableView, ReplacingTheShownElementStopsUnloadsAndDeletesThePrevi
     EXPECT_EQ(g_log, (std::vector<std::string>{"only deleted"}));
 }
 
+TEST(DynamicDrawableView, ShowingAnotherDrawableLetsThePreviousViewGo) {
+    g_log.clear();
+    RecordedDrawable first("first"), second("second");
+    {
+        CountingView view;
+        view.setDrawableObject(&first);
+        view.setDrawableObject(&second);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"first stop", "first unload", "first deleted"}));
+        g_log.clear();
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"second deleted"}));
+}
+
 TEST(DynamicDrawableView, WithNothingShownEveryOperationIsHarmless) {
     CountingView view;
     view.setDrawable(djb2Hash("no such layout"));

@@ -291,6 +291,17 @@ TEST_F(SlicedBar, TheSameSegmentAgainWhileLoadedChangesNothing) {
     EXPECT_FLOAT_EQ(bar.getMiddle().getThickness(), 8.0f);
 }
 
+TEST_F(SlicedBar, NewImagesWhileLoadedAreLoadedInPlaceOfTheOldOnes) {
+    SlicedLineView bar;
+    bar.setImages(Segment2({0, 0}, {100, 0}), djb2Hash("middle"), djb2Hash("cap"), djb2Hash("cap"), -1);
+    bar.load();
+    bar.setImages(Segment2({0, 0}, {100, 0}), djb2Hash("wide"), djb2Hash("cap"), djb2Hash("cap"), -1);
+    EXPECT_TRUE(bar.isLoaded());
+    EXPECT_EQ(bar.getMiddle().getImage()->getClipX(), 12) << "the wide image";
+    EXPECT_EQ(bar.getMiddle().getVertices().size(), 4u);
+    bar.unload();
+}
+
 TEST_F(SlicedBar, ImagesTheRepositoryDoesNotHoldDrawNothing) {
     SlicedLineView bar;
     bar.setImages(Segment2({0, 0}, {100, 0}), djb2Hash("nowhere"), djb2Hash("group"), djb2Hash("cap"), -1);
