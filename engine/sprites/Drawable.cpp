@@ -8,6 +8,7 @@
 #include "engine/sprites/DrawableRepository.h"
 #include "engine/sprites/ImagesAnimation.h"
 #include "engine/sprites/ImagesAssembly.h"
+#include "engine/sprites/PolygonSubImage.h"
 #include "engine/sprites/SpritePaths.h"
 #include "engine/sprites/SubImage.h"
 #include "engine/sprites/TransformerClasses.h"
@@ -58,6 +59,9 @@ const ClassesSet& getDrawableClassesSet() {
         s->registerClass(&ImagesAssembly::AssemblyElement::classDesc());
         s->registerClass(&DrawableBundle::classDesc());
         s->registerClass(&DrawableBundle::BundleElement::classDesc());
+        s->registerClass(&PolygonSubImage::classDesc());
+        s->registerClass(&PolygonBone::classDesc());
+        s->registerClass(&PolygonPoint::classDesc());
         registerTransformerClasses(*s);
         return s;
     }();
