@@ -273,4 +273,72 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     EXPECT_EQ(firstTileWith<WormholeCpt>(client->engine(), column, row) != nullptr, true);
 }
 
+// The same battle with a host and two clients: the host relays the states and decisions of the
+// match to both, and all three end with the same winner, the clients' bots close to the host's.
+class ThreeDeviceBattleTest : public HostClientBattleTest {
+protected:
+    HostClientBattle three{true};
+};
+
+TEST_F(ThreeDeviceBattleTest, AllThreeDevicesEndWithTheSameWinnerAndFollowTheHostsBots) {
+    BotBattleOptions options;
+    options.seed = 7;
+    options.players = 4;
+    options.glitchEnabled = true;
+    options.durationMs = 120000;
+    testing::internal::CaptureStdout();
+    std::string error;
+    const bool started = three.start(options, error);
+    if (!started) {
+        testing::internal::GetCapturedStdout();
+        FAIL() << error;
+    }
+    BotBattle& hostBattle = *three.host;
+    int64_t afterEnd = 0;
+    float worstGap = 0.0f;
+    // A bot that jumped (a wormhole passage) on any device is left out of the comparison for a while.
+    std::map<int16_t, std::map<uint32_t, Vector2>> lastPlace;
+    std::map<uint32_t, int64_t> jumpedAt;
+    while (afterEnd < options.outroMs && hostBattle.matchClock() < options.maxMatchMs) {
+        std::map<uint32_t, Vector2> hostBots;
+        bool allOver = true;
+        const int64_t now = hostBattle.matchClock();
+        for (auto [slot, battle] : three.devices()) {
+            three.session.activate(slot);
+            battle->step();
+            const std::map<uint32_t, Vector2> bots = livingBots(battle->engine());
+            if (slot == kHost) hostBots = bots;
+            for (const auto& [id, position] : bots) {
+                auto last = lastPlace[slot].find(id);
+                if (last != lastPlace[slot].end() && (last->second - position).length() > 1.0f) jumpedAt[id] = now;
+                lastPlace[slot][id] = position;
+                if (slot == kHost) continue;
+                auto jumped = jumpedAt.find(id);
+                if (jumped != jumpedAt.end() && now - jumped->second <= 200) continue;
+                auto it = hostBots.find(id);
+                if (it != hostBots.end()) worstGap = std::max(worstGap, (it->second - position).length());
+            }
+            allOver = allOver && battle->engine().isGameOver();
+        }
+        if (allOver) afterEnd += options.frameMs;
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_LT(worstGap, 2.5f);
+    const BotBattleResult& result = hostBattle.result();
+    ASSERT_TRUE(result.ended) << result.error << log;
+    EXPECT_EQ(result.endKind, 0);
+    for (auto [slot, battle] : three.devices()) {
+        three.session.activate(slot);
+        EXPECT_TRUE(battle->engine().isGameOver()) << slot;
+        for (int32_t s = 0; s < 4; ++s)
+            EXPECT_EQ(PlayerSlots::get()[s].roundsWon, s == result.winnerSlot ? 1 : 0) << "device " << slot << " slot " << s;
+    }
+    // Every character state reached each client once: from the host, never from the other client.
+    for (int16_t client : {kClient, HostClientBattle::kSecondClient}) {
+        for (const auto& p : three.session.transport(client).getSentPackets())
+            EXPECT_NE(p.typeId, BaseEvent<CharacterStateEvent>::getTypeId()) << "client " << client;
+    }
+    three.stop();
+}
+
 } // namespace

@@ -177,10 +177,10 @@ TEST_F(SetupFlowEventsTest, DamagedRulesFromAPeerAreBroughtIntoRange) {
 
 TEST_F(SetupFlowEventsTest, NextGameParamsStoreTheGameAndClearEveryReadyValue) {
     for (uint16_t slot : {1, 2, 3}) services().onPlayerReadyEvent(mgr, PlayerReadyEvent::make(slot, 0, 7));
-    EXPECT_EQ(online().findPlayer(2)->ready, 7);
+    EXPECT_EQ(online().findPlayer(2)->state, 7);
     const uint16_t order[4] = {2, 0, 3, 1};
     services().onNextGameParamsEvent(mgr, NextGameParamsEvent::make(order, 4242, 3, 0, true, 0xABCD, 7));
-    for (const OnlineMgr::PlayerRecord& player : online().getPlayers()) EXPECT_EQ(player.ready, 0) << player.slot;
+    for (const OnlineMgr::PlayerRecord& player : online().getPlayers()) EXPECT_EQ(player.info.state, 0) << player.key;
     EXPECT_EQ(UserData::get().playerIndexPool.getSlotIndices(), (std::vector<int16_t>{2, 0, 3, 1}));
     const MatchEventServices::MatchSession& s = services().session;
     EXPECT_EQ(s.nextLevelName, "Levels/GameModes/Battle_Royal/3p/0.lvl");
