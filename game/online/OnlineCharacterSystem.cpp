@@ -189,6 +189,8 @@ bool OnlineCharacterSystem::snapIfOutsideSmoothing(Entity* entity) {
     DirectionCpt* direction = entity->getComponent<DirectionCpt>();
     bool snap = d2 < min * min || d2 > max * max ||
                 squaredDistanceToSegment(transform->previousPosition, transform->position, prediction) < min * min;
+    // A character stopped against a wall cannot be pulled: it would stay there until the next snap.
+    if (!snap && direction && direction->motion.x == 0.0f && direction->motion.y == 0.0f) snap = true;
     if (!snap && direction) {
         // Gone past the prediction: the error points back against the way it wants to go.
         const bool onLine = std::fabs(error.x) < kSameLine || std::fabs(error.y) < kSameLine;

@@ -43,8 +43,8 @@ public:
     Kesto::Vector2 predictPosition(const Kesto::Entity* entity, const CharacterStateEvent& e, int64_t latency) const;
     // The snap test of a following receiver against its prediction: snaps (and returns true) when
     // the character is closer than "multiSmoothTeleportThresholdMin", farther than
-    // "multiSmoothTeleportThresholdMax", passed within the minimum in its last move, or has gone
-    // past the prediction.
+    // "multiSmoothTeleportThresholdMax", passed within the minimum in its last move, has gone past
+    // the prediction, or stands still (stopped by a wall, it cannot be pulled).
     static bool snapIfOutsideSmoothing(Kesto::Entity* entity);
     // This device became the host during a game: it simulates the bots' title characters, the AI
     // and unbound ghosts and the power-up pellets from now on. Nothing on a non-host.
