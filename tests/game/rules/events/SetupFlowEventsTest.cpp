@@ -329,3 +329,23 @@ TEST(SetupFlowOverTheWire, TheHostsEndReachesTheClientWithItsWinnerAndBadFieldsA
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SetupFlowEventsTest, NextGameParamsStartTheLobbysMatchOfOnlineGamesOnly) {
+    const uint16_t order[4] = {0, 1, 2, 3};
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool started;
+    };
+    for (const Case& c : {Case{"tutorial", 0, false}, Case{"online party", 1, true}, Case{"couch", 2, false},
+                          Case{"battle arena", 3, true}}) {
+        online().clearPlayers();
+        match.kind = c.kind;
+        services().onNextGameParamsEvent(mgr, NextGameParamsEvent::make(order, 1, 4, 0, false, 0, 0));
+        EXPECT_EQ(online().isMatchStarted(), c.started) << c.name;
+    }
+}
+
+} // namespace
