@@ -118,7 +118,7 @@ void AppDelegate::willTerminate() {
     }
     if (OnlineMgr* online = OnlineMgr::getInstance()) {
         Kesto::logMessage("[app] - online close\n");
-        online->close();
+        online->closeSession();
     }
     // On the desktop the process ends here: take the engine down in order.
     if (GAMEApplication* app = GameViewController::getApplication()) {

@@ -64,7 +64,7 @@ int32_t getOwnerPlayerIndex(const Entity* entity) {
 
 uint16_t getOnlinePlayerIndex(const Entity* entity) {
     const auto* player = entity->getComponent<OnlinePlayerCpt>();
-    return player ? player->playerIndex : uint16_t(0xFFFF);
+    return player ? static_cast<uint16_t>(player->onlineIndex) : uint16_t(0xFFFF);
 }
 
 bool isBotCharacter(const Entity* entity) {

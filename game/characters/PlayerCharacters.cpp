@@ -207,8 +207,8 @@ Entity* GameEngine::createRemotePlayer(int32_t slot) {
     if (!actor) return nullptr;
     PlayerServices& players = PlayerServices::get();
     PlayerSlot& record = PlayerSlots::get()[slot];
-    const OnlineMgr::PlayerRecord* player = m_online->findPlayer(static_cast<int16_t>(slot));
-    record.name = player ? player->alias : std::string();
+    const OnlinePlayerInfo* player = m_online->findPlayer(static_cast<uint16_t>(slot));
+    record.name = player ? std::string(player->name) : std::string();
     record.kind = PlayerSlot::kRemote;
     players.attachChildTransforms(actor);
     registerActorGuid(static_cast<uint16_t>(slot), actor);
@@ -239,7 +239,7 @@ void GameEngine::createPlayers() {
         const bool completeWithBots = GameModeServices::get().isCompleteWithBots();
         for (int32_t s = 0; s < kSlots; ++s) {
             bool isRemote = false;
-            for (const OnlineMgr::PlayerRecord& record : remote) isRemote = isRemote || record.slot == s;
+            for (const OnlineMgr::PlayerRecord& record : remote) isRemote = isRemote || record.key == s;
             if (s == local) createHumanPlayer(s, s + 1);
             else if (isRemote) createRemotePlayer(s);
             else if (completeWithBots) createBotPlayer(s);

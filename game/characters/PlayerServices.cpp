@@ -10,6 +10,8 @@
 #include "game/online/OnlineMgr.h"
 #include "game/world/GameEngine.h"
 
+#include <cstring>
+
 namespace {
 PlayerServices* s_installed = nullptr;
 bool isPlayerNumber(int32_t player) { return player >= 1 && player <= PlayerServices::kPlayerCount; }
@@ -101,10 +103,15 @@ void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t
     OnlinePlayerCpt* player = character->getComponent<OnlinePlayerCpt>();
     if (!player) player = character->addComponent<OnlinePlayerCpt>(nullptr, true);
     if (!player) return;
-    player->playerIndex = index;
+    player->onlineIndex = static_cast<int16_t>(index);
+    // The whole stored name, at most 127 characters.
     GameEngine* engine = GameEngine::getInstance();
-    const OnlineMgr::PlayerRecord* record = engine ? engine->getOnlineMgr().findPlayer(static_cast<int16_t>(index)) : nullptr;
-    player->name = record ? record->alias : std::string();
+    const OnlinePlayerInfo* record = engine ? engine->getOnlineMgr().findPlayer(index) : nullptr;
+    const size_t n = record ? strnlen(record->name, sizeof(player->name) - 1) : 0;
+    if (n) std::memcpy(player->name, record->name, n);
+    player->name[n] = 0;
+    character->removeComponent<LocalPlayerControllerCpt>(true);
+    makeCharacterReceiver(character);
 }
 
 void PlayerServices::applyCostumeElement(Kesto::Entity* character, const SkinElement& element) {

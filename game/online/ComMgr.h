@@ -1,23 +1,14 @@
 #pragma once
-// The transport between the devices of a match, as the online manager uses it. A game event
-// travels as one packet: the kind byte 1, the type id in one byte, then the payload. The host
-// talks to every player, any other device to the host alone. Received packets wait in the
+// The transport between the devices of a match, as the game uses it: rooms, the host, and the game
+// events between peers. A game event travels as one packet: the kind byte 1, the type id in one
+// byte, then the payload. The transport picks the recipients: a client sends to the host alone;
+// the host sends to every other player, except that an event of routing mode 3 skips the player
+// named by its sender slot and a ping goes back to that player alone. Received packets wait in the
 // transport as records (type id, length, the slot of the peer it came from, payload) until the
 // online manager's receive step reads them.
 
 #include <cstdint>
-
-// One game event to send.
-struct OutgoingEvent {
-    uint16_t typeId = 0;
-    const void* payload = nullptr;
-    uint32_t length = 0;
-    bool reliable = true;
-    // From the host: every player but this slot (-1: nobody left out).
-    int16_t exceptSlot = -1;
-    // From the host: this slot alone (-1: every player).
-    int16_t onlySlot = -1;
-};
+#include <vector>
 
 // The head of the received records.
 struct ReceivedRecordInfo {
@@ -29,24 +20,73 @@ struct ReceivedRecordInfo {
 
 class ComMgr {
 public:
+    static constexpr uint16_t kNoSlot = 0xFFFF;
+
+    // Told of the outcome of a matchmaking request, in the order the listeners were added.
+    class ComMgrListener {
+    public:
+        virtual ~ComMgrListener() = default;
+        virtual void onComMgrEvent() {}
+        virtual void onMatchRequestFailed() = 0;
+        virtual void onMatchRequestCanceled() = 0;
+        virtual void onMatchRequestSucceed() = 0;
+    };
+
     virtual ~ComMgr() = default;
 
-    virtual bool isHost() const = 0;
-    virtual int16_t getLocalSlot() const = 0;
-    // The host's slot; -1 while no host is known.
-    virtual int16_t getHostSlot() const = 0;
+    // --- Host -----------------------------------------------------------------------------------
+    virtual bool isHost() const { return m_isHost; }
+    virtual bool isHostSlot(uint16_t slot) const { return m_hostSlot == slot; }
+    virtual void setHostClient(bool host) { m_isHost = host; }
+    virtual void setHostSlot(uint16_t slot) { m_hostSlot = slot; }
+    // The host's slot; kNoSlot while no host is known.
+    uint16_t getHostSlot() const { return m_hostSlot; }
+    // This device's slot; kNoSlot when it has none.
+    virtual uint16_t getLocalSlot() const = 0;
 
-    // Sends one game event; nothing without a match or a host.
-    virtual void sendEvent(const OutgoingEvent& event) = 0;
-    // False when no record is pending.
+    // --- Session --------------------------------------------------------------------------------
+    virtual void setProtocolVersion(uint32_t version) { (void)version; }
+    virtual bool isConnected() const = 0;
+    virtual bool isJoined() const = 0;
+    // -1 pending; 1 version inferior; 2 version superior; 3 party full; 4 network error; 5 joined.
+    virtual int32_t getConnectionState() const { return isJoined() ? 5 : -1; }
+    virtual void startMatch() {}
+    // The other devices of the match.
+    virtual int32_t getOtherPlayerCount() const { return 0; }
+    virtual bool isMatchRequested() const { return false; }
+    virtual void disconnect() = 0;
+    // Empties the received records.
+    virtual void clearSession() = 0;
+    // Per-frame work of the transport.
+    virtual void exec() {}
+
+    // --- Game events ----------------------------------------------------------------------------
+    // Sends one game event reliably.
+    virtual void send(uint16_t typeId, const void* payload, uint32_t size) { (void)typeId, (void)payload, (void)size; }
+    // Sends one game event, unreliably when asked; the base sends it reliably.
+    virtual void send(uint16_t typeId, const void* payload, uint32_t size, bool unreliable) {
+        (void)unreliable;
+        send(typeId, payload, size);
+    }
+    // False when no record is pending; the head record's type, length and peer otherwise, left in
+    // place.
     virtual bool peekReceived(ReceivedRecordInfo& info) = 0;
     // Copies the head record's payload (at most capacity bytes), removes the record and returns
     // the bytes copied.
     virtual uint32_t popReceived(void* buffer, uint32_t capacity) = 0;
     // Drops the head record.
-    virtual void discardPending() = 0;
-    virtual void disconnect() = 0;
+    virtual void discardPendingData() = 0;
+
     // A debug window with the transport's state (host flag and slots), drawn in the current
     // Dear ImGui frame; nothing outside one.
     virtual void showDebugWindow();
+
+    // Listeners are not owned and stay until the transport goes.
+    void addListener(ComMgrListener* listener) { m_listeners.push_back(listener); }
+    const std::vector<ComMgrListener*>& getListeners() const { return m_listeners; }
+
+protected:
+    bool m_isHost = false;
+    uint16_t m_hostSlot = kNoSlot;
+    std::vector<ComMgrListener*> m_listeners;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // A transport whose peers live in the same process: every device of a match holds one, joined
 // through one hub. Packets are encoded as on a real link and land at once in the receiving
-// transport's record list, where the receive step finds them at its next run.
+// transport's record list, where the receive step finds them at its next run. The recipients of an
+// event follow the transport rule of ComMgr.
 
 #include "game/online/ComMgr.h"
 
@@ -17,12 +18,15 @@ class LoopbackHub {
 public:
     void join(LoopbackComMgr* transport);
     void leave(LoopbackComMgr* transport);
-    void setHostSlot(int16_t slot) { m_hostSlot = slot; }
+    // Makes the device in that slot the host on every transport of the hub (-1: none).
+    void setHostSlot(int16_t slot);
     int16_t getHostSlot() const { return m_hostSlot; }
     LoopbackComMgr* find(int16_t slot) const;
     const std::vector<LoopbackComMgr*>& members() const { return m_members; }
 
 private:
+    void tell(LoopbackComMgr* transport) const;
+
     std::vector<LoopbackComMgr*> m_members;
     int16_t m_hostSlot = -1;
 };
@@ -40,19 +44,26 @@ public:
     LoopbackComMgr(LoopbackHub& hub, int16_t slot);
     ~LoopbackComMgr() override;
 
-    bool isHost() const override { return m_connected && m_hub.getHostSlot() == m_slot; }
-    int16_t getLocalSlot() const override { return m_slot; }
-    int16_t getHostSlot() const override { return m_hub.getHostSlot(); }
-    void sendEvent(const OutgoingEvent& event) override;
+    bool isHost() const override { return m_connected && ComMgr::isHost(); }
+    uint16_t getLocalSlot() const override { return static_cast<uint16_t>(m_slot); }
+    bool isConnected() const override { return m_connected; }
+    bool isJoined() const override { return m_connected; }
+    int32_t getOtherPlayerCount() const override;
+    void startMatch() override { ++m_matchStarts; }
+    void disconnect() override;
+    void clearSession() override { m_records.clear(); }
+
+    void send(uint16_t typeId, const void* payload, uint32_t size) override { send(typeId, payload, size, false); }
+    void send(uint16_t typeId, const void* payload, uint32_t size, bool unreliable) override;
     bool peekReceived(ReceivedRecordInfo& info) override;
     uint32_t popReceived(void* buffer, uint32_t capacity) override;
-    void discardPending() override;
-    void disconnect() override;
+    void discardPendingData() override;
 
     // A packet from the peer in fromSlot, as the link delivers it; malformed packets are dropped.
     void receivePacket(int16_t fromSlot, const uint8_t* data, size_t size);
 
-    bool isConnected() const { return m_connected; }
+    int16_t slot() const { return m_slot; }
+    int32_t getMatchStarts() const { return m_matchStarts; }
     size_t pendingRecords() const { return m_records.size(); }
     uint32_t getDroppedPackets() const { return m_droppedPackets; }
     const std::vector<SentPacket>& getSentPackets() const { return m_sent; }
@@ -64,11 +75,12 @@ private:
         int16_t fromSlot;
         std::vector<uint8_t> payload;
     };
-    void deliver(LoopbackComMgr* to, const std::vector<uint8_t>& packet, const OutgoingEvent& event);
+    void deliver(LoopbackComMgr* to, uint16_t typeId, uint32_t size, bool reliable);
 
     LoopbackHub& m_hub;
     int16_t m_slot;
     bool m_connected = true;
+    int32_t m_matchStarts = 0;
     uint32_t m_droppedPackets = 0;
     std::deque<Record> m_records;
     std::vector<SentPacket> m_sent;

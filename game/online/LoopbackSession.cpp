@@ -13,7 +13,7 @@ LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t h
         d.slot = slot;
         d.transport = std::make_unique<LoopbackComMgr>(m_hub, slot);
         d.online = std::make_unique<OnlineMgr>();
-        d.online->setTransport(d.transport.get());
+        d.online->setComMgr(d.transport.get());
         d.online->setLocalPlayerIndex(slot);
         d.events = std::make_unique<EventMgr>(d.online.get());
         d.ownServices = std::make_unique<EventServices>();

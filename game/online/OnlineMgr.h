@@ -1,12 +1,14 @@
 #pragma once
-// The one online manager: players, the local player and the transport to the peers. It sends
-// the game events posted on this device by their routing mode and, in its receive step, checks
-// the events that peers sent, relays them when this device is the host and handles them.
+// The one online manager: the players of the match, the local player's online index and the
+// transport to the peers. It sends the game events posted on this device by their routing mode
+// and, once a frame, takes the events that peers sent, checks them, relays them when this device
+// is the host and hands them to their type's received-event handler.
 
+#include "game/playerdata/PlayerRanking.h"
+#include "game/playerdata/SkinCostume.h"
 #include "game/rules/events/EventQueue.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 class ComMgr;
@@ -14,21 +16,39 @@ class EventMgr;
 class GameEngine;
 struct PlayerConnection;
 
+// One other player of the match.
+struct OnlinePlayerInfo {
+    static constexpr uint32_t kNameBytes = 128;
+    // Zero-terminated.
+    char name[kNameBytes] = {};
+    uint16_t onlineIndex = 0xFFFF;
+    // Set by the player's ready event, back to 0 when the next game's parameters come.
+    int16_t state = 0;
+    SkinCostume costume;
+    // Material and rank.
+    PlayerRanking ranking{0, 0};
+
+    // The player a connection event announces: at most 126 characters of its name, always
+    // terminated, its costume names, ranking and online index; state 0.
+    static OnlinePlayerInfo fromConnection(const PlayerConnection& connection);
+};
+
 class OnlineMgr {
 public:
-    // Largest payload the receive step takes.
-    static constexpr uint32_t kReceiveBufferBytes = 504;
+    static constexpr uint16_t kNoIndex = 0xFFFF;
+    // The buffer one received record is copied into; longer records are dropped.
+    static constexpr uint32_t kReceiveBufferBytes = 512;
 
-    // A player of the match, sorted by slot.
+    // A record of the players table, sorted by key (the player's online index).
     struct PlayerRecord {
-        int16_t slot = -1;
-        std::string alias;
-        uint16_t ready = 0;
-        uint64_t playerValue = 0;
+        uint16_t key = kNoIndex;
+        OnlinePlayerInfo info;
     };
 
-    OnlineMgr();
+    explicit OnlineMgr(uint16_t localIndex = kNoIndex);
     virtual ~OnlineMgr();
+    OnlineMgr(const OnlineMgr&) = delete;
+    OnlineMgr& operator=(const OnlineMgr&) = delete;
 
     static OnlineMgr* getInstance() { return s_instance; }
     // Makes another manager the global one (one process that stands for several devices).
@@ -40,55 +60,79 @@ public:
     // The transport's debug window; nothing without a transport.
     void showDebugWindow();
 
-    // Disconnects an open match, when there is one.
-    void close();
+    // Disconnects the transport when it is connected.
+    virtual void closeSession();
     bool wasClosed() const { return m_closed; }
 
-    void setTransport(ComMgr* transport) { m_transport = transport; }
-    ComMgr* getTransport() const { return m_transport; }
-    // The transport reports this device as the host; without a transport, the host flag set here
-    // (false until set).
+    // The transport (not owned); null until set.
+    void setComMgr(ComMgr* transport) { m_transport = transport; }
+    ComMgr* getComMgr() const { return m_transport; }
+    // The transport's answer; without a transport the flag set here (false unless set: a game
+    // without a transport plays offline).
     bool isHost() const;
     void setHost(bool host) { m_host = host; }
-    // The sender slot of every event posted here.
-    int16_t getLocalPlayerIndex() const { return m_localPlayerIndex; }
-    void setLocalPlayerIndex(int16_t index) { m_localPlayerIndex = index; }
+    // This device's online index, the transport's slot of this device (kNoIndex until set); the
+    // sender slot of every event posted here.
+    uint16_t getLocalIndex() const { return m_localIndex; }
+    void setLocalIndex(uint16_t index) { m_localIndex = index; }
+    // The local index as a signed slot (-1 for kNoIndex).
+    int16_t getLocalPlayerIndex() const { return static_cast<int16_t>(m_localIndex); }
+    void setLocalPlayerIndex(int16_t index) { m_localIndex = static_cast<uint16_t>(index); }
 
     // The event manager that handles received events (the global one when none is set).
     EventMgr* getEventMgr() const;
     void setEventMgr(EventMgr* mgr) { m_eventMgr = mgr; }
 
-    // Hands the payload to the transport when the type's routing mode is 3 to 7.
+    // Hands the payload to the transport when the type's routing mode is 3 to 7 (unreliably when
+    // the type is not reliable); otherwise, or without a transport, nothing.
     void sendEvent(uint16_t typeId, const void* payload, uint32_t length);
     template <class T>
     void sendEvent(const T& payload);
 
-    // The receive step: reads the transport's records, checks them, relays them on the host and
-    // handles them; the checks of one record are those of acceptReceivedRecord.
+    // The receive step: takes the transport's records, checks them, relays them on the host and
+    // hands them to their handlers, in arrival order.
     void manageReceivedData();
+    void resetEventBuffer() { m_received.clear(); }
     uint64_t getReceiveCallCount() const { return m_receiveCalls; }
-
-    // Inserts the player of the connection's slot, or replaces the record with that slot.
-    void addOrUpdatePlayer(const PlayerConnection& connection);
-    PlayerRecord* findPlayer(int16_t slot);
-    // Erases the record of the player of that slot, when there is one.
-    void removePlayer(int16_t slot);
-    const std::vector<PlayerRecord>& getPlayers() const { return m_players; }
-
     // Records refused by the receive step since the manager was made.
     uint32_t getRefusedRecords() const { return m_refusedRecords; }
 
+    // --- Match ----------------------------------------------------------------------------------
+    bool isMatchStarted() const { return m_matchStarted; }
+    // Marks the match started and tells the transport.
+    void startMatch();
+    // Whether this device may start the match now: a transport, the host, a setup menu shown, no
+    // level running, joined, at most 3 other players (2 unless allowFour), and the setup of the
+    // current kind (online party or battle arena) ready.
+    bool canStartMatch(bool allowFour) const;
+
+    // --- Players --------------------------------------------------------------------------------
+    // Stores the connection's player under its online index, replacing a record with that key.
+    void addOrUpdatePlayer(const PlayerConnection& connection);
+    OnlinePlayerInfo* findPlayer(uint16_t index);
+    // Erases the record with that key, when there is one.
+    void removePlayer(uint16_t index);
+    // Empties the table and clears the match-started flag.
+    void clearPlayers();
+    // The smallest of 1, 2, 3 that no player's online index takes; -1 when all three are taken.
+    int32_t getFirstFreeOnlineIndex() const;
+    const std::vector<PlayerRecord>& getPlayers() const { return m_players; }
+
 private:
+    void dispatchReceived(uint16_t typeId, const uint8_t* payload);
+
     static OnlineMgr* s_instance;
     ComMgr* m_transport = nullptr;
     GameEngine* m_gameEngine = nullptr;
     EventMgr* m_eventMgr = nullptr;
-    int16_t m_localPlayerIndex = 0;
+    uint16_t m_localIndex = kNoIndex;
     bool m_closed = false;
+    bool m_host = false;
+    bool m_matchStarted = false;
     uint32_t m_refusedRecords = 0;
     uint64_t m_receiveCalls = 0;
-    bool m_host = false;
     std::vector<PlayerRecord> m_players;
+    // The events taken from the transport during one receive step.
     EventQueue m_received;
     alignas(16) uint8_t m_receiveBuffer[kReceiveBufferBytes];
 };

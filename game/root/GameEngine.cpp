@@ -52,7 +52,7 @@ GameEngine::GameEngine() {
     m_actorFactory = std::make_unique<ActorFactory>();
     ActorFactory::setInstance(m_actorFactory.get());
     m_actorFactory->world = m_world.get();
-    m_onlineMgr = std::make_unique<OnlineMgr>();
+    m_onlineMgr = std::make_unique<OnlineMgr>(0);
     setOnlineMgr(nullptr);
     m_actorGuids.max_load_factor(1.0f);
     m_collisionsMgr = std::make_unique<CollisionsMgr>();
@@ -145,6 +145,9 @@ Entity* GameEngine::findActorByGuid(uint16_t key) const {
 }
 
 Entity* GameEngine::findEntityByOnlineId(uint32_t id) {
+    // The online system's filter once the level runs; before that, every entity of the world.
+    if (const OnlineSystem* online = m_world ? m_world->m_onlineSystem : nullptr; online && online->getFilter())
+        return online->getOnlineEntityById(id);
     Entity* found = nullptr;
     m_world->getEntityMgr().forEachEntity([&](Entity* entity) {
         if (found) return;
@@ -166,7 +169,7 @@ void GameEngine::unregisterActorGuid(uint16_t key) {
     entity->removeComponent<CharacterReceiverCpt>(true);
     // A character without an online player component is filed under the given key only.
     const OnlinePlayerCpt* player = entity->getComponent<OnlinePlayerCpt>();
-    m_actorGuids.erase(player ? player->playerIndex : key);
+    m_actorGuids.erase(player ? static_cast<uint16_t>(player->onlineIndex) : key);
     destroyActor(entity);
 }
 

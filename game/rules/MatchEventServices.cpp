@@ -84,6 +84,18 @@ void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterSta
     touchSender(mgr, e.senderSlot == 0xFFFF ? -1 : e.senderSlot);
 }
 
+bool MatchEventServices::checkCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
+    OnlineMgr* online = mgr.getOnlineMgr();
+    if (!online || !online->isHost() || e.senderSlot == online->getLocalIndex()) return true;
+    GameEngine* engine = startedGame();
+    const Kesto::Entity* character = engine ? engine->findEntityByOnlineId(e.guid) : nullptr;
+    const OnlinePlayerCpt* player = character ? character->getComponent<OnlinePlayerCpt>() : nullptr;
+    if (player && player->onlineIndex == static_cast<int16_t>(e.senderSlot)) return true;
+    Kesto::logMessage("[events] warning: state of character %u from slot %u refused: not that player's character\n",
+                      e.guid, static_cast<unsigned>(e.senderSlot));
+    return false;
+}
+
 bool MatchEventServices::checkPickableEvent(EventMgr&, const PickableEvent& e) {
     GameEngine* engine = startedGame();
     if (!engine) return true;

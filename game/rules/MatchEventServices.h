@@ -66,6 +66,8 @@ public:
     // A pick-up named by network id or by cell that exists and is not pickable (a wall, a wormhole,
     // a character) is refused; one already gone passes (its handling changes nothing).
     bool checkPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
+    // On the host, a peer's state is taken (and relayed) only for that peer's own player.
+    bool checkCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;
     void onPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
     // A death is valid once the level has started, for a known, active, living victim, a cause
     // the character rules know other than 0, and a known killer unless the cause is the glitch.

@@ -54,7 +54,7 @@ void MatchEventServices::onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEv
 void MatchEventServices::onPlayerReadyEvent(EventMgr& mgr, const PlayerReadyEvent& e) {
     OnlineMgr* online = mgr.getOnlineMgr();
     if (!online || static_cast<int16_t>(e.slot) == online->getLocalPlayerIndex()) return;
-    if (OnlineMgr::PlayerRecord* player = online->findPlayer(static_cast<int16_t>(e.slot))) player->ready = e.ready;
+    if (OnlinePlayerInfo* player = online->findPlayer(e.slot)) player->state = static_cast<int16_t>(e.ready);
 }
 
 void MatchEventServices::onGameSetupEvent(EventMgr& mgr, const GameSetupEvent& e) {
@@ -152,12 +152,15 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
         const int32_t kind = getGameKind();
         if (kind == kGameKindArena) ++session.matchStarts, ++session.rulesReveals;
         if (kind == kGameKindOnline) ++session.matchStarts, ++session.gameStartsReceived;
+        // No level runs yet: the lobby's match starts.
+        if (OnlineMgr* online = mgr.getOnlineMgr(); online && (kind == kGameKindArena || kind == kGameKindOnline))
+            online->startMatch();
     }
 
     if (OnlineMgr* online = mgr.getOnlineMgr()) {
         const std::vector<OnlineMgr::PlayerRecord> players = online->getPlayers();
         for (const OnlineMgr::PlayerRecord& player : players) {
-            if (OnlineMgr::PlayerRecord* record = online->findPlayer(player.slot)) record->ready = 0;
+            if (OnlinePlayerInfo* record = online->findPlayer(player.key)) record->state = 0;
         }
     }
 }

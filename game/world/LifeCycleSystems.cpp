@@ -221,7 +221,7 @@ void DeadSystem::update(int64_t now) {
         if (!component || component->timeOfDeath + delay >= now) continue;
         if (MatchServices::get().isHurryUp()) {
             if (const OnlinePlayerCpt* player = entity->getComponent<OnlinePlayerCpt>()) {
-                if (engine) engine->unregisterActorGuid(player->playerIndex);
+                if (engine) engine->unregisterActorGuid(static_cast<uint16_t>(player->onlineIndex));
             } else {
                 markForDestruction(entity);
             }

@@ -1,7 +1,7 @@
 #pragma once
-// One battle of bots on a shipped level, played by a host and a client joined by the loopback
-// transport, each with its own game engine: the host simulates the bots and decides the outcome,
-// the client follows through the events it receives. The game tests and the events fuzz target
+// One battle of bots on a shipped level, played by a host and one or two clients joined by the
+// loopback transport, each with its own game engine: the host simulates the bots and decides the
+// outcome, the clients follow through the events they receive. The game tests and the events fuzz target
 // play it. The resource root must be set (FileMgr) before start.
 
 #include "engine/ecs/Entity.h"
@@ -18,11 +18,13 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class HostClientBattle {
 public:
     static constexpr int16_t kHost = 0;
     static constexpr int16_t kClient = 1;
+    static constexpr int16_t kSecondClient = 2;
 
     // An online battle whose players are all bots: the host drives them, the other devices follow.
     class BotsOnlyBattle : public MatchServices {
@@ -43,7 +45,11 @@ public:
         }
     };
 
-    HostClientBattle() = default;
+    // A host and one client, or with secondClient a host and two clients.
+    explicit HostClientBattle(bool secondClient = false)
+        : session(secondClient ? std::initializer_list<int16_t>{kHost, kClient, kSecondClient}
+                               : std::initializer_list<int16_t>{kHost, kClient},
+                  kHost) {}
     ~HostClientBattle() { stop(); }
     HostClientBattle(const HostClientBattle&) = delete;
     HostClientBattle& operator=(const HostClientBattle&) = delete;
@@ -63,30 +69,50 @@ public:
         if (!client->prepare()) return failed(*client, error);
         session.attachGame(kClient, client->engine(), &clientMatch, &client->events());
         if (clientEvents) client->events().setServices(clientEvents);
+        if (hasSecondClient()) {
+            BotBattleOptions secondOptions = clientOptions;
+            secondOptions.online = &session.online(kSecondClient);
+            secondClient = std::make_unique<BotBattle>(secondOptions);
+            if (!secondClient->prepare()) return failed(*secondClient, error);
+            session.attachGame(kSecondClient, secondClient->engine(), &secondClientMatch, &secondClient->events());
+        }
 
-        // The host posts the setup and the next game's parameters; the client receives them.
+        // The host posts the setup and the next game's parameters; the clients receive them.
         session.activate(kHost);
         if (!host->postMatchStart()) return failed(*host, error);
-        session.activate(kClient);
-        session.online(kClient).manageReceivedData();
-        for (auto [slot, battle] : {std::pair{kHost, host.get()}, std::pair{kClient, client.get()}}) {
+        for (auto [slot, battle] : devices()) {
+            if (slot == kHost) continue;
+            session.activate(slot);
+            session.online(slot).manageReceivedData();
+        }
+        for (auto [slot, battle] : devices()) {
             session.activate(slot);
             if (!battle->loadLevel() || !battle->startMatch()) return failed(*battle, error);
         }
         return true;
     }
 
-    // One frame on the host, then one on the client.
+    bool hasSecondClient() { return session.hub().find(kSecondClient) != nullptr; }
+    // The started devices in slot order.
+    std::vector<std::pair<int16_t, BotBattle*>> devices() {
+        std::vector<std::pair<int16_t, BotBattle*>> all;
+        for (auto [slot, battle] : {std::pair{kHost, host.get()}, std::pair{kClient, client.get()},
+                                    std::pair{kSecondClient, secondClient.get()}})
+            if (battle) all.emplace_back(slot, battle);
+        return all;
+    }
+
+    // One frame on the host, then one on each client.
     void stepBoth() {
-        session.activate(kHost);
-        host->step();
-        session.activate(kClient);
-        client->step();
+        for (auto [slot, battle] : devices()) {
+            session.activate(slot);
+            battle->step();
+        }
     }
 
     // Each battle goes while its device is current, the client first, before the session.
     void stop() {
-        for (auto [slot, battle] : {std::pair{kClient, &client}, std::pair{kHost, &host}}) {
+        for (auto [slot, battle] : {std::pair{kSecondClient, &secondClient}, std::pair{kClient, &client}, std::pair{kHost, &host}}) {
             if (!*battle) continue;
             session.activate(slot);
             session.detachGame(slot);
@@ -94,9 +120,9 @@ public:
         }
     }
 
-    LoopbackMatch session{{kHost, kClient}, kHost};
-    BotsOnlyBattle hostMatch, clientMatch;
-    std::unique_ptr<BotBattle> host, client;
+    LoopbackMatch session;
+    BotsOnlyBattle hostMatch, clientMatch, secondClientMatch;
+    std::unique_ptr<BotBattle> host, client, secondClient;
 
 private:
     static bool failed(BotBattle& battle, std::string& error) {

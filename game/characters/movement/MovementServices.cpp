@@ -9,6 +9,7 @@
 
 namespace {
 MovementServices* s_installed = nullptr;
+MovementServices::Replication* s_replication = nullptr;
 } // namespace
 
 MovementServices& MovementServices::get() {
@@ -17,6 +18,16 @@ MovementServices& MovementServices::get() {
 }
 
 void MovementServices::install(MovementServices* services) { s_installed = services; }
+
+void MovementServices::installReplication(Replication* replication) { s_replication = replication; }
+
+bool MovementServices::getReceivedState(const Kesto::Entity* entity, ReceivedState& state) {
+    return s_replication && entity && s_replication->getReceivedState(entity, state);
+}
+
+void MovementServices::snapIfOutsideSmoothing(Kesto::Entity* entity) {
+    if (s_replication && entity) s_replication->snapIfOutsideSmoothing(entity);
+}
 
 void MovementServices::collectWormholes(const TiledWorld* tiles) {
     m_wormholes.clear();

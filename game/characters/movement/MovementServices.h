@@ -62,14 +62,23 @@ public:
     virtual void onLocalPlayerUsedWormhole() {}
 
     // --- Replication ----------------------------------------------------------------------------
-    // False for a character without a receiver or whose receiver corrects nothing; otherwise the
-    // last received position and motion. The default has no replicated characters.
-    virtual bool getReceivedState(const Kesto::Entity* entity, ReceivedState& state) {
-        (void)entity, (void)state;
-        return false;
-    }
-    // Snaps a remote character to its received position when it strayed too far.
-    virtual void snapIfOutsideSmoothing(Kesto::Entity* entity) { (void)entity; }
+    // How characters simulated on another device are followed; the online layer installs it.
+    class Replication {
+    public:
+        virtual ~Replication() = default;
+        virtual bool getReceivedState(const Kesto::Entity* entity, ReceivedState& state) = 0;
+        virtual void snapIfOutsideSmoothing(Kesto::Entity* entity) = 0;
+    };
+    // Installs the replication (not owned); null: no character is followed.
+    static void installReplication(Replication* replication);
+
+    // False for a character without a receiver or whose receiver corrects nothing; otherwise where
+    // the character should be now and the motion it was last received with. The default asks the
+    // installed replication.
+    virtual bool getReceivedState(const Kesto::Entity* entity, ReceivedState& state);
+    // Snaps a remote character to where it should be when it strayed out of the smoothing range
+    // (the installed replication decides).
+    virtual void snapIfOutsideSmoothing(Kesto::Entity* entity);
 
 protected:
     std::vector<Kesto::Entity*> m_wormholes;

@@ -192,7 +192,7 @@ float MovementSystem::remoteCatchUpSpeed(const Entity* entity) const {
     const DirectionCpt* direction = entity->getComponent<DirectionCpt>();
     if (!transform || !direction) return 0.0f;
     const Vector2 error = received.position - transform->position;
-    const float s = error.length() * kCatchUpFactor;
+    const float s = error.length() * getBrovaGlobalParams().multiSmoothLerpValue;
     return isReverseOf(directionToVector(vectorToDirection(error)), direction->motion) ? -s : s;
 }
 

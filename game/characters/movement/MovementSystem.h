@@ -23,8 +23,6 @@ class MovementSystem : public GameSystem<MovementSystem> {
 public:
     // Tiles crossed in one step before the turn and stop searches give up.
     static constexpr int32_t kMaxCrossedTiles = 11;
-    // Multiplies a remote character's distance to its received position (tiles per second per tile).
-    static constexpr float kCatchUpFactor = 1.0f;
 
     struct Speed {
         // Tiles per second.
@@ -52,7 +50,8 @@ public:
     // The entity's speed with every bonus, boost, hurry-up and the level's multiplier; never below
     // the mover's base speed.
     Speed computeSpeed(const Kesto::Entity* entity) const;
-    // A remote character's extra speed toward its received position (negative when ahead of it).
+    // A remote character's extra speed toward where it should be: its distance to it times
+    // "multiSmoothLerpValue" (negative when ahead of it).
     float remoteCatchUpSpeed(const Kesto::Entity* entity) const;
     // The controller's wish, or for a remote character the way to its received position.
     Kesto::Vector2 getWishedDirection(const Kesto::Entity* entity) const;

@@ -23,14 +23,14 @@ OnlineMgr* EventMgr::getOnlineMgr() const { return m_online ? m_online : OnlineM
 
 bool EventMgr::isSentByHost(int32_t senderSlot) const {
     const OnlineMgr* online = getOnlineMgr();
-    const ComMgr* transport = online ? online->getTransport() : nullptr;
-    if (!transport || transport->getHostSlot() < 0) return true;
-    return static_cast<int16_t>(senderSlot) == transport->getHostSlot();
+    const ComMgr* transport = online ? online->getComMgr() : nullptr;
+    if (!transport || transport->getHostSlot() == ComMgr::kNoSlot) return true;
+    return static_cast<uint16_t>(senderSlot) == transport->getHostSlot();
 }
 
 bool EventMgr::isOnlineHost() const {
     const OnlineMgr* online = getOnlineMgr();
-    return online && online->getTransport() && online->isHost();
+    return online && online->getComMgr() && online->isHost();
 }
 
 bool EventMgr::acceptHostDecision(int32_t senderSlot, const char* event) const {

@@ -112,6 +112,8 @@ public:
     // Gameplay (handled by the character, pick-up, dot, glitch and ghost rules).
     virtual bool checkPlayerDeathEvent(EventMgr&, const PlayerDeathEvent&) { return true; }
     virtual void onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent&) {}
+    // The validity test of a character's state: on the host, a peer steers only its own player.
+    virtual bool checkCharacterStateEvent(EventMgr&, const CharacterStateEvent&) { return true; }
     virtual void onCharacterStateEvent(EventMgr&, const CharacterStateEvent&) {}
     virtual void onGulperPushedEvent(EventMgr&, const GulperPushedEvent&) {}
     // The validity test of a received pick-up.

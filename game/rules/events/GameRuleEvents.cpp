@@ -30,8 +30,8 @@ void handleEvent(EventMgr& mgr, const EndGameEvent& e) { mgr.services().onEndGam
 
 bool checkEvent(EventMgr& mgr, const PlayerDeathEvent& e) { return mgr.services().checkPlayerDeathEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const PlayerDeathEvent& e) { mgr.services().onPlayerDeathEvent(mgr, e); }
-bool checkEvent(EventMgr&, const CharacterStateEvent& e) {
-    return isFinitePosition(e.position.x, e.position.y, "character state");
+bool checkEvent(EventMgr& mgr, const CharacterStateEvent& e) {
+    return isFinitePosition(e.position.x, e.position.y, "character state") && mgr.services().checkCharacterStateEvent(mgr, e);
 }
 void handleEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     if (isFinitePosition(e.position.x, e.position.y, "character state")) mgr.services().onCharacterStateEvent(mgr, e);

@@ -39,7 +39,7 @@ void touchSender(EventMgr& mgr, int32_t slot, const char* event) {
 
 void handleEvent(EventMgr& mgr, const RefuseConnection&) {
     OnlineMgr* online = mgr.getOnlineMgr();
-    ComMgr* transport = online ? online->getTransport() : nullptr;
+    ComMgr* transport = online ? online->getComMgr() : nullptr;
     if (transport && !transport->isHost()) transport->disconnect();
 }
 
@@ -50,8 +50,8 @@ void handleEvent(EventMgr& mgr, const PlayerConnection& e) {
     services.setSlotInfo(e);
     OnlineMgr* online = mgr.getOnlineMgr();
     if (!online) return;
-    ComMgr* transport = online->getTransport();
-    if (transport && slot == transport->getLocalSlot()) return;
+    ComMgr* transport = online->getComMgr();
+    if (transport && slot == static_cast<int32_t>(transport->getLocalSlot())) return;
     online->addOrUpdatePlayer(e);
     const int32_t kind = services.getGameKind();
     if (kind == 1 || kind == 3) services.onSetupMenuPlayerConnection(kind, slot, e.alias);

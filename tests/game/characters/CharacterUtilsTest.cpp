@@ -249,7 +249,7 @@ TEST_F(CharacterUtilsTest, GuidsAndControllers) {
     EXPECT_FALSE(isLocalPlayerCharacter(nullptr));
     EXPECT_FALSE(isBotCharacter(nullptr));
     EXPECT_EQ(getOnlinePlayerIndex(e), 0xFFFF);
-    e->addComponent<OnlinePlayerCpt>()->playerIndex = 3;
+    e->addComponent<OnlinePlayerCpt>()->onlineIndex = 3;
     EXPECT_EQ(getOnlinePlayerIndex(e), 3);
 }
 

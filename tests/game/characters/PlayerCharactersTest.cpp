@@ -271,7 +271,7 @@ TEST(PlayerCreation, CreatePlayersByDevicesOfflineAndBySeatsOnline) {
                 Entity* e = world.characterOf(slot);
                 EXPECT_EQ(world.engine().findActorByGuid(static_cast<uint16_t>(slot)), e) << row.what;
                 EXPECT_EQ(PlayerSlots::get()[slot].name, "peer");
-                EXPECT_EQ(e->getComponent<OnlinePlayerCpt>()->playerIndex, slot);
+                EXPECT_EQ(e->getComponent<OnlinePlayerCpt>()->onlineIndex, slot);
             }
         }
         // Online, the ghosts are sent by the host and received elsewhere.

@@ -70,6 +70,14 @@ std::map<uint32_t, Vector2> livingBots(GameEngine& engine) {
     return bots;
 }
 
+// Bots pushed by another title character on a device: the push's strength travels in whole
+// units, so a remote copy's push differs from its owner's until the next state.
+void markBumped(GameEngine& engine, int64_t now, std::map<uint32_t, int64_t>& disturbedAt) {
+    engine.getWorld().getEntityMgr().forEachEntity([&](Entity* e) {
+        if (e->getComponent<GulperCpt>() && e->getComponent<BumpStateCpt>()) disturbedAt[getEntityGuid(e)] = now;
+    });
+}
+
 class HostClientBattleTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -115,8 +123,8 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
     // Frames in step until both games are over and the outro has run on both.
     int64_t afterEnd = 0;
     float worstGap = 0.0f;
-    // A bot that jumped through a wormhole on either device is compared again once the other
-    // device has passed too (the client follows states, it does not predict passages).
+    // A bot that jumped through a wormhole or was pushed on either device is compared again once
+    // the other device has caught up (the client follows states, it does not predict passages).
     std::map<uint32_t, Vector2> lastHostPlace, lastClientPlace;
     std::map<uint32_t, int64_t> jumpedAt;
     while (afterEnd < options.outroMs && host->matchClock() < options.maxMatchMs) {
@@ -124,6 +132,7 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
         host->step();
         const std::map<uint32_t, Vector2> hostBots = livingBots(host->engine());
         const int64_t now = host->matchClock();
+        markBumped(host->engine(), now, jumpedAt);
         for (const auto& [id, position] : hostBots) {
             auto last = lastHostPlace.find(id);
             if (last != lastHostPlace.end() && (last->second - position).length() > 1.0f) jumpedAt[id] = now;
@@ -131,13 +140,14 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
         }
         session.activate(kClient);
         client->step();
+        markBumped(client->engine(), now, jumpedAt);
         for (const auto& [id, position] : livingBots(client->engine())) {
             auto last = lastClientPlace.find(id);
             if (last != lastClientPlace.end() && (last->second - position).length() > 1.0f) jumpedAt[id] = now;
             lastClientPlace[id] = position;
             auto it = hostBots.find(id);
             auto jumped = jumpedAt.find(id);
-            if (jumped != jumpedAt.end() && now - jumped->second <= 200) continue;
+            if (jumped != jumpedAt.end() && now - jumped->second <= 300) continue;
             if (it != hostBots.end()) worstGap = std::max(worstGap, (it->second - position).length());
         }
         if (host->engine().isGameOver() && client->engine().isGameOver()) afterEnd += options.frameMs;
@@ -271,6 +281,75 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     session.activate(kClient);
     EXPECT_FALSE(client->engine().isGameOver());
     EXPECT_EQ(firstTileWith<WormholeCpt>(client->engine(), column, row) != nullptr, true);
+}
+
+// The same battle with a host and two clients: the host relays the states and decisions of the
+// match to both, and all three end with the same winner, the clients' bots close to the host's.
+class ThreeDeviceBattleTest : public HostClientBattleTest {
+protected:
+    HostClientBattle three{true};
+};
+
+TEST_F(ThreeDeviceBattleTest, AllThreeDevicesEndWithTheSameWinnerAndFollowTheHostsBots) {
+    BotBattleOptions options;
+    options.seed = 7;
+    options.players = 4;
+    options.glitchEnabled = true;
+    options.durationMs = 120000;
+    testing::internal::CaptureStdout();
+    std::string error;
+    const bool started = three.start(options, error);
+    if (!started) {
+        testing::internal::GetCapturedStdout();
+        FAIL() << error;
+    }
+    BotBattle& hostBattle = *three.host;
+    int64_t afterEnd = 0;
+    float worstGap = 0.0f;
+    // A bot that jumped (a wormhole passage) or was pushed on any device is left out for a while.
+    std::map<int16_t, std::map<uint32_t, Vector2>> lastPlace;
+    std::map<uint32_t, int64_t> jumpedAt;
+    while (afterEnd < options.outroMs && hostBattle.matchClock() < options.maxMatchMs) {
+        std::map<uint32_t, Vector2> hostBots;
+        bool allOver = true;
+        const int64_t now = hostBattle.matchClock();
+        for (auto [slot, battle] : three.devices()) {
+            three.session.activate(slot);
+            battle->step();
+            markBumped(battle->engine(), now, jumpedAt);
+            const std::map<uint32_t, Vector2> bots = livingBots(battle->engine());
+            if (slot == kHost) hostBots = bots;
+            for (const auto& [id, position] : bots) {
+                auto last = lastPlace[slot].find(id);
+                if (last != lastPlace[slot].end() && (last->second - position).length() > 1.0f) jumpedAt[id] = now;
+                lastPlace[slot][id] = position;
+                if (slot == kHost) continue;
+                auto jumped = jumpedAt.find(id);
+                if (jumped != jumpedAt.end() && now - jumped->second <= 300) continue;
+                auto it = hostBots.find(id);
+                if (it != hostBots.end()) worstGap = std::max(worstGap, (it->second - position).length());
+            }
+            allOver = allOver && battle->engine().isGameOver();
+        }
+        if (allOver) afterEnd += options.frameMs;
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_LT(worstGap, 2.5f);
+    const BotBattleResult& result = hostBattle.result();
+    ASSERT_TRUE(result.ended) << result.error << log;
+    EXPECT_EQ(result.endKind, 0);
+    for (auto [slot, battle] : three.devices()) {
+        three.session.activate(slot);
+        EXPECT_TRUE(battle->engine().isGameOver()) << slot;
+        for (int32_t s = 0; s < 4; ++s)
+            EXPECT_EQ(PlayerSlots::get()[s].roundsWon, s == result.winnerSlot ? 1 : 0) << "device " << slot << " slot " << s;
+    }
+    // Every character state reached each client once: from the host, never from the other client.
+    for (int16_t client : {kClient, HostClientBattle::kSecondClient}) {
+        for (const auto& p : three.session.transport(client).getSentPackets())
+            EXPECT_NE(p.typeId, BaseEvent<CharacterStateEvent>::getTypeId()) << "client " << client;
+    }
+    three.stop();
 }
 
 } // namespace

@@ -106,15 +106,17 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"CharacterSenderCpt", [&] {
              auto* c = make<CharacterSenderCpt>();
-             EXPECT_EQ(c->event.targetSlot, 0xFFFF);
-             EXPECT_EQ(c->event.guid, kInvalidActorGuid);
-             EXPECT_EQ(c->event.stateCode, 2);
+             EXPECT_EQ(c->lastSendTime, 0);
+             EXPECT_EQ(c->lastSentState.targetSlot, 0xFFFF);
+             EXPECT_EQ(c->lastSentState.guid, kInvalidActorGuid);
+             EXPECT_EQ(c->lastSentState.stateCode, 2);
          }},
         {"CharacterReceiverCpt", [&] {
              auto* c = make<CharacterReceiverCpt>();
-             EXPECT_EQ(c->event.value, 0xFFFF);
-             EXPECT_EQ(c->startTime, 0);
-             EXPECT_EQ(c->lastReceivedTime, 0);
+             EXPECT_EQ(c->lastState.value, 0xFFFF);
+             EXPECT_EQ(c->mode, CharacterReceiverState::kModeWaiting);
+             EXPECT_TRUE(c->snapped);
+             EXPECT_EQ(c->receiveTime, 0);
          }},
         {"ViewTransformCpt", [&] {
              auto* c = make<ViewTransformCpt>();

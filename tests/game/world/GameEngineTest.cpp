@@ -348,12 +348,13 @@ TEST_F(GameEngineTest, UnloadingDropsTheEventsStillQueued) {
 class WindowCountingTransport : public ComMgr {
 public:
     bool isHost() const override { return true; }
-    int16_t getLocalSlot() const override { return 0; }
-    int16_t getHostSlot() const override { return 0; }
-    void sendEvent(const OutgoingEvent&) override {}
+    uint16_t getLocalSlot() const override { return 0; }
+    bool isConnected() const override { return true; }
+    bool isJoined() const override { return true; }
+    void clearSession() override {}
     bool peekReceived(ReceivedRecordInfo&) override { return false; }
     uint32_t popReceived(void*, uint32_t) override { return 0; }
-    void discardPending() override {}
+    void discardPendingData() override {}
     void disconnect() override {}
     void showDebugWindow() override {
         ++windows;
@@ -373,7 +374,7 @@ TEST_F(GameEngineTest, AnOtherOnlineManagerKnowsTheEngineAndShowsItsTransportWin
         EXPECT_EQ(own.getGameEngine(), nullptr);
         WindowCountingTransport transport;
         engine().showOnlineDebugWindow(); // no transport yet
-        other.setTransport(&transport);
+        other.setComMgr(&transport);
         EXPECT_EQ(transport.windows, 0);
         engine().showOnlineDebugWindow();
         EXPECT_EQ(transport.windows, 1);
@@ -720,7 +721,7 @@ TEST_F(GameEngineTest, UnregisteringAPlayerWithoutOnlineComponentErasesTheGivenI
     game.makeLayout("dot");
     Entity* local = game.factory().createActor(HashedName("dot").value);
     Entity* remote = game.factory().createActor(HashedName("dot").value);
-    remote->addComponent<OnlinePlayerCpt>(nullptr, true)->playerIndex = 3;
+    remote->addComponent<OnlinePlayerCpt>(nullptr, true)->onlineIndex = 3;
     remote->addComponent<CharacterReceiverCpt>(nullptr, true);
     engine().registerActorGuid(1, local);
     engine().registerActorGuid(3, remote);

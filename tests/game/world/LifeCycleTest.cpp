@@ -298,7 +298,7 @@ TEST_F(LifeCycleTest, HurryUpDestroysDeadGhostsAndDeadThingsThatAreNotCharacters
     match.hurryUp = true;
     Entity* ghost = deadGhost(1, 1, 0);
     Entity* player = deadGhost(2, 2, 0);
-    player->addComponent<OnlinePlayerCpt>()->playerIndex = 3;
+    player->addComponent<OnlinePlayerCpt>()->onlineIndex = 3;
     game.engine->registerActorGuid(3, player);
     Entity* crate = game.spawnActive("hero", 3, 3);
     DeadSystem::setDead(crate, true, 0);

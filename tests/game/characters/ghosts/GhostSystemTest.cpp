@@ -452,7 +452,7 @@ TEST_F(GhostSystemTest, ALeavingPlayersGhostIsFollowedByABotsGhostWithTheSameIde
     RecordingCharacters characters;
     characters.bots = true;
     Entity* leaver = ghost(5.5f, 3.5f, 1);
-    leaver->addComponent<OnlinePlayerCpt>()->playerIndex = 1;
+    leaver->addComponent<OnlinePlayerCpt>()->onlineIndex = 1;
     const ActorGUID guid = getEntityGuid(leaver);
     // The layout of the ghost of bot 2.
     leaver->addComponent<GhostControllerCpt>()->playerIndex = 2;

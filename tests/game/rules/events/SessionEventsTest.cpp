@@ -27,10 +27,10 @@ TEST(SessionEvents, AConnectionOnTheHostSendsTheSetupAndOnAClientPostsNothing) {
         mgr.dispatchEvents();
         EXPECT_TRUE(d.recorder(self).state().slots[B].present);
         EXPECT_STREQ(d.recorder(self).state().slots[B].alias, "Bea");
-        const OnlineMgr::PlayerRecord* player = d.session.online(self).findPlayer(B);
+        const OnlinePlayerInfo* player = d.session.online(self).findPlayer(B);
         ASSERT_NE(player, nullptr);
-        EXPECT_EQ(player->alias, "Bea");
-        EXPECT_EQ(player->playerValue, 77u);
+        EXPECT_STREQ(player->name, "Bea");
+        EXPECT_EQ(player->ranking, PlayerRanking(77, 0));
         EXPECT_EQ(d.recorder(self).menuConnections, std::vector<int32_t>{c.gameKind});
 
         size_t setups = 0, popups = 0;
@@ -49,17 +49,17 @@ TEST(SessionEvents, ThePlayersTableStaysSortedBySlotAndAReconnectionReplacesTheR
     OnlineMgr online;
     online.addOrUpdatePlayer(PlayerConnection::make(3, "c", 1));
     online.addOrUpdatePlayer(PlayerConnection::make(1, "a", 2));
-    online.findPlayer(3)->ready = 5;
+    online.findPlayer(3)->state = 5;
     online.addOrUpdatePlayer(PlayerConnection::make(3, "c2", 3));
     ASSERT_EQ(online.getPlayers().size(), 2u);
-    EXPECT_EQ(online.getPlayers()[0].slot, 1);
-    EXPECT_EQ(online.getPlayers()[1].alias, "c2");
-    EXPECT_EQ(online.getPlayers()[1].ready, 0);
+    EXPECT_EQ(online.getPlayers()[0].key, 1);
+    EXPECT_STREQ(online.getPlayers()[1].info.name, "c2");
+    EXPECT_EQ(online.getPlayers()[1].info.state, 0);
     EXPECT_EQ(online.findPlayer(2), nullptr);
     // An alias keeps at most 126 characters.
     const std::string longAlias(300, 'x');
     online.addOrUpdatePlayer(PlayerConnection::make(2, longAlias.c_str(), 0));
-    EXPECT_EQ(online.findPlayer(2)->alias.size(), 126u);
+    EXPECT_EQ(std::string(online.findPlayer(2)->name).size(), 126u);
 }
 
 TEST(SessionEvents, ConnectionEventsOfTheLocalSlotOrNoPlayerSlotChangeNoPlayers) {

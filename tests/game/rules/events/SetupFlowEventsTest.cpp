@@ -177,10 +177,10 @@ TEST_F(SetupFlowEventsTest, DamagedRulesFromAPeerAreBroughtIntoRange) {
 
 TEST_F(SetupFlowEventsTest, NextGameParamsStoreTheGameAndClearEveryReadyValue) {
     for (uint16_t slot : {1, 2, 3}) services().onPlayerReadyEvent(mgr, PlayerReadyEvent::make(slot, 0, 7));
-    EXPECT_EQ(online().findPlayer(2)->ready, 7);
+    EXPECT_EQ(online().findPlayer(2)->state, 7);
     const uint16_t order[4] = {2, 0, 3, 1};
     services().onNextGameParamsEvent(mgr, NextGameParamsEvent::make(order, 4242, 3, 0, true, 0xABCD, 7));
-    for (const OnlineMgr::PlayerRecord& player : online().getPlayers()) EXPECT_EQ(player.ready, 0) << player.slot;
+    for (const OnlineMgr::PlayerRecord& player : online().getPlayers()) EXPECT_EQ(player.info.state, 0) << player.key;
     EXPECT_EQ(UserData::get().playerIndexPool.getSlotIndices(), (std::vector<int16_t>{2, 0, 3, 1}));
     const MatchEventServices::MatchSession& s = services().session;
     EXPECT_EQ(s.nextLevelName, "Levels/GameModes/Battle_Royal/3p/0.lvl");
@@ -326,6 +326,26 @@ TEST(SetupFlowOverTheWire, TheHostsEndReachesTheClientWithItsWinnerAndBadFieldsA
     session.updateAll();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(host.ends.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SetupFlowEventsTest, NextGameParamsStartTheLobbysMatchOfOnlineGamesOnly) {
+    const uint16_t order[4] = {0, 1, 2, 3};
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool started;
+    };
+    for (const Case& c : {Case{"tutorial", 0, false}, Case{"online party", 1, true}, Case{"couch", 2, false},
+                          Case{"battle arena", 3, true}}) {
+        online().clearPlayers();
+        match.kind = c.kind;
+        services().onNextGameParamsEvent(mgr, NextGameParamsEvent::make(order, 1, 4, 0, false, 0, 0));
+        EXPECT_EQ(online().isMatchStarted(), c.started) << c.name;
+    }
 }
 
 } // namespace
