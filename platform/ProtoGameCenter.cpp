@@ -771,12 +771,9 @@ void ProtoGameCenter::serviceHost() {
 
 void ProtoGameCenter::handleConnect(ENetPeer* peer) {
     enet_peer_timeout(peer, 0, m_settings.peerTimeoutMinimumMs, m_settings.peerTimeoutMaximumMs);
-    if (Member* member = memberOfPeer(peer)) {
+    if (memberOfPeer(peer)) {
         // A member this layer dialed: say who we are; it answers with its own hello.
-        MatchDatagram::HelloInfo hello{m_match->id, m_localPlayer.playerId};
-        const std::vector<uint8_t> bytes = MatchDatagram::encode(hello);
-        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        (void)member;
+        sendHello(peer);
         return;
     }
     // A connection from elsewhere: only while a match waits for members, and no more than it has room for.
@@ -855,9 +852,13 @@ void ProtoGameCenter::handleReceive(const ENetEvent& event) {
     if (named->peer) enet_peer_disconnect_now(named->peer, 0);
     named->peer = peer;
     named->connected = true;
-    MatchDatagram::HelloInfo answer{m_match->id, m_localPlayer.playerId};
-    const std::vector<uint8_t> reply = MatchDatagram::encode(answer);
-    enet_peer_send(peer, 0, enet_packet_create(reply.data(), reply.size(), ENET_PACKET_FLAG_RELIABLE));
+    sendHello(peer);
+}
+
+void ProtoGameCenter::sendHello(ENetPeer* peer) {
+    const std::vector<uint8_t> bytes = MatchDatagram::encode(MatchDatagram::HelloInfo{m_match->id, m_localPlayer.playerId});
+    ENetPacket* packet = bytes.empty() ? nullptr : enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
 }
 
 void ProtoGameCenter::handleDisconnect(ENetPeer* peer) {

@@ -218,6 +218,8 @@ private:
     void handleConnect(ENetPeer* peer);
     void handleReceive(const ENetEvent& event);
     void handleDisconnect(ENetPeer* peer);
+    // The hello of the current match and the local player, first on every match connection.
+    void sendHello(ENetPeer* peer);
     void dialMembers();
     void closeUnidentified();
     void reportWhenFull();

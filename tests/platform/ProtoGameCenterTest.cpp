@@ -285,8 +285,8 @@ TEST_F(MatchLayer, AHelloClaimingAConnectedMembersIdIsRefused) {
     });
     ASSERT_NE(matchId, 0u);
 
-    // A connected member's id, nobody's id, and a listed member's id from another port.
-    for (const char* claimed : {"P:b-client", "P:nobody", "P:0-late"}) {
+    // A connected member's id, nobody's id, a listed member's id from another port, and no hello at all.
+    for (const char* claimed : {"P:b-client", "P:nobody", "P:0-late", ""}) {
         ENetAddress any{};
         any.host = ENET_HOST_ANY;
         ENetHost* impostor = enet_host_create(&any, 4, 2, 0, 0);
@@ -302,6 +302,7 @@ TEST_F(MatchLayer, AHelloClaimingAConnectedMembersIdIsRefused) {
             while (enet_host_service(impostor, &event, 0) > 0) {
                 if (event.type == ENET_EVENT_TYPE_CONNECT) {
                     connected = true;
+                    if (!*claimed) continue;
                     const std::vector<uint8_t> hello = MatchDatagram::encode(MatchDatagram::HelloInfo{matchId, claimed});
                     enet_peer_send(event.peer, 0, enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
                 }
