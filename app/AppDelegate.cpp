@@ -15,6 +15,8 @@
 #include "game/playerdata/SaveGame.h"
 #include "game/root/GAMEApplication.h"
 #include "platform/AppleTimeMgr.h"
+#include "platform/GameCenterPlayersDataMgr.h"
+#include "platform/PlayerServicesSettings.h"
 #include "platform/IPInputMgr.h"
 #include "platform/TouchState.h"
 
@@ -72,9 +74,14 @@ bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_viewController = std::make_unique<GameViewController>(options);
     m_viewController->loadView();
     Kesto::GraphicFactory::create();
-    m_timeMgr = std::make_unique<Kesto::AppleTimeMgr>(new NTPDateSynchronizer(), true);
+    // The time server and the reachability are settings of the documents folder.
+    const Kesto::PlayerServicesSettings services = Kesto::PlayerServicesSettings::load(options.data);
+    auto* timeSynchronizer = new NTPDateSynchronizer();
+    timeSynchronizer->setServer(services.timeServerHost, services.timeServerPort);
+    m_timeMgr = std::make_unique<Kesto::AppleTimeMgr>(timeSynchronizer, true);
     m_achievements = std::make_unique<AchievementManager>();
-    m_playersData = std::make_unique<GameCenterPlayersDataMgr>();
+    m_playersData = std::make_unique<Kesto::GameCenterPlayersDataMgr>();
+    m_playersData->setDocumentsFolder(options.data);
     m_playersData->init();
     m_playersData->setPresentingViewController(m_viewController.get());
     m_notifications = std::make_unique<NotificationsManager>();

@@ -9,9 +9,9 @@
 #include <memory>
 
 class AchievementManager;
-class GameCenterPlayersDataMgr;
 class NotificationsManager;
 namespace Kesto {
+class GameCenterPlayersDataMgr;
 class TimeMgr;
 }
 
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<GameViewController> m_viewController;
     std::unique_ptr<Kesto::TimeMgr> m_timeMgr;
     std::unique_ptr<AchievementManager> m_achievements;
-    std::unique_ptr<GameCenterPlayersDataMgr> m_playersData;
+    std::unique_ptr<Kesto::GameCenterPlayersDataMgr> m_playersData;
     std::unique_ptr<NotificationsManager> m_notifications;
     ShellOptions m_options;
     uint64_t m_ticks = 0;

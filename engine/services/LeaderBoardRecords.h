@@ -11,13 +11,16 @@
 
 namespace Kesto {
 
-// A platform player: the local one is named "Player" while nobody is authenticated.
+// A platform player: the local one is named "Player" while nobody is authenticated. The local
+// player's record also tells whether the account is signed in and on which device.
 struct Player : Reflective {
     KESTO_REFLECTIVE_CLASS();
     void reflect(ReflectiveFunctor&) {}
 
     std::string playerId;
     std::string name = "Player";
+    bool connected = false;
+    std::string deviceModel;
 };
 
 struct LeaderBoardScore : Reflective {

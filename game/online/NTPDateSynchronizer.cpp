@@ -2,20 +2,39 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
+#include "platform/SNTPClient.h"
+
+NTPDateSynchronizer::NTPDateSynchronizer() : m_client(std::make_unique<Kesto::SNTPClient>()) {}
+
+NTPDateSynchronizer::~NTPDateSynchronizer() { m_client.reset(); }
+
+void NTPDateSynchronizer::setTimeoutMs(int32_t timeoutMs) { m_client->setTimeoutMs(timeoutMs); }
 
 void NTPDateSynchronizer::synchronise() {
     Kesto::TimeMgr* time = getTimeMgr();
     if (!time) return;
+    if (m_client->isFetching()) return; // the running fetch answers
     time->beginServerTimeFetch();
-    uint32_t seconds = 0;
-    std::string error;
-    const bool fetched = fetch(seconds, error);
-    if (fetched) Kesto::printText("Fetch success: Now : %u\n", seconds);
-    else Kesto::printText("Error! %s\n", error.c_str());
-    time->finishServerTimeFetch(fetched, seconds);
-}
-
-bool NTPDateSynchronizer::fetch(uint32_t&, std::string& error) {
-    error = m_host.empty() ? "no time server is configured" : "the network time client is not available";
-    return false;
+    if (m_host.empty()) {
+        Kesto::printText("Error! %s\n", "no time server is configured");
+        time->finishServerTimeFetch(false, 0);
+        return;
+    }
+    m_client->start(m_host, m_port);
+    const bool asked = m_client->fetch(
+        [time](int64_t unixMs) {
+            const int64_t seconds = unixMs / 1000;
+            if (seconds <= 0 || seconds > int64_t(UINT32_MAX)) {
+                Kesto::printText("Error! %s\n", "the server's time is out of range");
+                time->finishServerTimeFetch(false, 0);
+                return;
+            }
+            Kesto::printText("Fetch success: Now : %lld\n", static_cast<long long>(seconds));
+            time->finishServerTimeFetch(true, static_cast<uint32_t>(seconds));
+        },
+        [time](const std::string& why) {
+            Kesto::printText("Error! %s\n", why.c_str());
+            time->finishServerTimeFetch(false, 0);
+        });
+    if (!asked) time->finishServerTimeFetch(false, 0);
 }

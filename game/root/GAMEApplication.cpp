@@ -6,6 +6,7 @@
 #include "game/rules/learn/LearnRules.h"
 #include "game/rules/events/EventMgr.h"
 #include "engine/core/device/DeviceMgr.h"
+#include "engine/app/Manager.h"
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMapper.h"
 #include "engine/input/InputMgr.h"
@@ -84,7 +85,10 @@ GAMEApplication::GAMEApplication() : IPApplication(true), m_textViews(std::make_
 GAMEApplication::~GAMEApplication() {
     if (&BattleMode::get() == &BattleRules::instance()) BattleMode::install(nullptr);
     if (&LearnMode::get() == &LearnRules::instance()) LearnMode::install(nullptr);
-    if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) players->removeDataListener(this);
+    if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) {
+        players->removeDataListener(this);
+        if (auto* updated = dynamic_cast<Manager*>(players)) removeManager(updated);
+    }
     if (Graphic* current = Graphic::getCurrent(); current && current->getSpriteBatcher() == m_spriteBatcher.get()) {
         Graphic::setSpriteBatcher(current, nullptr);
     }
@@ -180,7 +184,12 @@ void GAMEApplication::init() {
     step(19, "menu text refresher");
     services.setMenuTextRefresher();
     step(20, "players data listener");
-    if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) players->addDataListener(this);
+    if (PlayersDataMgr* players = PlayersDataMgr::getSingleton()) {
+        players->addDataListener(this);
+        // A players-data manager that answers on frames is updated with the other managers.
+        if (auto* updated = dynamic_cast<Manager*>(players)) addManager(updated);
+        players->authenticate();
+    }
 }
 
 bool GAMEApplication::keyPressed(int32_t code) const {

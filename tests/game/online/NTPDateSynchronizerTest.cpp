@@ -1,59 +1,69 @@
 #include "game/online/NTPDateSynchronizer.h"
 #include "support/FakeManagers.h"
+#include "support/LoopbackSntpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
-class ScriptedSynchronizer : public NTPDateSynchronizer {
-public:
-    bool succeed = false;
-    bool sawUnsynchronised = false;
-
-protected:
-    bool fetch(uint32_t& seconds, std::string& error) override {
-        sawUnsynchronised = !getTimeMgr()->isSynchronised();
-        if (!succeed) {
-            error = "unreachable";
-            return false;
-        }
-        seconds = 1'700'000'000u;
-        return true;
-    }
-};
-
-TEST(NTPDateSynchronizer, StoresTheTimeOnlyOnSuccessAndAlwaysEndsSynchronised) {
-    KestoTest::FakeTimeMgr time;
-    ScriptedSynchronizer sync;
-    sync.synchronise(); // no time manager: nothing happens
-    EXPECT_FALSE(sync.sawUnsynchronised);
-
-    sync.setTimeMgr(&time);
-    testing::internal::CaptureStdout();
-    sync.synchronise();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error! unreachable\n");
-    EXPECT_TRUE(sync.sawUnsynchronised);
-    EXPECT_TRUE(time.isSynchronised());
-    EXPECT_EQ(time.getServerTime(), 0u);
-    EXPECT_EQ(time.getServerTimeState(), Kesto::TimeMgr::ServerTimeState::Failed);
-
-    sync.succeed = true;
-    testing::internal::CaptureStdout();
-    sync.synchronise();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fetch success: Now : 1700000000\n");
-    EXPECT_EQ(time.getServerTime(), 1'700'000'000u);
-    EXPECT_TRUE(time.hasServerTime());
-    EXPECT_TRUE(time.isSynchronised());
+// Waits (a few seconds at most) until the fetch has ended.
+bool waitFetched(const Kesto::TimeMgr& time) {
+    for (int i = 0; i < 1000 && !time.isSynchronised(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return time.isSynchronised();
 }
 
-TEST(NTPDateSynchronizer, WithoutAServerTheFetchFails) {
+TEST(NTPDateSynchronizer, WithoutATimeManagerNothingHappens) {
+    NTPDateSynchronizer sync;
+    testing::internal::CaptureStdout();
+    sync.synchronise();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(NTPDateSynchronizer, WithoutAServerTheFetchFailsAtOnce) {
     KestoTest::FakeTimeMgr time;
     NTPDateSynchronizer sync;
     sync.setTimeMgr(&time);
+    EXPECT_EQ(sync.getPort(), 123);
     testing::internal::CaptureStdout();
     sync.synchronise();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error! no time server is configured\n");
+    EXPECT_TRUE(time.isSynchronised());
     EXPECT_EQ(time.getServerTime(), 0u);
+    EXPECT_EQ(time.getServerTimeState(), Kesto::TimeMgr::ServerTimeState::Failed);
+}
+
+TEST(NTPDateSynchronizer, StoresTheServersTimeInWholeSeconds) {
+    KestoTest::LoopbackSntpServer server;
+    server.answer(1'700'000'000);
+    KestoTest::FakeTimeMgr time;
+    NTPDateSynchronizer sync;
+    sync.setTimeMgr(&time);
+    sync.setServer("127.0.0.1", server.port());
+    testing::internal::CaptureStdout();
+    sync.synchronise();
+    ASSERT_TRUE(waitFetched(time));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fetch success: Now : 1700000000\n");
+    EXPECT_EQ(time.getServerTime(), 1'700'000'000u);
+    EXPECT_TRUE(time.hasServerTime());
+}
+
+TEST(NTPDateSynchronizer, ASilentServerEndsInAFailureWithoutATime) {
+    KestoTest::LoopbackSntpServer server; // answers nothing
+    KestoTest::FakeTimeMgr time;
+    NTPDateSynchronizer sync;
+    sync.setTimeMgr(&time);
+    sync.setServer("127.0.0.1", server.port());
+    sync.setTimeoutMs(200);
+    testing::internal::CaptureStdout();
+    sync.synchronise();
+    EXPECT_FALSE(time.isSynchronised());
+    ASSERT_TRUE(waitFetched(time));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error! no answer from 127.0.0.1"), std::string::npos);
+    EXPECT_EQ(time.getServerTime(), 0u);
+    EXPECT_EQ(time.getServerTimeState(), Kesto::TimeMgr::ServerTimeState::Failed);
 }
 
 } // namespace

@@ -1,0 +1,304 @@
+#include "platform/GameKitPlayerManager.h"
+
+#include "engine/core/log/Log.h"
+#include "engine/files/FileMgr.h"
+#include "engine/reflection/ReflectionFiles.h"
+#include "platform/ContentFiles.h"
+#include "platform/GameCenterPlayersDataMgr.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace Kesto {
+
+namespace {
+
+// The key as a log can show it: control characters as '?', at most 80 bytes.
+std::string printable(const char* key) {
+    std::string shown;
+    for (const char* p = key; p && *p && shown.size() < 80; ++p)
+        shown.push_back(static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f ? '?' : *p);
+    return shown;
+}
+
+bool parseScore(const std::string& text, int64_t& value) {
+    if (text.empty() || text.size() > 19) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
+
+} // namespace
+
+GameKitPlayerManager::GameKitPlayerManager(GameCenterPlayersDataMgr& owner) : m_owner(owner) {}
+
+const std::string& GameKitPlayerManager::getDocumentsFolder() {
+    if (m_folder.empty()) m_folder = FileMgr::getDocumentsPath();
+    return m_folder;
+}
+
+void GameKitPlayerManager::initObservers() { getSettings(); }
+
+const PlayerServicesSettings& GameKitPlayerManager::getSettings() {
+    if (!m_settingsRead) {
+        m_settingsRead = true;
+        if (!getDocumentsFolder().empty()) m_settings = PlayerServicesSettings::load(getDocumentsFolder());
+    }
+    return m_settings;
+}
+
+bool GameKitPlayerManager::isOnline() { return getSettings().online; }
+
+const LocalPlayerAccount* GameKitPlayerManager::getAccount() {
+    if (m_accountState == AccountState::NotLoaded) {
+        const std::string& folder = getDocumentsFolder();
+        std::string why;
+        m_accountState = AccountState::Unavailable;
+        switch (folder.empty() ? LocalPlayerAccount::LoadResult::Corrupt
+                               : LocalPlayerAccount::load(folder, m_account, &why)) {
+        case LocalPlayerAccount::LoadResult::Loaded:
+            m_accountState = AccountState::Ready;
+            break;
+        case LocalPlayerAccount::LoadResult::Missing:
+            m_account = LocalPlayerAccount::makeNew();
+            if (m_account.save(folder)) {
+                m_accountState = AccountState::Ready;
+                printText("Made the local player account %s\n", m_account.playerId.c_str());
+            } else {
+                printText("Cannot write the player account file in %s; the game runs signed out\n", folder.c_str());
+            }
+            break;
+        case LocalPlayerAccount::LoadResult::Corrupt:
+            if (folder.empty()) printText("No documents folder for the player account; the game runs signed out\n");
+            else
+                printText("The player account file %s/%s is unusable (%s); it is left as it is and the game runs "
+                          "signed out\n",
+                          folder.c_str(), LocalPlayerAccount::kFileName, why.c_str());
+            break;
+        }
+    }
+    return m_accountState == AccountState::Ready ? &m_account : nullptr;
+}
+
+bool GameKitPlayerManager::isSignedIn() {
+    const Player* player = m_owner.getLocalPlayer();
+    return player && player->connected && getAccount();
+}
+
+void GameKitPlayerManager::authenticateLocalPlayer() { m_authenticationPending = true; }
+
+void GameKitPlayerManager::update() {
+    if (m_authenticationPending) {
+        m_authenticationPending = false;
+        if (const LocalPlayerAccount* account = getAccount(); account && account->authenticated)
+            m_owner.authenticatedPlayer(*account);
+        else
+            m_owner.disableGameCenter();
+    }
+    if (!m_unanswered.empty()) {
+        const std::set<std::string> answering = std::move(m_unanswered);
+        m_unanswered.clear();
+        const bool signedIn = isSignedIn();
+        const std::map<std::string, int64_t> scores = signedIn ? readScores() : std::map<std::string, int64_t>();
+        for (const std::string& id : answering) {
+            auto request = m_requests.find(id);
+            if (request == m_requests.end()) continue; // cleared meanwhile
+            if (!signedIn || !isKnownLeaderboard(id)) {
+                request->second = kFailed;
+                continue;
+            }
+            auto score = scores.find(id);
+            request->second = score == scores.end() ? 0 : score->second;
+        }
+    }
+}
+
+bool GameKitPlayerManager::isValidCloudKey(const char* key) {
+    if (!key || !*key || key[0] == '.') return false;
+    if (std::strstr(key, "..")) return false;
+    for (const char* p = key; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    }
+    return true;
+}
+
+bool GameKitPlayerManager::synchroniseStore(std::string& folder) {
+    const LocalPlayerAccount* account = getAccount();
+    if (!account) return false;
+    folder = getDocumentsFolder() + "/" + kCloudFolder + "/" + account->playerId;
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error)) ContentFiles::makeDirectories(folder);
+    if (!std::filesystem::is_directory(folder, error) || ::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+        printText("The cloud store %s cannot be used\n", folder.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GameKitPlayerManager::readData(const char* key, uint8_t** data, uint32_t* length) {
+    if (!data || !length) return false;
+    if (!isValidCloudKey(key)) {
+        printText("Refused the cloud key \"%s\"\n", printable(key).c_str());
+        return false;
+    }
+    std::string folder;
+    if (!synchroniseStore(folder)) return false;
+    *length = 0;
+    *data = nullptr;
+    std::string bytes;
+    std::string why;
+    if (!ReflectionFiles::readWhole(folder + "/" + key, bytes, &why)) {
+        if (!why.empty()) printText("Cannot read the cloud value %s: %s\n", key, why.c_str());
+        return false;
+    }
+    auto* copy = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+    if (!copy) return false;
+    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+    *data = copy;
+    *length = static_cast<uint32_t>(bytes.size());
+    return true;
+}
+
+bool GameKitPlayerManager::writeData(const char* key, const uint8_t* data, uint32_t length) {
+    if (length == 0 || !data) return false;
+    if (!isValidCloudKey(key)) {
+        printText("Refused the cloud key \"%s\"\n", printable(key).c_str());
+        return false;
+    }
+    std::string folder;
+    if (!synchroniseStore(folder)) return false;
+    if (!ContentFiles::writeAtomically(folder + "/" + key, reinterpret_cast<const char*>(data), length)) {
+        printText("Cannot write the cloud value %s: %s\n", key, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void GameKitPlayerManager::handleChangesFromCloud(int32_t reason) {
+    if (reason < kServerChange || reason > kAccountChange) return;
+    m_flags[reason].store(true);
+    if (reason == kAccountChange) m_owner.notifyPlayerChanged();
+}
+
+bool GameKitPlayerManager::takeFlag(ChangeReason reason) {
+    if (reason < kServerChange || reason > kAccountChange) return false;
+    return m_flags[reason].exchange(false);
+}
+
+bool GameKitPlayerManager::isKnownLeaderboard(const std::string& leaderboardId) {
+    return leaderboardId == kWeeklyLeaderboard || leaderboardId == kAllTimeLeaderboard;
+}
+
+std::string GameKitPlayerManager::leaderboardPath() {
+    const LocalPlayerAccount* account = getAccount();
+    if (!account) return std::string();
+    return getDocumentsFolder() + "/" + kLeaderboardFolder + "/" + account->playerId + ".txt";
+}
+
+std::map<std::string, int64_t> GameKitPlayerManager::readScores() {
+    std::map<std::string, int64_t> scores;
+    const std::string path = leaderboardPath();
+    if (path.empty()) return scores;
+    std::string text;
+    std::string why;
+    if (!ReflectionFiles::readWhole(path, text, &why)) {
+        if (!why.empty()) printText("The leaderboard file %s reads empty: %s\n", path.c_str(), why.c_str());
+        return scores;
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        const size_t equals = line.find('=');
+        int64_t value = 0;
+        if (equals == std::string::npos || !isKnownLeaderboard(line.substr(0, equals)) ||
+            !parseScore(line.substr(equals + 1), value) || scores.count(line.substr(0, equals))) {
+            printText("The leaderboard file %s is corrupt; it reads empty\n", path.c_str());
+            return {};
+        }
+        scores[line.substr(0, equals)] = value;
+    }
+    return scores;
+}
+
+int64_t GameKitPlayerManager::readLocalScore(const char* leaderboardId) {
+    if (!leaderboardId || !isKnownLeaderboard(leaderboardId)) return kFailed;
+    if (!isSignedIn()) return 0;
+    const std::map<std::string, int64_t> scores = readScores();
+    auto found = scores.find(leaderboardId);
+    return found == scores.end() ? 0 : found->second;
+}
+
+void GameKitPlayerManager::leaderboardScoreSubmit(int64_t score, const char* leaderboardId) {
+    if (!leaderboardId || !isKnownLeaderboard(leaderboardId)) {
+        printText("Error submitting the leaderboard score: unknown leaderboard %s\n",
+                  printable(leaderboardId).c_str());
+        return;
+    }
+    if (!isSignedIn()) {
+        printText("Error submitting the leaderboard score: %s\n", "no player is signed in");
+        return;
+    }
+    if (score < 0) {
+        printText("Error submitting the leaderboard score: %s\n", "negative score");
+        return;
+    }
+    std::map<std::string, int64_t> scores = readScores();
+    int64_t& kept = scores[leaderboardId];
+    // A leaderboard keeps the player's best score.
+    if (score < kept) return;
+    kept = score;
+    std::string text;
+    for (const auto& [id, value] : scores) text += id + "=" + std::to_string(value) + "\n";
+    const std::string path = leaderboardPath();
+    if (!ContentFiles::makeDirectories(getDocumentsFolder() + "/" + kLeaderboardFolder) ||
+        !ContentFiles::writeAtomically(path, text.data(), text.size()))
+        printText("Error submitting the leaderboard score: cannot write %s\n", path.c_str());
+}
+
+void GameKitPlayerManager::leaderboardScoreRequestFetch(const char* leaderboardId) {
+    const std::string id = leaderboardId ? leaderboardId : "";
+    if (m_requests.count(id)) {
+        printText("A request for %s leaderboard is pending, no need to recreate one\n", id.c_str());
+        return;
+    }
+    m_requests[id] = kPending;
+    m_unanswered.insert(id);
+    if (!isSignedIn()) authenticateLocalPlayer();
+}
+
+bool GameKitPlayerManager::leaderboardScoreRequestIsFetched(const char* leaderboardId) const {
+    auto found = m_requests.find(leaderboardId ? leaderboardId : "");
+    return found != m_requests.end() && found->second != kPending;
+}
+
+int64_t GameKitPlayerManager::leaderboardScoreRequestResultGetAndDestroy(const char* leaderboardId) {
+    auto found = m_requests.find(leaderboardId ? leaderboardId : "");
+    if (found == m_requests.end()) return kFailed;
+    const int64_t value = found->second;
+    m_unanswered.erase(found->first);
+    m_requests.erase(found);
+    return value;
+}
+
+void GameKitPlayerManager::leaderboardScoreRequestsFetchCleanAll() {
+    m_requests.clear();
+    m_unanswered.clear();
+}
+
+void GameKitPlayerManager::reportAchievement(const char* identifier, float percent) {
+    if (!identifier || !*identifier) return;
+    float& kept = m_achievements[identifier];
+    if (percent > kept) kept = percent;
+}
+
+} // namespace Kesto
