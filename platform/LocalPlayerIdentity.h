@@ -1,7 +1,7 @@
 #pragma once
-// Where the match layer takes the local player's id and alias from. The player account services
-// answer it once they are there; until then DefaultLocalPlayerIdentity gives each layer an id of
-// its own, drawn at random, so that two layers in one process or on one machine never share one.
+// Where the match layer takes the local player's id and alias from. AccountPlayerIdentity answers
+// with the signed-in account of the players-data manager; DefaultLocalPlayerIdentity gives each
+// layer an id of its own, drawn at random, so that two layers in one process never share one.
 
 #include "platform/MatchPlayer.h"
 
@@ -24,6 +24,16 @@ public:
 
 private:
     MatchPlayer m_player;
+};
+
+// The signed-in local account (id and alias) when there is one, else a random identity of its own
+// (signed out, no account file, or no players-data manager, as in the tests).
+class AccountPlayerIdentity : public LocalPlayerIdentity {
+public:
+    MatchPlayer getLocalPlayer() const override;
+
+private:
+    DefaultLocalPlayerIdentity m_fallback;
 };
 
 } // namespace Kesto

@@ -63,7 +63,7 @@ const char* dottedAddress(uint32_t networkAddress, char (&text)[INET_ADDRSTRLEN]
 ProtoGameCenter::ProtoGameCenter(const MatchLayerSettings& settings, TimeMgr* clock, const LocalPlayerIdentity* identity)
     : m_settings(settings), m_clock(clock), m_identity(identity) {
     if (!m_identity) {
-        m_ownedIdentity = std::make_unique<DefaultLocalPlayerIdentity>();
+        m_ownedIdentity = std::make_unique<AccountPlayerIdentity>();
         m_identity = m_ownedIdentity.get();
     }
     m_localPlayer = m_identity->getLocalPlayer();

@@ -68,7 +68,7 @@ public:
     static constexpr int kMaxDatagramsPerExec = 256;
 
     // clock: the time manager to read (null: the global one). identity: where the local player
-    // comes from (null: a random default identity owned by the layer).
+    // comes from (null: the signed-in account, else a random identity owned by the layer).
     explicit ProtoGameCenter(const MatchLayerSettings& settings = MatchLayerSettings(), TimeMgr* clock = nullptr,
                              const LocalPlayerIdentity* identity = nullptr);
     ~ProtoGameCenter();

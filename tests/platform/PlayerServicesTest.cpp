@@ -1,4 +1,5 @@
 #include "platform/GameCenterPlayersDataMgr.h"
+#include "platform/LocalPlayerIdentity.h"
 #include "platform/GameKitPlayerManager.h"
 #include "platform/LocalPlayerAccount.h"
 #include "platform/PlayerServicesSettings.h"
@@ -110,6 +111,21 @@ TEST_F(PlayerServices, SignInAnswersOnALaterFrameAndTheNewIdIsKept) {
     mgr.reset();
     auto restarted = signedIn();
     EXPECT_EQ(restarted->getLocalPlayer()->playerId, id);
+}
+
+TEST_F(PlayerServices, TheMatchLayerTakesTheSignedInAccountAndOtherwiseAnIdOfItsOwn) {
+    AccountPlayerIdentity identity;
+    auto mgr = makeManager();
+    const MatchPlayer before = identity.getLocalPlayer(); // not signed in yet
+    EXPECT_EQ(before.playerId.rfind("P:", 0), 0u);
+    EXPECT_EQ(identity.getLocalPlayer(), before);
+    mgr->authenticate();
+    mgr->update(16);
+    const MatchPlayer account = identity.getLocalPlayer();
+    EXPECT_EQ(account.playerId, mgr->getLocalPlayer()->playerId);
+    EXPECT_EQ(account.alias, mgr->getLocalPlayer()->name);
+    mgr.reset();
+    EXPECT_EQ(identity.getLocalPlayer(), before);
 }
 
 TEST_F(PlayerServices, SignInClearsTheLeaderboardRequests) {
