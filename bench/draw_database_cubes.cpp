@@ -181,6 +181,8 @@ public:
         ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
         m_files = std::make_unique<IPFileMgr>();
         m_pipeline = std::make_unique<RenderPipeLine>();
+        m_camera = makeCamera();
+        m_pipeline->setSceneCamera(&m_camera);
         m_pipeline->init();
         m_cube = DrawResH::getResourceMgr()->useAndLoad("assets3d/Cube.drc");
         if (!m_cube || m_cube->getState() != 0) return error = "the cube assets3d/Cube.drc did not load", false;
@@ -207,7 +209,7 @@ public:
             m_pipeline->addSkinnedObject(object.get());
             objects.push_back(std::move(object));
         }
-        m_pipeline->setSceneCamera(makeCamera());
+        m_camera = makeCamera();
         GraphicContext* context = nullptr;
         Graphic graphic;
         uint64_t skipped = 0;
@@ -337,6 +339,7 @@ private:
     std::unique_ptr<DeviceMgr> m_device;
     std::unique_ptr<IPFileMgr> m_files;
     std::unique_ptr<RenderPipeLine> m_pipeline;
+    Camera3D m_camera;
     VKGraphicContext* m_vk = nullptr;
     DrawResource* m_cube = nullptr;
     ParameterHandle m_world = 0, m_colour = 0;

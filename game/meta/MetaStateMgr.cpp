@@ -37,6 +37,7 @@ MetaStateMgr::~MetaStateMgr() {
 
 void MetaStateMgr::load() {
     GameState::load();
+    m_scene3D.load();
     m_menuViewMgr->load();
     if (m_startupView) {
         m_startupView->load();
@@ -58,6 +59,7 @@ void MetaStateMgr::unload() {
     if (m_menuFG) m_menuFG->unload();
     GameState::unload();
     m_gameViewMgr->unload();
+    m_scene3D.unload();
 }
 
 void MetaStateMgr::setMenuLayers(std::unique_ptr<Kesto::GameElement> background, std::unique_ptr<Kesto::GameElement> foreground) {
@@ -102,12 +104,14 @@ bool MetaStateMgr::isSafeToSave(int32_t metaState) {
 int32_t MetaStateMgr::update(int64_t dt) {
     // The players' connection states follow the online game once a frame.
     PlayerSlots::get().refresh();
+    m_scene3D.setFrameStepMs(int32_t(dt));
     m_menuViewMgr->execute(dt);
     if (isPlaying()) {
         m_gameViewMgr->execute(dt);
         // Glides and zooms follow the game's clock, so they pause with the game.
         m_cameraAnimator.update(m_gameViewMgr->getEngine().getGameTime());
     }
+    m_scene3D.update(dt);
     return GameState::update(dt);
 }
 

@@ -5,6 +5,7 @@
 // start-up menus exist, the menu view manager shows the view of the drawable "logos".
 
 #include "engine/app/GameState.h"
+#include "game/presentation/Scene3DHost.h"
 #include "game/world/CameraAnimator.h"
 
 #include <memory>
@@ -57,6 +58,9 @@ public:
     MenuViewMgr& getMenuViewMgr() { return *m_menuViewMgr; }
     GameViewMgr& getGameViewMgr() { return *m_gameViewMgr; }
     CameraAnimator& getCameraAnimator() { return m_cameraAnimator; }
+    // The render pipeline with its menu and scene cameras; the 3D scene reads the frame step.
+    Scene3DHost& getScene3D() { return m_scene3D; }
+    RenderPipeLine& getRenderPipeLine() { return m_scene3D.getPipeline(); }
     Kesto::GameElement* getMenuBackground() const { return m_menuBackground.get(); }
     Kesto::GameElement* getMenuFG() const { return m_menuFG.get(); }
     // Replaces the menu background and foreground (either may be null).
@@ -67,6 +71,7 @@ public:
 private:
     static MetaStateMgr* s_instance;
     CameraAnimator m_cameraAnimator;
+    Scene3DHost m_scene3D;
     int32_t m_metaState = 1;
     bool m_loading = false;
     std::unique_ptr<MenuViewMgr> m_menuViewMgr;

@@ -2,6 +2,7 @@
 // Systems of the game's presentation, with the per-frame entry points the game world's frame
 // calls; their work arrives with the presentation.
 
+#include "game/presentation/Display3DSystem.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectSystem.h"
 #include "game/presentation/PresentationComponents.h"
@@ -34,12 +35,6 @@ public:
     void shutdownMirrorEffects() {}
     void execute(float seconds) { (void)seconds; }
     void updateRenderingParams(float seconds) { (void)seconds; }
-};
-
-class Display3DSystem : public GameSystem<Display3DSystem> {
-public:
-    explicit Display3DSystem(Kesto::World* world) : GameSystem<Display3DSystem>(world, "Display3DSystem") {}
-    void execute(float seconds) { (void)seconds; }
 };
 
 class PopUpSystem : public GameSystem<PopUpSystem> {

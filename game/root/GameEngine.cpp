@@ -271,6 +271,7 @@ void GameEngine::startMatch() {
     // The round.
     if (m_tiledWorld) m_tiledWorld->computeVisibleRect();
     match.onRoundStart();
+    if (Display3DSystem* scene = m_world->m_display3DSystem) scene->captureLevelInfo();
     m_timeSpeedFactor = 1.0f;
     m_playTime = 0;
     m_world->update(0.0f);
@@ -344,6 +345,8 @@ int32_t GameEngine::execute(int64_t dt) {
 uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state); }
 
 void GameEngine::paint(Kesto::Graphic* graphic) {
+    // The 3D scene first, under everything else of the frame.
+    if (Display3DSystem* scene = m_world->m_display3DSystem) scene->paint();
     if (TouchInputSystem* touch = m_world->m_touchInputSystem) touch->paint(graphic);
 }
 
@@ -563,6 +566,7 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
         bg->addTag(kTagActive, true);
     }
     match.afterInstantiation(*this);
+    if (Display3DSystem* scene = m_world->m_display3DSystem) scene->applyCurrentSkinPreset();
     m_world->resendAllEntities();
 }
 

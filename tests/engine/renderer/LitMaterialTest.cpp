@@ -73,7 +73,7 @@ TEST_F(LitMaterial, LoadsWithReadyProgramsCoveringItsSlots) {
                 const uint16_t slot = pass->slots(s)[i];
                 EXPECT_TRUE(covers(program->getTextureSlots(slotStage(slot)), slotIndex(slot))) << "texture slot " << slot;
             }
-        EXPECT_EQ(bound, 2u); // CB_CAMERA and CB_INSTANCE
+        EXPECT_EQ(bound, 3u); // CB_CAMERA, CB_INSTANCE and the fragment stage's CB_SKIN_PLAYMO
         EXPECT_EQ(pass->count(Material::Pass::kInstanceBuffers), 1u);
     }
     EXPECT_LT(variant.findPass(H("FORWARD"))->priority, variant.findPass(H("MENU"))->priority);

@@ -6,7 +6,8 @@
 local H = StringHash
 local function slot(stage, index) return index * 256 + stage end
 
--- Both passes bind the camera (from the view) and the per-instance buffer (from the object).
+-- Both passes bind the camera (from the view) and the per-instance buffer (from the object); the
+-- fragment stage reads the jelly skin's block (from the view).
 local function pass(priority, states)
   return {
     shaders = { { path = "shaders/Lit_vs.shl" }, { path = "shaders/Lit_fs.shl" } },
@@ -14,9 +15,9 @@ local function pass(priority, states)
     priority = priority,
     instanceBufferCount = 1,
     materialBufferCount = 0,
-    bufferSlots = { slot(0, 0), slot(0, 1) },
-    bufferNames = { H("CB_CAMERA"), H("CB_INSTANCE") },
-    bufferVarNames = { H("CB_CAMERA"), H("CB_INSTANCE") },
+    bufferSlots = { slot(0, 0), slot(0, 1), slot(1, 0) },
+    bufferNames = { H("CB_CAMERA"), H("CB_INSTANCE"), H("CB_SKIN_PLAYMO") },
+    bufferVarNames = { H("CB_CAMERA"), H("CB_INSTANCE"), H("CB_SKIN_PLAYMO") },
     materialTextureCount = 0,
   }
 end

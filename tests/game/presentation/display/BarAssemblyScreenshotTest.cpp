@@ -58,9 +58,9 @@ public:
     void paintState(Graphic* graphic) override {
         GraphicContext* context = getCurrentGraphicContext();
         ASSERT_NE(context, nullptr);
-        if (!m_bar) setUp();
         g_camera = makeCamera();
-        m_pipeline.setSceneCamera(g_camera);
+        m_pipeline.setSceneCamera(&g_camera);
+        if (!m_bar) setUp();
         m_pipeline.updateConstantBuffers(16.0f);
         m_pipeline.paintView(RenderPipeLine::kMain, graphic, *context, kClear);
         graphic->bindVertexBuffer(nullptr);

@@ -71,10 +71,10 @@ public:
     void paintState(Graphic* graphic) override {
         GraphicContext* context = getCurrentGraphicContext();
         ASSERT_NE(context, nullptr);
+        g_camera = makeCamera();
+        m_pipeline.setSceneCamera(&g_camera);
         if (!m_cube) setUp();
         ASSERT_EQ(m_cube->getState(), 0);
-        g_camera = makeCamera();
-        m_pipeline.setSceneCamera(g_camera);
         DebugStats::setCounter("DrawDatabase", "Draw calls", 0);
         m_pipeline.updateConstantBuffers(16.0f);
         g_drawCalls = DebugStats::getCounter("DrawDatabase", "Draw calls")->value.load();

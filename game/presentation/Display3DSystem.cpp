@@ -1,0 +1,384 @@
+#include "game/presentation/Display3DSystem.h"
+
+#include "engine/core/math/Interpolation.h"
+#include "engine/core/math/Matrix44.h"
+#include "engine/ecs/Entity.h"
+#include "engine/ecs/EntityFilter.h"
+#include "engine/graphics/Camera.h"
+#include "game/characters/CharacterUtils.h"
+#include "game/characters/ghosts/GhostComponents.h"
+#include "game/characters/ghosts/GhostSystem.h"
+#include "game/characters/gulper/GulperCpt.h"
+#include "game/characters/gulper/GulperSystem.h"
+#include "game/characters/movement/MovementComponents.h"
+#include "game/characters/movement/MovementSystem.h"
+#include "game/characters/movement/TileGeometry.h"
+#include "game/presentation/CubeSkinSetting.h"
+#include "game/presentation/RenderPipeLine.h"
+#include "game/presentation/Scene3DHost.h"
+#include "game/presentation/SceneSkinPresets.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/powers/ElectricFieldSystem.h"
+#include "game/rules/powers/LaserSystem.h"
+#include "game/sound/MusicManager.h"
+#include "game/world/Camera.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameTags.h"
+#include "game/world/WorldComponents.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace Kesto;
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kLightStepPerMs = 0.002f;
+constexpr float kPresenceStepPerMs = 0.0004f;
+constexpr float kVisibilityStepPerSpeedMs = 0.0003f;
+constexpr float kWormholeRange = 3.0f;
+
+bool skipBackground(Entity*, int32_t) { return false; }
+Display3DSystem::BackgroundSwitch g_backgroundSwitch = &skipBackground; // wired by the skinned objects
+
+float easeInOutSine(float t) { return -(std::cos(3.14159265f * t) - 1.0f) * 0.5f; }
+
+} // namespace
+
+void Display3DSystem::setBackgroundSwitch(BackgroundSwitch fn) { g_backgroundSwitch = fn ? fn : &skipBackground; }
+
+bool Display3DSystem::userActivate() {
+    m_backgroundFilter = getWorld()->getFilterMgr().createFilter("BG Filter", 0);
+    m_backgroundFilter->addRequiredTag(kTagBG);
+    m_backgroundFilter->addRequiredTag(kTagActive);
+    if (Scene3DHost* host = Scene3DHost::getCurrent()) {
+        m_pipeline = &host->getPipeline();
+        m_sceneCamera = &host->getSceneCamera();
+    }
+    updateSceneCamera();
+    return true;
+}
+
+bool Display3DSystem::userDeactivate() {
+    if (m_backgroundFilter) getWorld()->getFilterMgr().destroyFilter(m_backgroundFilter);
+    m_backgroundFilter = nullptr;
+    return true;
+}
+
+float Display3DSystem::getFrameStepMs() const {
+    if (m_frameStepOverride >= 0) return float(m_frameStepOverride);
+    const Scene3DHost* host = Scene3DHost::getCurrent();
+    return host ? float(host->getFrameStepMs()) : 0.0f;
+}
+
+float Display3DSystem::screenAspect() const {
+    if (m_aspectOverride > 0.0f) return m_aspectOverride;
+    const Vector2 size = Game::Camera::currentScreenSize();
+    return size.y > 0.0f ? size.x / size.y : 1.0f;
+}
+
+void Display3DSystem::resetPlayerLights() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        m_position[slot] = Vector3{0.0f, 0.0f, 0.0f};
+        m_visibility[slot] = 1.0f;
+        m_light[slot] = 0.0f;
+        updatePlayerLight(slot);
+    }
+}
+
+void Display3DSystem::restoreSkinPresets() { ScenePresets::restoreSkinCommonPresets(); }
+
+void Display3DSystem::captureLevelInfo() {
+    const SceneTunables& tunables = ScenePresets::tunables();
+    capturedAngle = tunables.cameraAngle;
+    capturedDistance = tunables.cameraDistance;
+    if (GameEngine* engine = GameEngine::getInstance()) {
+        const Vector2 position = engine->getCameraPosition();
+        targetX = position.x;
+        targetY = position.y;
+    }
+}
+
+void Display3DSystem::applyCurrentSkinPreset() {
+    // The cube skins write their colour variant into the kind's block and working preset; until
+    // they do, every kind keeps the colours it has.
+}
+
+void Display3DSystem::execute(float seconds) {
+    (void)seconds;
+    updateSceneCamera();
+    updateSkinCommon();
+    if (m_pipeline) {
+        m_pipeline->getSkinPlaymo() = ScenePresets::skinPlaymo();
+        m_pipeline->getSkinTotem() = ScenePresets::skinTotem();
+        m_pipeline->getSkinRetro() = ScenePresets::skinRetro();
+        m_pipeline->getSkinChristmas() = ScenePresets::skinChristmas();
+    }
+    updateGlobalParams();
+    updatePowerUpParams();
+}
+
+void Display3DSystem::paint() {
+    if (m_pipeline) m_pipeline->paintScene();
+}
+
+void Display3DSystem::setBackgroundDrawResource(int32_t index) {
+    if (!m_backgroundFilter) return;
+    const std::vector<Entity*> entities = m_backgroundFilter->getEntities(); // a switch may change the list
+    for (Entity* entity : entities) g_backgroundSwitch(entity, index);
+}
+
+void Display3DSystem::updateSceneCamera() {
+    if (!m_sceneCamera) return;
+    const SceneTunables& tunables = ScenePresets::tunables();
+    const float aspect = screenAspect();
+    const float fov = tunables.cameraFovHMin * aspect < tunables.cameraFovWMin ? tunables.cameraFovWMin / aspect
+                                                                               : tunables.cameraFovHMin;
+    m_sceneCamera->setPerspective(0, fov * kDegreesToRadians, aspect, 10.0f, 100.0f);
+    const Vector3 target{targetX, targetY, tunables.cameraOffset};
+    const Matrix44 rotation = Matrix44::makeRotationX(-capturedAngle);
+    const Vector3 v = rotation.transformPointProjective(Vector3{0.0f, -capturedDistance, 0.0f});
+    const Vector3 eye{target.x + v.x, target.y + v.y, target.z + v.z};
+    m_sceneCamera->lookAt(eye, target, Vector3{0.0f, 1.0f, 0.0f});
+    m_sceneCamera->update();
+    if (m_pipeline) m_pipeline->setSceneCamera(m_sceneCamera);
+}
+
+bool Display3DSystem::updatePlayerLight(int slot) {
+    const float dt = getFrameStepMs();
+    Entity* found = nullptr;
+    if (const GulperSystem* gulpers = getWorld()->find<GulperSystem>(); gulpers && gulpers->getFilter()) {
+        for (Entity* entity : gulpers->getFilter()->getEntities()) {
+            const GulperCpt* gulper = entity->getComponent<GulperCpt>();
+            if (!gulper || gulper->playerIndex != slot) continue;
+            const float target = gulper->powerDownType == PowerType::kMuzzle ? 1.0f : 0.0f;
+            m_light[slot] = moveTowards(m_light[slot], target, dt * kLightStepPerMs);
+            found = entity;
+        }
+    }
+    if (const GhostSystem* ghosts = getWorld()->find<GhostSystem>(); ghosts && ghosts->getAllGhostsFilter()) {
+        for (Entity* entity : ghosts->getAllGhostsFilter()->getEntities()) {
+            const GhostCpt* ghost = entity->getComponent<GhostCpt>();
+            if (!ghost || int16_t(ghost->playerIndex) != slot) continue;
+            m_light[slot] = moveTowards(m_light[slot], 1.0f, dt * kLightStepPerMs);
+            found = entity;
+        }
+    }
+    if (!found) {
+        m_speed[slot] = 0.0f;
+        m_presence[slot] = moveTowards(m_presence[slot], 0.0f, dt * kPresenceStepPerMs);
+        return false;
+    }
+    m_presence[slot] = 1.0f;
+    const MovementSystem* movement = getWorld()->find<MovementSystem>();
+    m_speed[slot] = movement ? movement->computeSpeed(found).speed : 0.0f;
+    const Vector2 position = getEntityPosition(found);
+    m_position[slot] = Vector3{position.x, position.y, 0.0f};
+    const DirectionCpt* direction = found->getComponent<DirectionCpt>();
+    const Vector2 heading = direction ? direction->motion : Vector2{0.0f, 0.0f};
+    return findWormholeAhead(position, heading, kWormholeRange) == nullptr;
+}
+
+void Display3DSystem::updateSkinCommon() {
+    const float dt = getFrameStepMs();
+    const int32_t kind = currentCubeSkinSetting().kind;
+    // Any other kind: no light or sonar position, no preset values at 192..231, white colours.
+    SkinCommonBlock fallback = makeDefaultSkinCommon();
+    const SkinCommonBlock* working = ScenePresets::workingSkinCommon(kind);
+    const SkinCommonBlock& preset = working ? *working : fallback;
+
+    const GlitchwaveSystem* glitch = getWorld()->find<GlitchwaveSystem>();
+    const float glitchRadius = glitch && glitch->isGlitchActive() ? glitch->getRadius() : kNoGlitchRadius;
+
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const bool visible = updatePlayerLight(slot);
+        m_visibility[slot] = moveTowards(m_visibility[slot], visible ? 1.0f : 0.0f, m_speed[slot] * kVisibilityStepPerSpeedMs * dt);
+    }
+    if (!m_pipeline) return;
+    SkinCommonBlock block = preset;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        block.characterPosition[slot] = Float4{m_position[slot].x, m_position[slot].y, 0.0f, 0.0f};
+        block.characterLightColor[slot] = kPlayerColors[slot];
+        block.characterVisibility[slot] = m_visibility[slot];
+        block.characterLightIntensity[slot] = m_light[slot];
+        block.characterPresence[slot] = m_presence[slot];
+    }
+    block.glitchDisappearRadius = glitchRadius;
+    m_pipeline->getSkinCommon() = block;
+}
+
+void Display3DSystem::updateGlobalParams() {
+    if (!m_pipeline) return;
+    GlobalParamsBlock block;
+    const GameEngine* engine = GameEngine::getInstance();
+    block.playTimeMs = engine ? int32_t(engine->getPlayTime()) : 0;
+    block.cubeSkinKind = currentCubeSkinSetting().kind;
+    block.cubeSkinColorVariant = currentCubeSkinSetting().colorVariant;
+    const GlitchwaveSystem* glitch = getWorld()->find<GlitchwaveSystem>();
+    const int64_t g = glitch && glitch->getZone() ? glitch->getClock() : 0;
+    block.glitchProgress = g >= 1 ? easeInOutSine(std::min(float(g) / 10000.0f, 1.0f)) : 0.0f;
+    const MusicManager* music = MusicManager::getInstance();
+    block.musicBeatPosition = music ? music->getBeatPosition() : 0.0f;
+    block.glitchSeconds = float(g) / 1000.0f;
+    block.botsUseBotSkins = botsUseBotSkins() ? 1.0f : 0.0f;
+    m_pipeline->getGlobalParams() = block;
+}
+
+void Display3DSystem::updatePowerUpParams() {
+    if (!m_pipeline) return;
+    PowerUpParamsBlock block;
+    const GulperSystem* gulpers = getWorld()->find<GulperSystem>();
+    const GulperCpt* up = gulpers ? gulpers->findPoweredUpGulper() : nullptr;
+    if (up) {
+        const TransformCpt* transform = up->getEntity()->getComponent<TransformCpt>();
+        block.setFloat(0, transform ? transform->position.x : 0.0f);
+        block.setFloat(1, transform ? transform->position.y : 0.0f);
+        block.setFloat(4, float(up->powerUpType));
+        block.setFloat(5, float(up->powerPhase));
+        block.setFloat(6, up->getPowerPhaseProgress());
+        block.setFloat(7, up->getPowerUpEndingProgress());
+        if (up->powerUpType == PowerType::kElectricField) {
+            if (const ElectricFieldSystem* field = getWorld()->find<ElectricFieldSystem>()) {
+                block.setFloat(8, field->getFieldRadius());
+                block.setFloat(9, float(field->getPhase()));
+                block.setFloat(10, field->getPhaseProgress());
+            }
+        } else if (up->powerUpType == PowerType::kLaser) {
+            if (const LaserSystem* laser = getWorld()->find<LaserSystem>()) {
+                block.setFloat(11, laser->getPhaseProgress());
+                block.setFloat(12, laser->getBeamLengthInWidths());
+                block.setInt(PowerUpParamsBlock::kLaserFlagSlot, laser->isFiring() ? 1 : 0);
+            }
+        }
+    } else {
+        block.setFloat(4, -1.0f);
+    }
+    const GulperCpt* down = gulpers ? gulpers->findPoweredDownGulper() : nullptr;
+    if (down) {
+        block.setFloat(14, float(down->powerDownType));
+        block.setFloat(15, float(down->powerPhase));
+        block.setFloat(16, down->getPowerPhaseProgress());
+        block.setFloat(17, down->getPowerDownEndingProgress());
+    } else {
+        block.setFloat(14, -1.0f);
+    }
+    m_pipeline->getPowerUpParams() = block;
+}
+
+// ---- the "3D" debug window ----
+
+namespace {
+
+void commonSection(DebugPanelSink& sink, const char* title, SkinCommonBlock& b) {
+    sink.heading(title);
+    sink.dragFloats("default point light position", &b.defaultPointLightPosition.x, 3, 0.1f);
+    sink.dragFloats("default point light radius", &b.defaultPointLightRadius, 1, 0.01f);
+    sink.dragFloats("ambient multiplier", &b.ambientMultiplier, 1, 0.01f);
+    sink.dragFloats("outline width", &b.outlineWidth, 1, 0.001f);
+    sink.dragFloats("collectible Ambient Multiplier", &b.collectibleAmbientMultiplier, 1, 0.01f);
+    sink.dragFloats("collectible Light Radius", &b.collectibleLightRadius, 1, 0.01f);
+    sink.dragFloats("collectible Light Multiplier", &b.collectibleLightMultiplier, 1, 0.01f);
+    sink.dragFloats("glitch disappear radius offset", &b.glitchDisappearRadiusOffset, 1, 0.1f);
+    sink.colorEdit("ground color", &b.groundColor.x);
+    sink.separator();
+}
+
+class ImGuiPanelSink : public DebugPanelSink {
+public:
+    void heading(const char* text) override { ImGui::TextUnformatted(text); }
+    void dragFloats(const char* label, float* values, int count, float speed) override {
+        switch (count) {
+        case 1: ImGui::DragFloat(label, values, speed, 0.0f, 0.0f, "%.3f"); break;
+        case 2: ImGui::DragFloat2(label, values, speed, 0.0f, 0.0f, "%.3f"); break;
+        case 3: ImGui::DragFloat3(label, values, speed, 0.0f, 0.0f, "%.3f"); break;
+        default: ImGui::DragFloat4(label, values, speed, 0.0f, 0.0f, "%.3f"); break;
+        }
+    }
+    void colorEdit(const char* label, float* rgba) override { ImGui::ColorEdit4(label, rgba); }
+    void separator() override { ImGui::Separator(); }
+};
+
+} // namespace
+
+void Display3DSystem::drawDebugPanel(DebugPanelSink& sink) {
+    SceneTunables& t = ScenePresets::tunables();
+    sink.dragFloats("Camera FOV H Min", &t.cameraFovHMin, 1, 1.0f);
+    sink.dragFloats("Camera FOV W Min", &t.cameraFovWMin, 1, 1.0f);
+    sink.dragFloats("Camera angle", &t.cameraAngle, 1, 1.0f);
+    sink.dragFloats("Camera distance", &t.cameraDistance, 1, 1.0f);
+    sink.dragFloats("Camera offset", &t.cameraOffset, 1, 1.0f);
+
+    MenusCommonBlock& win = ScenePresets::winScreenMenusCommon();
+    sink.heading("WinScreen CB MenusCommon");
+    sink.dragFloats("default point light position", &win.defaultPointLightPosition.x, 3, 0.1f);
+    sink.colorEdit("light fog color", &win.lightFogColor.x);
+    sink.dragFloats("default point light radius", &win.defaultPointLightRadius, 1, 0.01f);
+    sink.dragFloats("ambient multiplier", &win.ambientMultiplier, 1, 0.01f);
+    sink.dragFloats("outline width", &win.outlineWidth, 1, 0.001f);
+    sink.dragFloats("flag point light radius", &win.flagPointLightRadius, 1, 0.01f);
+    sink.separator();
+
+    commonSection(sink, "InGame PlayMo CB SkinCommon", *ScenePresets::workingSkinCommon(0));
+    SkinPlaymoBlock& playmo = ScenePresets::skinPlaymo();
+    sink.heading("InGame Playmo CB SkinPlaymo");
+    sink.colorEdit("background color", &playmo.backgroundColor.x);
+    sink.colorEdit("background color dark", &playmo.backgroundColorDark.x);
+    sink.colorEdit("cube color", &playmo.cubeColor.x);
+    sink.colorEdit("specular color", &playmo.specularColor.x);
+    sink.colorEdit("backlight color", &playmo.backlightColor.x);
+    sink.colorEdit("danger color", &playmo.dangerColor.x);
+    sink.dragFloats("light factor", &playmo.lightFactor, 1, 0.01f);
+    sink.dragFloats("light whiteness", &playmo.lightWhiteness, 1, 0.01f);
+    sink.separator();
+
+    commonSection(sink, "InGame Totem CB SkinCommon", *ScenePresets::workingSkinCommon(1));
+    SkinTotemBlock& totem = ScenePresets::skinTotem();
+    sink.heading("InGame Totem CB SkinTotem");
+    sink.colorEdit("base cube color", &totem.baseCubeColor.x);
+    sink.colorEdit("second cube color", &totem.secondCubeColor.x);
+    sink.colorEdit("danger color", &totem.dangerColor.x);
+    sink.dragFloats("glow radius", &totem.glowRadius, 1, 0.01f);
+    sink.dragFloats("glow factor", &totem.glowFactor, 1, 0.01f);
+    sink.separator();
+
+    commonSection(sink, "InGame Retro CB SkinCommon", *ScenePresets::workingSkinCommon(2));
+    SkinRetroBlock& retro = ScenePresets::skinRetro();
+    sink.heading("InGame Retro CB SkinRetro");
+    sink.colorEdit("background color", &retro.backgroundColor.x);
+    sink.colorEdit("background color dark", &retro.backgroundColorDark.x);
+    sink.colorEdit("cube color", &retro.cubeColor.x);
+    sink.colorEdit("specular color", &retro.specularColor.x);
+    sink.colorEdit("backlight color", &retro.backlightColor.x);
+    sink.colorEdit("glow color", &retro.glowColor.x);
+    sink.colorEdit("danger color", &retro.dangerColor.x);
+    sink.dragFloats("light factor", &retro.lightFactor, 1, 0.01f);
+    sink.dragFloats("light whiteness", &retro.lightWhiteness, 1, 0.01f);
+    sink.dragFloats("glow wall factor", &retro.glowWallFactor, 1, 0.01f);
+    sink.separator();
+
+    commonSection(sink, "InGame Christmas CB SkinCommon", *ScenePresets::workingSkinCommon(3));
+    SkinChristmasBlock& christmas = ScenePresets::skinChristmas();
+    sink.heading("InGame Christmas CB SkinChristmas");
+    sink.colorEdit("background color", &christmas.backgroundColor.x);
+    sink.colorEdit("background color dark", &christmas.backgroundColorDark.x);
+    sink.colorEdit("specular color", &christmas.specularColor.x);
+    sink.colorEdit("backlight color", &christmas.backlightColor.x);
+    sink.colorEdit("danger color", &christmas.dangerColor.x);
+    sink.dragFloats("light factor", &christmas.lightFactor, 1, 0.01f);
+    sink.dragFloats("light whiteness", &christmas.lightWhiteness, 1, 0.01f);
+    sink.separator();
+
+    sink.dragFloats("Other Gulper color mult", &t.otherGulperColorMult, 1, 0.01f);
+    sink.dragFloats("Player Gulper color mult", &t.playerGulperColorMult, 1, 0.01f);
+}
+
+void Display3DSystem::drawDebugPanel() {
+    if (!ImGui::GetCurrentContext()) return;
+    ImGuiPanelSink sink;
+    if (ImGui::Begin("3D")) drawDebugPanel(sink);
+    ImGui::End();
+}
