@@ -3,7 +3,6 @@
 #include "engine/app/Application.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/log/Log.h"
-#include "engine/core/threads/Thread.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/input/InputMgr.h"
 #include "engine/resources/LoadingThread.h"
@@ -446,6 +445,15 @@ bool MetaStateMgr::isJobThreadStarted() { return jobThread().isStarted(); }
 
 void MetaStateMgr::joinJobThread() { jobThread().join(); }
 
+Kesto::ThreadDesc MetaStateMgr::getJobThreadDesc() {
+    Kesto::ThreadDesc desc;
+    desc.stackSize = 65536;
+    desc.name = "JobMgr::WorkerThread";
+    desc.priority = 3;
+    desc.policy = SCHED_FIFO;
+    return desc;
+}
+
 void MetaStateMgr::startJob(int32_t job) {
     MetaStateMgrJob& record = s_jobs[job];
     // A job thread that ended (or is ending) is joined before the handle takes the next one.
@@ -455,12 +463,7 @@ void MetaStateMgr::startJob(int32_t job) {
         record.done.store(1, std::memory_order_release);
         return;
     }
-    Kesto::ThreadDesc desc;
-    desc.stackSize = 65536;
-    desc.name = "JobMgr::WorkerThread";
-    desc.priority = 3;
-    desc.policy = SCHED_FIFO;
-    if (!jobThread().start(&MetaStateMgrJob::threadFunc, &record, desc)) {
+    if (!jobThread().start(&MetaStateMgrJob::threadFunc, &record, getJobThreadDesc())) {
         // Without a thread the work still has to be done: here, on this one.
         Kesto::logMessage("[meta] no job thread; job %d runs on the main thread\n", job);
         MetaStateMgrJob::threadFunc(&record);

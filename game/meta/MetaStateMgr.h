@@ -13,6 +13,7 @@
 // the music and level sound managers.
 
 #include "engine/app/GameState.h"
+#include "engine/core/threads/Thread.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/sound/MusicManager.h"
 #include "game/world/CameraAnimator.h"
@@ -170,7 +171,8 @@ public:
     void setTransitionKind(int32_t kind);
     int32_t getTransitionKind() const;
 
-    bool isActive() const { return m_active; }
+    // The freeze key stops every frame at its fourth step until pressed again.
+    bool isFrozen() const { return !m_active; }
     int64_t getGameClock() const { return m_gameClock; }
     int64_t getGameClockReference() const { return m_gameClockReference; }
     void setGameClock(int64_t ms) { m_gameClock = m_gameClockReference = ms; }
@@ -192,8 +194,12 @@ public:
     static bool isJobThreadStarted();
     // Waits for the running job, if any, to end.
     static void joinJobThread();
-    // Set by stop: jobs leave at their next step.
+    // Set by stop (and unload): jobs leave at their next step.
     bool isStopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
+    void requestJobStop() { m_stopRequested.store(true, std::memory_order_release); }
+    // How the job thread is described: "JobMgr::WorkerThread", 65,536 bytes of stack, the middle
+    // priority level, the real-time FIFO policy where allowed.
+    static Kesto::ThreadDesc getJobThreadDesc();
 
     // The job bodies, run on the job thread (public so that the job table can name them).
     virtual void jobLoadMusic();
