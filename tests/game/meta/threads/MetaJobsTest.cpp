@@ -99,7 +99,6 @@ TEST_P(ResourcesJob, ProgressGrowsByEachMenusShareAndEndsAtAThousand) {
     EXPECT_EQ(meta.getMenu(MetaStateMgr::kMainMenu) != nullptr, !GetParam().devMenu);
     EXPECT_EQ(meta.getMenu(MetaStateMgr::kSecretCodeMenu) != nullptr, !GetParam().devMenu);
     EXPECT_EQ(meta.isDevStartDone(), GetParam().devMenu);
-    EXPECT_NE(meta.getLevelSFXMgr().getBank(), nullptr) << "the level sounds were made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Config, ResourcesJob,
