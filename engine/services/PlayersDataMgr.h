@@ -57,6 +57,8 @@ public:
 
     virtual void showPlayerUi(int32_t argument) = 0;
     virtual void authenticate() {}
+    // The local player's sign-in has finished, signed in or not; at once where there is no service.
+    virtual bool isAuthenticationDone() { return true; }
     virtual bool isOnline() { return true; }
     virtual bool isServiceAvailable() { return true; }
     virtual bool canShowPlayerUi() { return true; }

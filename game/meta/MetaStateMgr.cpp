@@ -2,77 +2,736 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/device/DeviceMgr.h"
+#include "engine/core/log/Log.h"
 #include "engine/graphics/SpriteBatcher.h"
-#include "engine/sprites/Drawable.h"
+#include "engine/input/InputMgr.h"
 #include "engine/resources/LoadingThread.h"
+#include "engine/services/PlayersDataMgr.h"
+#include "engine/time/TimeMgr.h"
+#include "game/meta/BlackScreen.h"
 #include "game/meta/GameViewMgr.h"
+#include "game/meta/LearnPopupSession.h"
+#include "game/meta/LoadingMenu.h"
+#include "game/meta/LogosMenu.h"
 #include "game/meta/MenuViewMgr.h"
-#include "game/world/GameEngine.h"
+#include "game/meta/MetaStateMgrJob.h"
+#include "game/meta/SaveSlotsMenu.h"
+#include "game/meta/TitleMenu.h"
+#include "game/meta/WhatsNewMenu.h"
+#include "game/playerdata/SaveGame.h"
+#include "game/playerdata/UserData.h"
 #include "game/rules/PlayerSlots.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameParams.h"
+
+#include <cstdio>
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
 
 namespace {
-constexpr uint32_t kStartupDrawable = Kesto::djb2Hash("logos");
+
+constexpr const char* kStateNames[MetaStateMgr::kStateCount + 1] = {
+    "",
+    "STARTUP_MUSIC_LOADING",
+    "DEV_CONTROL_PANEL",
+    "STARTUP_LOGOS",
+    "STARTUP_RESOURCES_LOADING",
+    "WHATS_NEW",
+    "TERMS",
+    "ACCEPT MULTI",
+    "GENERIC ERROR",
+    "MAIN_MENU_SCREEN",
+    "MAIN_MENU_TUTORIAL_SCREEN",
+    "LEVEL_LOADING",
+    "GAME_RESOURCES_LOADING",
+    "EDITOR_RESOURCES_LOADING",
+    "CONNECTING_TO_SERVER",
+    "LOBBY_SELECTION",
+    "PARTY_HELP_SCREEN",
+    "OPTIONS",
+    "LANGUAGE_SCREEN",
+    "SAVESLOTS_SCREEN",
+    "TITLE_SCREEN",
+    "TUTORIAL",
+    "CONTROLS",
+    "CREDITS",
+    "EULA",
+    "SECRET CODE MENU",
+    "JOINING_ROOM",
+    "INITIALIZING_ROOM",
+    "JOINING_BATTLE_ARENA",
+    "MEDALS_LEAGUE_MENU",
+    "GAME_SETUP_ONLINE",
+    "GAME_SETUP_COUCH",
+    "GAME_SETUP_BATTLE_ARENA",
+    "INGAME_SETTINGS",
+    "POWERUP_CHOICE",
+    "POWERDOWN_CHOICE",
+    "POWERUP_DESCRIPTION",
+    "POWERDOWN_DESCRIPTION",
+    "SKIN_CHOICE",
+    "LEAGUE_HELP_MENU",
+    "LEAGUE_HISTORY_MENU",
+    "SKIN_PLAYER_WEEKLY_GIFT",
+    "SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU",
+    "CUSTOMIZATION_MENU",
+    "CUSTOMIZATION_MENU_LOADING",
+    "INITIALIZING_LEVEL",
+    "PLAYING_SOLO",
+    "EDITING",
+    "WAITING_ALLPLAYERSREADY",
+    "WAITING_ALLPLAYERSREADY2",
+    "WAITING_ALLPLAYERSREADY3",
+    "READING_RULES",
+    "AFTER_READING_RULES",
+    "PLAYING_MULTI",
+    "PLAYING_EMERGENCY_SOLO",
+    "CHANGING_LEVEL",
+    "APPLYING_EDITOR",
+    "LEAVING_GAME",
+    "LEARN_START_POPUP",
+    "LEARN_END_POPUP",
+};
+
+using M = MetaStateMgr;
+constexpr M::MenuId kStateViews[M::kStateCount + 1] = {
+    M::kNoMenu,
+    M::kLogosMenu,                    // 1
+    M::kNoMenu,                       // 2
+    M::kLogosMenu,                    // 3
+    M::kLoadingScreen,                // 4
+    M::kWhatsNewMenu,                 // 5
+    M::kPrivacyMenu,                  // 6
+    M::kAcceptMultiMenu,              // 7
+    M::kGenericErrorMenu,             // 8
+    M::kMainMenu,                     // 9
+    M::kMainMenuTutorial,             // 10
+    M::kLoadingScreen,                // 11
+    M::kLoadingScreen,                // 12
+    M::kLoadingScreen,                // 13
+    M::kLoadingScreen,                // 14
+    M::kLobbyMenu,                    // 15
+    M::kPartyHelpMenu,                // 16
+    M::kOptionsMenu,                  // 17
+    M::kLanguageMenu,                 // 18
+    M::kSaveSlotsMenu,                // 19
+    M::kTitleMenu,                    // 20
+    M::kTutorialMenu,                 // 21
+    M::kControlsMenu,                 // 22
+    M::kCreditsMenu,                  // 23
+    M::kEulaMenu,                     // 24
+    M::kSecretCodeMenu,               // 25
+    M::kConnectionScreen,             // 26
+    M::kLoadingScreen,                // 27
+    M::kBattleArenaSetupMenu,         // 28
+    M::kMedalsLeagueMenu,             // 29
+    M::kOnlineGameSetupMenu,          // 30
+    M::kCouchGameSetupMenu,           // 31
+    M::kBattleArenaSetupMenu,         // 32
+    M::kInGameSettingsMenu,           // 33
+    M::kPowerUpChoiceMenu,            // 34
+    M::kPowerDownChoiceMenu,          // 35
+    M::kPowersUpHelpMenu,             // 36
+    M::kGhostsHelpMenu,               // 37
+    M::kSkinChoiceMenu,               // 38
+    M::kLeagueHelpMenu,               // 39
+    M::kLeagueHistoryMenu,            // 40
+    M::kSkinPlayerWeeklyGiftMenu,     // 41
+    M::kSkinPlayerWeeklyGiftHelpMenu, // 42
+    M::kCustomizationMenu,            // 43
+    M::kLoadingScreen,                // 44
+    M::kLoadingScreen,                // 45
+    M::kNoMenu,                       // 46
+    M::kNoMenu,                       // 47
+    M::kLoadingScreen,                // 48
+    M::kLoadingScreen,                // 49
+    M::kBlackScreen,                  // 50
+    M::kTutorialMenu,                 // 51
+    M::kBlackScreen,                  // 52
+    M::kNoMenu,                       // 53
+    M::kNoMenu,                       // 54
+    M::kLoadingScreen,                // 55
+    M::kLoadingScreen,                // 56
+    M::kLoadingScreen,                // 57
+    M::kLearnIntroPopup,              // 58
+    M::kLearnTriumphPopup,            // 59
+};
+
+constexpr const char* kMenuNames[M::kMenuCount] = {
+    "BlackScreen",
+    "LogosMenu",
+    "OptionsMenu",
+    "CreditsMenu",
+    "PrivacyMenu",
+    "WhatsNewMenu",
+    "LanguageMenu",
+    "SaveSlotsMenu",
+    "TitleMenu",
+    "AcceptMultiMenu",
+    "GenericErrorMenu",
+    "EulaMenu",
+    "TutorialMenu",
+    "ControlsMenu",
+    "LobbyMenu",
+    "PartyHelpMenu",
+    "BattleArenaSetupMenu",
+    "MedalsLeagueMenu",
+    "OnlineGameSetupMenu",
+    "CouchGameSetupMenu",
+    "InGameSettingsMenu",
+    "PowerUpChoiceMenu",
+    "PowerDownChoiceMenu",
+    "GhostsHelpMenu",
+    "PowersUpHelpMenu",
+    "LeagueHelpMenu",
+    "LeagueHistoryMenu",
+    "SkinPlayerWeeklyGiftMenu",
+    "SkinPlayerWeeklyGiftHelpMenu",
+    "CustomizationMenu",
+    "SkinChoiceMenu",
+    "MainMenu",
+    "MainMenuTutorial",
+    "NEW_MENU_Loading_set",
+    "MENU_LoadingWifi_set",
+    "SecretCodeMenu",
+    "STR_LEARN_INTRO_TITLE",
+    "STR_LEARN_TRIUMPH_TITLE",
+};
+
+// The menus the resources job makes, in order, with their creation costs (the bar's shares are the
+// costs / 27).
+struct MenuCost {
+    M::MenuId menu;
+    int32_t cost;
+};
+constexpr MenuCost kCreatedMenus[] = {
+    {M::kMainMenu, 734},
+    {M::kMainMenuTutorial, 620},
+    {M::kLobbyMenu, 0},
+    {M::kPartyHelpMenu, 620},
+    {M::kOptionsMenu, 10},
+    {M::kCreditsMenu, 12},
+    {M::kPrivacyMenu, 12},
+    {M::kWhatsNewMenu, 0},
+    {M::kLanguageMenu, 12434},
+    {M::kSaveSlotsMenu, 0},
+    {M::kTitleMenu, 0},
+    {M::kAcceptMultiMenu, 0},
+    {M::kGenericErrorMenu, 10},
+    {M::kEulaMenu, 14},
+    {M::kTutorialMenu, 776},
+    {M::kControlsMenu, 590},
+    {M::kBattleArenaSetupMenu, 3412},
+    {M::kMedalsLeagueMenu, 0},
+    {M::kOnlineGameSetupMenu, 64},
+    {M::kCouchGameSetupMenu, 62},
+    {M::kInGameSettingsMenu, 28},
+    {M::kPowerUpChoiceMenu, 22},
+    {M::kPowerDownChoiceMenu, 10},
+    {M::kSkinChoiceMenu, 674},
+    {M::kPowersUpHelpMenu, 52},
+    {M::kGhostsHelpMenu, 52},
+    {M::kLeagueHelpMenu, 52},
+    {M::kLeagueHistoryMenu, 30},
+    {M::kSkinPlayerWeeklyGiftMenu, 36},
+    {M::kSkinPlayerWeeklyGiftHelpMenu, 36},
+    {M::kCustomizationMenu, 0},
+    {M::kSecretCodeMenu, 16},
+};
+constexpr double kMenuCostDivisor = 27.0;
+constexpr uint32_t kProgressWorld = 170;
+constexpr uint32_t kProgressLevelSounds = 246;
+
+// The order menus are unloaded and deleted in: the ones the job made, then those of load.
+constexpr M::MenuId kDeletionOrder[] = {
+    M::kMainMenu,          M::kMainMenuTutorial,        M::kLobbyMenu,
+    M::kPartyHelpMenu,     M::kOptionsMenu,             M::kCreditsMenu,
+    M::kPrivacyMenu,       M::kWhatsNewMenu,            M::kLanguageMenu,
+    M::kSaveSlotsMenu,     M::kTitleMenu,               M::kAcceptMultiMenu,
+    M::kGenericErrorMenu,  M::kEulaMenu,                M::kTutorialMenu,
+    M::kControlsMenu,      M::kBattleArenaSetupMenu,    M::kMedalsLeagueMenu,
+    M::kOnlineGameSetupMenu, M::kCouchGameSetupMenu,    M::kInGameSettingsMenu,
+    M::kPowerUpChoiceMenu, M::kPowerDownChoiceMenu,     M::kGhostsHelpMenu,
+    M::kPowersUpHelpMenu,  M::kLeagueHelpMenu,          M::kLeagueHistoryMenu,
+    M::kSkinPlayerWeeklyGiftMenu, M::kSkinPlayerWeeklyGiftHelpMenu, M::kCustomizationMenu,
+    M::kSkinChoiceMenu,    M::kSecretCodeMenu,          M::kLogosMenu,
+    M::kBlackScreen,       M::kLoadingScreen,           M::kConnectionScreen,
+    M::kLearnIntroPopup,   M::kLearnTriumphPopup,
+};
+static_assert(sizeof kDeletionOrder / sizeof kDeletionOrder[0] == M::kMenuCount, "every menu is deleted once");
+
+// The job table: bound once at program start, done flags 0.
+MetaStateMgrJob s_jobs[M::kJobCount];
+struct JobTableBinder {
+    JobTableBinder() {
+        s_jobs[M::kJobLoadMusic].function = &MetaStateMgr::jobLoadMusic;
+        s_jobs[M::kJobLoadResources].function = &MetaStateMgr::jobLoadResources;
+    }
+} s_jobTableBinder;
+
+// The one job thread, shared by all jobs.
+Kesto::Thread& jobThread() {
+    static Kesto::Thread thread;
+    return thread;
 }
 
+const char* kTitleLoadingPercentage = "STR_UI_LOADING_PERCENTAGE";
+
+bool useDevMenu() { return getConfig().useDevMenu; }
+
+} // namespace
+
 MetaStateMgr::MetaStateMgr() {
+    // Published before the managers are made: they and the jobs find the meta state through it.
     s_instance = this;
     m_menuViewMgr = std::make_unique<MenuViewMgr>();
     m_gameViewMgr = std::make_unique<GameViewMgr>();
-    // None without a repository or without the drawable: the menus then show nothing.
-    m_startupView = Kesto::createDrawableView(kStartupDrawable, nullptr);
 }
 
 MetaStateMgr::~MetaStateMgr() {
+    // Nothing a job uses may go before the job has ended.
+    m_stopRequested.store(true, std::memory_order_release);
+    joinJobThread();
     // The menu view manager first: it owns no view and leaves them alone.
     m_menuViewMgr.reset();
+    for (MetaMenu*& menu : m_menus) {
+        delete menu;
+        menu = nullptr;
+    }
     m_gameViewMgr.reset();
-    delete m_startupView;
-    m_startupView = nullptr;
     m_menuBackground.reset();
     m_menuFG.reset();
+    m_levelSfx.unload();
     if (s_instance == this) s_instance = nullptr;
 }
 
-void MetaStateMgr::load() {
-    GameState::load();
-    m_scene3D.load();
-    m_menuViewMgr->load();
-    if (m_startupView) {
-        m_startupView->load();
-        m_startupView->start();
-    }
-    if (!m_menuBackground) m_menuBackground = std::make_unique<Kesto::GameElement>();
-    if (!m_menuFG) m_menuFG = std::make_unique<Kesto::GameElement>();
-    m_menuBackground->load();
-    m_menuBackground->start();
-    m_menuFG->load();
-    m_menuFG->start();
+const char* MetaStateMgr::getStateName(int32_t state) {
+    return state >= 1 && state <= kStateCount ? kStateNames[state] : "";
 }
 
-void MetaStateMgr::unload() {
-    m_menuViewMgr->setBackgroundElement(nullptr);
-    m_menuViewMgr->unload();
-    if (m_startupView) m_startupView->unload();
-    if (m_menuBackground) m_menuBackground->unload();
-    if (m_menuFG) m_menuFG->unload();
-    GameState::unload();
-    m_gameViewMgr->unload();
-    m_scene3D.unload();
+MetaStateMgr::MenuId MetaStateMgr::getStateView(int32_t state) {
+    return state >= 1 && state <= kStateCount ? kStateViews[state] : kNoMenu;
 }
+
+int32_t MetaStateMgr::getMenuCost(MenuId menu) {
+    for (const MenuCost& entry : kCreatedMenus) {
+        if (entry.menu == menu) return entry.cost;
+    }
+    return 0;
+}
+
+LoadingMenu* MetaStateMgr::getLoadingScreen() const { return static_cast<LoadingMenu*>(m_menus[kLoadingScreen]); }
+
+Kesto::GameElement* MetaStateMgr::getStartupView() const { return m_menus[kLogosMenu]; }
+
+void MetaStateMgr::setTransitionKind(int32_t kind) { m_menuViewMgr->setTransitionKind(kind); }
+
+int32_t MetaStateMgr::getTransitionKind() const { return m_menuViewMgr->getTransitionKind(); }
 
 void MetaStateMgr::setMenuLayers(std::unique_ptr<Kesto::GameElement> background, std::unique_ptr<Kesto::GameElement> foreground) {
     m_menuBackground = std::move(background);
     m_menuFG = std::move(foreground);
 }
 
+void MetaStateMgr::load() {
+    GameState::load();
+    m_scene3D.load();
+    m_menuViewMgr->load();
+    m_menus[kLogosMenu] = new LogosMenu();
+    m_menus[kLogosMenu]->load();
+    m_menus[kLogosMenu]->start();
+    m_menus[kBlackScreen] = new BlackScreen();
+    m_menus[kBlackScreen]->load();
+    m_menus[kBlackScreen]->start();
+    if (!m_menuBackground) m_menuBackground = std::make_unique<Kesto::GameElement>();
+    if (!m_menuFG) m_menuFG = std::make_unique<Kesto::GameElement>();
+    m_menuBackground->load();
+    m_menuBackground->start();
+    m_menuFG->load();
+    m_menuFG->start();
+    m_menus[kLoadingScreen] = new LoadingMenu("NEW_MENU_Loading_set");
+    m_menus[kLoadingScreen]->load();
+    m_menus[kConnectionScreen] = new LoadingMenu("MENU_LoadingWifi_set");
+    m_menus[kConnectionScreen]->load();
+    m_menus[kLearnIntroPopup] = new LearnPopupSession("STR_LEARN_INTRO_TITLE", "STR_LEARN_INTRO_DESC");
+    m_menus[kLearnIntroPopup]->load();
+    m_menus[kLearnTriumphPopup] = new LearnPopupSession("STR_LEARN_TRIUMPH_TITLE", "STR_LEARN_TRIUMPH_DESC");
+    m_menus[kLearnTriumphPopup]->load();
+}
+
+void MetaStateMgr::deleteMenu(MenuId menu) {
+    MetaMenu*& slot = m_menus[static_cast<size_t>(menu)];
+    if (!slot) return;
+    slot->unload();
+    delete slot;
+    slot = nullptr;
+}
+
+void MetaStateMgr::unload() {
+    // A job still making menus ends first.
+    m_stopRequested.store(true, std::memory_order_release);
+    joinJobThread();
+    m_menuViewMgr->setBackgroundElement(nullptr);
+    m_menuViewMgr->unload();
+    m_levelSfx.unload();
+    m_music.unload();
+    m_musicLoaded.store(0, std::memory_order_release);
+    for (MenuId menu : kDeletionOrder) {
+        if (menu == kBlackScreen) {
+            deleteMenu(menu);
+            // The background and the foreground go after the black screen.
+            if (m_menuBackground) m_menuBackground->unload();
+            if (m_menuFG) m_menuFG->unload();
+            continue;
+        }
+        deleteMenu(menu);
+    }
+    GameState::unload();
+    m_gameViewMgr->unload();
+    m_scene3D.unload();
+}
+
 void MetaStateMgr::start() {
     GameState::start();
-    m_menuViewMgr->start();
-    m_menuViewMgr->setTransitionKind(MenuViewMgr::kCut);
-    m_menuViewMgr->show(m_startupView);
+    m_stopRequested.store(false, std::memory_order_release);
+    m_currentState = 0;
+    m_nextMetaState = STARTUP_MUSIC_LOADING;
     m_menuViewMgr->setTransitionKind(MenuViewMgr::kDefaultKind);
+    m_timeScale = 1.0f;
+    m_gameTimeScale = 1.0f;
+    if (UserData::get().m_online.online == 0) {
+        if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) setGameClock(time->getSystemTimeUs());
+    }
+    m_menuViewMgr->start();
+}
+
+void MetaStateMgr::stop() {
+    GameState::stop();
+    if (Kesto::LoadingThread* loading = Kesto::LoadingThread::getInstance()) loading->stop();
+    // The running job leaves at its next step; nothing is torn down under it.
+    m_stopRequested.store(true, std::memory_order_release);
+    joinJobThread();
+    m_menuViewMgr->stop();
+    SaveGame& save = SaveGame::get();
+    save.getExtra().m_lastSaveSlotUsedBeforeACrash = 0;
+    save.saveExtra();
+    m_gameViewMgr->stop();
+}
+
+bool MetaStateMgr::isSafeToSave(int32_t metaState) {
+    switch (metaState) {
+    case 1: case 3: case 4: case 19: case 20: return false;
+    default: return true;
+    }
+}
+
+void MetaStateMgr::onPause() {
+    if (!isSafeToSave()) return;
+    SaveGame::get().saveAll(true);
+}
+
+void MetaStateMgr::setLoadProgress(uint32_t thousandths) {
+    m_loadProgress.store(thousandths, std::memory_order_release);
+    if (m_progressObserver) m_progressObserver(thousandths);
+}
+
+// --- Jobs ---
+
+bool MetaStateMgr::isJobDone(int32_t job) {
+    if (job < 0 || job >= kJobCount) return false;
+    return s_jobs[job].done.load(std::memory_order_acquire) == 1;
+}
+
+bool MetaStateMgr::isJobThreadStarted() { return jobThread().isStarted(); }
+
+void MetaStateMgr::joinJobThread() { jobThread().join(); }
+
+Kesto::ThreadDesc MetaStateMgr::getJobThreadDesc() {
+    Kesto::ThreadDesc desc;
+    desc.stackSize = 65536;
+    desc.name = "JobMgr::WorkerThread";
+    desc.priority = 3;
+    desc.policy = SCHED_FIFO;
+    return desc;
+}
+
+void MetaStateMgr::startJob(int32_t job) {
+    MetaStateMgrJob& record = s_jobs[job];
+    // A job thread that ended (or is ending) is joined before the handle takes the next one.
+    joinJobThread();
+    record.done.store(0, std::memory_order_release);
+    if (!record.function) {
+        record.done.store(1, std::memory_order_release);
+        return;
+    }
+    if (!jobThread().start(&MetaStateMgrJob::threadFunc, &record, getJobThreadDesc())) {
+        // Without a thread the work still has to be done: here, on this one.
+        Kesto::logMessage("[meta] no job thread; job %d runs on the main thread\n", job);
+        MetaStateMgrJob::threadFunc(&record);
+    }
+}
+
+void MetaStateMgr::jobLoadMusic() {
+    m_music.load();
+    m_music.start();
+    m_musicLoaded.store(1, std::memory_order_release);
+}
+
+void MetaStateMgr::jobLoadResources() {
+    setLoadProgress(0);
+    if (useDevMenu()) {
+        m_devKeysEnabled = true;
+        m_devStartDone = true;
+        m_matchSeed = static_cast<uint32_t>(m_jobClock);
+    }
+    if (isStopRequested()) return;
+    m_gameViewMgr->load();
+    m_gameViewMgr->initWorldData();
+    setLoadProgress(kProgressWorld);
+    if (isStopRequested()) return;
+    m_levelSfx.load();
+    m_levelSfx.resetPause();
+    setLoadProgress(kProgressLevelSounds);
+    if (isStopRequested()) return;
+    if (!useDevMenu()) createMenus();
+    if (isStopRequested()) return;
+    setLoadProgress(kProgressFull);
+}
+
+void MetaStateMgr::createMenus() {
+    double progress = kProgressLevelSounds;
+    int32_t costs = 0;
+    for (const MenuCost& entry : kCreatedMenus) {
+        // A stop between two menus leaves the ones made so far for unload to delete.
+        if (isStopRequested()) return;
+        const size_t index = static_cast<size_t>(entry.menu);
+        if (m_menus[index]) continue;
+        MetaMenu* menu = nullptr;
+        switch (entry.menu) {
+        case kWhatsNewMenu: menu = new WhatsNewMenu(); break;
+        case kSaveSlotsMenu: menu = new SaveSlotsMenu(); break;
+        case kTitleMenu: menu = new TitleMenu(); break;
+        default: menu = new MetaMenu(kMenuNames[index]); break;
+        }
+        m_menus[index] = menu;
+        menu->load();
+        costs += entry.cost;
+        progress = kProgressLevelSounds + costs / kMenuCostDivisor;
+        setLoadProgress(progress >= kProgressFull ? kProgressFull : static_cast<uint32_t>(progress));
+    }
+}
+
+// --- Frames ---
+
+bool MetaStateMgr::keyWentDown(int32_t code) const {
+    Kesto::InputMgr* input = Kesto::InputMgr::getSingleton();
+    return input && input->isButtonDown(Kesto::InputDevice::kKeyboard, code) &&
+           !input->wasButtonDown(Kesto::InputDevice::kKeyboard, code);
+}
+
+int32_t MetaStateMgr::update(int64_t dt) {
+    // 1. Time in state; the music once its bank is there. The 3D scene reads the frame step.
+    m_timeInState += dt;
+    m_scene3D.setFrameStepMs(static_cast<int32_t>(dt));
+    if (isMusicLoaded()) m_music.execute(dt);
+    // 2. Start-up guards, taken at the top of the frame.
+    const bool startupMusic = m_currentState == STARTUP_MUSIC_LOADING || m_nextMetaState == STARTUP_MUSIC_LOADING;
+    const bool startupLoading = startupMusic || m_currentState == STARTUP_RESOURCES_LOADING ||
+                                m_nextMetaState == STARTUP_RESOURCES_LOADING;
+    // 3. Services, except while the start-up jobs load them.
+    if (!startupLoading) m_levelSfx.update(dt);
+    // 4. The freeze key (a developer key here: every player has a keyboard).
+    if (useDevMenu() && keyWentDown(kFreezeKey)) m_active = !m_active;
+    if (!m_active) return -1;
+    // 5. The menus.
+    m_menuViewMgr->execute(dt);
+    // 6. The game clock.
+    m_lastScaledStep = static_cast<int64_t>(m_gameTimeScale * static_cast<float>(dt));
+    m_gameClock += m_lastScaledStep;
+    m_gameClockReference += m_lastScaledStep;
+    // 7. A requested change.
+    if (m_nextMetaState != m_currentState) {
+        if (!startupMusic) {
+            const bool wasPlaying = isPlaying(static_cast<int32_t>(m_currentState));
+            const bool willPlay = isPlaying(static_cast<int32_t>(m_nextMetaState));
+            if (wasPlaying && !willPlay) m_music.playMenuLoop(0);
+            if (!wasPlaying && willPlay) m_music.stopMusic();
+        }
+        m_currentState = m_nextMetaState;
+        m_frameCount = 0;
+        enterState(m_currentState);
+    }
+    // 8. The state's rule.
+    runStateRule(m_currentState, dt);
+    // 9.
+    ++m_frameCount;
+    // 10. Frame bounds and the players' connection states.
+    if (!startupMusic) {
+        const bool online = UserData::get().m_online.online != 0;
+        const uint32_t state = m_currentState;
+        const bool longFrames = online && (isPlaying(static_cast<int32_t>(state)) || state == JOINING_ROOM ||
+                                           state == INITIALIZING_ROOM);
+        if (Kesto::Application* app = Kesto::Application::getInstance()) app->setFrameTimeBounds(16, longFrames ? 200 : 150);
+        if (online) PlayerSlots::get().refresh();
+    }
+    // 11. The scene's constant blocks for this frame, then the root element.
+    m_scene3D.update(dt);
+    return GameState::update(dt);
+}
+
+void MetaStateMgr::enterState(uint32_t state) {
+    m_timeInState = 0;
+    if (Kesto::Application* app = Kesto::Application::getInstance()) app->setIdleTimerEnabled(true);
+    runEntryActions(state);
+    const MenuId view = getStateView(static_cast<int32_t>(state));
+    m_menuViewMgr->show(view == kNoMenu ? nullptr : m_menus[static_cast<size_t>(view)]);
+    if (state >= WHATS_NEW && state <= kStateCount) Kesto::logMessage("%s\n", getStateName(static_cast<int32_t>(state)));
+}
+
+void MetaStateMgr::runEntryActions(uint32_t state) {
+    LoadingMenu* loading = getLoadingScreen();
+    switch (state) {
+    case STARTUP_MUSIC_LOADING:
+        if (loading) loading->setCancellable(false);
+        startJob(kJobLoadMusic);
+        [[fallthrough]];
+    case STARTUP_LOGOS: {
+        setTransitionKind(MenuViewMgr::kCut);
+        SaveGame& save = SaveGame::get();
+        if (!save.isProgressionLoaded()) save.selectSlot(1, true);
+        break;
+    }
+    case STARTUP_RESOURCES_LOADING:
+        if (loading) {
+            loading->restartOverlay();
+            loading->setTitleKey(kTitleLoadingPercentage);
+        }
+        setTransitionKind(MenuViewMgr::kCut);
+        setLoadProgress(0);
+        // The job may take the clock as the match seed; it reads this copy, not the running clock.
+        m_jobClock = m_gameClock;
+        startJob(kJobLoadResources);
+        break;
+    case 15: case 27: case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
+    case 39: case 40: case 41: case 42: case 43: case 49: case LEAVING_GAME:
+        if (loading) loading->setCancellable(false);
+        break;
+    case 28: case 48:
+        if (loading) loading->setCancellable(true);
+        break;
+    case 52:
+        setTransitionKind(MenuViewMgr::kFade);
+        break;
+    default:
+        break;
+    }
+}
+
+void MetaStateMgr::runStateRule(uint32_t state, int64_t dt) {
+    switch (state) {
+    case STARTUP_MUSIC_LOADING:
+        if (isJobDone(kJobLoadMusic)) {
+            setTransitionKind(MenuViewMgr::kCut);
+            setNextState(STARTUP_LOGOS);
+        }
+        break;
+    case STARTUP_LOGOS:
+        if (m_menus[kLogosMenu] && m_menus[kLogosMenu]->isFinished()) {
+            setTransitionKind(MenuViewMgr::kCut);
+            setNextState(STARTUP_RESOURCES_LOADING);
+        }
+        break;
+    case STARTUP_RESOURCES_LOADING:
+        updateResourcesLoading(dt);
+        break;
+    case WHATS_NEW:
+        if (MetaMenu* whatsNew = m_menus[kWhatsNewMenu]; whatsNew && whatsNew->m_finished) {
+            setTransitionKind(2);
+            setNextState(whatsNew->m_nextState < 0 ? static_cast<uint32_t>(TITLE_SCREEN) : static_cast<uint32_t>(whatsNew->m_nextState));
+        }
+        break;
+    case MAIN_MENU_SCREEN:
+        // The developer control panel, only where the developer menu is on.
+        if (useDevMenu() && keyWentDown(kDevStartKey)) developerStart();
+        break;
+    case SAVESLOTS_SCREEN:
+        updateSaveSlots();
+        break;
+    case TITLE_SCREEN:
+        if (MetaMenu* title = m_menus[kTitleMenu]; title && title->m_startRequested) {
+            setTransitionKind(2);
+            setNextState(SAVESLOTS_SCREEN);
+        }
+        break;
+    default:
+        break;
+    }
+    if (isPlaying()) {
+        m_gameViewMgr->execute(dt);
+        // Glides and zooms follow the game's clock, so they pause with the game.
+        m_cameraAnimator.update(m_gameViewMgr->getEngine().getGameTime());
+    }
+}
+
+void MetaStateMgr::updateResourcesLoading(int64_t dt) {
+    Kesto::PlayersDataMgr* players = Kesto::PlayersDataMgr::getSingleton();
+    if (!m_authenticationRequested) {
+        m_authenticationRequested = true;
+        if (players) players->authenticate();
+    }
+    LoadingMenu* loading = getLoadingScreen();
+    if (loading) {
+        if (loading->isOverlayStopped()) loading->startOverlay();
+        loading->setProgress(getLoadProgress());
+        loading->rotateTips(dt);
+    }
+    if (!isJobDone(kJobLoadResources) || m_timeInState < kResourcesMinimumMs) return;
+    if (loading && !loading->isStopped()) loading->stop();
+    if (loading && !loading->isFinished()) return;
+    if (useDevMenu()) {
+        developerStart();
+        return;
+    }
+    if (players && !players->isAuthenticationDone()) return;
+    SaveGame& save = SaveGame::get();
+    save.getProgression().m_hasSeenLogosOnce = true;
+    save.saveProgression(false);
+    if (m_menus[kLogosMenu]) m_menus[kLogosMenu]->unload();
+    setTransitionKind(2);
+    setNextState(TITLE_SCREEN);
+}
+
+void MetaStateMgr::updateSaveSlots() {
+    MetaMenu* slots = m_menus[kSaveSlotsMenu];
+    if (!slots || slots->m_chosenSlot < 1 || slots->m_chosenSlot > SaveGame::kSlotCount) return;
+    const int32_t slot = slots->m_chosenSlot;
+    SaveGame& save = SaveGame::get();
+    save.selectSlot(slot, true);
+    save.getExtra().m_lastSaveSlotUsedBeforeACrash = slot;
+    save.saveExtra();
+    const SaveProgressionData& progression = save.getProgression();
+    uint32_t next = progression.m_hasTriedOutTutorial ? MAIN_MENU_SCREEN : MAIN_MENU_TUTORIAL_SCREEN;
+    if (progression.isOutdated()) {
+        if (MetaMenu* whatsNew = m_menus[kWhatsNewMenu]) whatsNew->m_nextState = static_cast<int32_t>(next);
+        next = WHATS_NEW;
+    }
+    setTransitionKind(2);
+    setNextState(next);
+}
+
+void MetaStateMgr::developerStart() {
+    if (!m_devStartDone) {
+        m_devKeysEnabled = true;
+        m_devStartDone = true;
+        m_matchSeed = static_cast<uint32_t>(m_gameClock);
+    }
+    // State 2 starts without entry actions.
+    m_frameCount = 0;
+    m_currentState = m_nextMetaState = DEV_CONTROL_PANEL;
+    OnlineData& online = UserData::get().m_online;
+    online.m_serverAdress = getConfig().MainServerAddress;
+    online.m_serverPort = getConfig().MainServerPort;
+    m_gameViewMgr->start();
 }
 
 void MetaStateMgr::paintState(Kesto::Graphic* graphic) {
@@ -92,38 +751,4 @@ void MetaStateMgr::paintState(Kesto::Graphic* graphic) {
     m_menuViewMgr->paint(target);
     target->popState();
     if (batcher) batcher->endPaint();
-}
-
-bool MetaStateMgr::isSafeToSave(int32_t metaState) {
-    switch (metaState) {
-    case 1: case 3: case 4: case 19: case 20: return false;
-    default: return true;
-    }
-}
-
-int32_t MetaStateMgr::update(int64_t dt) {
-    // The players' connection states follow the online game once a frame.
-    PlayerSlots::get().refresh();
-    m_scene3D.setFrameStepMs(int32_t(dt));
-    m_menuViewMgr->execute(dt);
-    if (isPlaying()) {
-        m_gameViewMgr->execute(dt);
-        // Glides and zooms follow the game's clock, so they pause with the game.
-        m_cameraAnimator.update(m_gameViewMgr->getEngine().getGameTime());
-    }
-    m_scene3D.update(dt);
-    return GameState::update(dt);
-}
-
-void MetaStateMgr::setLoading(bool loading) {
-    if (loading == m_loading) return;
-    m_loading = loading;
-    if (Kesto::Application* app = Kesto::Application::getInstance()) app->setFrameTimeBounds(16, loading ? 150 : 32);
-}
-
-void MetaStateMgr::stop() {
-    GameState::stop();
-    if (Kesto::LoadingThread* loading = Kesto::LoadingThread::getInstance()) loading->stop();
-    m_menuViewMgr->stop();
-    m_gameViewMgr->stop();
 }

@@ -1,59 +1,214 @@
 #pragma once
-// The game state that drives the whole game, from start-up through the menus into games and back.
-// It owns the menu view manager that shows the one menu of the moment, the shared menu background
-// and foreground under the menus, and the in-game state with the one game engine. Until the
-// start-up menus exist, the menu view manager shows the view of the drawable "logos".
+// The game state that drives the whole game through numbered meta states (1 to 59), from start-up
+// through the title, the save slots and the main menu into games and back.
+//
+// One state change at a time: setNextState stores a request and the next update applies it (the
+// last request of a frame wins), enters the state (its entry actions, then its view shown with the
+// current transition kind) and then runs the state's rule, which reads what the menus' buttons
+// requested and asks for the next state. Long loads run as jobs on one worker thread while the
+// main thread keeps the logos or the loading screen going and polls the job's done flag.
+//
+// It owns the menus and the menu view manager that shows one of them at a time, the shared menu
+// background and foreground, the in-game state with the one game engine, the camera animator and
+// the music and level sound managers.
 
 #include "engine/app/GameState.h"
 #include "game/presentation/Scene3DHost.h"
+#include "engine/core/threads/Thread.h"
+#include "game/sound/LevelSFXMgr.h"
+#include "game/sound/MusicManager.h"
 #include "game/world/CameraAnimator.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+class BlackScreen;
 class GameViewMgr;
+class LearnPopupSession;
+class LoadingMenu;
+class LogosMenu;
 class MenuViewMgr;
+class MetaMenu;
+struct MetaStateMgrJob;
 
 class MetaStateMgr : public Kesto::GameState {
 public:
-    // The last of the start-up states; the menu background and foreground show above it.
-    static constexpr int32_t kLastStartupState = 3;
+    enum State : int32_t {
+        STARTUP_MUSIC_LOADING = 1,
+        DEV_CONTROL_PANEL = 2,
+        STARTUP_LOGOS = 3,
+        STARTUP_RESOURCES_LOADING = 4,
+        WHATS_NEW = 5,
+        TERMS = 6,
+        ACCEPT_MULTI = 7,
+        GENERIC_ERROR = 8,
+        MAIN_MENU_SCREEN = 9,
+        MAIN_MENU_TUTORIAL_SCREEN = 10,
+        LEVEL_LOADING = 11,
+        GAME_RESOURCES_LOADING = 12,
+        EDITOR_RESOURCES_LOADING = 13,
+        CONNECTING_TO_SERVER = 14,
+        SAVESLOTS_SCREEN = 19,
+        TITLE_SCREEN = 20,
+        JOINING_ROOM = 26,
+        INITIALIZING_ROOM = 27,
+        PLAYING_SOLO = 46,
+        EDITING = 47,
+        PLAYING_MULTI = 53,
+        PLAYING_EMERGENCY_SOLO = 54,
+        LEAVING_GAME = 57,
+        kStateCount = 59,
+    };
+
+    // The menus, in the order the meta state keeps them.
+    enum MenuId : int32_t {
+        kBlackScreen,
+        kLogosMenu,
+        kOptionsMenu,
+        kCreditsMenu,
+        kPrivacyMenu,
+        kWhatsNewMenu,
+        kLanguageMenu,
+        kSaveSlotsMenu,
+        kTitleMenu,
+        kAcceptMultiMenu,
+        kGenericErrorMenu,
+        kEulaMenu,
+        kTutorialMenu,
+        kControlsMenu,
+        kLobbyMenu,
+        kPartyHelpMenu,
+        kBattleArenaSetupMenu,
+        kMedalsLeagueMenu,
+        kOnlineGameSetupMenu,
+        kCouchGameSetupMenu,
+        kInGameSettingsMenu,
+        kPowerUpChoiceMenu,
+        kPowerDownChoiceMenu,
+        kGhostsHelpMenu,
+        kPowersUpHelpMenu,
+        kLeagueHelpMenu,
+        kLeagueHistoryMenu,
+        kSkinPlayerWeeklyGiftMenu,
+        kSkinPlayerWeeklyGiftHelpMenu,
+        kCustomizationMenu,
+        kSkinChoiceMenu,
+        kMainMenu,
+        kMainMenuTutorial,
+        kLoadingScreen,
+        kConnectionScreen,
+        kSecretCodeMenu,
+        kLearnIntroPopup,
+        kLearnTriumphPopup,
+        kMenuCount,
+        kNoMenu = -1,
+    };
+
+    // The jobs, each started on entering its state.
+    enum JobId : int32_t { kJobLoadMusic, kJobLoadResources, kJobCount = 8 };
+
+    static constexpr int64_t kResourcesMinimumMs = 2000;
+    static constexpr uint32_t kProgressFull = 1000;
+    // The key that freezes and unfreezes the meta state, and the one that opens the developer
+    // control panel from the main menu (keyboard codes, device 9); both only with "useDevMenu".
+    static constexpr int32_t kFreezeKey = 98;
+    static constexpr int32_t kDevStartKey = 106;
+    // The transport's protocol version.
+    static constexpr int32_t kProtocolVersion = 11;
 
     MetaStateMgr();
     ~MetaStateMgr() override;
+    MetaStateMgr(const MetaStateMgr&) = delete;
+    MetaStateMgr& operator=(const MetaStateMgr&) = delete;
 
     static MetaStateMgr* getInstance() { return s_instance; } // process-wide by nature: the application's states
-    // Saving is unsafe while starting up, loading, choosing a save slot or on the title.
+    // The state's name ("STARTUP_MUSIC_LOADING" ...), "" outside 1 to 59.
+    static const char* getStateName(int32_t state);
+    // The menu each state shows on entry (kNoMenu for none).
+    static MenuId getStateView(int32_t state);
+
+    // Saving is unsafe while starting up, choosing a save slot or on the title.
     static bool isSafeToSave(int32_t metaState);
-    bool isSafeToSave() const { return isSafeToSave(m_metaState); }
+    bool isSafeToSave() const { return isSafeToSave(static_cast<int32_t>(m_currentState)); }
     // States 46, 53 and 54: a match is being played.
     static bool isPlaying(int32_t metaState) { return metaState == 46 || metaState == 53 || metaState == 54; }
-    bool isPlaying() const { return isPlaying(m_metaState); }
-    bool isPastStartup() const { return m_metaState > kLastStartupState; }
+    bool isPlaying() const { return isPlaying(static_cast<int32_t>(m_currentState)); }
+    bool isPastStartup() const { return m_currentState > STARTUP_LOGOS; }
+    bool isMusicLoaded() const { return m_musicLoaded.load(std::memory_order_acquire) == 1; }
 
-    // The menu view manager, the start-up picture and the menu background and foreground
-    // (plain elements until the menus' own come).
+    // The menu view manager, the logos, the black screen, the menu background and foreground
+    // (plain elements until their own come), both loading screens and both learn popups.
     void load() override;
+    // Menus are deleted in a fixed order; one never created is skipped.
     void unload() override;
-    // The menu view manager starts and cuts to the start-up picture; later switches slide.
+    // The first update then enters state 1.
     void start() override;
-    // The menu view manager runs every frame, the in-game state while a match is played.
+    // The job thread is told to stop and joined before anything it uses goes away.
+    void stop() override;
+    // One frame of the meta state (see the .cpp for the order of its steps).
     int32_t update(int64_t dt) override;
     // The game while a match is played; otherwise the menus, through the application's sprite
     // batcher, centred on the logical screen.
     void paintState(Kesto::Graphic* graphic) override;
-    void onPause() override {}
+    // Going to the background saves everything, stamped, unless saving is unsafe.
+    void onPause() override;
     void onResume() override {}
-    // Also ends the loading thread's work, when there is a loading thread, and stops the menus
-    // and the in-game state.
-    void stop() override;
 
-    // Loading frames are long: while loading, steps up to 150 ms reach the states; afterwards the
-    // game's cap of 32 ms holds again.
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
+    // The state the next update enters (the last request of a frame wins).
+    void setNextState(uint32_t state) { m_nextMetaState = state; }
+    uint32_t getNextState() const { return m_nextMetaState; }
+    uint32_t getCurrentState() const { return m_currentState; }
+    int32_t getMetaState() const { return static_cast<int32_t>(m_currentState); }
+    // Sets the current state (and the next one) without entering it.
+    void setMetaState(int32_t state) { m_currentState = m_nextMetaState = static_cast<uint32_t>(state); }
+    int64_t getTimeInState() const { return m_timeInState; }
+    int32_t getFrameCount() const { return m_frameCount; }
 
-    int32_t getMetaState() const { return m_metaState; }
-    void setMetaState(int32_t state) { m_metaState = state; }
+    // The kind of the next menu switch (-1 cut, 0 fade, 1, 2, 4, 8 slides).
+    void setTransitionKind(int32_t kind);
+    int32_t getTransitionKind() const;
+
+    // The freeze key stops every frame at its fourth step until pressed again.
+    bool isFrozen() const { return !m_active; }
+    int64_t getGameClock() const { return m_gameClock; }
+    int64_t getGameClockReference() const { return m_gameClockReference; }
+    void setGameClock(int64_t ms) { m_gameClock = m_gameClockReference = ms; }
+    void setGameClockReference(int64_t ms) { m_gameClockReference = ms; }
+    void setTimeScale(float scale) { m_timeScale = scale; }
+    uint32_t getMatchSeed() const { return m_matchSeed; }
+    void setMatchSeed(uint32_t seed) { m_matchSeed = seed; }
+    bool isDevStartDone() const { return m_devStartDone; }
+    bool areDevKeysEnabled() const { return m_devKeysEnabled; }
+
+    // Load progress in thousandths, written by the jobs.
+    uint32_t getLoadProgress() const { return m_loadProgress.load(std::memory_order_acquire); }
+    void setLoadProgress(uint32_t thousandths);
+    // Called with every value the load progress is given (on the thread that gives it).
+    void setProgressObserver(std::function<void(uint32_t)> observer) { m_progressObserver = std::move(observer); }
+
+    // Job n's done flag (acquire order); whether a job thread was started and not yet joined.
+    static bool isJobDone(int32_t job);
+    static bool isJobThreadStarted();
+    // Waits for the running job, if any, to end.
+    static void joinJobThread();
+    // Set by stop (and unload): jobs leave at their next step.
+    bool isStopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
+    void requestJobStop() { m_stopRequested.store(true, std::memory_order_release); }
+    // How the job thread is described: "JobMgr::WorkerThread", 65,536 bytes of stack, the middle
+    // priority level, the real-time FIFO policy where allowed.
+    static Kesto::ThreadDesc getJobThreadDesc();
+
+    // The job bodies, run on the job thread (public so that the job table can name them).
+    virtual void jobLoadMusic();
+    virtual void jobLoadResources();
+    // The 32 menus that the resources job makes, each loaded; the load progress grows by each
+    // one's share (its cost / 27) from 246 up to at most 1000.
+    void createMenus();
+    static int32_t getMenuCost(MenuId menu);
 
     MenuViewMgr& getMenuViewMgr() { return *m_menuViewMgr; }
     GameViewMgr& getGameViewMgr() { return *m_gameViewMgr; }
@@ -61,22 +216,64 @@ public:
     // The render pipeline with its menu and scene cameras; the 3D scene reads the frame step.
     Scene3DHost& getScene3D() { return m_scene3D; }
     RenderPipeLine& getRenderPipeLine() { return m_scene3D.getPipeline(); }
+    LevelSFXMgr& getLevelSFXMgr() { return m_levelSfx; }
+    MusicManager& getMusicManager() { return m_music; }
+    MetaMenu* getMenu(MenuId menu) const { return m_menus[static_cast<size_t>(menu)]; }
+    LoadingMenu* getLoadingScreen() const;
     Kesto::GameElement* getMenuBackground() const { return m_menuBackground.get(); }
     Kesto::GameElement* getMenuFG() const { return m_menuFG.get(); }
     // Replaces the menu background and foreground (either may be null).
     void setMenuLayers(std::unique_ptr<Kesto::GameElement> background, std::unique_ptr<Kesto::GameElement> foreground);
-    // The view shown at start-up, or null without one.
-    Kesto::GameElement* getStartupView() const { return m_startupView; }
+    // The view shown at start-up (the logos), or null before load.
+    Kesto::GameElement* getStartupView() const;
+
+protected:
+    // What entering a state does besides showing its view.
+    virtual void runEntryActions(uint32_t state);
+    // The state's rule, once per frame after any change.
+    virtual void runStateRule(uint32_t state, int64_t dt);
 
 private:
+    void enterState(uint32_t state);
+    void startJob(int32_t job);
+    void updateResourcesLoading(int64_t dt);
+    void updateSaveSlots();
+    void developerStart();
+    bool keyWentDown(int32_t code) const;
+    void deleteMenu(MenuId menu);
+
     static MetaStateMgr* s_instance;
-    CameraAnimator m_cameraAnimator;
+
+    int64_t m_timeInState = 0;
+    int64_t m_gameClock = 0;
+    int64_t m_gameClockReference = 0;
+    int64_t m_lastScaledStep = 0;
+    int64_t m_jobClock = 0; // the game clock when the running job started
+    float m_timeScale = 1.0f;
+    float m_gameTimeScale = 1.0f;
+    std::atomic<int32_t> m_musicLoaded{0};
+    bool m_active = true;
     Scene3DHost m_scene3D;
-    int32_t m_metaState = 1;
-    bool m_loading = false;
-    std::unique_ptr<MenuViewMgr> m_menuViewMgr;
     std::unique_ptr<GameViewMgr> m_gameViewMgr;
-    Kesto::GameElement* m_startupView = nullptr; // owned
+    uint32_t m_currentState = 0;
+    uint32_t m_nextMetaState = 0;
+    uint32_t m_stateAfterLeaving = 0;
+    std::unique_ptr<MenuViewMgr> m_menuViewMgr;
+    std::string m_levelName;
+    // Owned; written by the resources job for the menus it makes, read by the main thread once the
+    // job's done flag is seen.
+    std::array<MetaMenu*, kMenuCount> m_menus{};
     std::unique_ptr<Kesto::GameElement> m_menuBackground;
     std::unique_ptr<Kesto::GameElement> m_menuFG;
+    bool m_authenticationRequested = false;
+    int32_t m_frameCount = 0;
+    LevelSFXMgr m_levelSfx;
+    MusicManager m_music;
+    uint32_t m_matchSeed = 0;
+    CameraAnimator m_cameraAnimator;
+    std::atomic<uint32_t> m_loadProgress{0};
+    std::atomic<bool> m_stopRequested{false};
+    bool m_devStartDone = false;
+    bool m_devKeysEnabled = false;
+    std::function<void(uint32_t)> m_progressObserver;
 };

@@ -96,9 +96,6 @@ GAMEApplication::~GAMEApplication() {
     s_fpsCounter = nullptr;
     s_inputMapper.reset();
     m_soundServices.reset();
-    if (m_levelSfx) m_levelSfx->unload();
-    m_levelSfx.reset();
-    m_music.reset();
     m_loadingThread.reset();
 }
 
@@ -152,12 +149,8 @@ void GAMEApplication::init() {
     step(13, "audio switches");
     services.setCategoryVolume(1, services.isMusicDisabled() ? 0.0f : 1.0f);
     services.setCategoryVolume(2, services.isSFXDisabled() ? 0.0f : 1.0f);
-    m_levelSfx = std::make_unique<LevelSFXMgr>();
-    m_levelSfx->load();
-    m_levelSfx->resetPause();
-    m_music = std::make_unique<MusicManager>();
-    m_music->load();
-    m_music->start();
+    // The meta state owns the level sounds and the music and loads their banks on its job thread;
+    // the rules' sound hooks find them through their instances.
     m_soundServices = std::make_unique<GameSoundServices>();
     m_soundServices->install();
     step(14, "sprite batcher");
@@ -223,8 +216,6 @@ int32_t GAMEApplication::update(int64_t dt) {
         if (keyPressed(kKeyF10)) s_fpsCounter->overlayShown = !s_fpsCounter->overlayShown;
         s_fpsCounter->beginFrame(nowMs());
     }
-    if (m_levelSfx) m_levelSfx->update(dt);
-    if (m_music) m_music->execute(dt);
     return IPApplication::update(dt);
 }
 
@@ -239,16 +230,16 @@ GameState* GAMEApplication::createState(int32_t kind) {
 
 void GAMEApplication::pause() {
     IPApplication::pause();
-    if (m_music) m_music->pushPause();
-    if (m_levelSfx) m_levelSfx->pushPause();
+    if (MusicManager* music = MusicManager::getInstance()) music->pushPause();
+    if (LevelSFXMgr* sfx = LevelSFXMgr::getInstance()) sfx->pushPause();
     GameStartupServices::get().pushAudioPause();
     GameStartupServices::get().setEnginePaused(true);
 }
 
 void GAMEApplication::resume() {
     IPApplication::resume();
-    if (m_music) m_music->popPause();
-    if (m_levelSfx) m_levelSfx->popPause();
+    if (MusicManager* music = MusicManager::getInstance()) music->popPause();
+    if (LevelSFXMgr* sfx = LevelSFXMgr::getInstance()) sfx->popPause();
     GameStartupServices::get().popAudioPause();
     GameStartupServices::get().setEnginePaused(false);
 }
@@ -282,8 +273,6 @@ void GAMEApplication::close() {
     GameStartupServices& services = GameStartupServices::get();
     services.closeProfiler();
     if (m_soundServices) m_soundServices->uninstall();
-    if (m_levelSfx) m_levelSfx->unload();
-    if (m_music) m_music->unload();
     IPApplication::close();
     services.removeGameResourceManager();
     for (const BasicShaderProgram& program : kBasicShaderPrograms) services.releaseShaderProgram(program.id);

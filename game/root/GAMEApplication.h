@@ -77,8 +77,6 @@ private:
     std::unique_ptr<EventMgr> m_eventMgr;
     // The live text views, which a change of language or font lays out again.
     std::unique_ptr<Kesto::TextViewRegistry> m_textViews;
-    // The sound effects and the music, and the rules' sound hooks they answer.
-    std::unique_ptr<LevelSFXMgr> m_levelSfx;
-    std::unique_ptr<MusicManager> m_music;
+    // The rules' sound hooks, answered by the meta state's level sounds and music.
     std::unique_ptr<GameSoundServices> m_soundServices;
 };

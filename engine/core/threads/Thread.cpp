@@ -30,10 +30,19 @@ int32_t Thread::niceForLevel(int32_t level) {
     }
 }
 
+int32_t Thread::fifoPriorityForLevel(int32_t level, int32_t minimum, int32_t maximum) {
+    if (level < 0) level = 0;
+    if (level > 6) level = 6;
+    const int32_t middle = (minimum + maximum) / 2;
+    if (level == 3) return middle;
+    if (level < 3) return minimum + (middle - minimum) * level / 3;
+    return middle + (maximum - middle) * (level - 3) / 3;
+}
+
 void* Thread::threadMain(void* self) {
     Thread* thread = static_cast<Thread*>(self);
     if (thread->m_name[0]) pthread_setname_np(pthread_self(), thread->m_name);
-    const int32_t nice = niceForLevel(thread->m_level);
+    const int32_t nice = thread->m_policy == SCHED_OTHER ? niceForLevel(thread->m_level) : 0;
     if (nice != 0) {
         // Relative priority under the normal policy. Raising it needs privilege; when the system
         // refuses, the thread keeps the process's priority (quietly: this is expected).
@@ -74,10 +83,34 @@ bool Thread::start(Entry entry, void* data, const ThreadDesc& desc) {
 #endif
     int rc = pthread_attr_setstacksize(&attr, stack);
     if (rc != 0) printText("Thread::start: stack size %zu refused (%s)\n", stack, std::strerror(rc));
-    // The normal scheduling policy: the real-time FIFO policy needs privilege and can starve a
-    // small machine, so relative priorities are applied as nice values in threadMain.
-    pthread_attr_setschedpolicy(&attr, SCHED_OTHER);
-    rc = pthread_create(&m_handle, &attr, &Thread::threadMain, this);
+    m_policy = SCHED_OTHER;
+    rc = -1;
+    if (desc.policy == SCHED_FIFO) {
+        // Real time only when asked and allowed: without the privilege the system refuses it
+        // (EPERM), and the work must still run, so the normal policy takes over.
+        sched_param param = {};
+        param.sched_priority = fifoPriorityForLevel(desc.priority, sched_get_priority_min(SCHED_FIFO),
+                                                    sched_get_priority_max(SCHED_FIFO));
+        pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED);
+        pthread_attr_setschedpolicy(&attr, SCHED_FIFO);
+        pthread_attr_setschedparam(&attr, &param);
+        rc = pthread_create(&m_handle, &attr, &Thread::threadMain, this);
+        if (rc == 0) {
+            m_policy = SCHED_FIFO;
+        } else {
+            printText("Thread::start: real-time scheduling refused for \"%s\" (%s); the normal policy is used\n", m_name,
+                      std::strerror(rc));
+        }
+    }
+    if (rc != 0) {
+        // The normal scheduling policy, inherited from the creator: relative priorities are
+        // applied as nice values in threadMain.
+        pthread_attr_setinheritsched(&attr, PTHREAD_INHERIT_SCHED);
+        pthread_attr_setschedpolicy(&attr, SCHED_OTHER);
+        sched_param param = {};
+        pthread_attr_setschedparam(&attr, &param);
+        rc = pthread_create(&m_handle, &attr, &Thread::threadMain, this);
+    }
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         printText("Thread::start: could not create thread \"%s\" (%s)\n", m_name, std::strerror(rc));

@@ -279,21 +279,21 @@ TEST_F(GameApplicationTest, ALongFrameReachesTheStatesCapped) {
     EXPECT_EQ(StepState::steps.back(), 20);
 }
 
-TEST_F(GameApplicationTest, TheMetaStateGetsCappedStepsExceptWhileLoading) {
+TEST_F(GameApplicationTest, TheMetaStateSetsTheFrameBoundsOncePastTheMusicLoading) {
     GAMEApplication app;
-    app.execute(); // creates the meta state; its first step is 1 ms
+    app.execute(); // creates the meta state, whose first update enters state 1
     MetaStateMgr* meta = MetaStateMgr::getInstance();
     ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->getMetaState(), 1);
+    EXPECT_EQ(app.getMaxFrameStep(), 32) << "state 1 leaves the application's bounds";
+    meta->setMetaState(9);
+    time.now += 100;
+    app.execute();
+    EXPECT_EQ(app.getMaxFrameStep(), 150);
     const int64_t before = meta->getTime();
-    time.now += 100;
+    time.now += 400;
     app.execute();
-    EXPECT_EQ(meta->getTime() - before, 32);
-    meta->setLoading(true);
-    time.now += 100;
-    app.execute();
-    EXPECT_EQ(meta->getTime() - before, 132);
-    meta->setLoading(false);
-    EXPECT_EQ(app.getMaxFrameStep(), 32);
+    EXPECT_EQ(meta->getTime() - before, 150);
 }
 
 TEST_F(GameApplicationTest, StatesByKind) {

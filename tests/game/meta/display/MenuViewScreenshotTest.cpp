@@ -2,8 +2,8 @@
 // tree with a meta state that cuts to the drawable "signal_red" (a red swatch of the start-up
 // atlas) and fades to "signal_green" (a green one) with steps of 16 ms. After 16 steps the
 // picture, kept as test-data/menus/menuview.png, holds the blend of the two colours at the fader's
-// alpha; after the 32nd step only green shows. Before the swatches the meta state shows its
-// start-up picture, cut in.
+// alpha; after the 32nd step only green shows. Before the swatches the meta state's first frame
+// shows its start-up picture, cut in.
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/sprites/Drawable.h"
@@ -47,10 +47,15 @@ public:
     }
 
     int32_t update(int64_t) override {
-        if (!g_seen.built) build();
+        if (!g_seen.built) {
+            // The first frame enters the start-up state, cut to the logos; from then on only the
+            // menu view manager runs, so that no state change comes between the swatches.
+            MetaStateMgr::update(kStepMs);
+            build();
+        }
         // Fixed steps whatever the frame's time, then the picture holds still until the shot.
         if (g_seen.built && g_seen.steps < g_stepsWanted) {
-            MetaStateMgr::update(kStepMs);
+            getMenuViewMgr().execute(kStepMs);
             ++g_seen.steps;
             g_seen.alpha = getMenuViewMgr().getFader().alpha;
             g_seen.secondIn = getMenuViewMgr().getBackgroundElement() == m_green;

@@ -1,0 +1,55 @@
+#include "game/meta/MetaMenu.h"
+
+#include "engine/sprites/Drawable.h"
+
+namespace {
+std::vector<std::string>* g_deletionLog = nullptr;
+}
+
+MetaMenu::MetaMenu(const char* name, uint32_t pictureHash) : m_name(name ? name : "") {
+    if (pictureHash != 0) m_picture = Kesto::createDrawableView(pictureHash, nullptr);
+}
+
+MetaMenu::~MetaMenu() {
+    delete m_picture;
+    if (g_deletionLog) g_deletionLog->push_back(m_name);
+}
+
+void MetaMenu::setDeletionLog(std::vector<std::string>* log) { g_deletionLog = log; }
+
+void MetaMenu::load() {
+    if (m_picture) m_picture->load();
+}
+
+void MetaMenu::unload() {
+    if (m_picture) m_picture->unload();
+}
+
+void MetaMenu::clearRequests() {
+    m_finished = false;
+    m_startRequested = false;
+    m_backRequested = false;
+    m_action = 0;
+    m_chosenSlot = 0;
+}
+
+void MetaMenu::start() {
+    GameElement::start();
+    clearRequests();
+    if (m_picture) m_picture->start();
+}
+
+void MetaMenu::stop() {
+    GameElement::stop();
+    clearRequests();
+    if (m_picture) m_picture->stop();
+}
+
+int32_t MetaMenu::execute(int64_t dt) {
+    if (m_picture) m_picture->execute(dt);
+    return -1;
+}
+
+void MetaMenu::paint(Kesto::Graphic* graphic) {
+    if (m_picture && isVisible()) m_picture->paint(graphic);
+}
