@@ -114,14 +114,14 @@ TEST_F(PlayerServices, SignInAnswersOnALaterFrameAndTheNewIdIsKept) {
 }
 
 TEST_F(PlayerServices, TheMatchLayerTakesTheSignedInAccountAndOtherwiseAnIdOfItsOwn) {
-    AccountPlayerIdentity identity;
+    Kesto::AccountPlayerIdentity identity;
     auto mgr = makeManager();
-    const MatchPlayer before = identity.getLocalPlayer(); // not signed in yet
+    const Kesto::MatchPlayer before = identity.getLocalPlayer(); // not signed in yet
     EXPECT_EQ(before.playerId.rfind("P:", 0), 0u);
     EXPECT_EQ(identity.getLocalPlayer(), before);
     mgr->authenticate();
     mgr->update(16);
-    const MatchPlayer account = identity.getLocalPlayer();
+    const Kesto::MatchPlayer account = identity.getLocalPlayer();
     EXPECT_EQ(account.playerId, mgr->getLocalPlayer()->playerId);
     EXPECT_EQ(account.alias, mgr->getLocalPlayer()->name);
     mgr.reset();

@@ -282,4 +282,12 @@ uint32_t wholePart(float v, uint32_t max) {
 
 void CharacterStateEvent::setSpeed(float s) { speed = static_cast<uint16_t>(wholePart(s, 0xFFFF)); }
 
-void CharacterStateEvent::setBumpValue(float v) { bumpValue = static_cast<uint16_t>(wholePart(v, 255) * 256u); }
+// 8.8 fixed point: a push weaker than 1 keeps its fraction (rounded to 1/256), up to 255 + 255/256.
+void CharacterStateEvent::setBumpValue(float v) {
+    if (!(v > 0.0f)) {
+        bumpValue = 0;
+        return;
+    }
+    const float scaled = v * 256.0f + 0.5f;
+    bumpValue = scaled >= 65535.0f ? uint16_t(0xFFFF) : static_cast<uint16_t>(scaled);
+}

@@ -1,7 +1,7 @@
 -- The lit material of skinned models: the lit program (shaders/Lit_vs.shl, shaders/Lit_fs.shl) in
 -- the main scene's "FORWARD" pass and the menu's "MENU" pass, and with the dynamic flag "Skinning"
 -- the program's SKINNING form, which also binds the instance's bones ("CB_SKINNING") and the
--- mesh's inverse bind pose ("CB_INVERSE_BIND_POSE"). Flags: bit 0 Main, bit 1 Menu, bit 2
+-- mesh's inverse bind pose ("CB_INVERSE_BIND_POSE"); the fragment stage reads "CB_SKIN_PLAYMO". Flags: bit 0 Main, bit 1 Menu, bit 2
 -- Skinning. Names are hashed with StringHash; a slot is the binding index times 256 plus the
 -- shader stage (0 vertex, 1 fragment).
 
@@ -17,6 +17,9 @@ local function pass(priority, states, skinning)
   end
   local slots = {}
   for i = 1, #names do slots[i] = slot(0, i - 1) end
+  -- The fragment stage reads the jelly skin's block (from the view), as the plain lit material.
+  names[#names + 1] = H("CB_SKIN_PLAYMO")
+  slots[#slots + 1] = slot(1, 0)
   return {
     shaders = { vertex, { path = "shaders/Lit_fs.shl" } },
     states = states,

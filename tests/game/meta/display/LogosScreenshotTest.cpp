@@ -1,4 +1,4 @@
-// The start-up screen: the game runs 30 frames from its own resource tree, where the meta state
+// The start-up screen: the game runs its first frames from its own resource tree, where the meta state
 // shows the view of the drawable "logos" from "gfx/sprites.xml" through the application's sprite
 // batcher, and the screenshot is checked by pixel: the atlas colours where the picture is, the
 // clear colour around it. Once headless and once in a window (under xvfb-run), with validation on.
@@ -33,14 +33,17 @@ void expectLogos(const KestoTest::ShotImage& image) {
                             4);
 }
 
-KestoTest::ShotImage runThirtyFrames(bool headless, const char* name) {
+// Headless frames step 16 ms. A window's frames take the time they took, up to the bound of 150 ms
+// per frame, and the start-up leaves its loading screen for the title after 2.5 s in it: 15 frames
+// stay on the start-up screens however slow the machine is.
+KestoTest::ShotImage runFrames(bool headless, const char* name, const char* frames) {
     GameStartupServices services; // the game's own start-up
-    return KestoTest::runShellScreenshot(headless, "logos", name, "30", services,
+    return KestoTest::runShellScreenshot(headless, "logos", name, frames, services,
                                          []() -> GAMEApplication* { return new GAMEApplication(); });
 }
 
 } // namespace
 
-TEST(LogosScreenshot, HeadlessFramesShowTheLogosPicture) { expectLogos(runThirtyFrames(true, "headless.png")); }
+TEST(LogosScreenshot, HeadlessFramesShowTheLogosPicture) { expectLogos(runFrames(true, "headless.png", "30")); }
 
-TEST(LogosScreenshot, WindowFramesShowTheLogosPicture) { expectLogos(runThirtyFrames(false, "window.png")); }
+TEST(LogosScreenshot, WindowFramesShowTheLogosPicture) { expectLogos(runFrames(false, "window.png", "15")); }

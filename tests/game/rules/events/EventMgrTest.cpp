@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace EventTest;
@@ -211,13 +212,15 @@ TEST(EventPayloads, HeadersAndLayoutsAreThoseOfTheWire) {
     CharacterStateEvent state = CharacterStateEvent::make();
     EXPECT_EQ(state.senderSlot, 3);
     EXPECT_EQ(state.value, 3);
-    state.setBumpValue(2.75f);
-    EXPECT_EQ(state.bumpValue, 512);
-    EXPECT_FLOAT_EQ(state.getBumpValue(), 2.0f);
-    state.setBumpValue(-4.0f);
-    EXPECT_EQ(state.bumpValue, 0);
-    state.setBumpValue(1e9f);
-    EXPECT_EQ(state.bumpValue, 255 * 256);
+    // The push strength travels in 8.8 fixed point: a push weaker than 1 keeps its fraction.
+    const std::pair<float, uint16_t> bumps[] = {{2.75f, 704}, {0.4f, 102}, {1.0f / 512.0f, 1}, {-4.0f, 0},
+                                                {std::nanf(""), 0}, {1e9f, 0xFFFF}};
+    for (const auto& [strength, encoded] : bumps) {
+        state.setBumpValue(strength);
+        EXPECT_EQ(state.bumpValue, encoded) << strength;
+    }
+    state.setBumpValue(0.4f);
+    EXPECT_NEAR(state.getBumpValue(), 0.4f, 1.0f / 512.0f);
     const std::pair<Kesto::Vector2, uint8_t> directions[] = {
         {{0.5f, 0.0f}, 0}, {{1, 0}, 1}, {{0, 1}, 2}, {{-1, 0}, 3}, {{0, -1}, 4}, {{0, 0}, 0}, {{1, 1}, 0}};
     for (const auto& [v, code] : directions) {
