@@ -17,12 +17,19 @@ MetaMenu::~MetaMenu() {
 
 void MetaMenu::setDeletionLog(std::vector<std::string>* log) { g_deletionLog = log; }
 
+// The picture holds one reference on its drawable: a second load keeps it, and an unload of a
+// menu whose picture was already released (the start-up pictures go once loading ends, the menu
+// itself only at exit) releases nothing.
 void MetaMenu::load() {
-    if (m_picture) m_picture->load();
+    if (!m_picture || m_pictureLoaded) return;
+    m_picture->load();
+    m_pictureLoaded = true;
 }
 
 void MetaMenu::unload() {
-    if (m_picture) m_picture->unload();
+    if (!m_picture || !m_pictureLoaded) return;
+    m_picture->unload();
+    m_pictureLoaded = false;
 }
 
 void MetaMenu::clearRequests() {

@@ -49,4 +49,5 @@ public:
 private:
     std::string m_name;
     Kesto::GameElement* m_picture = nullptr; // owned
+    bool m_pictureLoaded = false;
 };
