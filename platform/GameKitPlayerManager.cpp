@@ -404,10 +404,14 @@ void GameKitPlayerManager::answerAchievementRequests() {
             std::vector<uint32_t> completed;
             for (const auto& [id, percent] : readAchievements())
                 if (percent >= 100.0f) completed.push_back(djb2Hash(id.c_str()));
+            size_t done = 0;
             for (const AchievementCompletion& entry : request.table) {
-                const bool done = std::find(completed.begin(), completed.end(), entry.hash) != completed.end();
-                if (entry.state) entry.state->store(done ? 1u : 0u);
+                const bool complete = std::find(completed.begin(), completed.end(), entry.hash) != completed.end();
+                if (entry.state) entry.state->store(complete ? 1u : 0u);
+                done += complete ? 1 : 0;
             }
+            logMessage("[players] achievements of %s: %zu of %zu completed\n", m_account.playerId.c_str(), done,
+                       request.table.size());
             continue;
         }
         const char* why = nullptr;
