@@ -406,6 +406,19 @@ TEST_F(AccountAchievements, UnlocksLandInTheAccountsFileAndAreReloadedAfterARest
     EXPECT_EQ(players->getBridge().getPendingAchievementRequests(), 0u);
 }
 
+TEST_F(AccountAchievements, AManagerThatIsGoneIsNoLongerToldOfThePlayer) {
+    auto players = signIn();
+    {
+        AchievementManager manager;
+        manager.init();
+    }
+    players->authenticate();
+    players->update(16); // would reach the destroyed manager if it were still a listener
+    players->update(16);
+    EXPECT_TRUE(players->getLocalPlayer()->connected);
+    EXPECT_EQ(players->getBridge().getPendingAchievementRequests(), 0u);
+}
+
 // Passes every round end on to the installed hooks (the manager's) and keeps a copy.
 class RoundEnds : public AchievementHooks {
 public:
