@@ -47,6 +47,17 @@ void GameCenterPlayersDataMgr::reportAchievement(const char* achievementName, fl
     m_bridge->reportAchievement(achievementName, percentage);
 }
 
+void GameCenterPlayersDataMgr::updateAchievement(const char* identifier,
+                                                 const std::shared_ptr<std::atomic<uint32_t>>& state, float percent) {
+    uint32_t expected = 0;
+    if (!state || !state->compare_exchange_strong(expected, 1u)) return;
+    m_bridge->updateAchievement(identifier, percent, state);
+}
+
+void GameCenterPlayersDataMgr::loadAchievements(const AchievementCompletionTable& table) {
+    m_bridge->loadAchievements(table);
+}
+
 bool GameCenterPlayersDataMgr::takeCloudServerChange() { return m_bridge->takeFlag(GameKitPlayerManager::kServerChange); }
 bool GameCenterPlayersDataMgr::takeCloudInitialSyncChange() {
     return m_bridge->takeFlag(GameKitPlayerManager::kInitialSyncChange);

@@ -8,7 +8,9 @@
 #include "engine/app/Manager.h"
 #include "engine/services/LeaderBoardRecords.h"
 #include "engine/services/PlayersDataMgr.h"
+#include "platform/GameCenterAchievementsMgr.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -75,6 +77,13 @@ public:
     // Closes the players' screen and gives the input back.
     void dismissPlayerUi();
     bool isPlayerUiShown() const { return m_playerUiShown; }
+
+    // Reports an achievement once: when the state is 0 it becomes 1 and the report goes to the
+    // signed-in player's record, answered on a later update (a failure puts the state back to 0);
+    // when it is already 1 nothing is sent.
+    void updateAchievement(const char* identifier, const std::shared_ptr<std::atomic<uint32_t>>& state, float percent);
+    // Copies the signed-in player's completions into the table's states on a later update.
+    void loadAchievements(const AchievementCompletionTable& table);
 
     // The device's model name as the record shows it.
     static std::string deviceModelName();

@@ -1,5 +1,6 @@
 #include "platform/GameKitPlayerManager.h"
 
+#include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/files/FileMgr.h"
 #include "engine/reflection/ReflectionFiles.h"
@@ -8,7 +9,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -116,6 +120,7 @@ void GameKitPlayerManager::update() {
             request->second = score == scores.end() ? 0 : score->second;
         }
     }
+    if (!m_achievementRequests.empty()) answerAchievementRequests();
 }
 
 bool GameKitPlayerManager::isValidCloudKey(const char* key) {
@@ -299,6 +304,131 @@ void GameKitPlayerManager::reportAchievement(const char* identifier, float perce
     if (!identifier || !*identifier) return;
     float& kept = m_achievements[identifier];
     if (percent > kept) kept = percent;
+}
+
+bool GameKitPlayerManager::isValidAchievementIdentifier(const char* identifier) {
+    if (!identifier || !*identifier || std::strlen(identifier) > 256) return false;
+    for (const char* p = identifier; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7f || c == '=') return false;
+    }
+    return true;
+}
+
+bool GameKitPlayerManager::parseAchievements(const std::string& text, std::map<std::string, float>& achievements) {
+    std::map<std::string, float> read;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) return false; // every line ends: a cut file is damaged
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) return false;
+        const std::string identifier = line.substr(0, equals);
+        const std::string number = line.substr(equals + 1);
+        if (!isValidAchievementIdentifier(identifier.c_str()) || read.count(identifier) || number.empty() ||
+            number.size() > 16 || number.find_first_not_of("0123456789.") != std::string::npos)
+            return false;
+        char* after = nullptr;
+        const float percent = std::strtof(number.c_str(), &after);
+        if (!after || *after || !std::isfinite(percent) || percent > 100.0f) return false;
+        read[identifier] = percent;
+    }
+    achievements = std::move(read);
+    return true;
+}
+
+std::string GameKitPlayerManager::achievementPath() {
+    const LocalPlayerAccount* account = getAccount();
+    if (!account) return std::string();
+    return getDocumentsFolder() + "/" + kAchievementFolder + "/" + account->playerId + ".txt";
+}
+
+std::map<std::string, float> GameKitPlayerManager::readAchievements() {
+    std::map<std::string, float> achievements;
+    if (!isSignedIn()) return achievements;
+    const std::string path = achievementPath();
+    std::string text;
+    std::string why;
+    if (path.empty() || !ReflectionFiles::readWhole(path, text, &why)) {
+        if (!why.empty()) printText("The achievements file %s reads empty: %s\n", path.c_str(), why.c_str());
+        return achievements;
+    }
+    if (!parseAchievements(text, achievements))
+        printText("The achievements file %s is damaged; it reads as nothing reported\n", path.c_str());
+    return achievements;
+}
+
+bool GameKitPlayerManager::recordAchievement(const std::string& identifier, float percent) {
+    std::map<std::string, float> achievements = readAchievements();
+    float& kept = achievements[identifier];
+    if (percent > kept) kept = percent;
+    std::string text;
+    for (const auto& [id, value] : achievements) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
+        text += id + "=" + number + "\n";
+    }
+    const std::string path = achievementPath();
+    return !path.empty() && ContentFiles::makeDirectories(getDocumentsFolder() + "/" + kAchievementFolder) &&
+           ContentFiles::writeAtomically(path, text.data(), text.size());
+}
+
+void GameKitPlayerManager::updateAchievement(const char* identifier, float percent,
+                                             std::shared_ptr<std::atomic<uint32_t>> state) {
+    AchievementRequest request;
+    request.identifier = identifier ? identifier : "";
+    request.percent = percent;
+    request.state = std::move(state);
+    m_achievementRequests.push_back(std::move(request));
+}
+
+void GameKitPlayerManager::loadAchievements(const AchievementCompletionTable& table) {
+    AchievementRequest request;
+    request.load = true;
+    request.table = table;
+    m_achievementRequests.push_back(std::move(request));
+}
+
+void GameKitPlayerManager::answerAchievementRequests() {
+    std::vector<AchievementRequest> answering = std::move(m_achievementRequests);
+    m_achievementRequests.clear();
+    for (AchievementRequest& request : answering) {
+        const bool signedIn = isSignedIn();
+        if (request.load) {
+            if (!signedIn) {
+                printText("Error in loading achievements: %s\n", "no player is signed in");
+                continue;
+            }
+            std::vector<uint32_t> completed;
+            for (const auto& [id, percent] : readAchievements())
+                if (percent >= 100.0f) completed.push_back(djb2Hash(id.c_str()));
+            size_t done = 0;
+            for (const AchievementCompletion& entry : request.table) {
+                const bool complete = std::find(completed.begin(), completed.end(), entry.hash) != completed.end();
+                if (entry.state) entry.state->store(complete ? 1u : 0u);
+                done += complete ? 1 : 0;
+            }
+            logMessage("[players] achievements of %s: %zu of %zu completed\n", m_account.playerId.c_str(), done,
+                       request.table.size());
+            continue;
+        }
+        const char* why = nullptr;
+        if (!signedIn) why = "no player is signed in";
+        else if (!isValidAchievementIdentifier(request.identifier.c_str())) why = "not an achievement identifier";
+        else if (m_achievementFailures > 0) --m_achievementFailures, why = "the report was rejected";
+        else if (!std::isfinite(request.percent) || request.percent < 0.0f) why = "not a percentage";
+        else if (!recordAchievement(request.identifier, std::min(request.percent, 100.0f)))
+            why = "the achievements file cannot be written";
+        if (why) {
+            printText("Error in reporting achievement %s: %s\n", printable(request.identifier.c_str()).c_str(), why);
+            if (request.state) request.state->store(0u);
+            continue;
+        }
+        reportAchievement(request.identifier.c_str(), request.percent);
+        if (request.state && request.percent >= 100.0f) request.state->store(1u);
+    }
 }
 
 } // namespace Kesto

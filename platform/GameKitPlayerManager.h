@@ -1,18 +1,21 @@
 #pragma once
 // The player services of this platform, behind the players-data manager: the local account file,
 // a cloud store of one folder per account id with one file per key, one leaderboard file per
-// account, the achievement percentages reported this run, the store's change flags and the
-// reachability setting. Requests are answered on the next update of the manager, never inside
-// the call, and always on the main thread.
+// account, one achievements file per account, the achievement percentages reported this run, the
+// store's change flags and the reachability setting. Requests are answered on the next update of
+// the manager, never inside the call, and always on the main thread.
 
+#include "platform/GameCenterAchievementsMgr.h"
 #include "platform/LocalPlayerAccount.h"
 #include "platform/PlayerServicesSettings.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Kesto {
 
@@ -22,6 +25,7 @@ class GameKitPlayerManager {
 public:
     static constexpr const char* kCloudFolder = "cloud";
     static constexpr const char* kLeaderboardFolder = "leaderboards";
+    static constexpr const char* kAchievementFolder = "achievements";
     static constexpr const char* kWeeklyLeaderboard = "grp.WeeklyBattleArena";
     static constexpr const char* kAllTimeLeaderboard = "grp.AllTimeBattleArena";
     static constexpr int64_t kPending = -2;
@@ -78,6 +82,25 @@ public:
     void reportAchievement(const char* identifier, float percent);
     const std::map<std::string, float>& getReportedAchievements() const { return m_achievements; }
 
+    // Records the identifier at the percentage in the signed-in player's achievements file on the
+    // next update. Then, on success at 100 percent or more the state is 1; on failure (nobody
+    // signed in, an identifier that cannot be a line of the file, a file that cannot be written,
+    // or a failure asked for by failNextAchievementReports) it is 0 again.
+    void updateAchievement(const char* identifier, float percent, std::shared_ptr<std::atomic<uint32_t>> state);
+    // On the next update: every entry of the table whose hash names an achievement completed in the
+    // signed-in player's file gets 1, every other entry 0. Nothing changes while nobody is signed in.
+    void loadAchievements(const AchievementCompletionTable& table);
+    // The next count reports fail (a rejected report).
+    void failNextAchievementReports(int32_t count) { m_achievementFailures = count; }
+    // Reports and reloads not answered yet.
+    size_t getPendingAchievementRequests() const { return m_achievementRequests.size(); }
+    // The signed-in player's achievements file: identifier -> percent. A damaged file reads empty,
+    // with one log line (it is rewritten whole at the next report); empty when nobody is signed in.
+    std::map<std::string, float> readAchievements();
+    // Lines of "identifier=percent" (identifiers of printable characters without '=').
+    static bool parseAchievements(const std::string& text, std::map<std::string, float>& achievements);
+    static bool isValidAchievementIdentifier(const char* identifier);
+
 private:
     enum class AccountState { NotLoaded, Ready, Unavailable };
 
@@ -99,6 +122,20 @@ private:
     std::set<std::string> m_unanswered;
     std::atomic<bool> m_flags[4] = {};
     std::map<std::string, float> m_achievements;
+
+    struct AchievementRequest {
+        bool load = false;
+        std::string identifier;
+        float percent = 0.0f;
+        std::shared_ptr<std::atomic<uint32_t>> state;
+        AchievementCompletionTable table;
+    };
+    void answerAchievementRequests();
+    bool recordAchievement(const std::string& identifier, float percent);
+    std::string achievementPath();
+
+    std::vector<AchievementRequest> m_achievementRequests;
+    int32_t m_achievementFailures = 0;
 };
 
 } // namespace Kesto

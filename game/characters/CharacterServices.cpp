@@ -1,5 +1,11 @@
 #include "game/characters/CharacterServices.h"
 
+#include "engine/time/TimeMgr.h"
+#include "game/characters/AchievementHooks.h"
+#include "game/characters/CharacterUtils.h"
+#include "game/characters/ai/GhostAIComponents.h"
+#include "game/world/ActorFactory.h"
+
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterComponents.h"
@@ -26,6 +32,35 @@ CharacterServices& CharacterServices::get() {
 }
 
 void CharacterServices::install(CharacterServices* services) { g_installed = services; }
+
+void CharacterServices::countDeathAchievements(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
+    AchievementHooks& hooks = AchievementHooks::get();
+    if (isLocalPlayerCharacter(victim)) {
+        hooks.setDiedThisRound();
+        return;
+    }
+    const bool eaten = cause >= DeathCause::EatenByGhost && cause <= DeathCause::EatenByEnergizer;
+    if (eaten && isLocalPlayerCharacter(killer)) {
+        const GhostControllerCpt* ghost = victim ? victim->getComponent<GhostControllerCpt>() : nullptr;
+        if (!ghost || ghost->getGhostType() != GhostControllerCptGD::kChaser) hooks.countChomperSeries();
+        else hooks.countGhostBusterSeries();
+        return;
+    }
+    hooks.setGlitchKill(cause == DeathCause::Glitch);
+    const CharacterCpt* character = victim ? victim->getComponent<CharacterCpt>() : nullptr;
+    if (!character || character->lastBumperId == -1 || character->lastBumpTime < 0) return;
+    Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();
+    const int64_t now = time ? time->getTimeMs() : 0;
+    if (static_cast<float>(character->lastBumpTime) + hooks.getBumpKillWindowMs() < static_cast<float>(now)) return;
+    for (Kesto::Entity* local : getLocalPlayerCharacters())
+        if (static_cast<int32_t>(getEntityGuid(local)) == character->lastBumperId) hooks.countBumperSeries();
+}
+
+void CharacterServices::countHunger(bool fedUp) {
+    AchievementHooks& hooks = AchievementHooks::get();
+    hooks.countHungerSeries();
+    if (fedUp) hooks.reportFedUp();
+}
 
 bool CharacterServices::completeWithBots() { return GameModeServices::get().isCompleteWithBots(); }
 

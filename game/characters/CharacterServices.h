@@ -77,13 +77,15 @@ public:
     virtual void onLocalCharacterEvent() {}
     virtual void playPowerUpKill(bool local) { (void)local; }
     virtual void playGulperDeath(bool local) { (void)local; }
-    virtual void countDeathAchievements(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
-        (void)victim, (void)killer, (void)cause;
-    }
+    // The achievements of a death (AchievementHooks): the local player's own death; a ghost or an
+    // opponent eaten by a local player; otherwise whether the glitch killed, and a kill by bump
+    // for each local character that bumped the victim within the bump window.
+    virtual void countDeathAchievements(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause);
     // The game statistics the tutorial's goals read.
     virtual void countTutorialGhostKill();
     virtual void countTutorialDot();
-    virtual void countHunger(bool fedUp) { (void)fedUp; }
+    // A local player ate a dot (fedUp: its dot load is now full): the hunger series, and the full load.
+    virtual void countHunger(bool fedUp);
     // Title-character sounds and the power-down panel.
     virtual void playEnergized3Sec() {}
     virtual void stopPowerLoops() {}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class BattleGameSetup;
+
 // What the player has seen and tried, and the version of the game that last wrote it.
 struct SaveProgressionData {
     static constexpr int32_t kCurrentVersion = 9;
@@ -21,6 +23,47 @@ struct SaveProgressionData {
     bool m_hasTriedQuickplay = false;
     bool m_hasTriedOnline = false;
     bool m_hasTriedLeague = false;
+
+    // Statistics and streaks of the achievements.
+    int32_t m_numberWinUsingGlitch = 0;
+    int32_t m_numberWinWithoutWormhole = 0;
+    int32_t m_numberKillingBumps = 0;
+    int32_t m_numberWinWithoutColliding = 0;
+    int32_t m_numberRedGhostEaten = 0;
+    int32_t m_numberOpponentsEaten = 0;
+    int32_t m_numberPowerPelletEaten = 0;
+    int32_t m_numberWinStreakQuickplay = 0;
+    int32_t m_currentWeeklyStreak = 0;
+    int32_t m_numberWinsThisWeek = 0;
+    int32_t m_lastWeeklyWinWeekID = -1;
+    int32_t m_lastWeeklyWinYear = -1;
+    int32_t m_lastWeeklyWinSerieWeekID = -1;
+    int32_t m_lastWeeklyWinSerieYear = -1;
+    int32_t m_numberGulpdotsEaten = 0;
+    int32_t m_currentArenaWinStreak = 0;
+    int32_t m_weeklyChallengesClaimed = 0;
+
+    // The settings games were played with (markBattleSetupUsed), per game-duration preset, ghost
+    // switch (0 off, 1 on), difficulty and skin type.
+    static constexpr int32_t kDurationFlags = 12;
+    bool multiGameDurationSettingHasBeenUsed[kDurationFlags] = {};
+    bool multiGhostSettingHasBeenUsed[2] = {};
+    bool multiDifficultySettingHasBeenUsed[3] = {};
+    bool soloGameDurationSettingHasBeenUsed[kDurationFlags] = {};
+    bool soloDifficultySettingHasBeenUsed[3] = {};
+    bool soloGhostSettingHasBeenUsed[2] = {};
+    bool skinHasBeenUsed[5] = {};
+    bool m_hasDeactivatedAtLeastOnePowerForARound = false;
+
+    // Not saved: set when the achievements reset the quick-play or the arena streak to 0, so that a
+    // merge keeps this record's streak.
+    bool m_quickplayStreakReset = false;
+    bool m_arenaStreakReset = false;
+
+    // Every game-duration preset below durationPresets (at most kDurationFlags), every difficulty
+    // and both ghost switches were played solo / with several players.
+    bool haveAllSoloSettingsBeenUsed(int32_t durationPresets) const;
+    bool haveAllMultiSettingsBeenUsed(int32_t durationPresets) const;
 };
 
 // Kept apart from the slots ("saveExtra.xml").
@@ -44,6 +87,10 @@ public:
     bool isProgressionLoaded() const { return m_progressionLoaded; }
     SaveProgressionData& getProgression() { return m_slots[m_slot > 0 ? m_slot - 1 : 0]; }
     void saveProgression(bool stamp);
+    void saveProgressionData(bool stamp) { saveProgression(stamp); }
+    // Records the settings of a game played with the setup (multi: with several players), then
+    // saves the progression with a stamp.
+    void markBattleSetupUsed(const BattleGameSetup& setup, bool multi);
     SaveExtra& getExtra() { return m_extra; }
     void saveExtra() { ++m_extraSaves; }
 

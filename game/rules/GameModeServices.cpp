@@ -1,9 +1,14 @@
 #include "game/rules/GameModeServices.h"
 
+#include "game/characters/AchievementHooks.h"
 #include "game/characters/CharacterServices.h"
 #include "game/rules/RulesQueries.h"
 #include "game/world/GameEngine.h"
 #include "game/root/GameWorld.h"
+
+void GameModeServices::onRoundWon(int32_t roundsWon) { AchievementHooks::get().onRoundWon(roundsWon); }
+
+void GameModeServices::onRoundNotWon(int32_t roundsWon) { AchievementHooks::get().onRoundLost(roundsWon); }
 
 void GameModeServices::startOutro(int32_t winnerSlot) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ingameOutroSystem->startOutro(winnerSlot);

@@ -64,9 +64,10 @@ public:
     virtual void saveProgressionData() { ++counts.progressionSaves; }
 
     // --- Achievements, outro, menus and heads-up display ---
-    virtual void onRoundWon(int32_t roundsWon) { (void)roundsWon; }
+    // The local player won the round (its round wins in the match): the achievements' round end.
+    virtual void onRoundWon(int32_t roundsWon);
     // The winner's rounds won, 0 when nobody won.
-    virtual void onRoundNotWon(int32_t roundsWon) { (void)roundsWon; }
+    virtual void onRoundNotWon(int32_t roundsWon);
     // The running game's end-of-game outro on the player's title character (-1: none).
     virtual void startOutro(int32_t winnerSlot);
     // The setup menu of the game kind and the win screen learn that a slot left; the battle

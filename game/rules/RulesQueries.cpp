@@ -7,6 +7,7 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/world/GameEngine.h"
 #include "game/world/LifeCycleComponents.h"
+#include "game/rules/maze/WormholeSystem.h"
 #include "game/root/GameWorld.h"
 
 #include <algorithm>
@@ -66,4 +67,9 @@ Entity* findFirstLivingGulper() {
         if (!found && isAlive(e)) found = e;
     });
     return found;
+}
+
+bool runningLevelHasWormholes() {
+    const WormholeSystem* wormholes = GameEngine::runningSystem(&GameWorld::m_wormholeSystem);
+    return wormholes && wormholes->hasWormholes();
 }

@@ -26,3 +26,5 @@ int32_t countTitleCharactersInGame();
 Kesto::Entity* findGulperOfPlayer(int32_t slot);
 // The first title character of the filter without DeadCpt, or null.
 Kesto::Entity* findFirstLivingGulper();
+// The running game's level has wormholes (its wormhole system's test); false without a running game.
+bool runningLevelHasWormholes();

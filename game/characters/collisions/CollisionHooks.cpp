@@ -1,6 +1,7 @@
 #include "game/characters/collisions/CollisionHooks.h"
 
 #include "engine/ecs/Entity.h"
+#include "game/characters/AchievementHooks.h"
 #include "game/characters/CharacterLinks.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
@@ -18,6 +19,8 @@ CollisionHooks* s_installed = nullptr;
 CollisionHooks& CollisionHooks::get() { return s_installed ? *s_installed : s_defaults; }
 
 void CollisionHooks::install(CollisionHooks* hooks) { s_installed = hooks; }
+
+void CollisionHooks::setContactFlag() { AchievementHooks::get().setCollided(); }
 
 namespace {
 CharacterSystem* runningCharacterSystem() { return runningCharacterLinks().characters; }

@@ -64,5 +64,5 @@ public:
     virtual void playDotEatenLocal() {}
     virtual void playDotEaten() {}
     // The achievement manager's contact flag.
-    virtual void setContactFlag() {}
+    virtual void setContactFlag();
 };

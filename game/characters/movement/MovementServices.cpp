@@ -1,6 +1,7 @@
 #include "game/characters/movement/MovementServices.h"
 
 #include "engine/ecs/Entity.h"
+#include "game/characters/AchievementHooks.h"
 #include "game/rules/RulesComponents.h"
 #include "game/playerdata/UserData.h"
 #include "game/world/MatchServices.h"
@@ -18,6 +19,8 @@ MovementServices& MovementServices::get() {
 }
 
 void MovementServices::install(MovementServices* services) { s_installed = services; }
+
+void MovementServices::onLocalPlayerUsedWormhole() { AchievementHooks::get().setWormholeUsed(); }
 
 void MovementServices::installReplication(Replication* replication) { s_replication = replication; }
 

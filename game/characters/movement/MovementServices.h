@@ -59,7 +59,7 @@ public:
     // "wallBump" for the local player's character, "wallBumpOther" otherwise.
     virtual void playWallBump(bool local) { (void)local; }
     // The local player's character went through a wormhole in this game.
-    virtual void onLocalPlayerUsedWormhole() {}
+    virtual void onLocalPlayerUsedWormhole();
 
     // --- Replication ----------------------------------------------------------------------------
     // How characters simulated on another device are followed; the online layer installs it.

@@ -1,4 +1,5 @@
 #include "game/rules/glitch/GlitchServices.h"
+#include "game/characters/AchievementHooks.h"
 #include "game/rules/maze/WormholeSystem.h"
 #include "game/root/GameWorld.h"
 #include "game/world/GameEngine.h"
@@ -7,6 +8,11 @@
 
 namespace {
 GlitchServices* g_installed = nullptr;
+}
+
+void GlitchServices::clearGlitchAchievementFlag() {
+    ++counts.achievementResets;
+    AchievementHooks::get().clearBeforeGlitchWave();
 }
 
 GlitchServices& GlitchServices::get() {

@@ -47,7 +47,7 @@ public:
     virtual bool hasBeatElapsed(int64_t ms);
     virtual void startHurryUpBanner() { ++counts.hurryUpBanners; }
     // The achievements' per-game glitch flag is cleared.
-    virtual void clearGlitchAchievementFlag() { ++counts.achievementResets; }
+    virtual void clearGlitchAchievementFlag();
     // A heart-beat effect at the position.
     virtual void spawnHeartBeatFX(const Kesto::Vector2& position) {
         (void)position;

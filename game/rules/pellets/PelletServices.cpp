@@ -3,6 +3,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityMgr.h"
+#include "game/characters/AchievementHooks.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/rules/RunningHazards.h"
@@ -73,3 +74,5 @@ bool PelletServices::isPelletActor(bool powerUp, uint32_t layoutHash) {
 }
 
 bool PelletServices::isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) { return isInRunningAirStrikeDanger(position, margin); }
+
+void PelletServices::countEatenPowerUp() { AchievementHooks::get().countEaterSeries(); }

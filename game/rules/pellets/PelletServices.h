@@ -51,7 +51,7 @@ public:
     // The eat effect in the eater's player colour at its position.
     virtual void spawnEatPowerUpFX(Kesto::Entity* eater) { (void)eater; }
     // The local player ate a power-up pellet.
-    virtual void countEatenPowerUp() {}
+    virtual void countEatenPowerUp();
     virtual void showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot) { (void)playerIndex, (void)type, (void)bot; }
     // The power-down icon above the eater.
     virtual void attachPowerDownIcon(Kesto::Entity* eater) { (void)eater; }

@@ -1,0 +1,6 @@
+#include "game/playerdata/LeagueMgr.h"
+
+LeagueMgr& LeagueMgr::get() {
+    static LeagueMgr leagues;
+    return leagues;
+}
