@@ -18,8 +18,9 @@ protected:
         const char* binary = std::getenv("GULPER_BINARY_ROOT");
         ASSERT_NE(binary, nullptr) << "GULPER_BINARY_ROOT is not set";
         tool = fs::path(binary) / "tools/levels/level_build";
-        base = fs::temp_directory_path() /
-               ("gulper_level_build_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Below the build's own folder: builds of other checkouts run this test at the same time.
+        base = fs::path(binary) / "test-data" /
+               ("level_build_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(base);
         root = base / "res";
         mazes = base / "mazes";

@@ -286,7 +286,8 @@ TEST_F(ShippedContent, ParameterFilesLoadAndListEveryKey) {
 class BrokenContent : public testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / "gulper_broken_content_test";
+        const char* binary = std::getenv("GULPER_BINARY_ROOT");
+        root = (binary ? fs::path(binary) / "test-data" : fs::temp_directory_path()) / "gulper_broken_content_test";
         fs::remove_all(root);
         write("GD/Good.gd", "GD = { components = { { __type__ = \"TransformCptGD\" } } }\n");
         write("GD/NoSuchType.gd", "GD = { components = { { __type__ = \"NoSuchThingCptGD\" } } }\n");
