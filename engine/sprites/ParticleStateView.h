@@ -4,8 +4,8 @@
 // state moves incrementally, every update starts again from the particle's base transform and
 // full colour before the executers run.
 
-#include "engine/app/GameElement.h"
 #include "engine/core/math/Matrix44.h"
+#include "engine/sprites/Drawable.h"
 #include "engine/sprites/TransformerExecuters.h"
 #include "engine/sprites/TransformerTarget.h"
 

@@ -1,6 +1,5 @@
 #include "engine/sprites/ParticleView.h"
 
-#include "engine/app/PlayerFactory.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/math/TRSTransform.h"
 #include "engine/graphics/Graphic.h"
@@ -48,8 +47,8 @@ ParticleView::ParticleView(Particle* particle, int32_t spriteIndex, PlayerFactor
         if (factory) {
             if (named && !particle->elmtName.empty())
                 sprite = createNamedPartView(drawable, *factory, particle->elmtName.c_str(), nullptr);
-            else if (drawable)
-                sprite = factory->createPlayer(drawable);
+            else
+                sprite = createPartView(drawable, factory);
         } else if (drawable) {
             sprite = named ? drawable->createPlayer(nullptr) : drawable->createView(nullptr);
         }
