@@ -6,8 +6,10 @@
 #include "engine/resources/ResourceMemMgr.h"
 #include "engine/sprites/DrawableBundle.h"
 #include "engine/sprites/DrawableRepository.h"
+#include "engine/sprites/Generator.h"
 #include "engine/sprites/ImagesAnimation.h"
 #include "engine/sprites/ImagesAssembly.h"
+#include "engine/sprites/Particle.h"
 #include "engine/sprites/PolygonSubImage.h"
 #include "engine/sprites/SpritePaths.h"
 #include "engine/sprites/SubImage.h"
@@ -62,7 +64,10 @@ const ClassesSet& getDrawableClassesSet() {
         s->registerClass(&PolygonSubImage::classDesc());
         s->registerClass(&PolygonBone::classDesc());
         s->registerClass(&PolygonPoint::classDesc());
+        s->registerClass(&Particle::classDesc());
+        s->registerClass(&ParticleState::classDesc());
         registerTransformerClasses(*s);
+        s->registerClass(&Generator::classDesc());
         return s;
     }();
     return *set;

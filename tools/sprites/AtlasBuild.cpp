@@ -1,6 +1,7 @@
 // Draws the sprite atlas of the start-up screen: the logos picture (a cube-shaped gulper on a dark panel, eating
-// its way along a row of pellets), a single pellet for the menus, and a row of plain swatches: the
-// three lights of the signal animation and the two looks of the toggle. Written as a PNG below the
+// its way along a row of pellets), a single pellet for the menus, a spark for particle effects,
+// and a row of plain swatches: the three lights of the signal animation and the two looks of the
+// toggle. Written as a PNG below the
 // resource root; the file is only rewritten when its bytes change.
 //
 //   atlas_build <output png> <stamp file>
@@ -29,6 +30,7 @@ constexpr Rgba kPanel{24, 32, 120, 255};
 constexpr Rgba kGulper{255, 214, 0, 255};
 constexpr Rgba kEye{20, 20, 20, 255};
 constexpr Rgba kPellet{250, 250, 250, 255};
+constexpr Rgba kSpark{255, 230, 70, 255};
 // The swatches, left to right along the bottom row: (32 * i, 96)-(32 * i + 32, 128).
 constexpr Rgba kSwatches[] = {
     {230, 40, 40, 255},  // signal_red
@@ -106,6 +108,11 @@ void drawMenuPellet(Canvas& canvas) {
     canvas.fill(192, 0, 224, 32, kPellet, disc(208.0f, 16.0f, 10.0f));
 }
 
+void drawSpark(Canvas& canvas) {
+    // (224, 0)-(256, 32): a round spark on a clear background, tinted by the effects that use it.
+    canvas.fill(224, 0, 256, 32, kSpark, disc(240.0f, 16.0f, 11.0f));
+}
+
 void drawSwatches(Canvas& canvas) {
     int x = 0;
     for (const Rgba& colour : kSwatches) {
@@ -131,6 +138,7 @@ int main(int argc, char** argv) {
     Canvas canvas;
     drawLogos(canvas);
     drawMenuPellet(canvas);
+    drawSpark(canvas);
     drawSwatches(canvas);
     // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
     lodepng::State state;

@@ -163,8 +163,12 @@ TEST(DrawableClasses, TheReservedStateNamesAndTheClassSet) {
     EXPECT_STREQ(lookupHashedName(kStateFinished), "finished");
     for (const char* name : {"Kesto::DrawableRep", "Kesto::Drawable", "Kesto::SimpleImage", "Kesto::SubImage"})
         EXPECT_NE(set.findClass(djb2Hash(name)), nullptr) << name;
-    // An include is only ever read as the fixed type of its field.
-    EXPECT_EQ(set.findClass(djb2Hash("Kesto::DrawableRepInclude")), nullptr);
+    for (const char* name : {"Kesto::Particle", "Kesto::ParticleState", "Kesto::Generator"})
+        EXPECT_NE(set.findClass(djb2Hash(name)), nullptr) << name;
+    // An include is only ever read as the fixed type of its field; pools are made in code only and
+    // particle sprites are read as the fixed type of their list.
+    for (const char* name : {"Kesto::DrawableRepInclude", "Kesto::PoolDrawable", "Kesto::ParticleSprite"})
+        EXPECT_EQ(set.findClass(djb2Hash(name)), nullptr) << name;
     EXPECT_TRUE(SimpleImage::classDesc().isA(&SubImage::classDesc()));
     EXPECT_TRUE(SubImage::classDesc().isA(&Drawable::classDesc()));
 }

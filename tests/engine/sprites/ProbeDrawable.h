@@ -35,7 +35,13 @@ public:
         if (m_lifetime >= 0 && isActive() && age >= m_lifetime) GameElement::stop();
         return -1;
     }
-    void paint(Graphic*) override { ++paints; }
+    // Each paint: the graphic's matrix and alpha at that moment.
+    void paint(Graphic* graphic) override {
+        ++paints;
+        if (!graphic) return;
+        lastMatrix = graphic->getMatrix();
+        lastAlpha = graphic->getAlpha();
+    }
     void setState(int32_t index) override { state = index; }
     void setTime(int64_t t) override { time = t; }
     int64_t getTime() override { return time; }
@@ -46,6 +52,8 @@ public:
     int64_t age = 0, time = 0;
     int32_t state = -100;
     AARectangle bounds;
+    Matrix44 lastMatrix;
+    float lastAlpha = -1.0f;
 
 private:
     Drawable* m_drawable;
