@@ -411,7 +411,8 @@ void LevelView::preloadPaletteEntities() {
 // --- Undo history -----------------------------------------------------------------------------------------
 
 void LevelView::writeState(std::string& text) const {
-    text = "{\"description\":\"";
+    text.clear();
+    text += "{\"description\":\"";
     text += kUndoDescription;
     text += '"';
     if (!m_level) {
@@ -561,9 +562,8 @@ bool LevelView::readState(JReader& reader) {
 }
 
 void LevelView::writeSnapshot(EditorSnapshot& snapshot) const {
-    std::string text;
-    writeState(text);
-    snapshot.setCompressed(text.data(), text.size());
+    writeState(m_stateText);
+    snapshot.setCompressed(m_stateText.data(), m_stateText.size());
 }
 
 bool LevelView::readSnapshot(const EditorSnapshot& snapshot) {

@@ -199,4 +199,7 @@ private:
     Kesto::World* m_world;
     Kesto::EntityGDPreloader m_preloader;
     Level* m_level;
+    // The undo document being compressed, kept between snapshots so that its megabytes are not
+    // allocated again after every edit.
+    mutable std::string m_stateText;
 };
