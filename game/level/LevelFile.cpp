@@ -170,7 +170,6 @@ void buildCells(Level& level, World& world, LevelDocument& doc) {
     LevelCells::refreshCellUseStats(level);
 }
 
-
 // Erases the cell component from an entity object just written (it is the editor's, not content).
 void dropCellComponent(const JWriter& writer) {
     auto* object = const_cast<rapidjson::Value*>(writer.getCurrent());
