@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 uint64_t EditorSnapshot::fnv1a64(const void* bytes, size_t n) {
     uint64_t hash = kFnvOffsetBasis;
@@ -59,10 +60,20 @@ void EditorSnapshot::setCompressed(const void* bytes, size_t n) {
         clear();
         return;
     }
-    std::vector<char> scratch(compressScratchSize(n));
-    const int written = LZ4_compress_default(static_cast<const char*>(bytes), scratch.data(), static_cast<int>(n),
-                                             static_cast<int>(std::min<size_t>(scratch.size(), LZ4_MAX_INPUT_SIZE)));
-    set(scratch.data(), written > 0 ? static_cast<size_t>(written) : 0);
+    // The scratch buffer is kept per thread and never cleared: snapshots of a whole level are made
+    // after every edit, and zeroing or faulting in megabytes each time would cost more than the
+    // compression itself.
+    thread_local std::unique_ptr<char[]> t_scratch;
+    thread_local size_t t_scratchSize = 0;
+    const size_t needed = compressScratchSize(n);
+    if (t_scratchSize < needed) {
+        t_scratch.reset(new char[needed]);
+        t_scratchSize = needed;
+    }
+    char* scratch = t_scratch.get();
+    const int written = LZ4_compress_default(static_cast<const char*>(bytes), scratch, static_cast<int>(n),
+                                             static_cast<int>(std::min<size_t>(needed, LZ4_MAX_INPUT_SIZE)));
+    set(scratch, written > 0 ? static_cast<size_t>(written) : 0);
     if (!isEmpty()) m_rawSize = static_cast<int32_t>(n);
 }
 

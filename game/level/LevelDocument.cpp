@@ -147,7 +147,11 @@ bool LevelDocument::parsePalette(const char* text, size_t n, std::string& error)
     entries.clear();
     palette = parseText(text, n, error);
     if (!palette) return false;
-    const Value& root = *palette->getCurrent();
+    return checkPaletteContents(*palette->getCurrent(), entries, error);
+}
+
+bool LevelDocument::checkPaletteContents(const Value& root, std::vector<PaletteEntry>& entries, std::string& error) {
+    entries.clear();
     const Value* contents = member(root, "contents");
     if (!contents) return true;
     if (!contents->IsArray()) {
@@ -289,6 +293,11 @@ bool LevelDocument::parseLevel(const char* text, size_t n, std::string& error) {
         }
     }
 
+    return readPathList(root, *level, paths, error);
+}
+
+bool LevelDocument::readPathList(const Value& root, JReader& reader, std::vector<LevelPath>& paths, std::string& error) {
+    paths.clear();
     if (const Value* pathList = member(root, "pathList")) {
         if (!pathList->IsObject()) {
             error = "\"pathList\" is not an object";
@@ -305,14 +314,17 @@ bool LevelDocument::parseLevel(const char* text, size_t n, std::string& error) {
                 return false;
             }
             paths.resize(array->Size());
-            level->beginObject("pathList");
+            reader.beginObject("pathList");
             uint32_t count = 0;
-            level->beginArray("paths", &count);
+            reader.beginArray("paths", &count);
             bool ok = true;
-            for (uint32_t i = 0; ok && i < array->Size(); ++i) ok = readPath((*array)[i], paths[i], *level, i, error);
-            level->endArray("paths");
-            level->endObject("pathList", false);
-            if (!ok) return false;
+            for (uint32_t i = 0; ok && i < array->Size(); ++i) ok = readPath((*array)[i], paths[i], reader, i, error);
+            reader.endArray("paths");
+            reader.endObject("pathList", false);
+            if (!ok) {
+                paths.clear();
+                return false;
+            }
         }
     }
     return true;

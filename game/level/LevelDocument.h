@@ -42,6 +42,13 @@ struct LevelDocument {
     // Parses and checks the level text.
     bool parseLevel(const char* text, size_t n, std::string& error);
 
+    // Checks the "contents" array of a palette object into entries (none when missing).
+    static bool checkPaletteContents(const rapidjson::Value& root, std::vector<PaletteEntry>& entries, std::string& error);
+    // Checks the "pathList" object of root and reads its paths (none when missing) through reader,
+    // whose current value is root.
+    static bool readPathList(const rapidjson::Value& root, Kesto::JReader& reader, std::vector<LevelPath>& paths,
+                             std::string& error);
+
     std::unique_ptr<Kesto::JReader> palette;
     std::vector<PaletteEntry> entries;
 

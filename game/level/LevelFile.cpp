@@ -1,5 +1,6 @@
 #include "game/level/LevelFile.h"
 
+#include "engine/files/File.h"
 #include "engine/files/FileMgr.h"
 #include "engine/files/FileResMgr.h"
 #include "engine/core/hash/HashedName.h"
@@ -16,6 +17,8 @@
 #include "game/world/EditorComponents.h"
 #include "game/world/GameTags.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <unordered_map>
 
 using namespace Kesto;
@@ -74,13 +77,15 @@ std::string storedNameOf(const Level& level, const std::string& name) {
     return kPaletteHead + rest;
 }
 
-void buildPalette(Level& level, World& world, LevelDocument& doc) {
-    JReader& reader = *doc.palette;
+} // namespace
+
+void buildPalette(Level& level, World& world, JReader& reader, const std::vector<LevelDocument::PaletteEntry>& entries) {
+    const uint32_t mode = reader.mode;
     reader.mode = LevelCells::kSnapshotMode;
     uint32_t count = 0;
     reader.beginArray("contents", &count);
-    for (uint32_t i = 0; i < doc.entries.size(); ++i) {
-        const LevelDocument::PaletteEntry& entry = doc.entries[i];
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const LevelDocument::PaletteEntry& entry = entries[i];
         auto* element = new PaletteElement();
         level.palette.push_back(element);
         element->tag = static_cast<uint16_t>(i);
@@ -108,7 +113,10 @@ void buildPalette(Level& level, World& world, LevelDocument& doc) {
         }
     }
     reader.endArray("contents");
+    reader.mode = mode;
 }
+
+namespace {
 
 void buildCells(Level& level, World& world, LevelDocument& doc) {
     level.cellCountX = doc.cellCountX;
@@ -162,12 +170,6 @@ void buildCells(Level& level, World& world, LevelDocument& doc) {
     LevelCells::refreshCellUseStats(level);
 }
 
-// The paths read, with each node's speed and travel time derived from its leg.
-void takePaths(Level& level, LevelDocument& doc) {
-    level.paths = std::move(doc.paths);
-    for (LevelPath& path : level.paths) path.computeSpeedsFromTimes();
-}
-
 // Erases the cell component from an entity object just written (it is the editor's, not content).
 void dropCellComponent(const JWriter& writer) {
     auto* object = const_cast<rapidjson::Value*>(writer.getCurrent());
@@ -182,10 +184,11 @@ void dropCellComponent(const JWriter& writer) {
 // back afterwards.
 class HiddenTagLift {
 public:
-    explicit HiddenTagLift(Level& level) {
+    explicit HiddenTagLift(Level& level, bool cells = true) {
         for (PaletteElement* element : level.palette) {
             if (element) lift(element->getPrototype());
         }
+        if (!cells) return;
         for (Grid* grid : level.grids) {
             for (Entity* cell : grid->cells()) lift(cell);
         }
@@ -203,7 +206,50 @@ private:
     std::vector<Entity*> m_lifted;
 };
 
+// Writes text to the file of a relative name where the file manager writes (its documents folder;
+// below the root without a file manager, the folders on the way made) and gives the platform path
+// written. False, with the reason, when nothing or not all of it was written.
+bool writeWholeFile(const std::string& name, const std::string& text, std::string& written, std::string& why) {
+    written.clear();
+    FileMgr* files = FileMgr::getSingleton();
+    std::error_code ignored;
+    if (!files) {
+        const std::string target = ReflectionFiles::rootedPath(name);
+        if (!target.empty()) std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ignored);
+        if (ReflectionFiles::writeWhole(target, text)) {
+            written = target;
+            return true;
+        }
+        if (!target.empty() && std::filesystem::is_regular_file(target, ignored)) std::filesystem::remove(target, ignored);
+        why = name + ": cannot be written";
+        return false;
+    }
+    File* file = files->openFile(name.c_str());
+    if (!file) {
+        why = name + ": the file manager gives no file to write";
+        return false;
+    }
+    const bool opened = file->open(File::kModeWrite);
+    bool ok = opened && file->writeFully(text.data(), static_cast<uint32_t>(text.size()));
+    if (auto* platformFile = dynamic_cast<IPFile*>(file); opened && platformFile) ok = platformFile->flush() && ok;
+    const std::string target = file->getFullPath();
+    file->close();
+    delete file;
+    if (ok) {
+        written = target;
+        return true;
+    }
+    if (opened) std::filesystem::remove(target, ignored);
+    why = name + ": cannot be written";
+    return false;
+}
+
 } // namespace
+
+void setPaths(Level& level, std::vector<LevelPath> paths) {
+    level.paths = std::move(paths);
+    for (LevelPath& path : level.paths) path.computeSpeedsFromTimes();
+}
 
 std::string cutBelowResourceFolder(const std::string& path) {
     size_t start = 0;
@@ -245,9 +291,9 @@ bool loadTexts(Level& level, World& world, const std::string& paletteText, const
     }
     level.clear();
     level.levelId = Level::nextLevelId();
-    buildPalette(level, world, doc);
+    buildPalette(level, world, *doc.palette, doc.entries);
     buildCells(level, world, doc);
-    takePaths(level, doc);
+    setPaths(level, std::move(doc.paths));
     if (metadataText) {
         // Read and ignored.
         JReader metadata(metadataText->c_str(), metadataText->size());
@@ -287,10 +333,10 @@ bool load(Level& level, World& world, const std::string& path, std::string* erro
         } else {
             level.clear();
             level.levelId = Level::nextLevelId();
-            buildPalette(level, world, doc);
+            buildPalette(level, world, *doc.palette, doc.entries);
             addProgress(progress, 100.0f * weight);
             buildCells(level, world, doc);
-            takePaths(level, doc);
+            setPaths(level, std::move(doc.paths));
             addProgress(progress, 850.0f * weight);
             // The metadata is read and ignored; a missing or bad file has no effect.
             if (readResourceText(files.metadata, metadataText)) {
@@ -306,11 +352,9 @@ bool load(Level& level, World& world, const std::string& path, std::string* erro
     return ok;
 }
 
-void writeDocuments(Level& level, World& world, JWriter& palette, JWriter& writer) {
-    (void)world;
-    HiddenTagLift lift(level);
-    const std::string prefix = level.getNamePrefix();
-
+void writePalette(Level& level, JWriter& palette) {
+    HiddenTagLift lift(level, false);
+    const uint32_t mode = palette.mode;
     palette.mode = LevelCells::kSnapshotMode;
     uint32_t count = static_cast<uint32_t>(level.palette.size());
     palette.beginArray("contents", &count);
@@ -326,6 +370,29 @@ void writeDocuments(Level& level, World& world, JWriter& palette, JWriter& write
         palette.endElement();
     }
     palette.endArray("contents");
+    palette.mode = mode;
+}
+
+void writePathList(Level& level, JWriter& writer) {
+    if (level.paths.empty()) return;
+    writer.beginObject("pathList");
+    uint32_t count = static_cast<uint32_t>(level.paths.size());
+    writer.beginArray("paths", &count);
+    for (uint32_t i = 0; i < level.paths.size(); ++i) {
+        writer.beginElement(i);
+        level.paths[i].reflect(writer);
+        writer.endElement();
+    }
+    writer.endArray("paths");
+    writer.endObject("pathList", true);
+}
+
+void writeDocuments(Level& level, World& world, JWriter& palette, JWriter& writer) {
+    (void)world;
+    writePalette(level, palette);
+    HiddenTagLift lift(level);
+    const std::string prefix = level.getNamePrefix();
+    uint32_t count = 0;
 
     // The entity table: one entry per distinct content, in layer, row, column order.
     std::vector<Entity*> table;
@@ -396,18 +463,7 @@ void writeDocuments(Level& level, World& world, JWriter& palette, JWriter& write
     }
     writer.endArray("grids");
     writer.endObject("level", true);
-    if (!level.paths.empty()) {
-        writer.beginObject("pathList");
-        count = static_cast<uint32_t>(level.paths.size());
-        writer.beginArray("paths", &count);
-        for (uint32_t i = 0; i < level.paths.size(); ++i) {
-            writer.beginElement(i);
-            level.paths[i].reflect(writer);
-            writer.endElement();
-        }
-        writer.endArray("paths");
-        writer.endObject("pathList", true);
-    }
+    writePathList(level, writer);
 }
 
 void writeTexts(Level& level, World& world, std::string& paletteText, std::string& levelText) {
@@ -420,20 +476,30 @@ void writeTexts(Level& level, World& world, std::string& paletteText, std::strin
 bool save(Level& level, World& world, const std::string& path, std::string* error) {
     LevelFilePaths files;
     std::string reason;
-    if (!resolvePaths(path, files, reason)) {
-        printText("[level] %s\n", reason.c_str());
-        if (error) *error = reason;
-        return false;
-    }
-    std::string paletteText, levelText;
-    writeTexts(level, world, paletteText, levelText);
-    bool ok = true;
-    if (!writeTextFile(files.palette.c_str(), paletteText)) {
-        reason = files.palette + ": cannot be written";
-        ok = false;
-    } else if (!writeTextFile(files.level.c_str(), levelText)) {
-        reason = files.level + ": cannot be written";
-        ok = false;
+    bool ok = resolvePaths(path, files, reason);
+    if (ok) {
+        // Both files go to temporary names first and replace the old ones only once both are
+        // written whole: a failed write leaves the old palette and level together.
+        std::string paletteText, levelText;
+        writeTexts(level, world, paletteText, levelText);
+        const std::string kTemporary = ".tmp";
+        std::string paletteWritten, levelWritten;
+        ok = writeWholeFile(files.palette + kTemporary, paletteText, paletteWritten, reason) &&
+             writeWholeFile(files.level + kTemporary, levelText, levelWritten, reason);
+        if (ok) {
+            const std::string paletteFinal = paletteWritten.substr(0, paletteWritten.size() - kTemporary.size());
+            const std::string levelFinal = levelWritten.substr(0, levelWritten.size() - kTemporary.size());
+            if (std::rename(paletteWritten.c_str(), paletteFinal.c_str()) != 0) {
+                reason = files.palette + ": the written file could not take its name";
+                ok = false;
+            } else if (std::rename(levelWritten.c_str(), levelFinal.c_str()) != 0) {
+                reason = files.level + ": the written file could not take its name";
+                ok = false;
+            }
+        }
+        std::error_code ignored;
+        if (!paletteWritten.empty()) std::filesystem::remove(paletteWritten, ignored);
+        if (!levelWritten.empty()) std::filesystem::remove(levelWritten, ignored);
     }
     LevelCells::refreshCellUseStats(level);
     if (!ok) {

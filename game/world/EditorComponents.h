@@ -5,6 +5,7 @@
 #include "game/world/GameComponent.h"
 
 #include <cstdint>
+#include <string>
 
 // Names an entity by the cell it stands on.
 struct EntityRef {
@@ -36,4 +37,30 @@ public:
     EditorSnapshot snapshot;
     uint16_t paletteIndex = 0;
 };
-GULPER_COMPONENT_GD(EditorCellCpt, ::Kesto::ComponentGD<EditorCellCpt>)
+// The drawables that show a cell's content in the level editor: "drawable" (one picture per tile
+// variation, chosen by state) and "cursorDrawable" (shown under the cursor), each kept as the hash of
+// its name (0 when empty). Loading the resources with the editor flag (4) holds a use of each
+// drawable found; unloading gives them back.
+class EditorCellCptGD : public Kesto::ComponentGD<EditorCellCpt> {
+    KESTO_VIRTUAL_REFLECTIVE_CLASS();
+
+public:
+    static constexpr int32_t kEditorResources = 4;
+
+    void reflect(Kesto::ReflectiveFunctor& functor) override;
+    void loadResources(const int32_t* options) override;
+    void unloadResources(const int32_t* options) override;
+    // Set the names and their hashes.
+    void setDrawable(const char* name);
+    void setCursorDrawable(const char* name);
+
+    uint32_t drawable = 0;
+    uint32_t cursorDrawable = 0;
+
+private:
+    std::string m_drawableName;
+    std::string m_cursorName;
+    // Uses taken by loadResources and not given back yet.
+    int32_t m_heldDrawable = 0;
+    int32_t m_heldCursor = 0;
+};

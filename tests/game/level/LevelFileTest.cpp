@@ -1,12 +1,14 @@
 #include "game/level/CellCode.h"
 #include "game/level/LevelCells.h"
 #include "game/world/EditorComponents.h"
+#include "platform/IPFileMgr.h"
 #include "tests/game/level/LevelTestWorld.h"
 
 #include <rapidjson/document.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using namespace Kesto;
@@ -331,6 +333,46 @@ TEST_F(LevelWorldTest, LevelPathsAndTheResourceCut) {
     EXPECT_FALSE(level->grids[0]->isEmpty(0, 0));
     EXPECT_FALSE(LevelFile::load(*level, world, "/etc/passwd", &error));
     EXPECT_NE(error.find("refused"), std::string::npos);
+}
+
+// Both files go to temporary names first: when the level cannot be written, the old palette and
+// level stay together and no temporary file is left; the file manager's saves go to its documents
+// folder the same way.
+TEST_F(LevelWorldTest, AFailedLevelWriteKeepsTheOldPaletteAndLevelTogether) {
+    write("Levels/K.pal", "old palette");
+    write("Levels/K.lvl", "old level");
+    ASSERT_TRUE(loadTexts(LevelTest::paletteOf(1), LevelTest::rowLevelOf(1, "0")));
+    std::filesystem::create_directories(m_root / "Levels/K.lvl.tmp/taken");
+    std::string error;
+    EXPECT_FALSE(LevelFile::save(*level, world, "Levels/K.lvl", &error));
+    EXPECT_EQ(error, "Levels/K.lvl.tmp: cannot be written");
+    EXPECT_EQ(read("Levels/K.pal"), "old palette");
+    EXPECT_EQ(read("Levels/K.lvl"), "old level");
+    EXPECT_FALSE(std::filesystem::exists(m_root / "Levels/K.pal.tmp"));
+
+    std::filesystem::remove_all(m_root / "Levels/K.lvl.tmp");
+    ASSERT_TRUE(LevelFile::save(*level, world, "Levels/K.lvl", &error)) << error;
+    std::string pal, lvl;
+    save(pal, lvl);
+    EXPECT_EQ(read("Levels/K.pal"), pal);
+    EXPECT_EQ(read("Levels/K.lvl"), lvl);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "Levels/K.pal.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(m_root / "Levels/K.lvl.tmp"));
+
+    const std::string savedDocuments = Kesto::FileMgr::getDocumentsPath();
+    Kesto::FileMgr::setDocumentsPath((m_root / "docs").string().append("/").c_str());
+    {
+        Kesto::IPFileMgr files;
+        std::filesystem::create_directories(m_root / "docs/Levels/K.lvl.tmp");
+        EXPECT_FALSE(LevelFile::save(*level, world, "Levels/K.lvl", &error));
+        EXPECT_FALSE(std::filesystem::exists(m_root / "docs/Levels/K.pal"));
+        EXPECT_FALSE(std::filesystem::exists(m_root / "docs/Levels/K.pal.tmp"));
+        std::filesystem::remove(m_root / "docs/Levels/K.lvl.tmp");
+        EXPECT_TRUE(LevelFile::save(*level, world, "Levels/K.lvl", &error)) << error;
+        EXPECT_EQ(read("docs/Levels/K.lvl"), lvl);
+        EXPECT_EQ(read("docs/Levels/K.pal"), pal);
+    }
+    Kesto::FileMgr::setDocumentsPath(savedDocuments.c_str());
 }
 
 TEST_F(LevelWorldTest, LoadProgressAdvancesByThousandthsOfTheWeight) {

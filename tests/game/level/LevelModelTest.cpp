@@ -198,6 +198,45 @@ TEST_F(LevelWorldTest, GridCellsOutsideTheLevelAreNull) {
     EXPECT_EQ(grid.getCell(10, 1), nullptr);
 }
 
+// 10 x 10 to 5 x 20: columns 0 to 4 keep their cells in their rows, columns 5 to 9 are cleared
+// (their uses go to element 0) and the new rows are empty. Sizes the level files refuse change nothing.
+TEST_F(LevelWorldTest, ResizingALayerKeepsTheCellsThatFitAndClearsTheOthers) {
+    ASSERT_TRUE(loadTexts(LevelTest::paletteOf(1),
+                          "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 10, \"cellCountY\": 10, \"grids\": [{}]}}"));
+    Grid& grid = *level->grids[0];
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 10; ++c) LevelCells::setCellFromPalette(*grid.getCell(c, r), 1, level->palette, world, true);
+    }
+    const std::vector<Entity*> before = grid.cells();
+    const int32_t emptyUses = level->palette[0]->useCount;
+    ASSERT_TRUE(grid.resize(5, 20, world));
+    EXPECT_EQ(grid.getWidth(), 5);
+    EXPECT_EQ(grid.getHeight(), 20);
+    ASSERT_EQ(grid.getSlotCount(), 100u);
+    for (int r = 0; r < 20; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(grid.getEntity(c, r), r < 10 ? before[static_cast<size_t>(r * 10 + c)] : nullptr) << c << "," << r;
+        }
+    }
+    EXPECT_EQ(grid.getEntity(5, 0), nullptr);
+    EXPECT_EQ(level->palette[1]->useCount, 50);
+    EXPECT_EQ(level->palette[0]->useCount, emptyUses + 50);
+
+    const struct {
+        const char* name;
+        int32_t x, y;
+    } refused[] = {{"no columns", 0, 5}, {"no rows", 5, 0}, {"negative", -3, 4}, {"a side over 1024", 1025, 1},
+                   {"one layer over its cap", 1024, 300}, {"all layers over their cap", 300, 300}};
+    const std::vector<Entity*> kept = grid.cells();
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(grid.resize(row.x, row.y, world));
+        EXPECT_EQ(grid.getWidth(), 5);
+        EXPECT_EQ(grid.getHeight(), 20);
+        EXPECT_EQ(grid.cells(), kept);
+    }
+}
+
 TEST_F(LevelWorldTest, ANewLevelHoldsOneEmptyPaletteElement) {
     Level fresh(&world);
     ASSERT_EQ(fresh.palette.size(), 1u);

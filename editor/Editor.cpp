@@ -1,0 +1,5 @@
+#include "editor/Editor.h"
+
+#include "editor/LayerView.h"
+
+LayerView* Editor::createLayerView(LevelView& levelView, Grid* grid) { return new LayerView(&levelView, grid); }
