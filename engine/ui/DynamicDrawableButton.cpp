@@ -41,13 +41,16 @@ int64_t textNumber(const char* digits) {
 DynamicDrawableButton::DynamicDrawableButton() = default;
 
 DynamicDrawableButton::~DynamicDrawableButton() {
+    // Unloaded once, whatever was loaded; a card never loaded (or already unloaded) unloads
+    // nothing.
+    if (m_loaded) unload();
     GameElement* shown = getShownElement();
     // An owned button gives back its use of the layout's view before the view goes; the view,
     // with the wrappers in it, goes before the text views they point to.
     GameElementWrapper::setElement(shown, kForwardLoad);
     if (m_ownsButton) delete m_button;
     m_button = nullptr;
-    if (shown) replaceShownElement(nullptr);
+    dropShownView();
     m_slots.clear();
 }
 
@@ -65,6 +68,13 @@ void DynamicDrawableButton::attachButton(uint32_t drawableNameHash, ButtonListen
     m_button->setListener(listener);
 }
 
+void DynamicDrawableButton::dropShownView() {
+    if (GameElement* shown = takeShownElement()) {
+        shown->stop();
+        delete shown;
+    }
+}
+
 void DynamicDrawableButton::rebuild() {
     if (!m_content) return;
     const bool wasLoaded = m_loaded;
@@ -78,6 +88,8 @@ void DynamicDrawableButton::rebuild() {
         // The layout's own button goes with the old view.
         m_button = nullptr;
     }
+    // The old view is unloaded already (or never was): it is only stopped and deleted.
+    dropShownView();
     setDrawable(m_drawableHash);
     m_content = getShownElement();
     if (m_ownsButton) {

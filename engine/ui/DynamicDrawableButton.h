@@ -81,6 +81,8 @@ private:
     // The slot for the element being built, or -1.
     int32_t slotFor(uint32_t elementNameHash) const;
     TextSlot* slotAt(int32_t index, bool grow);
+    // Deletes the layout's view without unloading it (the card unloads it itself).
+    void dropShownView();
 
     GameElement* m_content = nullptr;
     Button* m_button = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/graphics/Graphic.h"
+#include "engine/sprites/Drawable.h"
 #include "engine/sprites/DrawableRepository.h"
 #include "engine/text/TextDrawerRegistry.h"
 #include "engine/text/TextView.h"
@@ -41,10 +42,10 @@ protected:
         write("gfx/sprites.xml",
               std::string(R"(<DrawableRep><drawables>
             <ELEMENT name="dot" __type__="Kesto::SubImage" clipWidth="8" clipHeight="8"/>
-            <ELEMENT name="card" __type__="Kesto::ImagesAssembly"><elements>)") +
+            <ELEMENT name="card" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="dot"/>)") +
                   boxed("text0", 10, 20, 110, 60) + boxed("text2", -50, -10, 50, 10) + boxed("button", 0, 0, 8, 8) +
                   R"(</elements></ELEMENT>
-            <ELEMENT name="plain" __type__="Kesto::ImagesAssembly"><elements>)" +
+            <ELEMENT name="plain" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="dot"/>)" +
                   boxed("text0", 0, 0, 40, 20) + boxed("text", 0, 0, 30, 10) + boxed("text-3", 0, 0, 20, 10) +
                   R"(</elements></ELEMENT>
             <ELEMENT name="huge" __type__="Kesto::ImagesAssembly"><elements>)" +
@@ -162,6 +163,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, CardRebuild,
                                          RebuildCase{"LayoutButtonLoaded", "card", true},
                                          RebuildCase{"OwnedButton", "plain", false},
                                          RebuildCase{"OwnedButtonLoaded", "plain", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The layout's drawables are released exactly as often as they were loaded: a card unloaded
+// before it goes (or rebuilt while unloaded) releases nothing again.
+struct BalanceCase {
+    const char* name;
+    const char* drawable;
+    bool loadFirst;
+    bool rebuildUnloaded;
+};
+
+class CardBalance : public CardTest, public testing::WithParamInterface<BalanceCase> {};
+
+TEST_P(CardBalance, NothingIsReleasedThatIsNotLoaded) {
+    // The test's own use and load of the layout's image: a release too many would unload it.
+    Drawable* dot = getDrawableByHash(djb2Hash("dot"));
+    ASSERT_NE(dot, nullptr);
+    DrawableResourceMgr* drawables = DrawableResourceMgr::getInstance();
+    const int32_t loads = drawables->getLoads(dot->getId());
+    ASSERT_GE(loads, 1);
+    testing::internal::CaptureStdout();
+    {
+        DynamicDrawableButton card;
+        card.attachButton(djb2Hash(GetParam().drawable), &listener);
+        if (GetParam().loadFirst) {
+            card.load();
+            card.unload();
+        }
+        if (GetParam().rebuildUnloaded) card.rebuild();
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("not loaded"), std::string::npos) << printed;
+    EXPECT_EQ(drawables->getLoads(dot->getId()), loads) << "as many releases as loads";
+    releaseDrawableByHash(djb2Hash("dot"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CardBalance,
+                         testing::Values(BalanceCase{"NeverLoaded", "card", false, false},
+                                         BalanceCase{"UnloadedLayoutButton", "card", true, false},
+                                         BalanceCase{"UnloadedOwnedButton", "plain", true, false},
+                                         BalanceCase{"RebuiltUnloaded", "card", true, true},
+                                         BalanceCase{"RebuiltUnloadedOwnedButton", "plain", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct AnchorCase {
