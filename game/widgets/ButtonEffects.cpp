@@ -1,5 +1,6 @@
 #include "game/widgets/ButtonEffects.h"
 
+#include "engine/resources/Resource.h"
 #include "engine/resources/ResourceMemMgr.h"
 #include "engine/sprites/ElementEffects.h"
 #include "engine/ui/Button.h"
@@ -76,7 +77,10 @@ AdditiveGloupsFX* makeGloupsFX() {
 GameElementWrapper* makeNoFX() { return nullptr; }
 
 void keepOwnedEffect(std::vector<GameElementWrapper*>& owned, GameElementWrapper* effect) {
-    if (effect) owned.push_back(effect);
+    if (!effect) return;
+    // Counted by a memory manager, so that the button's loads of its state views reach it.
+    Resource::memUseOrDefault(effect);
+    owned.push_back(effect);
 }
 
 void deleteOwnedEffects(Button* button, std::vector<GameElementWrapper*>& owned) {
@@ -88,11 +92,7 @@ void deleteOwnedEffects(Button* button, std::vector<GameElementWrapper*>& owned)
         if (isOwned(button->getDefaultView())) button->setDefaultView(nullptr);
         if (isOwned(button->getCurrentView())) button->setCurrentView(nullptr);
     }
-    for (size_t i = 0; i < owned.size(); ++i) {
-        GameElementWrapper* effect = owned[i];
-        if (std::find(owned.begin(), owned.begin() + static_cast<std::ptrdiff_t>(i), effect) !=
-            owned.begin() + static_cast<std::ptrdiff_t>(i))
-            continue; // listed before: deleted already
+    for (GameElementWrapper* effect : owned) {
         if (button) {
             if (button->getClickedView() == effect) button->setClickedView(nullptr);
             if (button->getIntroView() == effect) button->setIntroView(nullptr);
@@ -102,7 +102,8 @@ void deleteOwnedEffects(Button* button, std::vector<GameElementWrapper*>& owned)
             if (button->getFocusedView() == effect) button->setFocusedView(nullptr);
             if (button->getDefaultView() == effect) button->setDefaultView(nullptr);
         }
-        delete effect;
+        // One use per listing: the last one deletes the effect, once however often it is listed.
+        Resource::memUnuse(effect);
     }
     owned.clear();
 }

@@ -39,9 +39,10 @@ Kesto::AdditiveGloupsFX* makeGloupsFX();
 // No effect.
 Kesto::GameElementWrapper* makeNoFX();
 
-// Appends a non-null effect to the list of a widget's own effects.
+// Appends a non-null effect to the list of a widget's own effects, with a use of it (through the
+// default memory manager when it has none, so that the button's loads of its views reach it).
 void keepOwnedEffect(std::vector<Kesto::GameElementWrapper*>& owned, Kesto::GameElementWrapper* effect);
 // For each listed effect, in order: every state view of the button still referring to it is
-// cleared (the button may be null), then the effect is deleted, once however often it is listed.
-// The list is emptied.
+// cleared (the button may be null), then the listing's use is given back; the last one deletes the
+// effect, once however often it is listed. The list is emptied.
 void deleteOwnedEffects(Kesto::Button* button, std::vector<Kesto::GameElementWrapper*>& owned);

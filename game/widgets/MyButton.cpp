@@ -42,39 +42,39 @@ void MyButton::setDefaultEffects() {
 }
 
 void MyButton::setClickedViewOwned(GameElementWrapper* view) {
-    setClickedView(view);
     keepOwnedEffect(m_ownedEffects, view);
+    setClickedView(view);
 }
 
 void MyButton::setDefaultViewOwned(GameElementWrapper* view) {
+    keepOwnedEffect(m_ownedEffects, view);
     setDefaultView(view);
     m_idleEffect = view;
-    keepOwnedEffect(m_ownedEffects, view);
 }
 
 void MyButton::setPressedViewOwned(GameElementWrapper* view) {
-    setPressedView(view);
     keepOwnedEffect(m_ownedEffects, view);
+    setPressedView(view);
 }
 
 void MyButton::setIntroViewOwned(GameElementWrapper* view) {
-    setIntroView(view);
     keepOwnedEffect(m_ownedEffects, view);
+    setIntroView(view);
 }
 
 void MyButton::setSixthViewOwned(GameElementWrapper* view) {
-    setSixthView(view);
     keepOwnedEffect(m_ownedEffects, view);
+    setSixthView(view);
 }
 
 void MyButton::setDisabledViewOwned(GameElementWrapper* view) {
-    setDisabledView(view);
     keepOwnedEffect(m_ownedEffects, view);
+    setDisabledView(view);
 }
 
 void MyButton::setFocusedViewOwned(GameElementWrapper* view) {
-    setFocusedView(view);
     keepOwnedEffect(m_ownedEffects, view);
+    setFocusedView(view);
 }
 
 void MyButton::setPulseEffect(GameElementWrapper* view) {

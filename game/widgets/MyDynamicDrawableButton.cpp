@@ -33,9 +33,10 @@ void MyDynamicDrawableButton::setEffects(uint32_t mask) {
 }
 
 void MyDynamicDrawableButton::install(void (Button::*setter)(GameElementWrapper*), GameElementWrapper* view) {
-    // Kept even without an inner button, so that the card still deletes it.
-    if (Button* button = getButton()) (button->*setter)(view);
+    // Kept first (the button's own use needs the memory manager), and even without an inner
+    // button, so that the card still deletes it.
     keepOwnedEffect(m_ownedEffects, view);
+    if (Button* button = getButton()) (button->*setter)(view);
 }
 
 void MyDynamicDrawableButton::setClickedViewOwned(GameElementWrapper* view) { install(&Button::setClickedView, view); }
