@@ -194,6 +194,9 @@ public:
     virtual bool hitTest(float x, float y, float left, float top, float right, float bottom);
     virtual void drawImage(Texture* texture, float x, float y, float w, float h, float u, float v, float z);
     virtual void drawRect(float x, float y, float w, float h, float z);
+    // An untextured rectangle in the current colour, x and y its smallest corner (the menus'
+    // highlight fills).
+    void fillRect(float x, float y, float w, float h) { drawRect(x, y, w, h, 0.0f); }
     virtual Vector4 projectPoint(float x, float y, float z);
     virtual void emptyHookC() {}
     virtual void setScissor(int32_t x, int32_t y, int32_t width, int32_t height);

@@ -33,6 +33,15 @@ void DynamicDrawableView::replaceShownElement(GameElement* element) {
     m_shown = element;
 }
 
+GameElement* DynamicDrawableView::takeShownElement() {
+    GameElement* shown = m_shown;
+    if (shown) {
+        GameElementWrapper::setElement(nullptr, 0);
+        m_shown = nullptr;
+    }
+    return shown;
+}
+
 GameElement* DynamicDrawableView::createPlayer(Drawable* drawable) {
     const bool named = m_namePushed;
     m_namePushed = false;

@@ -57,6 +57,11 @@ public:
     bool bindNamedComponent(uint32_t elementNameHash, Drawable* drawable, const char* name, GameElement*& member,
                             GameElement*& out);
 
+protected:
+    // Stops showing and wrapping what is shown, and hands it to the caller as it is (neither
+    // stopped nor unloaded); null when nothing is shown.
+    GameElement* takeShownElement();
+
 private:
     GameElement* m_shown = nullptr;
 };

@@ -1,8 +1,8 @@
 // Draws the sprite atlas of the start-up screen: the logos picture (a cube-shaped gulper on a dark panel, eating
-// its way along a row of pellets), a single pellet for the menus, a spark for particle effects,
-// and a row of plain swatches: the three lights of the signal animation and the two looks of the
-// toggle. Written as a PNG below the
-// resource root; the file is only rewritten when its bytes change.
+// its way along a row of pellets), a single pellet for the menus, a spark for particle effects, a row
+// of plain swatches (the three lights of the signal animation and the two looks of the toggle), the
+// controller focus frame of the menu buttons and the two looks of the options' check box. Written as
+// a PNG below the resource root; the file is only rewritten when its bytes change.
 //
 //   atlas_build <output png> <stamp file>
 #include <lodepng.h>
@@ -39,6 +39,11 @@ constexpr Rgba kSwatches[] = {
     {250, 150, 20, 255}, // toggle_off
     {160, 60, 200, 255}, // toggle_on
 };
+
+constexpr Rgba kFocusFrame{0, 230, 255, 255};
+constexpr Rgba kBoxOff{96, 96, 110, 255};
+constexpr Rgba kBoxOn{40, 190, 70, 255};
+constexpr Rgba kTick{250, 250, 250, 255};
 
 class Canvas {
 public:
@@ -121,6 +126,42 @@ void drawSwatches(Canvas& canvas) {
     }
 }
 
+// Inside the rounded rectangle (x0, y0)-(x1, y1) of corner radius r.
+auto roundedBox(float x0, float y0, float x1, float y1, float r) {
+    return [=](float x, float y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        const float dx = x < x0 + r ? x0 + r - x : (x > x1 - r ? x - (x1 - r) : 0.0f);
+        const float dy = y < y0 + r ? y0 + r - y : (y > y1 - r ? y - (y1 - r) : 0.0f);
+        return dx * dx + dy * dy <= r * r;
+    };
+}
+
+void drawFocusFrame(Canvas& canvas) {
+    // (192, 32)-(256, 96): a rounded frame 5 texels thick, clear inside and around.
+    const auto outer = roundedBox(193.0f, 33.0f, 255.0f, 95.0f, 10.0f);
+    const auto inner = roundedBox(198.0f, 38.0f, 250.0f, 90.0f, 5.0f);
+    canvas.fill(192, 32, 256, 96, kFocusFrame, [=](float x, float y) { return outer(x, y) && !inner(x, y); });
+}
+
+// Whether (x, y) lies within half of width of the segment (ax, ay)-(bx, by).
+bool nearSegment(float x, float y, float ax, float ay, float bx, float by, float width) {
+    const float vx = bx - ax, vy = by - ay;
+    float t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float dx = x - (ax + t * vx), dy = y - (ay + t * vy);
+    return dx * dx + dy * dy <= width * width * 0.25f;
+}
+
+void drawCheckBoxes(Canvas& canvas) {
+    // The empty box (160, 96)-(192, 128) and the ticked one (192, 96)-(224, 128).
+    canvas.fill(160, 96, 192, 128, kBoxOff, roundedBox(162.0f, 98.0f, 190.0f, 126.0f, 5.0f));
+    canvas.fill(192, 96, 224, 128, kBoxOn, roundedBox(194.0f, 98.0f, 222.0f, 126.0f, 5.0f));
+    canvas.fill(192, 96, 224, 128, kTick, [](float x, float y) {
+        return nearSegment(x, y, 199.0f, 112.0f, 205.0f, 119.0f, 4.0f) ||
+               nearSegment(x, y, 205.0f, 119.0f, 217.0f, 104.0f, 4.0f);
+    });
+}
+
 bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -140,6 +181,8 @@ int main(int argc, char** argv) {
     drawMenuPellet(canvas);
     drawSpark(canvas);
     drawSwatches(canvas);
+    drawFocusFrame(canvas);
+    drawCheckBoxes(canvas);
     // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
     lodepng::State state;
     state.encoder.auto_convert = 0;
