@@ -15,6 +15,13 @@
 // - the prop ("assets3d/Prop.lua"): three draw resources (cubes of side 0.5, 1 and 1.5) shown by
 //   the state bone "state", whose clips "Small", "Medium" and "Large" hold it at 1, 2 and 3.
 //
+// Then the menu content of tools/models/ContentTable.h: the title characters ("assets3d/gulpers/"),
+// one skinned body split into two jaws with eyes, arms, legs and hat on a five-bone skeleton, in
+// four colours and as bots (a visor ring), with every clip the game plays; and the league badges
+// ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
+// none, with the medal clips. A path of the table that would leave "assets3d/" stops the build.
+// Any failure names the asset and leaves no stamp, so the next build runs the generation again.
+//
 //   model_build <resource root> <model source folder> <stamp file>
 #include "engine/brim/Skeleton.h"
 #include "engine/core/hash/HashedName.h"
