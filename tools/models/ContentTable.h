@@ -43,6 +43,18 @@ inline std::string characterMenuPath(int model, bool bot) {
     return std::string("assets3d/gulpers/gulper") + n + "/" + (bot ? "gulpbot" : "gulper") + n + "_menu.3da.lua";
 }
 
+// The costume parts (part types 0 arms, 1 legs, 2 hat) as the skin catalogue names their models:
+// "assets3d/gulper/gulperN/" + "Arms/", "Legs/" or "Hats/" + the skin set + ".drc". The build
+// writes the "Default" set of every model on the generated parts, so dressing a character in the
+// default costume keeps the parts it was generated with.
+inline constexpr std::array<const char*, 3> kCostumeFolders = {"Arms", "Legs", "Hats"};
+inline constexpr std::array<const char*, 3> kCostumeParts = {"arms", "legs", "hat"};
+inline constexpr const char* kDefaultSkinSet = "Default";
+inline std::string costumePartPath(int model, int partType, const char* skinSet) {
+    return std::string("assets3d/gulper/gulper") + std::to_string(model) + "/" +
+           kCostumeFolders[size_t(partType)] + "/" + skinSet + ".drc";
+}
+
 // How a generated clip moves the character.
 enum class Motion { Idle, Chew, Bounce, Turn };
 

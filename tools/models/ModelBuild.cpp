@@ -17,7 +17,8 @@
 //
 // Then the menu content of tools/models/ContentTable.h: the title characters ("assets3d/gulpers/"),
 // one skinned body split into two jaws with eyes, arms, legs and hat on a five-bone skeleton, in
-// four colours and as bots (a visor ring), with every clip the game plays; and the league badges
+// four colours and as bots (a visor ring), with every clip the game plays, and each model's default
+// costume parts where the skin catalogue looks for them ("assets3d/gulper/"); and the league badges
 // ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
 // none, with the medal clips. A path of the table that would leave "assets3d/" stops the build.
 // Any failure names the asset and leaves no stamp, so the next build runs the generation again.
@@ -729,6 +730,14 @@ bool buildCharacters(const fs::path& root, std::string& error) {
                 object("body", "body", body) + object("eyes", bot ? "boteyes" : "eyes", bot ? dark : white) +
                 object("arms", "arms", body) + object("legs", "legs", body) + object("hat", "hat", dark) + "  },\n}\n";
             if (!writeText(root / path, text, error)) return false;
+        }
+    // The default costume of every model: its parts as generated.
+    for (int model = 1; model <= 4; ++model)
+        for (int part = 0; part < int(kCostumeParts.size()); ++part) {
+            const std::string path = costumePartPath(model, part, kDefaultSkinSet);
+            const std::string mesh = folder + kCostumeParts[size_t(part)] + ".mesh";
+            if (!checkContentPath(path, error) || !writeText(root / path, drcOf(mesh, "assets3d/LitSkinned"), error))
+                return false;
         }
     return true;
 }

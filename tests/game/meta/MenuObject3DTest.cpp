@@ -293,6 +293,24 @@ INSTANTIATE_TEST_SUITE_P(States, SkinParts,
                          ::testing::Values(SwapCase{"Started", false}, SwapCase{"Stopped", true}),
                          [](const ::testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
 
+// The default costume dresses the character in the parts it was generated with: each swapped part
+// loads, shows in the menu and keeps playing.
+TEST_F(MenuObjects, TheDefaultCostumeKeepsThePartsShown) {
+    auto menu = loadedStarted(4, false);
+    menu->applyCostume(SkinCostume());
+    Brim3DA* assembly = menu->getAssembly();
+    ASSERT_EQ(assembly->getObjectCount(), 5u);
+    for (uint32_t i = 2; i < 5; ++i) {
+        SkinnedDrawObject* part = assembly->getObject(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(part->getDrawResourcePaths()[0], SkinMgr::getAssetPath(SkinElement{"Default", int32_t(i) - 2}, false, 4));
+        ASSERT_NE(part->getActiveDrawObject(), nullptr);
+        EXPECT_TRUE(menuEnabled(part));
+        EXPECT_FALSE(part->isStopped());
+    }
+    menu->unload();
+}
+
 struct NoSwapCase {
     const char* name;
     bool bot;

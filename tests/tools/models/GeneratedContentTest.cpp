@@ -23,6 +23,7 @@
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Mesh.h"
 #include "game/characters/gulper/CharacterAnimNames.h"
+#include "game/playerdata/SkinMgr.h"
 #include "platform/IPFileMgr.h"
 #include "tests/engine/vulkan/shaders/ShaderTestSupport.h"
 #include "tools/models/ContentTable.h"
@@ -165,6 +166,23 @@ TEST_F(GeneratedContent, TheWallCubeLoads) {
     EXPECT_EQ(cube->getMesh(0)->getState(), 0);
     Resource::release(cube);
     Resource::unuse(cube);
+}
+
+// The default costume's parts lie where the skin catalogue looks for them and load.
+TEST_F(GeneratedContent, TheDefaultCostumePartsLoadWhereTheSkinCatalogueLooks) {
+    for (int model = 1; model <= 4; ++model)
+        for (int32_t part = 0; part < 3; ++part) {
+            const std::string path = SkinMgr::getAssetPath(SkinElement{SkinMgr::kDefaultSet, part}, false, model);
+            SCOPED_TRACE(path);
+            EXPECT_EQ(path, ModelContent::costumePartPath(model, part, ModelContent::kDefaultSkinSet));
+            DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad(path.c_str());
+            ASSERT_NE(drc, nullptr);
+            EXPECT_EQ(drc->getState(), 0);
+            ASSERT_EQ(drc->getLodCount(), 1u);
+            EXPECT_EQ(drc->getMesh(0)->getState(), 0);
+            Resource::release(drc);
+            Resource::unuse(drc);
+        }
 }
 
 TEST_F(GeneratedContent, CharacterDataBaseHoldsEveryClipTheGamePlays) {
