@@ -30,6 +30,9 @@ MenuObject3D::~MenuObject3D() = default;
 bool MenuObject3D::lookUpPipeline() {
     const Display3DDependency* display = Display3DDependency::find();
     if (!display) {
+        // A pipeline taken away is not used any more: nothing is drawn until one is registered again.
+        m_pipeline = nullptr;
+        m_camera = nullptr;
         if (!m_reportedMissing)
             printText("[menus] no 3D display is registered: the menu model %s is not shown\n", m_path.c_str());
         m_reportedMissing = true;
