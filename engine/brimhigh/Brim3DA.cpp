@@ -135,6 +135,7 @@ void Brim3DA::instantiate(const Brim3DAData& description) {
         }
         first->setDrawResources(drcs(data));
         first->load();
+        if (data.colorAlpha.size() == 4) first->setColorAlpha(data.colorAlpha.data());
 
         const AnimPlayer* player = first->getAnimPlayer();
         const Skeleton* skeleton = player ? player->getSkeleton() : nullptr;
@@ -166,6 +167,7 @@ void Brim3DA::instantiate(const Brim3DAData& description) {
         }
         object->setDrawResources(drcs(data));
         object->load();
+        if (data.colorAlpha.size() == 4) object->setColorAlpha(data.colorAlpha.data());
         m_objects.push_back(std::move(object));
         m_objectSources.push_back(i);
     }

@@ -75,6 +75,7 @@ void Skinned3DObjectData::reflect(ReflectiveFunctor& f) {
     reflectNamed(f, name, nameHash, "name");
     reflectNamed(f, stateBoneController, stateBoneControllerHash, "state_bone_controller");
     reflectVectorField(f, states, "states");
+    reflectNumbers(f, colorAlpha, 4, "color_alpha");
 }
 
 void Brim3DAData::reflect(ReflectiveFunctor& f) {

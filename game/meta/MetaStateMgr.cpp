@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/log/Log.h"
+#include "engine/ecs/World.h"
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/input/InputMgr.h"
 #include "engine/resources/LoadingThread.h"
@@ -13,6 +14,7 @@
 #include "game/meta/LearnPopupSession.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/LogosMenu.h"
+#include "game/meta/MenuUtils.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaStateMgrJob.h"
 #include "game/meta/SaveSlotsMenu.h"
@@ -20,6 +22,7 @@
 #include "game/meta/WhatsNewMenu.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
+#include "game/presentation/Display3DDependency.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
@@ -336,6 +339,9 @@ void MetaStateMgr::setMenuLayers(std::unique_ptr<Kesto::GameElement> background,
 void MetaStateMgr::load() {
     GameState::load();
     m_scene3D.load();
+    // 3D objects inside menus find the pipeline through the engine's registry.
+    MenuUtils::registerNames();
+    Display3DDependency::enter(m_gameViewMgr->getEngine().getEntityWorld(), &m_scene3D.getPipeline());
     m_menuViewMgr->load();
     m_menus[kLogosMenu] = new LogosMenu();
     m_menus[kLogosMenu]->load();
@@ -388,6 +394,7 @@ void MetaStateMgr::unload() {
     }
     GameState::unload();
     m_gameViewMgr->unload();
+    Display3DDependency::enter(m_gameViewMgr->getEngine().getEntityWorld(), nullptr);
     m_scene3D.unload();
 }
 

@@ -41,6 +41,10 @@ void Config::reflect(ReflectiveFunctor& f) {
     reflectField(f, ignoreAssert, "ignoreAssert");
     reflectField(f, debugLogin, "debugLogin");
     reflectField(f, useDevMenu, "useDevMenu");
+    reflectField(f, TermsLink, "TermsLink");
+    reflectField(f, PrivacyLink, "PrivacyLink");
+    reflectField(f, SupportLink, "SupportLink");
+    reflectField(f, SupportLinkAsia, "SupportLinkAsia");
 }
 
 bool Config::load() { return loadParamsFile(*this, (basePath + ".lua").c_str(), "Config"); }

@@ -30,6 +30,12 @@ struct Config : Kesto::Reflective {
     std::string reservedText;
     int32_t reservedValue = 0;
     bool useDevMenu = false;
+    // The web pages the menus open (terms of use, privacy policy, support, and the support page
+    // for Traditional Chinese, Korean and Japanese); https addresses only.
+    std::string TermsLink;
+    std::string PrivacyLink;
+    std::string SupportLink;
+    std::string SupportLinkAsia;
     std::string basePath = "Config/base";
 };
 

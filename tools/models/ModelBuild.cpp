@@ -15,6 +15,14 @@
 // - the prop ("assets3d/Prop.lua"): three draw resources (cubes of side 0.5, 1 and 1.5) shown by
 //   the state bone "state", whose clips "Small", "Medium" and "Large" hold it at 1, 2 and 3.
 //
+// Then the menu content of tools/models/ContentTable.h: the title characters ("assets3d/gulpers/"),
+// one skinned body split into two jaws with eyes, arms, legs and hat on a five-bone skeleton, in
+// four colours and as bots (a visor ring), with every clip the game plays, and each model's default
+// costume parts where the skin catalogue looks for them ("assets3d/gulper/"); and the league badges
+// ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
+// none, with the medal clips. A path of the table that would leave "assets3d/" stops the build.
+// Any failure names the asset and leaves no stamp, so the next build runs the generation again.
+//
 //   model_build <resource root> <model source folder> <stamp file>
 #include "engine/brim/Skeleton.h"
 #include "engine/core/hash/HashedName.h"
@@ -26,6 +34,7 @@
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Mesh.h"
 #include "tools/models/ClipWriter.h"
+#include "tools/models/ContentTable.h"
 #include "tools/models/UnitCube.h"
 
 #include <algorithm>
@@ -37,6 +46,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -422,6 +432,395 @@ bool buildProp(const fs::path& root, std::string& error) {
                      error);
 }
 
+
+// ---- The generated menu content (tools/models/ContentTable.h) ---------------------------------
+
+// A mesh being built: positions and normals, one bone per vertex, triangles turned to face along
+// their vertices' normals.
+struct MeshBuilder {
+    std::vector<float> positionsNormals;
+    std::vector<float> bones;
+    std::vector<uint16_t> indices;
+
+    uint16_t vertex(const Vector3& p, const Vector3& n, uint16_t bone) {
+        positionsNormals.insert(positionsNormals.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        bones.push_back(float(bone));
+        return uint16_t(bones.size() - 1);
+    }
+    Vector3 at(uint16_t v, int offset) const {
+        const float* p = positionsNormals.data() + 6 * v + offset;
+        return {p[0], p[1], p[2]};
+    }
+    void triangle(uint16_t a, uint16_t b, uint16_t c) {
+        const Vector3 pa = at(a, 0), pb = at(b, 0), pc = at(c, 0);
+        const Vector3 u{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z}, w{pc.x - pa.x, pc.y - pa.y, pc.z - pa.z};
+        const Vector3 cross{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+        if (cross.x * cross.x + cross.y * cross.y + cross.z * cross.z < 1e-12f) return;
+        const Vector3 na = at(a, 3), nb = at(b, 3), nc = at(c, 3);
+        const float facing = cross.x * (na.x + nb.x + nc.x) + cross.y * (na.y + nb.y + nc.y) + cross.z * (na.z + nb.z + nc.z);
+        if (facing >= 0.0f)
+            indices.insert(indices.end(), {a, b, c});
+        else
+            indices.insert(indices.end(), {a, c, b});
+    }
+    void box(const Vector3& centre, const Vector3& size, uint16_t bone) {
+        std::vector<float> unit;
+        std::vector<uint16_t> unitIndices;
+        ModelTools::buildUnitCube(unit, unitIndices);
+        const uint16_t first = uint16_t(bones.size());
+        for (size_t v = 0; v < unit.size() / 6; ++v) {
+            const float* p = unit.data() + 6 * v;
+            vertex({centre.x + p[0] * size.x, centre.y + p[1] * size.y, centre.z + p[2] * size.z}, {p[3], p[4], p[5]}, bone);
+        }
+        for (size_t i = 0; i + 2 < unitIndices.size(); i += 3)
+            triangle(uint16_t(first + unitIndices[i]), uint16_t(first + unitIndices[i + 1]), uint16_t(first + unitIndices[i + 2]));
+    }
+    // A tube along the axis (0 x, 1 y, 2 z) between radii inner (0: solid) and outer, of the given
+    // length, centred on centre: outer and inner walls and both caps.
+    void tube(const Vector3& centre, int axis, float inner, float outer, float length, int segments, uint16_t bone) {
+        auto place = [&](float radial0, float radial1, float along) {
+            float v[3];
+            v[axis] = along;
+            v[(axis + 1) % 3] = radial0;
+            v[(axis + 2) % 3] = radial1;
+            return Vector3{centre.x + v[0], centre.y + v[1], centre.z + v[2]};
+        };
+        auto direction = [&](float radial0, float radial1, float along) {
+            float v[3];
+            v[axis] = along;
+            v[(axis + 1) % 3] = radial0;
+            v[(axis + 2) % 3] = radial1;
+            return Vector3{v[0], v[1], v[2]};
+        };
+        const float half = 0.5f * length;
+        for (int s = 0; s < segments; ++s) {
+            const float a0 = 6.2831853f * float(s) / float(segments), a1 = 6.2831853f * float(s + 1) / float(segments);
+            const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+            // Outer wall.
+            uint16_t q[4] = {vertex(place(outer * c0, outer * s0, -half), direction(c0, s0, 0), bone),
+                             vertex(place(outer * c1, outer * s1, -half), direction(c1, s1, 0), bone),
+                             vertex(place(outer * c1, outer * s1, half), direction(c1, s1, 0), bone),
+                             vertex(place(outer * c0, outer * s0, half), direction(c0, s0, 0), bone)};
+            triangle(q[0], q[1], q[2]);
+            triangle(q[0], q[2], q[3]);
+            if (inner > 0.0f) {
+                uint16_t r[4] = {vertex(place(inner * c0, inner * s0, -half), direction(-c0, -s0, 0), bone),
+                                 vertex(place(inner * c1, inner * s1, -half), direction(-c1, -s1, 0), bone),
+                                 vertex(place(inner * c1, inner * s1, half), direction(-c1, -s1, 0), bone),
+                                 vertex(place(inner * c0, inner * s0, half), direction(-c0, -s0, 0), bone)};
+                triangle(r[0], r[1], r[2]);
+                triangle(r[0], r[2], r[3]);
+            }
+            for (float side : {-1.0f, 1.0f}) {
+                const Vector3 n = direction(0, 0, side);
+                const uint16_t o0 = vertex(place(outer * c0, outer * s0, side * half), n, bone);
+                const uint16_t o1 = vertex(place(outer * c1, outer * s1, side * half), n, bone);
+                const uint16_t i0 = vertex(place(inner * c0, inner * s0, side * half), n, bone);
+                const uint16_t i1 = vertex(place(inner * c1, inner * s1, side * half), n, bone);
+                triangle(o0, o1, i1);
+                triangle(o0, i1, i0);
+            }
+        }
+    }
+    void bounds(float out[6]) const {
+        for (int i = 0; i < 3; ++i) {
+            out[i] = 1e30f;
+            out[3 + i] = -1e30f;
+        }
+        for (size_t v = 0; v < bones.size(); ++v)
+            for (int i = 0; i < 3; ++i) {
+                out[i] = std::min(out[i], positionsNormals[6 * v + size_t(i)]);
+                out[3 + i] = std::max(out[3 + i], positionsNormals[6 * v + size_t(i)]);
+            }
+    }
+};
+
+// Refuses a path from the content table that would leave the generated folder.
+bool checkContentPath(const std::string& path, std::string& error) {
+    if (ModelContent::isContentPath(path)) return true;
+    return (error = "\"" + path + "\" leaves the generated folder " + ModelContent::kFolder), false;
+}
+
+// Writes the mesh (its box padded so that animated parts stay inside) and its draw resource on the
+// skinned lit material.
+bool writeModelPart(const fs::path& root, const std::string& base, const MeshBuilder& mesh, const Brim::SkeletonPose& bind,
+                    float padding, std::string& error) {
+    if (!checkContentPath(base + ".mesh", error)) return false;
+    if (mesh.bones.size() > 65535) return (error = base + ": too many vertices"), false;
+    float box[6];
+    mesh.bounds(box);
+    for (int i = 0; i < 3; ++i) {
+        box[i] -= padding;
+        box[3 + i] += padding;
+    }
+    return buildSkinnedMesh(root, (base + ".mesh").c_str(), mesh.positionsNormals, mesh.indices, mesh.bones, bind, box,
+                            error) &&
+           writeText(root / (base + ".drc"), drcOf(base + ".mesh", "assets3d/LitSkinned"), error);
+}
+
+// The Lua text of a clip database: (name, animation file, loops) in order, the first the default.
+std::string clipTable(const std::vector<std::tuple<std::string, std::string, bool>>& clips, const char* skeleton) {
+    std::string tags, files, list;
+    for (const auto& [name, file, loops] : clips) {
+        const std::string hash = std::to_string(djb2Hash(name.c_str()));
+        tags += "    { name = \"" + name + "\" },\n";
+        files += "    { name = " + hash + ", path = \"" + file + "\", fps = 30 },\n";
+        list += "    { name = " + hash + ", file = { refHash = " + hash + " }, loop = { type = " + (loops ? "0" : "1") +
+                " } },\n";
+    }
+    return "-- Written by the model build.\nanimClips = {\n  tags = {\n" + tags + "  },\n  files = {\n" + files +
+           "  },\n  clips = {\n" + list + "  },\n  defaultClip = { refHash = " +
+           std::to_string(djb2Hash(std::get<0>(clips.front()).c_str())) + " },\n  skeletonPath = \"" + skeleton +
+           "\",\n}\n";
+}
+
+// A quaternion turning by angle (radians) about a render-space axis, as animation space holds it.
+void setTurn(float* q, const Vector3& renderAxis, float angle) {
+    const Vector3 axis = getRenderToAnimRotation().transformDirection(renderAxis);
+    const float s = std::sin(0.5f * angle);
+    q[0] = axis.x * s;
+    q[1] = axis.y * s;
+    q[2] = axis.z * s;
+    q[3] = std::cos(0.5f * angle);
+}
+
+// A small deterministic variation per clip name, 0 to 1.
+float variation(const char* name) { return float(djb2Hash(name) % 1000u) / 1000.0f; }
+
+ModelClips::AuthoredClip characterClip(const ModelContent::ClipEntry& entry) {
+    using ModelContent::Motion;
+    const std::vector<Vector3> rest(ModelContent::kCharacterBones.size(), Vector3{0.0f, 0.0f, 0.0f});
+    const uint32_t frames = entry.motion == Motion::Idle ? 61u : 31u;
+    ModelClips::AuthoredClip clip = restClip(rest, frames);
+    const float var = variation(entry.name);
+    const Vector3 xAxis{1.0f, 0.0f, 0.0f}, yAxis{0.0f, 1.0f, 0.0f};
+    const Vector3 up = getRenderToAnimRotation().transformDirection(yAxis);
+    for (uint32_t f = 0; f < frames; ++f) {
+        const float t = float(f) / float(frames - 1); // 0 to 1 over the clip
+        float jaw = 0.0f, lift = 0.0f, turn = 0.0f;
+        switch (entry.motion) {
+            case Motion::Idle: // a slow breath: the mouth half closes and opens, a small bob
+                jaw = 0.20f * (1.0f - std::cos(6.2831853f * t)) * 0.5f;
+                lift = 0.03f * std::sin(6.2831853f * t);
+                break;
+            case Motion::Chew: // two bites
+                jaw = 0.45f * std::fabs(std::sin(6.2831853f * t));
+                break;
+            case Motion::Bounce: // one hop with the mouth open at its top
+                lift = (0.25f + 0.1f * var) * std::sin(3.1415927f * t);
+                jaw = 0.25f * std::sin(3.1415927f * t);
+                break;
+            case Motion::Turn: // a turn about the vertical axis, back again when it loops
+                turn = (var < 0.5f ? 1.0f : -1.0f) * 1.5707964f * std::sin(3.1415927f * t);
+                break;
+        }
+        setTurn(clip.rotations[ModelContent::kBoneJawUpper].values.data() + 4 * f, xAxis, -jaw);
+        setTurn(clip.rotations[ModelContent::kBoneJawLower].values.data() + 4 * f, xAxis, jaw);
+        setTurn(clip.rotations[ModelContent::kBoneHips].values.data() + 4 * f, yAxis, turn);
+        float* hips = clip.translations[ModelContent::kBoneHips].values.data() + 3 * f;
+        hips[0] = up.x * lift;
+        hips[1] = up.y * lift;
+        hips[2] = up.z * lift;
+    }
+    return clip;
+}
+
+// The body: a sphere of radius 0.5 whose mouth wedge (30 degrees each side of +z about the x axis)
+// is cut away, split at the hinge into the upper and the lower jaw, each closed by flat faces.
+MeshBuilder characterBody() {
+    MeshBuilder mesh;
+    const float r = 0.5f, wedge = 0.5235988f, pi = 3.1415927f;
+    const int around = 12, profile = 12;
+    auto point = [&](float a, float b) { return Vector3{r * std::cos(b), r * std::sin(b) * std::sin(a), r * std::sin(b) * std::cos(a)}; };
+    for (int half = 0; half < 2; ++half) {
+        const uint16_t bone = half == 0 ? ModelContent::kBoneJawUpper : ModelContent::kBoneJawLower;
+        const float a0 = half == 0 ? wedge : pi, a1 = half == 0 ? pi : 2.0f * pi - wedge;
+        std::vector<uint16_t> grid;
+        for (int i = 0; i <= around; ++i)
+            for (int j = 0; j <= profile; ++j) {
+                const Vector3 p = point(a0 + (a1 - a0) * float(i) / float(around), pi * float(j) / float(profile));
+                grid.push_back(mesh.vertex(p, {p.x / r, p.y / r, p.z / r}, bone));
+            }
+        for (int i = 0; i < around; ++i)
+            for (int j = 0; j < profile; ++j) {
+                const uint16_t v00 = grid[size_t(i * (profile + 1) + j)], v01 = grid[size_t(i * (profile + 1) + j + 1)];
+                const uint16_t v10 = grid[size_t((i + 1) * (profile + 1) + j)], v11 = grid[size_t((i + 1) * (profile + 1) + j + 1)];
+                mesh.triangle(v00, v10, v11);
+                mesh.triangle(v00, v11, v01);
+            }
+        // The flat faces at both ends of the half, facing away from it.
+        for (int end = 0; end < 2; ++end) {
+            const float a = end == 0 ? a0 : a1;
+            const float sign = end == 0 ? -1.0f : 1.0f;
+            const Vector3 n{0.0f, sign * std::cos(a), -sign * std::sin(a)};
+            const uint16_t centre = mesh.vertex({0.0f, 0.0f, 0.0f}, n, bone);
+            for (int j = 0; j < profile; ++j)
+                mesh.triangle(centre, mesh.vertex(point(a, pi * float(j) / float(profile)), n, bone),
+                              mesh.vertex(point(a, pi * float(j + 1) / float(profile)), n, bone));
+        }
+    }
+    return mesh;
+}
+
+bool buildCharacters(const fs::path& root, std::string& error) {
+    using namespace ModelContent;
+    const std::vector<Vector3> rest(kCharacterBones.size(), Vector3{0.0f, 0.0f, 0.0f});
+    const std::vector<const char*> names(kCharacterBones.begin(), kCharacterBones.end());
+    Brim::SkeletonPose bind;
+    if (!checkContentPath(kCharacterSkeleton, error) ||
+        !buildSkeleton(root, kCharacterSkeleton, names, {-1, 0, 1, 1, 1}, rest, bind, error))
+        return false;
+
+    // The parts, shared by every colour: the body, the eyes (with a visor ring for bots), and the
+    // arms, legs and hat that costumes swap.
+    MeshBuilder eyes, botEyes, arms, legs, hat;
+    for (float side : {-1.0f, 1.0f}) {
+        eyes.box({side * 0.17f, 0.30f, 0.33f}, {0.10f, 0.16f, 0.10f}, kBoneJawUpper);
+        botEyes.box({side * 0.17f, 0.30f, 0.33f}, {0.14f, 0.08f, 0.10f}, kBoneJawUpper);
+        arms.box({side * 0.62f, -0.05f, 0.0f}, {0.24f, 0.08f, 0.08f}, kBoneHips);
+        legs.box({side * 0.18f, -0.62f, 0.0f}, {0.09f, 0.24f, 0.09f}, kBoneHips);
+        legs.box({side * 0.18f, -0.76f, 0.06f}, {0.14f, 0.06f, 0.20f}, kBoneHips);
+    }
+    botEyes.tube({0.0f, 0.30f, 0.0f}, 1, 0.44f, 0.50f, 0.10f, 24, kBoneJawUpper);
+    hat.tube({0.0f, 0.50f, 0.0f}, 1, 0.0f, 0.38f, 0.04f, 20, kBoneJawUpper);
+    hat.tube({0.0f, 0.62f, 0.0f}, 1, 0.0f, 0.22f, 0.24f, 20, kBoneJawUpper);
+    const std::string folder = "assets3d/gulpers/parts/";
+    const struct {
+        const char* name;
+        MeshBuilder mesh;
+    } parts[] = {{"body", characterBody()}, {"eyes", eyes}, {"boteyes", botEyes},
+                 {"arms", arms},           {"legs", legs}, {"hat", hat}};
+    for (const auto& part : parts)
+        if (!writeModelPart(root, folder + part.name, part.mesh, bind, 0.6f, error)) return false;
+
+    std::vector<std::tuple<std::string, std::string, bool>> clips;
+    for (const ClipEntry& entry : characterClips()) {
+        const std::string anim = std::string(kCharacterAnimFolder) + animFileName(entry.name);
+        if (!checkContentPath(anim, error) || !writeClip(root, anim.c_str(), characterClip(entry), error)) return false;
+        clips.emplace_back(entry.name, anim, entry.loops);
+    }
+    const std::string database = std::string(kCharacterClips) + ".lua";
+    if (!checkContentPath(database, error) || !writeText(root / database, clipTable(clips, kCharacterSkeleton), error))
+        return false;
+
+    auto colour = [](const float* c) {
+        char text[96];
+        std::snprintf(text, sizeof text, "color_alpha = { %.3f, %.3f, %.3f, %.3f }", double(c[0]), double(c[1]),
+                      double(c[2]), double(c[3]));
+        return std::string(text);
+    };
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f}, dark[4] = {0.15f, 0.15f, 0.2f, 1.0f};
+    for (int model = 1; model <= 4; ++model)
+        for (bool bot : {false, true}) {
+            const std::string path = characterMenuPath(model, bot);
+            if (!checkContentPath(path, error)) return false;
+            const float* body = kCharacterColours[model - 1];
+            auto object = [&](const char* name, const char* drc, const float* c) {
+                return std::string("    { name = \"") + name + "\", " + colour(c) + ", states = { { name = \"" + name +
+                       "\", drc = \"" + folder + drc + ".drc\" } } },\n";
+            };
+            const std::string text =
+                std::string("-- Written by the model build: a title character") + (bot ? " (bot)" : "") +
+                ". Objects 2 to 4 are the parts costumes swap.\n"
+                "assembly = {\n  anim_layers = {\n"
+                "    { name = \"body\", animClipDataBasePath = \"" + kCharacterClips + "\" },\n"
+                "    { name = \"face\", animClipDataBasePath = \"" + kCharacterClips +
+                "\", defaultMask = false, mask = { { bone = \"JawUpper\" }, { bone = \"JawLower\" } } },\n"
+                "  },\n  objects = {\n" +
+                object("body", "body", body) + object("eyes", bot ? "boteyes" : "eyes", bot ? dark : white) +
+                object("arms", "arms", body) + object("legs", "legs", body) + object("hat", "hat", dark) + "  },\n}\n";
+            if (!writeText(root / path, text, error)) return false;
+        }
+    // The default costume of every model: its parts as generated.
+    for (int model = 1; model <= 4; ++model)
+        for (int part = 0; part < int(kCostumeParts.size()); ++part) {
+            const std::string path = costumePartPath(model, part, kDefaultSkinSet);
+            const std::string mesh = folder + kCostumeParts[size_t(part)] + ".mesh";
+            if (!checkContentPath(path, error) || !writeText(root / path, drcOf(mesh, "assets3d/LitSkinned"), error))
+                return false;
+        }
+    return true;
+}
+
+ModelClips::AuthoredClip medalClip(const char* name) {
+    const std::vector<Vector3> rest(ModelContent::kBadgeBones.size(), Vector3{0.0f, 0.0f, 0.0f});
+    const std::string n = name;
+    const uint32_t frames = n == "Spin" || n == "Spin biased" || n == "Idle swing" ? 61u : 21u;
+    ModelClips::AuthoredClip clip = restClip(rest, frames);
+    const Vector3 yAxis{0.0f, 1.0f, 0.0f};
+    for (uint32_t f = 0; f < frames; ++f) {
+        const float t = float(f) / float(frames - 1);
+        float scale = 1.0f, turn = 0.0f;
+        if (n == "appear bounce")
+            scale = t < 0.6f ? 1.2f * t / 0.6f : 1.2f - 0.2f * (t - 0.6f) / 0.4f;
+        else if (n == "disappear anticipation")
+            scale = t < 0.4f ? 1.0f + 0.2f * t / 0.4f : 1.2f * (1.0f - (t - 0.4f) / 0.6f);
+        else if (n == "scale up")
+            scale = 1.0f + t;
+        else if (n == "scale down")
+            scale = 2.0f - t;
+        else if (n == "Idle scalex2")
+            scale = 2.0f;
+        else if (n == "Idle swing")
+            turn = 0.35f * std::sin(6.2831853f * t);
+        else if (n == "Spin")
+            turn = 6.2831853f * t;
+        else if (n == "Spin biased")
+            turn = 6.2831853f * (t - std::sin(6.2831853f * t) / 6.2831853f);
+        setTurn(clip.rotations[1].values.data() + 4 * f, yAxis, turn);
+        for (int i = 0; i < 3; ++i) clip.scales[1].values[3 * f + uint32_t(i)] = scale;
+    }
+    return clip;
+}
+
+bool buildBadges(const fs::path& root, std::string& error) {
+    using namespace ModelContent;
+    const std::vector<Vector3> rest(kBadgeBones.size(), Vector3{0.0f, 0.0f, 0.0f});
+    const std::vector<const char*> names(kBadgeBones.begin(), kBadgeBones.end());
+    Brim::SkeletonPose bind;
+    if (!checkContentPath(kBadgeSkeleton, error) || !buildSkeleton(root, kBadgeSkeleton, names, {-1, 0}, rest, bind, error))
+        return false;
+    // The grey ring of no badge, and a disc with its rim and 1 to 3 notches below its centre.
+    for (int notches = 0; notches <= 3; ++notches) {
+        MeshBuilder mesh;
+        if (notches == 0) {
+            mesh.tube({0.0f, 0.0f, 0.0f}, 2, 0.36f, 0.5f, 0.12f, 32, 1);
+        } else {
+            mesh.tube({0.0f, 0.0f, 0.0f}, 2, 0.0f, 0.5f, 0.1f, 32, 1);
+            mesh.tube({0.0f, 0.0f, 0.0f}, 2, 0.42f, 0.52f, 0.16f, 32, 1);
+            for (int k = 0; k < notches; ++k)
+                mesh.box({0.16f * (float(k) - 0.5f * float(notches - 1)), -0.22f, 0.07f}, {0.1f, 0.1f, 0.06f}, 1);
+            mesh.box({0.0f, 0.1f, 0.07f}, {0.3f, 0.06f, 0.06f}, 1);
+        }
+        if (!writeModelPart(root, "assets3d/badges/parts/badge" + std::to_string(notches), mesh, bind, 0.6f, error))
+            return false;
+    }
+    std::vector<std::tuple<std::string, std::string, bool>> clips;
+    for (const MedalClip& entry : kMedalClips) {
+        const std::string anim = std::string(kBadgeAnimFolder) + animFileName(entry.name);
+        if (!checkContentPath(anim, error) || !writeClip(root, anim.c_str(), medalClip(entry.name), error)) return false;
+        clips.emplace_back(entry.name, anim, entry.loops);
+    }
+    const std::string database = std::string(kBadgeClips) + ".lua";
+    if (!checkContentPath(database, error) || !writeText(root / database, clipTable(clips, kBadgeSkeleton), error))
+        return false;
+    for (const BadgeEntry& badge : badges()) {
+        if (!checkContentPath(badge.path, error)) return false;
+        char colour[96];
+        std::snprintf(colour, sizeof colour, "{ %.3f, %.3f, %.3f, %.3f }", double(badge.colour[0]),
+                      double(badge.colour[1]), double(badge.colour[2]), double(badge.colour[3]));
+        const std::string text =
+            std::string("-- Written by the model build: a league badge.\nassembly = {\n  anim_layers = {\n") +
+            "    { name = \"medal\", animClipDataBasePath = \"" + kBadgeClips + "\" },\n" +
+            "    { name = \"swing\", animClipDataBasePath = \"" + kBadgeClips + "\" },\n" +
+            "  },\n  objects = {\n    { name = \"badge\", color_alpha = " + colour +
+            ", states = { { name = \"badge\", drc = \"assets3d/badges/parts/badge" + std::to_string(badge.notches) +
+            ".drc\" } } },\n  },\n}\n";
+        if (!writeText(root / badge.path, text, error)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -460,8 +859,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "model_build: the prop: %s\n", error.c_str());
         ++failures;
     }
+    if (!buildCharacters(root, error)) {
+        std::fprintf(stderr, "model_build: the title characters: %s\n", error.c_str());
+        ++failures;
+    }
+    if (!buildBadges(root, error)) {
+        std::fprintf(stderr, "model_build: the badges: %s\n", error.c_str());
+        ++failures;
+    }
     if (failures) return 1;
     std::ofstream stamp(argv[3], std::ios::trunc);
-    stamp << materials.size() << " materials, 5 meshes, 3 skeletons, 5 clips\n";
+    stamp << materials.size() << " materials, the fixtures, " << ModelContent::characterClips().size()
+          << " character clips, " << ModelContent::badges().size() << " badges\n";
     return stamp ? 0 : 1;
 }

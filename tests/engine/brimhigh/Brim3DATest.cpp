@@ -216,6 +216,31 @@ TEST_F(Assembly, AFirstObjectWithoutStatesIsNotCreated) {
     EXPECT_NE(log.text().find("first object has no state"), std::string::npos);
 }
 
+struct ColourCase {
+    const char* name;
+    const char* field;
+    float red; // the first object's red after load
+};
+
+class AssemblyColours : public Assembly, public testing::WithParamInterface<ColourCase> {};
+
+TEST_P(AssemblyColours, OnlyAListOfFourColoursTheObject) {
+    const std::string lua = std::string("assembly = { objects = { { name = 'prop', ") + GetParam().field +
+                            " states = { { drc = 'drc/skin1.drc' } } } } }";
+    Brim3DA assembly(&owner, "");
+    assembly.loadText(lua.data(), lua.size(), "colour.lua");
+    ASSERT_EQ(assembly.getObjectCount(), 1u);
+    EXPECT_FLOAT_EQ(assembly.getColorAlpha()[0], GetParam().red);
+    EXPECT_FLOAT_EQ(assembly.getColorAlpha()[3], 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AssemblyColours,
+                         testing::Values(ColourCase{"None", "", 1.0f},
+                                         ColourCase{"Four", "color_alpha = { 0.25, 0.5, 0.75, 1 },", 0.25f},
+                                         ColourCase{"Three", "color_alpha = { 0.25, 0.5, 0.75 },", 1.0f},
+                                         ColourCase{"FiveKeepsFour", "color_alpha = { 0.5, 0.5, 0.5, 1, 9 },", 0.5f}),
+                         [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
 struct EmptyCase {
     const char* name;
     const char* path;

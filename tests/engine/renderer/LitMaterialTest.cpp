@@ -113,3 +113,68 @@ TEST_F(LitMaterial, CubeDrawResourceLoadsOnTheDevice) {
     Resource::release(cube);
     Resource::unuse(cube);
 }
+
+namespace {
+
+struct SkinnedVariantCase {
+    const char* name;
+    std::vector<const char*> flags;
+    std::vector<const char*> passes; // the passes the variant offers
+    bool skinned;                    // its scene passes bind the bones
+};
+
+class LitSkinnedVariants : public LitMaterial, public ::testing::WithParamInterface<SkinnedVariantCase> {};
+
+} // namespace
+
+// The mirrored copy of a model enables "Mirror" alone and shows only in the reflection; the
+// menu and main scene flags keep what they offered before the flag was added.
+TEST_P(LitSkinnedVariants, OfferTheirPasses) {
+    const SkinnedVariantCase& c = GetParam();
+    Material* material = MaterialResH::getResourceMgr()->useAndLoad("assets3d/LitSkinned");
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->getState(), 0);
+    std::vector<uint32_t> flags;
+    for (const char* flag : c.flags) flags.push_back(H(flag));
+    const Material::Variant& variant = material->getVariant(flags.data(), uint32_t(flags.size()));
+    EXPECT_EQ(variant.passNames.size(), c.passes.size());
+    for (const char* passName : {"FORWARD", "MENU", "FORWARD_MIRROR"}) {
+        SCOPED_TRACE(passName);
+        const Material::Pass* pass = variant.findPass(H(passName));
+        const bool offered = std::find_if(c.passes.begin(), c.passes.end(), [&](const char* p) {
+                                 return std::string(p) == passName;
+                             }) != c.passes.end();
+        ASSERT_EQ(pass != nullptr, offered);
+        if (!pass) continue;
+        EXPECT_EQ(static_cast<VKShaderProgram*>(pass->program)->getState(), 0);
+        EXPECT_EQ(pass->count(Material::Pass::kInstanceBuffers), c.skinned ? 2u : 1u);
+    }
+    if (const Material::Pass* mirror = variant.findPass(H("FORWARD_MIRROR"))) {
+        // The reflection is depth-tested like the scene it lies under.
+        const uint32_t main = H("Main");
+        const Material::Pass* scene = material->getVariant(&main, 1).findPass(H("FORWARD"));
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(mirror->depthId, scene->depthId);
+        EXPECT_NE(mirror->depthId, variant.findPass(H("MENU")) ? variant.findPass(H("MENU"))->depthId : 255);
+    }
+    Resource::release(material);
+    Resource::unuse(material);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, LitSkinnedVariants,
+    ::testing::Values(SkinnedVariantCase{"None", {}, {"FORWARD"}, false},
+                      SkinnedVariantCase{"Main", {"Main"}, {"FORWARD"}, false},
+                      SkinnedVariantCase{"Menu", {"Menu"}, {"MENU"}, false},
+                      SkinnedVariantCase{"MainMenu", {"Main", "Menu"}, {"FORWARD", "MENU"}, false},
+                      SkinnedVariantCase{"MenuSkinning", {"Menu", "Skinning"}, {"MENU"}, true},
+                      SkinnedVariantCase{"MainSkinning", {"Skinning", "Main"}, {"FORWARD"}, true},
+                      SkinnedVariantCase{"Mirror", {"Mirror"}, {"FORWARD_MIRROR"}, false},
+                      SkinnedVariantCase{"MirrorSkinning", {"Mirror", "Skinning"}, {"FORWARD_MIRROR"}, true},
+                      SkinnedVariantCase{"MainMirror", {"Main", "Mirror"}, {"FORWARD", "FORWARD_MIRROR"}, false},
+                      SkinnedVariantCase{"MenuMirror", {"Menu", "Mirror"}, {"MENU", "FORWARD_MIRROR"}, false},
+                      SkinnedVariantCase{"AllFour",
+                                         {"Main", "Menu", "Skinning", "Mirror"},
+                                         {"FORWARD", "MENU", "FORWARD_MIRROR"},
+                                         true}),
+    [](const ::testing::TestParamInfo<SkinnedVariantCase>& info) { return info.param.name; });

@@ -1,9 +1,11 @@
 -- The lit material of skinned models: the lit program (shaders/Lit_vs.shl, shaders/Lit_fs.shl) in
--- the main scene's "FORWARD" pass and the menu's "MENU" pass, and with the dynamic flag "Skinning"
--- the program's SKINNING form, which also binds the instance's bones ("CB_SKINNING") and the
--- mesh's inverse bind pose ("CB_INVERSE_BIND_POSE"); the fragment stage reads "CB_SKIN_PLAYMO". Flags: bit 0 Main, bit 1 Menu, bit 2
--- Skinning. Names are hashed with StringHash; a slot is the binding index times 256 plus the
--- shader stage (0 vertex, 1 fragment).
+-- the main scene's "FORWARD" pass, the menu's "MENU" pass and the floor reflection's "FORWARD_MIRROR"
+-- pass, and with the dynamic flag "Skinning" the program's SKINNING form, which also binds the
+-- instance's bones ("CB_SKINNING") and the mesh's inverse bind pose ("CB_INVERSE_BIND_POSE"); the
+-- fragment stage reads "CB_SKIN_PLAYMO". Flags: bit 0 Main, bit 1 Menu, bit 2 Skinning, bit 3
+-- Mirror. A mirrored copy enables "Mirror" alone and is drawn only in the reflection; its
+-- reflection flips the winding, which the pass does not cull. Names are hashed with StringHash; a
+-- slot is the binding index times 256 plus the shader stage (0 vertex, 1 fragment).
 
 local H = StringHash
 local function slot(stage, index) return index * 256 + stage end
@@ -37,7 +39,7 @@ local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 24
 local menu = { depthTest = false, cullMode = 242 }
 
 material = {
-  dynamicFlags = { H("Main"), H("Menu"), H("Skinning") },
+  dynamicFlags = { H("Main"), H("Menu"), H("Skinning"), H("Mirror") },
   bufferDescriptorNames = { H("CB_INSTANCE"), H("CB_SKINNING") },
   bufferDescriptors = {
     {
@@ -62,6 +64,7 @@ material = {
     pass(4, main, true),  -- 2: the main scene, skinned
     pass(8, menu, true),  -- 3: the menu, skinned
   },
+  -- The reflection draws as the main scene does (passes 0 and 2), in the mirror view.
   materialVariants = {
     { passNames = { H("FORWARD") }, passVariants = { 0 } },               -- no flag
     { passNames = { H("FORWARD") }, passVariants = { 0 } },               -- Main
@@ -70,6 +73,14 @@ material = {
     { passNames = { H("FORWARD") }, passVariants = { 2 } },               -- Skinning
     { passNames = { H("FORWARD") }, passVariants = { 2 } },               -- Main, Skinning
     { passNames = { H("MENU") }, passVariants = { 3 } },                  -- Menu, Skinning
-    { passNames = { H("FORWARD"), H("MENU") }, passVariants = { 2, 3 } }, -- all three
+    { passNames = { H("FORWARD"), H("MENU") }, passVariants = { 2, 3 } }, -- Main, Menu, Skinning
+    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 0 } },                            -- Mirror
+    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 0, 0 } },           -- Main, Mirror
+    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 1, 0 } },              -- Menu, Mirror
+    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 0, 1, 0 } },
+    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 2 } },                            -- Skinning, Mirror
+    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 2, 2 } },
+    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 3, 2 } },
+    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 2, 3, 2 } }, -- all four
   },
 }

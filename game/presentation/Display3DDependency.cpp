@@ -1,0 +1,20 @@
+#include "game/presentation/Display3DDependency.h"
+
+#include "engine/ecs/World.h"
+#include "game/world/GameEngine.h"
+
+Display3DDependency* Display3DDependency::enter(Kesto::Dependency& registry, RenderPipeLine* pipeline) {
+    Display3DDependency* entry = registry.getOrCreateChild<Display3DDependency>();
+    entry->m_pipeline = pipeline;
+    return entry;
+}
+
+Display3DDependency* Display3DDependency::findFrom(const Kesto::Dependency& registry) {
+    Display3DDependency* entry = registry.find<Display3DDependency>();
+    return entry && entry->m_pipeline ? entry : nullptr;
+}
+
+Display3DDependency* Display3DDependency::find() {
+    GameEngine* engine = GameEngine::getInstance();
+    return engine ? findFrom(engine->getEntityWorld()) : nullptr;
+}

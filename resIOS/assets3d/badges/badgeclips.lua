@@ -1,0 +1,38 @@
+-- Written by the model build.
+animClips = {
+  tags = {
+    { name = "Idle" },
+    { name = "appear bounce" },
+    { name = "disappear anticipation" },
+    { name = "scale up" },
+    { name = "scale down" },
+    { name = "Idle scalex2" },
+    { name = "Idle swing" },
+    { name = "Spin biased" },
+    { name = "Spin" },
+  },
+  files = {
+    { name = 2089209571, path = "assets3d/badges/anims/idle.anim", fps = 30 },
+    { name = 3215246490, path = "assets3d/badges/anims/appear_bounce.anim", fps = 30 },
+    { name = 3924340801, path = "assets3d/badges/anims/disappear_anticipation.anim", fps = 30 },
+    { name = 1277828882, path = "assets3d/badges/anims/scale_up.anim", fps = 30 },
+    { name = 4280607909, path = "assets3d/badges/anims/scale_down.anim", fps = 30 },
+    { name = 444063253, path = "assets3d/badges/anims/idle_scalex2.anim", fps = 30 },
+    { name = 987124107, path = "assets3d/badges/anims/idle_swing.anim", fps = 30 },
+    { name = 3287299719, path = "assets3d/badges/anims/spin_biased.anim", fps = 30 },
+    { name = 2089581919, path = "assets3d/badges/anims/spin.anim", fps = 30 },
+  },
+  clips = {
+    { name = 2089209571, file = { refHash = 2089209571 }, loop = { type = 0 } },
+    { name = 3215246490, file = { refHash = 3215246490 }, loop = { type = 1 } },
+    { name = 3924340801, file = { refHash = 3924340801 }, loop = { type = 1 } },
+    { name = 1277828882, file = { refHash = 1277828882 }, loop = { type = 1 } },
+    { name = 4280607909, file = { refHash = 4280607909 }, loop = { type = 1 } },
+    { name = 444063253, file = { refHash = 444063253 }, loop = { type = 0 } },
+    { name = 987124107, file = { refHash = 987124107 }, loop = { type = 0 } },
+    { name = 3287299719, file = { refHash = 3287299719 }, loop = { type = 0 } },
+    { name = 2089581919, file = { refHash = 2089581919 }, loop = { type = 0 } },
+  },
+  defaultClip = { refHash = 2089209571 },
+  skeletonPath = "assets3d/badges/badge.skel",
+}

@@ -1,0 +1,229 @@
+#pragma once
+// The table of the generated 3D content: the title characters (four colours, each also as a bot),
+// the league badges by tier and level, the clips their databases hold and the maze's wall cube.
+// The model build makes the files from it; the content check reads them back from the same table.
+//
+// Every path is relative to the resource root and lies below "assets3d/". Skeletons, animations
+// and clip databases are named in lower case (clip databases fold the paths they name).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ModelContent {
+
+inline constexpr const char* kFolder = "assets3d/";
+
+// The maze wall cube (its mesh, skeleton and draw resource are made with the materials).
+inline constexpr const char* kWallCubeDrc = "assets3d/Cube.drc";
+inline constexpr const char* kWallCubeMesh = "assets3d/Cube.mesh";
+
+// ---- Title characters ----------------------------------------------------------------------
+
+// Bones of the character skeleton, in order; all rest at the model's origin (the sphere's centre,
+// which is also the jaws' hinge).
+inline constexpr std::array<const char*, 5> kCharacterBones = {"root", "Hips", "Cog", "JawUpper", "JawLower"};
+enum CharacterBone : uint16_t { kBoneRoot = 0, kBoneHips = 1, kBoneCog = 2, kBoneJawUpper = 3, kBoneJawLower = 4 };
+
+inline constexpr const char* kCharacterSkeleton = "assets3d/gulpers/gulper.skel";
+inline constexpr const char* kCharacterClips = "assets3d/gulpers/gulperclips";
+inline constexpr const char* kCharacterAnimFolder = "assets3d/gulpers/anims/";
+
+// Body colours of models 1 to 4 (red, green, blue, alpha).
+inline constexpr float kCharacterColours[4][4] = {
+    {1.00f, 0.85f, 0.10f, 1.0f}, // 1: yellow
+    {0.20f, 0.55f, 1.00f, 1.0f}, // 2: blue
+    {1.00f, 0.40f, 0.70f, 1.0f}, // 3: pink
+    {0.30f, 0.85f, 0.35f, 1.0f}, // 4: green
+};
+
+inline std::string characterMenuPath(int model, bool bot) {
+    const std::string n = std::to_string(model);
+    return std::string("assets3d/gulpers/gulper") + n + "/" + (bot ? "gulpbot" : "gulper") + n + "_menu.3da.lua";
+}
+
+// The costume parts (part types 0 arms, 1 legs, 2 hat) as the skin catalogue names their models:
+// "assets3d/gulper/gulperN/" + "Arms/", "Legs/" or "Hats/" + the skin set + ".drc". The build
+// writes the "Default" set of every model on the generated parts, so dressing a character in the
+// default costume keeps the parts it was generated with.
+inline constexpr std::array<const char*, 3> kCostumeFolders = {"Arms", "Legs", "Hats"};
+inline constexpr std::array<const char*, 3> kCostumeParts = {"arms", "legs", "hat"};
+inline constexpr const char* kDefaultSkinSet = "Default";
+inline std::string costumePartPath(int model, int partType, const char* skinSet) {
+    return std::string("assets3d/gulper/gulper") + std::to_string(model) + "/" +
+           kCostumeFolders[size_t(partType)] + "/" + skinSet + ".drc";
+}
+
+// How a generated clip moves the character.
+enum class Motion { Idle, Chew, Bounce, Turn };
+
+struct ClipEntry {
+    const char* name;
+    Motion motion;
+    bool loops;
+};
+
+// Every clip the game's character and ghost systems and the menu scenes play, plus the idle loop
+// that is the database's default (first).
+inline const std::vector<ClipEntry>& characterClips() {
+    static const std::vector<ClipEntry> clips = {
+        {"Idle", Motion::Idle, true},
+        {"Idle Down", Motion::Idle, true},
+        {"Idle Confused", Motion::Idle, true},
+        {"Idle Muzzle", Motion::Idle, true},
+        {"Idle Bait", Motion::Idle, true},
+        {"Idle Slow Down", Motion::Idle, true},
+        {"Gnap Dot", Motion::Chew, false},
+        {"Gnap Dot Confused", Motion::Chew, false},
+        {"Gnap Dot Bait", Motion::Chew, false},
+        {"No Gnap", Motion::Chew, false},
+        {"No Gnap Confused", Motion::Chew, false},
+        {"No Gnap Muzzle", Motion::Chew, false},
+        {"No Gnap Bait", Motion::Chew, false},
+        {"No Gnap Slow Down", Motion::Chew, false},
+        {"Eat", Motion::Chew, false},
+        {"Near Eat", Motion::Chew, true},
+        {"EatPlayer", Motion::Chew, false},
+        {"Energized", Motion::Chew, true},
+        {"Energized Eat", Motion::Chew, false},
+        {"Energized Near Eat", Motion::Chew, true},
+        {"Bump", Motion::Bounce, false},
+        {"Bump Confused", Motion::Bounce, false},
+        {"Bump Muzzle", Motion::Bounce, false},
+        {"Bump Bait", Motion::Bounce, false},
+        {"Wall Bump", Motion::Bounce, false},
+        {"Wall Bump Confused", Motion::Bounce, false},
+        {"Wall Bump Muzzle", Motion::Bounce, false},
+        {"Wall Bump Bait", Motion::Bounce, false},
+        {"Energized Wall Bump", Motion::Bounce, false},
+        {"Flee", Motion::Idle, true},
+        {"Eaten", Motion::Turn, false},
+        {"Dead", Motion::Turn, false},
+        {"Respawn", Motion::Bounce, false},
+        {"Spawn", Motion::Bounce, false},
+        {"Ejected", Motion::Bounce, false},
+        {"Win", Motion::Bounce, false},
+        {"Lose", Motion::Turn, false},
+        {"ComeIn", Motion::Bounce, false},
+        {"Lazer", Motion::Chew, true},
+        {"Electroshock", Motion::Bounce, true},
+        {"AirStrike", Motion::Bounce, true},
+        {"Right", Motion::Idle, true},
+        {"Right To Up", Motion::Turn, false},
+        {"Right To Down", Motion::Turn, false},
+        {"Down", Motion::Idle, true},
+        {"Down To Right", Motion::Turn, false},
+        {"Down To Left", Motion::Turn, false},
+        {"Left", Motion::Idle, true},
+        {"Left To Up", Motion::Turn, false},
+        {"Left To Down", Motion::Turn, false},
+        {"Up", Motion::Idle, true},
+        {"Up To Right", Motion::Turn, false},
+        {"Up To Left", Motion::Turn, false},
+        // The win screen.
+        {"Come In", Motion::Bounce, false},
+        {"Win 2", Motion::Bounce, false},
+        {"Win 3", Motion::Chew, false},
+        {"Victory", Motion::Bounce, true},
+        {"Lose 2", Motion::Turn, false},
+        {"Lose 3", Motion::Turn, false},
+        {"Neutral", Motion::Idle, false},
+        {"Neutral 2", Motion::Chew, false},
+        // The menus.
+        {"Menu idle generic", Motion::Idle, false},
+        {"Menu idle generic bis", Motion::Chew, false},
+        {"Menu idle generic 2", Motion::Idle, false},
+        {"Menu idle generic 2 bis", Motion::Bounce, false},
+        {"Menu idle generic 3", Motion::Idle, false},
+        {"Menu idle generic 3 bis", Motion::Chew, false},
+        {"Menu idle player", Motion::Idle, false},
+        {"Menu idle player bis", Motion::Bounce, false},
+        {"Menu refold generic", Motion::Turn, false},
+        {"Menu refold generic 2", Motion::Turn, false},
+        {"Menu refold generic 3", Motion::Turn, false},
+        {"Menu refold player", Motion::Turn, false},
+    };
+    return clips;
+}
+
+// ---- League badges -------------------------------------------------------------------------
+
+inline constexpr std::array<const char*, 2> kBadgeBones = {"root", "medal"};
+inline constexpr const char* kBadgeSkeleton = "assets3d/badges/badge.skel";
+inline constexpr const char* kBadgeClips = "assets3d/badges/badgeclips";
+inline constexpr const char* kBadgeAnimFolder = "assets3d/badges/anims/";
+
+struct BadgeEntry {
+    std::string path; // the assembly
+    int notches;      // 0: the grey ring of no badge
+    float colour[4];
+};
+
+inline const std::vector<BadgeEntry>& badges() {
+    static const std::vector<BadgeEntry> table = [] {
+        std::vector<BadgeEntry> out;
+        out.push_back({"assets3d/badges/badge_None/NObadge.3da.lua", 0, {0.55f, 0.55f, 0.55f, 1.0f}});
+        struct Tier {
+            const char* name;
+            float colour[4];
+        };
+        const Tier tiers[5] = {{"bronze", {0.80f, 0.50f, 0.20f, 1.0f}},
+                               {"silver", {0.78f, 0.80f, 0.84f, 1.0f}},
+                               {"gold", {1.00f, 0.80f, 0.15f, 1.0f}},
+                               {"crystal", {0.55f, 0.90f, 1.00f, 1.0f}},
+                               {"diamond", {0.75f, 0.95f, 1.00f, 1.0f}}};
+        for (const Tier& tier : tiers)
+            for (int level = 1; level <= 3; ++level)
+                out.push_back({std::string("assets3d/badges/badge_") + tier.name + "/badge" + std::to_string(level) +
+                                   ".3da.lua",
+                               level,
+                               {tier.colour[0], tier.colour[1], tier.colour[2], tier.colour[3]}});
+        out.push_back({"assets3d/badges/badge_legendary/badge1.3da.lua", 3, {0.65f, 0.25f, 0.95f, 1.0f}});
+        return out;
+    }();
+    return table;
+}
+
+struct MedalClip {
+    const char* name;
+    bool loops;
+};
+
+// The medal clips, the idle one first (the default).
+inline constexpr std::array<MedalClip, 9> kMedalClips = {{{"Idle", true},
+                                                          {"appear bounce", false},
+                                                          {"disappear anticipation", false},
+                                                          {"scale up", false},
+                                                          {"scale down", false},
+                                                          {"Idle scalex2", true},
+                                                          {"Idle swing", true},
+                                                          {"Spin biased", true},
+                                                          {"Spin", true}}};
+
+// An animation file's name for a clip: lower case, spaces as '_'.
+inline std::string animFileName(const char* clip) {
+    std::string out;
+    for (const char* c = clip; *c; ++c)
+        out += *c == ' ' ? '_' : (*c >= 'A' && *c <= 'Z' ? char(*c - 'A' + 'a') : *c);
+    return out + ".anim";
+}
+
+// True when the path stays below "assets3d/": relative, no "." or ".." part, no backslash, no
+// empty part.
+inline bool isContentPath(const std::string& path) {
+    const std::string prefix = kFolder;
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) return false;
+    if (path.find('\\') != std::string::npos || path.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace ModelContent
