@@ -7,6 +7,7 @@
 #include "engine/brimhigh/Brim3DA.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
+#include "game/presentation/TextLabelCpt.h"
 #include "game/presentation/TilesetCpt.h"
 #include "game/presentation/ViewBoundingBoxCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
@@ -39,12 +40,6 @@ struct JellyBounceState {
     float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     InlineArray<BounceEffect, 3> activeBounces;
     float damping = 0.05f;
-};
-
-struct TextLabelState {
-    void* textView = nullptr;
-    void* wrappingView = nullptr;
-    void* font = nullptr;
 };
 
 struct CameraZoneState {
@@ -102,7 +97,6 @@ GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
 GULPER_COMPONENT(JellyStartLevelFXCpt)
 GULPER_COMPONENT(EatPowerUpFXCpt)
 GULPER_COMPONENT(HeartBeatFXCpt)
-GULPER_COMPONENT_WITH(TextLabelCpt, TextLabelState)
 GULPER_COMPONENT_WITH(CameraModifierCpt, CameraModifierState)
 GULPER_COMPONENT_WITH(CameraScaleModifierCpt, CameraScaleModifierState)
 GULPER_COMPONENT_CLASS(Skinned3DObjectCpt, GameComponent<Skinned3DObjectCpt, Skinned3DObjectState>)

@@ -6,6 +6,7 @@
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectSystem.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/presentation/TextLabelSystem.h"
 #include "game/presentation/TilesetSystem.h"
 #include "game/presentation/ViewBoundingBoxSystem.h"
 #include "game/presentation/ViewSystem.h"
@@ -41,12 +42,6 @@ class PopUpSystem : public GameSystem<PopUpSystem> {
 public:
     explicit PopUpSystem(Kesto::World* world) : GameSystem<PopUpSystem>(world, "PopUpSystem") {}
     void update(int64_t gameTime) { (void)gameTime; }
-};
-
-class TextLabelSystem : public GameSystem<TextLabelSystem> {
-public:
-    explicit TextLabelSystem(Kesto::World* world) : GameSystem<TextLabelSystem>(world, "TextLabelSystem") {}
-    void update(int64_t ms) { (void)ms; }
 };
 
 class GulperTrailSystem : public GameSystem<GulperTrailSystem> {

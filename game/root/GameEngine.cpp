@@ -20,6 +20,7 @@
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/paths/PathFollowerSystem.h"
+#include "game/presentation/Display.h"
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/EntityViewServices.h"
@@ -43,6 +44,7 @@ constexpr uint64_t kIngameGroup = 4;
 GameEngine::GameEngine() {
     s_instance = this;
     m_drawableManager = std::make_unique<DrawableManager>(&m_randomState);
+    m_display = std::make_unique<Display>();
     // The presentation draws the entities unless other view services were installed first.
     if (!GameViewServices::isInstalled()) {
         m_viewServices = std::make_unique<EntityViewServices>();
@@ -58,6 +60,7 @@ GameEngine::GameEngine() {
     m_collisionsMgr = std::make_unique<CollisionsMgr>();
     m_world->getScheduler().setGroupMask(kIngameGroup);
     m_world->createDebugEntitySystem();
+    m_display->onEngineCreated();
 }
 
 GameEngine::~GameEngine() {
@@ -271,6 +274,7 @@ void GameEngine::startMatch() {
     // The round.
     if (m_tiledWorld) m_tiledWorld->computeVisibleRect();
     match.onRoundStart();
+    m_display->createRenderStates();
     if (Display3DSystem* scene = m_world->m_display3DSystem) scene->captureLevelInfo();
     m_timeSpeedFactor = 1.0f;
     m_playTime = 0;
@@ -339,14 +343,16 @@ int32_t GameEngine::execute(int64_t dt) {
         KESTO_PROFILE_SCOPE("GameEngine::WorldProcess");
         m_world->update(static_cast<float>(dt));
     }
+    m_display->execute();
     return -1;
 }
 
 uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state); }
 
 void GameEngine::paint(Kesto::Graphic* graphic) {
-    // The 3D scene first, under everything else of the frame.
-    if (Display3DSystem* scene = m_world->m_display3DSystem) scene->paint();
+    // The 3D scene first, under the view entities, then the touch controls over the frame.
+    m_display->setSystems(m_world->m_display3DSystem, m_world->m_viewSystem);
+    m_display->paint(graphic);
     if (TouchInputSystem* touch = m_world->m_touchInputSystem) touch->paint(graphic);
 }
 
