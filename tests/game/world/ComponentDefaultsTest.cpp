@@ -124,7 +124,7 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->z, 0.0f);
              for (float v : c->color) EXPECT_EQ(v, 1.0f);
          }},
-        {"TextLabelCpt", [&] { auto* c = make<TextLabelCpt>(); EXPECT_EQ(c->textView, nullptr); EXPECT_EQ(c->font, nullptr); }},
+        {"TextLabelCpt", [&] { auto* c = make<TextLabelCpt>(); EXPECT_NE(c->getFactoryView(), nullptr); EXPECT_EQ(c->getLabel(), nullptr); }},
         {"CameraModifierCpt", [&] {
              auto* c = make<CameraModifierCpt>();
              EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox));
