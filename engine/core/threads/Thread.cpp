@@ -94,10 +94,11 @@ bool Thread::start(Entry entry, void* data, const ThreadDesc& desc) {
         pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED);
         pthread_attr_setschedpolicy(&attr, SCHED_FIFO);
         pthread_attr_setschedparam(&attr, &param);
+        // Set before the thread starts, which reads it; no thread exists when the create fails.
+        m_policy = SCHED_FIFO;
         rc = pthread_create(&m_handle, &attr, &Thread::threadMain, this);
-        if (rc == 0) {
-            m_policy = SCHED_FIFO;
-        } else {
+        if (rc != 0) {
+            m_policy = SCHED_OTHER;
             printText("Thread::start: real-time scheduling refused for \"%s\" (%s); the normal policy is used\n", m_name,
                       std::strerror(rc));
         }

@@ -33,17 +33,17 @@ void expectLogos(const KestoTest::ShotImage& image) {
                             4);
 }
 
-// Headless frames step 16 ms. A window's frames take the time they took, up to the bound of 150 ms
-// per frame, and the start-up leaves its loading screen for the title after 2.5 s in it: 15 frames
-// stay on the start-up screens however slow the machine is.
-KestoTest::ShotImage runFrames(bool headless, const char* name, const char* frames) {
+// Frames take the time they took, up to the bound of 150 ms per frame, and the start-up leaves its
+// loading screen for the title after 2.5 s in it: 15 frames stay on the start-up screens however slow
+// the machine is.
+KestoTest::ShotImage runFifteenFrames(bool headless, const char* name) {
     GameStartupServices services; // the game's own start-up
-    return KestoTest::runShellScreenshot(headless, "logos", name, frames, services,
+    return KestoTest::runShellScreenshot(headless, "logos", name, "15", services,
                                          []() -> GAMEApplication* { return new GAMEApplication(); });
 }
 
 } // namespace
 
-TEST(LogosScreenshot, HeadlessFramesShowTheLogosPicture) { expectLogos(runFrames(true, "headless.png", "30")); }
+TEST(LogosScreenshot, HeadlessFramesShowTheLogosPicture) { expectLogos(runFifteenFrames(true, "headless.png")); }
 
-TEST(LogosScreenshot, WindowFramesShowTheLogosPicture) { expectLogos(runFrames(false, "window.png", "15")); }
+TEST(LogosScreenshot, WindowFramesShowTheLogosPicture) { expectLogos(runFifteenFrames(false, "window.png")); }

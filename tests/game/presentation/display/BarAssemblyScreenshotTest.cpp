@@ -16,6 +16,7 @@
 #include "game/root/GAMEApplication.h"
 
 #include "support/BasicProgramServices.h"
+#include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -96,16 +97,8 @@ public:
     }
 };
 
-struct ScreenPoint {
-    float fx, fy;
-};
-ScreenPoint project(const Camera3D& camera, float x, float y, float z) {
-    const Matrix44& m = camera.viewProjection;
-    const float p[4] = {x, y, z, 1.0f};
-    float clip[4];
-    for (int r = 0; r < 4; ++r) clip[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3) * p[3];
-    return {0.5f + 0.5f * clip[0] / clip[3], 0.5f - 0.5f * clip[1] / clip[3]};
-}
+using KestoTest::project;
+using KestoTest::ScreenPoint;
 
 bool isClear(const unsigned char* p) {
     return std::abs(p[0] - 26) <= 6 && std::abs(p[1] - 26) <= 6 && std::abs(p[2] - 51) <= 6;
