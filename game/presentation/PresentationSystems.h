@@ -2,9 +2,12 @@
 // Systems of the game's presentation, with the per-frame entry points the game world's frame
 // calls; their work arrives with the presentation.
 
+#include "game/presentation/CameraModifierSystem.h"
+#include "game/presentation/CameraScaleModifierSystem.h"
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectSystem.h"
+#include "game/presentation/IngameCameraSystem.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/presentation/TextLabelSystem.h"
 #include "game/presentation/TilesetSystem.h"
@@ -94,20 +97,3 @@ public:
     void update(int64_t ms) { (void)ms; }
 };
 
-class CameraModifierSystem : public GameSystem<CameraModifierSystem> {
-public:
-    explicit CameraModifierSystem(Kesto::World* world) : GameSystem<CameraModifierSystem>(world, "CameraModifierSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class CameraScaleModifierSystem : public GameSystem<CameraScaleModifierSystem> {
-public:
-    explicit CameraScaleModifierSystem(Kesto::World* world) : GameSystem<CameraScaleModifierSystem>(world, "CameraScaleModifierSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
-
-class IngameCameraSystem : public GameSystem<IngameCameraSystem> {
-public:
-    explicit IngameCameraSystem(Kesto::World* world) : GameSystem<IngameCameraSystem>(world, "IngameCameraSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};

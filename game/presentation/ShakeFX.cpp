@@ -45,6 +45,11 @@ void ShakeFX::stop() {
 
 void ShakeFX::resume() {
     const float fraction = duration > 0 && elapsed >= 0 ? static_cast<float>(elapsed) / static_cast<float>(duration) : 1.0f;
+    // The camera goes back to its rest before the restart reads it, so a resumed shake still
+    // ends where the first one began.
+    if (m_started) {
+        if (Game::Camera* cam = camera()) cam->setPosition(savedPosition);
+    }
     start();
     endAmplitude = fraction;
 }

@@ -30,7 +30,7 @@ public:
     void start() override;
     // Puts the camera back where the shake started; nothing moves for a shake never started.
     void stop() override;
-    // Starts again, ending at the amplitude of the fraction already run.
+    // Starts again from the camera's rest, ending at the amplitude of the fraction already run.
     void resume() override;
     // Not started, or the duration has elapsed.
     bool isFinished() override;

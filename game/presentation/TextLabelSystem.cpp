@@ -32,6 +32,8 @@ void TextLabelSystem::update(int64_t ms) {
     for (Entity* entity : newcomers) {
         if (TextLabelCpt* label = entity->getComponent<TextLabelCpt>()) label->startView();
     }
+    // A label's view may add or remove entities while it runs: the filter defers those changes.
+    EntityFilterLock lock(m_filter);
     for (Entity* entity : m_filter->getEntities()) {
         TextLabelCpt* label = entity->getComponent<TextLabelCpt>();
         if (label && label->getView()) label->getView()->execute(ms);

@@ -24,6 +24,7 @@
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/EntityViewServices.h"
+#include "game/presentation/IngameCameraSystem.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/sound/LevelSFXMgr.h"
@@ -244,8 +245,16 @@ void GameEngine::computeGlitchStartTime() {
     m_hasGlitchStart = true;
 }
 
+bool GameEngine::deleteLevelCamera(Game::Camera* camera) {
+    if (!camera || camera != m_levelCamera.get()) return false;
+    if (m_currentCamera == camera) setCurrentCamera(nullptr);
+    m_levelCamera.reset();
+    return true;
+}
+
 void GameEngine::startLevel() {
     m_world->startLevel();
+    if (IngameCameraSystem* camera = m_world->m_ingameCameraSystem) camera->stopTransition();
     if (!m_tiledWorld) return;
     m_tiledWorld->registerTilesForDisplay();
     for (int32_t row = 0; row < m_tiledWorld->getHeight(); ++row) {
@@ -599,7 +608,8 @@ void GameEngine::unloadLevel() {
     m_actorGrid.destroyAll(false);
     if (m_tiledWorld) m_tiledWorld->destroyAllTiles(false);
     m_tiledWorld.reset();
-    // The level's camera goes with the level; whoever still pointed at it falls back.
+    // The camera modifier deleted the level's camera at level end; a level without one leaves it
+    // to go here. Whoever still pointed at it falls back.
     if (m_currentCamera == m_levelCamera.get()) setCurrentCamera(nullptr);
     m_levelCamera.reset();
     m_drawableManager->clear();

@@ -164,6 +164,11 @@ public:
     const Game::Camera& getCamera() const { return *m_currentCamera; }
     // Null falls back to the engine's default camera. The camera is not owned.
     void setCurrentCamera(Game::Camera* camera) { m_currentCamera = camera ? camera : &m_defaultCamera; }
+    // The camera the level load made, or null (before a load, after the level ends).
+    Game::Camera* getLevelCamera() const { return m_levelCamera.get(); }
+    // Deletes the level camera when camera is it (the camera modifier does at level end), the
+    // engine falling back to its default camera; any other camera is left alone (false).
+    bool deleteLevelCamera(Game::Camera* camera);
     // Actors parked away from the screen.
     ActorGrid& getActorGrid() { return m_actorGrid; }
     // Lays the level out; progress (may be null) grows by weight x 1000 in all.

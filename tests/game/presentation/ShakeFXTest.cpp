@@ -77,6 +77,19 @@ TEST_P(ShakeFXTest, AShakeNeverStartedLeavesTheCameraWhereItIs) {
     EXPECT_EQ(camera.getPosition(), Vector2(10.0f, 20.0f));
 }
 
+TEST_P(ShakeFXTest, AResumedShakeRestartsFromTheRestAndEndsAtTheFractionRun) {
+    shake.start();
+    shake.execute(75); // a quarter of the way
+    shake.resume();
+    EXPECT_EQ(shake.elapsed, 0);
+    EXPECT_FLOAT_EQ(shake.endAmplitude, 0.25f);
+    EXPECT_EQ(shake.savedPosition, Vector2(10.0f, 20.0f)) << "the rest, not the shaken place";
+    EXPECT_EQ(shake.execute(300), 0);
+    EXPECT_FLOAT_EQ(shake.amplitude, 0.25f);
+    shake.stop();
+    EXPECT_EQ(camera.getPosition(), Vector2(10.0f, 20.0f));
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, ShakeFXTest, testing::Values(1u, 7u, 12345u, 99991u),
                          [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 

@@ -128,9 +128,8 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"CameraModifierCpt", [&] {
              auto* c = make<CameraModifierCpt>();
              EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox));
-             EXPECT_EQ(c->enterTime, 0);
-             EXPECT_EQ(c->leaveTime, 0);
-             EXPECT_EQ(c->insideCount, 0);
+             EXPECT_EQ(c->shake, 0.0f);
+             EXPECT_EQ(c->camera, nullptr);
          }},
         {"CameraScaleModifierCpt", [&] { auto* c = make<CameraScaleModifierCpt>(); EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox)); }},
         {"Skinned3DObjectCpt", [&] {
