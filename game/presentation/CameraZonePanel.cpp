@@ -1,6 +1,8 @@
 #include "game/presentation/CameraZonePanel.h"
 
+#include "engine/graphics/Graphic.h"
 #include "engine/reflection/JReflect.h"
+#include "game/presentation/DrawingUtils.h"
 
 #include <imgui.h>
 
@@ -81,6 +83,16 @@ bool CameraZonePanel::drawScale(PanelFieldSink& sink, float& wantedScale, float 
     std::snprintf(line, sizeof line, "Zoom factor of default camera scale (%.1f)", double(CameraZoneState::kDefaultScale));
     sink.text(line);
     return changed;
+}
+
+void CameraZonePanel::drawZones(Graphic* graphic, const CameraZoneState& zone, float w) {
+    if (!graphic) return;
+    graphic->pushState();
+    graphic->setColor(0.2f, 0.9f, 0.3f);
+    DrawingUtils::drawRectOutline(graphic, zone.inBox.minX, zone.inBox.minY, zone.inBox.maxX, zone.inBox.maxY, w);
+    graphic->setColor(1.0f, 0.55f, 0.1f);
+    DrawingUtils::drawRectOutline(graphic, zone.outBox.minX, zone.outBox.minY, zone.outBox.maxX, zone.outBox.maxY, w);
+    graphic->popState();
 }
 
 void CameraZoneJson::reflect(JReflect& visitor, CameraZoneState& zone) {

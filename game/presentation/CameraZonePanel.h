@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace Kesto {
+class Graphic;
+}
+
 // The fields of a debug panel, each answering whether the user changed the value.
 class PanelFieldSink {
 public:
@@ -43,6 +47,9 @@ bool drawBox(PanelFieldSink& sink, const char* widthLabel, const char* heightLab
 // "Wanted scale" shown as wantedScale / 51 within 0.1 to maxShown; a change stores 51 x the value.
 // Then the text on the default camera scale.
 bool drawScale(PanelFieldSink& sink, float& wantedScale, float maxShown);
+// For the level editor: both boxes outlined w thick in the graphic's current space, with the
+// zone's owner at the origin: the inner box in green, the outer one in orange.
+void drawZones(Kesto::Graphic* graphic, const CameraZoneState& zone, float w);
 } // namespace CameraZonePanel
 
 namespace Kesto {

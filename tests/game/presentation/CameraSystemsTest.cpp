@@ -4,6 +4,7 @@
 
 #include "support/GameTestWorld.h"
 
+#include "engine/graphics/Graphic.h"
 #include "engine/reflection/JReflect.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
@@ -377,6 +378,33 @@ TEST(CameraZoneComponentsTest, ThePanelRebuildsCentredBoxesAndShowsTheScaleAgain
     EXPECT_EQ(scaleEdit.ranges["Wanted scale"].second, 8.0f);
     EXPECT_EQ(scale->outBox, AARectangle(-200.0f, -50.0f, 200.0f, 50.0f));
     EXPECT_EQ(scale->transitionDuration, 90);
+}
+
+// Keeps each filled band with the green it was drawn in.
+class BandGraphic : public Graphic {
+public:
+    struct Band {
+        float x, y, w, h, green;
+    };
+    void drawRect(float x, float y, float w, float h, float) override { bands.push_back({x, y, w, h, getGreen()}); }
+    std::vector<Band> bands;
+};
+
+TEST(CameraZoneComponentsTest, TheEditorSeesBothBoxesOutlinedInTheirOwnColours) {
+    CameraZoneState zone;
+    zone.resetZone();
+    BandGraphic graphic;
+    const float green = graphic.getGreen();
+    CameraZonePanel::drawZones(&graphic, zone, 2.0f);
+    ASSERT_EQ(graphic.bands.size(), 8u);
+    // The top bands of each box span its width, from its left edge.
+    EXPECT_EQ(graphic.bands[0].x, -100.0f);
+    EXPECT_EQ(graphic.bands[0].w, 200.0f);
+    EXPECT_EQ(graphic.bands[4].x, -200.0f);
+    EXPECT_EQ(graphic.bands[4].w, 400.0f);
+    EXPECT_NE(graphic.bands[0].green, graphic.bands[4].green);
+    EXPECT_EQ(graphic.getGreen(), green) << "the colour is put back";
+    CameraZonePanel::drawZones(nullptr, zone, 2.0f);
 }
 
 } // namespace
