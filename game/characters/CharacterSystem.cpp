@@ -1,4 +1,5 @@
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/CharacterAnimNames.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
@@ -76,6 +77,7 @@ EntityFilter* makeFilter(World& world, const char* name, bool tracking, bool bum
 
 bool CharacterSystem::userActivate() {
     World& world = *getWorld();
+    CharacterAnimNames::registerAll();
     m_characters = makeFilter(world, "All characters", true, false);
     m_bumped = makeFilter(world, "Characters being bumped", false, true);
     return true;
@@ -122,17 +124,18 @@ void CharacterSystem::update(int64_t dt) {
 
 void CharacterSystem::updateDrawableAnims() {
     if (!m_characters) return;
-    static const char* const kIdle[4] = {"Idle_Up", "Idle_Down", "Idle_Left", "Idle_Right"};
-    static const char* const kWalk[4] = {"Walk_Up", "Walk_Down", "Walk_Left", "Walk_Right"};
+    using namespace CharacterAnimNames;
+    static const uint32_t kIdle[4] = {kIdleUp, kIdleDown, kIdleLeft, kIdleRight};
+    static const uint32_t kWalk[4] = {kWalkUp, kWalkDown, kWalkLeft, kWalkRight};
     static const Direction kOrder[4] = {UP, DOWN, LEFT, RIGHT};
     GameViewServices& views = GameViewServices::get();
     for (Entity* entity : m_characters->getEntities()) {
         if (!entity->getComponent<DrawableCpt>()) continue;
         GameElement* view = views.getEntityView(entity);
         if (!view) continue;
-        const char* wanted = nullptr;
+        uint32_t wanted = 0;
         if (DeadSystem::isDead(entity)) {
-            wanted = "DieAndBlink";
+            wanted = kDieAndBlink;
         } else if (const DirectionCpt* d = entity->getComponent<DirectionCpt>()) {
             const bool standing = isZero(d->motion);
             for (int i = 0; i < 4 && !wanted; ++i) {
@@ -140,7 +143,7 @@ void CharacterSystem::updateDrawableAnims() {
             }
         }
         if (!wanted) continue;
-        const int32_t index = view->getStateIndex(HashedName(wanted).value);
+        const int32_t index = view->getStateIndex(wanted);
         if (index != view->getState()) view->setState(index);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/app/GameState.h"
 #include "engine/app/ViewMgr.h"
+#include "game/presentation/ShakeFX.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ public:
 
     GameEngine& getEngine() { return *m_engine; }
     Kesto::ViewMgr& getViewSwitcher() { return m_viewSwitcher; }
-    Kesto::GameElement& getScreenShake() { return m_screenShake; }
+    ShakeFX& getScreenShake() { return m_screenShake; }
 
     // The state, the switcher, then the engine; unloading runs the other way.
     void load() override;
@@ -52,6 +53,6 @@ private:
 
     Kesto::ViewMgr m_viewSwitcher;
     std::unique_ptr<GameEngine> m_engine;
-    // Shakes the game screen; a plain element until the shake effect comes.
-    Kesto::GameElement m_screenShake;
+    // Shakes the game camera; wraps nothing.
+    ShakeFX m_screenShake;
 };

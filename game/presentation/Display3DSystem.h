@@ -75,6 +75,7 @@ public:
     // Pipeline, camera and frame step; by default those of the running host, set when activated.
     void setPipeline(RenderPipeLine* pipeline) { m_pipeline = pipeline; }
     void setSceneCamera(Kesto::Camera3D* camera) { m_sceneCamera = camera; }
+    Kesto::Camera3D* getSceneCamera() const { return m_sceneCamera; }
     // The frame step in ms; by default the running host's.
     float getFrameStepMs() const;
     void setFrameStepOverride(int32_t ms) { m_frameStepOverride = ms; }

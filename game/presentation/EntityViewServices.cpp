@@ -3,7 +3,11 @@
 #include "engine/app/GameElement.h"
 #include "engine/ecs/Entity.h"
 #include "game/presentation/DrawableCpt.h"
+#include "engine/ecs/World.h"
+#include "game/presentation/CameraModifierSystem.h"
 #include "game/presentation/DrawableManager.h"
+#include "game/presentation/IngameCameraSystem.h"
+#include "game/world/GameEngine.h"
 
 using namespace Kesto;
 
@@ -33,4 +37,16 @@ GameElement* EntityViewServices::createDrawableView(Entity* entity, uint32_t dra
 
 void EntityViewServices::updateDrawables(int64_t ms) {
     if (DrawableManager* pools = DrawableManager::get()) pools->update(ms);
+}
+
+void EntityViewServices::addCameraShake(float amount) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return;
+    if (CameraModifierSystem* modifiers = engine->getEntityWorld().find<CameraModifierSystem>()) modifiers->addShakeToAll(amount);
+}
+
+void EntityViewServices::focusCameraOn(float x, float y) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return;
+    if (IngameCameraSystem* camera = engine->getEntityWorld().find<IngameCameraSystem>()) camera->focusOn(x, y);
 }

@@ -19,4 +19,8 @@ public:
     Kesto::GameElement* createDrawableView(Kesto::Entity* entity, uint32_t drawableHash) override;
     // The global DrawableManager's update.
     void updateDrawables(int64_t ms) override;
+    // CameraModifierSystem::addShakeToAll of the running game.
+    void addCameraShake(float amount) override;
+    // IngameCameraSystem::focusOn of the running game.
+    void focusCameraOn(float x, float y) override;
 };

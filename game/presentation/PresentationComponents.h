@@ -5,8 +5,11 @@
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/brimhigh/Brim3DA.h"
+#include "game/presentation/CameraModifierCpt.h"
+#include "game/presentation/CameraScaleModifierCpt.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
+#include "game/presentation/TextLabelCpt.h"
 #include "game/presentation/TilesetCpt.h"
 #include "game/presentation/ViewBoundingBoxCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
@@ -39,33 +42,6 @@ struct JellyBounceState {
     float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     InlineArray<BounceEffect, 3> activeBounces;
     float damping = 0.05f;
-};
-
-struct TextLabelState {
-    void* textView = nullptr;
-    void* wrappingView = nullptr;
-    void* font = nullptr;
-};
-
-struct CameraZoneState {
-    Kesto::AARectangle inBox{0.0f, 0.0f, 0.0f, 0.0f};  // "INBB_topLeft", "INBB_bottomRight"
-    Kesto::AARectangle outBox{0.0f, 0.0f, 0.0f, 0.0f}; // "OUTBB_topLeft", "OUTBB_bottomRight"
-};
-
-struct CameraModifierState : CameraZoneState {
-    int64_t enterTime = 0;
-    int64_t leaveTime = 0;
-    int32_t insideCount = 0;
-    // Set by reset.
-    float wantedScale = 0.0f;
-    int32_t scaleTransitionDuration = 0;
-    int32_t positionTransitionDuration = 0;
-};
-
-struct CameraScaleModifierState : CameraZoneState {
-    // Set by reset.
-    float wantedScale = 0.0f;
-    int32_t transitionDuration = 0;
 };
 
 struct Skinned3DObjectState {
@@ -102,9 +78,6 @@ GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
 GULPER_COMPONENT(JellyStartLevelFXCpt)
 GULPER_COMPONENT(EatPowerUpFXCpt)
 GULPER_COMPONENT(HeartBeatFXCpt)
-GULPER_COMPONENT_WITH(TextLabelCpt, TextLabelState)
-GULPER_COMPONENT_WITH(CameraModifierCpt, CameraModifierState)
-GULPER_COMPONENT_WITH(CameraScaleModifierCpt, CameraScaleModifierState)
 GULPER_COMPONENT_CLASS(Skinned3DObjectCpt, GameComponent<Skinned3DObjectCpt, Skinned3DObjectState>)
 GULPER_COMPONENT(MirrorEffectCpt)
 GULPER_COMPONENT_WITH(CubeJellyCpt, CubeJellyState)

@@ -2,10 +2,14 @@
 // Systems of the game's presentation, with the per-frame entry points the game world's frame
 // calls; their work arrives with the presentation.
 
+#include "game/presentation/CameraModifierSystem.h"
+#include "game/presentation/CameraScaleModifierSystem.h"
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectSystem.h"
+#include "game/presentation/IngameCameraSystem.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/presentation/TextLabelSystem.h"
 #include "game/presentation/TilesetSystem.h"
 #include "game/presentation/ViewBoundingBoxSystem.h"
 #include "game/presentation/ViewSystem.h"
@@ -41,12 +45,6 @@ class PopUpSystem : public GameSystem<PopUpSystem> {
 public:
     explicit PopUpSystem(Kesto::World* world) : GameSystem<PopUpSystem>(world, "PopUpSystem") {}
     void update(int64_t gameTime) { (void)gameTime; }
-};
-
-class TextLabelSystem : public GameSystem<TextLabelSystem> {
-public:
-    explicit TextLabelSystem(Kesto::World* world) : GameSystem<TextLabelSystem>(world, "TextLabelSystem") {}
-    void update(int64_t ms) { (void)ms; }
 };
 
 class GulperTrailSystem : public GameSystem<GulperTrailSystem> {
@@ -99,20 +97,3 @@ public:
     void update(int64_t ms) { (void)ms; }
 };
 
-class CameraModifierSystem : public GameSystem<CameraModifierSystem> {
-public:
-    explicit CameraModifierSystem(Kesto::World* world) : GameSystem<CameraModifierSystem>(world, "CameraModifierSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class CameraScaleModifierSystem : public GameSystem<CameraScaleModifierSystem> {
-public:
-    explicit CameraScaleModifierSystem(Kesto::World* world) : GameSystem<CameraScaleModifierSystem>(world, "CameraScaleModifierSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
-
-class IngameCameraSystem : public GameSystem<IngameCameraSystem> {
-public:
-    explicit IngameCameraSystem(Kesto::World* world) : GameSystem<IngameCameraSystem>(world, "IngameCameraSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};

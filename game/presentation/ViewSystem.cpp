@@ -4,10 +4,16 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
+#include "engine/graphics/Graphic.h"
+#include "engine/sprites/Drawable.h"
+#include "game/presentation/Display.h"
 #include "game/presentation/DrawableCpt.h"
+#include "game/presentation/FillRectViewCpt.h"
+#include "game/presentation/TextLabelCpt.h"
 #include "game/presentation/ViewBoundingBoxCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/presentation/ViewOffsetCpt.h"
+#include "game/presentation/ViewTransformCpt.h"
 #include "game/world/Camera.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
@@ -226,4 +232,33 @@ void ViewSystem::executeViews(int64_t ms) {
         if (!entity->hasTag(kTagTile)) DrawableCpt::execute(entity, ms);
     }
     m_layerViewFilter->unlock();
+}
+
+void ViewSystem::render(Kesto::Graphic* graphic, int32_t layerType) {
+    // The list is sorted by layer type: the group's entries sit together.
+    for (const DrawEntry& entry : m_drawList) {
+        if (entry.layer->layerType < layerType) continue;
+        if (entry.layer->layerType > layerType) break;
+        paintEntityView(entry.layer->getEntity(), graphic);
+    }
+}
+
+void ViewSystem::paintEntityView(Kesto::Entity* entity, Kesto::Graphic* graphic) {
+    Kesto::pushDrawTransform(graphic->getMatrix());
+    graphic->pushState();
+    const TransformCpt* transform = entity->getComponent<TransformCpt>();
+    if (transform) DisplayPass::translate(transform->position.x, transform->position.y, 0.0f);
+    if (const ViewLayerCpt* layer = entity->getComponent<ViewLayerCpt>()) DisplayPass::translate(0.0f, 0.0f, layer->delta);
+    if (const ViewTransformCpt* view = entity->getComponent<ViewTransformCpt>()) ViewTransformCpt::apply(graphic, *view);
+    if (transform && transform->orientation != 0.0f) DisplayPass::rotate(transform->orientation);
+    if (transform && transform->horizontalFlipped) graphic->scale(-1.0f, 1.0f, 1.0f);
+    if (const ViewOffsetCpt* offset = entity->getComponent<ViewOffsetCpt>()) {
+        DisplayPass::translate(offset->offset.x, offset->offset.y, 0.0f);
+    }
+    DisplayPass::toSpriteUnits();
+    if (DrawableCpt* drawable = entity->getComponent<DrawableCpt>()) drawable->paint(graphic);
+    if (TextLabelCpt* label = entity->getComponent<TextLabelCpt>()) label->paint(graphic);
+    if (FillRectViewCpt* rect = entity->getComponent<FillRectViewCpt>()) rect->paint(graphic);
+    graphic->popState();
+    Kesto::popDrawTransform();
 }

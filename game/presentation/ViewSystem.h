@@ -21,6 +21,7 @@
 
 namespace Kesto {
 class Entity;
+class Graphic;
 class EntityFilter;
 } // namespace Kesto
 class TransformCpt;
@@ -58,6 +59,14 @@ public:
     void sort();
     // Runs every layer-view entity's views (on screen or not), tiles excepted.
     void executeViews(int64_t ms);
+
+    // Paints the draw list's entries of one layer type, in draw-list order.
+    void render(Kesto::Graphic* graphic, int32_t layerType);
+    // Paints one entity inside the current display pass: its position and depth bias, its view
+    // transform, its orientation, its flip, its view offset, then sprite units; then its drawable,
+    // text label and filled rectangle, in that order. The graphic's state and the draw-transform
+    // stack come back as they were.
+    static void paintEntityView(Kesto::Entity* entity, Kesto::Graphic* graphic);
 
     // The view box moved to the entity's position plus its view offset turned by its orientation.
     static Kesto::AARectangle computeViewBounds(const Kesto::Entity* entity);

@@ -22,6 +22,7 @@
 #include "game/meta/MetaStateMgr.h"
 #include "game/meta/ReleasedGameState.h"
 #include "game/online/ProtoGameCenterState.h"
+#include "game/presentation/ScopedGraphicRedirect.h"
 #include "game/world/FpsCounter.h"
 #include "game/world/GameParams.h"
 #include "game/root/GameStartupServices.h"
@@ -79,6 +80,11 @@ GAMEApplication::GAMEApplication() : IPApplication(true), m_textViews(std::make_
     s_fpsCounter = new FpsCounter(nowMs());
     setFrameTimeBounds(16, 32);
     m_spriteBatcher = std::make_unique<GameSpriteBatcher>();
+    // Paint scopes batch their sprites through it.
+    ScopedGraphicRedirect::setBatchingGraphic(m_spriteBatcher.get(), [](Graphic* batcher, Graphic* output) {
+        static_cast<GameSpriteBatcher*>(batcher)->wrap(output);
+    });
+    ScopedGraphicRedirect::setBatchingEnabled(true);
     std::srand(static_cast<unsigned>(nowMs()));
 }
 
@@ -91,6 +97,10 @@ GAMEApplication::~GAMEApplication() {
     }
     if (Graphic* current = Graphic::getCurrent(); current && current->getSpriteBatcher() == m_spriteBatcher.get()) {
         Graphic::setSpriteBatcher(current, nullptr);
+    }
+    if (ScopedGraphicRedirect::getBatchingGraphic() == m_spriteBatcher.get()) {
+        ScopedGraphicRedirect::setBatchingGraphic(nullptr, nullptr);
+        ScopedGraphicRedirect::setBatchingEnabled(false);
     }
     delete s_fpsCounter;
     s_fpsCounter = nullptr;

@@ -20,9 +20,11 @@
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/characters/input/TouchInputSystem.h"
 #include "game/characters/paths/PathFollowerSystem.h"
+#include "game/presentation/Display.h"
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/EntityViewServices.h"
+#include "game/presentation/IngameCameraSystem.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/sound/LevelSFXMgr.h"
@@ -43,6 +45,7 @@ constexpr uint64_t kIngameGroup = 4;
 GameEngine::GameEngine() {
     s_instance = this;
     m_drawableManager = std::make_unique<DrawableManager>(&m_randomState);
+    m_display = std::make_unique<Display>();
     // The presentation draws the entities unless other view services were installed first.
     if (!GameViewServices::isInstalled()) {
         m_viewServices = std::make_unique<EntityViewServices>();
@@ -58,6 +61,7 @@ GameEngine::GameEngine() {
     m_collisionsMgr = std::make_unique<CollisionsMgr>();
     m_world->getScheduler().setGroupMask(kIngameGroup);
     m_world->createDebugEntitySystem();
+    m_display->onEngineCreated();
 }
 
 GameEngine::~GameEngine() {
@@ -241,8 +245,16 @@ void GameEngine::computeGlitchStartTime() {
     m_hasGlitchStart = true;
 }
 
+bool GameEngine::deleteLevelCamera(Game::Camera* camera) {
+    if (!camera || camera != m_levelCamera.get()) return false;
+    if (m_currentCamera == camera) setCurrentCamera(nullptr);
+    m_levelCamera.reset();
+    return true;
+}
+
 void GameEngine::startLevel() {
     m_world->startLevel();
+    if (IngameCameraSystem* camera = m_world->m_ingameCameraSystem) camera->stopTransition();
     if (!m_tiledWorld) return;
     m_tiledWorld->registerTilesForDisplay();
     for (int32_t row = 0; row < m_tiledWorld->getHeight(); ++row) {
@@ -271,6 +283,7 @@ void GameEngine::startMatch() {
     // The round.
     if (m_tiledWorld) m_tiledWorld->computeVisibleRect();
     match.onRoundStart();
+    m_display->createRenderStates();
     if (Display3DSystem* scene = m_world->m_display3DSystem) scene->captureLevelInfo();
     m_timeSpeedFactor = 1.0f;
     m_playTime = 0;
@@ -339,14 +352,16 @@ int32_t GameEngine::execute(int64_t dt) {
         KESTO_PROFILE_SCOPE("GameEngine::WorldProcess");
         m_world->update(static_cast<float>(dt));
     }
+    m_display->execute();
     return -1;
 }
 
 uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state); }
 
 void GameEngine::paint(Kesto::Graphic* graphic) {
-    // The 3D scene first, under everything else of the frame.
-    if (Display3DSystem* scene = m_world->m_display3DSystem) scene->paint();
+    // The 3D scene first, under the view entities, then the touch controls over the frame.
+    m_display->setSystems(m_world->m_display3DSystem, m_world->m_viewSystem);
+    m_display->paint(graphic);
     if (TouchInputSystem* touch = m_world->m_touchInputSystem) touch->paint(graphic);
 }
 
@@ -593,7 +608,8 @@ void GameEngine::unloadLevel() {
     m_actorGrid.destroyAll(false);
     if (m_tiledWorld) m_tiledWorld->destroyAllTiles(false);
     m_tiledWorld.reset();
-    // The level's camera goes with the level; whoever still pointed at it falls back.
+    // The camera modifier deleted the level's camera at level end; a level without one leaves it
+    // to go here. Whoever still pointed at it falls back.
     if (m_currentCamera == m_levelCamera.get()) setCurrentCamera(nullptr);
     m_levelCamera.reset();
     m_drawableManager->clear();

@@ -13,6 +13,7 @@
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
+#include "game/world/GameViewServices.h"
 #include "game/world/MatchServices.h"
 
 #include <string>
@@ -316,4 +317,11 @@ void GameMode::onPlayerLeft(int32_t index, int64_t deathTime) {
         }
     }
     services().onPlayerDisconnected(MatchServices::get().getGameKind(), index);
+}
+
+void GameModeServices::focusCameraOn(float x, float y) {
+    ++counts.cameraFocuses;
+    lastFocusX = x;
+    lastFocusY = y;
+    GameViewServices::get().focusCameraOn(x, y);
 }

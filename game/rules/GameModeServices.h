@@ -90,7 +90,8 @@ public:
     // --- Presentation of the end of a game and of the tutorial ---
     virtual void playWinnerSound() { ++counts.winnerSounds; }
     virtual void playPlayStart() { ++counts.playStarts; }
-    virtual void focusCameraOn(float x, float y) { ++counts.cameraFocuses, lastFocusX = x, lastFocusY = y; }
+    // The in-game camera's close-up of the point (through the game's view services), counted.
+    virtual void focusCameraOn(float x, float y);
     virtual void stopMusic() { ++counts.musicStops; }
     // The win screen (battle) or the lesson result (tutorial) is not showing.
     virtual bool isWinScreenStopped() { return true; }

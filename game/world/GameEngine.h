@@ -30,6 +30,7 @@ class World;
 // The layers above the world's base, known here by name only: the game world (the composition
 // root) and the managers the engine owns.
 class CollisionsMgr;
+class Display;
 class DrawableManager;
 class GameViewServices;
 class GameWorld;
@@ -75,6 +76,8 @@ public:
     CollisionsMgr& getCollisionsMgr() { return *m_collisionsMgr; }
     // The shared view pools of the level's tiles and decorations.
     DrawableManager* getDrawableManager() { return m_drawableManager.get(); }
+    // The painter of the game frame.
+    Display& getDisplay() { return *m_display; }
 
     // The game clock in milliseconds.
     int64_t getGameTime() const { return m_gameTime; }
@@ -161,6 +164,11 @@ public:
     const Game::Camera& getCamera() const { return *m_currentCamera; }
     // Null falls back to the engine's default camera. The camera is not owned.
     void setCurrentCamera(Game::Camera* camera) { m_currentCamera = camera ? camera : &m_defaultCamera; }
+    // The camera the level load made, or null (before a load, after the level ends).
+    Game::Camera* getLevelCamera() const { return m_levelCamera.get(); }
+    // Deletes the level camera when camera is it (the camera modifier does at level end), the
+    // engine falling back to its default camera; any other camera is left alone (false).
+    bool deleteLevelCamera(Game::Camera* camera);
     // Actors parked away from the screen.
     ActorGrid& getActorGrid() { return m_actorGrid; }
     // Lays the level out; progress (may be null) grows by weight x 1000 in all.
@@ -285,6 +293,7 @@ protected:
     OnlineMgr* m_online = nullptr;
     std::unique_ptr<CollisionsMgr> m_collisionsMgr;
     std::unique_ptr<DrawableManager> m_drawableManager;
+    std::unique_ptr<Display> m_display;
     // The presentation's view services, when the engine installed them.
     std::unique_ptr<GameViewServices> m_viewServices;
     std::vector<Kesto::Entity*> m_activeActors;

@@ -1,6 +1,6 @@
 #pragma once
 // What the game world asks of the game's presentation: the views of entities, the engine-wide
-// drawable pool and the maze cube skin's remapping of template names. The defaults draw nothing
+// drawable pool, the maze cube skin's remapping of template names and the camera's reactions. The defaults draw nothing
 // and remap nothing; the game engine installs the presentation's unless others are installed.
 
 #include <cstdint>
@@ -37,4 +37,8 @@ public:
     virtual void updateDrawables(int64_t ms) { (void)ms; }
     // The template hash as the current maze cube skin remaps it; unchanged when it is not listed.
     virtual uint32_t remapSkinName(uint32_t templateHash) { return templateHash; }
+    // Adds a screen shake (0 to 1) to the running game's camera modifiers; nothing by default.
+    virtual void addCameraShake(float amount) { (void)amount; }
+    // The running game's in-game camera glides to a close-up of the point; nothing by default.
+    virtual void focusCameraOn(float x, float y) { (void)x; (void)y; }
 };

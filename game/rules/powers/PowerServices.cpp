@@ -2,6 +2,7 @@
 
 #include "game/rules/RulesSystems.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameViewServices.h"
 #include "game/root/GameWorld.h"
 
 namespace {
@@ -64,4 +65,10 @@ void PowerServices::destroyFollower(FollowerCpt* follower) {
 void PowerServices::onAirStrikePowerUpEnded(Kesto::Entity* holder) {
     (void)holder;
     if (GameWorld* world = runningWorld()) world->m_airStrikeSystem->onPowerUpEnded();
+}
+
+void PowerServices::addCameraShake(float amount) {
+    ++cameraShakes;
+    cameraShakeTotal += amount;
+    GameViewServices::get().addCameraShake(amount);
 }

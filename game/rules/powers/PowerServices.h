@@ -43,13 +43,10 @@ public:
     // no further strike.
     virtual void onAirStrikePowerUpEnded(Kesto::Entity* holder);
 
-    // --- What the air strike's looks ask of the presentation (no camera modifiers or maze cubes
-    // are built here yet: the defaults count the calls) ---
-    // Adds a screen shake to every camera modifier.
-    virtual void addCameraShake(float amount) {
-        ++cameraShakes;
-        cameraShakeTotal += amount;
-    }
+    // --- What the air strike's looks ask of the presentation (no maze cubes are built here yet:
+    // the defaults count the calls) ---
+    // Adds a screen shake to every camera modifier (through the game's view services), counted.
+    virtual void addCameraShake(float amount);
     // The maze's cube entities (positions in their TransformCpt); default: the list below.
     virtual const std::vector<Kesto::Entity*>& getMazeCubes() { return mazeCubes; }
     // Starts the named jelly bounce on a cube.

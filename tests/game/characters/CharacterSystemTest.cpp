@@ -1,4 +1,5 @@
 #include "engine/core/log/Log.h"
+#include "game/characters/CharacterAnimNames.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -488,5 +490,32 @@ TEST_F(CharacterSystemTest, WholeCastOperations) {
     game.engine->setGameOver(true);
     EXPECT_FALSE(CharacterSystem::isComeBackAllowed());
 }
+
+struct AnimName {
+    uint32_t hash;
+    const char* text;
+};
+
+class CharacterAnimNameTest : public testing::TestWithParam<AnimName> {};
+
+TEST_P(CharacterAnimNameTest, IsTheHashOfItsTextAndKnownByTheNameDatabaseOnceTheSystemRuns) {
+    GameTestWorld game;
+    game.world().activateAll();
+    EXPECT_EQ(GetParam().hash, djb2Hash(GetParam().text));
+    EXPECT_STREQ(lookupHashedName(GetParam().hash), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CharacterAnimNameTest,
+    testing::Values(AnimName{CharacterAnimNames::kIdleUp, "Idle_Up"}, AnimName{CharacterAnimNames::kIdleDown, "Idle_Down"},
+                    AnimName{CharacterAnimNames::kIdleLeft, "Idle_Left"}, AnimName{CharacterAnimNames::kIdleRight, "Idle_Right"},
+                    AnimName{CharacterAnimNames::kWalkUp, "Walk_Up"}, AnimName{CharacterAnimNames::kWalkDown, "Walk_Down"},
+                    AnimName{CharacterAnimNames::kWalkLeft, "Walk_Left"}, AnimName{CharacterAnimNames::kWalkRight, "Walk_Right"},
+                    AnimName{CharacterAnimNames::kDieAndBlink, "DieAndBlink"}, AnimName{CharacterAnimNames::kHaloDie, "Halo_Die"}),
+    [](const testing::TestParamInfo<AnimName>& info) {
+        std::string name = info.param.text;
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
 
 } // namespace

@@ -124,15 +124,19 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              EXPECT_EQ(c->z, 0.0f);
              for (float v : c->color) EXPECT_EQ(v, 1.0f);
          }},
-        {"TextLabelCpt", [&] { auto* c = make<TextLabelCpt>(); EXPECT_EQ(c->textView, nullptr); EXPECT_EQ(c->font, nullptr); }},
+        {"TextLabelCpt", [&] { auto* c = make<TextLabelCpt>(); EXPECT_NE(c->getFactoryView(), nullptr); EXPECT_EQ(c->getLabel(), nullptr); }},
         {"CameraModifierCpt", [&] {
              auto* c = make<CameraModifierCpt>();
-             EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox));
-             EXPECT_EQ(c->enterTime, 0);
-             EXPECT_EQ(c->leaveTime, 0);
-             EXPECT_EQ(c->insideCount, 0);
+             EXPECT_EQ(c->inBox, AARectangle(-100.0f, -100.0f, 100.0f, 100.0f));
+             EXPECT_EQ(c->outBox, AARectangle(-200.0f, -200.0f, 200.0f, 200.0f));
+             EXPECT_EQ(c->shake, 0.0f);
+             EXPECT_EQ(c->camera, nullptr);
          }},
-        {"CameraScaleModifierCpt", [&] { auto* c = make<CameraScaleModifierCpt>(); EXPECT_TRUE(isZeroBox(c->inBox) && isZeroBox(c->outBox)); }},
+        {"CameraScaleModifierCpt", [&] {
+             auto* c = make<CameraScaleModifierCpt>();
+             EXPECT_EQ(c->inBox, AARectangle(-100.0f, -100.0f, 100.0f, 100.0f));
+             EXPECT_EQ(c->transitionDuration, 1000);
+         }},
         {"Skinned3DObjectCpt", [&] {
              auto* c = make<Skinned3DObjectCpt>();
              EXPECT_EQ(c->animationSpeed, 1.0f);
