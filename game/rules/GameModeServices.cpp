@@ -1,6 +1,7 @@
 #include "game/rules/GameModeServices.h"
 
 #include "game/characters/CharacterServices.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/rules/RulesQueries.h"
 #include "game/world/GameEngine.h"
 #include "game/root/GameWorld.h"
@@ -20,3 +21,10 @@ void GameModeServices::setGlitchClock(int64_t clock) {
     GameEngine* engine = GameEngine::getInstance();
     if (engine && engine->getWorld().m_glitchwaveSystem) engine->getWorld().m_glitchwaveSystem->setClock(clock);
 }
+
+void GameModeServices::saveProgressionData() {
+    ++counts.progressionSaves;
+    SaveGame::get().saveProgressionData(true);
+}
+
+SaveProgressionData& GameModeServices::progression() { return SaveGame::get().getProgression(); }
