@@ -22,6 +22,16 @@ void GameModeServices::setGlitchClock(int64_t clock) {
     if (engine && engine->getWorld().m_glitchwaveSystem) engine->getWorld().m_glitchwaveSystem->setClock(clock);
 }
 
+void GameModeServices::saveSkins() {
+    ++counts.skinSaves;
+    SaveGame::get().saveSkins();
+}
+
+void GameModeServices::saveLeagues() {
+    ++counts.leagueSaves;
+    SaveGame::get().saveLeagues();
+}
+
 void GameModeServices::saveProgressionData() {
     ++counts.progressionSaves;
     SaveGame::get().saveProgressionData(true);

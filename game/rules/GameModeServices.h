@@ -55,8 +55,9 @@ public:
     virtual void addVictory() { ++counts.victories; }
     // The weekly gift's game count.
     virtual void addGamePlayed() { ++counts.gamesPlayed; }
-    virtual void saveSkins() { ++counts.skinSaves; }
-    virtual void saveLeagues() { ++counts.leagueSaves; }
+    // The save game's skins and leagues (and counts the saves).
+    virtual void saveSkins();
+    virtual void saveLeagues();
     // Saves the save game's progression, stamping the time (and counts the save).
     virtual void saveProgressionData();
 

@@ -3,6 +3,8 @@
 #include "support/MemorySaveStores.h"
 #include "support/RecordingAudio.h"
 
+#include "engine/text/TextMgr.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -293,6 +295,59 @@ TEST_F(SaveGameFiles, SelectingASlotAppliesItsSoundSwitchesWhenAsked) {
     EXPECT_FLOAT_EQ(audio.getCategoryVolume(1), 1.0f);
     EXPECT_TRUE(save.getSettings().m_isSnowEffectDisabled);
 }
+
+// A text manager that records the language changes and whether they came under the lock.
+class LockedTexts : public Kesto::TextMgr {
+public:
+    void init() override {}
+    uint32_t* copyWideString(const char*) override { return nullptr; }
+    uint32_t* getWideString(const char*) override { return nullptr; }
+    void lockTexts() override { locked = true; }
+    void unlockTexts() override { locked = false; }
+    void setLanguage(int32_t id) override {
+        Kesto::TextMgr::setLanguage(id);
+        changedUnderLock = locked;
+    }
+    bool locked = false;
+    bool changedUnderLock = false;
+};
+
+struct LanguageCase {
+    const char* name;
+    int32_t stored;
+    int32_t current; // the language at position 0 afterwards
+    int refreshes;
+};
+
+class SlotLanguage : public SaveGameFiles, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(SlotLanguage, IsAppliedUnderTheTextLockWithTheMenusRefreshed) {
+    LockedTexts texts;
+    texts.setLanguageAt(0, Kesto::TextMgr::kEnglish);
+    int refreshes = 0;
+    save.setTextRefresher([&] {
+        EXPECT_TRUE(texts.locked);
+        ++refreshes;
+    });
+    SaveSettings settings;
+    settings.m_language = GetParam().stored;
+    stores.local.files["saveSettings.xml"] = textOf(settings);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(save.selectSlot(1, false));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(texts.getLanguageAt(0), GetParam().current);
+    EXPECT_EQ(refreshes, GetParam().refreshes);
+    EXPECT_FALSE(texts.locked);
+    if (refreshes) {
+        EXPECT_TRUE(texts.changedUnderLock);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SlotLanguage,
+                         testing::Values(LanguageCase{"Chosen", Kesto::TextMgr::kGerman, Kesto::TextMgr::kGerman, 1},
+                                         LanguageCase{"TheDevices", -1, Kesto::TextMgr::kEnglish, 0},
+                                         LanguageCase{"NotOneOfTheGames", 15, Kesto::TextMgr::kEnglish, 0}),
+                         [](const testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveGameFiles, AWriteFailureIsLoggedAndTheSaveReturns) {
     stores.local.failAllSaves = true;
