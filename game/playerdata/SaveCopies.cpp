@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 
 using Kesto::printText;
@@ -31,6 +32,13 @@ std::set<std::string>& refusedLocal() {
 std::set<std::string>& refusedCloud() {
     static std::set<std::string> names;
     return names;
+}
+
+// The damaged bytes set aside last under each name and kind: the same bytes read again (each save
+// reads the copies before it writes) are not kept twice.
+std::map<std::string, std::string>& setAsideBytes() {
+    static std::map<std::string, std::string> kept;
+    return kept;
 }
 
 std::string dateText() {
@@ -62,6 +70,9 @@ int32_t saveLocal(Kesto::PersistentMgr& store, const char* name, const void* byt
 bool setAside(const char* name, const char* kind, const uint8_t* bytes, uint32_t length) {
     Kesto::PersistentMgr* store = Kesto::PersistentMgr::getSingleton();
     if (!store) return false;
+    std::string& keptBytes = setAsideBytes()[std::string(kind) + ":" + name];
+    const std::string damaged(reinterpret_cast<const char*>(bytes), length);
+    if (keptBytes == damaged) return true;
     const std::string base = std::string(name) + "." + kind + "-" + dateText();
     for (int attempt = 0; attempt < kSetAsideAttempts; ++attempt) {
         const std::string aside = attempt == 0 ? base : base + "-" + std::to_string(attempt + 1);
@@ -70,11 +81,13 @@ bool setAside(const char* name, const char* kind, const uint8_t* bytes, uint32_t
         if (loadLocal(*store, aside.c_str(), &existing, &existingSize) == Kesto::PersistentMgr::kOk) {
             const bool same = existingSize == length && (length == 0 || std::memcmp(existing, bytes, length) == 0);
             delete[] existing;
-            if (same) return true; // the same damaged bytes were set aside already
-            continue;
+            if (!same) continue;
+            keptBytes = damaged; // the same damaged bytes were set aside already
+            return true;
         }
         if (saveLocal(*store, aside.c_str(), bytes, length) == Kesto::PersistentMgr::kOk) {
             printText("[save] %s: the damaged copy is kept as %s\n", name, aside.c_str());
+            keptBytes = damaged;
             return true;
         }
         break;
@@ -130,7 +143,10 @@ Status readLocal(const char* name, const ReadVisit& visit) {
     const int32_t result = loadLocal(*store, name, &bytes, &size);
     if (result == Kesto::PersistentMgr::kNotFound) return Status::Absent;
     if (result != Kesto::PersistentMgr::kOk) {
-        printText("[save] %s: the file cannot be read (store result %d); it is not read\n", name, result);
+        // What it holds is unknown: it is not replaced in this run either.
+        refusedLocal().insert(name);
+        printText("[save] %s: the file cannot be read (store result %d); it is not read, nor overwritten in this run\n",
+                  name, result);
         return Status::Unavailable;
     }
     const std::string what = std::string(name) + " (local file)";
@@ -217,6 +233,7 @@ bool writePlayersData(const char* name, const std::string& text) {
 }
 
 void clearRefusedNames() {
+    setAsideBytes().clear();
     refusedLocal().clear();
     refusedCloud().clear();
 }

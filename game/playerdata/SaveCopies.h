@@ -6,7 +6,8 @@
 // A copy that exists but cannot be used (not XML, or another root than "data") is logged with its
 // name and the reason and set aside, as a local file named after it with ".corrupt-<date>" (or
 // ".cloud-corrupt-<date>" for the cloud copy), before any save can replace it. When even that fails,
-// writes under that name are refused for the rest of the run, so the damaged bytes stay where they are.
+// writes under that name are refused for the rest of the run, so the damaged bytes stay where they are;
+// so are they for a local file that exists but cannot be read at all.
 
 #include "engine/reflection/ReadXml.h"
 
@@ -54,7 +55,7 @@ bool writePlayersData(const char* name, const std::string& text);
 // the local player is not known to be signed out.
 bool hasPlayersDataStore();
 
-// Forgets the names whose writes were refused (a new run, or a test).
+// Forgets the names whose writes were refused and the bytes set aside (a new run, or a test).
 void clearRefusedNames();
 
 // The record's root visit, as both copies hold it.

@@ -213,4 +213,15 @@ TEST_F(DamagedProgression, ADamagedFileThatCannotBeSetAsideIsNeverOverwritten) {
     EXPECT_TRUE(stores.cloud.values.count("saveData.xml")); // the other copy is still written
 }
 
+TEST_F(DamagedProgression, AFileThatCannotBeReadIsNotReplaced) {
+    stores.local.unreadable.insert("saveData.xml");
+    testing::internal::CaptureStdout();
+    save.loadProgression();
+    save.saveProgressionData(true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(stores.local.saves.count("saveData.xml"), 0u);
+    EXPECT_NE(out.find("saveData.xml: not written"), std::string::npos) << out;
+    EXPECT_TRUE(stores.cloud.values.count("saveData.xml"));
+}
+
 } // namespace
