@@ -207,11 +207,9 @@ bool writeLocal(const char* name, const std::string& text) {
         printText("[save] %s: not written; the damaged file there is kept\n", name);
         return false;
     }
+    // Without a persistent store (tools, tests) there is nothing to write to.
     Kesto::PersistentMgr* store = Kesto::PersistentMgr::getSingleton();
-    if (!store) {
-        printText("[save] %s: no persistent store; not written\n", name);
-        return false;
-    }
+    if (!store) return false;
     const int32_t result = saveLocal(*store, name, text.data(), static_cast<uint32_t>(text.size()));
     if (result != Kesto::PersistentMgr::kOk) {
         printText("[save] %s: the persistent store failed to write it (result %d)\n", name, result);
