@@ -151,12 +151,10 @@ bool SaveProgressionData::reloadAndMerge(const char* name) {
 
 void SaveProgressionData::save(bool stamp, const char* name) {
     if (stamp) {
-        // Without a clock (tools, tests) the stamp is kept.
-        if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) {
-            const Kesto::Date now = time->getLocalDate();
-            if (now.isValid()) m_timeStamp = now;
-            else Kesto::printText("[save] %s: the device gives no date; the time stamp is kept\n", name);
-        }
+        // Without a clock or a date from it (tools, tests) the stamp is kept.
+        Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();
+        const Kesto::Date now = time ? time->getLocalDate() : Kesto::Date();
+        if (now.isValid()) m_timeStamp = now;
         m_timePlayedInMilliSeconds += m_unsavedTimePlayedInMilliSeconds;
         m_unsavedTimePlayedInMilliSeconds = 0;
     }
