@@ -59,21 +59,30 @@ int32_t IPPersistentMgr::load(const char* name, uint8_t** data, uint32_t* size, 
     if (!blobPath(name, &path)) return kNotFound;
     // Without blocking on a FIFO, regular files only, under the data-file size cap.
     size_t length = 0;
-    const int fd = ReflectionFiles::openDataFile(path, &length);
-    if (fd < 0) return kNotFound;
+    std::string why;
+    const int fd = ReflectionFiles::openDataFile(path, &length, &why);
+    if (fd < 0) {
+        if (why.empty()) return kNotFound;
+        // There is a file, but it cannot be used (logged): the caller must not take it for a missing one.
+        return kFailed;
+    }
     auto* buffer = new (std::nothrow) uint8_t[length > 0 ? length : 1];
     if (!buffer) {
         ::close(fd);
         printText("PersistentMgr: no memory to read the save \"%s\" (%zu bytes)\n", path.c_str(), length);
         return kNotFound;
     }
-    if (!ReflectionFiles::readOpenedFile(fd, reinterpret_cast<char*>(buffer), length, path)) {
+    if (!ReflectionFiles::readOpenedFile(fd, reinterpret_cast<char*>(buffer), length, path, &why)) {
         delete[] buffer;
-        return kNotFound;
+        return kFailed;
     }
     *data = buffer;
     *size = static_cast<uint32_t>(length);
     return kOk;
+}
+
+bool IPPersistentMgr::replaceFile(const std::string& temporary, const std::string& path) {
+    return ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 int32_t IPPersistentMgr::save(const char* name, const void* data, uint32_t size, int32_t, Container*) {
@@ -94,7 +103,7 @@ int32_t IPPersistentMgr::save(const char* name, const void* data, uint32_t size,
         ::unlink(temporary.c_str());
         return kFailed;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!replaceFile(temporary, path)) {
         printText("PersistentMgr: cannot replace \"%s\": %s\n", path.c_str(), std::strerror(errno));
         ::unlink(temporary.c_str());
         return kFailed;

@@ -4,11 +4,14 @@
 // the old blob whole. Container calls exist for platforms with save containers and are ignored.
 
 #include <cstdint>
+#include <string>
 
 namespace Kesto {
 
 class PersistentMgr {
 public:
+    // kNotFound: there is no such blob; kFailed: there is one, but it cannot be read (or, saving,
+    // written).
     enum Result : int32_t { kOk = 0, kNotFound = 1, kFailed = 5 };
     struct Container {
         uint8_t bytes[64] = {};
@@ -36,6 +39,10 @@ public:
                  Container* container = nullptr) override;
     int32_t save(const char* name, const void* data, uint32_t size, int32_t flag = 1,
                  Container* container = nullptr) override;
+
+protected:
+    // The last step of a save: the complete temporary file takes the blob's place in one step.
+    virtual bool replaceFile(const std::string& temporary, const std::string& path);
 };
 
 } // namespace Kesto

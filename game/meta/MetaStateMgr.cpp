@@ -702,7 +702,7 @@ void MetaStateMgr::updateResourcesLoading(int64_t dt) {
     if (players && !players->isAuthenticationDone()) return;
     SaveGame& save = SaveGame::get();
     save.getProgression().m_hasSeenLogosOnce = true;
-    save.saveProgression(false);
+    save.saveProgressionData(false);
     if (m_menus[kLogosMenu]) m_menus[kLogosMenu]->unload();
     setTransitionKind(2);
     setNextState(TITLE_SCREEN);

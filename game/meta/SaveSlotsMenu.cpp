@@ -4,6 +4,8 @@
 
 void SaveSlotsMenu::start() {
     MetaMenu::start();
-    const int32_t crashSlot = SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash;
+    SaveGame& save = SaveGame::get();
+    save.getExtra().loadAndMerge();
+    const int32_t crashSlot = save.hasLastSlotBeforeCrash() ? save.getExtra().m_lastSaveSlotUsedBeforeACrash : 0;
     m_chosenSlot = crashSlot >= 1 && crashSlot <= 3 ? crashSlot : 1;
 }

@@ -5,7 +5,7 @@
 void WhatsNewMenu::start() {
     MetaMenu::start();
     SaveGame& save = SaveGame::get();
-    save.getProgression().m_version = SaveProgressionData::kCurrentVersion;
-    save.saveProgression(false);
+    save.getProgression().setCurrentVersion();
+    save.saveProgressionData(false);
     m_finished = true;
 }

@@ -291,7 +291,7 @@ void AchievementManager::onWeeklyChallengeClaimed() {
 }
 
 void AchievementManager::reportLeagueLoyalty() {
-    unlockSeries(LeagueMgr::get().countConsecutivePastLeagues() + 1, kConsecutiveLeagues, kLoyaltySeries);
+    unlockSeries(SaveGame::get().getLeagueMgr().countConsecutivePastLeagues() + 1, kConsecutiveLeagues, kLoyaltySeries);
 }
 
 void AchievementManager::reportLeagueRankings(const LeagueRanking& ranking) {

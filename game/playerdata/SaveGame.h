@@ -1,113 +1,137 @@
 #pragma once
-// The player's saved state: three save slots, the progression of the selected one and the record
-// of the slot in use when the game last ended. Kept in memory until the save files come: saving
-// counts the saves (and remembers whether the last one was stamped).
+// The player's saved state and the one place that decides where it is stored and when it is read,
+// merged and written: the progression, the settings, the extra data, the quick-play and online
+// battle setups, and the leagues' and skins' storage. Every record but the settings exists twice,
+// as a local file of the persistent container "Save" and as a players-data (cloud) copy under the
+// same name; the copies are merged field by field where the record has merge rules. The three save
+// slots differ by their file names only; "saveExtra.xml" is shared by all of them.
+//
+// Main thread only.
+
+#include "game/playerdata/BattleGameSetup.h"
+#include "game/playerdata/LeagueMgr.h"
+#include "game/playerdata/SaveCopies.h"
+#include "game/playerdata/SaveExtra.h"
+#include "game/playerdata/SaveProgressionData.h"
+#include "game/playerdata/SaveSettings.h"
+#include "game/playerdata/SkinMgr.h"
+
+#include "engine/services/PlayersDataMgr.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
-class BattleGameSetup;
-
-// What the player has seen and tried, and the version of the game that last wrote it.
-struct SaveProgressionData {
-    static constexpr int32_t kCurrentVersion = 9;
-
-    // A progression written by an older version shows what is new first.
-    bool isOutdated() const { return m_version < kCurrentVersion; }
-
-    int32_t m_version = kCurrentVersion;
-    bool m_hasSeenLogosOnce = false;
-    bool m_hasSeenWeeklyGiftMenuOnce = false;
-    bool m_hasAcceptedTerms = false;
-    bool m_hasTriedOutTutorial = false;
-    bool m_hasRedRules = false;
-    bool m_hasTriedQuickplay = false;
-    bool m_hasTriedOnline = false;
-    bool m_hasTriedLeague = false;
-
-    // Statistics and streaks of the achievements.
-    int32_t m_numberWinUsingGlitch = 0;
-    int32_t m_numberWinWithoutWormhole = 0;
-    int32_t m_numberKillingBumps = 0;
-    int32_t m_numberWinWithoutColliding = 0;
-    int32_t m_numberRedGhostEaten = 0;
-    int32_t m_numberOpponentsEaten = 0;
-    int32_t m_numberPowerPelletEaten = 0;
-    int32_t m_numberWinStreakQuickplay = 0;
-    int32_t m_currentWeeklyStreak = 0;
-    int32_t m_numberWinsThisWeek = 0;
-    int32_t m_lastWeeklyWinWeekID = -1;
-    int32_t m_lastWeeklyWinYear = -1;
-    int32_t m_lastWeeklyWinSerieWeekID = -1;
-    int32_t m_lastWeeklyWinSerieYear = -1;
-    int32_t m_numberGulpdotsEaten = 0;
-    int32_t m_currentArenaWinStreak = 0;
-    int32_t m_weeklyChallengesClaimed = 0;
-
-    // The settings games were played with (markBattleSetupUsed), per game-duration preset, ghost
-    // switch (0 off, 1 on), difficulty and skin type.
-    static constexpr int32_t kDurationFlags = 12;
-    bool multiGameDurationSettingHasBeenUsed[kDurationFlags] = {};
-    bool multiGhostSettingHasBeenUsed[2] = {};
-    bool multiDifficultySettingHasBeenUsed[3] = {};
-    bool soloGameDurationSettingHasBeenUsed[kDurationFlags] = {};
-    bool soloDifficultySettingHasBeenUsed[3] = {};
-    bool soloGhostSettingHasBeenUsed[2] = {};
-    bool skinHasBeenUsed[5] = {};
-    bool m_hasDeactivatedAtLeastOnePowerForARound = false;
-
-    // Not saved: set when the achievements reset the quick-play or the arena streak to 0, so that a
-    // merge keeps this record's streak.
-    bool m_quickplayStreakReset = false;
-    bool m_arenaStreakReset = false;
-
-    // Every game-duration preset below durationPresets (at most kDurationFlags), every difficulty
-    // and both ghost switches were played solo / with several players.
-    bool haveAllSoloSettingsBeenUsed(int32_t durationPresets) const;
-    bool haveAllMultiSettingsBeenUsed(int32_t durationPresets) const;
-};
-
-// Kept apart from the slots ("saveExtra.xml").
-struct SaveExtra {
-    // The slot in use when the game last ended without leaving the slot (0: none).
-    int32_t m_lastSaveSlotUsedBeforeACrash = 0;
-};
-
-class SaveGame {
+class SaveGame : public Kesto::PlayersConnectionListener {
 public:
     static constexpr int32_t kSlotCount = 3;
+    static constexpr int32_t kCurrentVersion = 9;
+
+    // The names of one slot's files.
+    struct FileNames {
+        std::string progression;
+        std::string settings;
+        std::string onlineSetup;
+        std::string quickPlaySetup;
+    };
+    // Slot 1: the plain names; slots 2 and 3: the digit before ".xml".
+    static FileNames namesOfSlot(int32_t slot);
+
+    SaveGame();
+    ~SaveGame() override;
 
     static SaveGame& get(); // process-wide by nature: the one save of the device's player
 
-    // Saves the progression, the settings, the leagues and the skins.
-    void saveAll(bool stamp);
-    // Makes the slot (1 to 3; others are refused) the current one; with load, its progression is
-    // read (a slot never written reads as a fresh profile).
-    bool selectSlot(int32_t slot, bool load);
-    int32_t getCurrentSlot() const { return m_slot; }
-    bool isProgressionLoaded() const { return m_progressionLoaded; }
-    SaveProgressionData& getProgression() { return m_slots[m_slot > 0 ? m_slot - 1 : 0]; }
-    void saveProgression(bool stamp);
-    void saveProgressionData(bool stamp) { saveProgression(stamp); }
-    // Records the settings of a game played with the setup (multi: with several players), then
-    // saves the progression with a stamp.
-    void markBattleSetupUsed(const BattleGameSetup& setup, bool multi);
-    SaveExtra& getExtra() { return m_extra; }
-    void saveExtra() { ++m_extraSaves; }
+    // Tells the players-data manager (when there is one) to report the local player here.
+    void registerPlayersDataListener();
 
-    int getSaveCount() const { return m_saves; }
-    int getProgressionSaveCount() const { return m_progressionSaves; }
-    int getExtraSaveCount() const { return m_extraSaves; }
-    bool wasLastSaveStamped() const { return m_lastStamp; }
-    // Back to a device that never saved (fresh slots, nothing selected, counts kept).
+    // Reads the current slot's progression: the local file, with the players-data copy merged into
+    // it; without a local file, the players-data copy alone. The loaded flag is set when either
+    // was read. True when either was read.
+    bool loadProgression();
+    // The records in memory back to a fresh slot's values; nothing is written.
+    void resetAll();
+    // Switches to slot 1 to 3 and loads it; with applySettings the slot's sound switches become the
+    // audio volumes. A language the slot chose is applied either way. Another slot is refused
+    // (false, logged) and nothing changes.
+    bool selectSlot(int32_t slot, bool applySettings);
+
+    void saveProgressionData(bool stamp);
+    // The settings to their local file only; with stamp, the progression follows, stamped.
+    void saveSettings(bool stamp);
+    // Progression, settings, leagues and skins.
+    void saveAll(bool stamp);
+    void saveLeagues() { m_leagueMgr.saveMerged(); }
+    void saveSkins() { m_skinMgr.saveMerged(); }
+    void saveQuickPlayBattleSetup();
+    void saveOnlineBattleSetup();
+    // The extra record to both copies of "saveExtra.xml" (players-data copy first).
+    void saveExtra(SaveExtra& extra);
+    void saveExtra() { saveExtra(m_extra); }
+    // Erases the current slot: its settings, progression (stored with version -1), leagues, skins
+    // and the extra data go back to their defaults and are written. The notifications switch stays.
+    void eraseSlot();
+    // Records the settings of a finished game in the progression and saves it, stamped.
+    void markBattleSetupUsed(const BattleGameSetup& setup, bool multi);
+    bool hasLastSlotBeforeCrash() const { return m_extra.m_lastSaveSlotUsedBeforeACrash > 0; }
+
+    // The local player signed in, out or changed: its id's hash and connected flag go to onPlayerChanged.
+    void onPlayerConnected(Kesto::Player* player) override;
+    // A new player's progression is loaded (or merged, when one is loaded), a reconnecting one's
+    // merged again; see the file's notes.
+    void onPlayerChanged(uint32_t playerHash, bool connected);
+
+    SaveProgressionData& getProgression() { return m_progression; }
+    SaveSettings& getSettings() { return m_settings; }
+    SaveExtra& getExtra() { return m_extra; }
+    BattleGameSetup& getQuickPlayBattleSetup() { return m_quickPlayBattleSetup; }
+    BattleGameSetup& getOnlineBattleSetup() { return m_onlineBattleSetup; }
+    LeagueMgr& getLeagueMgr() { return m_leagueMgr; }
+    SkinMgr& getSkinMgr() { return m_skinMgr; }
+    const FileNames& getFileNames() const { return m_names; }
+    // The slot selected last; 0 before any.
+    int32_t getCurrentSlot() const { return m_slot; }
+    bool isProgressionLoaded() const { return m_progression.m_isLoaded; }
+    uint32_t getPlayerHash() const { return m_playerHash; }
+    bool wasPlayerDataRead() const { return m_playerDataRead; }
+
+    // Called between locking and unlocking the texts when a slot's language is applied: the menus
+    // take the new language.
+    void setTextRefresher(std::function<void()> refresher) { m_textRefresher = std::move(refresher); }
+
+    // Back to a device that never saved: every record at its defaults, slot 1's names, no slot
+    // selected and no player.
     void resetProfiles();
 
 private:
-    SaveProgressionData m_slots[kSlotCount];
+    // How reading the progression's two copies went.
+    struct ProgressionRead {
+        bool read = false;
+        // A copy exists that could not be read, or could not be reached: what it holds is unknown.
+        bool uncertain = false;
+    };
+    ProgressionRead loadProgressionCopies();
+    // Both copies read into one default scratch record, each one read merged into the live record.
+    ProgressionRead mergeStoredProgression();
+    void loadSlot();
+    // Setups: read (players-data copy first) once the tutorial was tried, else written new, but only
+    // when the progression's copies were read or known to be absent.
+    void readBattleSetups();
+    void writeNewBattleSetups(const ProgressionRead& progression);
+    void applySettings(bool applySoundSwitches);
+
+    BattleGameSetup m_onlineBattleSetup;
+    BattleGameSetup m_quickPlayBattleSetup;
+    SaveProgressionData m_progression;
+    SaveSettings m_settings;
+    LeagueMgr m_leagueMgr;
+    SkinMgr m_skinMgr;
     SaveExtra m_extra;
+    uint32_t m_playerHash = 0;
+    bool m_playerDataRead = false;
+
+    FileNames m_names;
     int32_t m_slot = 0;
-    bool m_progressionLoaded = false;
-    bool m_lastStamp = false;
-    int m_saves = 0;
-    int m_progressionSaves = 0;
-    int m_extraSaves = 0;
+    Kesto::PlayersDataMgr* m_listenedTo = nullptr;
+    std::function<void()> m_textRefresher;
 };

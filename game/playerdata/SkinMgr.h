@@ -2,7 +2,8 @@
 // The skin catalogue as the game's characters see it: per part (arms, legs, hat) the skin sets a
 // costume may pick, the pick itself, the model path of an element and the content stage (how many
 // parts a drawn costume dresses). The catalogue is empty until the store's data fill it, so every
-// pick is "Default" by default.
+// pick is "Default" by default. An instance is the skins' storage as the save game drives it: until
+// the skin ownership and its files come, it keeps the save slot and counts the calls.
 
 #include "game/playerdata/SkinCostume.h"
 
@@ -35,4 +36,25 @@ public:
     // 1, 2 or 3 parts dressed by a drawn costume (1 until the release date is known).
     static int32_t getContentStage();
     static void setContentStage(int32_t stage);
+
+    // --- Storage, driven by the save game ---
+    struct StorageCalls {
+        int32_t loads = 0;
+        int32_t resets = 0;
+        int32_t resetAndSaves = 0;
+        int32_t savesMerged = 0;
+        int32_t mergesOfStoredCopies = 0;
+    };
+    void setSaveSlot(int32_t slot) { m_saveSlot = slot; }
+    int32_t getSaveSlot() const { return m_saveSlot; }
+    void load() { ++m_storageCalls.loads; }
+    void reset() { ++m_storageCalls.resets; }
+    void resetAndSave() { ++m_storageCalls.resetAndSaves; }
+    void saveMerged() { ++m_storageCalls.savesMerged; }
+    void mergeStoredCopies() { ++m_storageCalls.mergesOfStoredCopies; }
+    const StorageCalls& getStorageCalls() const { return m_storageCalls; }
+
+private:
+    int32_t m_saveSlot = 1;
+    StorageCalls m_storageCalls;
 };

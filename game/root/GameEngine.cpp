@@ -1,4 +1,5 @@
 #include "game/world/GameEngine.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/characters/CollisionsMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/root/GameWorld.h"
@@ -331,7 +332,11 @@ void GameEngine::restartLevelIfRequested() {
 int32_t GameEngine::execute(int64_t dt) {
     KESTO_PROFILE_SCOPE("GameEngine::execute");
     updateTimeSpeedFactor();
-    if (!m_gameOver && m_uiState == 0) m_playTime += dt;
+    if (!m_gameOver && m_uiState == 0) {
+        m_playTime += dt;
+        // The progression's play time; the next stamped save adds it to the total.
+        if (dt > 0) SaveGame::get().getProgression().m_unsavedTimePlayedInMilliSeconds += static_cast<uint64_t>(dt);
+    }
     pauseIfPlayerMissing();
     {
         KESTO_PROFILE_SCOPE("GameEngine::Update Tile Culling");

@@ -13,7 +13,9 @@
 #include "engine/sprites/DrawableRepository.h"
 #include "game/world/GameParams.h"
 #include "game/fonts/GameFonts.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
+#include "engine/audio/AudioMgr.h"
 #include "engine/app/Application.h"
 
 #include <algorithm>
@@ -95,6 +97,24 @@ void GameStartupServices::removeGameResourceManager() {
 void GameStartupServices::registerGameFonts() { ::registerGameFonts(); }
 
 void GameStartupServices::loadUserData() { UserData::get().load(); }
+
+void GameStartupServices::registerPlayersDataListener() { SaveGame::get().registerPlayersDataListener(); }
+
+void GameStartupServices::setCategoryVolume(int32_t category, float volume) {
+    if (Kesto::AudioMgr* audio = Kesto::AudioMgr::getSingleton()) audio->setCategoryVolume(category, volume);
+}
+
+void GameStartupServices::setMenuTextRefresher() {
+    SaveGame::get().setTextRefresher([] { GameStartupServices::get().refreshMenuTexts(); });
+}
+
+bool GameStartupServices::isMusicDisabled() { return SaveGame::get().getSettings().m_isMusicDisabled; }
+
+bool GameStartupServices::isSFXDisabled() { return SaveGame::get().getSettings().m_isSFXDisabled; }
+
+void GameStartupServices::loadProgression() { SaveGame::get().loadProgression(); }
+
+void GameStartupServices::resetAllSaves() { SaveGame::get().resetAll(); }
 
 void GameStartupServices::dispatchToLoadingThread() {
     // Uses and loads both go to the loading thread.

@@ -44,8 +44,10 @@ public:
     virtual void registerEventTypes() {}
     // Reads the user data's online settings ("data.xml"); a missing or bad file keeps the defaults.
     virtual void loadUserData();
-    virtual void registerPlayersDataListener() {}
-    virtual void setCategoryVolume(int32_t category, float volume) { (void)category, (void)volume; }
+    // The save game listens to the players-data manager's local player.
+    virtual void registerPlayersDataListener();
+    // The audio manager's volume of a category (1 music, 2 sound effects).
+    virtual void setCategoryVolume(int32_t category, float volume);
     // Lets the resource managers that load on the loading thread dispatch to it.
     virtual void dispatchToLoadingThread();
     // Builds the program and installs it under its id; false when none was handed out.
@@ -61,7 +63,8 @@ public:
     static constexpr const char* kWallTemplatePath = "GD/Entities/Maze/Wall.gd";
     static constexpr const char* kWallLayerPath = "LD/Maze/Wall.ld";
     virtual void initSkinRemapTables() {}
-    virtual void setMenuTextRefresher() {}
+    // A slot's language, applied by the save game, refreshes the menu texts.
+    virtual void setMenuTextRefresher();
 
     // Screen changes: drop the drawables' layouts before the new size applies, and rebuild the
     // language-dependent menus afterwards.
@@ -69,12 +72,14 @@ public:
     virtual void refreshMenuTexts() {}
 
     // Saved settings and user data.
-    virtual bool isMusicDisabled() { return false; }
-    virtual bool isSFXDisabled() { return false; }
+    // The current save slot's sound switches.
+    virtual bool isMusicDisabled();
+    virtual bool isSFXDisabled();
     // The debug-tools flag; set with the dev menu by the configuration's "useDevMenu".
     virtual bool isDebugToolsEnabled();
-    virtual void loadProgression() {}
-    virtual void resetAllSaves() {}
+    // The save game's progression load and reset.
+    virtual void loadProgression();
+    virtual void resetAllSaves();
 
     // Frame and life cycle.
     virtual void updateProfilerExport();

@@ -2,6 +2,7 @@
 
 #include "game/characters/AchievementHooks.h"
 #include "game/characters/CharacterServices.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/rules/RulesQueries.h"
 #include "game/world/GameEngine.h"
 #include "game/root/GameWorld.h"
@@ -25,3 +26,20 @@ void GameModeServices::setGlitchClock(int64_t clock) {
     GameEngine* engine = GameEngine::getInstance();
     if (engine && engine->getWorld().m_glitchwaveSystem) engine->getWorld().m_glitchwaveSystem->setClock(clock);
 }
+
+void GameModeServices::saveSkins() {
+    ++counts.skinSaves;
+    SaveGame::get().saveSkins();
+}
+
+void GameModeServices::saveLeagues() {
+    ++counts.leagueSaves;
+    SaveGame::get().saveLeagues();
+}
+
+void GameModeServices::saveProgressionData() {
+    ++counts.progressionSaves;
+    SaveGame::get().saveProgressionData(true);
+}
+
+SaveProgressionData& GameModeServices::progression() { return SaveGame::get().getProgression(); }

@@ -3,6 +3,9 @@
 // the glitch hazard, the player data saved after a battle, achievements, the outro, the setup
 // menus and the heads-up display told of a leaving player, and the cube skin's variant. The
 // defaults keep the setup in a plain record and count the saves; their subsystems replace them.
+// The progression and its saves are the save game's.
+
+#include "game/playerdata/SaveProgressionData.h"
 
 #include <cstdint>
 
@@ -30,12 +33,6 @@ public:
         int32_t playStarts = 0;
         int32_t heartBeats = 0;
     };
-    // The saved progression's tutorial flags.
-    struct Progression {
-        bool m_hasTriedOutTutorial = false;
-        bool m_hasCompletedTutorial = false;
-    };
-
     virtual ~GameModeServices() = default;
 
     // The installed services (the defaults when none is installed).
@@ -58,10 +55,11 @@ public:
     virtual void addVictory() { ++counts.victories; }
     // The weekly gift's game count.
     virtual void addGamePlayed() { ++counts.gamesPlayed; }
-    virtual void saveSkins() { ++counts.skinSaves; }
-    virtual void saveLeagues() { ++counts.leagueSaves; }
-    // Saves the progression, stamping the time.
-    virtual void saveProgressionData() { ++counts.progressionSaves; }
+    // The save game's skins and leagues (and counts the saves).
+    virtual void saveSkins();
+    virtual void saveLeagues();
+    // Saves the save game's progression, stamping the time (and counts the save).
+    virtual void saveProgressionData();
 
     // --- Achievements, outro, menus and heads-up display ---
     // The local player won the round (its round wins in the match): the achievements' round end.
@@ -102,8 +100,8 @@ public:
     // The music crossed a beat since the last call.
     virtual bool hasMusicBeatElapsed() { return false; }
     virtual void spawnHeartBeatFX(float x, float y) { (void)x, (void)y, ++counts.heartBeats; }
-    // The saved progression (the player data keeps it; the default keeps it here).
-    virtual Progression& progression() { return m_progression; }
+    // The saved progression: the save game's.
+    virtual SaveProgressionData& progression();
 
     BattleSetup setup;
     Counts counts;
@@ -112,7 +110,4 @@ public:
     float lastFocusX = 0.0f;
     float lastFocusY = 0.0f;
     bool lessonTimerWarning = false;
-
-protected:
-    Progression m_progression;
 };

@@ -113,10 +113,12 @@ TEST_F(Shell, TerminationRunsOnceAndSavesOnlyWhenSafe) {
         shell.getViewController()->renderLoop();
         MetaStateMgr::getInstance()->setMetaState(c.metaState);
         OnlineMgr online;
-        const int before = SaveGame::get().getSaveCount();
+        SaveProgressionData& progression = SaveGame::get().getProgression();
+        progression.m_unsavedTimePlayedInMilliSeconds = 25;
         shell.willTerminate();
         shell.willTerminate(); // a second request (another signal) changes nothing
-        EXPECT_EQ(SaveGame::get().getSaveCount() - before, c.expectedSaves) << "meta state " << c.metaState;
+        // A stamped save moves the unsaved play time into the total.
+        EXPECT_EQ(progression.m_unsavedTimePlayedInMilliSeconds, c.expectedSaves ? 0u : 25u) << "meta state " << c.metaState;
         EXPECT_TRUE(online.wasClosed());
         EXPECT_EQ(GameViewController::getApplication(), nullptr);
     }
@@ -232,10 +234,11 @@ TEST_F(Shell, EverySignalToEndRunsTheTerminationSequenceEvenBeforeLaunch) {
         shell.didFinishLaunching(options());
         shell.getViewController()->renderLoop();
         MetaStateMgr::getInstance()->setMetaState(5);
-        const int before = SaveGame::get().getSaveCount();
+        SaveProgressionData& progression = SaveGame::get().getProgression();
+        progression.m_unsavedTimePlayedInMilliSeconds = 25;
         std::raise(signal);
         EXPECT_EQ(shell.run(), 0) << signal;
-        EXPECT_EQ(SaveGame::get().getSaveCount() - before, 1) << signal;
+        EXPECT_EQ(progression.m_unsavedTimePlayedInMilliSeconds, 0u) << signal;
     }
     // A write into a closed pipe fails instead of ending the process.
     int ends[2];

@@ -345,6 +345,44 @@ TEST_F(Files, FailedSaveKeepsTheOldBlob) {
     EXPECT_EQ(base.save("x", "y", 1), PersistentMgr::kFailed);
 }
 
+// A save whose process is killed once the temporary file is complete, before it replaces the blob.
+class KilledBeforeReplace : public IPPersistentMgr {
+protected:
+    bool replaceFile(const std::string&, const std::string&) override { std::_Exit(7); }
+};
+
+TEST_F(Files, ASaveKilledBeforeTheReplaceLeavesTheOldBlobWhole) {
+    IPPersistentMgr saves;
+    ASSERT_EQ(saves.save("saveData.xml", "old text", 8), PersistentMgr::kOk);
+    EXPECT_EXIT(
+        {
+            KilledBeforeReplace killed;
+            killed.save("saveData.xml", "a newer and longer text", 23);
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_TRUE(fs::exists(m_dir + "/docs/saveData.xml.tmp")); // the killed save's leftover
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(saves.load("saveData.xml", &data, &size), PersistentMgr::kOk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "old text");
+    delete[] data;
+    ASSERT_EQ(saves.save("saveData.xml", "newer", 5), PersistentMgr::kOk);
+    ASSERT_EQ(saves.load("saveData.xml", &data, &size), PersistentMgr::kOk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "newer");
+    delete[] data;
+}
+
+TEST_F(Files, ABlobThatExistsButCannotBeReadIsNotTakenForAMissingOne) {
+    fs::create_directories(m_dir + "/docs/saveData.xml");
+    IPPersistentMgr saves;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(saves.load("saveData.xml", &data, &size), PersistentMgr::kFailed);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("saveData.xml"), std::string::npos);
+    EXPECT_EQ(data, nullptr);
+}
+
 TEST(SerializeStream, VersionTagsAndValues) {
     static const NamedIndex kV5{5, "Kesto::Brim::Mesh"};
     static const NamedIndex kV4{4, "Kesto::Brim::Mesh"};

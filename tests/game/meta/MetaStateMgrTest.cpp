@@ -13,6 +13,7 @@
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
 #include "game/playerdata/SaveGame.h"
+#include "support/MemorySaveStores.h"
 #include "game/playerdata/UserData.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
@@ -106,6 +107,7 @@ private:
 class MetaFlow : public testing::Test {
 protected:
     MetaFlow() {
+        SaveCopies::clearRefusedNames();
         SaveGame::get().resetProfiles();
         getConfig().useDevMenu = false;
         UserData::get().m_online.online = 0;
@@ -152,6 +154,7 @@ protected:
         return entered;
     }
 
+    KestoTest::MemoryPersistentMgr store;
     InputTest::FeedInputMgr input;
     FakePlayers players;
     GatedMeta meta;
@@ -177,7 +180,7 @@ TEST_F(MetaFlow, TheFirstUpdateEntersOneWithTheCutThenTheMusicLeadsToThreeAndThe
     EXPECT_EQ(meta.getTransitionKind(), MenuViewMgr::kCut);
     EXPECT_EQ(meta.getMenuViewMgr().getBackgroundElement(), meta.getMenu(MetaStateMgr::kLogosMenu));
     EXPECT_EQ(meta.getMenuViewMgr().getTransition(), nullptr) << "cut in, no transition";
-    EXPECT_TRUE(SaveGame::get().isProgressionLoaded()) << "slot 1 is read when none was";
+    EXPECT_EQ(SaveGame::get().getCurrentSlot(), 1) << "slot 1 is selected when no progression was read";
     meta.update(16);
     EXPECT_EQ(meta.getNextState(), 1u) << "no music yet";
 
@@ -251,16 +254,18 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
     SaveProgressionData profile;
     profile.m_version = c.version;
     profile.m_hasTriedOutTutorial = c.triedTutorial;
-    for (int32_t slot = 1; slot <= SaveGame::kSlotCount; ++slot) {
-        SaveGame::get().selectSlot(slot, false);
-        SaveGame::get().getProgression() = profile;
-    }
-    SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash = c.crashSlot;
+    for (int32_t slot = 1; slot <= SaveGame::kSlotCount; ++slot)
+        SaveProgressionData::writeLocal(profile, SaveGame::namesOfSlot(slot).progression.c_str());
+    SaveExtra extra;
+    extra.m_lastSaveSlotUsedBeforeACrash = c.crashSlot;
+    SaveExtra::writeLocal(extra, SaveExtra::kFileName);
     toTitle();
     EXPECT_EQ(settle(), c.states);
     EXPECT_EQ(SaveGame::get().getCurrentSlot(), c.slot);
     EXPECT_EQ(SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash, c.slot);
     EXPECT_FALSE(SaveGame::get().getProgression().isOutdated());
+    EXPECT_NE(store.files["saveExtra.xml"].find("m_lastSaveSlotUsedBeforeACrash=\"" + std::to_string(c.slot) + "\""),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -459,12 +464,11 @@ class PauseSaving : public MetaFlow, public testing::WithParamInterface<PauseCas
 TEST_P(PauseSaving, GoingToTheBackgroundSavesStampedWhereSafe) {
     const PauseCase& c = GetParam();
     meta.setMetaState(c.state);
-    const int before = SaveGame::get().getSaveCount();
+    SaveGame::get().getProgression().m_unsavedTimePlayedInMilliSeconds = 40;
     meta.onPause();
-    EXPECT_EQ(SaveGame::get().getSaveCount() - before, c.saves ? 1 : 0);
-    if (c.saves) {
-        EXPECT_TRUE(SaveGame::get().wasLastSaveStamped());
-    }
+    EXPECT_EQ(store.has("saveSettings.xml"), c.saves);
+    // A stamped save moves the play time into the total.
+    EXPECT_EQ(SaveGame::get().getProgression().m_timePlayedInMilliSeconds, c.saves ? 40u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PauseSaving,

@@ -10,6 +10,7 @@
 #include "game/rules/battle/BotBattle.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
+#include "support/MemorySaveStores.h"
 #include "game/world/MatchServices.h"
 #include "platform/GameCenterPlayersDataMgr.h"
 #include "platform/GameKitPlayerManager.h"
@@ -81,13 +82,15 @@ public:
     void TearDown() override {
         getBattleConfig().gameDurationTimes = savedDurations;
         MatchServices::install(nullptr);
-        LeagueMgr::get().setConsecutivePastLeagues(0);
+        SaveGame::get().getLeagueMgr().setConsecutivePastLeagues(0);
         UserData::get().reset();
         SaveGame::get().resetProfiles();
     }
     static NetworkableBattleGameSetupInfo& rules() { return UserData::get().currentSetup.rules; }
     static SaveProgressionData& progression() { return SaveGame::get().getProgression(); }
+    int progressionSaves() { return store.saves[SaveGame::get().getFileNames().progression]; }
 
+    KestoTest::MemoryPersistentMgr store; // the save files, kept in memory
     Match match;
     Recording manager;
     std::vector<int32_t> savedDurations;
@@ -218,9 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
              {42, 43, 44}},
         Case{"LegendaryOne", nullptr,
              [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::LEGENDARY, 1)); }, range(42, 56)},
-        Case{"ThirdLeagueInARow", [](Achievements&) { LeagueMgr::get().setConsecutivePastLeagues(2); },
+        Case{"ThirdLeagueInARow", [](Achievements&) { SaveGame::get().getLeagueMgr().setConsecutivePastLeagues(2); },
              [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60}},
-        Case{"TwelfthLeagueInARow", [](Achievements&) { LeagueMgr::get().setConsecutivePastLeagues(11); },
+        Case{"TwelfthLeagueInARow", [](Achievements&) { SaveGame::get().getLeagueMgr().setConsecutivePastLeagues(11); },
              [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60, 61, 62}},
         Case{"FifthWeeklyGift", [](Achievements&) { Achievements::progression().m_weeklyChallengesClaimed = 4; },
              [](AchievementManager& m) { m.onWeeklyChallengeClaimed(); }, {63, 64}},
@@ -241,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Achievements, TheTutorialCountsNothing) {
     match.mode = MatchServices::kModeLearn;
-    const int saves = SaveGame::get().getProgressionSaveCount();
+    const int saves = progressionSaves();
     manager.countHungerSeries();
     manager.countEaterSeries();
     manager.onRoundWon(3);
@@ -249,7 +252,7 @@ TEST_F(Achievements, TheTutorialCountsNothing) {
     EXPECT_EQ(progression().m_numberGulpdotsEaten, 0);
     EXPECT_EQ(progression().m_numberPowerPelletEaten, 0);
     EXPECT_EQ(progression().m_numberWinWithoutColliding, 0);
-    EXPECT_EQ(SaveGame::get().getProgressionSaveCount(), saves);
+    EXPECT_EQ(progressionSaves(), saves);
 }
 
 TEST_F(Achievements, ALevelWithoutWormholesCountsNoWinWithoutThem) {
@@ -272,11 +275,14 @@ TEST_F(Achievements, OneLostRoundResetsTheArenaStreakEvenInAMatchWon) {
 
 TEST_F(Achievements, LosingAQuickPlayMatchOrLeavingItResetsTheStreak) {
     progression().m_numberWinStreakQuickplay = 4;
+    SaveGame::get().saveProgressionData(false); // the stored copy holds the streak of 4
     manager.onRoundLost(2);
     EXPECT_EQ(progression().m_numberWinStreakQuickplay, 4); // the match goes on
     manager.onRoundLost(3);
+    // The match end saves: the merge with the stored copy keeps the reset streak, not the larger 4,
+    // and the save consumes the reset mark.
     EXPECT_EQ(progression().m_numberWinStreakQuickplay, 0);
-    EXPECT_TRUE(progression().m_quickplayStreakReset);
+    EXPECT_FALSE(progression().m_quickplayStreakReset);
     progression().m_numberWinStreakQuickplay = 2;
     manager.countEaterSeries();
     manager.m_collided = true;
@@ -287,13 +293,14 @@ TEST_F(Achievements, LosingAQuickPlayMatchOrLeavingItResetsTheStreak) {
 }
 
 TEST_F(Achievements, ARoundEndRecordsTheSetupAndSaves) {
-    const int saves = SaveGame::get().getProgressionSaveCount();
+    Calendar calendar;
+    const int saves = progressionSaves();
     manager.m_wormholeUsed = manager.m_collided = true;
     manager.onRoundLost(1);
     EXPECT_TRUE(progression().soloGameDurationSettingHasBeenUsed[0]);
     EXPECT_TRUE(progression().soloDifficultySettingHasBeenUsed[1]);
-    EXPECT_GE(SaveGame::get().getProgressionSaveCount(), saves + 1);
-    EXPECT_TRUE(SaveGame::get().wasLastSaveStamped());
+    EXPECT_GE(progressionSaves(), saves + 1);
+    EXPECT_EQ(progression().m_timeStamp, Kesto::Date(2024, 6, 1)); // stamped
     EXPECT_FALSE(manager.m_wormholeUsed || manager.m_collided);
     EXPECT_TRUE(manager.m_beforeGlitchWave);
 }
@@ -456,8 +463,8 @@ TEST(AchievementsInABattle, EachRoundEndReachesTheManagerWithTheRoundWins) {
     }
     AchievementHooks::install(&rounds.inner);
     // The manager recorded the rounds' setup and reset its observations.
-    const bool* durations = SaveGame::get().getProgression().soloGameDurationSettingHasBeenUsed;
-    EXPECT_TRUE(std::any_of(durations, durations + SaveProgressionData::kDurationFlags, [](bool used) { return used; }));
+    const auto& durations = SaveGame::get().getProgression().soloGameDurationSettingHasBeenUsed;
+    EXPECT_TRUE(std::any_of(durations.begin(), durations.end(), [](bool used) { return used; }));
     EXPECT_TRUE(manager.m_beforeGlitchWave);
     Kesto::FileMgr::setRoot(savedRoot.c_str());
     SaveGame::get().resetProfiles();

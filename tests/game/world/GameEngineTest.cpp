@@ -3,6 +3,7 @@
 #include "engine/app/ViewMgr.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/files/FileMgr.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/level/Level.h"
 #include "game/level/LevelFile.h"
 #include "game/online/ComMgr.h"
@@ -583,8 +584,11 @@ TEST_F(GameEngineTest, PlayTimeStopsUnderAUIStateWhileTheClockAndSpeedFactorRun)
     load(level);
     engine().startMatch();
     engine().start();
+    uint64_t& unsaved = SaveGame::get().getProgression().m_unsavedTimePlayedInMilliSeconds;
+    unsaved = 0;
     game.matchFrame(1000);
     EXPECT_EQ(engine().getPlayTime(), 1000);
+    EXPECT_EQ(unsaved, 1000u) << "the progression's play time follows";
     ASSERT_TRUE(engine().setUIState(2));
     const int64_t clock = engine().getGameTime();
     game.matchFrame(59000);
@@ -596,6 +600,7 @@ TEST_F(GameEngineTest, PlayTimeStopsUnderAUIStateWhileTheClockAndSpeedFactorRun)
     EXPECT_TRUE(engine().setUIState(0));
     game.matchFrame(16);
     EXPECT_EQ(engine().getPlayTime(), 1016);
+    EXPECT_EQ(unsaved, 1016u);
 }
 
 // The engine as the background of a view manager: started, run and painted through it, the match

@@ -1,3 +1,4 @@
+#include "support/MemorySaveStores.h"
 #include "support/GameTestWorld.h"
 #include "support/PlayerTestServices.h"
 #include "game/world/ResourceRoot.h"
@@ -373,8 +374,11 @@ TEST_F(LearnRulesTest, ReloadsCountAttemptsAndWinningTheLastLessonSavesTheTutori
     loadLesson(3, 0);
     EXPECT_EQ(rules.getAttempts(), 0);
 
+    KestoTest::MemoryPersistentMgr store;
     GameMode::reset();
     EXPECT_TRUE(services.progression().m_hasTriedOutTutorial);
+    // The save game's record is saved to its file.
+    EXPECT_NE(store.files["saveData.xml"].find("m_hasTriedOutTutorial=\"true\""), std::string::npos);
     const int32_t saves = services.counts.progressionSaves;
     PlayerSlots::get().levelIndex = 3;
     EventMgr mgr(&game.engine->getOnlineMgr());

@@ -1,6 +1,0 @@
-#include "game/playerdata/LeagueMgr.h"
-
-LeagueMgr& LeagueMgr::get() {
-    static LeagueMgr leagues;
-    return leagues;
-}
