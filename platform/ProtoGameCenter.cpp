@@ -753,6 +753,10 @@ void ProtoGameCenter::closeUnidentified() {
     }
 }
 
+uint64_t ProtoGameCenter::getMatchBytesSent() const { return m_host ? m_host->totalSentData : 0; }
+
+uint64_t ProtoGameCenter::getMatchBytesReceived() const { return m_host ? m_host->totalReceivedData : 0; }
+
 void ProtoGameCenter::serviceHost() {
     if (!m_host) return;
     ENetEvent event;

@@ -145,6 +145,10 @@ public:
     const std::map<std::string, int32_t>& getLastPings() const { return m_lastPings; }
     // The port of this layer's match host (0 when it could not be opened).
     uint16_t getMatchPort() const { return m_matchPort; }
+    // UDP payload bytes of the match connections (ENet's counts, its headers included) sent and
+    // received since the layer was made.
+    uint64_t getMatchBytesSent() const;
+    uint64_t getMatchBytesReceived() const;
     // Requests remembered right now, and discovery datagrams dropped and drop lines logged so far.
     size_t getHeardRequestCount() const { return m_heard.size(); }
     uint64_t getDroppedDatagramCount() const { return m_droppedDatagrams; }
