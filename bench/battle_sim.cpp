@@ -17,7 +17,8 @@
 //       is reported and the level played again with the seed 22 further, up to 5 battles; exit
 //       status 1 when a level has no winner by then or a battle does not end.
 //
-//   battle_sim 1 --net ROOM [--peers N] [--host] [--port P] [--speed X] [--vanish-at MS] [--seed S] [--root DIR]
+//   battle_sim 1 --net ROOM [--peers N] [--host] [--port P] [--speed X] [--vanish-at MS] [--loss PCT]
+//              [--delay MS] [--seed S] [--root DIR]
 //       One battle of 4 bots played by N processes (2 to 4, default 2) that meet in the room ROOM
 //       over UDP on this machine: the one given --host simulates the bots and decides the match, the
 //       others follow through the events it sends. P is the discovery port of the match layer
@@ -26,7 +27,9 @@
 //       UDP bytes sent and received per match second. A process given --vanish-at stops dead at that
 //       match time, without a word to the others, as a killed process would; a client whose host
 //       vanishes plays on alone to its own end. Exit status 1 when the
-//       room does not fill within 60 s or the battle does not end.
+//       room does not fill within 60 s or the battle does not end. --loss drops that share of
+//       the datagrams that arrive on the match connections and --delay holds every packet sent
+//       that many wall-clock milliseconds: a lossy, slow link.
 //
 // --trace prints each battle's events (but dots, bumps and character states) with the match clock,
 // and the title characters left at the end. --stats adds, per battle and over all battles, how
@@ -185,7 +188,8 @@ constexpr const char* kUsage =
     "usage: battle_sim N [--level INDEX] [--no-glitch] [--trace] [--stats] [--root DIR]\n"
     "       battle_sim --seed S [--level INDEX] [--no-glitch] [--trace] [--stats] [--root DIR]\n"
     "       battle_sim --every-level [--no-glitch] [--trace] [--stats] [--root DIR]\n"
-    "       battle_sim 1 --net ROOM [--peers N] [--host] [--port P] [--speed X] [--vanish-at MS] [--seed S]\n"
+    "       battle_sim 1 --net ROOM [--peers N] [--host] [--port P] [--speed X] [--vanish-at MS] [--loss PCT]\n"
+    "                  [--delay MS] [--seed S]\n"
     "       battle_sim --help\n"
     "  N              battles of 4 bots with the seeds 1 to N\n"
     "  --seed S       the battle of seed S alone\n"
@@ -201,6 +205,8 @@ constexpr const char* kUsage =
     "  --port P       the match layer's discovery port (default 47820)\n"
     "  --speed X      match seconds per wall-clock second (default 4)\n"
     "  --vanish-at MS this process stops dead at that match time\n"
+    "  --loss PCT     drop that share of the datagrams arriving on the match connections\n"
+    "  --delay MS     hold every packet sent that many wall-clock milliseconds\n"
     "  --help         this text\n";
 
 int usage() {
@@ -236,6 +242,8 @@ struct NetOptions {
     uint16_t port = 47820;
     double speed = 4.0;
     int64_t vanishAtMs = -1;
+    int32_t lossPercent = 0;
+    int64_t delayMs = 0;
 };
 
 // The match layer's time-outs and the network follow the wall clock, as on a device.
@@ -297,6 +305,14 @@ int playNet(const NetOptions& net, BotBattleOptions options) {
     Kesto::MatchLayerSettings settings;
     settings.discoveryPort = net.port;
     settings.lanBroadcast = false;
+    settings.lossPercent = net.lossPercent;
+    settings.addedDelayMs = net.delayMs;
+    if (net.lossPercent > 0 || net.delayMs > 0) {
+        // A lossy, slow link (and a busy machine running four of these) may stay silent longer
+        // before a peer counts as lost.
+        settings.peerTimeoutMinimumMs = 10000;
+        settings.peerTimeoutMaximumMs = 20000;
+    }
     Kesto::DefaultLocalPlayerIdentity identity;
     GameCenterComMgr transport(settings, &identity);
     transport.setProtocolVersion(11);
@@ -445,6 +461,8 @@ int main(int argc, char** argv) {
         else if (arg == "--peers" && i + 1 < argc && isNumber(argv[i + 1])) net.peers = std::atoi(argv[++i]);
         else if (arg == "--port" && i + 1 < argc && isNumber(argv[i + 1])) net.port = static_cast<uint16_t>(std::atoi(argv[++i]));
         else if (arg == "--speed" && i + 1 < argc) net.speed = std::atof(argv[++i]);
+        else if (arg == "--loss" && i + 1 < argc && isNumber(argv[i + 1])) net.lossPercent = std::min(100, std::atoi(argv[++i]));
+        else if (arg == "--delay" && i + 1 < argc && isNumber(argv[i + 1])) net.delayMs = std::atoll(argv[++i]);
         else if (arg == "--vanish-at" && i + 1 < argc && isNumber(argv[i + 1])) net.vanishAtMs = std::atoll(argv[++i]);
         else if (isNumber(arg) && arg.size() < 7) count = std::atoi(arg.c_str());
         else return usage();

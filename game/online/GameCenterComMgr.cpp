@@ -93,7 +93,7 @@ GameCenterComMgr::~GameCenterComMgr() {
 }
 
 void GameCenterComMgr::init() {
-    m_ring = std::make_unique<uint8_t[]>(kRingBytes);
+    m_ring = std::make_unique_for_overwrite<uint8_t[]>(kRingBytes);
     m_packet.reserve(1024);
     m_random = [] {
         static std::random_device device;

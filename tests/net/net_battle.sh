@@ -3,6 +3,7 @@
 # others over UDP. Usage: net_battle.sh BATTLE_SIM CASE, where CASE is
 #   two           a host and a client: both print the same winner
 #   four          a host and three clients: all four print the same winner
+#   lossy         four over links that lose 10% of the datagrams and add 300 ms: the same winner
 #   client-lost   four, one client stops dead during the battle: the three others print the same
 #                 winner and the host posts the lost client's departure
 #   host-lost     a host and two clients, the host stops dead during the battle: each client plays
@@ -52,6 +53,13 @@ four)
     [ -n "$(winner host)" ] || fail "no winner line"
     for c in c1 c2 c3; do [ "$(winner host)" = "$(winner $c)" ] || fail "the winner of $c differs"; done
     ;;
+lossy)
+    start host --host --peers 4 --loss 10 --delay 300
+    for c in c1 c2 c3; do start $c --peers 4 --loss 10 --delay 300; done
+    for p in host c1 c2 c3; do finish $p || fail "$p failed"; done
+    [ -n "$(winner host)" ] || fail "no winner line"
+    for c in c1 c2 c3; do [ "$(winner host)" = "$(winner $c)" ] || fail "the winner of $c differs"; done
+    ;;
 client-lost)
     start host --host --peers 4 --speed 2
     start c1 --peers 4 --speed 2
@@ -74,7 +82,7 @@ host-lost)
     done
     ;;
 *)
-    echo "usage: net_battle.sh BATTLE_SIM two|four|client-lost|host-lost"
+    echo "usage: net_battle.sh BATTLE_SIM two|four|lossy|client-lost|host-lost"
     exit 2
     ;;
 esac
