@@ -321,7 +321,11 @@ void GameCenterComMgr::OnPlayersValidationError(bool keepRequest) {
 
 void GameCenterComMgr::setServer(const MatchPlayer& player) { m_server = player; }
 
-bool GameCenterComMgr::isLocal(const MatchPlayer& player) const { return !player.playerId.empty() && player == localPlayer(); }
+bool GameCenterComMgr::isLocal(const MatchPlayer& player) const {
+    // The match layer's local player never changes: its id is asked once.
+    if (m_localId.empty()) m_localId = localPlayer().playerId;
+    return !player.playerId.empty() && player.playerId == m_localId;
+}
 
 bool GameCenterComMgr::isServer(const MatchPlayer& player) const { return isServerKnown() && player == m_server; }
 

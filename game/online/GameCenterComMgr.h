@@ -247,6 +247,7 @@ private:
     uint64_t m_bytesSent = 0;
     uint64_t m_bytesReceived = 0;
     std::vector<uint8_t> m_packet;
+    mutable std::string m_localId;
 
     std::unique_ptr<uint8_t[]> m_ring;
     int32_t m_writePos = 0;
