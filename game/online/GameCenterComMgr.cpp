@@ -650,6 +650,7 @@ void GameCenterComMgr::receivePacket(uint32_t size, const uint8_t* bytes, const 
     case PACKET_SYNCHRONISATION_JOUEUR:
         if (size != kSlotPacketBytes) return refuse(sender, "wrong size", size, kind);
         if (bytes[1] >= kMaxSlots || readU16(bytes + 2) >= kMaxSlots) return refuse(sender, "slot above 3", size, kind);
+        if (bytes[1] == readU16(bytes + 2)) return refuse(sender, "the host's own slot given", size, kind);
         if (isServerKnown() && !isServer(sender)) return refuse(sender, "a slot from a peer that is not the host", size, kind);
         return receiveSlot(bytes, size, sender);
     case PACKET_GAME_EVENT:
@@ -696,7 +697,6 @@ void GameCenterComMgr::receiveSlot(const uint8_t* bytes, uint32_t size, const Ma
     }
     const int32_t slot = bytes[1];
     const uint16_t senderSlot = readU16(bytes + 2);
-    if (slot == senderSlot) return refuse(from, "the host's own slot given", size, bytes[0]);
     m_mySlot = slot;
     setHostSlot(senderSlot);
     setHostClient(senderSlot == static_cast<uint16_t>(m_mySlot));

@@ -582,6 +582,7 @@ TEST_F(GameCenterComMgrTest, MalformedOrUnauthorisedPacketsChangeNothing) {
         {"slot over-long", {0, 1, 0, 0, 11, 0, 0, 0, 0}, "h"},
         {"slot above 3", slotPacket(4, 0, 11), "h"},
         {"slot from a client", slotPacket(3, 0, 11), "a"},
+        {"slot of the host itself", slotPacket(0, 0, 11), "h"},
         {"game event of one byte", {1}, "h"},
         {"game event without a sender slot", {1, 3, 0}, "h"},
         {"game event past any payload", hugeEvent, "h"},
