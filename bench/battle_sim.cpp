@@ -17,6 +17,20 @@
 //       is reported and the level played again with the seed 22 further, up to 5 battles; exit
 //       status 1 when a level has no winner by then or a battle does not end.
 //
+//   battle_sim 1 --net ROOM [--peers N] [--host] [--port P] [--speed X] [--vanish-at MS] [--loss PCT]
+//              [--delay MS] [--seed S] [--root DIR]
+//       One battle of 4 bots played by N processes (2 to 4, default 2) that meet in the room ROOM
+//       over UDP on this machine: the one given --host simulates the bots and decides the match, the
+//       others follow through the events it sends. P is the discovery port of the match layer
+//       (default 47820); X the match seconds per wall-clock second (default 4). Every process prints
+//       "winner N" (the slot whose round it was, -1 for none), the departures it posted, and its
+//       UDP bytes sent and received per match second. A process given --vanish-at stops dead at that
+//       match time, without a word to the others, as a killed process would; a client whose host
+//       vanishes plays on alone to its own end. Exit status 1 when the
+//       room does not fill within 60 s or the battle does not end. --loss drops that share of
+//       the datagrams that arrive on the match connections and --delay holds every packet sent
+//       that many wall-clock milliseconds: a lossy, slow link.
+//
 // --trace prints each battle's events (but dots, bumps and character states) with the match clock,
 // and the title characters left at the end. --stats adds, per battle and over all battles, how
 // long the bots stood still with their wished direction into a wall: the share of their moving
@@ -25,11 +39,26 @@
 // match duration is 120000 ms. A battle that does not end within 10 minutes of match time is
 // stopped and reported. The game's own log lines are dropped.
 
+#include "engine/ecs/Entity.h"
 #include "engine/files/FileMgr.h"
+#include "engine/core/log/Log.h"
+#include "engine/time/TimeMgr.h"
+#include "game/characters/CharacterComponents.h"
+#include "game/characters/PlayerServices.h"
+#include "game/online/GameCenterComMgr.h"
+#include "game/online/OnlineMgr.h"
+#include "game/online/OnlineSetupServices.h"
+#include "game/rules/MatchEventServices.h"
+#include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/battle/BotBattle.h"
 #include "game/rules/events/EventPayloads.h"
+#include "game/world/GameEngine.h"
+#include "game/root/GameWorld.h"
+#include "game/world/GameTags.h"
+#include "game/world/MatchServices.h"
 #include "platform/IPFileMgr.h"
+#include "platform/LocalPlayerIdentity.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +67,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -158,6 +188,8 @@ constexpr const char* kUsage =
     "usage: battle_sim N [--level INDEX] [--no-glitch] [--trace] [--stats] [--root DIR]\n"
     "       battle_sim --seed S [--level INDEX] [--no-glitch] [--trace] [--stats] [--root DIR]\n"
     "       battle_sim --every-level [--no-glitch] [--trace] [--stats] [--root DIR]\n"
+    "       battle_sim 1 --net ROOM [--peers N] [--host] [--port P] [--speed X] [--vanish-at MS] [--loss PCT]\n"
+    "                  [--delay MS] [--seed S]\n"
     "       battle_sim --help\n"
     "  N              battles of 4 bots with the seeds 1 to N\n"
     "  --seed S       the battle of seed S alone\n"
@@ -167,6 +199,14 @@ constexpr const char* kUsage =
     "  --trace        each battle's events and the title characters left\n"
     "  --stats        the bots' stands into walls: share of moving time and longest stand\n"
     "  --root DIR     the resource tree (default: the source tree's resIOS)\n"
+    "  --net ROOM     one battle between processes meeting in the room ROOM over UDP\n"
+    "  --peers N      processes in the battle, 2 to 4 (default 2)\n"
+    "  --host         this process hosts: it simulates the bots and decides the match\n"
+    "  --port P       the match layer's discovery port (default 47820)\n"
+    "  --speed X      match seconds per wall-clock second (default 4)\n"
+    "  --vanish-at MS this process stops dead at that match time\n"
+    "  --loss PCT     drop that share of the datagrams arriving on the match connections\n"
+    "  --delay MS     hold every packet sent that many wall-clock milliseconds\n"
     "  --help         this text\n";
 
 int usage() {
@@ -192,6 +232,201 @@ void printStats(const char* label, const WallStands& stands) {
                 static_cast<double>(stands.movingMs) / 1000.0, static_cast<double>(stands.longestMs) / 1000.0);
 }
 
+
+// --- One battle over the network ------------------------------------------------------------------
+
+struct NetOptions {
+    std::string room;
+    int32_t peers = 2;
+    bool host = false;
+    uint16_t port = 47820;
+    double speed = 4.0;
+    int64_t vanishAtMs = -1;
+    int32_t lossPercent = 0;
+    int64_t delayMs = 0;
+};
+
+// The match layer's time-outs and the network follow the wall clock, as on a device.
+class WallClock : public Kesto::TimeMgr {
+public:
+    void init() override {}
+    void close() override {}
+    int64_t getTimeMs() override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    int64_t getSystemTimeUs() override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+// Every player is a bot: the host drives them, the other devices follow.
+class BotsOnlyBattle : public MatchServices {
+public:
+    bool isOnlineGame() override { return true; }
+    int32_t getGameKind() override { return 3; }
+    void createPlayers(GameEngine& engine) override {
+        PlayerServices& players = PlayerServices::get();
+        for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
+            if (players.getPlayerDevice(n) == PlayerServices::kBotDevice) engine.createBotPlayer(n - 1);
+        }
+        const bool host = engine.getOnlineMgr().isHost();
+        engine.getWorld().getEntityMgr().forEachEntity([&](Kesto::Entity* e) {
+            if (!e->getComponent<GhostControllerCpt>() || !e->hasTag(kTagActive)) return;
+            if (host) players.makeCharacterSender(e);
+            else players.makeCharacterReceiver(e);
+        });
+    }
+};
+
+// The battle-arena setup is shown until the level starts.
+class NetSetup : public OnlineSetupServices {
+public:
+    bool isInGameSetup() override { return !playing; }
+    bool isGameRunning() override { return playing; }
+    bool isPlaying() override { return playing; }
+    int32_t getSetupKind() override { return 3; }
+    bool playing = false;
+};
+
+// The slot whose round it was on this device (-1: none).
+int32_t roundWinner() {
+    int32_t winner = -1;
+    for (int32_t slot = 0; slot < 4; ++slot)
+        if (PlayerSlots::get()[slot].roundsWon > 0) winner = slot;
+    return winner;
+}
+
+int playNet(const NetOptions& net, BotBattleOptions options) {
+    using Clock = std::chrono::steady_clock;
+    WallClock wallClock;
+    Kesto::MatchLayerSettings settings;
+    settings.discoveryPort = net.port;
+    settings.lanBroadcast = false;
+    settings.lossPercent = net.lossPercent;
+    settings.addedDelayMs = net.delayMs;
+    if (net.lossPercent > 0 || net.delayMs > 0) {
+        // A lossy, slow link (and a busy machine running four of these) may stay silent longer
+        // before a peer counts as lost.
+        settings.peerTimeoutMinimumMs = 10000;
+        settings.peerTimeoutMaximumMs = 20000;
+    }
+    Kesto::DefaultLocalPlayerIdentity identity;
+    GameCenterComMgr transport(settings, &identity);
+    transport.setProtocolVersion(11);
+    transport.setRoomName(net.room);
+    OnlineMgr online(OnlineMgr::kNoIndex);
+    online.setComMgr(&transport);
+    NetSetup setup;
+    OnlineSetupServices::install(&setup);
+    BotsOnlyBattle match;
+    MatchServices::install(&match);
+
+    std::string error;
+    int32_t winner = -1;
+    std::vector<int32_t> departures;
+    double matchSeconds = 0.0;
+    bool ended = false;
+    char traffic[256] = {};
+    bool independent = false;
+    {
+        QuietOutput quiet;
+        options.online = &online;
+        options.postSetupEvents = net.host;
+        BotBattle battle(options);
+        if (!battle.prepare()) error = battle.result().error;
+        // The engine's own manager stood for the global one until now.
+        OnlineMgr::setInstance(&online);
+        transport.connect();
+        if (net.host) transport.setHostClient(true);
+        transport.joinRoom();
+        if (net.host) transport.sendAutoMatch(net.peers);
+
+        // The lobby: the host waits for every client's announcement, a client for its slot and the
+        // next game's parameters.
+        const auto lobbyEnd = Clock::now() + std::chrono::seconds(60);
+        bool ready = false;
+        while (error.empty() && !ready) {
+            if (Clock::now() > lobbyEnd) error = "the room did not fill";
+            transport.exec();
+            if (transport.isJoined()) online.setLocalIndex(transport.getLocalSlot());
+            online.manageReceivedData();
+            battle.events().dispatchEvents();
+            const int32_t state = transport.getConnectionState();
+            if (state >= 1 && state <= 4) error = "the join ended in state " + std::to_string(state);
+            if (net.host) {
+                const int32_t others = transport.getOtherPlayerCount();
+                if (others > 0 && others < net.peers - 1 && !transport.isMatchRequested() && !transport.hasPendingInvitation())
+                    transport.requestAddPlayers(net.peers - 1 - others);
+                ready = static_cast<int32_t>(online.getPlayers().size()) >= net.peers - 1;
+            } else {
+                ready = transport.isJoined() && !MatchEventServices::get().session.nextLevelName.empty();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (error.empty() && net.host && !battle.postMatchStart()) error = battle.result().error;
+        if (error.empty() && (!battle.loadLevel() || !battle.startMatch())) error = battle.result().error;
+        const uint64_t sentBefore = transport.getMatchLayer()->getMatchBytesSent();
+        const uint64_t receivedBefore = transport.getMatchLayer()->getMatchBytesReceived();
+        setup.playing = true;
+        const int32_t peers = std::max(1, transport.getOtherPlayerCount());
+
+        // Frames at the asked pace until the end of the game, then the outro's.
+        const auto frameWall = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::milli>(static_cast<double>(options.frameMs) / net.speed));
+        auto next = Clock::now();
+        int64_t outroLeft = options.outroMs;
+        while (error.empty() && outroLeft > 0) {
+            transport.exec();
+            battle.step();
+            if (net.vanishAtMs >= 0 && battle.matchClock() >= net.vanishAtMs) std::_Exit(0);
+            if (battle.engine().isGameOver() || battle.result().endGameEvents > 0) {
+                ended = true;
+                outroLeft -= options.frameMs;
+            } else if (battle.matchClock() >= options.maxMatchMs) {
+                error = "no end of the game after " + std::to_string(battle.matchClock()) + " ms of play";
+            }
+            next += frameWall;
+            std::this_thread::sleep_until(next);
+        }
+        matchSeconds = static_cast<double>(battle.matchClock()) / 1000.0;
+        winner = roundWinner();
+        for (const BotBattleEvent& e : battle.result().events) {
+            if (std::strcmp(e.name, "PlayerDisconnection") != 0 || e.payload.size() < sizeof(PlayerDisconnection)) continue;
+            PlayerDisconnection left;
+            std::memcpy(static_cast<void*>(&left), e.payload.data(), sizeof(left));
+            departures.push_back(left.slot);
+        }
+        const double sent = static_cast<double>(transport.getMatchLayer()->getMatchBytesSent() - sentBefore);
+        const double received = static_cast<double>(transport.getMatchLayer()->getMatchBytesReceived() - receivedBefore);
+        const int32_t slot = transport.getMySlot();
+        independent = !net.host && transport.isHost();
+        transport.disconnect();
+        for (int i = 0; i < 20; ++i) {
+            transport.exec();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (error.empty() && !ended) error = "the battle did not end";
+        const double perSecond = matchSeconds > 0.0 ? 1.0 / matchSeconds : 0.0;
+        std::snprintf(traffic, sizeof(traffic),
+                      "%s slot %d udp sent %.0f B/s received %.0f B/s per match second (%.0f B/s sent per connected peer)\n",
+                      net.host ? "host" : "client", slot, sent * perSecond, received * perSecond, sent * perSecond / peers);
+    }
+    OnlineSetupServices::install(nullptr);
+    MatchServices::install(nullptr);
+    std::fputs(traffic, stdout);
+    if (!error.empty()) {
+        std::printf("net battle failed: %s\n", error.c_str());
+        return 1;
+    }
+    if (independent) std::printf("the host was lost: played on alone\n");
+    for (int32_t slot : departures) std::printf("disconnection of slot %d posted\n", slot);
+    std::printf("winner %d\n", winner);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +441,7 @@ int main(int argc, char** argv) {
         return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 10;
     };
     std::string root = std::string(GULPER_SOURCE_ROOT) + "/resIOS/";
+    NetOptions net;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -219,8 +455,29 @@ int main(int argc, char** argv) {
         else if (arg == "--seed" && i + 1 < argc && isNumber(argv[i + 1])) seed = std::atoll(argv[++i]);
         else if (arg == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
         else if (arg == "--root" && i + 1 < argc) root = std::string(argv[++i]) + "/";
+        else if (arg == "--net" && i + 1 < argc) net.room = argv[++i];
+        else if (arg == "--host") net.host = true;
+        else if (arg == "--log") Kesto::setLogFile(stderr);
+        else if (arg == "--peers" && i + 1 < argc && isNumber(argv[i + 1])) net.peers = std::atoi(argv[++i]);
+        else if (arg == "--port" && i + 1 < argc && isNumber(argv[i + 1])) net.port = static_cast<uint16_t>(std::atoi(argv[++i]));
+        else if (arg == "--speed" && i + 1 < argc) net.speed = std::atof(argv[++i]);
+        else if (arg == "--loss" && i + 1 < argc && isNumber(argv[i + 1])) net.lossPercent = std::min(100, std::atoi(argv[++i]));
+        else if (arg == "--delay" && i + 1 < argc && isNumber(argv[i + 1])) net.delayMs = std::atoll(argv[++i]);
+        else if (arg == "--vanish-at" && i + 1 < argc && isNumber(argv[i + 1])) net.vanishAtMs = std::atoll(argv[++i]);
         else if (isNumber(arg) && arg.size() < 7) count = std::atoi(arg.c_str());
         else return usage();
+    }
+    if (!net.room.empty()) {
+        if (everyLevel || count > 1 || net.peers < 2 || net.peers > 4 || !(net.speed > 0.0) || net.port == 0) return usage();
+        Kesto::IPFileMgr files;
+        Kesto::FileMgr::setRoot(root.c_str());
+        BotBattleOptions options;
+        options.glitchEnabled = glitch;
+        options.frameMs = kFrameMs;
+        options.players = 4;
+        options.seed = static_cast<uint32_t>(seed >= 0 ? seed : 1);
+        options.levelIndex = level;
+        return playNet(net, options);
     }
     if ((everyLevel ? 1 : 0) + (count >= 0 ? 1 : 0) + (seed >= 0 ? 1 : 0) != 1) return usage();
 

@@ -33,6 +33,12 @@ constexpr size_t kHostPeers = static_cast<size_t>(MatchDatagram::kMaxPlayers) + 
 // The message sequence counter is shared by every layer of the process.
 uint32_t s_messageSequence = 0;
 
+// The layers whose match host drops a share of what arrives.
+std::map<ENetHost*, ProtoGameCenter*>& lossyHosts() {
+    static std::map<ENetHost*, ProtoGameCenter*> hosts;
+    return hosts;
+}
+
 // One line of the match log.
 void matchLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void matchLog(const char* format, ...) {
@@ -80,6 +86,7 @@ ProtoGameCenter::~ProtoGameCenter() {
             if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, 0);
         }
         enet_host_flush(m_host);
+        lossyHosts().erase(m_host);
         enet_host_destroy(m_host);
     }
     if (m_discoverySocket >= 0) close(m_discoverySocket);
@@ -119,6 +126,10 @@ bool ProtoGameCenter::openSockets() {
     m_host = enet_host_create(&address, kHostPeers, kChannels, 0, 0);
     if (m_host) {
         m_host->maximumPacketSize = kMaxPacketSize;
+        if (m_settings.lossPercent > 0) {
+            lossyHosts()[m_host] = this;
+            m_host->intercept = &ProtoGameCenter::interceptArriving;
+        }
         ENetAddress bound{};
         if (enet_socket_get_address(m_host->socket, &bound) == 0) m_matchPort = bound.port;
     } else {
@@ -311,6 +322,7 @@ void ProtoGameCenter::applyStopMatch() {
 }
 
 void ProtoGameCenter::closeMatch() {
+    m_held.clear();
     if (m_match) {
         for (Member& member : m_match->members)
             if (member.peer) enet_peer_disconnect(member.peer, 0);
@@ -382,6 +394,38 @@ void ProtoGameCenter::dropMember(const std::string& id, bool reportLoss) {
 // Sending ------------------------------------------------------------------------------------------
 
 bool ProtoGameCenter::sendData(const uint8_t* bytes, size_t size, bool reliable, const std::string& toPlayerId) {
+    if (m_settings.addedDelayMs <= 0) return sendNow(bytes, size, reliable, toPlayerId);
+    if (!m_match || !m_host || !bytes || size == 0 || size > kMaxPacketSize) return false;
+    bool known = false;
+    for (const Member& member : m_match->members)
+        known = known || (!member.local && member.connected && (toPlayerId.empty() || member.player.playerId == toPlayerId));
+    if (!known) return false;
+    m_held.push_back(Held{nowMs() + m_settings.addedDelayMs, std::vector<uint8_t>(bytes, bytes + size), reliable, toPlayerId});
+    return true;
+}
+
+void ProtoGameCenter::sendHeld() {
+    const int64_t now = nowMs();
+    size_t due = 0;
+    while (due < m_held.size() && m_held[due].dueMs <= now) ++due;
+    for (size_t i = 0; i < due; ++i) sendNow(m_held[i].bytes.data(), m_held[i].bytes.size(), m_held[i].reliable, m_held[i].toPlayerId);
+    m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(due));
+}
+
+int ProtoGameCenter::interceptArriving(ENetHost* host, ENetEvent* event) {
+    (void)event;
+    auto it = lossyHosts().find(host);
+    if (it == lossyHosts().end()) return 0;
+    ProtoGameCenter& layer = *it->second;
+    // xorshift32: the same losses for the same traffic.
+    uint32_t& x = layer.m_lossState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return static_cast<int32_t>(x % 100u) < layer.m_settings.lossPercent ? 1 : 0;
+}
+
+bool ProtoGameCenter::sendNow(const uint8_t* bytes, size_t size, bool reliable, const std::string& toPlayerId) {
     if (!m_match || !m_host || !bytes || size == 0 || size > kMaxPacketSize) return false;
     bool sent = false;
     for (Member& member : m_match->members) {
@@ -753,6 +797,10 @@ void ProtoGameCenter::closeUnidentified() {
     }
 }
 
+uint64_t ProtoGameCenter::getMatchBytesSent() const { return m_host ? m_host->totalSentData : 0; }
+
+uint64_t ProtoGameCenter::getMatchBytesReceived() const { return m_host ? m_host->totalReceivedData : 0; }
+
 void ProtoGameCenter::serviceHost() {
     if (!m_host) return;
     ENetEvent event;
@@ -922,6 +970,7 @@ void ProtoGameCenter::receiveTestMessage(const uint8_t* bytes, size_t size, cons
 
 void ProtoGameCenter::exec() {
     pollDiscovery();
+    if (!m_held.empty()) sendHeld();
     serviceHost();
     if (m_cancelCompletionDue) completeCancelledRequest();
 

@@ -56,6 +56,10 @@ struct MatchLayerSettings {
     uint32_t peerTimeoutMaximumMs = 6000;
     // A match connection that has not said hello within this time is closed.
     int64_t helloTimeoutMs = 5000;
+    // A lossy, slow link, for tests: the share of the match connections' arriving datagrams that
+    // are dropped (percent, 0 to 100), and how long every packet sent is held before it leaves.
+    int32_t lossPercent = 0;
+    int64_t addedDelayMs = 0;
 };
 
 class ProtoGameCenter {
@@ -145,6 +149,10 @@ public:
     const std::map<std::string, int32_t>& getLastPings() const { return m_lastPings; }
     // The port of this layer's match host (0 when it could not be opened).
     uint16_t getMatchPort() const { return m_matchPort; }
+    // UDP payload bytes of the match connections (ENet's counts, its headers included) sent and
+    // received since the layer was made.
+    uint64_t getMatchBytesSent() const;
+    uint64_t getMatchBytesReceived() const;
     // Requests remembered right now, and discovery datagrams dropped and drop lines logged so far.
     size_t getHeardRequestCount() const { return m_heard.size(); }
     uint64_t getDroppedDatagramCount() const { return m_droppedDatagrams; }
@@ -228,6 +236,11 @@ private:
     Member* memberById(const std::string& id);
     void logPlayers() const;
     void dropMember(const std::string& id, bool reportLoss);
+    bool sendNow(const uint8_t* bytes, size_t size, bool reliable, const std::string& toPlayerId);
+    // Sends the held packets whose time has come.
+    void sendHeld();
+    // ENet's look at every arriving datagram: 1 drops it (the lossy link).
+    static int interceptArriving(ENetHost* host, ENetEvent* event);
 
     MatchLayerSettings m_settings;
     TimeMgr* m_clock = nullptr;
@@ -280,6 +293,16 @@ private:
     std::map<ENetPeer*, int64_t> m_unidentified;
 
     std::vector<std::function<void(GameCenterListener&)>> m_reports;
+
+    // The slow link's held packets, oldest first, and the lossy link's random state.
+    struct Held {
+        int64_t dueMs = 0;
+        std::vector<uint8_t> bytes;
+        bool reliable = true;
+        std::string toPlayerId;
+    };
+    std::vector<Held> m_held;
+    uint32_t m_lossState = 0x9E3779B9u;
 
     // Test messages.
     bool m_reliable = true;

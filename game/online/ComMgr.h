@@ -8,6 +8,7 @@
 // online manager's receive step reads them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The head of the received records.
@@ -34,6 +35,18 @@ public:
 
     virtual ~ComMgr() = default;
 
+    // --- Rooms ----------------------------------------------------------------------------------
+    // The room id is derived from the name, or the name from the id. The defaults keep nothing.
+    virtual void setRoomName(const std::string& name) { (void)name; }
+    virtual void setRoomId(uint64_t id) { (void)id; }
+    virtual std::string getRoomName() const { return std::string(); }
+    virtual uint64_t getRoomId() const { return 0; }
+    // The rooms known to the transport.
+    virtual const std::vector<std::string>& getRoomList() const {
+        static const std::vector<std::string> none;
+        return none;
+    }
+
     // --- Host -----------------------------------------------------------------------------------
     virtual bool isHost() const { return m_isHost; }
     virtual bool isHostSlot(uint16_t slot) const { return m_hostSlot == slot; }
@@ -46,14 +59,36 @@ public:
 
     // --- Session --------------------------------------------------------------------------------
     virtual void setProtocolVersion(uint32_t version) { (void)version; }
+    // The local player's display name and a status line for the debug panel.
+    virtual std::string getLocalName() const { return std::string(); }
+    virtual std::string getStatusText() const { return std::string(); }
+    // Prepares the transport for a session.
+    virtual void connect() {}
+    virtual bool hasConnectionFailed() const { return false; }
     virtual bool isConnected() const = 0;
+    // Joins the current room, as its host when this device was made host (setHostClient) before.
+    virtual void joinRoom() {}
+    // Leaves the room and stays connected.
+    virtual void exitRoom() {
+        disconnect();
+        connect();
+    }
+    // The local account's restrictions, and whether online play is possible now.
+    virtual bool isUnderage() const { return false; }
+    virtual bool canPlayOnline() const { return true; }
+    virtual bool isMultiplayerGamingRestricted() const { return false; }
     virtual bool isJoined() const = 0;
     // -1 pending; 1 version inferior; 2 version superior; 3 party full; 4 network error; 5 joined.
     virtual int32_t getConnectionState() const { return isJoined() ? 5 : -1; }
     virtual void startMatch() {}
     // The other devices of the match.
     virtual int32_t getOtherPlayerCount() const { return 0; }
+    // Matchmaking: n more players, an automatic request, the cancel of a request in progress.
+    virtual void requestAddPlayers(int32_t count) { (void)count; }
+    virtual void sendAutoMatch(int32_t players) { (void)players; }
+    virtual void cancelPendingInvitation() {}
     virtual bool isMatchRequested() const { return false; }
+    virtual bool hasPendingInvitation() const { return false; }
     virtual void disconnect() = 0;
     // Empties the received records.
     virtual void clearSession() = 0;

@@ -22,6 +22,13 @@ public:
     virtual bool isGameRunning();
     // The kind of the game being set up: 1 online party, 3 battle arena (default: the user data's).
     virtual int32_t getSetupKind();
+    // A game is being played on this device (default: a level is running).
+    virtual bool isPlaying() { return isGameRunning(); }
+    // The host was lost during play: the running game goes on as a solo game on this device
+    // (default: nothing to switch, the game goes on as it is).
+    virtual void switchToEmergencySolo() {}
+    // The online setup menu is shown and told that the host changed (default: no menu).
+    virtual void onHostChanged() {}
     // The setup menu of the kind agrees to start (default: yes).
     virtual bool isSetupReadyToStart(int32_t kind) {
         (void)kind;
