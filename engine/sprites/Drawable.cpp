@@ -10,6 +10,7 @@
 #include "engine/sprites/ImagesAnimation.h"
 #include "engine/sprites/ImagesAssembly.h"
 #include "engine/sprites/Particle.h"
+#include "engine/sprites/PatchSI.h"
 #include "engine/sprites/PolygonSubImage.h"
 #include "engine/sprites/SpritePaths.h"
 #include "engine/sprites/SubImage.h"
@@ -68,6 +69,11 @@ const ClassesSet& getDrawableClassesSet() {
         s->registerClass(&ParticleState::classDesc());
         registerTransformerClasses(*s);
         s->registerClass(&Generator::classDesc());
+        s->registerClass(&PatchSI::classDesc());
+        s->registerClass(&Sprites::PatchSIBone::classDesc());
+        s->registerClass(&Sprites::PatchSIControlPoint::classDesc());
+        s->registerClass(&Sprites::PatchSIQuad::classDesc());
+        s->registerClass(&Sprites::PatchSISide::classDesc());
         return s;
     }();
     return *set;

@@ -1,7 +1,8 @@
 // Draws the sprite atlas of the start-up screen: the logos picture (a cube-shaped gulper on a dark panel, eating
 // its way along a row of pellets), a single pellet for the menus, a spark for particle effects, a row
 // of plain swatches (the three lights of the signal animation and the two looks of the toggle), the
-// controller focus frame of the menu buttons and the two looks of the options' check box. Written as
+// controller focus frame of the menu buttons, the two looks of the options' check box and a square of
+// four coloured quarters that a bendable mesh image is laid over. Written as
 // a PNG below the resource root; the file is only rewritten when its bytes change.
 //
 //   atlas_build <output png> <stamp file>
@@ -38,6 +39,14 @@ constexpr Rgba kSwatches[] = {
     {40, 80, 230, 255},  // signal_blue
     {250, 150, 20, 255}, // toggle_off
     {160, 60, 200, 255}, // toggle_on
+};
+
+// The quarters of (224, 96)-(256, 128): top left, top right, bottom left, bottom right.
+constexpr Rgba kQuarters[] = {
+    {230, 40, 40, 255},  // red
+    {40, 200, 60, 255},  // green
+    {40, 80, 230, 255},  // blue
+    {250, 220, 30, 255}, // yellow
 };
 
 constexpr Rgba kFocusFrame{0, 230, 255, 255};
@@ -162,6 +171,13 @@ void drawCheckBoxes(Canvas& canvas) {
     });
 }
 
+void drawQuarters(Canvas& canvas) {
+    for (int i = 0; i < 4; ++i) {
+        const int x = 224 + 16 * (i % 2), y = 96 + 16 * (i / 2);
+        canvas.fill(x, y, x + 16, y + 16, kQuarters[i], [](float, float) { return true; });
+    }
+}
+
 bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -183,6 +199,7 @@ int main(int argc, char** argv) {
     drawSwatches(canvas);
     drawFocusFrame(canvas);
     drawCheckBoxes(canvas);
+    drawQuarters(canvas);
     // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
     lodepng::State state;
     state.encoder.auto_convert = 0;
