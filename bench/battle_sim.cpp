@@ -39,12 +39,9 @@
 // match duration is 120000 ms. A battle that does not end within 10 minutes of match time is
 // stopped and reported. The game's own log lines are dropped.
 
-#include "engine/ecs/Entity.h"
 #include "engine/files/FileMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
-#include "game/characters/CharacterComponents.h"
-#include "game/characters/PlayerServices.h"
 #include "game/online/GameCenterComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSetupServices.h"
@@ -54,8 +51,7 @@
 #include "game/rules/battle/BotBattle.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
-#include "game/root/GameWorld.h"
-#include "game/world/GameTags.h"
+#include "game/root/BotsOnlyOnlineMatch.h"
 #include "game/world/MatchServices.h"
 #include "platform/IPFileMgr.h"
 #include "platform/LocalPlayerIdentity.h"
@@ -262,25 +258,6 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
-// Every player is a bot: the host drives them, the other devices follow.
-class BotsOnlyBattle : public MatchServices {
-public:
-    bool isOnlineGame() override { return true; }
-    int32_t getGameKind() override { return 3; }
-    void createPlayers(GameEngine& engine) override {
-        PlayerServices& players = PlayerServices::get();
-        for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
-            if (players.getPlayerDevice(n) == PlayerServices::kBotDevice) engine.createBotPlayer(n - 1);
-        }
-        const bool host = engine.getOnlineMgr().isHost();
-        engine.getWorld().getEntityMgr().forEachEntity([&](Kesto::Entity* e) {
-            if (!e->getComponent<GhostControllerCpt>() || !e->hasTag(kTagActive)) return;
-            if (host) players.makeCharacterSender(e);
-            else players.makeCharacterReceiver(e);
-        });
-    }
-};
-
 // The battle-arena setup is shown until the level starts.
 class NetSetup : public OnlineSetupServices {
 public:
@@ -321,7 +298,7 @@ int playNet(const NetOptions& net, BotBattleOptions options) {
     online.setComMgr(&transport);
     NetSetup setup;
     OnlineSetupServices::install(&setup);
-    BotsOnlyBattle match;
+    BotsOnlyOnlineMatch match(3);
     MatchServices::install(&match);
 
     std::string error;

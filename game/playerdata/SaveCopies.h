@@ -75,4 +75,21 @@ WriteVisit rootWriter(Record& record) {
     };
 }
 
+// One record read from or written to one of its copies: true when it was read (the outcome goes to
+// status when given) or written.
+template <class Record>
+bool readRecord(Record& record, const char* name, bool playersData, Status* status) {
+    const Status result = playersData ? readPlayersData(name, rootReader(record)) : readLocal(name, rootReader(record));
+    if (status) *status = result;
+    return wasRead(result);
+}
+
+template <class Record>
+bool writeRecord(Record& record, const char* name, bool playersData) {
+    if (playersData && !hasPlayersDataStore()) return false;
+    std::string text;
+    if (!serialise(name, rootWriter(record), text)) return false;
+    return playersData ? writePlayersData(name, text) : writeLocal(name, text);
+}
+
 } // namespace SaveCopies

@@ -32,24 +32,13 @@ bool SaveExtra::loadAndMerge(const char* name) {
 }
 
 bool SaveExtra::readLocal(SaveExtra& record, const char* name, SaveCopies::Status* status) {
-    const SaveCopies::Status result = SaveCopies::readLocal(name, SaveCopies::rootReader(record));
-    if (status) *status = result;
-    return SaveCopies::wasRead(result);
+    return SaveCopies::readRecord(record, name, false, status);
 }
 
 bool SaveExtra::readPlayersDataCopy(SaveExtra& record, const char* name, SaveCopies::Status* status) {
-    const SaveCopies::Status result = SaveCopies::readPlayersData(name, SaveCopies::rootReader(record));
-    if (status) *status = result;
-    return SaveCopies::wasRead(result);
+    return SaveCopies::readRecord(record, name, true, status);
 }
 
-bool SaveExtra::writeLocal(SaveExtra& record, const char* name) {
-    std::string text;
-    return SaveCopies::serialise(name, SaveCopies::rootWriter(record), text) && SaveCopies::writeLocal(name, text);
-}
+bool SaveExtra::writeLocal(SaveExtra& record, const char* name) { return SaveCopies::writeRecord(record, name, false); }
 
-bool SaveExtra::writePlayersDataCopy(SaveExtra& record, const char* name) {
-    if (!SaveCopies::hasPlayersDataStore()) return false;
-    std::string text;
-    return SaveCopies::serialise(name, SaveCopies::rootWriter(record), text) && SaveCopies::writePlayersData(name, text);
-}
+bool SaveExtra::writePlayersDataCopy(SaveExtra& record, const char* name) { return SaveCopies::writeRecord(record, name, true); }

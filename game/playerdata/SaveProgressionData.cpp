@@ -195,24 +195,13 @@ void SaveProgressionData::resetStoredFields() {
 }
 
 bool SaveProgressionData::readLocal(SaveProgressionData& record, const char* name, SaveCopies::Status* status) {
-    const SaveCopies::Status result = SaveCopies::readLocal(name, SaveCopies::rootReader(record));
-    if (status) *status = result;
-    return SaveCopies::wasRead(result);
+    return SaveCopies::readRecord(record, name, false, status);
 }
 
 bool SaveProgressionData::readPlayersDataCopy(SaveProgressionData& record, const char* name, SaveCopies::Status* status) {
-    const SaveCopies::Status result = SaveCopies::readPlayersData(name, SaveCopies::rootReader(record));
-    if (status) *status = result;
-    return SaveCopies::wasRead(result);
+    return SaveCopies::readRecord(record, name, true, status);
 }
 
-bool SaveProgressionData::writeLocal(SaveProgressionData& record, const char* name) {
-    std::string text;
-    return SaveCopies::serialise(name, SaveCopies::rootWriter(record), text) && SaveCopies::writeLocal(name, text);
-}
+bool SaveProgressionData::writeLocal(SaveProgressionData& record, const char* name) { return SaveCopies::writeRecord(record, name, false); }
 
-bool SaveProgressionData::writePlayersDataCopy(SaveProgressionData& record, const char* name) {
-    if (!SaveCopies::hasPlayersDataStore()) return false;
-    std::string text;
-    return SaveCopies::serialise(name, SaveCopies::rootWriter(record), text) && SaveCopies::writePlayersData(name, text);
-}
+bool SaveProgressionData::writePlayersDataCopy(SaveProgressionData& record, const char* name) { return SaveCopies::writeRecord(record, name, true); }

@@ -25,12 +25,7 @@ void SaveSettings::resetOptions() {
 }
 
 bool SaveSettings::readLocal(SaveSettings& record, const char* name, SaveCopies::Status* status) {
-    const SaveCopies::Status result = SaveCopies::readLocal(name, SaveCopies::rootReader(record));
-    if (status) *status = result;
-    return SaveCopies::wasRead(result);
+    return SaveCopies::readRecord(record, name, false, status);
 }
 
-bool SaveSettings::writeLocal(SaveSettings& record, const char* name) {
-    std::string text;
-    return SaveCopies::serialise(name, SaveCopies::rootWriter(record), text) && SaveCopies::writeLocal(name, text);
-}
+bool SaveSettings::writeLocal(SaveSettings& record, const char* name) { return SaveCopies::writeRecord(record, name, false); }

@@ -4,15 +4,11 @@
 // outcome, the clients follow through the events they receive. The game tests and the events fuzz target
 // play it. The resource root must be set (FileMgr) before start.
 
-#include "engine/ecs/Entity.h"
-#include "game/characters/CharacterComponents.h"
-#include "game/characters/PlayerServices.h"
 #include "game/online/LoopbackMatch.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/battle/BotBattle.h"
 #include "game/world/GameEngine.h"
-#include "game/world/GameTags.h"
-#include "game/root/GameWorld.h"
+#include "game/root/BotsOnlyOnlineMatch.h"
 #include "game/world/MatchServices.h"
 
 #include <memory>
@@ -25,25 +21,6 @@ public:
     static constexpr int16_t kHost = 0;
     static constexpr int16_t kClient = 1;
     static constexpr int16_t kSecondClient = 2;
-
-    // An online battle whose players are all bots: the host drives them, the other devices follow.
-    class BotsOnlyBattle : public MatchServices {
-    public:
-        bool isOnlineGame() override { return true; }
-        int32_t getGameKind() override { return 1; }
-        void createPlayers(GameEngine& engine) override {
-            PlayerServices& players = PlayerServices::get();
-            for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
-                if (players.getPlayerDevice(n) == PlayerServices::kBotDevice) engine.createBotPlayer(n - 1);
-            }
-            const bool host = engine.getOnlineMgr().isHost();
-            engine.getWorld().getEntityMgr().forEachEntity([&](Kesto::Entity* e) {
-                if (!e->getComponent<GhostControllerCpt>() || !e->hasTag(kTagActive)) return;
-                if (host) players.makeCharacterSender(e);
-                else players.makeCharacterReceiver(e);
-            });
-        }
-    };
 
     // A host and one client, or with secondClient a host and two clients.
     explicit HostClientBattle(bool secondClient = false)
@@ -121,7 +98,7 @@ public:
     }
 
     LoopbackMatch session;
-    BotsOnlyBattle hostMatch, clientMatch, secondClientMatch;
+    BotsOnlyOnlineMatch hostMatch{1}, clientMatch{1}, secondClientMatch{1};
     std::unique_ptr<BotBattle> host, client, secondClient;
 
 private:
