@@ -1,13 +1,19 @@
 #pragma once
 // What the sprite benchmarks share: the Vulkan backend started headless on a 1280x720 offscreen
-// image with two frames in flight, and the basic programs that the batcher's sprites are drawn with.
+// image with two frames in flight, the basic programs that the batcher's sprites are drawn with,
+// and a small texture to draw.
 
 #include "engine/graphics/Graphic.h"
+#include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
+#include "engine/graphics/TextureData.h"
+#include "engine/graphics/TextureFormat.h"
 #include "engine/vulkan/VKGraphicContext.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace SpriteBench {
 
@@ -56,6 +62,19 @@ inline void removeSpritePrograms(const SpritePrograms& programs) {
     Kesto::Graphic::setDefaultShaderProgram(kTexture | kUniformColor, nullptr);
     Kesto::destroyShaderProgram(programs.vertexColor);
     Kesto::destroyShaderProgram(programs.uniformColor);
+}
+
+// A 32x32 texture of one colour (without a GPU backend only its description is made).
+inline Kesto::Texture* makeTexture() {
+    static std::vector<uint8_t> texels(32 * 32 * 4, 200);
+    Kesto::TextureData data;
+    data.width = 32;
+    data.height = 32;
+    data.format = Kesto::TextureFormat::RGBA8;
+    data.setLayerCount(1);
+    data.layer(0).data[0] = texels.data();
+    data.layer(0).size[0] = static_cast<uint32_t>(texels.size());
+    return Kesto::createTextureFromData(data, 0);
 }
 
 } // namespace SpriteBench

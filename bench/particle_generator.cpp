@@ -15,12 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include "bench/SpriteBenchSetup.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/SpriteBatcher.h"
-#include "engine/graphics/TextureData.h"
-#include "engine/graphics/TextureFormat.h"
 #include "engine/graphics/TransientBuffers.h"
 #include "engine/sprites/Fader.h"
 #include "engine/sprites/Generator.h"
@@ -52,19 +51,6 @@ using namespace Kesto;
 namespace {
 
 constexpr float kWidth = 1280.0f, kHeight = 720.0f;
-
-// A 32x32 texture of one colour (without a GPU backend only its description is made).
-Texture* makeTexture() {
-    static std::vector<uint8_t> texels(32 * 32 * 4, 200);
-    TextureData data;
-    data.width = 32;
-    data.height = 32;
-    data.format = TextureFormat::RGBA8;
-    data.setLayerCount(1);
-    data.layer(0).data[0] = texels.data();
-    data.layer(0).size[0] = static_cast<uint32_t>(texels.size());
-    return createTextureFromData(data, 0);
-}
 
 // A sub-image of the whole texture, built in code.
 class BenchImage : public SubImage {
@@ -109,7 +95,7 @@ void BM_ParticleGenerator(benchmark::State& state) {
     device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
     setGraphicsBackend(nullptr);
     resizeTransientPools(2);
-    Texture* texture = makeTexture();
+    Texture* texture = SpriteBench::makeTexture();
     BenchImage image(texture);
     std::unique_ptr<Generator> generator = makeGenerator(image, count);
     std::unique_ptr<GeneratorView> view(static_cast<GeneratorView*>(generator->createView(nullptr)));

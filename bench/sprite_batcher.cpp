@@ -17,8 +17,6 @@
 #include "engine/graphics/GraphicsSettings.h"
 #include "engine/graphics/ShaderProgResMgr.h"
 #include "engine/graphics/SpriteBatcher.h"
-#include "engine/graphics/TextureData.h"
-#include "engine/graphics/TextureFormat.h"
 #include "engine/graphics/TransientBuffers.h"
 #include "engine/reflection/ReflectionFiles.h"
 #include "engine/vulkan/VKGraphicContext.h"
@@ -56,25 +54,12 @@ void report(benchmark::State& state, double seconds) {
     state.counters["sprites_per_second"] = static_cast<double>(state.range(0)) * frames / seconds;
 }
 
-// A 32x32 texture of one colour (without a GPU backend only its description is made).
-Texture* makeTexture() {
-    static std::vector<uint8_t> texels(32 * 32 * 4, 200);
-    TextureData data;
-    data.width = 32;
-    data.height = 32;
-    data.format = TextureFormat::RGBA8;
-    data.setLayerCount(1);
-    data.layer(0).data[0] = texels.data();
-    data.layer(0).size[0] = static_cast<uint32_t>(texels.size());
-    return createTextureFromData(data, 0);
-}
-
 void BM_SpriteBatcherCpu(benchmark::State& state) {
     DeviceMgr device;
     device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
     setGraphicsBackend(nullptr);
     resizeTransientPools(2);
-    Texture* texture = makeTexture();
+    Texture* texture = SpriteBench::makeTexture();
     const std::vector<float> xy = spritePositions(state.range(0));
     Graphic graphic;
     double seconds = 0.0;
@@ -99,7 +84,7 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
     ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
     const SpriteBench::SpritePrograms programs = SpriteBench::installSpritePrograms();
 
-    Texture* texture = makeTexture();
+    Texture* texture = SpriteBench::makeTexture();
 
     const std::vector<float> xy = spritePositions(state.range(0));
     Graphic graphic;
