@@ -300,6 +300,25 @@ void reflectObject(ReflectiveFunctor& f, T& object, const char* key, const Field
     f.endObject(key);
 }
 
+// Pattern of a list of owned embedded objects of one known class: the list takes the length read,
+// entries it lacks are made, and clearing empties it.
+template <ReflectionDetail::Object T>
+void reflectOwnedList(ReflectiveFunctor& f, std::vector<std::unique_ptr<T>>& list, const char* key) {
+    const int32_t n = f.beginVector(&list, static_cast<int32_t>(list.size()), key, nullptr);
+    if (n >= 0) {
+        list.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            std::unique_ptr<T>& entry = list[static_cast<size_t>(i)];
+            if (!entry) entry = std::make_unique<T>();
+            f.setIndex(i, key, entry.get());
+            reflectObject(f, *entry, nullptr);
+            f.endElement();
+        }
+        if (f.isClearing()) list.clear();
+    }
+    f.endVector(key);
+}
+
 // Pattern of a polymorphic pointer field that owns its object: an object that the field holds
 // when it is read again is destroyed before the new one is created.
 template <ReflectionDetail::Polymorphic T>

@@ -18,24 +18,6 @@ using Sprites::PatchSISide;
 
 namespace {
 
-// A list of owned records of one fixed class, each element made through the class description.
-template <class T>
-void reflectOwnedList(ReflectiveFunctor& f, std::vector<std::unique_ptr<T>>& list, const char* key) {
-    const int32_t n = f.beginVector(&list, static_cast<int32_t>(list.size()), key, nullptr);
-    if (n >= 0) {
-        list.resize(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) {
-            auto& entry = list[static_cast<size_t>(i)];
-            if (!entry) entry.reset(static_cast<T*>(T::classDesc().create()));
-            f.setIndex(i, key, entry.get());
-            reflectObject(f, *entry, nullptr);
-            f.endElement();
-        }
-        if (f.isClearing()) list.clear();
-    }
-    f.endVector(key);
-}
-
 // Whether a 1-based index names an entry of a list of count entries (0 only when allowed).
 bool indexFits(int32_t num, size_t count, bool noneAllowed) {
     if (num == 0) return noneAllowed;

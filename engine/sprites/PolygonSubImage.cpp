@@ -12,24 +12,6 @@ KESTO_DEFINE_CLASS_DESC(PolygonSubImage, "Kesto::PolygonSubImage", &Drawable::cl
 
 namespace {
 
-// A list of owned objects of one fixed class, each read as an embedded object.
-template <class T>
-void reflectOwnedList(ReflectiveFunctor& f, std::vector<std::unique_ptr<T>>& list, const char* key) {
-    const int32_t n = f.beginVector(&list, static_cast<int32_t>(list.size()), key, nullptr);
-    if (n >= 0) {
-        list.resize(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) {
-            auto& entry = list[static_cast<size_t>(i)];
-            if (!entry) entry = std::make_unique<T>();
-            f.setIndex(i, key, entry.get());
-            reflectObject(f, *entry, nullptr);
-            f.endElement();
-        }
-        if (f.isClearing()) list.clear();
-    }
-    f.endVector(key);
-}
-
 bool samePosition(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
 
 size_t previousOf(size_t i, size_t n) { return i == 0 ? n - 1 : i - 1; }

@@ -485,14 +485,26 @@ void GameCenterComMgr::clientDidDisconnect(const MatchPlayer& player) {
 
 // --- Election and hand-over ----------------------------------------------------------------------
 
-void GameCenterComMgr::sendHostStatus() {
+GameCenterComMgr::HostStatus GameCenterComMgr::recordOwnHostStatus(uint8_t isHost) {
     const MatchPlayer me = localPlayer();
     HostStatus status;
-    status.isHost = isHost() ? 1 : 0;
+    status.isHost = isHost;
     status.random = static_cast<int32_t>(m_random());
     status.idHash = Kesto::djb2Hash(me.playerId.c_str());
     status.protocolVersion = m_protocolVersion;
     m_hostStatuses[me.playerId] = status;
+    return status;
+}
+
+GameCenterComMgr::HostStatus GameCenterComMgr::claimHost() {
+    const HostStatus status = recordOwnHostStatus(1);
+    setHostClient(true);
+    setHostSlot(getLocalSlot());
+    return status;
+}
+
+void GameCenterComMgr::sendHostStatus() {
+    const HostStatus status = recordOwnHostStatus(isHost() ? 1 : 0);
     logStep("\t", "Send Host Status: %d, %d, %d", status.isHost, status.random, static_cast<int32_t>(status.idHash));
     std::vector<uint8_t> packet{PACKET_HOST_STATUS, status.isHost, 0, 0, 0};
     putU32(packet, static_cast<uint32_t>(status.random));
@@ -582,16 +594,8 @@ int32_t GameCenterComMgr::takeOverSlot(int32_t lostHostSlot) const {
 bool GameCenterComMgr::takeOverAsHost(int32_t lostHostSlot) {
     const int32_t lowest = takeOverSlot(lostHostSlot);
     if (lowest >= 0 && m_mySlot > lowest) return false;
-    const MatchPlayer me = localPlayer();
-    HostStatus status;
-    status.isHost = 1;
-    status.random = static_cast<int32_t>(m_random());
-    status.idHash = Kesto::djb2Hash(me.playerId.c_str());
-    status.protocolVersion = m_protocolVersion;
-    m_hostStatuses[me.playerId] = status;
-    setHostClient(true);
-    setHostSlot(getLocalSlot());
-    setServer(me);
+    const HostStatus status = claimHost();
+    setServer(localPlayer());
     m_lostHostSlot = -1;
     takeOverCharactersIfPlaying();
     tellHostChanged();
@@ -606,15 +610,7 @@ bool GameCenterComMgr::takeOverAsHost(int32_t lostHostSlot) {
 }
 
 void GameCenterComMgr::becomeIndependent() {
-    const MatchPlayer me = localPlayer();
-    HostStatus status;
-    status.isHost = 1;
-    status.random = static_cast<int32_t>(m_random());
-    status.idHash = Kesto::djb2Hash(me.playerId.c_str());
-    status.protocolVersion = m_protocolVersion;
-    m_hostStatuses[me.playerId] = status;
-    setHostClient(true);
-    setHostSlot(getLocalSlot());
+    claimHost();
     for (int32_t slot = 0; slot < kMaxSlots; ++slot) {
         if (slot == m_mySlot || getSlotPlayer(slot).playerId.empty()) continue;
         postPlayerDisconnection(slot);

@@ -197,6 +197,10 @@ private:
     void allocateNewSlot(const Kesto::MatchPlayer& player);
     void sendSlotNumber(int32_t slot, const Kesto::MatchPlayer& player);
     void sendOwnAnnouncement(int32_t slot);
+    // This device's own status with a new random number, kept with the others' (returned).
+    HostStatus recordOwnHostStatus(uint8_t isHost);
+    // This device becomes the host: its status says so (returned), and its slot is the host's.
+    HostStatus claimHost();
     void sendHostStatus();
     void electHost();
     void sendNewHost();
