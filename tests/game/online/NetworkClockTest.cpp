@@ -68,6 +68,9 @@ protected:
         clock.resync();
         for (int i = 0; i < 2000 && !clock.isSynchronised(); ++i) {
             clock.update(0);
+            // A fetch that timed out on a loaded machine is asked again (frames of 0 ms never
+            // reach the clock's own retry delay).
+            if (!clock.isSynchronised() && time.isSynchronised()) clock.resync();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_TRUE(clock.isSynchronised());
@@ -139,11 +142,15 @@ TEST_F(NetworkClockTest, UnsynchronisedTheCountdownIsWaitingDotsAndQueriesAnswer
 
 TEST_F(NetworkClockTest, ResyncClearsTheTimeUntilANewAnswer) {
     synchroniseAt(utcSeconds(2026, 1, 4, 12, 0, 0));
-    server.script({}); // the next request goes unanswered for a while
+    server.script({}); // the next request goes unanswered
     clock.resync();
     EXPECT_FALSE(clock.isSynchronised());
     EXPECT_EQ(clock.getTime(), 0);
     EXPECT_EQ(clock.secondsUntilWeekEnd(), -1);
+    // A fetch still running swallows the next ask: let the unanswered one give up first.
+    for (int i = 0; i < 2000 && !time.isSynchronised(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(time.isSynchronised());
     synchroniseAt(utcSeconds(2026, 1, 4, 23, 0, 0));
     EXPECT_EQ(clock.secondsUntilWeekEnd(), 3599);
 }
