@@ -323,7 +323,8 @@ int playNet(const NetOptions& net, BotBattleOptions options) {
 
         // The lobby: the host waits for every client's announcement, a client for its slot and the
         // next game's parameters.
-        const auto lobbyEnd = Clock::now() + std::chrono::seconds(60);
+        const auto lobbyStart = Clock::now();
+        const auto lobbyEnd = lobbyStart + std::chrono::seconds(60);
         bool ready = false;
         while (error.empty() && !ready) {
             if (Clock::now() > lobbyEnd) error = "the room did not fill";
@@ -343,6 +344,9 @@ int playNet(const NetOptions& net, BotBattleOptions options) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        // Where the wall-clock time went, on the error output: a slow run is told from a stuck one.
+        std::fprintf(stderr, "lobby left after %.1f s\n", secondsSince(lobbyStart));
+        const auto playStart = Clock::now();
         if (error.empty() && net.host && !battle.postMatchStart()) error = battle.result().error;
         if (error.empty() && (!battle.loadLevel() || !battle.startMatch())) error = battle.result().error;
         const uint64_t sentBefore = transport.getMatchLayer()->getMatchBytesSent();
@@ -369,6 +373,7 @@ int playNet(const NetOptions& net, BotBattleOptions options) {
             std::this_thread::sleep_until(next);
         }
         matchSeconds = static_cast<double>(battle.matchClock()) / 1000.0;
+        std::fprintf(stderr, "%.1f match seconds played in %.1f s\n", matchSeconds, secondsSince(playStart));
         winner = roundWinner();
         for (const BotBattleEvent& e : battle.result().events) {
             if (std::strcmp(e.name, "PlayerDisconnection") != 0 || e.payload.size() < sizeof(PlayerDisconnection)) continue;
@@ -380,6 +385,13 @@ int playNet(const NetOptions& net, BotBattleOptions options) {
         const double received = static_cast<double>(transport.getMatchLayer()->getMatchBytesReceived() - receivedBefore);
         const int32_t slot = transport.getMySlot();
         independent = !net.host && transport.isHost();
+        // The host stays until the clients have left (at most a few seconds), so the end of the game
+        // it sent last reaches them over a slow, lossy link before its connections close.
+        const auto lingerEnd = Clock::now() + std::chrono::seconds(5);
+        while (net.host && ended && transport.getOtherPlayerCount() > 0 && Clock::now() < lingerEnd) {
+            transport.exec();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         transport.disconnect();
         for (int i = 0; i < 20; ++i) {
             transport.exec();

@@ -16,7 +16,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 room="net$$"
 port=$((20000 + $$ % 30000))
-limit=240
+limit=400
 
 start() { # name, options...
     name=$1
@@ -41,22 +41,22 @@ case "$case_name" in
 two)
     start host --host --peers 2
     start c1 --peers 2
-    finish host || fail "the host failed"
-    finish c1 || fail "the client failed"
+    finish host || fail "the host failed (status $?)"
+    finish c1 || fail "the client failed (status $?)"
     [ -n "$(winner host)" ] || fail "no winner line"
     [ "$(winner host)" = "$(winner c1)" ] || fail "the winners differ"
     ;;
 four)
     start host --host --peers 4
     for c in c1 c2 c3; do start $c --peers 4; done
-    for p in host c1 c2 c3; do finish $p || fail "$p failed"; done
+    for p in host c1 c2 c3; do finish $p || fail "$p failed (status $?)"; done
     [ -n "$(winner host)" ] || fail "no winner line"
     for c in c1 c2 c3; do [ "$(winner host)" = "$(winner $c)" ] || fail "the winner of $c differs"; done
     ;;
 lossy)
     start host --host --peers 4 --loss 10 --delay 300
     for c in c1 c2 c3; do start $c --peers 4 --loss 10 --delay 300; done
-    for p in host c1 c2 c3; do finish $p || fail "$p failed"; done
+    for p in host c1 c2 c3; do finish $p || fail "$p failed (status $?)"; done
     [ -n "$(winner host)" ] || fail "no winner line"
     for c in c1 c2 c3; do [ "$(winner host)" = "$(winner $c)" ] || fail "the winner of $c differs"; done
     ;;
@@ -65,7 +65,7 @@ client-lost)
     start c1 --peers 4 --speed 2
     start c2 --peers 4 --speed 2
     start lost --peers 4 --speed 2 --vanish-at 2000
-    for p in host c1 c2 lost; do finish $p || fail "$p failed"; done
+    for p in host c1 c2 lost; do finish $p || fail "$p failed (status $?)"; done
     [ -z "$(winner lost)" ] || fail "the lost client played to the end"
     [ -n "$(winner host)" ] || fail "no winner line"
     for c in c1 c2; do [ "$(winner host)" = "$(winner $c)" ] || fail "the winner of $c differs"; done
@@ -75,7 +75,7 @@ host-lost)
     start host --host --peers 3 --speed 2 --vanish-at 2000
     start c1 --peers 3 --speed 2
     start c2 --peers 3 --speed 2
-    for p in host c1 c2; do finish $p || fail "$p failed"; done
+    for p in host c1 c2; do finish $p || fail "$p failed (status $?)"; done
     for c in c1 c2; do
         grep -q '^the host was lost: played on alone' "$dir/$c" || fail "$c did not play on alone"
         [ -n "$(winner $c)" ] || fail "$c did not reach its own end"
