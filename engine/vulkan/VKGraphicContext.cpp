@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <SDL_vulkan.h>
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <lodepng.h>
 
 #include <algorithm>
@@ -54,6 +57,24 @@ void pinVulkanLibraries(bool validation) {
     pinned = true;
     dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
     if (validation) dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+}
+
+// A device that runs on the processor (a software rasterizer) builds each frame's work in this
+// process's heap and frees it once the frame is drawn: tens of megabytes a frame with many sprites.
+// The C library gives freed memory at the top of a heap back to the system as soon as a little is
+// free, so every frame faulted the same pages in again, which cost more than the binning itself.
+// Up to these amounts now stay in the process for the next frame. Set once, for the whole process.
+void keepFrameMemoryInProcess() {
+#if defined(__GLIBC__)
+    static const bool s_done = [] {
+        constexpr int kTrimThreshold = 128 << 20; // free bytes at the top of a heap before it shrinks
+        constexpr int kMmapThreshold = 32 << 20;  // larger blocks are mapped on their own (the most allowed)
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+        return true;
+    }();
+    (void)s_done;
+#endif
 }
 } // namespace
 
@@ -299,6 +320,7 @@ void VKGraphicContext::pickPhysicalDevice() {
         assertFailed("deviceFound", __FILE__, __LINE__, "No suitable Vulkan device:%s", reasons.c_str());
     }
     m_physicalDevice = devices[chosen];
+    if (candidates[chosen].type == VK_PHYSICAL_DEVICE_TYPE_CPU) keepFrameMemoryInProcess();
     m_queueFamilies = chooseQueueFamilies(candidates[chosen].queueFamilies, candidates[chosen].presentSupport);
     m_deviceExtensions = candidates[chosen].extensions;
 }
