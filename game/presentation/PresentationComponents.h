@@ -9,8 +9,11 @@
 #include "game/presentation/CameraScaleModifierCpt.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
+#include "game/presentation/ImHereCpt.h"
+#include "game/presentation/PopUpMgrCpt.h"
 #include "game/presentation/TextLabelCpt.h"
 #include "game/presentation/TilesetCpt.h"
+#include "game/presentation/UsableCpt.h"
 #include "game/presentation/ViewBoundingBoxCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/presentation/ViewOffsetCpt.h"
@@ -68,11 +71,9 @@ struct CubeJellyState {
     float last[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-GULPER_COMPONENT(PopUpMgrCpt)
 GULPER_COMPONENT_CLASS(TilesetAffinityCpt, GameComponent<TilesetAffinityCpt>)
 GULPER_COMPONENT_WITH(GulperTrailCpt, GulperTrailState)
 GULPER_COMPONENT(GroundDecalCpt)
-GULPER_COMPONENT(ImHereCpt)
 GULPER_COMPONENT(HookToBoneCpt)
 GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
 GULPER_COMPONENT(JellyStartLevelFXCpt)
@@ -81,7 +82,6 @@ GULPER_COMPONENT(HeartBeatFXCpt)
 GULPER_COMPONENT_CLASS(Skinned3DObjectCpt, GameComponent<Skinned3DObjectCpt, Skinned3DObjectState>)
 GULPER_COMPONENT(MirrorEffectCpt)
 GULPER_COMPONENT_WITH(CubeJellyCpt, CubeJellyState)
-GULPER_COMPONENT_WITH(UsableCpt, OffsetState)
 
 // The 3D object's definition: "offset" places the model relative to its entity (x, y, height);
 // missing values are 0.

@@ -7,21 +7,18 @@
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectSystem.h"
+#include "game/presentation/ImHereSystem.h"
 #include "game/presentation/IngameCameraSystem.h"
+#include "game/presentation/PopUpSystem.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/presentation/TextLabelSystem.h"
 #include "game/presentation/TilesetSystem.h"
+#include "game/presentation/UsableSystem.h"
 #include "game/presentation/ViewBoundingBoxSystem.h"
 #include "game/presentation/ViewSystem.h"
 #include "game/presentation/ViewTransformSystem.h"
 
 #include <cstdint>
-
-class UsableSystem : public GameSystem<UsableSystem> {
-public:
-    explicit UsableSystem(Kesto::World* world) : GameSystem<UsableSystem>(world, "UsableSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
 
 class Skinned3DObjectSystem : public GameSystem<Skinned3DObjectSystem> {
 public:
@@ -41,12 +38,6 @@ public:
     void updateRenderingParams(float seconds) { (void)seconds; }
 };
 
-class PopUpSystem : public GameSystem<PopUpSystem> {
-public:
-    explicit PopUpSystem(Kesto::World* world) : GameSystem<PopUpSystem>(world, "PopUpSystem") {}
-    void update(int64_t gameTime) { (void)gameTime; }
-};
-
 class GulperTrailSystem : public GameSystem<GulperTrailSystem> {
 public:
     explicit GulperTrailSystem(Kesto::World* world) : GameSystem<GulperTrailSystem>(world, "GulperTrailSystem") {}
@@ -56,12 +47,6 @@ public:
 class GroundDecalSystem : public GameSystem<GroundDecalSystem> {
 public:
     explicit GroundDecalSystem(Kesto::World* world) : GameSystem<GroundDecalSystem>(world, "GroundDecalSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class ImHereSystem : public GameSystem<ImHereSystem> {
-public:
-    explicit ImHereSystem(Kesto::World* world) : GameSystem<ImHereSystem>(world, "ImHereSystem") {}
     void update(int64_t ms) { (void)ms; }
 };
 

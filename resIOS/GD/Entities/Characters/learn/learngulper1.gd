@@ -5,6 +5,10 @@ GD =
 	{
 		{ __type__ = "TransformCptGD" },
 		{
+			__type__ = "ChildTransformCptGD",
+			children = { { id = "imhere", name = "imhere" } },
+		},
+		{
 			__type__ = "BoundingBoxCptGD",
 			boundingBoxStart = { -0.4, -0.4 },
 			boundingBoxWidth = 0.8,
