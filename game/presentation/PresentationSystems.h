@@ -9,6 +9,7 @@
 #include "game/presentation/FillRectSystem.h"
 #include "game/presentation/IngameCameraSystem.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/presentation/Skinned3DObjectSystem.h"
 #include "game/presentation/TextLabelSystem.h"
 #include "game/presentation/TilesetSystem.h"
 #include "game/presentation/ViewBoundingBoxSystem.h"
@@ -21,15 +22,6 @@ class UsableSystem : public GameSystem<UsableSystem> {
 public:
     explicit UsableSystem(Kesto::World* world) : GameSystem<UsableSystem>(world, "UsableSystem") {}
     void update(int64_t gameTime) { (void)gameTime; }
-};
-
-class Skinned3DObjectSystem : public GameSystem<Skinned3DObjectSystem> {
-public:
-    explicit Skinned3DObjectSystem(Kesto::World* world) : GameSystem<Skinned3DObjectSystem>(world, "Skinned3DObjectSystem") {}
-    void initSkinned3DObjects() {}
-    void shutdownSkinned3DObjects() {}
-    void execute(float seconds) { (void)seconds; }
-    void updateRenderingParams(float seconds) { (void)seconds; }
 };
 
 class MirrorEffectSystem : public GameSystem<MirrorEffectSystem> {
