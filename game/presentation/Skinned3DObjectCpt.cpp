@@ -39,7 +39,8 @@ void Skinned3DObjectCpt::reset() {
     randomIndex = -1;
     for (int i = 0; i < 3; ++i) scale[i] = angles[i] = 0.0f;
     if (const Skinned3DObjectCptGD* gd = getDefinition()) applyDefinition(*gd);
-    m_object.reset();
+    // A single object still held goes properly (unloaded, out of the pipeline).
+    unloadAndDelete(m_object);
 }
 
 void Skinned3DObjectCpt::applyDefinition(const Skinned3DObjectCptGD& gd) {
