@@ -54,10 +54,12 @@ void AnimClipDataBase::load() {
     clearRecords();
     ReadLua reader;
     reader.setClassesSet(nullptr);
+    setState(kResourceStateNone);
     if (!reader.loadFile(m_path.c_str())) {
         logMessage("Animation clips %s: %s; no clip is known\n", m_path.c_str(), reader.errorLine().c_str());
-    } else {
-        readRoot(reader, m_path.c_str());
+        setState(kResourceStateFailed);
+    } else if (!readRoot(reader, m_path.c_str())) {
+        setState(kResourceStateFailed);
     }
     reader.close();
 }

@@ -272,7 +272,9 @@ void Skeleton::load() {
         setState(kStateNoFile);
         return;
     }
-    setState(stateOf(readFile(m_path, [this](SerializeStream& stream) { return serialize(stream); })));
+    const bool read = readFile(m_path, [this](SerializeStream& stream) { return serialize(stream); });
+    if (!read) logMessage("Skeleton %s: the file could not be read; the skeleton has no bone\n", m_path.c_str());
+    setState(stateOf(read));
 }
 
 uint32_t Skeleton::getBoneCount() const { return m_block ? rd16(m_block, L::kBoneCountAt) : 0; }

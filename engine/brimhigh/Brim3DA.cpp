@@ -69,10 +69,13 @@ void Brim3DA::load() {
     Brim3DAData data;
     ReadLua reader;
     reader.setClassesSet(nullptr);
+    // The resource's load state (GameElement::setState is the element's state index).
+    Resource::setState(kResourceStateNone);
     if (!reader.loadFile(m_name.c_str())) {
         logMessage("Assembly %s: %s; the assembly has no object\n", m_name.c_str(), reader.errorLine().c_str());
-    } else {
-        readDescription(reader, data, m_name.c_str());
+        Resource::setState(kResourceStateFailed);
+    } else if (!readDescription(reader, data, m_name.c_str())) {
+        Resource::setState(kResourceStateFailed);
     }
     reader.close();
     instantiate(data);
@@ -135,7 +138,7 @@ void Brim3DA::instantiate(const Brim3DAData& description) {
         }
         first->setDrawResources(drcs(data));
         first->load();
-        if (data.colorAlpha.size() == 4) first->setColorAlpha(data.colorAlpha.data());
+        if (data.colorAlpha.size() == 4) first->setTint(data.colorAlpha.data());
 
         const AnimPlayer* player = first->getAnimPlayer();
         const Skeleton* skeleton = player ? player->getSkeleton() : nullptr;
@@ -167,7 +170,7 @@ void Brim3DA::instantiate(const Brim3DAData& description) {
         }
         object->setDrawResources(drcs(data));
         object->load();
-        if (data.colorAlpha.size() == 4) object->setColorAlpha(data.colorAlpha.data());
+        if (data.colorAlpha.size() == 4) object->setTint(data.colorAlpha.data());
         m_objects.push_back(std::move(object));
         m_objectSources.push_back(i);
     }

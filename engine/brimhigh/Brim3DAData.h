@@ -63,8 +63,8 @@ public:
     uint32_t stateBoneControllerHash = 0;
     // The first is shown at first.
     std::vector<Skinned3DObjectStateData> states;
-    // The object's colour (red, green, blue, alpha) as it is created; empty leaves it white.
-    // Only a list of four is used.
+    // The object's own colour (red, green, blue, alpha), a tint under every colour set on it later;
+    // empty leaves it white. Only a list of four is used.
     std::vector<float> colorAlpha;
 };
 

@@ -38,6 +38,24 @@ SkinnedDrawObject::SkinnedDrawObject(SkinnedDrawObjectBase* owner) : m_owner(own
 
 SkinnedDrawObject::~SkinnedDrawObject() = default;
 
+SkinnedDrawObject& SkinnedDrawObject::operator=(const SkinnedDrawObject& other) {
+    if (this == &other) return *this;
+    unload();
+    m_mode = other.m_mode;
+    m_skeletonPath = other.m_skeletonPath;
+    m_clipDataBases = other.m_clipDataBases;
+    m_drawResourcePaths = other.m_drawResourcePaths;
+    m_sharedPose = other.m_sharedPose;
+    m_active = other.m_active;
+    m_layerCount = other.m_layerCount;
+    m_masks = other.m_masks;
+    m_world = other.m_world;
+    std::memcpy(m_colour, other.m_colour, sizeof(m_colour));
+    std::memcpy(m_tint, other.m_tint, sizeof(m_tint));
+    std::memcpy(m_written, other.m_written, sizeof(m_written));
+    return *this;
+}
+
 void SkinnedDrawObject::resetSetup(const char* drawResource, int32_t mode) {
     m_clipDataBases.clear();
     m_drawResourcePaths.clear();
@@ -95,7 +113,8 @@ void SkinnedDrawObject::buildDrawObjects() {
             m_drawResources.push_back(path.empty() ? nullptr : DrawResH::getResourceMgr()->useAndLoad(path.c_str()));
     m_drawObjects.clear();
     for (DrawResource* resource : m_drawResources) {
-        if (!resource) {
+        // A resource that failed to load (its file missing or unreadable) shows nothing.
+        if (!resource || resource->getState() == kResourceStateFailed) {
             m_drawObjects.emplace_back();
             continue;
         }
@@ -216,8 +235,14 @@ void SkinnedDrawObject::setWorldMatrix(const float* matrix) {
 }
 
 void SkinnedDrawObject::writeColour() {
+    for (int i = 0; i < 4; ++i) m_written[i] = m_colour[i] * m_tint[i];
     if (DrawObject* object = getActiveDrawObject())
-        object->setParameter(object->findParameter(kColorAlphaName.value), 0, m_colour, 16);
+        object->setParameter(object->findParameter(kColorAlphaName.value), 0, m_written, 16);
+}
+
+void SkinnedDrawObject::setTint(const float* tint) {
+    std::memcpy(m_tint, tint, sizeof(m_tint));
+    writeColour();
 }
 
 void SkinnedDrawObject::setColorAlpha(const float* colour) {

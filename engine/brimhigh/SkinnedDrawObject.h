@@ -35,6 +35,11 @@ public:
     explicit SkinnedDrawObject(SkinnedDrawObjectBase* owner);
     // Frees the lists; the owner unloads first.
     ~SkinnedDrawObject() override;
+    // Takes the other object's set-up: mode, skeleton, clip-database and draw-resource paths,
+    // layer count, shared pose, bone masks, world matrix and colour. What this object had loaded
+    // goes first (unload); its owner stays, and the copy is loaded again by its own load.
+    SkinnedDrawObject& operator=(const SkinnedDrawObject& other);
+    SkinnedDrawObject(const SkinnedDrawObject&) = delete;
 
     // Builds the draw objects, then creates and loads the player (modes 1 and 2).
     void load() override;
@@ -64,6 +69,7 @@ public:
     // One mask per layer, kept by the caller; handed to the player when there is one.
     void setLayerMasks(std::vector<BoneMask>* masks);
     void setSharedPose(const Brim::SkeletonPose* pose) { m_sharedPose = pose; }
+    std::vector<BoneMask>* getLayerMasks() const { return m_masks; }
 
     // The player's update (dt in seconds) when there is one, then the bone matrices.
     void update(bool chain, float dt);
@@ -73,8 +79,12 @@ public:
     // Row-major, translation in elements 3, 7 and 11; written transposed.
     void setWorldMatrix(const float* matrix);
     const float* getWorldMatrix() const { return m_world.m; }
+    // The colour written is the colour set times the object's own tint (white unless a model gives
+    // one); the colour read back is that product.
     void setColorAlpha(const float* colour);
-    const float* getColorAlpha() const { return m_colour; }
+    const float* getColorAlpha() const { return m_written; }
+    void setTint(const float* tint);
+    const float* getTint() const { return m_tint; }
     // Hides the old active draw object and shows the new one when started; nothing for the index
     // already active. Bone matrices are left to the caller.
     void setActiveDrawResource(uint32_t index);
@@ -120,6 +130,8 @@ private:
     std::vector<std::unique_ptr<DrawObject>> m_drawObjects;
     Matrix44 m_world;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_written[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     uint8_t m_loaded = 0;
     uint8_t m_started = 0;
 };

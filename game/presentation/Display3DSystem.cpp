@@ -1,5 +1,6 @@
 #include "game/presentation/Display3DSystem.h"
 
+#include "engine/brimhigh/SkinnedDrawObject.h"
 #include "engine/core/math/Interpolation.h"
 #include "engine/core/math/Matrix44.h"
 #include "engine/ecs/Entity.h"
@@ -17,6 +18,7 @@
 #include "game/presentation/RenderPipeLine.h"
 #include "game/presentation/Scene3DHost.h"
 #include "game/presentation/SceneSkinPresets.h"
+#include "game/presentation/Skinned3DObjectCpt.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"
@@ -42,14 +44,22 @@ constexpr float kPresenceStepPerMs = 0.0004f;
 constexpr float kVisibilityStepPerSpeedMs = 0.0003f;
 constexpr float kWormholeRange = 3.0f;
 
-bool skipBackground(Entity*, int32_t) { return false; }
-Display3DSystem::BackgroundSwitch g_backgroundSwitch = &skipBackground; // wired by the skinned objects
+// The background's single skinned object shows the draw resource of the index; false (skipped)
+// for an entity whose body holds none.
+bool switchBackground(Entity* entity, int32_t index) {
+    const Skinned3DObjectCpt* body = entity ? entity->getComponent<Skinned3DObjectCpt>() : nullptr;
+    BrimCpu::SkinnedDrawObject* object = body ? body->getSingleObject() : nullptr;
+    if (!object) return false;
+    object->setActiveDrawResource(uint32_t(index));
+    return true;
+}
+Display3DSystem::BackgroundSwitch g_backgroundSwitch = &switchBackground;
 
 float easeInOutSine(float t) { return -(std::cos(3.14159265f * t) - 1.0f) * 0.5f; }
 
 } // namespace
 
-void Display3DSystem::setBackgroundSwitch(BackgroundSwitch fn) { g_backgroundSwitch = fn ? fn : &skipBackground; }
+void Display3DSystem::setBackgroundSwitch(BackgroundSwitch fn) { g_backgroundSwitch = fn ? fn : &switchBackground; }
 
 bool Display3DSystem::userActivate() {
     m_backgroundFilter = getWorld()->getFilterMgr().createFilter("BG Filter", 0);

@@ -74,6 +74,7 @@ public:
 
     // Pipeline, camera and frame step; by default those of the running host, set when activated.
     void setPipeline(RenderPipeLine* pipeline) { m_pipeline = pipeline; }
+    RenderPipeLine* getPipeline() const { return m_pipeline; }
     void setSceneCamera(Kesto::Camera3D* camera) { m_sceneCamera = camera; }
     Kesto::Camera3D* getSceneCamera() const { return m_sceneCamera; }
     // The frame step in ms; by default the running host's.
@@ -83,7 +84,7 @@ public:
     void setAspectOverride(float aspect) { m_aspectOverride = aspect; }
 
     // Switches the single skinned object of a background entity; false when the entity holds no
-    // single object (it is then skipped). Until skinned objects carry one, every entity is skipped.
+    // single object (it is then skipped). A test may install another; null restores the default.
     using BackgroundSwitch = bool (*)(Kesto::Entity* entity, int32_t index);
     static void setBackgroundSwitch(BackgroundSwitch fn);
 

@@ -4,13 +4,14 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
-#include "engine/brimhigh/Brim3DA.h"
 #include "game/presentation/CameraModifierCpt.h"
 #include "game/presentation/CameraScaleModifierCpt.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
 #include "game/presentation/ImHereCpt.h"
 #include "game/presentation/PopUpMgrCpt.h"
+#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/presentation/Skinned3DObjectCptGD.h"
 #include "game/presentation/TextLabelCpt.h"
 #include "game/presentation/TilesetCpt.h"
 #include "game/presentation/UsableCpt.h"
@@ -47,24 +48,6 @@ struct JellyBounceState {
     float damping = 0.05f;
 };
 
-struct Skinned3DObjectState {
-    void* object = nullptr;
-    void* animation = nullptr;
-    int32_t animationIndex = 0;
-    float animationSpeed = 1.0f;
-    float scale[3] = {0.0f, 0.0f, 0.0f};
-    int32_t partFlags[3] = {0, 0, 0};
-    int32_t boneIndex = -1;
-    float alpha = 1.0f;
-    std::map<uint32_t, std::string> partResources;
-    // Rotation of the object about the maze's normal, in degrees.
-    float rotation = 0.0f;
-    // The object's 3D assembly and its animation player (made on first use by getEntityAssembly);
-    // a copy gets its own.
-    std::shared_ptr<Kesto::BrimCpu::Brim3DA> assembly;
-    void dropEntityLinks() { assembly.reset(); }
-};
-
 struct CubeJellyState {
     float first[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float middle[2] = {0.0f, 0.0f}; // set by reset
@@ -79,22 +62,8 @@ GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
 GULPER_COMPONENT(JellyStartLevelFXCpt)
 GULPER_COMPONENT(EatPowerUpFXCpt)
 GULPER_COMPONENT(HeartBeatFXCpt)
-GULPER_COMPONENT_CLASS(Skinned3DObjectCpt, GameComponent<Skinned3DObjectCpt, Skinned3DObjectState>)
 GULPER_COMPONENT(MirrorEffectCpt)
 GULPER_COMPONENT_WITH(CubeJellyCpt, CubeJellyState)
-
-// The 3D object's definition: "offset" places the model relative to its entity (x, y, height);
-// missing values are 0.
-class Skinned3DObjectCptGD : public Kesto::ComponentGD<Skinned3DObjectCpt> {
-    KESTO_VIRTUAL_REFLECTIVE_CLASS();
-
-public:
-    void reflect(Kesto::ReflectiveFunctor& functor) override;
-    // The i-th value of "offset" (0 to 2), 0 when the definition gives fewer.
-    float getOffset(size_t i) const { return i < offset.size() ? offset[i] : 0.0f; }
-
-    std::vector<float> offset;
-};
 
 // The templates that count as the same kind of tile as the template holding this definition:
 // "affinities" names them; their hashes are kept sorted and without duplicates.

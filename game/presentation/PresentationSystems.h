@@ -11,6 +11,7 @@
 #include "game/presentation/IngameCameraSystem.h"
 #include "game/presentation/PopUpSystem.h"
 #include "game/presentation/PresentationComponents.h"
+#include "game/presentation/Skinned3DObjectSystem.h"
 #include "game/presentation/TextLabelSystem.h"
 #include "game/presentation/TilesetSystem.h"
 #include "game/presentation/UsableSystem.h"
@@ -19,15 +20,6 @@
 #include "game/presentation/ViewTransformSystem.h"
 
 #include <cstdint>
-
-class Skinned3DObjectSystem : public GameSystem<Skinned3DObjectSystem> {
-public:
-    explicit Skinned3DObjectSystem(Kesto::World* world) : GameSystem<Skinned3DObjectSystem>(world, "Skinned3DObjectSystem") {}
-    void initSkinned3DObjects() {}
-    void shutdownSkinned3DObjects() {}
-    void execute(float seconds) { (void)seconds; }
-    void updateRenderingParams(float seconds) { (void)seconds; }
-};
 
 class MirrorEffectSystem : public GameSystem<MirrorEffectSystem> {
 public:

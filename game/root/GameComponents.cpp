@@ -11,8 +11,6 @@
 
 bool isEntityDead(const Kesto::Entity* entity) { return entity && entity->getComponent<DeadCpt>() != nullptr; }
 
-void Skinned3DObjectCptGD::reflect(Kesto::ReflectiveFunctor& functor) { Kesto::reflectField(functor, offset, "offset"); }
-
 void TilesetAffinityCptGD::reflect(Kesto::ReflectiveFunctor& functor) {
     Kesto::reflectField(functor, m_names, "affinities");
     if (functor.isReading()) rebuildHashes();

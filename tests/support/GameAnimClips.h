@@ -9,6 +9,7 @@
 
 #include "engine/brim/AnimClipDataBase.h"
 #include "game/presentation/AnimAssembly.h"
+#include "game/presentation/Skinned3DObjectCpt.h"
 #include "tests/support/AnimTestClips.h"
 
 namespace KestoTest {
@@ -57,8 +58,9 @@ struct GameAnimClips : NamedClipSet {
     // Builds the entity's assembly as one object without draw resource whose player has that many
     // layers over these clips, and starts it; null for an entity without a 3D object.
     Kesto::BrimCpu::Brim3DA* animate(Kesto::Entity* entity, int32_t layers = 2) const {
-        Kesto::BrimCpu::Brim3DA* assembly = getEntityAssembly(entity);
-        if (!assembly) return nullptr;
+        Skinned3DObjectCpt* body = entity ? entity->getComponent<Skinned3DObjectCpt>() : nullptr;
+        if (!body) return nullptr;
+        Kesto::BrimCpu::Brim3DA* assembly = body->createAssembly(nullptr, "");
         Kesto::BrimCpu::Brim3DAData description;
         for (int32_t i = 0; i < layers; ++i) {
             description.animLayers.emplace_back();

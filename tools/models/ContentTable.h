@@ -147,6 +147,36 @@ inline const std::vector<ClipEntry>& characterClips() {
     return clips;
 }
 
+// ---- Ghosts and maze props ---------------------------------------------------------------------
+
+// Ghosts: a dome on a short skirt with two eyes, static (no skeleton), one assembly per player
+// colour whose object carries the colour, so that the placement's white keeps it.
+inline std::string ghostPath(int model) {
+    return std::string("assets3d/ghosts/ghost") + std::to_string(model) + ".3da.lua";
+}
+inline constexpr const char* kGhostBodyBase = "assets3d/ghosts/parts/body";
+inline constexpr const char* kGhostEyesBase = "assets3d/ghosts/parts/eyes";
+// Paler than the title characters' colours, in the players' order (1 yellow, 2 green, 3 pink,
+// 4 blue); model 5 is the tutorial's red ghost.
+inline constexpr int kGhostModels = 5;
+inline constexpr float kGhostColours[kGhostModels][4] = {
+    {1.00f, 0.93f, 0.60f, 1.0f}, {0.68f, 0.95f, 0.70f, 1.0f}, {1.00f, 0.72f, 0.88f, 1.0f},
+    {0.65f, 0.80f, 1.00f, 1.0f}, {1.00f, 0.30f, 0.25f, 1.0f},
+};
+
+// The maze's static props, authored with z as height (the maze plane is x, y), on the lit
+// material; their templates give their colour.
+struct PropModel {
+    const char* base; // mesh and draw resource: base + ".mesh", base + ".drc"
+    enum Shape { Dot, PowerUp, PowerDown, Cherry, Missile, Ground } shape;
+};
+inline constexpr std::array<PropModel, 6> kProps = {{{"assets3d/maze/dot", PropModel::Dot},
+                                                     {"assets3d/maze/pelletup", PropModel::PowerUp},
+                                                     {"assets3d/maze/pelletdown", PropModel::PowerDown},
+                                                     {"assets3d/maze/cherry", PropModel::Cherry},
+                                                     {"assets3d/maze/missile", PropModel::Missile},
+                                                     {"assets3d/maze/ground", PropModel::Ground}}};
+
 // ---- League badges -------------------------------------------------------------------------
 
 inline constexpr std::array<const char*, 2> kBadgeBones = {"root", "medal"};

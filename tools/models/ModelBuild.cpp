@@ -20,7 +20,9 @@
 // four colours and as bots (a visor ring), with every clip the game plays, and each model's default
 // costume parts where the skin catalogue looks for them ("assets3d/gulper/"); and the league badges
 // ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
-// none, with the medal clips. A path of the table that would leave "assets3d/" stops the build.
+// none, with the medal clips; and, static on the lit material, the ghosts ("assets3d/ghosts/", a
+// dome on a skirt in four pale colours) and the maze props ("assets3d/maze/": dot, power-up and
+// power-down pellets, cherry, missile, ground tile). A path of the table that would leave "assets3d/" stops the build.
 // Any failure names the asset and leaves no stamp, so the next build runs the generation again.
 //
 //   model_build <resource root> <model source folder> <stamp file>
@@ -522,6 +524,24 @@ struct MeshBuilder {
             }
         }
     }
+    // A UV sphere: rings from pole to pole, segments around the z axis.
+    void sphere(const Vector3& centre, float radius, int rings, int segments, uint16_t bone) {
+        const float pi = 3.1415927f;
+        std::vector<uint16_t> grid;
+        for (int i = 0; i <= rings; ++i)
+            for (int j = 0; j <= segments; ++j) {
+                const float polar = pi * float(i) / float(rings), around = 2.0f * pi * float(j) / float(segments);
+                const Vector3 n{std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around), std::cos(polar)};
+                grid.push_back(vertex({centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z}, n, bone));
+            }
+        for (int i = 0; i < rings; ++i)
+            for (int j = 0; j < segments; ++j) {
+                const uint16_t a = grid[size_t(i * (segments + 1) + j)], b = grid[size_t(i * (segments + 1) + j + 1)];
+                const uint16_t c = grid[size_t((i + 1) * (segments + 1) + j)], d = grid[size_t((i + 1) * (segments + 1) + j + 1)];
+                triangle(a, c, d);
+                triangle(a, d, b);
+            }
+    }
     void bounds(float out[6]) const {
         for (int i = 0; i < 3; ++i) {
             out[i] = 1e30f;
@@ -742,6 +762,89 @@ bool buildCharacters(const fs::path& root, std::string& error) {
     return true;
 }
 
+// A static mesh of positions and normals (no bones) and its draw resource on the lit material.
+bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBuilder& built, std::string& error) {
+    if (!checkContentPath(base + ".mesh", error)) return false;
+    if (built.bones.size() > 65535) return (error = base + ": too many vertices"), false;
+    MeshData mesh;
+    built.bounds(mesh.box);
+    float radius = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        mesh.sphere[i] = 0.5f * (mesh.box[i] + mesh.box[3 + i]);
+        radius += (mesh.box[3 + i] - mesh.box[i]) * (mesh.box[3 + i] - mesh.box[i]);
+    }
+    mesh.sphere[3] = 0.5f * std::sqrt(radius);
+    SubMeshData sub;
+    sub.streams.resize(1);
+    const NamedDataBlock::Element elements[2] = {{0, kSemPosition, kElemF32, 3}, {12, kSemNormal, kElemF32, 3}};
+    if (!sub.streams[0].setElements(elements, 2)) return (error = base + ": elements refused"), false;
+    sub.streams[0].setVertices(uint32_t(built.bones.size()), built.positionsNormals.data());
+    if (!sub.indices.setIndices(3, uint32_t(built.indices.size()), built.indices.data()))
+        return (error = base + ": indices refused"), false;
+    sub.materialIndex = 0;
+    mesh.submeshes.push_back(std::move(sub));
+    std::vector<uint8_t> bytes;
+    MeshData back;
+    const int failed = writeAndReadBack(bytes, 8192, [&](SerializeStream& st) { return mesh.serialize(st); },
+                                        [&](SerializeStream& st) { return back.serialize(st); });
+    if (failed) return (error = base + ".mesh does not read back"), false;
+    if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = base + ": " + reason), false;
+    if (!writeBytes(root / (base + ".mesh"), bytes)) return (error = "cannot write " + base + ".mesh"), false;
+    return writeText(root / (base + ".drc"), drcOf(base + ".mesh", "assets3d/Lit"), error);
+}
+
+// The ghosts (a dome on a skirt with two eyes, facing -y) and the maze props, all static.
+bool buildGhostsAndProps(const fs::path& root, std::string& error) {
+    using namespace ModelContent;
+    MeshBuilder body, eyes;
+    body.sphere({0.0f, 0.0f, 0.45f}, 0.42f, 8, 16, 0);
+    body.tube({0.0f, 0.0f, 0.25f}, 2, 0.0f, 0.42f, 0.4f, 16, 0);
+    for (int k = 0; k < 4; ++k) // the skirt's four feet
+        body.box({0.28f * ((k & 1) ? 1.0f : -1.0f), 0.28f * ((k & 2) ? 1.0f : -1.0f), 0.06f}, {0.16f, 0.16f, 0.12f}, 0);
+    for (float side : {-1.0f, 1.0f}) eyes.box({side * 0.15f, -0.38f, 0.55f}, {0.12f, 0.08f, 0.16f}, 0);
+    if (!writeStaticPart(root, kGhostBodyBase, body, error) || !writeStaticPart(root, kGhostEyesBase, eyes, error))
+        return false;
+    for (int model = 1; model <= kGhostModels; ++model) {
+        const std::string path = ghostPath(model);
+        if (!checkContentPath(path, error)) return false;
+        const float* c = kGhostColours[model - 1];
+        char colour[96];
+        std::snprintf(colour, sizeof colour, "{ %.3f, %.3f, %.3f, %.3f }", double(c[0]), double(c[1]), double(c[2]), double(c[3]));
+        const std::string text = std::string("-- Written by the model build: a ghost.\nassembly = {\n  objects = {\n") +
+                                 "    { name = \"body\", color_alpha = " + colour + ", states = { { name = \"body\", drc = \"" +
+                                 kGhostBodyBase + ".drc\" } } },\n" +
+                                 "    { name = \"eyes\", color_alpha = { 0.1, 0.1, 0.2, 1 }, states = { { name = \"eyes\", drc = \"" +
+                                 kGhostEyesBase + ".drc\" } } },\n  },\n}\n";
+        if (!writeText(root / path, text, error)) return false;
+    }
+    for (const PropModel& prop : kProps) {
+        MeshBuilder mesh;
+        switch (prop.shape) {
+        case PropModel::Dot: mesh.sphere({0.0f, 0.0f, 0.3f}, 0.12f, 6, 10, 0); break;
+        case PropModel::PowerUp: mesh.sphere({0.0f, 0.0f, 0.35f}, 0.28f, 8, 14, 0); break;
+        case PropModel::PowerDown:
+            mesh.box({0.0f, 0.0f, 0.35f}, {0.4f, 0.4f, 0.4f}, 0);
+            mesh.box({0.0f, 0.0f, 0.35f}, {0.2f, 0.2f, 0.56f}, 0);
+            break;
+        case PropModel::Cherry:
+            mesh.sphere({-0.14f, 0.0f, 0.2f}, 0.16f, 6, 12, 0);
+            mesh.sphere({0.14f, -0.05f, 0.2f}, 0.16f, 6, 12, 0);
+            mesh.box({0.0f, 0.0f, 0.5f}, {0.05f, 0.05f, 0.3f}, 0);
+            break;
+        case PropModel::Missile:
+            mesh.tube({0.0f, 0.0f, 0.0f}, 2, 0.0f, 0.14f, 0.6f, 12, 0);
+            mesh.sphere({0.0f, 0.0f, 0.3f}, 0.14f, 6, 12, 0);
+            for (int k = 0; k < 4; ++k)
+                mesh.box({0.14f * ((k & 1) ? 1.0f : -1.0f) * float(k < 2), 0.14f * ((k & 1) ? 1.0f : -1.0f) * float(k >= 2), -0.24f},
+                         {k < 2 ? 0.16f : 0.04f, k < 2 ? 0.04f : 0.16f, 0.12f}, 0);
+            break;
+        case PropModel::Ground: mesh.box({0.0f, 0.0f, -0.05f}, {1.0f, 1.0f, 0.1f}, 0); break;
+        }
+        if (!writeStaticPart(root, prop.base, mesh, error)) return false;
+    }
+    return true;
+}
+
 ModelClips::AuthoredClip medalClip(const char* name) {
     const std::vector<Vector3> rest(ModelContent::kBadgeBones.size(), Vector3{0.0f, 0.0f, 0.0f});
     const std::string n = name;
@@ -861,6 +964,10 @@ int main(int argc, char** argv) {
     }
     if (!buildCharacters(root, error)) {
         std::fprintf(stderr, "model_build: the title characters: %s\n", error.c_str());
+        ++failures;
+    }
+    if (!buildGhostsAndProps(root, error)) {
+        std::fprintf(stderr, "model_build: the ghosts and props: %s\n", error.c_str());
         ++failures;
     }
     if (!buildBadges(root, error)) {

@@ -289,7 +289,7 @@ void GhostSystem::applyPlayerHat(Entity* ghost, const SkinElement& element) {
     if (!object) return;
     const int32_t number = (g ? g->getPlayerSlot() : -1) + 1;
     const std::string path = "assets3d/ghost/ghost" + std::to_string(number) + "/Hats/" + element.name + ".drc";
-    object->partResources[element.partType == SkinCostume::kHatPart ? 1u : static_cast<uint32_t>(-1)] = path;
+    object->setPartDrawResource(element.partType == SkinCostume::kHatPart ? 1u : Skinned3DObjectCpt::kNoPart, path);
 }
 
 // --- Deaths and the glitch -------------------------------------------------------------------------

@@ -482,8 +482,7 @@ void GulperSystem::applySkinElement(Entity* entity, const SkinElement& element) 
     if (!skinned || !g) return;
     const std::string path = SkinMgr::getAssetPath(element, false, g->playerIndex + 1);
     if (path.empty()) return;
-    const uint32_t key = element.partType == SkinCostume::kHatPart ? 4u : 0xFFFFFFFFu;
-    skinned->partResources[key] = path;
+    skinned->setPartDrawResource(element.partType == SkinCostume::kHatPart ? 4u : Skinned3DObjectCpt::kNoPart, path);
 }
 
 // --- Animations -----------------------------------------------------------------------------------

@@ -141,9 +141,11 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
              auto* c = make<Skinned3DObjectCpt>();
              EXPECT_EQ(c->animationSpeed, 1.0f);
              for (float v : c->scale) EXPECT_EQ(v, 0.0f);
-             for (int32_t v : c->partFlags) EXPECT_EQ(v, 0);
-             EXPECT_EQ(c->boneIndex, -1);
-             EXPECT_EQ(c->alpha, 1.0f);
+             for (float v : c->angles) EXPECT_EQ(v, 0.0f);
+             EXPECT_EQ(c->randomIndex, -1);
+             EXPECT_EQ(c->orientation[3], 1.0f);
+             EXPECT_EQ(c->getAssembly(), nullptr);
+             EXPECT_EQ(c->getSingleObject(), nullptr);
              EXPECT_TRUE(c->partResources.empty());
          }},
         {"FollowerCpt", [&] {

@@ -254,7 +254,7 @@ TEST_F(GameEngineTest, GroundNextToARightWormholeIsTurnedNinetyDegrees) {
         ++grounds;
         const TransformCpt* transform = actor->getComponent<TransformCpt>();
         EXPECT_EQ(transform, nullptr);
-        EXPECT_EQ(object->rotation, 90.0f);
+        EXPECT_EQ(object->angles[2], 90.0f);
     }
     EXPECT_EQ(grounds, 2u);
     // Away from the wormhole the skin's own rotation holds (0 by default).
@@ -266,7 +266,7 @@ TEST_F(GameEngineTest, GroundNextToARightWormholeIsTurnedNinetyDegrees) {
     load(level);
     std::vector<float> rotations;
     for (Entity* actor : engine().getActiveActors()) {
-        if (const Skinned3DObjectCpt* object = actor->getComponent<Skinned3DObjectCpt>()) rotations.push_back(object->rotation);
+        if (const Skinned3DObjectCpt* object = actor->getComponent<Skinned3DObjectCpt>()) rotations.push_back(object->angles[2]);
     }
     EXPECT_EQ(rotations, (std::vector<float>{90.0f, 0.0f}));
     const GameEngine::WormholeSearch search = GameEngine::findWormholeAround(level, 1, 1, 4, 4);

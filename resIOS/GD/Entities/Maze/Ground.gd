@@ -5,5 +5,10 @@ GD =
 	components =
 	{
 		{ __type__ = "TransformCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/ground.drc",
+			color = { 25, 45, 95 },
+		},
 	},
 }

@@ -28,6 +28,10 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/dot.drc",
+			color = { 255, 236, 200 },
+		},
 	},
 }

@@ -17,6 +17,10 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/cherry.drc",
+			color = { 230, 30, 50 },
+		},
 	},
 }

@@ -27,6 +27,10 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/pelletdown.drc",
+			color = { 200, 90, 255 },
+		},
 	},
 }

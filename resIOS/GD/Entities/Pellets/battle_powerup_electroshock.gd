@@ -34,6 +34,10 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/pelletup.drc",
+			color = { 120, 220, 255 },
+		},
 	},
 }

@@ -11,7 +11,11 @@ GD =
 			boundingBoxHeight = 0.5,
 		},
 		{ __type__ = "MissileCptGD" },
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/missile.drc",
+			color = { 40, 120, 255 },
+		},
 		{ __type__ = "LinearMoveCptGD" },
 		{
 			__type__ = "ViewLayerCptGD",

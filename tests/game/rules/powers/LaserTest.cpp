@@ -37,7 +37,7 @@ public:
         laser->addComponent<TransformCpt>(nullptr, false);
         laser->addComponent<LaserCpt>(&gd, false);
         laser->addComponent<BoundingBoxCpt>(nullptr, false);
-        modelGD.offset = {0.0f, 0.0f, 0.75f};
+        modelGD.offset[2] = 0.75f;
         laser->addComponent<Skinned3DObjectCpt>(&modelGD, false);
         Entity* particle = game.makeLayout("laser_particles_generic");
         particle->addComponent<TransformCpt>(nullptr, false);

@@ -42,7 +42,11 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			brim3DA = "assets3d/ghosts/ghost3.3da.lua",
+			scale = { 0.85, 0.85, 0.85 },
+		},
 		{
 			__type__ = "LocalPlayerControllerCptGD",
 			controllerNum = 3,

@@ -55,7 +55,12 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			brim3DA = "assets3d/gulpers/gulper1/gulper1_menu.3da.lua",
+			scale = { 0.8, 0.8, 0.8 },
+			angleX = 90,
+		},
 		{
 			__type__ = "LocalPlayerControllerCptGD",
 			controllerNum = 1,

@@ -1,0 +1,7 @@
+-- Written by the model build: a ghost.
+assembly = {
+  objects = {
+    { name = "body", color_alpha = { 0.650, 0.800, 1.000, 1.000 }, states = { { name = "body", drc = "assets3d/ghosts/parts/body.drc" } } },
+    { name = "eyes", color_alpha = { 0.1, 0.1, 0.2, 1 }, states = { { name = "eyes", drc = "assets3d/ghosts/parts/eyes.drc" } } },
+  },
+}

@@ -1,0 +1,7 @@
+-- Written by the model build: a ghost.
+assembly = {
+  objects = {
+    { name = "body", color_alpha = { 1.000, 0.300, 0.250, 1.000 }, states = { { name = "body", drc = "assets3d/ghosts/parts/body.drc" } } },
+    { name = "eyes", color_alpha = { 0.1, 0.1, 0.2, 1 }, states = { { name = "eyes", drc = "assets3d/ghosts/parts/eyes.drc" } } },
+  },
+}
