@@ -1,7 +1,8 @@
 // The meta state's frames: one state change per frame with its entry actions and its view, the
 // start-up road from the music and the logos through the resources, the title and the save slots to
-// the main menu, the freeze key, the frame bounds, the state masks, and what it owns. Time is the
-// frame step the test gives; the keyboard is scripted; the resources job waits for the test.
+// the main menu (whose stand-ins then ask for a learn game or a quick play), the freeze key, the
+// frame bounds, the state masks, and what it owns. Time is the frame step the test gives; the
+// keyboard is scripted; the resources job waits for the test.
 
 #include "game/meta/MetaStateMgr.h"
 
@@ -270,12 +271,12 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, RoadToTheMainMenu,
-    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {20, 19, 10}, 1},
-                    RoadCase{"TriedTheTutorial", 9, true, 0, {20, 19, 9}, 1},
-                    RoadCase{"OutdatedProfile", 8, false, 0, {20, 19, 5, 10}, 1},
-                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {20, 19, 5, 9}, 1},
-                    RoadCase{"CrashSlotKept", 9, false, 3, {20, 19, 10}, 3},
-                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {20, 19, 10}, 1}),
+    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {20, 19, 10, 11}, 1},
+                    RoadCase{"TriedTheTutorial", 9, true, 0, {20, 19, 9, 31}, 1},
+                    RoadCase{"OutdatedProfile", 8, false, 0, {20, 19, 5, 10, 11}, 1},
+                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {20, 19, 5, 9, 31}, 1},
+                    RoadCase{"CrashSlotKept", 9, false, 3, {20, 19, 10, 11}, 3},
+                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {20, 19, 10, 11}, 1}),
     [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 // Asks for a state from the entry actions of another.
