@@ -396,6 +396,28 @@ INSTANTIATE_TEST_SUITE_P(Config, DeveloperStart,
                          testing::Values(DevStartCase{"DeveloperMenu", true, 2}, DevStartCase{"Players", false, 9}),
                          [](const testing::TestParamInfo<DevStartCase>& info) { return std::string(info.param.name); });
 
+// With the developer menu the end of the start-up loading opens the control panel instead of the
+// title: state 2 starts without entry actions and takes the configured server.
+TEST_F(MetaFlow, TheDeveloperMenuEndsTheStartupLoadingInTheControlPanel) {
+    getConfig().useDevMenu = true;
+    getConfig().MainServerAddress = "10.0.0.9";
+    getConfig().MainServerPort = 4100;
+    toResourcesLoading();
+    meta.finishJob();
+    while (meta.getCurrentState() == 4u && meta.getTimeInState() < 5000) meta.update(100);
+    EXPECT_EQ(meta.getCurrentState(), 2u);
+    EXPECT_EQ(meta.getNextState(), 2u);
+    EXPECT_EQ(meta.getFrameCount(), 1);
+    EXPECT_TRUE(meta.isDevStartDone());
+    EXPECT_EQ(UserData::get().m_online.m_serverAdress, "10.0.0.9");
+    EXPECT_EQ(UserData::get().m_online.m_serverPort, 4100);
+    meta.update(16);
+    EXPECT_EQ(meta.getCurrentState(), 2u);
+    getConfig().MainServerAddress.clear();
+    getConfig().MainServerPort = 0;
+    UserData::get().reset();
+}
+
 struct BoundsCase {
     const char* name;
     uint32_t current;
