@@ -38,6 +38,14 @@ void MetaMenu::clearRequests() {
     m_backRequested = false;
     m_action = 0;
     m_chosenSlot = 0;
+    m_readyRequested = false;
+    m_controlsRequested = false;
+    m_helpRequested = false;
+    m_customizeRequested = false;
+    m_quitRequested = false;
+    m_roomRequested = false;
+    m_accepted = false;
+    m_flags = 0;
 }
 
 void MetaMenu::start() {

@@ -46,6 +46,45 @@ public:
     int32_t m_returnState = 0;
     int32_t m_nextState = -1;
 
+    // Requests of the menus' own buttons.
+    bool m_readyRequested = false;
+    bool m_controlsRequested = false;
+    bool m_helpRequested = false;
+    bool m_customizeRequested = false;
+    bool m_quitRequested = false;
+    bool m_roomRequested = false;
+    bool m_accepted = false;
+    // The other buttons' requests, one bit each (Flag); start and stop clear them too.
+    enum Flag : uint32_t {
+        kCreditsFlag = 1u << 0,
+        kLanguageFlag = 1u << 1,
+        kTutorialFlag = 1u << 2,
+        kWhatsNewFlag = 1u << 3,
+        kTitleFlag = 1u << 4,
+        kLanguageChangedFlag = 1u << 5,
+        kContinueFlag = 1u << 6,
+        kPlayFlag = 1u << 7,
+        kBackToMenuFlag = 1u << 8,
+        kBackToLeagueFlag = 1u << 9,
+        kPowerUpFlag = 1u << 10,
+        kPowerDownFlag = 1u << 11,
+        kSkinFlag = 1u << 12,
+        kLaunchFlag = 1u << 13,
+        kRulesFlag = 1u << 14,
+        kSettingsFlag = 1u << 15,
+    };
+    uint32_t m_flags = 0;
+    bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }
+    void setFlag(Flag flag) { m_flags |= flag; }
+    void clearFlag(Flag flag) { m_flags &= ~static_cast<uint32_t>(flag); }
+
+    // Values written by the meta state before it shows the menu; start and stop keep them.
+    bool m_firstTime = false;
+    // The privacy screen's online mode once accepted: 0 party, 1 battle arena (-1 none).
+    int32_t m_nextOnlineMode = -1;
+    // The league help opened from the league, the league opened from the main menu.
+    bool m_openedFrom = false;
+
 private:
     std::string m_name;
     Kesto::GameElement* m_picture = nullptr; // owned

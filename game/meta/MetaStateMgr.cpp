@@ -7,27 +7,45 @@
 #include "engine/graphics/SpriteBatcher.h"
 #include "engine/input/InputMgr.h"
 #include "engine/resources/LoadingThread.h"
+#include "engine/text/TextView.h"
 #include "engine/services/PlayersDataMgr.h"
 #include "engine/time/TimeMgr.h"
+#include "game/characters/PlayerServices.h"
+#include "game/characters/input/BrovaInputMapper.h"
 #include "game/meta/BlackScreen.h"
+#include "game/meta/DevControlPanel.h"
 #include "game/meta/GameViewMgr.h"
+#include "game/meta/GenericErrorMenu.h"
 #include "game/meta/LearnPopupSession.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/LogosMenu.h"
+#include "game/meta/MainMenu.h"
+#include "game/meta/MainMenuTutorial.h"
 #include "game/meta/MenuUtils.h"
 #include "game/meta/MenuViewMgr.h"
+#include "game/meta/MetaEditor.h"
 #include "game/meta/MetaStateMgrJob.h"
 #include "game/meta/SaveSlotsMenu.h"
 #include "game/meta/TitleMenu.h"
+#include "game/meta/TutorialMenu.h"
 #include "game/meta/WhatsNewMenu.h"
+#include "game/online/AchievementManager.h"
+#include "game/online/ComMgr.h"
+#include "game/online/OnlineMgr.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
 #include "game/presentation/Display3DDependency.h"
+#include "game/rules/GameMode.h"
+#include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
+#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
 
@@ -284,11 +302,16 @@ bool useDevMenu() { return getConfig().useDevMenu; }
 
 } // namespace
 
-MetaStateMgr::MetaStateMgr() {
+MetaStateMgr::MetaStateMgr() : MetaStateMgr(nullptr) {}
+
+MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     // Published before the managers are made: they and the jobs find the meta state through it.
     s_instance = this;
     m_menuViewMgr = std::make_unique<MenuViewMgr>();
-    m_gameViewMgr = std::make_unique<GameViewMgr>();
+    m_gameViewMgr = engine ? std::make_unique<GameViewMgr>(std::move(engine)) : std::make_unique<GameViewMgr>();
+    m_defaultEditor = std::make_unique<MetaEditor>();
+    m_editor = m_defaultEditor.get();
+    m_controlPanel = std::make_unique<DevControlPanel>();
 }
 
 MetaStateMgr::~MetaStateMgr() {
@@ -301,6 +324,9 @@ MetaStateMgr::~MetaStateMgr() {
         delete menu;
         menu = nullptr;
     }
+    // The online manager forgets the transport before it goes.
+    if (OnlineMgr* online = &m_gameViewMgr->getEngine().getOnlineMgr(); online->getComMgr() == m_comMgr.get())
+        online->setComMgr(nullptr);
     m_gameViewMgr.reset();
     m_menuBackground.reset();
     m_menuFG.reset();
@@ -518,6 +544,10 @@ void MetaStateMgr::createMenus() {
         case kWhatsNewMenu: menu = new WhatsNewMenu(); break;
         case kSaveSlotsMenu: menu = new SaveSlotsMenu(); break;
         case kTitleMenu: menu = new TitleMenu(); break;
+        case kMainMenu: menu = new MainMenu(); break;
+        case kMainMenuTutorial: menu = new MainMenuTutorial(); break;
+        case kTutorialMenu: menu = new TutorialMenu(); break;
+        case kGenericErrorMenu: menu = new GenericErrorMenu(); break;
         default: menu = new MetaMenu(kMenuNames[index]); break;
         }
         m_menus[index] = menu;
@@ -626,6 +656,13 @@ void MetaStateMgr::runEntryActions(uint32_t state) {
     case 28: case 48:
         if (loading) loading->setCancellable(true);
         break;
+    case MAIN_MENU_SCREEN: case MAIN_MENU_TUTORIAL_SCREEN:
+        setMenuBackgroundState(1);
+        break;
+    case CUSTOMIZATION_MENU_LOADING:
+        startJob(kJobLoadCustomization);
+        if (loading) loading->setTitleKey(kTitleLoadingPercentage);
+        break;
     case 52:
         setTransitionKind(MenuViewMgr::kFade);
         break;
@@ -657,9 +694,106 @@ void MetaStateMgr::runStateRule(uint32_t state, int64_t dt) {
             setNextState(whatsNew->m_nextState < 0 ? static_cast<uint32_t>(TITLE_SCREEN) : static_cast<uint32_t>(whatsNew->m_nextState));
         }
         break;
+    case DEV_CONTROL_PANEL:
+        updateControlPanel();
+        break;
+    case TERMS:
+        if (MetaMenu* privacy = m_menus[kPrivacyMenu]; privacy && privacy->m_accepted) {
+            if (privacy->m_nextOnlineMode == 1) ruleA();
+            else if (privacy->m_nextOnlineMode == 0) ruleP();
+            else goTo(MAIN_MENU_SCREEN, 4);
+        }
+        break;
+    case ACCEPT_MULTI:
+        if (MetaMenu* accept = m_menus[kAcceptMultiMenu]; accept && accept->m_accepted) goTo(MAIN_MENU_SCREEN, 2);
+        break;
+    case GENERIC_ERROR:
+        if (MetaMenu* error = m_menus[kGenericErrorMenu]; error && error->m_finished) goTo(MAIN_MENU_SCREEN, 8);
+        break;
     case MAIN_MENU_SCREEN:
-        // The developer control panel, only where the developer menu is on.
+        updateMainMenu();
+        // The developer control panel, only where the developer menu is on; also where the menus
+        // were never made.
         if (useDevMenu() && keyWentDown(kDevStartKey)) developerStart();
+        break;
+    case MAIN_MENU_TUTORIAL_SCREEN:
+        updateFirstRunMainMenu();
+        break;
+    case PARTY_HELP_SCREEN:
+        if (MetaMenu* help = m_menus[kPartyHelpMenu]; help && help->m_finished)
+            goTo(static_cast<uint32_t>(help->m_returnState), 1);
+        break;
+    case OPTIONS:
+        updateOptions();
+        break;
+    case LANGUAGE_SCREEN:
+        if (MetaMenu* language = m_menus[kLanguageMenu]) {
+            if (language->m_finished) goTo(static_cast<uint32_t>(language->m_returnState), 1);
+            // The texts follow the new language (the league countdown has no text of its own yet).
+            if (language->hasFlag(MetaMenu::kLanguageChangedFlag)) {
+                language->clearFlag(MetaMenu::kLanguageChangedFlag);
+                Kesto::TextView::reloadAll();
+            }
+        }
+        break;
+    case TUTORIAL:
+        updateTutorial();
+        break;
+    case CONTROLS:
+        updateControls();
+        break;
+    case CREDITS:
+        if (MetaMenu* credits = m_menus[kCreditsMenu]; credits && credits->m_finished)
+            goTo(static_cast<uint32_t>(credits->m_returnState), 4);
+        break;
+    case EULA:
+        if (ruleG()) break;
+        ruleS();
+        if (MetaMenu* eula = m_menus[kEulaMenu]; eula && eula->m_finished) goTo(static_cast<uint32_t>(eula->m_returnState), 4);
+        break;
+    case MEDALS_LEAGUE_MENU:
+        updateLeague();
+        break;
+    case GAME_SETUP_COUCH:
+        updateSetupCouch();
+        break;
+    case INGAME_SETTINGS:
+        updateInGameSettings();
+        break;
+    case POWERUP_CHOICE: case POWERDOWN_CHOICE: {
+        if (ruleG()) break;
+        ruleS();
+        MetaMenu* choice = m_menus[state == POWERUP_CHOICE ? kPowerUpChoiceMenu : kPowerDownChoiceMenu];
+        if (!choice) break;
+        if (choice->m_backRequested) goTo(INGAME_SETTINGS, 1);
+        if (choice->m_helpRequested) goTo(state == POWERUP_CHOICE ? POWERUP_DESCRIPTION : POWERDOWN_DESCRIPTION, 2);
+        break;
+    }
+    case POWERUP_DESCRIPTION: case POWERDOWN_DESCRIPTION: case SKIN_CHOICE: {
+        if (ruleG()) break;
+        const MenuId menu = state == POWERUP_DESCRIPTION ? kPowersUpHelpMenu : state == POWERDOWN_DESCRIPTION ? kGhostsHelpMenu : kSkinChoiceMenu;
+        const uint32_t back = state == POWERUP_DESCRIPTION ? POWERUP_CHOICE : state == POWERDOWN_DESCRIPTION ? POWERDOWN_CHOICE : INGAME_SETTINGS;
+        if (MetaMenu* help = m_menus[menu]; help && help->m_finished) goTo(back, 1);
+        break;
+    }
+    case LEAGUE_HELP_MENU:
+        updateLeagueHelp();
+        break;
+    case LEAGUE_HISTORY_MENU:
+        if (MetaMenu* history = m_menus[kLeagueHistoryMenu]; history && history->m_finished) goTo(MAIN_MENU_SCREEN, 1);
+        break;
+    case SKIN_PLAYER_WEEKLY_GIFT:
+        updateWeeklyGift();
+        break;
+    case SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU:
+        updateWeeklyGiftHelp();
+        break;
+    case CUSTOMIZATION_MENU:
+        if (MetaMenu* customization = m_menus[kCustomizationMenu]; customization && customization->m_finished)
+            goTo(MAIN_MENU_SCREEN, 8);
+        break;
+    case CUSTOMIZATION_MENU_LOADING:
+        if (isJobDone(kJobLoadCustomization)) goTo(CUSTOMIZATION_MENU, 4);
         break;
     case SAVESLOTS_SCREEN:
         updateSaveSlots();
@@ -739,6 +873,578 @@ void MetaStateMgr::developerStart() {
     online.m_serverAdress = getConfig().MainServerAddress;
     online.m_serverPort = getConfig().MainServerPort;
     m_gameViewMgr->start();
+}
+
+// --- Front-end rules ---
+
+bool MetaStateMgr::keyReleased(int32_t code) const {
+    Kesto::InputMgr* input = Kesto::InputMgr::getSingleton();
+    return input && !input->isButtonDown(Kesto::InputDevice::kKeyboard, code) &&
+           input->wasButtonDown(Kesto::InputDevice::kKeyboard, code);
+}
+
+void MetaStateMgr::goTo(uint32_t state, int32_t kind) {
+    setTransitionKind(kind);
+    setNextState(state);
+}
+
+GenericErrorMenu* MetaStateMgr::getErrorMenu() const { return static_cast<GenericErrorMenu*>(m_menus[kGenericErrorMenu]); }
+
+void MetaStateMgr::showError(const char* titleKey, const char* textKey) {
+    if (GenericErrorMenu* error = getErrorMenu()) error->setMessage(titleKey, textKey);
+}
+
+bool MetaStateMgr::isOnline() const { return UserData::get().m_online.online != 0; }
+
+bool MetaStateMgr::isPlayersDataOnline() const {
+    Kesto::PlayersDataMgr* players = Kesto::PlayersDataMgr::getSingleton();
+    return players && players->isOnline();
+}
+
+bool MetaStateMgr::isTransportConnected() const { return m_comMgr && m_comMgr->isConnected(); }
+
+bool MetaStateMgr::canPlayOnline() const { return m_comMgr && m_comMgr->canPlayOnline() && isPlayersDataOnline(); }
+
+void MetaStateMgr::handTransportToOnlineMgr() { m_gameViewMgr->getEngine().getOnlineMgr().setComMgr(m_comMgr.get()); }
+
+void MetaStateMgr::clearEventQueues() {
+    if (EventMgr* events = EventMgr::getInstance()) events->clearQueues();
+    m_gameViewMgr->getEngine().getOnlineMgr().resetEventBuffer();
+}
+
+void MetaStateMgr::dispatchEvents() {
+    if (EventMgr* events = EventMgr::getInstance()) events->dispatchEvents();
+}
+
+void MetaStateMgr::pullReceivedData() { m_gameViewMgr->getEngine().getOnlineMgr().manageReceivedData(); }
+
+void MetaStateMgr::playMenuLoop() { m_music.playMenuLoop(0); }
+
+void MetaStateMgr::restartLoadingTail() {
+    if (LoadingMenu* loading = getLoadingScreen()) {
+        loading->restartOverlay();
+        loading->hidePercentage();
+        loading->setTitleKey(kTitleLoadingPercentage);
+    }
+}
+
+void MetaStateMgr::setComMgr(std::unique_ptr<ComMgr> transport) {
+    OnlineMgr& online = m_gameViewMgr->getEngine().getOnlineMgr();
+    if (online.getComMgr() == m_comMgr.get()) online.setComMgr(nullptr);
+    m_comMgr = std::move(transport);
+}
+
+void MetaStateMgr::setEditor(MetaEditor* editor) { m_editor = editor ? editor : m_defaultEditor.get(); }
+
+bool MetaStateMgr::ruleG() {
+    if (!isOnline() || (isPlayersDataOnline() && isTransportConnected())) return false;
+    ruleH();
+    return true;
+}
+
+void MetaStateMgr::ruleH() {
+    showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
+    leaveSessionAndUnload();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+}
+
+void MetaStateMgr::ruleN() {
+    showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
+    if (isOnline()) closeOnlineSession(true);
+    clearEventQueues();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+}
+
+void MetaStateMgr::ruleM() {
+    leaveSessionAndUnload();
+    setTransitionKind(1);
+    if (!isOnline()) {
+        setNextState(MAIN_MENU_SCREEN);
+    } else if (useDevMenu()) {
+        setNextState(DEV_CONTROL_PANEL);
+    } else {
+        handTransportToOnlineMgr();
+        setNextState(UserData::get().gameKind == UserData::kKindOnlineParty ? CONNECTING_TO_SERVER : MAIN_MENU_SCREEN);
+    }
+}
+
+void MetaStateMgr::ruleP() {
+    UserData& user = UserData::get();
+    user.m_online.online = 1;
+    user.gameKind = UserData::kKindOnlineParty;
+    m_gameViewMgr->getEngine().initPlayersNames();
+    goTo(CONNECTING_TO_SERVER, 2);
+    handTransportToOnlineMgr();
+}
+
+void MetaStateMgr::ruleA() {
+    UserData& user = UserData::get();
+    user.m_online.online = 1;
+    user.gameKind = UserData::kKindBattleArena;
+    if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) std::srand(static_cast<unsigned>(time->getSystemTimeUs()));
+    m_gameViewMgr->getEngine().initPlayersNamesAndSkins();
+    goTo(CONNECTING_TO_SERVER, 2);
+    handTransportToOnlineMgr();
+}
+
+void MetaStateMgr::ruleL() {
+    if (MetaMenu* tutorial = m_menus[kTutorialMenu]) tutorial->m_returnState = static_cast<int32_t>(m_currentState);
+    setMenuBackgroundState(0);
+    UserData& user = UserData::get();
+    user.playerIndexPool.mode = PlayerIndexPool::kModeLearn;
+    user.m_online.online = 0;
+    user.gameKind = UserData::kKindTutorial;
+    m_gameViewMgr->getEngine().getOnlineMgr().setLocalIndex(0);
+    PlayerSlots& slots = PlayerSlots::get();
+    for (int32_t slot = 0; slot < PlayerSlots::kSlotCount; ++slot)
+        slots[slot].connectionState = slot == 0 ? PlayerSlot::kConnected : PlayerSlot::kAbsent;
+    slots.nextGame = true;
+    slots.levelIndex = 0;
+    sendGameStart(true);
+    m_matchSeed = static_cast<uint32_t>(m_gameClock);
+    user.playerIndexPool.setCount(1);
+    chooseModeLevel();
+    restartLoadingTail();
+    goTo(LEVEL_LOADING, 2);
+}
+
+void MetaStateMgr::ruleS() {
+    switch (UserData::get().gameKind) {
+    case UserData::kKindBattleArena: checkArenaSession(); break;
+    case UserData::kKindOnlineParty: checkPartySession(); break;
+    default: {
+        dispatchEvents();
+        MetaMenu* couch = m_menus[kCouchGameSetupMenu];
+        if (couch && couch->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, 2);
+        break;
+    }
+    }
+}
+
+void MetaStateMgr::sessionLost() {
+    showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
+    if (isOnline()) closeOnlineSession(true);
+    clearEventQueues();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+}
+
+void MetaStateMgr::checkPartySession() {
+    dispatchEvents();
+    pullReceivedData();
+    if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
+    MetaMenu* setup = m_menus[kOnlineGameSetupMenu];
+    if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
+        goTo(LEVEL_LOADING, 2);
+}
+
+void MetaStateMgr::checkArenaSession() {
+    dispatchEvents();
+    pullReceivedData();
+    if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
+    MetaMenu* setup = m_menus[kBattleArenaSetupMenu];
+    if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
+        goTo(LEVEL_LOADING, 2);
+}
+
+void MetaStateMgr::ruleQ(uint32_t from) {
+    const bool online = isOnline();
+    if (online) closeOnlineSession(true);
+    clearEventQueues();
+    setTransitionKind(1);
+    setNextState(from == GAME_SETUP_BATTLE_ARENA ? MAIN_MENU_SCREEN : online ? LOBBY_SELECTION : MAIN_MENU_SCREEN);
+    if (from == GAME_SETUP_COUCH) return;
+    if (ComMgr* transport = m_gameViewMgr->getEngine().getOnlineMgr().getComMgr()) {
+        if (transport->isMatchRequested()) transport->cancelPendingInvitation();
+        transport->exitRoom();
+    }
+}
+
+void MetaStateMgr::updateControlPanel() {
+    DevControlPanel::Choice choice = m_controlPanel->draw(m_comMgr.get());
+    if (choice == DevControlPanel::kNone &&
+        (Kesto::isButtonJustReleasedOnAnyDevice(18) || Kesto::isButtonJustReleasedOnAnyDevice(17) || keyReleased(kDevLocalKey)))
+        choice = DevControlPanel::kLocal;
+    UserData& user = UserData::get();
+    switch (choice) {
+    case DevControlPanel::kLocal: {
+        user.m_online.online = 0;
+        PlayerSlots& slots = PlayerSlots::get();
+        for (int32_t slot = 0; slot < PlayerSlots::kSlotCount; ++slot) slots[slot].kind = PlayerSlot::kLocalHuman;
+        sendGameStart(true);
+        pullReceivedData();
+        dispatchEvents();
+        chooseModeLevel();
+        setNextState(LEVEL_LOADING);
+        break;
+    }
+    case DevControlPanel::kEditor:
+        user.m_online.online = 0;
+        chooseModeLevel();
+        m_openEditorAfterLoading = true;
+        setNextState(LEVEL_LOADING);
+        break;
+    case DevControlPanel::kConnect:
+        user.m_online.online = 1;
+        if (m_comMgr && user.playerIndexPool.protocolVersionOverride != -1)
+            m_comMgr->setProtocolVersion(static_cast<uint32_t>(user.playerIndexPool.protocolVersionOverride));
+        chooseModeLevel();
+        goTo(MAIN_MENU_SCREEN, MenuViewMgr::kCut);
+        break;
+    case DevControlPanel::kNone:
+        break;
+    }
+}
+
+void MetaStateMgr::updateMainMenu() {
+    MetaMenu* menu = m_menus[kMainMenu];
+    if (!menu) return;
+    UserData& user = UserData::get();
+    SaveGame& save = SaveGame::get();
+    SaveProgressionData& progression = save.getProgression();
+    switch (menu->m_action) {
+    case 1: // party
+        setMenuBackgroundState(4);
+        user.playerIndexPool.mode = PlayerIndexPool::kModeBattle;
+        if (canPlayOnline()) {
+            playMenuLoop();
+            if (progression.m_hasAcceptedTerms) {
+                ruleP();
+            } else {
+                if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 0;
+                goTo(TERMS, 8);
+            }
+        } else {
+            showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
+            goTo(GENERIC_ERROR, 2);
+        }
+        break;
+    case 2: { // couch
+        setMenuBackgroundState(2);
+        user.playerIndexPool.mode = PlayerIndexPool::kModeBattle;
+        user.m_online.online = 0;
+        user.gameKind = UserData::kKindCouch;
+        m_gameViewMgr->getEngine().getOnlineMgr().setLocalIndex(0);
+        PlayerSlots::get()[0].connectionState = PlayerSlot::kConnected;
+        user.playerIndexPool.setCount(1);
+        user.currentSetup.rules.completeWithBots = true;
+        if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) std::srand(static_cast<unsigned>(time->getSystemTimeUs()));
+        m_gameViewMgr->getEngine().initPlayersNames();
+        playMenuLoop();
+        goTo(GAME_SETUP_COUCH, 2);
+        if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->resetPlayerDevices(2);
+        break;
+    }
+    case 3: // battle arena
+        setMenuBackgroundState(3);
+        if (!progression.m_hasTriedLeague) {
+            if (MetaMenu* help = m_menus[kLeagueHelpMenu]) help->m_openedFrom = false;
+            goTo(LEAGUE_HELP_MENU, 2);
+        } else if (canPlayOnline()) {
+            user.playerIndexPool.mode = PlayerIndexPool::kModeBattle;
+            playMenuLoop();
+            if (progression.m_hasAcceptedTerms) {
+                ruleA();
+            } else {
+                if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 1;
+                goTo(TERMS, 8);
+            }
+        } else {
+            showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
+            goTo(GENERIC_ERROR, 2);
+        }
+        break;
+    case 4: // options
+        if (MetaMenu* options = m_menus[kOptionsMenu]) options->m_returnState = MAIN_MENU_SCREEN;
+        goTo(OPTIONS, 8);
+        break;
+    case 5: // league
+        setMenuBackgroundState(3);
+        if (MetaMenu* league = m_menus[kMedalsLeagueMenu]) {
+            league->m_returnState = MAIN_MENU_SCREEN;
+            league->m_openedFrom = true;
+        }
+        goTo(MEDALS_LEAGUE_MENU, 2);
+        break;
+    case 6: // league history
+        setMenuBackgroundState(3);
+        goTo(LEAGUE_HISTORY_MENU, 2);
+        break;
+    case 7: // customization
+        goTo(CUSTOMIZATION_MENU_LOADING, 4);
+        break;
+    case 8: // weekly gift
+        setMenuBackgroundState(3);
+        if (progression.m_hasSeenWeeklyGiftMenuOnce) {
+            goTo(SKIN_PLAYER_WEEKLY_GIFT, 2);
+        } else {
+            if (MetaMenu* help = m_menus[kSkinPlayerWeeklyGiftHelpMenu]) help->m_firstTime = false;
+            goTo(SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, 2);
+        }
+        break;
+    case 9: // save slots
+        save.getExtra().m_lastSaveSlotUsedBeforeACrash = 0;
+        save.saveExtra();
+        save.saveAll(true);
+        goTo(TITLE_SCREEN, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void MetaStateMgr::updateFirstRunMainMenu() {
+    MetaMenu* menu = m_menus[kMainMenuTutorial];
+    if (!menu) return;
+    switch (menu->m_action) {
+    case 1:
+        if (MetaMenu* options = m_menus[kOptionsMenu]) options->m_returnState = MAIN_MENU_TUTORIAL_SCREEN;
+        goTo(OPTIONS, 8);
+        break;
+    case 2:
+        SaveGame::get().saveAll(false);
+        goTo(TITLE_SCREEN, 1);
+        break;
+    case 3:
+        ruleL();
+        break;
+    default:
+        break;
+    }
+}
+
+void MetaStateMgr::updateOptions() {
+    MetaMenu* options = m_menus[kOptionsMenu];
+    if (!options) return;
+    if (options->m_backRequested) goTo(static_cast<uint32_t>(options->m_returnState), 4);
+    if (options->hasFlag(MetaMenu::kCreditsFlag)) {
+        if (MetaMenu* credits = m_menus[kCreditsMenu]) credits->m_returnState = OPTIONS;
+        goTo(CREDITS, 8);
+    }
+    if (options->hasFlag(MetaMenu::kLanguageFlag)) {
+        if (MetaMenu* language = m_menus[kLanguageMenu]) language->m_returnState = OPTIONS;
+        goTo(LANGUAGE_SCREEN, 2);
+    }
+    if (options->hasFlag(MetaMenu::kTutorialFlag)) ruleL();
+    if (options->hasFlag(MetaMenu::kWhatsNewFlag)) {
+        if (MetaMenu* whatsNew = m_menus[kWhatsNewMenu]) whatsNew->m_nextState = OPTIONS;
+        setMenuBackgroundState(0);
+        goTo(WHATS_NEW, 2);
+    }
+    if (options->hasFlag(MetaMenu::kTitleFlag)) goTo(TITLE_SCREEN, MenuViewMgr::kCut);
+}
+
+void MetaStateMgr::updateTutorial() {
+    if (ruleG()) return;
+    ruleS();
+    MetaMenu* tutorial = m_menus[kTutorialMenu];
+    if (!tutorial) return;
+    if (tutorial->m_backRequested) {
+        goTo(static_cast<uint32_t>(tutorial->m_returnState), 1);
+    } else if (tutorial->m_readyRequested) {
+        if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onRulesRead();
+        setNextState(AFTER_READING_RULES);
+    } else if (tutorial->m_controlsRequested) {
+        if (MetaMenu* controls = m_menus[kControlsMenu]) {
+            controls->m_returnState = tutorial->m_returnState;
+            controls->m_firstTime = tutorial->m_firstTime;
+        }
+        goTo(CONTROLS, 4);
+    }
+}
+
+void MetaStateMgr::updateControls() {
+    if (ruleG()) return;
+    ruleS();
+    MetaMenu* controls = m_menus[kControlsMenu];
+    if (!controls) return;
+    if (controls->m_backRequested) {
+        goTo(static_cast<uint32_t>(controls->m_returnState), 1);
+    } else if (controls->m_readyRequested) {
+        if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onRulesRead();
+        setNextState(AFTER_READING_RULES);
+    } else if (controls->hasFlag(MetaMenu::kTutorialFlag)) {
+        if (MetaMenu* tutorial = m_menus[kTutorialMenu]) {
+            tutorial->m_returnState = controls->m_returnState;
+            tutorial->m_firstTime = controls->m_firstTime;
+        }
+        goTo(TUTORIAL, 8);
+    }
+}
+
+void MetaStateMgr::updateLeague() {
+    MetaMenu* league = m_menus[kMedalsLeagueMenu];
+    if (!league) return;
+    if (league->hasFlag(MetaMenu::kContinueFlag)) {
+        // The league's end date is not known here yet: the current league has not ended.
+        if (league->m_returnState == MAIN_MENU_SCREEN) {
+            goTo(MAIN_MENU_SCREEN, 1);
+        } else {
+            league->m_returnState = 0;
+            m_levelSfx.stopAll();
+            m_music.stopMusic();
+            setMenuBackgroundState(3);
+            m_gameViewMgr->getEngine().initPlayersNamesAndSkins();
+            setNextState(LEAVING_GAME);
+        }
+    }
+    if (league->m_helpRequested) {
+        if (MetaMenu* help = m_menus[kLeagueHelpMenu]) help->m_openedFrom = true;
+        goTo(LEAGUE_HELP_MENU, 2);
+    }
+}
+
+void MetaStateMgr::updateLeagueHelp() {
+    MetaMenu* help = m_menus[kLeagueHelpMenu];
+    if (!help) return;
+    if (help->hasFlag(MetaMenu::kBackToMenuFlag)) {
+        goTo(MAIN_MENU_SCREEN, 1);
+    } else if (help->hasFlag(MetaMenu::kBackToLeagueFlag)) {
+        goTo(MEDALS_LEAGUE_MENU, 1);
+    } else if (help->hasFlag(MetaMenu::kPlayFlag)) {
+        if (canPlayOnline()) {
+            SaveGame& save = SaveGame::get();
+            save.getProgression().m_hasTriedLeague = true;
+            save.saveProgressionData(true);
+            UserData::get().playerIndexPool.mode = PlayerIndexPool::kModeBattle;
+            playMenuLoop();
+            if (!save.getProgression().m_hasAcceptedTerms) {
+                if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 1;
+                goTo(TERMS, 8);
+            } else {
+                ruleA();
+            }
+        } else {
+            showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
+            goTo(GENERIC_ERROR, 2);
+        }
+    }
+}
+
+void MetaStateMgr::updateSetupCouch() {
+    dispatchEvents();
+    MetaMenu* setup = m_menus[kCouchGameSetupMenu];
+    if (!setup) return;
+    if (setup->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, 2);
+    if (setup->m_quitRequested) ruleQ(GAME_SETUP_COUCH);
+    if (setup->hasFlag(MetaMenu::kRulesFlag)) {
+        if (MetaMenu* tutorial = m_menus[kTutorialMenu]) {
+            tutorial->m_returnState = GAME_SETUP_COUCH;
+            tutorial->m_firstTime = false;
+        }
+        goTo(TUTORIAL, 2);
+    }
+    if (setup->hasFlag(MetaMenu::kSettingsFlag)) goTo(INGAME_SETTINGS, 8);
+}
+
+void MetaStateMgr::updateInGameSettings() {
+    if (ruleG()) return;
+    ruleS();
+    MetaMenu* settings = m_menus[kInGameSettingsMenu];
+    if (!settings) return;
+    if (settings->m_backRequested) {
+        const int32_t kind = UserData::get().gameKind;
+        goTo(kind == UserData::kKindBattleArena ? GAME_SETUP_BATTLE_ARENA
+             : kind == UserData::kKindOnlineParty ? GAME_SETUP_ONLINE
+                                                  : GAME_SETUP_COUCH,
+             4);
+    }
+    if (settings->hasFlag(MetaMenu::kPowerDownFlag)) goTo(POWERDOWN_CHOICE, 2);
+    else if (settings->hasFlag(MetaMenu::kPowerUpFlag)) goTo(POWERUP_CHOICE, 2);
+    else if (settings->hasFlag(MetaMenu::kSkinFlag)) goTo(SKIN_CHOICE, 2);
+}
+
+void MetaStateMgr::updateWeeklyGift() {
+    MetaMenu* gift = m_menus[kSkinPlayerWeeklyGiftMenu];
+    if (!gift) return;
+    if (gift->m_backRequested) goTo(MAIN_MENU_SCREEN, 1);
+    if (gift->m_helpRequested) {
+        if (MetaMenu* help = m_menus[kSkinPlayerWeeklyGiftHelpMenu]) {
+            help->m_firstTime = SaveGame::get().getProgression().m_hasSeenWeeklyGiftMenuOnce;
+            help->m_returnState = SKIN_PLAYER_WEEKLY_GIFT;
+        }
+        goTo(SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, 2);
+    }
+    // The customization menu's categories come with it; it opens on its first.
+    if (gift->m_customizeRequested) goTo(CUSTOMIZATION_MENU_LOADING, 8);
+}
+
+void MetaStateMgr::updateWeeklyGiftHelp() {
+    MetaMenu* help = m_menus[kSkinPlayerWeeklyGiftHelpMenu];
+    if (!help) return;
+    if (help->m_backRequested) {
+        help->m_returnState = SKIN_PLAYER_WEEKLY_GIFT;
+        goTo(SKIN_PLAYER_WEEKLY_GIFT, 1);
+    } else if (help->m_finished) {
+        help->m_returnState = MAIN_MENU_SCREEN;
+        SaveGame& save = SaveGame::get();
+        save.getProgression().m_hasSeenWeeklyGiftMenuOnce = true;
+        save.saveProgressionData(true);
+        goTo(SKIN_PLAYER_WEEKLY_GIFT, 2);
+    }
+}
+
+// --- Match start and sessions ---
+
+void MetaStateMgr::sendGameStart(bool newSetup) {
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    PlayerIndexPool& pool = UserData::get().playerIndexPool;
+    if (!newSetup) GameMode::nextLesson();
+    uint32_t& random = *engine.getRandomState();
+    random = static_cast<uint32_t>(m_gameClock);
+    pool.setCount(engine.getHumanPlayerCount(), "match start");
+    std::array<bool, PlayerIndexPool::kSlotCount> takingPart{};
+    for (int32_t slot = 0; slot < PlayerIndexPool::kSlotCount; ++slot)
+        takingPart[static_cast<size_t>(slot)] = PlayerServices::get().getPlayerDevice(slot + 1) != PlayerServices::kNoDevice;
+    pool.shuffle(takingPart);
+    const int32_t levelIndex = GameMode::getLevelIndex(newSetup);
+    GameMode::pickSkinVariant();
+    EventMgr* events = EventMgr::getInstance();
+    if (events) events->postEvent(GameSetupEvent::fromCurrentSetup());
+    uint16_t order[PlayerIndexPool::kSlotCount] = {0, 1, 2, 3};
+    const std::vector<int16_t>& indices = pool.getSlotIndices();
+    for (size_t i = 0; i < indices.size() && i < PlayerIndexPool::kSlotCount; ++i) order[i] = static_cast<uint16_t>(indices[i]);
+    GameEngine::stepRandom(random);
+    const uint32_t* skin = MatchEventServices::get().session.skinVariant;
+    if (events) {
+        events->postEvent(NextGameParamsEvent::make(order, static_cast<int32_t>(random), static_cast<int16_t>(pool.getCount()),
+                                                    static_cast<int16_t>(levelIndex), newSetup, static_cast<uint16_t>(skin[0]),
+                                                    static_cast<uint16_t>(skin[1])));
+    }
+}
+
+void MetaStateMgr::leaveSessionAndUnload() {
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    OnlineMgr& online = engine.getOnlineMgr();
+    if (isOnline()) {
+        if (m_comMgr) m_comMgr->disconnect();
+        online.setComMgr(m_comMgr.get());
+        online.clearPlayers();
+    }
+    clearEventQueues();
+    if (m_levelInstantiated) {
+        engine.unloadLevel();
+        engine.setLevel(nullptr);
+        m_levelInstantiated = false;
+    }
+    m_editor->releaseCreatedLevelEntities();
+    m_editor->closeCurrentLevel();
+    *engine.getRandomState() = 0;
+    engine.stop();
+}
+
+void MetaStateMgr::closeOnlineSession(bool exitRoomOnly) {
+    if (m_comMgr) {
+        if (exitRoomOnly) m_comMgr->exitRoom();
+        else m_comMgr->disconnect();
+    }
+    OnlineMgr& online = m_gameViewMgr->getEngine().getOnlineMgr();
+    online.setComMgr(m_comMgr.get());
+    online.clearPlayers();
+}
+
+void MetaStateMgr::chooseModeLevel() {
+    if (m_comMgr) handTransportToOnlineMgr();
+    setLevelName(GameMode::getLevelPath(UserData::get().playerIndexPool.getCount(), PlayerSlots::get().levelIndex));
 }
 
 void MetaStateMgr::paintState(Kesto::Graphic* graphic) {

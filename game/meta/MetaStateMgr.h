@@ -27,11 +27,16 @@
 #include <string>
 
 class BlackScreen;
+class ComMgr;
+class DevControlPanel;
+class GameEngine;
 class GameViewMgr;
+class GenericErrorMenu;
 class LearnPopupSession;
 class LoadingMenu;
 class LogosMenu;
 class MenuViewMgr;
+class MetaEditor;
 class MetaMenu;
 struct MetaStateMgrJob;
 
@@ -52,12 +57,37 @@ public:
         GAME_RESOURCES_LOADING = 12,
         EDITOR_RESOURCES_LOADING = 13,
         CONNECTING_TO_SERVER = 14,
+        LOBBY_SELECTION = 15,
+        PARTY_HELP_SCREEN = 16,
+        OPTIONS = 17,
+        LANGUAGE_SCREEN = 18,
         SAVESLOTS_SCREEN = 19,
         TITLE_SCREEN = 20,
+        TUTORIAL = 21,
+        CONTROLS = 22,
+        CREDITS = 23,
+        EULA = 24,
         JOINING_ROOM = 26,
         INITIALIZING_ROOM = 27,
+        MEDALS_LEAGUE_MENU = 29,
+        GAME_SETUP_ONLINE = 30,
+        GAME_SETUP_COUCH = 31,
+        GAME_SETUP_BATTLE_ARENA = 32,
+        INGAME_SETTINGS = 33,
+        POWERUP_CHOICE = 34,
+        POWERDOWN_CHOICE = 35,
+        POWERUP_DESCRIPTION = 36,
+        POWERDOWN_DESCRIPTION = 37,
+        SKIN_CHOICE = 38,
+        LEAGUE_HELP_MENU = 39,
+        LEAGUE_HISTORY_MENU = 40,
+        SKIN_PLAYER_WEEKLY_GIFT = 41,
+        SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU = 42,
+        CUSTOMIZATION_MENU = 43,
+        CUSTOMIZATION_MENU_LOADING = 44,
         PLAYING_SOLO = 46,
         EDITING = 47,
+        AFTER_READING_RULES = 52,
         PLAYING_MULTI = 53,
         PLAYING_EMERGENCY_SOLO = 54,
         LEAVING_GAME = 57,
@@ -109,10 +139,12 @@ public:
     };
 
     // The jobs, each started on entering its state.
-    enum JobId : int32_t { kJobLoadMusic, kJobLoadResources, kJobCount = 8 };
+    enum JobId : int32_t { kJobLoadMusic, kJobLoadResources, kJobLoadCustomization = 4, kJobCount = 8 };
 
     static constexpr int64_t kResourcesMinimumMs = 2000;
     static constexpr uint32_t kProgressFull = 1000;
+    // Released in the control panel, the keyboard key that starts a local game.
+    static constexpr int32_t kDevLocalKey = 108;
     // The key that freezes and unfreezes the meta state, and the one that opens the developer
     // control panel from the main menu (keyboard codes, device 9); both only with "useDevMenu".
     static constexpr int32_t kFreezeKey = 98;
@@ -121,6 +153,8 @@ public:
     static constexpr int32_t kProtocolVersion = 11;
 
     MetaStateMgr();
+    // With the game engine given (the game's own when null).
+    explicit MetaStateMgr(std::unique_ptr<GameEngine> engine);
     ~MetaStateMgr() override;
     MetaStateMgr(const MetaStateMgr&) = delete;
     MetaStateMgr& operator=(const MetaStateMgr&) = delete;
@@ -210,6 +244,36 @@ public:
     void createMenus();
     static int32_t getMenuCost(MenuId menu);
 
+    // --- Match start and sessions ---
+    // Starts a match for everybody: one GameSetupEvent, then one NextGameParamsEvent with the
+    // player order, the seed (the game clock stepped once), the player count, the level index, the
+    // new-setup flag and the maze skin. Without a new setup the lesson advances first.
+    void sendGameStart(bool newSetup);
+    // Every way back to the menus: the session left (online), the event queues emptied, the
+    // instantiated level unloaded, the editor's levels released and closed, the random state 0 and
+    // the game engine stopped. Harmless when run twice.
+    void leaveSessionAndUnload();
+    // Leaves the room (exitRoomOnly) or the session, hands the transport back to the online manager
+    // and forgets the players.
+    void closeOnlineSession(bool exitRoomOnly);
+    // The level name becomes the game mode's level for the current player count and level index.
+    void chooseModeLevel();
+    void setLevelName(const std::string& name) { m_levelName = name; }
+    const std::string& getLevelName() const { return m_levelName; }
+    bool isLevelInstantiated() const { return m_levelInstantiated; }
+    void setLevelInstantiated(bool instantiated) { m_levelInstantiated = instantiated; }
+    bool isOpenEditorAfterLoading() const { return m_openEditorAfterLoading; }
+
+    // The transport (owned; none until one is given: no online play then).
+    void setComMgr(std::unique_ptr<ComMgr> transport);
+    ComMgr* getComMgr() const { return m_comMgr.get(); }
+    // The level editor (not owned; null restores the default, which has no levels).
+    void setEditor(MetaEditor* editor);
+    MetaEditor& getEditor() const { return *m_editor; }
+    DevControlPanel& getControlPanel() { return *m_controlPanel; }
+    // The state last asked of the menu background (0 to 4; -1 before any).
+    int32_t getMenuBackgroundState() const { return m_menuBackgroundState; }
+
     MenuViewMgr& getMenuViewMgr() { return *m_menuViewMgr; }
     GameViewMgr& getGameViewMgr() { return *m_gameViewMgr; }
     CameraAnimator& getCameraAnimator() { return m_cameraAnimator; }
@@ -240,6 +304,55 @@ private:
     void updateSaveSlots();
     void developerStart();
     bool keyWentDown(int32_t code) const;
+    bool keyReleased(int32_t code) const;
+
+protected:
+    // The front-end rules (checks in order; the last one that fires wins).
+    void updateControlPanel();
+    void updateMainMenu();
+    void updateFirstRunMainMenu();
+    void updateOptions();
+    void updateTutorial();
+    void updateControls();
+    void updateLeague();
+    void updateLeagueHelp();
+    void updateSetupCouch();
+    void updateInGameSettings();
+    void updateWeeklyGift();
+    void updateWeeklyGiftHelp();
+    // Shared rules: (G) connection guard, true when it fired; (H) host left; (N) network error;
+    // (M) back to the menus; (P) party start; (A) arena start; (L) learn start; (S) setup session;
+    // (Q) setup quit.
+    bool ruleG();
+    void ruleH();
+    void ruleN();
+    void ruleM();
+    void ruleP();
+    void ruleA();
+    void ruleL();
+    void ruleS();
+    void ruleQ(uint32_t from);
+    void checkPartySession();
+    void checkArenaSession();
+    void sessionLost();
+
+    void goTo(uint32_t state, int32_t kind);
+    void showError(const char* titleKey, const char* textKey);
+    GenericErrorMenu* getErrorMenu() const;
+    bool isOnline() const;
+    bool isPlayersDataOnline() const;
+    bool isTransportConnected() const;
+    // A transport that can play online and a players-data manager that is online.
+    bool canPlayOnline() const;
+    void handTransportToOnlineMgr();
+    void clearEventQueues();
+    void dispatchEvents();
+    void pullReceivedData();
+    void playMenuLoop();
+    void setMenuBackgroundState(int32_t state) { m_menuBackgroundState = state; }
+    void restartLoadingTail();
+
+private:
     void deleteMenu(MenuId menu);
 
     static MetaStateMgr* s_instance;
@@ -276,4 +389,11 @@ private:
     bool m_devStartDone = false;
     bool m_devKeysEnabled = false;
     std::function<void(uint32_t)> m_progressObserver;
+    std::unique_ptr<ComMgr> m_comMgr;
+    std::unique_ptr<MetaEditor> m_defaultEditor;
+    MetaEditor* m_editor = nullptr;
+    std::unique_ptr<DevControlPanel> m_controlPanel;
+    int32_t m_menuBackgroundState = -1;
+    bool m_levelInstantiated = false;
+    bool m_openEditorAfterLoading = false;
 };

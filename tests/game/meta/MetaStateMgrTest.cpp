@@ -1,7 +1,8 @@
 // The meta state's frames: one state change per frame with its entry actions and its view, the
 // start-up road from the music and the logos through the resources, the title and the save slots to
-// the main menu, the freeze key, the frame bounds, the state masks, and what it owns. Time is the
-// frame step the test gives; the keyboard is scripted; the resources job waits for the test.
+// the main menu (whose stand-ins then ask for a learn game or a quick play), the freeze key, the
+// frame bounds, the state masks, and what it owns. Time is the frame step the test gives; the
+// keyboard is scripted; the resources job waits for the test.
 
 #include "game/meta/MetaStateMgr.h"
 
@@ -270,12 +271,12 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, RoadToTheMainMenu,
-    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {20, 19, 10}, 1},
-                    RoadCase{"TriedTheTutorial", 9, true, 0, {20, 19, 9}, 1},
-                    RoadCase{"OutdatedProfile", 8, false, 0, {20, 19, 5, 10}, 1},
-                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {20, 19, 5, 9}, 1},
-                    RoadCase{"CrashSlotKept", 9, false, 3, {20, 19, 10}, 3},
-                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {20, 19, 10}, 1}),
+    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {20, 19, 10, 11}, 1},
+                    RoadCase{"TriedTheTutorial", 9, true, 0, {20, 19, 9, 31}, 1},
+                    RoadCase{"OutdatedProfile", 8, false, 0, {20, 19, 5, 10, 11}, 1},
+                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {20, 19, 5, 9, 31}, 1},
+                    RoadCase{"CrashSlotKept", 9, false, 3, {20, 19, 10, 11}, 3},
+                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {20, 19, 10, 11}, 1}),
     [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 // Asks for a state from the entry actions of another.
@@ -394,6 +395,28 @@ TEST_P(DeveloperStart, KeyOneHundredSixInTheMainMenu) {
 INSTANTIATE_TEST_SUITE_P(Config, DeveloperStart,
                          testing::Values(DevStartCase{"DeveloperMenu", true, 2}, DevStartCase{"Players", false, 9}),
                          [](const testing::TestParamInfo<DevStartCase>& info) { return std::string(info.param.name); });
+
+// With the developer menu the end of the start-up loading opens the control panel instead of the
+// title: state 2 starts without entry actions and takes the configured server.
+TEST_F(MetaFlow, TheDeveloperMenuEndsTheStartupLoadingInTheControlPanel) {
+    getConfig().useDevMenu = true;
+    getConfig().MainServerAddress = "10.0.0.9";
+    getConfig().MainServerPort = 4100;
+    toResourcesLoading();
+    meta.finishJob();
+    while (meta.getCurrentState() == 4u && meta.getTimeInState() < 5000) meta.update(100);
+    EXPECT_EQ(meta.getCurrentState(), 2u);
+    EXPECT_EQ(meta.getNextState(), 2u);
+    EXPECT_EQ(meta.getFrameCount(), 1);
+    EXPECT_TRUE(meta.isDevStartDone());
+    EXPECT_EQ(UserData::get().m_online.m_serverAdress, "10.0.0.9");
+    EXPECT_EQ(UserData::get().m_online.m_serverPort, 4100);
+    meta.update(16);
+    EXPECT_EQ(meta.getCurrentState(), 2u);
+    getConfig().MainServerAddress.clear();
+    getConfig().MainServerPort = 0;
+    UserData::get().reset();
+}
 
 struct BoundsCase {
     const char* name;

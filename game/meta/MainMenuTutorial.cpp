@@ -1,0 +1,6 @@
+#include "game/meta/MainMenuTutorial.h"
+
+void MainMenuTutorial::start() {
+    MetaMenu::start();
+    m_action = kActionLearn;
+}
