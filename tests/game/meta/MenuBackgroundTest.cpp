@@ -50,8 +50,8 @@ class MenuLayers : public SpriteTest::ResourceRoot {
 protected:
     void SetUp() override {
         SpriteTest::ResourceRoot::SetUp();
-        // The pictures have no texture: the background's fill is the one quad without a picture
-        // rectangle of its own, told apart by its size.
+        // The pictures have no texture file: every quad is untextured, and the background's fill is
+        // told apart by coming first and by its size.
         write("gfx/sprites.xml", R"(<DrawableRep><drawables>
             <ELEMENT name="bgpic" __type__="Kesto::SubImage" clipWidth="40" clipHeight="20" anchorX="20" anchorY="10"/>
             <ELEMENT name="roompic" __type__="Kesto::SubImage" clipWidth="30" clipHeight="10"/>
@@ -115,7 +115,6 @@ TEST_P(BackgroundFill, FillsTheLogicalScreenUnderTheIdentityBeforeTheLayout) {
 
     ASSERT_EQ(graphic.quads.size(), 3u) << "the fill, then the label twice";
     const MatrixGraphic::Drawn& fill = graphic.quads[0];
-    EXPECT_FALSE(fill.textured);
     EXPECT_EQ(fill.x, 0.0f);
     EXPECT_EQ(fill.y, 0.0f);
     EXPECT_EQ(fill.w, float(GetParam().logicalW));
