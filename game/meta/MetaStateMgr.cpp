@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/device/DeviceMgr.h"
+#include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/World.h"
 #include "engine/graphics/SpriteBatcher.h"
@@ -13,6 +14,7 @@
 #include "game/characters/PlayerServices.h"
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/meta/BlackScreen.h"
+#include "game/meta/ColoredBGDrawable.h"
 #include "game/meta/DevControlPanel.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/GenericErrorMenu.h"
@@ -21,6 +23,7 @@
 #include "game/meta/LogosMenu.h"
 #include "game/meta/MainMenu.h"
 #include "game/meta/MainMenuTutorial.h"
+#include "game/meta/MenuFG.h"
 #include "game/meta/MenuUtils.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaEditor.h"
@@ -375,8 +378,9 @@ void MetaStateMgr::load() {
     m_menus[kBlackScreen] = new BlackScreen();
     m_menus[kBlackScreen]->load();
     m_menus[kBlackScreen]->start();
-    if (!m_menuBackground) m_menuBackground = std::make_unique<Kesto::GameElement>();
-    if (!m_menuFG) m_menuFG = std::make_unique<Kesto::GameElement>();
+    // The shared background and foreground of the menus, unless the owner supplied its own.
+    if (!m_menuBackground) m_menuBackground = std::make_unique<ColoredBGDrawable>(Kesto::HashedName("MENU_Fond_set").value);
+    if (!m_menuFG) m_menuFG = std::make_unique<MenuFG>(Kesto::HashedName("MENU_FG_set").value);
     m_menuBackground->load();
     m_menuBackground->start();
     m_menuFG->load();

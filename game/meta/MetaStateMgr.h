@@ -174,8 +174,8 @@ public:
     bool isPastStartup() const { return m_currentState > STARTUP_LOGOS; }
     bool isMusicLoaded() const { return m_musicLoaded.load(std::memory_order_acquire) == 1; }
 
-    // The menu view manager, the logos, the black screen, the menu background and foreground
-    // (plain elements until their own come), both loading screens and both learn popups.
+    // The menu view manager, the logos, the black screen, the menu background ("MENU_Fond_set")
+    // and foreground ("MENU_FG_set"), both loading screens and both learn popups.
     void load() override;
     // Menus are deleted in a fixed order; one never created is skipped.
     void unload() override;
@@ -284,6 +284,7 @@ public:
     MusicManager& getMusicManager() { return m_music; }
     MetaMenu* getMenu(MenuId menu) const { return m_menus[static_cast<size_t>(menu)]; }
     LoadingMenu* getLoadingScreen() const;
+    // The shared ColoredBGDrawable and MenuFG (or what setMenuLayers put in their place).
     Kesto::GameElement* getMenuBackground() const { return m_menuBackground.get(); }
     Kesto::GameElement* getMenuFG() const { return m_menuFG.get(); }
     // Replaces the menu background and foreground (either may be null).

@@ -25,6 +25,7 @@
 #include "game/presentation/ScopedGraphicRedirect.h"
 #include "game/world/FpsCounter.h"
 #include "game/world/GameParams.h"
+#include "game/world/MyColor.h"
 #include "game/root/GameStartupServices.h"
 #include "game/sound/GameSoundServices.h"
 #include "game/sound/LevelSFXMgr.h"
@@ -76,6 +77,7 @@ GAMEApplication::GAMEApplication() : IPApplication(true), m_textViews(std::make_
         return true;
     }();
     (void)s_soundChildAdded;
+    MyColor::registerClass(gameClassesSet());
     ClassesSet::setDefault(&gameClassesSet());
     s_fpsCounter = new FpsCounter(nowMs());
     setFrameTimeBounds(16, 32);

@@ -2,7 +2,8 @@
 // its way along a row of pellets), a single pellet for the menus, a spark for particle effects, a row
 // of plain swatches (the three lights of the signal animation and the two looks of the toggle), the
 // controller focus frame of the menu buttons, the two looks of the options' check box and a square of
-// four coloured quarters that a bendable mesh image is laid over. Written as
+// four coloured quarters that a bendable mesh image is laid over, and the two pictures of the menus'
+// gauge (the bar and the part about to be filled). Written as
 // a PNG below the resource root; the file is only rewritten when its bytes change.
 //
 //   atlas_build <output png> <stamp file>
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr unsigned kWidth = 256;
-constexpr unsigned kHeight = 128;
+constexpr unsigned kHeight = 256;
 constexpr int kSamples = 4; // per axis, for smooth edges
 
 struct Rgba {
@@ -178,6 +179,25 @@ void drawQuarters(Canvas& canvas) {
     }
 }
 
+// The gauge pictures: bars of 256 x 16 texels whose first 68 texels are the rounded start of the
+// bar and whose last 68 are left clear (the end margin), so that the ink of a fill ends where the
+// fill ends. The bar itself is 12 texels high, 2 clear texels above and below.
+constexpr Rgba kGaugeBar{60, 220, 90, 255};
+constexpr Rgba kPregaugeBar{250, 240, 200, 255};
+constexpr int kGaugeMargin = 68;
+
+void drawGauges(Canvas& canvas) {
+    const int rows[2] = {224, 240};
+    const Rgba colours[2] = {kGaugeBar, kPregaugeBar};
+    for (int i = 0; i < 2; ++i) {
+        const float top = static_cast<float>(rows[i] + 2), bottom = static_cast<float>(rows[i] + 14);
+        const auto start = roundedBox(4.0f, top, 80.0f, bottom, 6.0f);
+        canvas.fill(0, rows[i], static_cast<int>(kWidth) - kGaugeMargin, rows[i] + 16, colours[i], [=](float x, float y) {
+            return x < 60.0f ? start(x, y) : (y >= top && y <= bottom);
+        });
+    }
+}
+
 bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -200,6 +220,7 @@ int main(int argc, char** argv) {
     drawFocusFrame(canvas);
     drawCheckBoxes(canvas);
     drawQuarters(canvas);
+    drawGauges(canvas);
     // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
     lodepng::State state;
     state.encoder.auto_convert = 0;
