@@ -289,6 +289,8 @@ MetaStateMgr::MetaStateMgr() {
     s_instance = this;
     m_menuViewMgr = std::make_unique<MenuViewMgr>();
     m_gameViewMgr = std::make_unique<GameViewMgr>();
+    m_editor = MetaEditor::create();
+    m_editor->init(&m_gameViewMgr->getEngine().getEntityWorld());
 }
 
 MetaStateMgr::~MetaStateMgr() {
@@ -301,6 +303,8 @@ MetaStateMgr::~MetaStateMgr() {
         delete menu;
         menu = nullptr;
     }
+    // The editor's levels hold entities of the game state's world: they go first.
+    m_editor.reset();
     m_gameViewMgr.reset();
     m_menuBackground.reset();
     m_menuFG.reset();
@@ -419,6 +423,7 @@ void MetaStateMgr::stop() {
     m_stopRequested.store(true, std::memory_order_release);
     joinJobThread();
     m_menuViewMgr->stop();
+    if (isPlaying() || m_currentState == EDITING) m_editor->closeAllLevels();
     SaveGame& save = SaveGame::get();
     save.getExtra().m_lastSaveSlotUsedBeforeACrash = 0;
     save.saveExtra();

@@ -15,6 +15,7 @@
 #include "engine/app/GameState.h"
 #include "game/presentation/Scene3DHost.h"
 #include "engine/core/threads/Thread.h"
+#include "game/meta/MetaEditor.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/sound/MusicManager.h"
 #include "game/world/CameraAnimator.h"
@@ -210,6 +211,9 @@ public:
     void createMenus();
     static int32_t getMenuCost(MenuId menu);
 
+    // The level editor, which also opens the levels the game plays (the program's editor when it
+    // installed one, see MetaEditor).
+    MetaEditor& getEditor() { return *m_editor; }
     MenuViewMgr& getMenuViewMgr() { return *m_menuViewMgr; }
     GameViewMgr& getGameViewMgr() { return *m_gameViewMgr; }
     CameraAnimator& getCameraAnimator() { return m_cameraAnimator; }
@@ -255,6 +259,8 @@ private:
     bool m_active = true;
     Scene3DHost m_scene3D;
     std::unique_ptr<GameViewMgr> m_gameViewMgr;
+    // Made after the game state, whose world holds its levels' entities, and deleted before it.
+    std::unique_ptr<MetaEditor> m_editor;
     uint32_t m_currentState = 0;
     uint32_t m_nextMetaState = 0;
     uint32_t m_stateAfterLeaving = 0;
