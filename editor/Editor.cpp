@@ -44,7 +44,7 @@ void Editor::init(World* world) {
 }
 
 void Editor::addIconFont() {
-    if (!ImGuiBridge::isInitialised() || !ImGui::GetCurrentContext() || m_font) return;
+    if (!ImGui::GetCurrentContext() || m_font) return;
     FileMgr* files = FileMgr::getSingleton();
     uint32_t size = 0;
     uint8_t* data = files && files->exists(kIconFontPath) ? files->readWhole(kIconFontPath, &size) : nullptr;
@@ -71,7 +71,7 @@ void Editor::addIconFont() {
         return;
     }
     m_font = font;
-    ImGuiBridge::createFontAtlas(ImGuiBridge::getFontAtlasFlags() == 0);
+    if (ImGuiBridge::isInitialised()) ImGuiBridge::createFontAtlas(ImGuiBridge::getFontAtlasFlags() == 0);
 }
 
 // --- Open levels ----------------------------------------------------------------------------------------

@@ -48,8 +48,8 @@ public:
     // Closes every open level.
     ~Editor() override;
 
-    // Stores the world the levels are opened in; the next backup is one period from now; with the
-    // debug UI up, the editor's font (see addIconFont).
+    // Stores the world the levels are opened in; the next backup is one period from now; with a
+    // debug UI context, the editor's font (see addIconFont).
     void init(Kesto::World* world) override;
     Kesto::World* getWorld() const { return m_world; }
 
@@ -111,9 +111,9 @@ public:
     static int64_t now();
 
 private:
-    // With the debug UI up and the icon font shipped: a default font at the preferences' size with
-    // the icon glyphs merged, and the font atlas built again. Otherwise the debug UI's font stays,
-    // with one line saying so.
+    // With a debug UI context and the icon font shipped: a default font at the preferences' size with
+    // the icon glyphs merged, and (the debug UI's renderer up) the font atlas texture built again.
+    // Otherwise the debug UI's font stays, with one line saying so.
     void addIconFont();
 
     Kesto::World* m_world = nullptr;

@@ -7,10 +7,15 @@
 #include "engine/input/InputCodes.h"
 #include "game/level/LevelCells.h"
 #include "game/meta/MetaEditor.h"
+#include "platform/IPFileMgr.h"
 #include "support/InputFeed.h"
+#include "tests/engine/debugui/ImGuiTestContext.h"
+
+#include <imgui.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace Kesto;
@@ -312,6 +317,42 @@ TEST(MetaStateEditor, TheProgramsFactoryMakesTheGamesEditor) {
     MetaEditor::setFactory(nullptr);
     made = MetaEditor::create();
     EXPECT_EQ(dynamic_cast<Editor*>(made.get()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The icon font: merged into a font of the preferences' size when it is shipped; otherwise the
+// debug UI's font stays, with one line saying so.
+TEST_F(EditorWorld, TheIconFontIsMergedWhenShippedAndOtherwiseTheDefaultFontStays) {
+    Kesto::IPFileMgr files;
+    KestoTest::ImGuiTestContext context;
+    const int fonts = ImGui::GetIO().Fonts->Fonts.Size;
+    testing::internal::CaptureStdout();
+    BrovaEditor without;
+    without.init(&world);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(without.getFont(), nullptr);
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, fonts);
+    EXPECT_NE(said.find("[editor] no icon font can be added from fonts/EditorIcons.ttf"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+
+    std::filesystem::create_directories(m_root / "fonts");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_root / "fonts/EditorIcons.ttf");
+    BrovaEditor with;
+    with.getPreferences().fontScale = 24;
+    with.init(&world);
+    ASSERT_NE(with.getFont(), nullptr);
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, fonts + 1);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    EXPECT_NE(pixels, nullptr);
+    EXPECT_FLOAT_EQ(with.getFont()->FontSize, 24.0f);
+    ASSERT_EQ(with.getFont()->ConfigDataCount, 2);
+    EXPECT_EQ(with.getFont()->ConfigData[1].GlyphRanges[0], 0xF000);
+    EXPECT_EQ(with.getFont()->ConfigData[1].GlyphRanges[1], 0xF6AD);
 }
 
 } // namespace
