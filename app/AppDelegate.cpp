@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "editor/BrovaEditor.h"
 
 #include "engine/core/process/QuitRequest.h"
 #include "engine/core/device/DeviceMgr.h"
@@ -60,6 +61,8 @@ void AppDelegate::installSignalHandlers() {
 
 bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_options = options;
+    // The meta state keeps the game's level editor, which opens the levels the game plays.
+    MetaEditor::setFactory(&BrovaEditor::create);
     // A request that arrived before launch (a signal during start-up) is kept: run() leaves at once.
     Kesto::setVerbose(options.verbose);
     if (options.verbose) Kesto::setLogConsole(stdout);

@@ -191,7 +191,10 @@ LevelView::LevelView(Editor* owner)
     m_selection.owner = this;
 }
 
-LevelView::~LevelView() { unload(); }
+// A view closed by the editor was unloaded already: it is not unloaded twice.
+LevelView::~LevelView() {
+    if (m_level || !m_layerViews.empty()) unload();
+}
 
 // --- Files ------------------------------------------------------------------------------------------
 

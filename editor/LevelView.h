@@ -88,6 +88,12 @@ public:
     // Deletes the layer views and the level, clears the undo history, the current layer index
     // (0), the selection and the name.
     void unload();
+    // The periodic backup of the level into one of the editor's backup slots. Nothing is kept
+    // yet: false, nothing written.
+    bool backupTo(int32_t slot) const {
+        (void)slot;
+        return false;
+    }
 
     // --- Layers -----------------------------------------------------------------------------------
     // One layer view per layer, in layer order, from the owner (the old ones deleted).

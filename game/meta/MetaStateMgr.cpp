@@ -312,8 +312,9 @@ MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     s_instance = this;
     m_menuViewMgr = std::make_unique<MenuViewMgr>();
     m_gameViewMgr = engine ? std::make_unique<GameViewMgr>(std::move(engine)) : std::make_unique<GameViewMgr>();
-    m_defaultEditor = std::make_unique<MetaEditor>();
-    m_editor = m_defaultEditor.get();
+    m_ownEditor = MetaEditor::create();
+    m_ownEditor->init(&m_gameViewMgr->getEngine().getEntityWorld());
+    m_editor = m_ownEditor.get();
     m_controlPanel = std::make_unique<DevControlPanel>();
 }
 
@@ -330,6 +331,9 @@ MetaStateMgr::~MetaStateMgr() {
     // The online manager forgets the transport before it goes.
     if (OnlineMgr* online = &m_gameViewMgr->getEngine().getOnlineMgr(); online->getComMgr() == m_comMgr.get())
         online->setComMgr(nullptr);
+    // The editor's levels hold entities of the game state's world: they go first.
+    m_editor = nullptr;
+    m_ownEditor.reset();
     m_gameViewMgr.reset();
     m_menuBackground.reset();
     m_menuFG.reset();
@@ -449,6 +453,7 @@ void MetaStateMgr::stop() {
     m_stopRequested.store(true, std::memory_order_release);
     joinJobThread();
     m_menuViewMgr->stop();
+    if (isPlaying() || m_currentState == EDITING) m_editor->closeAllLevels();
     SaveGame& save = SaveGame::get();
     save.getExtra().m_lastSaveSlotUsedBeforeACrash = 0;
     save.saveExtra();
@@ -938,7 +943,7 @@ void MetaStateMgr::setComMgr(std::unique_ptr<ComMgr> transport) {
     m_comMgr = std::move(transport);
 }
 
-void MetaStateMgr::setEditor(MetaEditor* editor) { m_editor = editor ? editor : m_defaultEditor.get(); }
+void MetaStateMgr::setEditor(MetaEditor* editor) { m_editor = editor ? editor : m_ownEditor.get(); }
 
 bool MetaStateMgr::ruleG() {
     if (!isOnline() || (isPlayersDataOnline() && isTransportConnected())) return false;

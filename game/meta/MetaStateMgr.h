@@ -15,6 +15,7 @@
 #include "engine/app/GameState.h"
 #include "game/presentation/Scene3DHost.h"
 #include "engine/core/threads/Thread.h"
+#include "game/meta/MetaEditor.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/sound/MusicManager.h"
 #include "game/world/CameraAnimator.h"
@@ -267,7 +268,9 @@ public:
     // The transport (owned; none until one is given: no online play then).
     void setComMgr(std::unique_ptr<ComMgr> transport);
     ComMgr* getComMgr() const { return m_comMgr.get(); }
-    // The level editor (not owned; null restores the default, which has no levels).
+    // The level editor, which also opens the levels the game plays (the program's editor when it
+    // installed one, see MetaEditor). setEditor puts another in its place (not owned; null gives
+    // the own one back).
     void setEditor(MetaEditor* editor);
     MetaEditor& getEditor() const { return *m_editor; }
     DevControlPanel& getControlPanel() { return *m_controlPanel; }
@@ -369,6 +372,7 @@ private:
     bool m_active = true;
     Scene3DHost m_scene3D;
     std::unique_ptr<GameViewMgr> m_gameViewMgr;
+    // Made after the game state, whose world holds its levels' entities, and deleted before it.
     uint32_t m_currentState = 0;
     uint32_t m_nextMetaState = 0;
     uint32_t m_stateAfterLeaving = 0;
@@ -391,7 +395,7 @@ private:
     bool m_devKeysEnabled = false;
     std::function<void(uint32_t)> m_progressObserver;
     std::unique_ptr<ComMgr> m_comMgr;
-    std::unique_ptr<MetaEditor> m_defaultEditor;
+    std::unique_ptr<MetaEditor> m_ownEditor;
     MetaEditor* m_editor = nullptr;
     std::unique_ptr<DevControlPanel> m_controlPanel;
     int32_t m_menuBackgroundState = -1;
