@@ -6,6 +6,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/sprites/Drawable.h"
 #include "engine/text/TextMgr.h"
+#include "game/menus/MenuActorScreen.h"
 #include "game/menus/MenuElementFactories.h"
 #include "game/menus/MenuScreen.h"
 #include "game/menus/MenuScreenDrawable.h"
@@ -61,7 +62,8 @@ public:
 
 class TestScreenDrawable : public MenuScreenDrawable {
 public:
-    TestScreenDrawable(ButtonListener* owner, uint32_t layout) : MenuScreenDrawable(owner) {
+    TestScreenDrawable(ButtonListener* owner, uint32_t layout, bool navigation = true)
+        : MenuScreenDrawable(owner), m_navigation(navigation) {
         buildLayout(layout);
         setUpMainButton(go);
         setUpBackButton(back);
@@ -70,9 +72,9 @@ public:
     void createElement(Drawable* drawable, uint32_t hash, GameElement*& out) override {
         asked.push_back(hash);
         MenuUtils::createButtonIfNamed(this, hash, drawable, "BT Go", go, MenuUtils::kLightFont, "STR_GO", getOwner(),
-                                       out, true);
+                                       out, m_navigation);
         MenuUtils::createButtonIfNamed(this, hash, drawable, "BT Back", back, MenuUtils::kLightFont, "STR_BACK",
-                                       getOwner(), out, true);
+                                       getOwner(), out, m_navigation);
         MenuUtils::createTextLabelIfNamed(this, hash, drawable, "title", title, MenuUtils::kTitleFont, "STR_TITLE", out);
     }
     Button* getDefaultButton() override { return go; }
@@ -85,6 +87,9 @@ public:
     MyButton* back = nullptr;
     MyTextLabel* title = nullptr;
     std::vector<uint32_t> asked;
+
+private:
+    bool m_navigation;
 };
 
 // "BT Go" asks for a launch, "BT Back" and the back input leave.
@@ -110,6 +115,20 @@ public:
 
     int backs = 0;
     bool leaving = false;
+};
+
+// The same screen on the actor menu: its own navigator drives the drawable's buttons.
+class TestActorScreen : public MenuActorScreen {
+public:
+    TestActorScreen() { setDrawable(new TestScreenDrawable(this, kTestLayout, false)); }
+    TestScreenDrawable* drawable() const { return static_cast<TestScreenDrawable*>(getDrawable()); }
+    void buttonClickFinished(Button* button) override {
+        if (button == drawable()->go) requestLaunch();
+        else if (button == drawable()->back) onBack();
+    }
+    void onBack() override { ++backs; }
+
+    int backs = 0;
 };
 
 } // namespace MenuFrameTest

@@ -367,6 +367,45 @@ TEST_F(MenuFrame, StartAndStopClearFlagsAndTimersButKeepTheElements) {
     EXPECT_EQ(screen().execute(kStep), -1);
 }
 
+// --- The actor-menu shape --------------------------------------------------------------------------
+
+TEST_F(MenuFrame, AnActorScreenDrivesTheDrawablesButtonsWithItsOwnNavigator) {
+    TestActorScreen actor;
+    actor.load();
+    TestScreenDrawable& d = *actor.drawable();
+    EXPECT_TRUE(d.getNavigator()->getButtons().empty());
+    const auto& navigated = actor.getNavigator()->getButtons();
+    EXPECT_EQ(std::count(navigated.begin(), navigated.end(), d.go), 1);
+    EXPECT_EQ(std::count(navigated.begin(), navigated.end(), d.back), 1);
+    actor.start();
+    auto step = [&](std::initializer_list<std::pair<int32_t, int32_t>> down) {
+        input().next.clear();
+        for (const auto& key : down) input().next[key] = 1.0f;
+        input().update(kStep);
+        actor.execute(kStep);
+    };
+    step({});
+    EXPECT_EQ(actor.getNavigator()->getFocus(), nullptr);
+    input().connected[3] = true;
+    step({});
+    EXPECT_EQ(actor.getNavigator()->getFocus(), d.go);
+    step({{3, 18}});
+    step({});
+    for (int i = 0; i < 10 && !actor.isLaunchRequested(); ++i) step({});
+    actor.execute(1500);
+    EXPECT_TRUE(actor.isLaunchRequested());
+    step({{kKeys, 106}});
+    step({});
+    EXPECT_EQ(actor.backs, 1);
+    EXPECT_EQ(backSounds(), 1);
+    input().connected.erase(3);
+    step({});
+    EXPECT_EQ(actor.getNavigator()->getFocus(), nullptr);
+    actor.stop();
+    EXPECT_FALSE(actor.isLaunchRequested());
+    actor.unload();
+}
+
 // --- Faults -------------------------------------------------------------------------------------
 
 TEST_F(MenuFrame, AMissingLayoutLeavesAnInertScreenAndIsLoggedOnce) {
