@@ -2,7 +2,8 @@
 // The controller of a screen built on the actor menu: the menu's own navigator drives the
 // drawable's buttons (the drawable lists them without navigation and the screen registers them
 // here), the screen follows controller connections itself, and the back input acts like the
-// drawable's back button. Flags, timers and the launch delay are as for MenuScreen.
+// drawable's back button. Flags, timers, the launch delay and a load asked for off the main
+// thread are as for MenuScreen.
 
 #include "engine/input/InputMgr.h"
 #include "engine/ui/ButtonListener.h"
@@ -37,6 +38,7 @@ public:
 
     MenuScreenDrawable* getDrawable() const { return m_drawable.get(); }
     bool isLaunchRequested() const { return m_launch.isLaunchRequested(); }
+    bool isLoadDeferred() const { return m_loadDeferred; }
 
 protected:
     // Takes the drawable and registers its listed buttons with this menu's navigator.
@@ -52,4 +54,6 @@ private:
     std::unique_ptr<MenuScreenDrawable> m_drawable;
     LaunchDelay m_launch;
     bool m_listening = false;
+    bool m_loadDeferred = false;
+    bool m_loaded = false;
 };

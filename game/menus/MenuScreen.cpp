@@ -1,5 +1,6 @@
 #include "game/menus/MenuScreen.h"
 
+#include "engine/core/threads/Thread.h"
 #include "game/menus/MenuInput.h"
 #include "game/menus/MenuScreenDrawable.h"
 
@@ -21,10 +22,24 @@ void MenuScreen::listenToTransport(ComMgr* transport, ComMgr::ComMgrListener* li
 }
 
 void MenuScreen::load() {
+    if (getCurrentThreadId() != getMainThreadId()) {
+        m_loadDeferred = !m_loaded;
+        return;
+    }
+    m_loadDeferred = false;
+    if (m_loaded) return;
+    m_loaded = true;
     if (m_drawable) m_drawable->load();
 }
 
+void MenuScreen::loadIfDeferred() {
+    if (m_loadDeferred) load();
+}
+
 void MenuScreen::unload() {
+    m_loadDeferred = false;
+    if (!m_loaded) return;
+    m_loaded = false;
     if (m_drawable) m_drawable->unload();
 }
 
@@ -34,6 +49,7 @@ void MenuScreen::clearFlags() {
 }
 
 void MenuScreen::start() {
+    loadIfDeferred();
     clearFlags();
     GameElement::start();
     if (m_drawable) m_drawable->start();

@@ -8,6 +8,11 @@
 //
 // Between a stop and the next start the drawable and its element pointers stay; start and stop
 // reset the flags and timers.
+//
+// Screens are built and loaded by the meta state's loading job. Loading makes the drawers and
+// textures of the screen's texts and images, which the graphics context takes on the main thread
+// only: a load asked for on another thread is noted and done by the next start (or load) on the
+// main thread.
 
 #include "engine/app/GameElement.h"
 #include "engine/ui/ButtonListener.h"
@@ -26,7 +31,9 @@ public:
     MenuScreen(const MenuScreen&) = delete;
     MenuScreen& operator=(const MenuScreen&) = delete;
 
+    // Loads the drawable now on the main thread; elsewhere notes the load for the main thread.
     void load() override;
+    // A noted load is dropped; a done one is undone.
     void unload() override;
     // Flags and timers reset, then the drawable started.
     void start() override;
@@ -42,6 +49,7 @@ public:
     MenuScreenDrawable* getDrawable() const { return m_drawable.get(); }
     bool isLaunching() const { return m_launch.isLaunching(); }
     bool isLaunchRequested() const { return m_launch.isLaunchRequested(); }
+    bool isLoadDeferred() const { return m_loadDeferred; }
 
 protected:
     // Takes the drawable (built by the derived constructor with this screen as owner).
@@ -57,9 +65,13 @@ protected:
 
 private:
     void clearFlags();
+    // Does a noted load when called on the main thread.
+    void loadIfDeferred();
 
     std::unique_ptr<MenuScreenDrawable> m_drawable;
     LaunchDelay m_launch;
     ComMgr* m_transport = nullptr;
     ComMgr::ComMgrListener* m_transportListener = nullptr;
+    bool m_loadDeferred = false;
+    bool m_loaded = false;
 };

@@ -1,5 +1,6 @@
 // Screens are built and loaded on a worker thread while the main thread keeps running frames of a
-// started screen, then started and run on the main thread (the run ThreadSanitizer watches).
+// started screen, then started and run on the main thread (the run ThreadSanitizer watches). The
+// load asked for on the worker waits for the main thread: the screens load at their start.
 
 #include "tests/game/menus/MenuFrameSupport.h"
 
@@ -74,10 +75,13 @@ TEST_F(MenuFrameThreads, ScreensBuiltOnAWorkerWhileTheMainThreadRunsFramesThenSt
         std::this_thread::yield();
     }
     worker.join();
+    EXPECT_FALSE(shown.isLoadDeferred()) << "loaded on the main thread at once";
 
     for (auto& screen : screens) {
         ASSERT_NE(screen->drawable()->go, nullptr);
+        EXPECT_TRUE(screen->isLoadDeferred());
         screen->start();
+        EXPECT_FALSE(screen->isLoadDeferred());
         m_ui.input.update(16);
         screen->execute(16);
         screen->paint(&graphic);
