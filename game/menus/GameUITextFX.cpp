@@ -19,7 +19,9 @@ GameUITextFX::GameUITextFX(GameElement* label) : m_label(label) {
 }
 
 GameUITextFX::~GameUITextFX() {
-    replaceShownElement(nullptr);
+    // Deleted as it is: unloading is the owner's call, made before (an unload here would give
+    // back loads a second time).
+    delete takeShownElement();
     delete m_label;
     m_label = nullptr;
 }

@@ -513,6 +513,12 @@ TEST_F(ShippedLayouts, HoldTheElementsAndStatesThePopupsUse) {
             if (!assembly->getElement(i)->name.empty()) names.push_back(assembly->getElement(i)->name);
         EXPECT_EQ(names, e.elements) << e.layout;
     }
+    // The error popup is stopped like any menu: its stop state has to lead to the finished one.
+    auto* error = dynamic_cast<ImagesAssembly*>(repository.getDrawable(repository.findIndex(kError)));
+    ASSERT_NE(error, nullptr);
+    ASSERT_GE(error->getStopState(), 0);
+    EXPECT_EQ(error->getStateAt(error->getStopState())->nextState, error->getFinishedState());
+    EXPECT_GT(error->getStateAt(error->getStopState())->durationMax, 0);
 }
 
 } // namespace
