@@ -63,7 +63,8 @@ bool ButtonsNavigator::isDirectionTriggered(int32_t direction) {
 }
 
 void ButtonsNavigator::addButton(NavigatorRole role, Button* button) {
-    m_buttons.insert(m_buttons.begin(), button);
+    if (std::find(m_buttons.begin(), m_buttons.end(), button) == m_buttons.end())
+        m_buttons.insert(m_buttons.begin(), button);
     m_links[button].role = role;
 }
 

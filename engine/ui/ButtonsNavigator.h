@@ -37,8 +37,8 @@ public:
     ~ButtonsNavigator() override = default;
 
     void addButton(Button* button) { addButton(RoleNone, button); }
-    // Puts the button at the front of the list and sets its role (registering twice lists it
-    // twice and keeps the last role).
+    // Puts the button at the front of the list and sets its role; a button already listed stays
+    // where it is, once, with the new role.
     void addButton(NavigatorRole role, Button* button);
     // Forgets the button: its registrations, its links, the links to it and the focus it had.
     void removeButton(Button* button);

@@ -2,6 +2,8 @@
 
 #include "engine/ui/Button.h"
 
+#include <algorithm>
+
 namespace Kesto {
 
 DynamicDrawableMenu::DynamicDrawableMenu() : m_navigator(std::make_unique<ButtonsNavigator>()) {}
@@ -96,7 +98,8 @@ bool DynamicDrawableMenu::isFocusedButtonUsable() {
 }
 
 void DynamicDrawableMenu::addButton(Button* button, bool registerWithNavigator) {
-    m_buttons.push_back(button);
+    if (!button) return;
+    if (std::find(m_buttons.begin(), m_buttons.end(), button) == m_buttons.end()) m_buttons.push_back(button);
     if (registerWithNavigator) m_navigator->addButton(button);
 }
 

@@ -55,7 +55,8 @@ public:
     void setFocus(Button* button) { m_navigator->setFocus(button); }
     void clearFocus() { m_navigator->setFocus(nullptr); }
     bool isFocusedButtonUsable();
-    // Lists the button for setButtonsEnabled; registers it with the navigator when asked.
+    // Lists the button for setButtonsEnabled; registers it with the navigator when asked. A button
+    // already listed is not listed again (a layout built again hands its buttons in once more).
     void addButton(Button* button, bool registerWithNavigator);
     const std::vector<Button*>& getButtons() const { return m_buttons; }
     ButtonsNavigator* getNavigator() const { return m_navigator.get(); }

@@ -7,6 +7,7 @@
 // transport as records (type id, length, the slot of the peer it came from, payload) until the
 // online manager's receive step reads them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -116,8 +117,12 @@ public:
     // Dear ImGui frame; nothing outside one.
     virtual void showDebugWindow();
 
-    // Listeners are not owned and stay until the transport goes.
+    // Listeners are not owned; one that dies before the transport takes itself out.
     void addListener(ComMgrListener* listener) { m_listeners.push_back(listener); }
+    // Every entry of the listener.
+    void removeListener(ComMgrListener* listener) {
+        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+    }
     const std::vector<ComMgrListener*>& getListeners() const { return m_listeners; }
 
 protected:

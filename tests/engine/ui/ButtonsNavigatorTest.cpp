@@ -408,4 +408,14 @@ TEST_F(NavigatorTest, RemovingAButtonDropsItsFocusLinksAndRole) {
     EXPECT_EQ(nav.getFocus(), a);
 }
 
+TEST_F(NavigatorTest, AButtonAddedAgainIsListedOnceWithItsNewRole) {
+    Button* a = make();
+    Button* b = make();
+    nav.addButton(a);
+    nav.addButton(b);
+    nav.addButton(RoleBack, a);
+    EXPECT_EQ(nav.getButtons(), (std::vector<Button*>{b, a}));
+    EXPECT_EQ(nav.getRole(a), RoleBack);
+}
+
 } // namespace

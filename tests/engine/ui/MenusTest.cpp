@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Kesto;
@@ -201,6 +202,16 @@ TEST_F(MenuTest, NothingWrappedAnswersTheEmptyDefaults) {
     EXPECT_FALSE(menu.isFinished());
     EXPECT_TRUE(menu.getElementBoundingBox().isEmpty());
     menu.stopNow();
+}
+
+TEST_F(MenuTest, AButtonHandedInAgainIsListedOnceHereAndInTheNavigator) {
+    menu.addButton(menu.left.get(), true);
+    menu.addButton(menu.right.get(), false);
+    menu.addButton(nullptr, true);
+    EXPECT_EQ(menu.getButtons(), (std::vector<Button*>{menu.left.get(), menu.right.get()}));
+    const auto& navigated = menu.getNavigator()->getButtons();
+    EXPECT_EQ(std::count(navigated.begin(), navigated.end(), menu.left.get()), 1);
+    EXPECT_EQ(navigated.size(), 2u);
 }
 
 TEST(ActorMenu, IsStoppedOnceInactiveEvenWhileVisible) {
