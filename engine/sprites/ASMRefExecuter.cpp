@@ -1,6 +1,5 @@
 #include "engine/sprites/ASMRefExecuter.h"
 
-#include "engine/app/PlayerFactory.h"
 #include "engine/sprites/ASMRef.h"
 #include "engine/sprites/ASMRefASMExecuter.h"
 #include "engine/sprites/ASMRefAssemblyExecuter.h"
@@ -19,6 +18,25 @@ GameElement* ASMRefExecuter::makeView(Drawable* drawable, PlayerFactory* factory
     return createPartView(drawable, factory);
 }
 
+namespace {
+
+std::unique_ptr<ASMRefExecuter> build(ASMRef* ref, AnimatedSkinedMeshSpriteView* view, PlayerFactory* factory,
+                                      bool bundles, const std::string& boneName) {
+    const PlayerNameScope scope(factory, ref->name);
+    Drawable* drawable = ref->getDrawable();
+    if (auto* assembly = dynamic_cast<ImagesAssembly*>(drawable))
+        return std::make_unique<ASMRefAssemblyExecuter>(ref, view, factory, assembly);
+    if (auto* patch = dynamic_cast<PatchSI*>(drawable))
+        return std::make_unique<ASMRefPatchSIExecuter>(ref, view, factory, patch);
+    if (auto* nested = dynamic_cast<AnimatedSkinedMeshSprite*>(drawable))
+        return std::make_unique<ASMRefASMExecuter>(ref, view, factory, nested, boneName);
+    if (bundles && dynamic_cast<DrawableBundle*>(drawable))
+        return std::make_unique<ASMRefBundleExecuter>(ref, view, factory, boneName);
+    return std::make_unique<ASMRefPatchDrawableExecuter>(ref, view, factory, boneName);
+}
+
+} // namespace
+
 std::unique_ptr<ASMRefExecuter> ASMRefExecuter::create(ASMRef* ref, AnimatedSkinedMeshSpriteView* view,
                                                        PlayerFactory* factory, bool bundles) {
     return create(ref, view, factory, bundles, ref->drawable);
@@ -27,22 +45,7 @@ std::unique_ptr<ASMRefExecuter> ASMRefExecuter::create(ASMRef* ref, AnimatedSkin
 std::unique_ptr<ASMRefExecuter> ASMRefExecuter::create(ASMRef* ref, AnimatedSkinedMeshSpriteView* view,
                                                        PlayerFactory* factory, bool bundles,
                                                        const std::string& boneName) {
-    const bool named = factory && !ref->name.empty();
-    if (named) factory->pushName(ref->name.c_str());
-    Drawable* drawable = ref->getDrawable();
-    std::unique_ptr<ASMRefExecuter> executer;
-    if (auto* assembly = dynamic_cast<ImagesAssembly*>(drawable)) {
-        executer = std::make_unique<ASMRefAssemblyExecuter>(ref, view, factory, assembly);
-    } else if (auto* patch = dynamic_cast<PatchSI*>(drawable)) {
-        executer = std::make_unique<ASMRefPatchSIExecuter>(ref, view, factory, patch);
-    } else if (auto* nested = dynamic_cast<AnimatedSkinedMeshSprite*>(drawable)) {
-        executer = std::make_unique<ASMRefASMExecuter>(ref, view, factory, nested, boneName);
-    } else if (bundles && dynamic_cast<DrawableBundle*>(drawable)) {
-        executer = std::make_unique<ASMRefBundleExecuter>(ref, view, factory, boneName);
-    } else {
-        executer = std::make_unique<ASMRefPatchDrawableExecuter>(ref, view, factory, boneName);
-    }
-    if (named) factory->popName();
+    std::unique_ptr<ASMRefExecuter> executer = build(ref, view, factory, bundles, boneName);
     executer->onConstructed();
     return executer;
 }

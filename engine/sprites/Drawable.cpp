@@ -265,6 +265,15 @@ GameElement* createNamedPartView(Drawable* part, PlayerFactory& factory, const c
     return view;
 }
 
+PlayerNameScope::PlayerNameScope(PlayerFactory* factory, const std::string& name)
+    : m_factory(name.empty() ? nullptr : factory) {
+    if (m_factory) m_factory->pushName(name.c_str());
+}
+
+PlayerNameScope::~PlayerNameScope() {
+    if (m_factory) m_factory->popName();
+}
+
 bool drawableLeadsTo(Drawable* from, const Drawable* target) {
     if (!from || !target) return false;
     // Depth first without recursion: the graph may be deep, and may hold cycles of its own.
