@@ -9,7 +9,8 @@ namespace Sprites {
 
 KESTO_DEFINE_CLASS_DESC(ASMRef, "Kesto::Sprites::ASMRef", nullptr)
 
-ASMRef::~ASMRef() { unload(); }
+// No use of the drawable is held, and the repository may already have deleted it.
+ASMRef::~ASMRef() = default;
 
 void ASMRef::reflect(ReflectiveFunctor& f) {
     reflectField(f, drawable, "drawable");

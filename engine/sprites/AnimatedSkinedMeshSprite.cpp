@@ -32,7 +32,8 @@ void reflectOwnedRecord(ReflectiveFunctor& f, std::unique_ptr<AnimatedBone>& fie
 
 } // namespace
 
-AnimatedSkinedMeshSprite::~AnimatedSkinedMeshSprite() { unload(); }
+// The references hold no use of their drawables, which the repository may already have deleted.
+AnimatedSkinedMeshSprite::~AnimatedSkinedMeshSprite() = default;
 
 void AnimatedSkinedMeshSprite::reflect(ReflectiveFunctor& f) {
     reflectOwnedList(f, m_states, "states");
