@@ -74,6 +74,9 @@ TEST(BoneState, ANoStateIndexGivesTheRestPose) {
     AnimatedBoneExecuter executer(&root, nullptr);
     EXPECT_EQ(executer.getCurrentState(), 0) << "set at construction";
     EXPECT_EQ(executer.getStateValue(), 0);
+    EXPECT_EQ(executer.getStateExecuter(0)->getTime(), 0);
+    EXPECT_EQ(executer.getStateExecuter(0)->getState(), 0);
+    EXPECT_EQ(executer.getStateExecuter(0)->getRotationSpeed(), 0.0f);
     executer.setState(5);
     executer.execute(500);
     expectMatrixNear(executer.getWorldMatrix(), pose(3, 4, 0), "out of range");
