@@ -168,6 +168,21 @@ TEST(BoneTiming, WithoutBlendEveryChildSwitchesWithItsParentAndTheTimePastIsLost
     EXPECT_EQ(executer.getChild(0)->getChild(0)->getCurrentState(), 1);
 }
 
+TEST(BoneTiming, AStateEnteredAtOnceShowsItsFirstPoseInTheFrameOfTheSwitch) {
+    SpriteBuilder b;
+    b.state().nextState = 1;
+    b.state();
+    Sprites::AnimatedBone& root = b.root("root", 0, 0, 0);
+    b.addState(root, StatePath::hold(100, 10));
+    b.addState(root, StatePath::hold(1000, 30));
+    b.resolve();
+    AnimatedBoneExecuter executer(&root, nullptr);
+    executer.restart();
+    executer.execute(150);
+    ASSERT_EQ(executer.getCurrentState(), 1);
+    expectMatrixNear(executer.getWorldMatrix(), pose(0, 0, 30), "state 1 at 0 ms");
+}
+
 TEST(BoneBlend, FromOneSeventyToMinusOneSeventyRunsThroughZero) {
     SpriteBuilder b;
     Sprites::ASMState& first = b.state();
