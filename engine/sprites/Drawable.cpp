@@ -4,6 +4,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/resources/ResourceMemMgr.h"
+#include "engine/sprites/AnimatedSkinedMeshSprite.h"
 #include "engine/sprites/DrawableBundle.h"
 #include "engine/sprites/DrawableRepository.h"
 #include "engine/sprites/Generator.h"
@@ -74,6 +75,11 @@ const ClassesSet& getDrawableClassesSet() {
         s->registerClass(&Sprites::PatchSIControlPoint::classDesc());
         s->registerClass(&Sprites::PatchSIQuad::classDesc());
         s->registerClass(&Sprites::PatchSISide::classDesc());
+        s->registerClass(&AnimatedSkinedMeshSprite::classDesc());
+        s->registerClass(&Sprites::AnimatedBone::classDesc());
+        s->registerClass(&Sprites::AnimatedBoneState::classDesc());
+        s->registerClass(&Sprites::ASMRef::classDesc());
+        s->registerClass(&Sprites::ASMState::classDesc());
         return s;
     }();
     return *set;
@@ -257,6 +263,15 @@ GameElement* createNamedPartView(Drawable* part, PlayerFactory& factory, const c
     GameElement* view = factory.createPlayer(part);
     factory.popName();
     return view;
+}
+
+PlayerNameScope::PlayerNameScope(PlayerFactory* factory, const std::string& name)
+    : m_factory(name.empty() ? nullptr : factory) {
+    if (m_factory) m_factory->pushName(name.c_str());
+}
+
+PlayerNameScope::~PlayerNameScope() {
+    if (m_factory) m_factory->popName();
 }
 
 bool drawableLeadsTo(Drawable* from, const Drawable* target) {

@@ -191,6 +191,19 @@ GameElement* createPartView(Drawable* part, PlayerFactory* factory);
 // for the name.
 GameElement* createNamedPartView(Drawable* part, PlayerFactory& factory, const char* name, const AARectangle* box);
 
+// Opens an element-name scope of the factory for its own life; nothing without a factory or for
+// an empty name.
+class PlayerNameScope {
+public:
+    PlayerNameScope(PlayerFactory* factory, const std::string& name);
+    ~PlayerNameScope();
+    PlayerNameScope(const PlayerNameScope&) = delete;
+    PlayerNameScope& operator=(const PlayerNameScope&) = delete;
+
+private:
+    PlayerFactory* m_factory;
+};
+
 // Whether target is part (directly or further down) of the parts of from, or from itself. A
 // container whose parts lead back to it would build views without end.
 bool drawableLeadsTo(Drawable* from, const Drawable* target);
