@@ -4,6 +4,7 @@
 #include "engine/sprites/ASMState.h"
 #include "engine/sprites/AnimatedBone.h"
 #include "engine/sprites/AnimatedBoneState.h"
+#include "engine/sprites/MatrixTransformTarget.h"
 
 #include <cmath>
 
@@ -11,25 +12,6 @@ namespace Kesto {
 namespace Sprites {
 
 namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-
-TransformComponents decomposed(const Matrix44& m) {
-    TransformComponents c;
-    decompose(c, m, true, false);
-    c.xyzOrder = false;
-    return c;
-}
-
-float columnLength(const Matrix44& m, int column) {
-    return std::sqrt(m[column] * m[column] + m[4 + column] * m[4 + column] + m[8 + column] * m[8 + column]);
-}
-
-void scaleColumn(Matrix44& m, int column, float factor) {
-    m[column] *= factor;
-    m[4 + column] *= factor;
-    m[8 + column] *= factor;
-}
-
 const Matrix44 kIdentity;
 } // namespace
 
@@ -84,66 +66,47 @@ void AnimatedBoneStateExecuter::updatePose() {
 bool AnimatedBoneStateExecuter::isFinished() { return !m_loop && m_elapsed >= m_duration; }
 
 void AnimatedBoneStateExecuter::translate(float x, float y, float z) {
-    const float d[3] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (d[axis] == 0.0f) continue;
-        m_transform[3] += d[axis] * m_transform[axis];
-        m_transform[7] += d[axis] * m_transform[4 + axis];
-        m_transform[11] += d[axis] * m_transform[8 + axis];
-    }
+    MatrixTarget::translate(m_transform, x, y, z);
 }
 
 void AnimatedBoneStateExecuter::rotateZ(float angle) {
-    if (angle == 0.0f) return;
-    const float c = std::cos(angle * kDegreesToRadians), s = std::sin(angle * kDegreesToRadians);
-    for (int row = 0; row < 3; ++row) {
-        const float a = m_transform[4 * row], b = m_transform[4 * row + 1];
-        m_transform[4 * row] = c * a + s * b;
-        m_transform[4 * row + 1] = -s * a + c * b;
-    }
+    MatrixTarget::rotateZ(m_transform, angle);
 }
 
 void AnimatedBoneStateExecuter::scaleX(float factor) {
-    if (factor != 1.0f) scaleColumn(m_transform, 0, factor);
+    MatrixTarget::scaleColumn(m_transform, 0, factor);
 }
 
 void AnimatedBoneStateExecuter::scaleY(float factor) {
-    if (factor != 1.0f) scaleColumn(m_transform, 1, factor);
+    MatrixTarget::scaleColumn(m_transform, 1, factor);
 }
 
 void AnimatedBoneStateExecuter::scaleXY(float factor) {
-    if (factor == 1.0f) return;
-    scaleColumn(m_transform, 0, factor);
-    scaleColumn(m_transform, 1, factor);
+    MatrixTarget::scaleColumn(m_transform, 0, factor);
+    MatrixTarget::scaleColumn(m_transform, 1, factor);
 }
 
 void AnimatedBoneStateExecuter::cancelRotations() {
-    TransformComponents c = decomposed(m_transform);
-    c.rotation = Vector3();
-    m_transform = c.toMatrix();
+    MatrixTarget::cancelRotations(m_transform);
 }
 
 void AnimatedBoneStateExecuter::setAngleZ(float angle) {
-    TransformComponents c = decomposed(m_transform);
-    c.rotation.z = angle;
-    m_transform = c.toMatrix();
+    MatrixTarget::setAngleZ(m_transform, angle);
 }
 
 void AnimatedBoneStateExecuter::setScaleX(float value) {
-    const float length = columnLength(m_transform, 0);
-    if (length != 0.0f && value / length != 1.0f) scaleColumn(m_transform, 0, value / length);
+    MatrixTarget::setColumnLength(m_transform, 0, value);
 }
 
 void AnimatedBoneStateExecuter::setScaleY(float value) {
-    const float length = columnLength(m_transform, 1);
-    if (length != 0.0f && value / length != 1.0f) scaleColumn(m_transform, 1, value / length);
+    MatrixTarget::setColumnLength(m_transform, 1, value);
 }
 
-float AnimatedBoneStateExecuter::getScaleX() { return columnLength(m_transform, 0); }
+float AnimatedBoneStateExecuter::getScaleX() { return MatrixTarget::columnLength(m_transform, 0); }
 
-float AnimatedBoneStateExecuter::getScaleY() { return columnLength(m_transform, 1); }
+float AnimatedBoneStateExecuter::getScaleY() { return MatrixTarget::columnLength(m_transform, 1); }
 
-float AnimatedBoneStateExecuter::getAngleZ() { return decomposed(m_transform).rotation.z; }
+float AnimatedBoneStateExecuter::getAngleZ() { return MatrixTarget::angleZ(m_transform); }
 
 } // namespace Sprites
 } // namespace Kesto

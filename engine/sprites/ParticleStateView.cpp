@@ -4,6 +4,7 @@
 #include "engine/core/math/TRSTransform.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/sprites/Fader.h"
+#include "engine/sprites/MatrixTransformTarget.h"
 #include "engine/sprites/Particle.h"
 #include "engine/sprites/ParticleState.h"
 #include "engine/sprites/ParticleView.h"
@@ -13,25 +14,6 @@
 
 namespace Kesto {
 
-namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-
-TransformComponents decomposed(const Matrix44& m) {
-    TransformComponents c;
-    decompose(c, m, true, false);
-    return c;
-}
-
-float columnLength(const Matrix44& m, int column) {
-    return std::sqrt(m[column] * m[column] + m[4 + column] * m[4 + column] + m[8 + column] * m[8 + column]);
-}
-
-void scaleColumn(Matrix44& m, int column, float factor) {
-    m[column] *= factor;
-    m[4 + column] *= factor;
-    m[8 + column] *= factor;
-}
-} // namespace
 
 ParticleStateView::ParticleStateView(const ParticleState* state, ParticleView* owner) : m_state(state), m_owner(owner) {
     m_executers.build(*state, this);
@@ -127,66 +109,47 @@ GameElement* ParticleStateView::findRotator() const {
 // ---- transformer target ------------------------------------------------------------------------
 
 void ParticleStateView::translate(float x, float y, float z) {
-    const float d[3] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (d[axis] == 0.0f) continue;
-        m_transform[3] += d[axis] * m_transform[axis];
-        m_transform[7] += d[axis] * m_transform[4 + axis];
-        m_transform[11] += d[axis] * m_transform[8 + axis];
-    }
+    MatrixTarget::translate(m_transform, x, y, z);
 }
 
 void ParticleStateView::rotateZ(float angle) {
-    if (angle == 0.0f) return;
-    const float c = std::cos(angle * kDegreesToRadians), s = std::sin(angle * kDegreesToRadians);
-    for (int row = 0; row < 3; ++row) {
-        const float a = m_transform[4 * row], b = m_transform[4 * row + 1];
-        m_transform[4 * row] = c * a + s * b;
-        m_transform[4 * row + 1] = -s * a + c * b;
-    }
+    MatrixTarget::rotateZ(m_transform, angle);
 }
 
 void ParticleStateView::scaleX(float factor) {
-    if (factor != 1.0f) scaleColumn(m_transform, 0, factor);
+    MatrixTarget::scaleColumn(m_transform, 0, factor);
 }
 
 void ParticleStateView::scaleY(float factor) {
-    if (factor != 1.0f) scaleColumn(m_transform, 1, factor);
+    MatrixTarget::scaleColumn(m_transform, 1, factor);
 }
 
 void ParticleStateView::scaleXY(float factor) {
-    if (factor == 1.0f) return;
-    scaleColumn(m_transform, 0, factor);
-    scaleColumn(m_transform, 1, factor);
+    MatrixTarget::scaleColumn(m_transform, 0, factor);
+    MatrixTarget::scaleColumn(m_transform, 1, factor);
 }
 
 void ParticleStateView::cancelRotations() {
-    TransformComponents c = decomposed(m_transform);
-    c.rotation = Vector3();
-    m_transform = c.toMatrix();
+    MatrixTarget::cancelRotations(m_transform);
 }
 
 void ParticleStateView::setAngleZ(float angle) {
-    TransformComponents c = decomposed(m_transform);
-    c.rotation.z = angle;
-    m_transform = c.toMatrix();
+    MatrixTarget::setAngleZ(m_transform, angle);
 }
 
 void ParticleStateView::setScaleX(float value) {
-    const float length = columnLength(m_transform, 0);
-    if (length != 0.0f) scaleColumn(m_transform, 0, value / length);
+    MatrixTarget::setColumnLength(m_transform, 0, value);
 }
 
 void ParticleStateView::setScaleY(float value) {
-    const float length = columnLength(m_transform, 1);
-    if (length != 0.0f) scaleColumn(m_transform, 1, value / length);
+    MatrixTarget::setColumnLength(m_transform, 1, value);
 }
 
-float ParticleStateView::getAngleZ() { return decomposed(m_transform).rotation.z; }
+float ParticleStateView::getAngleZ() { return MatrixTarget::angleZ(m_transform); }
 
-float ParticleStateView::getScaleX() { return columnLength(m_transform, 0); }
+float ParticleStateView::getScaleX() { return MatrixTarget::columnLength(m_transform, 0); }
 
-float ParticleStateView::getScaleY() { return columnLength(m_transform, 1); }
+float ParticleStateView::getScaleY() { return MatrixTarget::columnLength(m_transform, 1); }
 
 int32_t ParticleStateView::getSpriteState() {
     GameElement* sprite = m_owner->getSpriteView();

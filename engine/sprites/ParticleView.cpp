@@ -3,6 +3,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/math/TRSTransform.h"
 #include "engine/graphics/Graphic.h"
+#include "engine/sprites/MatrixTransformTarget.h"
 #include "engine/sprites/Particle.h"
 #include "engine/sprites/ParticleStateView.h"
 
@@ -16,12 +17,6 @@ namespace {
 constexpr int32_t kStopChildNow = -2;
 constexpr int32_t kLeaveChild = -3;
 constexpr int32_t kKeepChildRunning = -4;
-
-TransformComponents decomposed(const Matrix44& m) {
-    TransformComponents c;
-    decompose(c, m, true, false);
-    return c;
-}
 
 float mix(float a, float b, float e) { return (1.0f - e) * a + e * b; }
 
@@ -316,8 +311,8 @@ int32_t ParticleView::crossFadeStep(int64_t dt) {
     const float e = static_cast<float>(t.elapsed) / static_cast<float>(t.duration);
     if (t.executeCurrent) t.from->execute(dt);
     if (t.executeNext) t.to->execute(dt);
-    const TransformComponents a = decomposed(t.from->getTransform());
-    const TransformComponents b = decomposed(t.to->getTransform());
+    const TransformComponents a = MatrixTarget::decomposed(t.from->getTransform());
+    const TransformComponents b = MatrixTarget::decomposed(t.to->getTransform());
     t.x = mix(a.translation.x, b.translation.x, e);
     t.y = mix(a.translation.y, b.translation.y, e);
     t.scaleX = mix(a.scale.x, b.scale.x, e);
