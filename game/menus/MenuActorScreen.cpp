@@ -1,6 +1,5 @@
 #include "game/menus/MenuActorScreen.h"
 
-#include "engine/core/threads/Thread.h"
 #include "engine/ui/Button.h"
 #include "game/menus/MenuInput.h"
 #include "game/menus/MenuScreenDrawable.h"
@@ -19,27 +18,19 @@ void MenuActorScreen::setDrawable(MenuScreenDrawable* drawable) {
 }
 
 void MenuActorScreen::load() {
-    if (getCurrentThreadId() != getMainThreadId()) {
-        m_loadDeferred = !m_loaded;
-        return;
-    }
-    m_loadDeferred = false;
-    if (m_loaded) return;
-    m_loaded = true;
+    if (!m_loadState.beginLoad()) return;
     Menu::load();
     if (m_drawable) m_drawable->load();
 }
 
 void MenuActorScreen::unload() {
-    m_loadDeferred = false;
-    if (!m_loaded) return;
-    m_loaded = false;
+    if (!m_loadState.beginUnload()) return;
     if (m_drawable) m_drawable->unload();
     Menu::unload();
 }
 
 void MenuActorScreen::start() {
-    if (m_loadDeferred) load();
+    if (m_loadState.isDeferred()) load();
     m_launch.reset();
     resetFlags();
     Menu::start();

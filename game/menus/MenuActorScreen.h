@@ -9,6 +9,7 @@
 #include "engine/ui/ButtonListener.h"
 #include "engine/ui/Menu.h"
 #include "game/menus/LaunchDelay.h"
+#include "game/menus/MainThreadLoad.h"
 
 #include <memory>
 
@@ -38,7 +39,7 @@ public:
 
     MenuScreenDrawable* getDrawable() const { return m_drawable.get(); }
     bool isLaunchRequested() const { return m_launch.isLaunchRequested(); }
-    bool isLoadDeferred() const { return m_loadDeferred; }
+    bool isLoadDeferred() const { return m_loadState.isDeferred(); }
 
 protected:
     // Takes the drawable and registers its listed buttons with this menu's navigator.
@@ -54,6 +55,5 @@ private:
     std::unique_ptr<MenuScreenDrawable> m_drawable;
     LaunchDelay m_launch;
     bool m_listening = false;
-    bool m_loadDeferred = false;
-    bool m_loaded = false;
+    MainThreadLoad m_loadState;
 };

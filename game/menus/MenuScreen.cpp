@@ -1,6 +1,5 @@
 #include "game/menus/MenuScreen.h"
 
-#include "engine/core/threads/Thread.h"
 #include "game/menus/MenuInput.h"
 #include "game/menus/MenuScreenDrawable.h"
 
@@ -22,24 +21,16 @@ void MenuScreen::listenToTransport(ComMgr* transport, ComMgr::ComMgrListener* li
 }
 
 void MenuScreen::load() {
-    if (getCurrentThreadId() != getMainThreadId()) {
-        m_loadDeferred = !m_loaded;
-        return;
-    }
-    m_loadDeferred = false;
-    if (m_loaded) return;
-    m_loaded = true;
+    if (!m_loadState.beginLoad()) return;
     if (m_drawable) m_drawable->load();
 }
 
 void MenuScreen::loadIfDeferred() {
-    if (m_loadDeferred) load();
+    if (m_loadState.isDeferred()) load();
 }
 
 void MenuScreen::unload() {
-    m_loadDeferred = false;
-    if (!m_loaded) return;
-    m_loaded = false;
+    if (!m_loadState.beginUnload()) return;
     if (m_drawable) m_drawable->unload();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/app/GameElement.h"
 #include "engine/ui/ButtonListener.h"
 #include "game/menus/LaunchDelay.h"
+#include "game/menus/MainThreadLoad.h"
 #include "game/online/ComMgr.h"
 
 #include <memory>
@@ -49,7 +50,7 @@ public:
     MenuScreenDrawable* getDrawable() const { return m_drawable.get(); }
     bool isLaunching() const { return m_launch.isLaunching(); }
     bool isLaunchRequested() const { return m_launch.isLaunchRequested(); }
-    bool isLoadDeferred() const { return m_loadDeferred; }
+    bool isLoadDeferred() const { return m_loadState.isDeferred(); }
 
 protected:
     // Takes the drawable (built by the derived constructor with this screen as owner).
@@ -72,6 +73,5 @@ private:
     LaunchDelay m_launch;
     ComMgr* m_transport = nullptr;
     ComMgr::ComMgrListener* m_transportListener = nullptr;
-    bool m_loadDeferred = false;
-    bool m_loaded = false;
+    MainThreadLoad m_loadState;
 };
