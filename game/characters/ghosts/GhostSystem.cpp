@@ -385,9 +385,11 @@ void GhostSystem::updateAnims(float ms) {
     for (Entity* e : entitiesOf(m_allGhosts)) {
         GhostCpt* ghost = e->getComponent<GhostCpt>();
         const DirectionCpt* direction = e->getComponent<DirectionCpt>();
+        if (!ghost || !direction) continue;
+        // A ghost whose body is missing (a model that failed to load) still goes through its
+        // states, each clip ending at once, so it spawns, eats and kills like any other.
         Brim3DA* assembly = getEntityAssembly(e);
-        if (!ghost || !direction || !assembly) continue;
-        const AnimPlayer* player = assembly->getAnimPlayer();
+        const AnimPlayer* player = assembly ? assembly->getAnimPlayer() : nullptr;
         const bool layer1Done = !player || player->isLayerFinished(1);
         const int32_t current = ghost->animState;
         if (current == kGhostAnimSpawning && layer1Done) ghost->isSpawning = false;
@@ -400,8 +402,9 @@ void GhostSystem::updateAnims(float ms) {
             if (current == kGhostAnimScared && children) children->destroyChild(e, scaredEffect());
             ghost->animState = next;
             if (next == kGhostAnimScared && children) children->createChild(e, scaredEffect());
-            assembly->transitionToClip(1, getStateClip(next));
+            if (assembly) assembly->transitionToClip(1, getStateClip(next));
         }
+        if (!assembly) continue;
 
         const BrimCpu::AnimClipInstance* instance = assembly->getLayerCurrentClip(1);
         const uint32_t clip = instance ? instance->getClipName() : 0u;
