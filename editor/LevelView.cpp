@@ -32,16 +32,10 @@ using Value = rapidjson::Value;
 
 namespace {
 
-const Value* member(const Value& object, const char* name) {
-    if (!object.IsObject()) return nullptr;
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
-
 // The compact text of a writer's member, appended as ,"name":value; nothing when the writer pruned it.
 void appendMember(std::string& text, const JWriter& writer, const char* name) {
     const Value* root = writer.getCurrent();
-    const Value* value = root ? member(*root, name) : nullptr;
+    const Value* value = root ? LevelDocument::member(*root, name) : nullptr;
     if (!value) return;
     std::string rendered;
     JReflect::writeValueToString(rendered, *value, false);
@@ -92,7 +86,7 @@ void appendCell(std::string& text, const Entity* cell) {
 
 // An integer member that must be a 32-bit integer when present.
 bool intMember(const Value& object, const char* name, int32_t& out) {
-    const Value* value = member(object, name);
+    const Value* value = LevelDocument::member(object, name);
     if (!value) return true;
     if (!value->IsInt()) return false;
     out = value->GetInt();
@@ -126,7 +120,7 @@ bool checkUndoDocument(const Value& root, JReader& reader, size_t layerCount, Un
               " layers are beyond the level file caps";
         return false;
     }
-    const Value* grids = member(root, "grids");
+    const Value* grids = LevelDocument::member(root, "grids");
     const size_t gridCount = grids && grids->IsArray() ? grids->Size() : 0;
     if ((grids && !grids->IsArray()) || gridCount != layerCount) {
         why = "the document holds " + std::to_string(gridCount) + " layers, the level " + std::to_string(layerCount);
@@ -134,7 +128,7 @@ bool checkUndoDocument(const Value& root, JReader& reader, size_t layerCount, Un
     }
     for (size_t g = 0; g < gridCount; ++g) {
         const Value& grid = (*grids)[static_cast<rapidjson::SizeType>(g)];
-        const Value* lines = member(grid, "lines");
+        const Value* lines = LevelDocument::member(grid, "lines");
         if (!grid.IsObject() || (lines && (!lines->IsArray() || lines->Size() > y))) {
             why = "layer " + std::to_string(g) + " does not hold at most " + std::to_string(y) + " rows";
             return false;
@@ -142,8 +136,8 @@ bool checkUndoDocument(const Value& root, JReader& reader, size_t layerCount, Un
         if (!lines) continue;
         for (rapidjson::SizeType r = 0; r < lines->Size(); ++r) {
             const Value& line = (*lines)[r];
-            const Value* x0 = member(line, "x0");
-            const Value* cells = member(line, "cells");
+            const Value* x0 = LevelDocument::member(line, "x0");
+            const Value* cells = LevelDocument::member(line, "cells");
             const uint64_t first = x0 && x0->IsUint() ? x0->GetUint() : 0;
             if (!line.IsObject() || (x0 && !x0->IsUint()) || (cells && !cells->IsArray()) ||
                 first + (cells ? cells->Size() : 0) > static_cast<uint64_t>(x)) {
@@ -153,7 +147,7 @@ bool checkUndoDocument(const Value& root, JReader& reader, size_t layerCount, Un
             }
             if (!cells) continue;
             for (const Value& cell : cells->GetArray()) {
-                const Value* key = member(cell, "key");
+                const Value* key = LevelDocument::member(cell, "key");
                 int32_t type = 0;
                 if (!cell.IsObject() || (key && (!key->IsUint() || key->GetUint() > 0xFFFFu)) || !intMember(cell, "type", type)) {
                     why = "layer " + std::to_string(g) + " row " + std::to_string(r) + " holds a cell that is not one";
@@ -162,8 +156,8 @@ bool checkUndoDocument(const Value& root, JReader& reader, size_t layerCount, Un
             }
         }
     }
-    if (const Value* tool = member(root, "pathTool")) {
-        const Value* position = member(*tool, "selectionPosition");
+    if (const Value* tool = LevelDocument::member(root, "pathTool")) {
+        const Value* position = LevelDocument::member(*tool, "selectionPosition");
         if (!tool->IsObject() || !intMember(*tool, "selectedPath", doc.pathTool.selectedPath) ||
             !intMember(*tool, "selectedNode", doc.pathTool.selectedNode) ||
             (position && (!intMember(*position, "x", doc.pathTool.selectionPosition.x) ||
@@ -511,18 +505,18 @@ bool LevelView::readState(JReader& reader) {
     reader.mode = LevelCells::kSnapshotMode;
     std::unordered_map<std::string, const Entity*> firstOfContent;
     EntityMgr& entities = world.getEntityMgr();
-    const Value* grids = member(root, "grids");
+    const Value* grids = LevelDocument::member(root, "grids");
     uint32_t count = 0;
     reader.beginArray("grids", &count);
     for (size_t g = 0; grids && g < level.grids.size(); ++g) {
         Grid& grid = *level.grids[g];
-        const Value* lines = member((*grids)[static_cast<rapidjson::SizeType>(g)], "lines");
+        const Value* lines = LevelDocument::member((*grids)[static_cast<rapidjson::SizeType>(g)], "lines");
         reader.beginElement(static_cast<uint32_t>(g));
         reader.beginArray("lines", &count);
         for (rapidjson::SizeType row = 0; lines && row < lines->Size(); ++row) {
             const Value& line = (*lines)[row];
-            const Value* x0 = member(line, "x0");
-            const Value* cells = member(line, "cells");
+            const Value* x0 = LevelDocument::member(line, "x0");
+            const Value* cells = LevelDocument::member(line, "cells");
             const int32_t first = x0 ? static_cast<int32_t>(x0->GetUint()) : 0;
             reader.beginElement(row);
             reader.beginArray("cells", &count);
@@ -532,7 +526,7 @@ bool LevelView::readState(JReader& reader) {
                 intMember(cell, "type", type);
                 Entity** slot = grid.getCell(first + static_cast<int32_t>(i), static_cast<int32_t>(row));
                 if (type != 1 || !slot) continue;
-                const Value* key = member(cell, "key");
+                const Value* key = LevelDocument::member(cell, "key");
                 const int32_t index = key ? static_cast<int32_t>(key->GetUint()) : 0;
                 const std::string content = textOf(cell);
                 auto known = firstOfContent.find(content);

@@ -10,19 +10,19 @@
 using Kesto::JReader;
 using Value = rapidjson::Value;
 
-namespace {
-
-const Value* member(const Value& object, const char* name) {
+const Value* LevelDocument::member(const Value& object, const char* name) {
     if (!object.IsObject()) return nullptr;
     auto it = object.FindMember(name);
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
+namespace {
+
 std::string describe(const char* where, const char* what) { return std::string(where) + ": " + what; }
 
 // An integer member: missing keeps out; anything but an integer that fits is an error.
 bool readInt(const Value& object, const char* name, int32_t& out, std::string& error, const std::string& where) {
-    const Value* v = member(object, name);
+    const Value* v = LevelDocument::member(object, name);
     if (!v) return true;
     if (!v->IsInt()) {
         error = where + ": \"" + name + "\" is not a 32-bit integer";
@@ -33,7 +33,7 @@ bool readInt(const Value& object, const char* name, int32_t& out, std::string& e
 }
 
 bool checkUint(const Value& object, const char* name, std::string& error, const std::string& where) {
-    const Value* v = member(object, name);
+    const Value* v = LevelDocument::member(object, name);
     if (v && !v->IsUint()) {
         error = where + ": \"" + name + "\" is not an unsigned 32-bit integer";
         return false;
@@ -71,7 +71,7 @@ bool readRows(const Value& grid, LevelDocument& doc, LevelDocument::Layer& layer
     for (int32_t row = 0; row < y; ++row) {
         const std::string key = CellCode::rowKey(row);
         int32_t* cells = layer.cells.data() + static_cast<size_t>(row) * static_cast<size_t>(x);
-        const Value* text = member(grid, key.c_str());
+        const Value* text = LevelDocument::member(grid, key.c_str());
         if (!text) {
             // A missing row repeats the row before it (the first row stays empty).
             if (row > 0) std::copy(cells - x, cells, cells);
@@ -109,7 +109,7 @@ bool readPath(const Value& object, LevelPath& path, JReader& reader, uint32_t in
     }
     int32_t scratch = 0;
     if (!readInt(object, "type", scratch, error, where) || !checkUint(object, "delay", error, where)) return false;
-    if (const Value* nodes = member(object, "nodes")) {
+    if (const Value* nodes = LevelDocument::member(object, "nodes")) {
         if (!nodes->IsArray()) {
             error = where + ": \"nodes\" is not an array";
             return false;
@@ -126,7 +126,7 @@ bool readPath(const Value& object, LevelPath& path, JReader& reader, uint32_t in
                 error = at + " is not an object";
                 return false;
             }
-            if (const Value* position = member(node, "position")) {
+            if (const Value* position = LevelDocument::member(node, "position")) {
                 if (!readInt(*position, "x", scratch, error, at) || !readInt(*position, "y", scratch, error, at)) return false;
             }
             if (!checkUint(node, "stopDuration", error, at) || !readInt(node, "timeToNextNode", scratch, error, at)) {
@@ -152,7 +152,7 @@ bool LevelDocument::parsePalette(const char* text, size_t n, std::string& error)
 
 bool LevelDocument::checkPaletteContents(const Value& root, std::vector<PaletteEntry>& entries, std::string& error) {
     entries.clear();
-    const Value* contents = member(root, "contents");
+    const Value* contents = LevelDocument::member(root, "contents");
     if (!contents) return true;
     if (!contents->IsArray()) {
         error = "\"contents\" is not an array";
@@ -175,7 +175,7 @@ bool LevelDocument::checkPaletteContents(const Value& root, std::vector<PaletteE
         }
         PaletteEntry& entry = entries[i];
         if (!readInt(object, "type", entry.type, error, where)) return false;
-        if (const Value* name = member(object, "ldName")) {
+        if (const Value* name = LevelDocument::member(object, "ldName")) {
             if (!name->IsString()) {
                 error = where + ": \"ldName\" is not a string";
                 return false;
@@ -207,7 +207,7 @@ bool LevelDocument::parseLevel(const char* text, size_t n, std::string& error) {
     level = parseText(text, n, error);
     if (!level) return false;
     const Value& root = *level->getCurrent();
-    const Value* object = member(root, "level");
+    const Value* object = LevelDocument::member(root, "level");
     if (!object || !object->IsObject()) {
         error = "no \"level\" object";
         return false;
@@ -229,7 +229,7 @@ bool LevelDocument::parseLevel(const char* text, size_t n, std::string& error) {
     }
 
     entityCount = 0;
-    if (const Value* entities = member(*object, "entities")) {
+    if (const Value* entities = LevelDocument::member(*object, "entities")) {
         if (!entities->IsArray()) {
             error = "level: \"entities\" is not an array";
             return false;
@@ -256,14 +256,14 @@ bool LevelDocument::parseLevel(const char* text, size_t n, std::string& error) {
             layers[static_cast<size_t>(i)].layerType = i;
             layers[static_cast<size_t>(i)].cells.assign(static_cast<size_t>(cellCountX) * static_cast<size_t>(cellCountY), -1);
         }
-        if (const Value* grid = member(*object, "grid")) {
+        if (const Value* grid = LevelDocument::member(*object, "grid")) {
             if (!grid->IsObject()) {
                 error = "level: \"grid\" is not an object";
                 return false;
             }
             if (!readRows(*grid, *this, layers[1], "grid", error)) return false;
         }
-    } else if (const Value* grids = member(*object, "grids")) {
+    } else if (const Value* grids = LevelDocument::member(*object, "grids")) {
         if (!grids->IsArray()) {
             error = "level: \"grids\" is not an array";
             return false;
@@ -298,12 +298,12 @@ bool LevelDocument::parseLevel(const char* text, size_t n, std::string& error) {
 
 bool LevelDocument::readPathList(const Value& root, JReader& reader, std::vector<LevelPath>& paths, std::string& error) {
     paths.clear();
-    if (const Value* pathList = member(root, "pathList")) {
+    if (const Value* pathList = LevelDocument::member(root, "pathList")) {
         if (!pathList->IsObject()) {
             error = "\"pathList\" is not an object";
             return false;
         }
-        if (const Value* array = member(*pathList, "paths")) {
+        if (const Value* array = LevelDocument::member(*pathList, "paths")) {
             if (!array->IsArray()) {
                 error = "pathList: \"paths\" is not an array";
                 return false;

@@ -44,6 +44,8 @@ struct LevelDocument {
 
     // Checks the "contents" array of a palette object into entries (none when missing).
     static bool checkPaletteContents(const rapidjson::Value& root, std::vector<PaletteEntry>& entries, std::string& error);
+    // The member of a JSON object by name; null when absent or when the value is not an object.
+    static const rapidjson::Value* member(const rapidjson::Value& object, const char* name);
     // Checks the "pathList" object of root and reads its paths (none when missing) through reader,
     // whose current value is root.
     static bool readPathList(const rapidjson::Value& root, Kesto::JReader& reader, std::vector<LevelPath>& paths,

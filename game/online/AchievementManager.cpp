@@ -189,20 +189,25 @@ void AchievementManager::onMatchWon(int32_t w) {
     }
 }
 
+void AchievementManager::breakQuickplayStreak() {
+    SaveProgressionData& p = progression();
+    p.m_quickplayStreakReset = true;
+    p.m_numberWinStreakQuickplay = 0;
+    saveProgression();
+}
+
+void AchievementManager::breakArenaStreak() {
+    SaveProgressionData& p = progression();
+    p.m_arenaStreakReset = true;
+    p.m_currentArenaWinStreak = 0;
+    saveProgression();
+}
+
 void AchievementManager::onRoundLost(int32_t w) {
     if (isTutorial()) return;
-    SaveProgressionData& p = progression();
-    if (w >= setupRules().firstTo && !isOnlineGame()) {
-        p.m_quickplayStreakReset = true;
-        p.m_numberWinStreakQuickplay = 0;
-        saveProgression();
-    }
+    if (w >= setupRules().firstTo && !isOnlineGame()) breakQuickplayStreak();
     // Every round the local player does not win breaks the arena streak, even in a match it wins.
-    if (isArenaGame()) {
-        p.m_arenaStreakReset = true;
-        p.m_currentArenaWinStreak = 0;
-        saveProgression();
-    }
+    if (isArenaGame()) breakArenaStreak();
     onRoundEnded(w);
 }
 
@@ -223,17 +228,8 @@ void AchievementManager::onRoundEnded(int32_t w) {
 
 void AchievementManager::onLeaveGame() {
     if (isTutorial()) return;
-    SaveProgressionData& p = progression();
-    if (!isOnlineGame()) {
-        p.m_quickplayStreakReset = true;
-        p.m_numberWinStreakQuickplay = 0;
-        saveProgression();
-    }
-    if (isArenaGame()) {
-        p.m_arenaStreakReset = true;
-        p.m_currentArenaWinStreak = 0;
-        saveProgression();
-    }
+    if (!isOnlineGame()) breakQuickplayStreak();
+    if (isArenaGame()) breakArenaStreak();
     saveProgression();
     resetObservations();
     m_atePowerPellet = false;

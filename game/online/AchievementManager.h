@@ -139,6 +139,9 @@ private:
     void onRoundEnded(int32_t w);
     void updateWeeklyStreak();
     void resetObservations();
+    // A streak broken: its reset flag set, its count 0, the progression saved.
+    void breakQuickplayStreak();
+    void breakArenaStreak();
     // Unlocks first, first + 1 and first + 2 for the thresholds the count reached, lowest first.
     void unlockSeries(int32_t count, Threshold thresholds, int32_t first);
     // The current week of the year and year (false without a time manager or a date).
