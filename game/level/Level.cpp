@@ -3,7 +3,6 @@
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/World.h"
-#include "game/presentation/CubeSkin.h"
 
 #include <atomic>
 #include <cinttypes>
@@ -94,12 +93,12 @@ void Level::buildRuntimePaths() {
     }
 }
 
-void Level::collectPreloadHashes(const CubeSkin* skin) {
+void Level::collectPreloadHashes(const TemplateRemap& remap) {
     for (const PaletteElement* element : palette) {
         if (!element || !element->layout || element->useCount < 1) continue;
         const Kesto::Entity* prototype = element->getPrototype();
         if (!prototype) continue;
         const uint32_t hash = prototype->getGDHash();
-        preloadSet.add(skin ? skin->remapName(hash) : hash);
+        preloadSet.add(remap ? remap(hash) : hash);
     }
 }

@@ -11,13 +11,13 @@
 #include "game/world/LevelLayout.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace Kesto {
 class World;
 }
-class CubeSkin;
 
 class Level : public LevelLayout {
 public:
@@ -37,8 +37,10 @@ public:
     // cycle would last 0 ms or less gets at least 1 ms per leg, each with a warning.
     void buildRuntimePaths();
     // Adds to the preload set the template hash of the prototype of every palette element that
-    // holds a layout and is used by at least one cell, remapped through the cube skin (none: as is).
-    void collectPreloadHashes(const CubeSkin* skin = nullptr);
+    // holds a layout and is used by at least one cell, remapped through the cube skin's remapping
+    // (none: as is).
+    using TemplateRemap = std::function<uint32_t(uint32_t)>;
+    void collectPreloadHashes(const TemplateRemap& remap = {});
     void clearPreloadSet() { preloadSet.clear(); }
 
     // The name prefix that keeps the palette layouts of this load apart from other loads: the

@@ -37,6 +37,7 @@
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
+#include "game/presentation/CubeSkin.h"
 #include "game/presentation/Display3DDependency.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/MatchEventServices.h"
@@ -1406,18 +1407,18 @@ void MetaStateMgr::sendGameStart(bool newSetup) {
         takingPart[static_cast<size_t>(slot)] = PlayerServices::get().getPlayerDevice(slot + 1) != PlayerServices::kNoDevice;
     pool.shuffle(takingPart);
     const int32_t levelIndex = GameMode::getLevelIndex(newSetup);
-    GameMode::pickSkinVariant();
+    applySkinToDisplay(currentCubeSkinSetting());
     EventMgr* events = EventMgr::getInstance();
     if (events) events->postEvent(GameSetupEvent::fromCurrentSetup());
     uint16_t order[PlayerIndexPool::kSlotCount] = {0, 1, 2, 3};
     const std::vector<int16_t>& indices = pool.getSlotIndices();
     for (size_t i = 0; i < indices.size() && i < PlayerIndexPool::kSlotCount; ++i) order[i] = static_cast<uint16_t>(indices[i]);
     GameEngine::stepRandom(random);
-    const uint32_t* skin = MatchEventServices::get().session.skinVariant;
+    const CubeSkinSetting& skin = currentCubeSkinSetting();
     if (events) {
         events->postEvent(NextGameParamsEvent::make(order, static_cast<int32_t>(random), static_cast<int16_t>(pool.getCount()),
-                                                    static_cast<int16_t>(levelIndex), newSetup, static_cast<uint16_t>(skin[0]),
-                                                    static_cast<uint16_t>(skin[1])));
+                                                    static_cast<int16_t>(levelIndex), newSetup, static_cast<uint16_t>(skin.kind),
+                                                    static_cast<uint16_t>(skin.colorVariant)));
     }
 }
 

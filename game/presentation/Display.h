@@ -47,9 +47,14 @@ public:
     }
     // The scene camera of the 3D scene system, none without one.
     const Kesto::Camera3D* getSceneCamera() const;
+    // The cube skin's colour variant of the match, by which the start-of-level effect chooses the
+    // background's draw resource.
+    void setBackgroundVariant(int32_t variant) { m_backgroundVariant = variant; }
+    int32_t getBackgroundVariant() const { return m_backgroundVariant; }
 
 private:
     uint8_t m_depthStateId = 255;
+    int32_t m_backgroundVariant = 0;
     Display3DSystem* m_scene = nullptr;
     ViewSystem* m_views = nullptr;
 };

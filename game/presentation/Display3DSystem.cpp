@@ -14,7 +14,7 @@
 #include "game/characters/movement/MovementComponents.h"
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/presentation/CubeSkinSetting.h"
+#include "game/presentation/CubeSkinPresets.h"
 #include "game/presentation/RenderPipeLine.h"
 #include "game/presentation/Scene3DHost.h"
 #include "game/presentation/SceneSkinPresets.h"
@@ -24,6 +24,7 @@
 #include "game/rules/powers/LaserSystem.h"
 #include "game/sound/MusicManager.h"
 #include "game/world/Camera.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
@@ -114,8 +115,16 @@ void Display3DSystem::captureLevelInfo() {
 }
 
 void Display3DSystem::applyCurrentSkinPreset() {
-    // The cube skins write their colour variant into the kind's block and working preset; until
-    // they do, every kind keeps the colours it has.
+    const CubeSkinSetting& setting = currentCubeSkinSetting();
+    SkinCommonBlock* common = ScenePresets::workingSkinCommon(setting.kind);
+    if (!common) return; // not a skin kind: every block keeps its colours
+    switch (setting.kind) {
+    case 0: applyJellySkinPreset(setting, ScenePresets::skinPlaymo(), *common); break;
+    case 1: applyTotemSkinPreset(setting, ScenePresets::skinTotem(), *common); break;
+    case 2: applyRetroSkinPreset(setting, ScenePresets::skinRetro(), *common); break;
+    case 3: applyChristmasSkinPreset(setting, ScenePresets::skinChristmas(), *common); break;
+    default: break;
+    }
 }
 
 void Display3DSystem::execute(float seconds) {

@@ -5,6 +5,7 @@
 #include "game/presentation/DrawableCpt.h"
 #include "engine/ecs/World.h"
 #include "game/presentation/CameraModifierSystem.h"
+#include "game/presentation/CubeSkin.h"
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/IngameCameraSystem.h"
 #include "game/world/GameEngine.h"
@@ -49,4 +50,8 @@ void EntityViewServices::focusCameraOn(float x, float y) {
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return;
     if (IngameCameraSystem* camera = engine->getEntityWorld().find<IngameCameraSystem>()) camera->focusOn(x, y);
+}
+
+uint32_t EntityViewServices::remapSkinName(uint32_t templateHash) {
+    return CubeSkin::remapName(currentCubeSkinSetting(), templateHash);
 }

@@ -19,6 +19,8 @@ public:
     Kesto::GameElement* createDrawableView(Kesto::Entity* entity, uint32_t drawableHash) override;
     // The global DrawableManager's update.
     void updateDrawables(int64_t ms) override;
+    // CubeSkin::remapName under the current cube-skin setting.
+    uint32_t remapSkinName(uint32_t templateHash) override;
     // CameraModifierSystem::addShakeToAll of the running game.
     void addCameraShake(float amount) override;
     // IngameCameraSystem::focusOn of the running game.

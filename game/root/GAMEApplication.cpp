@@ -22,6 +22,7 @@
 #include "game/meta/MetaStateMgr.h"
 #include "game/meta/ReleasedGameState.h"
 #include "game/online/ProtoGameCenterState.h"
+#include "game/presentation/CubeSkin.h"
 #include "game/presentation/ScopedGraphicRedirect.h"
 #include "game/world/FpsCounter.h"
 #include "game/world/GameParams.h"
@@ -150,6 +151,7 @@ void GAMEApplication::init() {
     services.loadUserData();
     step(10, "level game data");
     Global_GD::get().load();
+    CubeSkin::initRemapTables();
     GameStartupServices::checkWallFiles();
     step(11, "save game listener");
     services.registerPlayersDataListener();

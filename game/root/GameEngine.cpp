@@ -442,8 +442,8 @@ Entity* GameEngine::buildGround(size_t layerIndex, int32_t column, int32_t row, 
     const NeighbourMask walls = getNeighbourMask(*m_level, layerIndex - 1, column, row, width, height);
     MatchServices& match = MatchServices::get();
     bool nearTeleporter = wormhole.found;
-    const uint32_t layout = match.chooseGroundActor(walls.isWall, walls.mask, nearTeleporter, wormhole.column, wormhole.row,
-                                                    wormhole.dx, wormhole.dy);
+    const uint32_t layout = match.chooseGroundActor(walls.isWall, walls.mask, nearTeleporter, column, row, wormhole.column,
+                                                    wormhole.row, wormhole.dx, wormhole.dy);
     Entity* ground = m_actorFactory->createActorNotify(layout, notify);
     if (!ground) return nullptr;
     if (Skinned3DObjectCpt* object = ground->getComponent<Skinned3DObjectCpt>()) {
@@ -585,6 +585,9 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
                                      static_cast<float>(m_tiledWorld->getHeight()) * 0.5f);
         bg->addTag(kTagCulled, true);
         bg->addTag(kTagActive, true);
+    } else {
+        printText("[game] background layout %08x (%s) names no loaded layout; the level has no background\n", backgroundHash,
+                  lookupHashedName(backgroundHash));
     }
     match.afterInstantiation(*this);
     if (Display3DSystem* scene = m_world->m_display3DSystem) scene->applyCurrentSkinPreset();

@@ -2,6 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "game/characters/PlayerServices.h"
+#include "game/presentation/CubeSkin.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/playerdata/UserData.h"
@@ -61,13 +62,19 @@ void MatchServices::postPauseEvent(int64_t gameClock, int32_t localPlayerIndex, 
 }
 
 uint32_t MatchServices::teleporterGroundActor() {
-    static const Kesto::HashedName ground("Ground");
-    return ground.value;
+    const CubeSkin* skin = getCurrentCubeSkin();
+    return skin ? skin->getTeleporterGroundName() : getCubeSkin(0)->getTeleporterGroundName();
 }
 
-uint32_t MatchServices::chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t teleporterColumn,
-                                          int32_t teleporterRow, int32_t dx, int32_t dy) {
-    (void)isWall, (void)mask, (void)nearTeleporter, (void)teleporterColumn, (void)teleporterRow, (void)dx, (void)dy;
-    static const Kesto::HashedName ground("Ground");
-    return ground.value;
+uint32_t MatchServices::chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t column, int32_t row,
+                                          int32_t teleporterColumn, int32_t teleporterRow, int32_t dx, int32_t dy) {
+    const CubeSkin* skin = getCurrentCubeSkin();
+    if (!skin) skin = getCubeSkin(0);
+    if (!nearTeleporter) return skin->getGroundName(isWall, mask);
+    return skin->getUnderTeleportGroundName(isWall, mask, nearTeleporter, column, row, teleporterColumn, teleporterRow, dx, dy);
+}
+
+int32_t MatchServices::groundRotation(bool isWall, uint8_t mask) {
+    const CubeSkin* skin = getCurrentCubeSkin();
+    return skin ? skin->getGroundRotation(isWall, mask) : 0;
 }

@@ -3,7 +3,9 @@
 #include "game/characters/AchievementHooks.h"
 #include "game/characters/CharacterServices.h"
 #include "game/playerdata/SaveGame.h"
+#include "game/playerdata/UserData.h"
 #include "game/rules/RulesQueries.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameEngine.h"
 #include "game/root/GameWorld.h"
 
@@ -43,3 +45,8 @@ void GameModeServices::saveProgressionData() {
 }
 
 SaveProgressionData& GameModeServices::progression() { return SaveGame::get().getProgression(); }
+
+void GameModeServices::pickNextSkinVariant() {
+    CubeSkinSetting& setting = currentCubeSkinSetting();
+    setting = ::pickNextSkinVariant(setting, UserData::get().currentSetup.rules);
+}

@@ -73,7 +73,9 @@ public:
     virtual void onPlayerDisconnected(int32_t gameKind, int32_t slot) { (void)gameKind, (void)slot; }
 
     // --- Cube skin ---
-    virtual void pickNextSkinVariant() {}
+    // The next battle's cube-skin setting: pickNextSkinVariant of the current setting with the
+    // current battle setup's skin type (its rotating pool advanced for the rotating type).
+    virtual void pickNextSkinVariant();
 
     // --- Title characters and the glitch, as the battle and tutorial rules ask of them ---
     // Players still in the game: title characters without DeadCpt (those spawned this frame

@@ -11,6 +11,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/events/EventHandlers.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 
@@ -129,6 +130,7 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
     slots.nextGame = true;
     session.skinVariant[0] = e.skinVariant[0];
     session.skinVariant[1] = e.skinVariant[1];
+    currentCubeSkinSetting() = CubeSkinSetting{e.skinVariant[0], e.skinVariant[1]};
     int16_t order[4];
     std::array<int16_t, PlayerIndexPool::kSlotCount> indices{};
     for (size_t i = 0; i < 4; ++i) {

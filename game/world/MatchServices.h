@@ -66,11 +66,13 @@ public:
     virtual void hidePauseButton() {}
     virtual void onRoundStart() {}
 
-    // Cube skin: the ground actor of a cell with its walls (mask) and, near a teleporter, the
-    // teleporter's cell and direction; may clear the near flag. Answers a layout hash.
-    virtual uint32_t chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t teleporterColumn,
-                                       int32_t teleporterRow, int32_t dx, int32_t dy);
+    // Cube skin: the ground actor of the cell (column, row) with its walls (mask) and, near a
+    // teleporter, the teleporter's cell and direction; may clear the near flag. Answers a layout
+    // hash (the current cube skin's ground pieces by default).
+    virtual uint32_t chooseGroundActor(bool isWall, uint8_t mask, bool& nearTeleporter, int32_t column, int32_t row,
+                                       int32_t teleporterColumn, int32_t teleporterRow, int32_t dx, int32_t dy);
     // Cube skin: the ground actor under a teleporter (a layout hash).
     virtual uint32_t teleporterGroundActor();
-    virtual int32_t groundRotation(bool isWall, uint8_t mask) { (void)isWall, (void)mask; return 0; }
+    // Cube skin: the turn of a ground piece in degrees.
+    virtual int32_t groundRotation(bool isWall, uint8_t mask);
 };

@@ -177,6 +177,56 @@ inline constexpr std::array<PropModel, 6> kProps = {{{"assets3d/maze/dot", PropM
                                                      {"assets3d/maze/missile", PropModel::Missile},
                                                      {"assets3d/maze/ground", PropModel::Ground}}};
 
+// ---- Maze skins: ground pieces and backgrounds ----------------------------------------------------
+
+// The ground pieces (the teleporters' round pads apart, which are lit) are drawn in the scene's ground pass with the skin's ground colour (the
+// material "assets3d/Ground"); each is one cell, centred on the origin, its top at z = 0, authored
+// unturned (the ground builder turns the retro pieces). Shapes, as rectangles of the cell (centre
+// x, y and size x, y in cells): the walled sides of the retro pieces are at +y and +x.
+inline constexpr const char* kGroundMaterial = "assets3d/Ground";
+struct GroundRect {
+    float x, y, w, h;
+};
+struct GroundPiece {
+    const char* base; // mesh and draw resource: base + ".mesh", base + ".drc"
+    std::vector<GroundRect> rects;
+    bool disc = false; // a round pad (the teleporters' grounds) instead of rectangles
+};
+inline const std::vector<GroundPiece>& groundPieces() {
+    static const std::vector<GroundPiece> pieces = {
+        {"assets3d/maze/grounds/jelly", {{0.0f, 0.0f, 1.0f, 1.0f}}},
+        {"assets3d/maze/grounds/totem", {{0.0f, 0.0f, 0.94f, 0.94f}, {0.0f, 0.0f, 1.0f, 0.6f}, {0.0f, 0.0f, 0.6f, 1.0f}}},
+        {"assets3d/maze/grounds/underteleport", {{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.6f, 0.6f}}},
+        {"assets3d/maze/grounds/teleporterjelly", {}, true},
+        {"assets3d/maze/grounds/teleportertotem", {}, true},
+        {"assets3d/maze/grounds/retro_full", {{0.0f, 0.0f, 1.0f, 1.0f}}},
+        {"assets3d/maze/grounds/retro_cornerout", {{-0.15f, -0.15f, 0.7f, 0.7f}}},
+        {"assets3d/maze/grounds/retro_border", {{0.0f, -0.15f, 1.0f, 0.7f}}},
+        {"assets3d/maze/grounds/retro_cornerin", {{0.0f, -0.15f, 1.0f, 0.7f}, {-0.15f, 0.35f, 0.7f, 0.3f}}},
+        {"assets3d/maze/grounds/retro_doublecorner", {{0.0f, 0.0f, 1.0f, 0.4f}, {-0.15f, 0.35f, 0.7f, 0.3f}, {0.15f, -0.35f, 0.7f, 0.3f}}},
+        {"assets3d/maze/grounds/retro_tp_center", {{0.0f, 0.35f, 1.0f, 0.3f}, {0.0f, -0.35f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.3f, 0.4f}}},
+        {"assets3d/maze/grounds/retro_tp_cornerl", {{-0.15f, -0.15f, 0.7f, 0.7f}, {-0.15f, 0.35f, 0.7f, 0.3f}}},
+        {"assets3d/maze/grounds/retro_tp_cornerr", {{-0.15f, -0.15f, 0.7f, 0.7f}, {0.35f, -0.15f, 0.3f, 0.7f}}},
+        {"assets3d/maze/grounds/retro_tp_straightl", {{0.0f, -0.15f, 1.0f, 0.7f}, {-0.35f, 0.35f, 0.3f, 0.3f}}},
+        {"assets3d/maze/grounds/retro_tp_straightr", {{0.0f, -0.15f, 1.0f, 0.7f}, {0.35f, 0.35f, 0.3f, 0.3f}}},
+    };
+    return pieces;
+}
+
+// The backgrounds of the four skins: a wide plate under the maze (on the lit material, coloured by
+// their templates) with the skin's own relief on it. Authored around the origin (the level's
+// centre), the plate's top at kBackgroundTop below the ground.
+inline constexpr float kBackgroundTop = -0.6f;
+inline constexpr float kBackgroundSize = 90.0f;
+struct BackgroundModel {
+    const char* base;
+    enum Relief { Plain, Posts, Stripes, Cones } relief;
+};
+inline constexpr std::array<BackgroundModel, 4> kBackgrounds = {{{"assets3d/maze/backgrounds/bg_jelly", BackgroundModel::Plain},
+                                                                {"assets3d/maze/backgrounds/bg_totem", BackgroundModel::Posts},
+                                                                {"assets3d/maze/backgrounds/bg_retro", BackgroundModel::Stripes},
+                                                                {"assets3d/maze/backgrounds/bg_christmas", BackgroundModel::Cones}}};
+
 // ---- League badges -------------------------------------------------------------------------
 
 inline constexpr std::array<const char*, 2> kBadgeBones = {"root", "medal"};

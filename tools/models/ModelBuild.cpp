@@ -22,7 +22,8 @@
 // ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
 // none, with the medal clips; and, static on the lit material, the ghosts ("assets3d/ghosts/", a
 // dome on a skirt in four pale colours) and the maze props ("assets3d/maze/": dot, power-up and
-// power-down pellets, cherry, missile, ground tile). A path of the table that would leave "assets3d/" stops the build.
+// power-down pellets, cherry, missile, ground tile), and the maze skins' ground pieces (on the ground
+// material) and backgrounds. A path of the table that would leave "assets3d/" stops the build.
 // Any failure names the asset and leaves no stamp, so the next build runs the generation again.
 //
 //   model_build <resource root> <model source folder> <stamp file>
@@ -762,8 +763,10 @@ bool buildCharacters(const fs::path& root, std::string& error) {
     return true;
 }
 
-// A static mesh of positions and normals (no bones) and its draw resource on the lit material.
-bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBuilder& built, std::string& error) {
+// A static mesh of positions and normals (no bones) and its draw resource on the material (the lit
+// one unless told).
+bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBuilder& built, std::string& error,
+                     const char* material = "assets3d/Lit") {
     if (!checkContentPath(base + ".mesh", error)) return false;
     if (built.bones.size() > 65535) return (error = base + ": too many vertices"), false;
     MeshData mesh;
@@ -790,7 +793,7 @@ bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBu
     if (failed) return (error = base + ".mesh does not read back"), false;
     if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = base + ": " + reason), false;
     if (!writeBytes(root / (base + ".mesh"), bytes)) return (error = "cannot write " + base + ".mesh"), false;
-    return writeText(root / (base + ".drc"), drcOf(base + ".mesh", "assets3d/Lit"), error);
+    return writeText(root / (base + ".drc"), drcOf(base + ".mesh", material), error);
 }
 
 // The ghosts (a dome on a skirt with two eyes, facing -y) and the maze props, all static.
@@ -841,6 +844,42 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
         case PropModel::Ground: mesh.box({0.0f, 0.0f, -0.05f}, {1.0f, 1.0f, 0.1f}, 0); break;
         }
         if (!writeStaticPart(root, prop.base, mesh, error)) return false;
+    }
+    return true;
+}
+
+// The maze skins' ground pieces (on the ground material, 0.1 thick below z = 0) and backgrounds.
+bool buildSkinGroundsAndBackgrounds(const fs::path& root, std::string& error) {
+    using namespace ModelContent;
+    for (const GroundPiece& piece : groundPieces()) {
+        MeshBuilder mesh;
+        if (piece.disc) mesh.tube({0.0f, 0.0f, -0.05f}, 2, 0.0f, 0.5f, 0.1f, 24, 0);
+        for (const GroundRect& r : piece.rects) mesh.box({r.x, r.y, -0.05f}, {r.w, r.h, 0.1f}, 0);
+        // The teleporters' pads keep their own colour on the lit material.
+        if (!writeStaticPart(root, piece.base, mesh, error, piece.disc ? "assets3d/Lit" : kGroundMaterial)) return false;
+    }
+    const float half = 0.5f * kBackgroundSize;
+    for (const BackgroundModel& background : kBackgrounds) {
+        MeshBuilder mesh;
+        mesh.box({0.0f, 0.0f, kBackgroundTop - 0.1f}, {kBackgroundSize, kBackgroundSize, 0.2f}, 0);
+        switch (background.relief) {
+        case BackgroundModel::Plain: break;
+        case BackgroundModel::Posts:
+            for (int i = 0; i < 8; ++i)
+                for (float side : {-1.0f, 1.0f})
+                    mesh.box({-half + 5.0f + 11.0f * float(i), side * (half - 4.0f), kBackgroundTop + 1.0f}, {1.2f, 1.2f, 2.0f}, 0);
+            break;
+        case BackgroundModel::Stripes:
+            for (int i = 0; i < 15; ++i)
+                mesh.box({-half + 3.0f + 6.0f * float(i), 0.0f, kBackgroundTop + 0.02f}, {0.4f, kBackgroundSize, 0.04f}, 0);
+            break;
+        case BackgroundModel::Cones:
+            for (int i = 0; i < 8; ++i)
+                for (float side : {-1.0f, 1.0f})
+                    mesh.tube({-half + 5.0f + 11.0f * float(i), side * (half - 4.0f), kBackgroundTop + 1.0f}, 2, 0.0f, 1.0f, 2.0f, 10, 0);
+            break;
+        }
+        if (!writeStaticPart(root, background.base, mesh, error)) return false;
     }
     return true;
 }
@@ -968,6 +1007,10 @@ int main(int argc, char** argv) {
     }
     if (!buildGhostsAndProps(root, error)) {
         std::fprintf(stderr, "model_build: the ghosts and props: %s\n", error.c_str());
+        ++failures;
+    }
+    if (!buildSkinGroundsAndBackgrounds(root, error)) {
+        std::fprintf(stderr, "model_build: the skins' grounds and backgrounds: %s\n", error.c_str());
         ++failures;
     }
     if (!buildBadges(root, error)) {

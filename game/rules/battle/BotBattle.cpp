@@ -20,6 +20,7 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
@@ -187,8 +188,11 @@ bool BotBattle::postMatchStart() {
     int32_t levelIndex = m_options.levelIndex;
     if (levelIndex < 0) levelIndex = BattleRules::instance().getLevelIndex();
     const uint16_t order[4] = {0, 1, 2, 3};
+    // The maze skin in force goes with the next game's parameters.
+    const CubeSkinSetting skin = currentCubeSkinSetting();
     m_events->postEvent(NextGameParamsEvent::make(order, static_cast<int32_t>(m_options.seed & 0x7FFFFFFFu),
-                                                  static_cast<int16_t>(m_options.players), static_cast<int16_t>(levelIndex), true, 0, 0));
+                                                  static_cast<int16_t>(m_options.players), static_cast<int16_t>(levelIndex), true,
+                                                  static_cast<uint16_t>(skin.kind), static_cast<uint16_t>(skin.colorVariant)));
     m_events->dispatchEvents();
     return true;
 }

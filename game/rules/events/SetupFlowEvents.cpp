@@ -1,5 +1,5 @@
 // The checks of the setup and game-flow events a peer sends: a game mode, player count, negative
-// duration, level index, end kind or slot out of range is refused before anything is built from it, and the
+// duration, skin type or kind, level index, end kind or slot out of range is refused before anything is built from it, and the
 // host's decisions (the next game, the end of a game, the pause) are taken from the host alone.
 
 #include "engine/core/log/Log.h"
@@ -7,6 +7,8 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/events/EventHandlers.h"
+#include "game/playerdata/NetworkableBattleGameSetupInfo.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameParams.h"
 
 using Kesto::printText;
@@ -34,6 +36,10 @@ bool checkEvent(EventMgr&, const GameSetupEvent& e) {
         printText("[game] warning: game setup from slot %d: duration %d is refused\n", e.senderSlot, duration);
         return false;
     }
+    if (e.battle.skinType < 0 || e.battle.skinType > NetworkableBattleGameSetupInfo::kSkinTypeRotating) {
+        printText("[game] warning: game setup from slot %d: skin type %d is refused\n", e.senderSlot, e.battle.skinType);
+        return false;
+    }
     // A device configured with fewer durations than the sender plays the last one it has (the
     // setup brings the index to it at every use), so the match still starts.
     if (static_cast<size_t>(duration) >= durations) {
@@ -52,6 +58,12 @@ bool checkEvent(EventMgr& mgr, const NextGameParamsEvent& e) {
 bool checkEventFields(const NextGameParamsEvent& e) {
     if (!isPlayerCount(e.playerCount) || e.levelIndex < 0 || e.levelIndex >= BattleRules::kLevelCount) {
         printText("[game] warning: next game: %d players and level %d are refused\n", e.playerCount, e.levelIndex);
+        return false;
+    }
+    // The variant may be any value (the presets take their default column for others); the kind
+    // chooses the wall builder's skin and must be one.
+    if (!CubeSkinSetting::isKind(e.skinVariant[0])) {
+        printText("[game] warning: next game: skin kind %u is refused\n", static_cast<unsigned>(e.skinVariant[0]));
         return false;
     }
     return true;

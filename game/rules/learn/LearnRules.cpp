@@ -10,6 +10,7 @@
 #include "game/rules/learn/LearnLevelCpt.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 
@@ -163,3 +164,5 @@ bool LearnRules::areDotsRespawning() {
 }
 
 void LearnRules::saveLessonPassed() { GameModeServices::get().progression().m_hasCompletedTutorial = true; }
+
+void LearnRules::pickSkinVariant() { currentCubeSkinSetting() = CubeSkinSetting{0, 0}; }

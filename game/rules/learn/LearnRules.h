@@ -52,7 +52,8 @@ public:
     int32_t getMaxDots() override;
     bool arePowerUpsEnabled() override;
     bool areDotsRespawning() override;
-    void pickSkinVariant() override {}
+    // The tutorial always plays the jelly skin in its first colours: setting (0, 0).
+    void pickSkinVariant() override;
     // The progression's "completed" flag (the game mode saves the progression after it).
     void saveLessonPassed() override;
 

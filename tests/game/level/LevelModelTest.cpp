@@ -1,7 +1,6 @@
 #include "engine/ecs/Entity.h"
 #include "game/level/LevelCells.h"
 #include "game/level/LevelDocument.h"
-#include "game/presentation/CubeSkin.h"
 #include "tests/game/level/LevelTestWorld.h"
 
 #include <cmath>
@@ -255,9 +254,8 @@ TEST_F(LevelWorldTest, PreloadSetSkipsUnusedElementsAndTakesSkinRemaps) {
     EXPECT_EQ(level->palette[1]->useCount, 2);
     EXPECT_EQ(level->palette[3]->useCount, 0);
     level->palette[2]->useCount = 1;
-    CubeSkin skin;
-    skin.addRemap(templates[2], djb2Hash("IceDotGD"));
-    level->collectPreloadHashes(&skin);
+    const uint32_t iceDot = djb2Hash("IceDotGD");
+    level->collectPreloadHashes([&](uint32_t hash) { return hash == templates[2] ? iceDot : hash; });
     std::vector<uint32_t> expected = {templates[1], djb2Hash("IceDotGD")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(level->preloadSet.getHashes(), expected);

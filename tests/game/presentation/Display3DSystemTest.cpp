@@ -10,7 +10,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/ghosts/GhostComponents.h"
 #include "game/characters/gulper/GulperCpt.h"
-#include "game/presentation/CubeSkinSetting.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/RenderPipeLine.h"
 #include "game/presentation/SceneSkinPresets.h"

@@ -15,6 +15,8 @@
 #include "game/online/OnlineMgr.h"
 #include "game/characters/CollisionsMgr.h"
 
+#include "game/world/CubeSkinSetting.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -425,7 +427,13 @@ TEST_F(GameEngineTest, PlayerKeysHashWithFnv1aLowByteFirst) {
 }
 
 TEST_F(GameEngineTest, TheCubeSkinValueIsTheSkinsTeleporterGround) {
-    EXPECT_EQ(engine().getCubeSkinValue(), HashedName("Ground").value);
+    currentCubeSkinSetting() = CubeSkinSetting{0, 3};
+    EXPECT_EQ(engine().getCubeSkinValue(), HashedName("teleporterjellyground").value);
+    currentCubeSkinSetting() = CubeSkinSetting{1, 3};
+    EXPECT_EQ(engine().getCubeSkinValue(), HashedName("teleportertotemground").value);
+    currentCubeSkinSetting() = CubeSkinSetting{2, 3};
+    EXPECT_EQ(engine().getCubeSkinValue(), HashedName("InGameUnderTeleportBG").value);
+    currentCubeSkinSetting() = CubeSkinSetting();
 }
 
 TEST_F(GameEngineTest, TheFixtureLevelFilesLayOutAsTilesAndActors) {

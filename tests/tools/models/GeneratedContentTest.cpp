@@ -168,6 +168,30 @@ TEST_F(GeneratedContent, TheWallCubeLoads) {
     Resource::unuse(cube);
 }
 
+// The maze skins' ground pieces (on the ground material but for the teleporters' pads) and their
+// backgrounds load with their meshes and materials.
+TEST_F(GeneratedContent, TheSkinsGroundPiecesAndBackgroundsLoad) {
+    std::vector<std::pair<std::string, std::string>> resources;
+    for (const ModelContent::GroundPiece& piece : ModelContent::groundPieces())
+        resources.emplace_back(std::string(piece.base) + ".drc", piece.disc ? "assets3d/Lit" : ModelContent::kGroundMaterial);
+    for (const ModelContent::BackgroundModel& background : ModelContent::kBackgrounds)
+        resources.emplace_back(std::string(background.base) + ".drc", "assets3d/Lit");
+    for (const auto& [path, material] : resources) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(ModelContent::isContentPath(path));
+        std::string text;
+        ASSERT_TRUE(readText(path, text));
+        EXPECT_EQ(quotedAfter(text, "\"material\""), std::vector<std::string>{material});
+        DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad(path.c_str());
+        ASSERT_NE(drc, nullptr);
+        EXPECT_EQ(drc->getState(), 0);
+        ASSERT_EQ(drc->getLodCount(), 1u);
+        EXPECT_EQ(drc->getMesh(0)->getState(), 0);
+        Resource::release(drc);
+        Resource::unuse(drc);
+    }
+}
+
 // The default costume's parts lie where the skin catalogue looks for them and load.
 TEST_F(GeneratedContent, TheDefaultCostumePartsLoadWhereTheSkinCatalogueLooks) {
     for (int model = 1; model <= 4; ++model)

@@ -9,6 +9,10 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 2,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/backgrounds/bg_christmas.drc",
+			color = { 20, 50, 60 },
+		},
 	},
 }

@@ -9,6 +9,10 @@ GD =
 			__type__ = "ViewLayerCptGD",
 			layerType = 2,
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/backgrounds/bg_totem.drc",
+			color = { 45, 30, 20 },
+		},
 	},
 }

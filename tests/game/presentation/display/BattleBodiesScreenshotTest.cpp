@@ -2,7 +2,7 @@
 // battle level with 4 bots for 60 frames, their bodies made, animated and placed by the skinned
 // objects, and paints it through the game engine's display over the 3D host. The picture shows
 // each title character's colour where the scene camera projects its position, the ground under
-// the corridors, dots along them, and the clear colour outside the level.
+// the corridors, dots along them, and the skin's dark background outside the level.
 
 #include "engine/app/GameState.h"
 #include "engine/ecs/Entity.h"
@@ -21,6 +21,7 @@
 #include "game/root/GAMEApplication.h"
 #include "game/root/GameWorld.h"
 #include "game/rules/battle/BotBattle.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
@@ -83,6 +84,8 @@ public:
 private:
     bool setUp() {
         ScenePresets::resetAll();
+        // The totem skin: its preset leaves the jelly block (which the lit models add) untouched.
+        currentCubeSkinSetting() = CubeSkinSetting{1, 0};
         m_host.load();
         BotBattleOptions options;
         options.seed = 5;
@@ -160,6 +163,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     const KestoTest::ShotImage image =
         KestoTest::runShellScreenshot(true, "3d", "battle_bodies.png", std::to_string(kFrames).c_str(), services,
                                       []() -> GAMEApplication* { return new BattleApplication(); });
+    currentCubeSkinSetting() = CubeSkinSetting();
     ASSERT_TRUE(g_started) << g_error;
     ASSERT_GT(image.width, 0u);
     EXPECT_GT(g_bodies, 100) << "the level's bodies are in the filter";
@@ -191,12 +195,13 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
                         : 0;
     }
     EXPECT_GT(dotsSeen * 10, dotsChecked * 7) << dotsSeen << " of " << dotsChecked;
-    // Outside the level: the clear colour.
+    // Outside the level: the skin's background, dark, and not the ground.
     for (const auto& [x, y] : {std::pair<float, float>{-2.0f, -2.0f}, {float(g_levelWidth) + 2.0f, -2.0f}}) {
         const KestoTest::ScreenPoint p = at(x, y, 0.0f);
         if (p.fx < 0.0f || p.fx >= 1.0f || p.fy < 0.0f || p.fy >= 1.0f) continue;
         const unsigned char* c = image.at(p.fx, p.fy);
-        EXPECT_LE(int(c[0]) + int(c[1]) + int(c[2]), 6) << "outside the level at " << x << ", " << y;
+        EXPECT_LE(int(c[0]) + int(c[1]) + int(c[2]), 150) << "outside the level at " << x << ", " << y;
+        EXPECT_FALSE(c[0] == 58 && c[1] == 0 && c[2] == 97) << "outside the level at " << x << ", " << y;
     }
     const unsigned char* corner = image.at(0.01f, 0.99f);
     EXPECT_LE(int(corner[0]) + int(corner[1]) + int(corner[2]), 6) << "the bottom left corner";

@@ -12,6 +12,7 @@
 #include "game/rules/events/EventHandlers.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventTypes.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameParams.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,10 @@ protected:
     }
     OnlineMgr& online() { return game.engine->getOnlineMgr(); }
     MatchEventServices& services() { return MatchEventServices::get(); }
+    static GameSetupEvent withSkinType(GameSetupEvent e, int32_t skinType) {
+        e.battle.skinType = skinType;
+        return e;
+    }
     static GameSetupEvent setup(int32_t mode, int16_t players, int32_t duration, std::vector<uint8_t> ups, std::vector<uint8_t> downs) {
         GameSetupEvent e;
         e.gameMode = mode;
@@ -112,6 +117,9 @@ TEST_F(SetupFlowEventsTest, BadSetupsFromPeersAreRefusedAndChangeNothing) {
         {"no players", setup(0, 0, 0, {1, 0, 0, 0}, {0, 0, 0, 0})},
         {"five players", setup(0, 5, 0, {1, 0, 0, 0}, {0, 0, 0, 0})},
         {"duration -1", setup(0, 4, -1, {1, 0, 0, 0}, {0, 0, 0, 0})},
+        {"skin type -1", withSkinType(setup(0, 4, 0, {1, 0, 0, 0}, {0, 0, 0, 0}), -1)},
+        {"skin type 5", withSkinType(setup(0, 4, 0, {1, 0, 0, 0}, {0, 0, 0, 0}), 5)},
+        {"skin type 1000", withSkinType(setup(0, 4, 0, {1, 0, 0, 0}, {0, 0, 0, 0}), 1000)},
     };
     for (const auto& row : rows) {
         testing::internal::CaptureStdout();
@@ -149,8 +157,6 @@ TEST_F(SetupFlowEventsTest, DamagedRulesFromAPeerAreBroughtIntoRange) {
         const char* field;
         int32_t wantSkinType, wantDifficulty;
     } rows[] = {
-        {"skin type below 0", -1, 2, 0, "skinType", 4, 0},
-        {"skin type above 4", 9, 2, 2, "skinType", 4, 2},
         {"rotating kind 7", 1, 7, 1, "skinTypeRandomPool", 1, 1},
         {"rotating kind -3", 4, -3, 1, "skinTypeRandomPool", 4, 1},
         {"difficulty 3", 0, 0, 3, "difficulty", 0, 1},
@@ -179,14 +185,17 @@ TEST_F(SetupFlowEventsTest, NextGameParamsStoreTheGameAndClearEveryReadyValue) {
     for (uint16_t slot : {1, 2, 3}) services().onPlayerReadyEvent(mgr, PlayerReadyEvent::make(slot, 0, 7));
     EXPECT_EQ(online().findPlayer(2)->state, 7);
     const uint16_t order[4] = {2, 0, 3, 1};
-    services().onNextGameParamsEvent(mgr, NextGameParamsEvent::make(order, 4242, 3, 0, true, 0xABCD, 7));
+    currentCubeSkinSetting() = CubeSkinSetting();
+    services().onNextGameParamsEvent(mgr, NextGameParamsEvent::make(order, 4242, 3, 0, true, 2, 7));
     for (const OnlineMgr::PlayerRecord& player : online().getPlayers()) EXPECT_EQ(player.info.state, 0) << player.key;
     EXPECT_EQ(UserData::get().playerIndexPool.getSlotIndices(), (std::vector<int16_t>{2, 0, 3, 1}));
     const MatchEventServices::MatchSession& s = services().session;
     EXPECT_EQ(s.nextLevelName, "Levels/GameModes/Battle_Royal/3p/0.lvl");
     EXPECT_EQ(s.matchSeed, 4242);
-    EXPECT_EQ(s.skinVariant[0], 0xABCDu);
+    EXPECT_EQ(s.skinVariant[0], 2u);
     EXPECT_EQ(s.skinVariant[1], 7u);
+    // The maze skin of the next game: retro, variant 7 (outside the presets, so their default column).
+    EXPECT_EQ(currentCubeSkinSetting(), (CubeSkinSetting{2, 7}));
     EXPECT_EQ(PlayerSlots::get().levelIndex, 0);
     EXPECT_EQ(GameEngine::getSpawnOrder(0), 2);
     EXPECT_EQ(GameEngine::getSpawnOrder(3), 1);
@@ -216,6 +225,36 @@ TEST_F(SetupFlowEventsTest, NextGameParamsOutOfRangeAreRefusedAndBuildNoPath) {
         EXPECT_EQ(services().session.nextLevelName, "before") << row.players << " " << row.level;
         EXPECT_EQ(PlayerSlots::get().levelIndex, 5);
     }
+}
+
+// A peer's skin kind outside 0..3 would leave the wall builder without a skin: the event is refused
+// with a log line and the setting stays. Any variant passes (the presets take their default column).
+TEST_F(SetupFlowEventsTest, NextGameParamsWithAnUnknownSkinKindAreRefused) {
+    const uint16_t order[4] = {0, 1, 2, 3};
+    const struct {
+        const char* name;
+        uint16_t kind, variant;
+        bool valid;
+    } rows[] = {{"jelly 0", 0, 0, true},           {"christmas 5", 3, 5, true},  {"totem 1000", 1, 1000, true},
+                {"retro 65535", 2, 0xFFFF, true}, {"kind 4", 4, 0, false},      {"kind 65535", 0xFFFF, 2, false}};
+    for (const auto& row : rows) {
+        currentCubeSkinSetting() = CubeSkinSetting{1, 3};
+        services().session.nextLevelName = "before";
+        const NextGameParamsEvent e = NextGameParamsEvent::make(order, 1, 4, 2, false, row.kind, row.variant);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(checkEvent(mgr, e), row.valid) << row.name;
+        services().onNextGameParamsEvent(mgr, e);
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (row.valid) {
+            EXPECT_EQ(currentCubeSkinSetting(), (CubeSkinSetting{row.kind, row.variant})) << row.name;
+            EXPECT_NE(services().session.nextLevelName, "before") << row.name;
+        } else {
+            EXPECT_NE(log.find("skin kind"), std::string::npos) << row.name;
+            EXPECT_EQ(currentCubeSkinSetting(), (CubeSkinSetting{1, 3})) << row.name;
+            EXPECT_EQ(services().session.nextLevelName, "before") << row.name;
+        }
+    }
+    currentCubeSkinSetting() = CubeSkinSetting();
 }
 
 TEST_F(SetupFlowEventsTest, EndOfGameKindsAndSlotsOutOfRangeAreRefused) {

@@ -196,10 +196,10 @@ TEST_F(WormholeWorld, ClosingAWormholeKeepsItsDecoration) {
     ChildTransformSystem& children = *game.world().m_childTransformSystem;
     Entity* spark = game.spawnActive("spark", 1.5f, 1.5f);
     ASSERT_TRUE(children.addChild(w, 7, spark));
-    // The default cube skin's wormhole decoration is "Ground".
-    ASSERT_EQ(game.engine->getCubeSkinValue(), HashedName("Ground").value);
-    game.makeLayout("Ground")->addComponent<TransformCpt>(nullptr, false);
-    Entity* decoration = game.spawnActive("Ground", 1.5f, 1.5f);
+    // The default (jelly) cube skin's wormhole decoration.
+    ASSERT_EQ(game.engine->getCubeSkinValue(), HashedName("teleporterjellyground").value);
+    game.makeLayout("teleporterjellyground")->addComponent<TransformCpt>(nullptr, false);
+    Entity* decoration = game.spawnActive("teleporterjellyground", 1.5f, 1.5f);
     ASSERT_TRUE(children.addChild(w, 0, decoration));
     wormholes().disableWormhole(w);
     EXPECT_FALSE(w->getComponent<WormholeCpt>()->m_active);

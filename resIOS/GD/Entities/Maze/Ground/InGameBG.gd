@@ -11,7 +11,7 @@ GD =
 		},
 		{
 			__type__ = "Skinned3DObjectCptGD",
-			drawResourcePath = "assets3d/maze/ground.drc",
+			drawResourcePath = "assets3d/maze/grounds/jelly.drc",
 			color = { 25, 45, 95 },
 		},
 	},

@@ -11,7 +11,7 @@ GD =
 		},
 		{
 			__type__ = "Skinned3DObjectCptGD",
-			drawResourcePath = "assets3d/maze/ground.drc",
+			drawResourcePath = "assets3d/maze/grounds/teleporterjelly.drc",
 			color = { 30, 140, 160 },
 		},
 	},

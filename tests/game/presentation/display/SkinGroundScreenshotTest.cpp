@@ -1,0 +1,182 @@
+// A shipped battle level under each of the four maze skins, headless with validation on: the match's
+// next-game parameters carry the setting, the level is laid out with the skin's ground pieces and
+// background, and the painted frame shows the skin preset's ground colour in the corridors.
+
+#include "engine/app/GameState.h"
+#include "engine/core/hash/HashedName.h"
+#include "engine/ecs/Entity.h"
+#include "engine/ecs/EntityFilter.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Graphic.h"
+#include "game/presentation/Display.h"
+#include "game/presentation/PresentationSystems.h"
+#include "game/presentation/Scene3DHost.h"
+#include "game/presentation/SceneSkinPresets.h"
+#include "game/root/GAMEApplication.h"
+#include "game/root/GameWorld.h"
+#include "game/rules/battle/BotBattle.h"
+#include "game/world/CubeSkinSetting.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameTags.h"
+#include "game/world/WorldComponents.h"
+
+#include "support/BasicProgramServices.h"
+#include "support/ScreenProjection.h"
+#include "support/ShellScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Kesto;
+
+namespace {
+
+constexpr int kFrames = 20;
+constexpr float kZoom = 20.0f;
+
+struct SkinCase {
+    const char* name;
+    CubeSkinSetting setting;
+    const char* plainGround; // the corridor piece
+    const char* background;
+    int ground[3];           // the preset's ground colour, in 255ths
+};
+
+struct Seen {
+    float x, y;
+};
+
+// What the last painted frame showed.
+Camera3D g_camera;
+std::vector<Seen> g_corridors;
+std::set<uint32_t> g_groundTemplates;
+std::set<uint32_t> g_backgroundTemplates;
+CubeSkinSetting g_settingInForce;
+bool g_started = false;
+std::string g_error;
+CubeSkinSetting g_wanted;
+uint32_t g_plainGround = 0;
+
+class SkinnedBattleState : public GameState {
+public:
+    ~SkinnedBattleState() override {
+        m_battle.reset();
+        m_host.unload();
+    }
+
+    void paintState(Graphic* graphic) override {
+        if (!m_battle && !setUp()) return;
+        m_battle->engine().getCamera().setZoom(kZoom);
+        m_battle->step();
+        m_host.setFrameStepMs(16);
+        m_host.update(16);
+        GameEngine& engine = m_battle->engine();
+        engine.paint(graphic);
+        graphic->bindVertexBuffer(nullptr);
+        graphic->bindIndexBuffer(nullptr);
+        record(engine);
+    }
+
+private:
+    bool setUp() {
+        ScenePresets::resetAll();
+        currentCubeSkinSetting() = g_wanted;
+        m_host.load();
+        BotBattleOptions options;
+        options.seed = 9;
+        options.players = 4;
+        options.levelIndex = 11;
+        m_battle = std::make_unique<BotBattle>(options);
+        g_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
+        g_error = m_battle->result().error;
+        if (!g_started) return false;
+        m_battle->engine().getDisplay().createRenderStates();
+        return true;
+    }
+
+    static void record(GameEngine& engine) {
+        GameWorld& world = engine.getWorld();
+        g_camera = *world.m_display3DSystem->getSceneCamera();
+        g_settingInForce = currentCubeSkinSetting();
+        g_corridors.clear();
+        g_groundTemplates.clear();
+        g_backgroundTemplates.clear();
+        for (Entity* e : world.m_skinned3DObjectSystem->getFilter()->getEntities()) {
+            if (e->hasTag(kTagBG)) g_backgroundTemplates.insert(e->getGDHash());
+            if (!e->hasTag(kTagGround)) continue;
+            g_groundTemplates.insert(e->getGDHash());
+            const TransformCpt* t = e->getComponent<TransformCpt>();
+            if (t && e->getGDHash() == g_plainGround) g_corridors.push_back({t->position.x, t->position.y});
+        }
+    }
+
+    Scene3DHost m_host;
+    std::unique_ptr<BotBattle> m_battle;
+};
+
+class SkinnedBattleApplication : public GAMEApplication {
+public:
+    GameState* createState(int32_t kind) override {
+        return kind == 0 ? new SkinnedBattleState() : GAMEApplication::createState(kind);
+    }
+};
+
+class SkinGround : public testing::TestWithParam<SkinCase> {};
+
+TEST_P(SkinGround, TheSkinsPiecesAndItsGroundColourInTheCorridors) {
+    const SkinCase& row = GetParam();
+    g_wanted = row.setting;
+    g_plainGround = djb2Hash(row.plainGround);
+    KestoTest::BasicProgramServices services;
+    const std::string file = std::string("skin_ground_") + row.name + ".png";
+    const KestoTest::ShotImage image =
+        KestoTest::runShellScreenshot(true, "3d", file.c_str(), std::to_string(kFrames).c_str(), services,
+                                      []() -> GAMEApplication* { return new SkinnedBattleApplication(); });
+    currentCubeSkinSetting() = CubeSkinSetting();
+    ASSERT_TRUE(g_started) << g_error;
+    ASSERT_GT(image.width, 0u);
+    // The match carried the setting through its next-game parameters.
+    EXPECT_EQ(g_settingInForce, row.setting);
+    EXPECT_EQ(g_backgroundTemplates, std::set<uint32_t>{djb2Hash(row.background)});
+    EXPECT_TRUE(g_groundTemplates.count(g_plainGround)) << row.plainGround;
+    for (uint32_t hash : g_groundTemplates) {
+        const std::string name = lookupHashedName(hash);
+        const bool ofTheSkin = row.setting.kind == 2 ? name.rfind("InGameBG-Retro-", 0) == 0 || name == "InGameUnderTeleportBG"
+                                                     : name == row.plainGround || name == "InGameUnderTeleportBG";
+        EXPECT_TRUE(ofTheSkin) << name;
+    }
+    // The corridors' ground: the preset's colour next to the cell's centre (clear of its dot).
+    ASSERT_FALSE(g_corridors.empty());
+    const auto close = [&](const unsigned char* c) {
+        return std::abs(int(c[0]) - row.ground[0]) <= 3 && std::abs(int(c[1]) - row.ground[1]) <= 3 &&
+               std::abs(int(c[2]) - row.ground[2]) <= 3;
+    };
+    int seen = 0, checked = 0;
+    for (size_t i = 0; i < g_corridors.size(); i += std::max<size_t>(1, g_corridors.size() / 40)) {
+        ++checked;
+        bool found = false;
+        for (float dx : {-0.35f, 0.35f})
+            for (float dy : {0.3f, 0.4f}) {
+                const KestoTest::ScreenPoint p = KestoTest::project(g_camera, g_corridors[i].x + dx, g_corridors[i].y + dy, 0.0f);
+                if (p.fx < 0.0f || p.fx >= 1.0f || p.fy < 0.0f || p.fy >= 1.0f) continue;
+                found = found || close(image.at(p.fx, p.fy));
+            }
+        seen += found ? 1 : 0;
+    }
+    EXPECT_GT(seen * 10, checked * 7) << seen << " of " << checked;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skins, SkinGround,
+    testing::Values(SkinCase{"jelly", {0, 2}, "InGameBG", "bg_jelly", {0, 28, 113}},
+                    SkinCase{"totem", {1, 3}, "InGameBG-Totem", "bg_totem", {2, 59, 77}},
+                    SkinCase{"retro", {2, 0}, "InGameBG-Retro-full", "bg_retro", {0, 56, 86}},
+                    SkinCase{"christmas", {3, 1000}, "InGameBG", "bg_christmas", {20, 81, 56}}),
+    [](const testing::TestParamInfo<SkinCase>& info) { return std::string(info.param.name); });
+
+} // namespace

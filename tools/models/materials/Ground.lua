@@ -1,0 +1,41 @@
+-- The ground material: the maze skins' ground pieces, drawn first in the main scene's
+-- "GROUND_STENCIL" pass in the current skin's ground colour (CB_SKIN_COMMON) by one program
+-- (shaders/GroundStencil_vs.shl, shaders/GroundStencil_fs.shl). Names are hashed with StringHash;
+-- a slot is the binding index times 256 plus the shader stage (0 vertex, 1 fragment).
+
+local H = StringHash
+local function slot(stage, index) return index * 256 + stage end
+
+material = {
+  dynamicFlags = { H("Main") },
+  bufferDescriptorNames = { H("CB_INSTANCE") },
+  bufferDescriptors = {
+    {
+      common = {},
+      perInstance = {
+        { name = H("WorldMatrix"), offset = 0, size = 64, padding = 0 },
+        { name = H("ColorAlpha"), offset = 64, size = 16, padding = 0 },
+      },
+    },
+  },
+  bufferData = { {} },
+  textureNames = {},
+  texturePaths = {},
+  passVariants = {
+    {
+      shaders = { { path = "shaders/GroundStencil_vs.shl" }, { path = "shaders/GroundStencil_fs.shl" } },
+      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 },
+      priority = 2,
+      instanceBufferCount = 1,
+      materialBufferCount = 0,
+      bufferSlots = { slot(0, 0), slot(0, 1), slot(1, 0) },
+      bufferNames = { H("CB_CAMERA"), H("CB_INSTANCE"), H("CB_SKIN_COMMON") },
+      bufferVarNames = { H("CB_CAMERA"), H("CB_INSTANCE"), H("CB_SKIN_COMMON") },
+      materialTextureCount = 0,
+    },
+  },
+  materialVariants = {
+    { passNames = { H("GROUND_STENCIL") }, passVariants = { 0 } },  -- no flag
+    { passNames = { H("GROUND_STENCIL") }, passVariants = { 0 } },  -- Main
+  },
+}
