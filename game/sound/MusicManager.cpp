@@ -6,6 +6,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/math/Random.h"
 #include "game/sound/SoundBankFiles.h"
+#include "game/world/CubeSkinSetting.h"
 
 #include <array>
 
@@ -29,8 +30,9 @@ const std::array<uint32_t, MusicManager::kTrackCount>& trackIds() {
 }
 [[maybe_unused]] const bool s_registered = (trackIds(), true);
 
-int32_t kindZero() { return 0; }
-MusicManager::SkinKindQuery s_skinKind = &kindZero;
+// By default the music follows the current cube-skin setting.
+int32_t currentSkinKind() { return currentCubeSkinSetting().kind; }
+MusicManager::SkinKindQuery s_skinKind = &currentSkinKind;
 
 } // namespace
 
@@ -51,7 +53,7 @@ uint32_t MusicManager::idOf(Track track) {
     return i < kNames.size() ? trackIds()[i] : 0;
 }
 
-void MusicManager::setSkinKindQuery(SkinKindQuery query) { s_skinKind = query ? query : &kindZero; }
+void MusicManager::setSkinKindQuery(SkinKindQuery query) { s_skinKind = query ? query : &currentSkinKind; }
 
 void MusicManager::load() {
     unload();

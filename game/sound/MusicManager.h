@@ -34,7 +34,7 @@ public:
     static constexpr int32_t kTrackCount = static_cast<int32_t>(Track::Count);
 
     // The kind of the current cube skin (0 jelly, 1 totem, 2 retro, 3 christmas), which picks the
-    // in-game loops' alternative track. Until a skin setting answers, the kind is 0.
+    // in-game loops' alternative track. By default the current cube-skin setting's kind.
     using SkinKindQuery = int32_t (*)();
 
     // The new object becomes the global instance; the destructor unloads and clears it.
@@ -46,7 +46,7 @@ public:
     static MusicManager* getInstance() { return s_instance; } // process-wide by nature: one music owner
     static const char* nameOf(Track track);
     static uint32_t idOf(Track track);
-    // Null restores kind 0.
+    // Null restores the default (the current cube-skin setting's kind).
     static void setSkinKindQuery(SkinKindQuery query);
 
     // Replaces any bank by the music bank; a file that does not load leaves it silent, and says so.

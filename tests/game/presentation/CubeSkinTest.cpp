@@ -65,7 +65,9 @@ TEST_P(SkinSlots, NamesHeightsAndProbability) {
     EXPECT_FLOAT_EQ(skin->getLargeCubeProbability(), 0.1f);
     float white[4];
     skin->getCubeColor(1000, white);
-    if (row.kind != 3) EXPECT_EQ(std::vector<float>(white, white + 4), (std::vector<float>{1, 1, 1, 1}));
+    if (row.kind != 3) {
+        EXPECT_EQ(std::vector<float>(white, white + 4), (std::vector<float>{1, 1, 1, 1}));
+    }
     EXPECT_EQ(skin->getGroundRotation(false, 0), 0);
 }
 
@@ -135,7 +137,7 @@ TEST_F(CubeSkinWorldTest, ACopiedTemplateEntityTakesTheReplacementAndKeepsItsCom
     entities().createLD("bg");
     entities().createLD("bg_retro");
     const uint32_t bg = djb2Hash("bg");
-    Kesto::Entity* source = entities().createEntityFromLD(&bg, true, false);
+    Kesto::Entity* source = entities().createEntityFromLD(&bg, false, false);
     ASSERT_NE(source, nullptr);
     source->setGDHash(bg);
     Kesto::Entity* jelly = createSkinEntityFromTemplate(CubeSkinSetting{9, 0}, *source, entities(), false, false);
@@ -292,7 +294,12 @@ TEST(GroundChoice, TheDefaultMatchServicesAskTheCurrentSkin) {
     EXPECT_EQ(defaults.teleporterGroundActor(), djb2Hash("InGameUnderTeleportBG"));
     currentCubeSkinSetting() = CubeSkinSetting{1, 0};
     EXPECT_EQ(defaults.teleporterGroundActor(), djb2Hash("teleportertotemground"));
+    near = true;
     EXPECT_EQ(defaults.chooseGroundActor(true, 6, near, 4, 5, 5, 5, 1, 0), djb2Hash("InGameUnderTeleportBG"));
+    EXPECT_TRUE(near);
+    EXPECT_EQ(defaults.chooseGroundActor(true, 6, near, 4, 5, 0, 0, 0, 0), djb2Hash("InGameUnderTeleportBG"));
+    near = false;
+    EXPECT_EQ(defaults.chooseGroundActor(true, 6, near, 4, 5, 0, 0, 0, 0), djb2Hash("InGameBG-Totem"));
     // A setting whose kind is not a skin builds the jelly ground rather than nothing.
     currentCubeSkinSetting() = CubeSkinSetting{6, 0};
     near = false;
@@ -494,7 +501,9 @@ TEST(NextSkinVariant, NeverTheSameSettingTwiceInARow) {
             ASSERT_TRUE(CubeSkinSetting::isKind(next.kind));
             ASSERT_GE(next.colorVariant, 0);
             ASSERT_LT(next.colorVariant, 6);
-            if (type < 4) ASSERT_EQ(next.kind, type);
+            if (type < 4) {
+                ASSERT_EQ(next.kind, type);
+            }
             setting = next;
         }
     }

@@ -237,7 +237,12 @@ TEST_F(GameEngineTest, GhostsAreSkippedWhenTheModeAllowsNone) {
 }
 
 TEST_F(GameEngineTest, GroundNextToARightWormholeIsTurnedNinetyDegrees) {
-    game.makeLayout("Ground")->addComponent<Skinned3DObjectCpt>(nullptr, false);
+    // The jelly skin's pieces: under and around a teleporter, and elsewhere.
+    const auto groundLayouts = [&] {
+        for (const char* name : {"InGameUnderTeleportBG", "InGameBG"})
+            game.makeLayout(name)->addComponent<Skinned3DObjectCpt>(nullptr, false);
+    };
+    groundLayouts();
     Entity* wormhole = proto("wormhole");
     wormhole->addComponent<WormholeCpt>(nullptr, false)->direction = RIGHT;
     Entity* ground = proto("ground");
@@ -265,6 +270,7 @@ TEST_F(GameEngineTest, GroundNextToARightWormholeIsTurnedNinetyDegrees) {
     engine().unloadLevel();
     game.makeLayout("bg");
     game.makeLayout("CameraModifier");
+    groundLayouts();
     load(level);
     std::vector<float> rotations;
     for (Entity* actor : engine().getActiveActors()) {

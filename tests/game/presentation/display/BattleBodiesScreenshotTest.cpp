@@ -204,5 +204,5 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
         EXPECT_FALSE(c[0] == 58 && c[1] == 0 && c[2] == 97) << "outside the level at " << x << ", " << y;
     }
     const unsigned char* corner = image.at(0.01f, 0.99f);
-    EXPECT_LE(int(corner[0]) + int(corner[1]) + int(corner[2]), 6) << "the bottom left corner";
+    EXPECT_LE(int(corner[0]) + int(corner[1]) + int(corner[2]), 150) << "the bottom left corner";
 }

@@ -44,6 +44,7 @@ struct SkinCase {
     CubeSkinSetting setting;
     const char* plainGround; // the corridor piece
     const char* background;
+    const char* teleporterPad;
     int ground[3];           // the preset's ground colour, in 255ths
 };
 
@@ -146,8 +147,9 @@ TEST_P(SkinGround, TheSkinsPiecesAndItsGroundColourInTheCorridors) {
     EXPECT_TRUE(g_groundTemplates.count(g_plainGround)) << row.plainGround;
     for (uint32_t hash : g_groundTemplates) {
         const std::string name = lookupHashedName(hash);
-        const bool ofTheSkin = row.setting.kind == 2 ? name.rfind("InGameBG-Retro-", 0) == 0 || name == "InGameUnderTeleportBG"
-                                                     : name == row.plainGround || name == "InGameUnderTeleportBG";
+        // The plain pieces, those around teleporters and the teleporters' own pads.
+        const bool ofTheSkin = name == "InGameUnderTeleportBG" || name == row.teleporterPad ||
+                               (row.setting.kind == 2 ? name.rfind("InGameBG-Retro-", 0) == 0 : name == row.plainGround);
         EXPECT_TRUE(ofTheSkin) << name;
     }
     // The corridors' ground: the preset's colour next to the cell's centre (clear of its dot).
@@ -173,10 +175,10 @@ TEST_P(SkinGround, TheSkinsPiecesAndItsGroundColourInTheCorridors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Skins, SkinGround,
-    testing::Values(SkinCase{"jelly", {0, 2}, "InGameBG", "bg_jelly", {0, 28, 113}},
-                    SkinCase{"totem", {1, 3}, "InGameBG-Totem", "bg_totem", {2, 59, 77}},
-                    SkinCase{"retro", {2, 0}, "InGameBG-Retro-full", "bg_retro", {0, 56, 86}},
-                    SkinCase{"christmas", {3, 1000}, "InGameBG", "bg_christmas", {20, 81, 56}}),
+    testing::Values(SkinCase{"jelly", {0, 2}, "InGameBG", "bg_jelly", "teleporterjellyground", {0, 28, 113}},
+                    SkinCase{"totem", {1, 3}, "InGameBG-Totem", "bg_totem", "teleportertotemground", {2, 59, 77}},
+                    SkinCase{"retro", {2, 0}, "InGameBG-Retro-full", "bg_retro", "InGameUnderTeleportBG", {0, 56, 86}},
+                    SkinCase{"christmas", {3, 1000}, "InGameBG", "bg_christmas", "teleporterjellyground", {20, 81, 56}}),
     [](const testing::TestParamInfo<SkinCase>& info) { return std::string(info.param.name); });
 
 } // namespace
