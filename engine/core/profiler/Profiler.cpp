@@ -71,6 +71,9 @@ void Profiler::deferStart(uint32_t frameCount, uint32_t cpuEventsPerFrame, uint3
 void Profiler::startDeferred() {
     if (!m_deferred) return;
     start(m_deferredSizes[0], m_deferredSizes[1], m_deferredSizes[2]);
+    // Started inside a frame: the GPU side has prepared no query of this frame, so its markers
+    // wait for the next frame begin.
+    m_gpuWaitsForFrame = true;
 }
 
 void Profiler::stop() {
@@ -157,6 +160,7 @@ void Profiler::beginFrame() {
     ++m_frameCounter;
     // An idle profiler (stopped, or its start deferred) has no ring to advance.
     if (getFrameCount() == 0) return;
+    m_gpuWaitsForFrame = false;
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);
         m_threadCount = uint32_t(m_threadIds.size());
@@ -179,12 +183,12 @@ uint32_t Profiler::endMarker(const char* name, uint32_t hash) {
 }
 
 uint32_t Profiler::beginGpuMarker(const char* name, GraphicContext* frameContext, uint32_t hash) {
-    if (getFrameCount() == 0) return Profiling::kNoEvent;
+    if (getFrameCount() == 0 || m_gpuWaitsForFrame) return Profiling::kNoEvent;
     return m_gpu->beginMarker(name, hash, frameContext);
 }
 
 uint32_t Profiler::endGpuMarker(const char* name, GraphicContext* frameContext, uint32_t hash) {
-    if (getFrameCount() == 0) return Profiling::kNoEvent;
+    if (getFrameCount() == 0 || m_gpuWaitsForFrame) return Profiling::kNoEvent;
     return m_gpu->endMarker(name, hash, frameContext);
 }
 

@@ -88,6 +88,7 @@ private:
     std::atomic<uint32_t> m_frameCount{0};
     uint32_t m_eventsPerFrame = 0;
     bool m_deferred = false;
+    bool m_gpuWaitsForFrame = false; // a deferred start's GPU markers wait for the next frame
     uint32_t m_deferredSizes[3] = {};
     uint32_t m_threadCount = 0;
     std::unique_ptr<Profiling::GpuThreadInfoBase> m_gpu;

@@ -66,9 +66,15 @@ TEST_F(ProfilerTest, ADeferredStartRecordsNothingUntilStarted) {
     EXPECT_STREQ(buffer->getName(), "MainThread");
     EXPECT_EQ(buffer->getCapacity(), 5u * 8192u);
     EXPECT_EQ(profiler->getGpuThreadInfo()->getCapacity(), 5u * 1024u);
+    // Started inside a frame: GPU markers wait for the next frame begin.
+    EXPECT_EQ(profiler->beginGpuMarker("G", nullptr, 0), kNoEvent);
     profiler->startDeferred(); // already started: the same buffer stays
     EXPECT_EQ(mainBuffer(*profiler), buffer);
-    frame(16, [&] { marker("A", 2); });
+    frame(16, [&] {
+        marker("A", 2);
+        EXPECT_NE(profiler->beginGpuMarker("G", nullptr, 0), kNoEvent);
+        profiler->endGpuMarker("G", nullptr, 0);
+    });
     frame(16);
     EXPECT_NE(buffer->firstEventOfFrame(1), kNoEvent);
 }
