@@ -51,6 +51,8 @@ void ProfilerGUI::updateExport() {
     if (m_exportToggle) m_exportRecording = true;
     if (m_exporter && (m_exportRecording || m_exporter->isExportRequested())) {
         m_exportRecording = true;
+        // The first capture asked for is when a profiler whose start waited begins recording.
+        if (Profiler* profiler = Profiler::get()) profiler->startDeferred();
         m_exporter->start();
     }
 }
@@ -60,6 +62,8 @@ void ProfilerGUI::updateExport() {
 namespace Kesto {
 
 void ProfilerGUI::display(bool* openFlag) {
+    // A profiler whose start waited for the window starts recording at its first showing.
+    if (Profiler* profiler = Profiler::get()) profiler->startDeferred();
     KESTO_PROFILE_SCOPE("ProfilerGUI::display");
     m_exportRecording = true;
     update();

@@ -153,7 +153,8 @@ void GameStartupServices::releaseShaderProgram(int32_t id) {
 void GameStartupServices::startProfiler() {
     if (!Kesto::Profiler::get()) {
         s_profiler = std::make_unique<Kesto::Profiler>();
-        s_profiler->start(5, 8192, 1024);
+        // The rings are allocated when the window is first shown or a capture is asked for.
+        s_profiler->deferStart(5, 8192, 1024);
     }
     if (!s_profilerWindow) {
         s_profilerWindow = std::make_unique<Kesto::ProfilerGUI>(true, "LocalConfig/ProfilerSave.cfg");

@@ -35,7 +35,7 @@ Profiler::Profiler()
 }
 
 Profiler::~Profiler() {
-    if (m_frameCount != 0) stop();
+    if (getFrameCount() != 0) stop();
     if (s_instance == this) s_instance = nullptr;
     // Threads that never unregistered: their buffers go with the profiler.
     flushReleasedThreads();
@@ -51,18 +51,37 @@ void Profiler::destroyInfo(Profiling::CpuThreadInfo* info) {
 }
 
 void Profiler::start(uint32_t frameCount, uint32_t cpuEventsPerFrame, uint32_t gpuEventsPerFrame) {
+    m_deferred = false;
     m_frameCounter = 0;
-    m_frameCount = frameCount;
     m_eventsPerFrame = cpuEventsPerFrame;
     m_gpu->init(frameCount, gpuEventsPerFrame);
+    // Publishes the sizes: a thread that sees the profiler started may register with them.
+    m_frameCount.store(frameCount, std::memory_order_release);
     registerThread("MainThread");
 }
 
+void Profiler::deferStart(uint32_t frameCount, uint32_t cpuEventsPerFrame, uint32_t gpuEventsPerFrame) {
+    if (isStarted()) return;
+    m_deferred = true;
+    m_deferredSizes[0] = frameCount;
+    m_deferredSizes[1] = cpuEventsPerFrame;
+    m_deferredSizes[2] = gpuEventsPerFrame;
+}
+
+void Profiler::startDeferred() {
+    if (!m_deferred) return;
+    start(m_deferredSizes[0], m_deferredSizes[1], m_deferredSizes[2]);
+    // Started inside a frame: the GPU side has prepared no query of this frame, so its markers
+    // wait for the next frame begin.
+    m_gpuWaitsForFrame = true;
+}
+
 void Profiler::stop() {
+    m_deferred = false;
     m_gpu->release();
     unregisterThread();
     flushReleasedThreads();
-    m_frameCount = 0;
+    m_frameCount.store(0, std::memory_order_release);
 }
 
 Profiling::CpuThreadInfo* Profiler::getCurrentThreadInfo() const {
@@ -71,13 +90,13 @@ Profiling::CpuThreadInfo* Profiler::getCurrentThreadInfo() const {
 
 Profiling::CpuThreadInfo* Profiler::currentOrRegister() {
     if (t_slot.generation == m_generation && t_slot.info) return t_slot.info;
-    if (m_frameCount == 0) return nullptr;
+    if (getFrameCount() == 0) return nullptr;
     return registerThread(nullptr);
 }
 
 Profiling::CpuThreadInfo* Profiler::registerThread(const char* name) {
     auto* info = new Profiling::CpuThreadInfo();
-    info->init(m_frameCount, m_eventsPerFrame);
+    info->init(m_frameCount.load(std::memory_order_acquire), m_eventsPerFrame);
     const uint32_t id = getCurrentThreadId();
     info->setThreadId(id);
     info->setName(name);
@@ -139,6 +158,9 @@ void Profiler::flushReleasedThreads() {
 void Profiler::beginFrame() {
     flushReleasedThreads();
     ++m_frameCounter;
+    // An idle profiler (stopped, or its start deferred) has no ring to advance.
+    if (getFrameCount() == 0) return;
+    m_gpuWaitsForFrame = false;
     {
         std::lock_guard<std::mutex> lock(m_threadsMutex);
         m_threadCount = uint32_t(m_threadIds.size());
@@ -161,12 +183,12 @@ uint32_t Profiler::endMarker(const char* name, uint32_t hash) {
 }
 
 uint32_t Profiler::beginGpuMarker(const char* name, GraphicContext* frameContext, uint32_t hash) {
-    if (m_frameCount == 0) return Profiling::kNoEvent;
+    if (getFrameCount() == 0 || m_gpuWaitsForFrame) return Profiling::kNoEvent;
     return m_gpu->beginMarker(name, hash, frameContext);
 }
 
 uint32_t Profiler::endGpuMarker(const char* name, GraphicContext* frameContext, uint32_t hash) {
-    if (m_frameCount == 0) return Profiling::kNoEvent;
+    if (getFrameCount() == 0 || m_gpuWaitsForFrame) return Profiling::kNoEvent;
     return m_gpu->endMarker(name, hash, frameContext);
 }
 

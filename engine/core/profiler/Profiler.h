@@ -12,6 +12,7 @@
 #include "engine/core/profiler/GpuThreadInfoBase.h"
 #include "engine/core/threads/Sync.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,16 @@ public:
 
     void start(uint32_t frameCount, uint32_t cpuEventsPerFrame, uint32_t gpuEventsPerFrame);
     void stop();
-    bool isStarted() const { return m_frameCount != 0; }
+    bool isStarted() const { return getFrameCount() != 0; }
+    // Keeps the sizes of a start and leaves the profiler idle: no ring is allocated and markers
+    // and tasks are refused (at the cost of one test) until startDeferred runs. A game that
+    // starts its profiler at start-up with its window hidden pays nothing for it until then.
+    void deferStart(uint32_t frameCount, uint32_t cpuEventsPerFrame, uint32_t gpuEventsPerFrame);
+    bool isStartDeferred() const { return m_deferred; }
+    // Starts a deferred profiler with the kept sizes, the calling thread as "MainThread"; does
+    // nothing otherwise. Called where the recording is first wanted (the window's first showing,
+    // the first capture asked for), on the main thread.
+    void startDeferred();
 
     Profiling::CpuThreadInfo* registerThread(const char* name);
     void unregisterThread();
@@ -55,7 +65,7 @@ public:
     void restoreMarkerContext(const Profiling::MarkerContext& context);
 
     uint32_t getFrameCounter() const { return m_frameCounter; }
-    uint32_t getFrameCount() const { return m_frameCount; }
+    uint32_t getFrameCount() const { return m_frameCount.load(std::memory_order_acquire); }
     uint32_t getEventsPerFrame() const { return m_eventsPerFrame; }
     // Registered threads as of the last frame begin; readers iterate indices below it.
     uint32_t getThreadCount() const { return m_threadCount; }
@@ -73,8 +83,13 @@ private:
     static Profiler* s_instance;
 
     uint32_t m_frameCounter = 0;
-    uint32_t m_frameCount = 0;
+    // Written last by start (after the sizes it publishes): threads that find it non-zero may
+    // register and read the sizes.
+    std::atomic<uint32_t> m_frameCount{0};
     uint32_t m_eventsPerFrame = 0;
+    bool m_deferred = false;
+    bool m_gpuWaitsForFrame = false; // a deferred start's GPU markers wait for the next frame
+    uint32_t m_deferredSizes[3] = {};
     uint32_t m_threadCount = 0;
     std::unique_ptr<Profiling::GpuThreadInfoBase> m_gpu;
     std::mutex m_threadsMutex;

@@ -1,6 +1,7 @@
 #include "EcsTestTypes.h"
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/core/profiler/Profiler.h"
 #include "engine/ecs/DebugEntitySystem.h"
 #include "support/FakeManagers.h"
 
@@ -175,6 +176,34 @@ TEST(SchedulerTest, RegisteredStepsShareTheRecordsOfTheirNames) {
     EXPECT_FALSE(s.beginStep(SystemsScheduler::kNoStep, nullptr, 6));
     s.endStep();
     EXPECT_EQ(s.getStepCounter(), 1u);
+}
+
+// A step begun by the record its name resolved to is labelled in the profiler by that name and
+// its hash, as a step begun by its name.
+TEST(SchedulerTest, RegisteredStepsKeepTheirProfilerLabels) {
+    KestoTest::FakeTimeMgr clock;
+    TestWorld world;
+    SystemsScheduler& s = world.getScheduler();
+    Profiler profiler;
+    profiler.start(5, 64, 16);
+    const uint32_t move = s.registerStep("Move");
+    profiler.beginFrame();
+    ASSERT_TRUE(s.beginStep(move, nullptr, 6));
+    s.endStep();
+    ASSERT_TRUE(s.beginStep("Move", nullptr, 6));
+    s.endStep();
+    profiler.beginFrame();
+    Profiling::CpuThreadInfo* buffer = profiler.getCurrentThreadInfo();
+    ASSERT_NE(buffer, nullptr);
+    uint32_t count = 0;
+    for (uint32_t e = buffer->firstEventOfFrame(1); Profiling::ThreadInfoBase::isValidEvent(e); e = buffer->nextEvent(1, e)) {
+        EXPECT_STREQ(buffer->getEventName(e), "Move");
+        EXPECT_EQ(buffer->getEventHash(e), djb2Hash("Move"));
+        EXPECT_GE(buffer->getMarkerDuration(e), 0);
+        ++count;
+    }
+    EXPECT_EQ(count, 2u);
+    profiler.stop();
 }
 
 // A clock whose marker moves 250 microseconds at each read.

@@ -279,5 +279,28 @@ TEST_F(ExportTest, TheWindowRecordsFromItsFirstShowingOn) {
     EXPECT_TRUE(std::filesystem::exists(documents() + "profiler_export.json"));
 }
 
+// A profiler whose start waits for the window starts at the window's first showing, or at the
+// first export asked for, and not at an export pass that records nothing.
+TEST_F(ExportTest, TheWindowStartsADeferredProfiler) {
+    profiler = std::make_unique<Profiler>();
+    profiler->deferStart(5, 256, 64);
+    ProfilerGUI window(true, nullptr);
+    frame(10);
+    window.updateExport();
+    EXPECT_FALSE(profiler->isStarted());
+    window.display();
+    EXPECT_TRUE(profiler->isStarted());
+    ASSERT_NE(profiler->getCurrentThreadInfo(), nullptr);
+    EXPECT_STREQ(profiler->getCurrentThreadInfo()->getName(), "MainThread");
+    profiler->stop();
+
+    profiler = std::make_unique<Profiler>();
+    profiler->deferStart(5, 256, 64);
+    ProfilerGUI exported(true, nullptr);
+    exported.toggleExport();
+    exported.updateExport();
+    EXPECT_TRUE(profiler->isStarted());
+}
+
 } // namespace
 } // namespace KestoTest

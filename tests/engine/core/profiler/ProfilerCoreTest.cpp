@@ -39,6 +39,56 @@ TEST_F(ProfilerTest, StartRegistersTheMainThreadAndStopClears) {
     EXPECT_EQ(Profiler::get(), nullptr);
 }
 
+// A deferred start allocates no ring: markers and tasks are refused and frames pass, until
+// startDeferred starts the profiler with the kept sizes (once).
+TEST_F(ProfilerTest, ADeferredStartRecordsNothingUntilStarted) {
+    profiler = std::make_unique<Profiler>();
+    profiler->deferStart(5, 8192, 1024);
+    EXPECT_TRUE(profiler->isStartDeferred());
+    EXPECT_FALSE(profiler->isStarted());
+    frame(16, [&] {
+        EXPECT_EQ(profiler->beginMarker("A", 0), kNoEvent);
+        EXPECT_EQ(profiler->endMarker("A", 0), kNoEvent);
+        EXPECT_EQ(profiler->beginGpuMarker("G", nullptr, 0), kNoEvent);
+        profiler->beginTask("Load");
+        profiler->endTask();
+    });
+    std::thread([&] { EXPECT_EQ(profiler->beginMarker("Worker", 0), kNoEvent); }).join();
+    EXPECT_EQ(profiler->getCurrentThreadInfo(), nullptr);
+    EXPECT_EQ(profiler->getThreadCount(), 0u);
+    EXPECT_EQ(profiler->getGpuThreadInfo()->getCapacity(), 0u);
+
+    profiler->startDeferred();
+    EXPECT_FALSE(profiler->isStartDeferred());
+    ASSERT_TRUE(profiler->isStarted());
+    Profiling::CpuThreadInfo* buffer = mainBuffer(*profiler);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_STREQ(buffer->getName(), "MainThread");
+    EXPECT_EQ(buffer->getCapacity(), 5u * 8192u);
+    EXPECT_EQ(profiler->getGpuThreadInfo()->getCapacity(), 5u * 1024u);
+    // Started inside a frame: GPU markers wait for the next frame begin.
+    EXPECT_EQ(profiler->beginGpuMarker("G", nullptr, 0), kNoEvent);
+    profiler->startDeferred(); // already started: the same buffer stays
+    EXPECT_EQ(mainBuffer(*profiler), buffer);
+    frame(16, [&] {
+        marker("A", 2);
+        EXPECT_NE(profiler->beginGpuMarker("G", nullptr, 0), kNoEvent);
+        profiler->endGpuMarker("G", nullptr, 0);
+    });
+    frame(16);
+    EXPECT_NE(buffer->firstEventOfFrame(1), kNoEvent);
+}
+
+// Stopping a profiler that never started leaves nothing to start later.
+TEST_F(ProfilerTest, AStopBeforeTheDeferredStartCancelsIt) {
+    profiler = std::make_unique<Profiler>();
+    profiler->deferStart(5, 64, 16);
+    profiler->stop();
+    profiler->startDeferred();
+    EXPECT_FALSE(profiler->isStarted());
+    EXPECT_EQ(profiler->getCurrentThreadInfo(), nullptr);
+}
+
 TEST_F(ProfilerTest, FramesWithoutMarkersAreEmptyAndEventsIterateInOrder) {
     startProfiler();
     frame(16);
