@@ -16,6 +16,7 @@ class Graphic;
 struct Camera3D;
 } // namespace Kesto
 class Display3DSystem;
+class GulperTrailSystem;
 class ViewSystem;
 
 class Display {
@@ -45,6 +46,8 @@ public:
         m_scene = scene;
         m_views = views;
     }
+    // The trails painted between the 3D scene and the view entities (none paints none).
+    void setTrails(GulperTrailSystem* trails) { m_trails = trails; }
     // The scene camera of the 3D scene system, none without one.
     const Kesto::Camera3D* getSceneCamera() const;
 
@@ -52,6 +55,7 @@ private:
     uint8_t m_depthStateId = 255;
     Display3DSystem* m_scene = nullptr;
     ViewSystem* m_views = nullptr;
+    GulperTrailSystem* m_trails = nullptr;
 };
 
 class DisplayPass {
