@@ -5,6 +5,7 @@
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/RenderStates.h"
 #include "game/presentation/Display3DSystem.h"
+#include "game/presentation/GulperTrailSystem.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/presentation/ViewSystem.h"
 
@@ -30,7 +31,7 @@ void Display::paint(Kesto::Graphic* graphic) {
     Kesto::Graphic::setDepthState(Kesto::kNoRenderState);
     Kesto::Graphic::setRasterizerState(Kesto::kNoRenderState);
     Kesto::Graphic::setStencilState(Kesto::kNoRenderState);
-    // The title-character trails come here once they are drawn.
+    if (m_trails) m_trails->render(*this, graphic);
     Kesto::Graphic* caller = graphic;
     caller->pushState();
     {

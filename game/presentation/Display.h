@@ -16,6 +16,7 @@ class Graphic;
 struct Camera3D;
 } // namespace Kesto
 class Display3DSystem;
+class GulperTrailSystem;
 class ViewSystem;
 
 class Display {
@@ -45,6 +46,8 @@ public:
         m_scene = scene;
         m_views = views;
     }
+    // The trails painted between the 3D scene and the view entities (none paints none).
+    void setTrails(GulperTrailSystem* trails) { m_trails = trails; }
     // The scene camera of the 3D scene system, none without one.
     const Kesto::Camera3D* getSceneCamera() const;
     // The cube skin's colour variant of the match, by which the start-of-level effect chooses the
@@ -57,6 +60,7 @@ private:
     int32_t m_backgroundVariant = 0;
     Display3DSystem* m_scene = nullptr;
     ViewSystem* m_views = nullptr;
+    GulperTrailSystem* m_trails = nullptr;
 };
 
 class DisplayPass {

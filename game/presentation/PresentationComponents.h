@@ -8,6 +8,9 @@
 #include "game/presentation/CameraScaleModifierCpt.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
+#include "game/presentation/GroundDecalCpt.h"
+#include "game/presentation/GulperTrailCpt.h"
+#include "game/presentation/HookToBoneCpt.h"
 #include "game/presentation/ImHereCpt.h"
 #include "game/presentation/PopUpMgrCpt.h"
 #include "game/presentation/Skinned3DObjectCpt.h"
@@ -25,17 +28,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct TrailPoint {
-    float x, y, time;
-};
-
-struct GulperTrailState {
-    InlineArray<TrailPoint, 3> points;
-    float emitTimer = 0.0f; // set by reset
-    float widths[2] = {1.0f, 1.0f};
-    float alphas[2] = {1.0f, 1.0f};
-};
 
 struct BounceEffect {
     float start, amplitude, duration;
@@ -55,9 +47,6 @@ struct CubeJellyState {
 };
 
 GULPER_COMPONENT_CLASS(TilesetAffinityCpt, GameComponent<TilesetAffinityCpt>)
-GULPER_COMPONENT_WITH(GulperTrailCpt, GulperTrailState)
-GULPER_COMPONENT(GroundDecalCpt)
-GULPER_COMPONENT(HookToBoneCpt)
 GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
 GULPER_COMPONENT(JellyStartLevelFXCpt)
 GULPER_COMPONENT(EatPowerUpFXCpt)

@@ -7,6 +7,9 @@
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectSystem.h"
+#include "game/presentation/GroundDecalSystem.h"
+#include "game/presentation/GulperTrailSystem.h"
+#include "game/presentation/HookToBoneSystem.h"
 #include "game/presentation/ImHereSystem.h"
 #include "game/presentation/IngameCameraSystem.h"
 #include "game/presentation/PopUpSystem.h"
@@ -28,24 +31,6 @@ public:
     void shutdownMirrorEffects() {}
     void execute(float seconds) { (void)seconds; }
     void updateRenderingParams(float seconds) { (void)seconds; }
-};
-
-class GulperTrailSystem : public GameSystem<GulperTrailSystem> {
-public:
-    explicit GulperTrailSystem(Kesto::World* world) : GameSystem<GulperTrailSystem>(world, "GulperTrailSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class GroundDecalSystem : public GameSystem<GroundDecalSystem> {
-public:
-    explicit GroundDecalSystem(Kesto::World* world) : GameSystem<GroundDecalSystem>(world, "GroundDecalSystem") {}
-    void update(int64_t ms) { (void)ms; }
-};
-
-class HookToBoneSystem : public GameSystem<HookToBoneSystem> {
-public:
-    explicit HookToBoneSystem(Kesto::World* world) : GameSystem<HookToBoneSystem>(world, "HookToBoneSystem") {}
-    void update(int64_t ms) { (void)ms; }
 };
 
 GULPER_SYSTEM(CubeJellySystem)

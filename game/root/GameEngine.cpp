@@ -367,6 +367,7 @@ uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state);
 void GameEngine::paint(Kesto::Graphic* graphic) {
     // The 3D scene first, under the view entities, then the touch controls over the frame.
     m_display->setSystems(m_world->m_display3DSystem, m_world->m_viewSystem);
+    m_display->setTrails(m_world->m_gulperTrailSystem);
     m_display->paint(graphic);
     if (TouchInputSystem* touch = m_world->m_touchInputSystem) touch->paint(graphic);
 }

@@ -53,10 +53,9 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
         {"FillRectViewCpt", [&] { for (float v : make<FillRectViewCpt>()->color) EXPECT_EQ(v, 1.0f); }},
         {"GulperTrailCpt", [&] {
              auto* c = make<GulperTrailCpt>();
-             EXPECT_TRUE(c->points.empty());
-             EXPECT_EQ(c->points.capacity(), 3u);
-             for (float v : c->widths) EXPECT_EQ(v, 1.0f);
-             for (float v : c->alphas) EXPECT_EQ(v, 1.0f);
+             EXPECT_TRUE(c->segments.empty());
+             EXPECT_EQ(c->angle, -1.0f);
+             for (float v : c->colour) EXPECT_EQ(v, 1.0f);
          }},
         {"JellyBounceCpt", [&] {
              auto* c = make<JellyBounceCpt>();
@@ -267,11 +266,11 @@ TEST_F(ComponentDefaultsTest, CopyingAComponentCopiesItsOwnedStorage) {
     target->applyFrom(*source);
     EXPECT_EQ(target->hat.name, source->hat.name);
     auto* trail = make<GulperTrailCpt>();
-    for (int i = 0; i < 5; ++i) trail->points.push_back({float(i), 0, 0});
+    for (int i = 0; i < 5; ++i) trail->segments.push_back({Kesto::Vector2(float(i), 0.0f), nullptr, 90.0f, -1});
     auto* trailCopy = make<GulperTrailCpt>();
     trailCopy->copyFrom(*trail);
-    EXPECT_EQ(trailCopy->points.size(), 5u);
-    EXPECT_EQ(trailCopy->points[4].x, 4.0f);
+    EXPECT_EQ(trailCopy->segments.size(), 5u);
+    EXPECT_EQ(trailCopy->segments[4].position.x, 4.0f);
 }
 
 } // namespace

@@ -5,6 +5,10 @@ GD =
 	{
 		{ __type__ = "TransformCptGD" },
 		{
+			__type__ = "ChildTransformCptGD",
+			children = { { id = "death_decal", name = "gulper_death_decal" } },
+		},
+		{
 			__type__ = "BoundingBoxCptGD",
 			boundingBoxStart = { -0.4, -0.4 },
 			boundingBoxWidth = 0.8,
@@ -46,7 +50,13 @@ GD =
 			charparticles = "charparticles2",
 			color = { 64, 200, 64 },
 		},
-		{ __type__ = "GulperTrailCptGD" },
+		{
+			__type__ = "GulperTrailCptGD",
+			name = "trail_segment",
+			particleChild = "gulper_particles",
+			particleEnergizedChild = "gulper_particles_energized",
+			particleSickChild = "particles_sick",
+		},
 		{
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,

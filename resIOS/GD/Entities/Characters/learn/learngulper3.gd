@@ -6,7 +6,12 @@ GD =
 		{ __type__ = "TransformCptGD" },
 		{
 			__type__ = "ChildTransformCptGD",
-			children = { { id = "imhere", name = "imhere" } },
+			children =
+			{
+				{ id = "imhere", name = "imhere" },
+				{ id = "ground_decal", name = "gulper_arrow" },
+				{ id = "death_decal", name = "gulper_death_decal" },
+			},
 		},
 		{
 			__type__ = "BoundingBoxCptGD",
@@ -50,7 +55,13 @@ GD =
 			charparticles = "charparticles3",
 			color = { 255, 105, 180 },
 		},
-		{ __type__ = "GulperTrailCptGD" },
+		{
+			__type__ = "GulperTrailCptGD",
+			name = "trail_segment",
+			particleChild = "gulper_particles",
+			particleEnergizedChild = "gulper_particles_energized",
+			particleSickChild = "particles_sick",
+		},
 		{
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,
