@@ -155,30 +155,40 @@ bool reflectInstance(const std::vector<uint32_t>& words, InstanceLayout& out) {
     return found;
 }
 
-Kesto::BrimCpu::BufferDescription shippedInstanceDescription(const char* material) {
-    const std::filesystem::path path = std::filesystem::path(KESTO_RESOURCE_ROOT) / "assets3d" / (std::string(material) + ".bin");
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Kesto::BrimCpu::MaterialReflect description;
-    Kesto::ReadBin reader;
-    std::string error;
-    EXPECT_TRUE(Kesto::BrimCpu::readMaterialReflect(reader, bytes.data(), bytes.size(), description, &error)) << error;
-    for (size_t i = 0; i < description.bufferDescriptorNames.size(); ++i)
-        if (description.bufferDescriptorNames[i] == Kesto::BrimCpu::cbInstanceName.value) return description.bufferDescriptors[i];
-    ADD_FAILURE() << material << " has no CB_INSTANCE";
-    return {};
+// The "CB_INSTANCE" description of every shipped material (the compiled material files below
+// assets3d/), by file.
+std::map<std::string, Kesto::BrimCpu::BufferDescription> shippedInstanceDescriptions() {
+    std::map<std::string, Kesto::BrimCpu::BufferDescription> found;
+    const std::filesystem::path root = std::filesystem::path(KESTO_RESOURCE_ROOT) / "assets3d";
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
+        if (file.path().extension() != ".bin") continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Kesto::BrimCpu::MaterialReflect description;
+        Kesto::ReadBin reader;
+        std::string error;
+        EXPECT_TRUE(Kesto::BrimCpu::readMaterialReflect(reader, bytes.data(), bytes.size(), description, &error))
+            << file.path() << ": " << error;
+        for (size_t i = 0; i < description.bufferDescriptorNames.size(); ++i)
+            if (description.bufferDescriptorNames[i] == Kesto::BrimCpu::cbInstanceName.value)
+                found[std::filesystem::relative(file.path(), root).string()] = description.bufferDescriptors[i];
+    }
+    return found;
 }
 
 } // namespace
 
-// Every scene vertex stage reads its instances as the shipped materials lay them out, so the
-// parameters the game writes by name land where the shaders read them: the same stride, and each
-// member of the materials at the shader member of that name with that offset and size; the render
-// pipeline's per-object parameters are all among them.
-TEST(SceneShaderLayout, TheInstanceBlockIsTheShippedMaterialsPerInstanceLayout) {
-    for (const char* material : {"Lit", "LitSkinned"}) {
+// Every scene vertex stage reads its instances as every shipped material lays them out (one
+// layout for all: a draw resource's passes share its instance rows), so the parameters the game
+// writes by name land where the shaders read them: the same stride, and each member of the
+// materials at the shader member of that name with that offset and size; the render pipeline's
+// per-object parameters are all among them.
+TEST(SceneShaderLayout, TheInstanceBlockIsEveryShippedMaterialsPerInstanceLayout) {
+    const std::map<std::string, Kesto::BrimCpu::BufferDescription> materials = shippedInstanceDescriptions();
+    EXPECT_EQ(materials.count("Lit.bin"), 1u);
+    EXPECT_EQ(materials.count("LitSkinned.bin"), 1u);
+    for (const auto& [material, description] : materials) {
         SCOPED_TRACE(material);
-        const Kesto::BrimCpu::BufferDescription description = shippedInstanceDescription(material);
         for (const char* parameter : RenderPipeLine::kParameterNames) {
             bool declared = false;
             for (const auto& member : description.perInstance) declared = declared || member.name == Kesto::HashedName(parameter).value;
