@@ -372,7 +372,8 @@ int main(int argc, char** argv) {
     InstancedCubes reference;
     std::string error;
     bool noDevice = false;
-    if (!reference.init(run, error, noDevice)) {
+    // The engine alone does not need the reference's device.
+    if (g_only != "engine" && !reference.init(run, error, noDevice)) {
         if (noDevice) std::fprintf(stderr, "%s: %s on this machine; nothing was measured\n", kName, error.c_str());
         else std::fprintf(stderr, "%s: reference: %s; nothing was measured\n", kName, error.c_str());
         return 1;
@@ -384,7 +385,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("device: %s, %u instances per reference draw\n", engine.vk()->getProperties().deviceName,
-                reference.instancesPerDraw());
+                g_only == "engine" ? 0u : reference.instancesPerDraw());
     if (!kCounting) std::printf("heap allocations are not counted under AddressSanitizer\n");
     std::printf("%7s %9s %9s %6s %9s %9s %6s | %7s %7s %7s %7s (ms/frame) | %5s %9s %9s\n", "cubes", "engine",
                 "reference", "ratio", "engine", "reference", "ratio", "update", "execute", "sort+pnt", "backend",

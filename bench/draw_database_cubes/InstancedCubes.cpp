@@ -14,9 +14,11 @@ namespace {
 constexpr uint32_t kWidth = ReferenceVulkan::kWidth, kHeight = ReferenceVulkan::kHeight;
 constexpr uint32_t kFramesInFlight = 2;
 constexpr VkFormat kFormat = VK_FORMAT_R8G8B8A8_UNORM;
-constexpr uint32_t kInstanceBytes = 80;
-// The shader's instance array: 819 instances of 80 bytes.
-constexpr uint32_t kShaderInstances = 819;
+// The lit shader's instance: world matrix and colour (written by the cube writer), then the
+// per-object parameters, left at 0.
+constexpr uint32_t kInstanceBytes = 144;
+// The shader's instance array: 455 instances of 144 bytes.
+constexpr uint32_t kShaderInstances = 455;
 constexpr uint32_t kCameraBytes = 412;
 
 } // namespace
@@ -177,6 +179,7 @@ bool InstancedCubes::Program::init(const CubeRun& run, std::string& error, bool&
             !m_vk.makeBuffer(VkDeviceSize(chunks) * m_chunkStride, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, frame.instances,
                              error))
             return false;
+        std::memset(frame.instances.mapped, 0, size_t(chunks) * m_chunkStride);
         VkDescriptorSetAllocateInfo setAlloc{};
         setAlloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
         setAlloc.descriptorPool = m_draw.descriptorPool;

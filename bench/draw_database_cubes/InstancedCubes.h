@@ -17,8 +17,8 @@ struct CubeRun {
     uint32_t capacity = 0;
 };
 
-// Writes the 80 bytes of cube i's instance (its world matrix column by column, then its colour) for
-// frame f into out.
+// Writes the first 80 bytes of cube i's instance (its world matrix column by column, then its
+// colour) for frame f into out; the per-object parameters after them stay 0.
 using CubeWriter = void (*)(uint32_t i, uint32_t frame, float* out);
 
 class InstancedCubes {

@@ -79,6 +79,8 @@ void DrawObject::setInstanceCount(uint32_t n) {
     m_headerSize = (4 * buffers + 15) & ~15u;
     m_dataSize = m_headerSize + n * (getBlockStride(0) + getBlockStride(1));
     m_data = static_cast<uint8_t*>(memAlignedAlloc(m_dataSize ? m_dataSize : 16, 16, __FILE__, __LINE__));
+    // Parameters nobody writes (a state flag of a body that is never placed) read as 0.
+    std::memset(m_data, 0, m_dataSize ? m_dataSize : 16);
     m_bounds.reset(new float[6 * size_t(n)]);
     static const float kEverything[6] = {-3.4028235e37f, -3.4028235e37f, -3.4028235e37f,
                                          3.4028235e37f,  3.4028235e37f,  3.4028235e37f};

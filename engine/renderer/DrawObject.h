@@ -58,7 +58,8 @@ public:
         return type.enabledVariantNames(out, max, skip);
     }
 
-    // A new count reallocates the data (values lost) and sets every box to the resource's box.
+    // A new count reallocates the data (values lost, every byte 0) and sets every box to the
+    // resource's box.
     void setInstanceCount(uint32_t n);
     uint32_t getInstanceCount() const { return instanceWord & kCountMask; }
     ParameterHandle findParameter(uint32_t nameHash) const;

@@ -263,6 +263,9 @@ TEST_F(DrawResourceTest, InstancesParametersAndBounds) {
     object.setInstanceCount(3);
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(std::memcmp(object.getInstanceBounds(i), r->getBounds(), 24), 0) << i;
+    // The new data starts at 0: parameters nobody writes read as 0.
+    const std::vector<uint8_t> zeros(object.getDataSize() - object.getHeaderSize(), 0);
+    EXPECT_EQ(std::memcmp(object.getConstantData() + object.getHeaderSize(), zeros.data(), zeros.size()), 0);
     drop(r);
 }
 

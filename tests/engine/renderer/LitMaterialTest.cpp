@@ -105,9 +105,11 @@ TEST_F(LitMaterial, CubeDrawResourceLoadsOnTheDevice) {
     EXPECT_EQ(cube->getMesh(0)->getState(), 0);
     ASSERT_EQ(cube->getMaterials(0).getCount(), 1u);
     EXPECT_EQ(cube->getMaterials(0).materialAt(0)->getState(), 0);
-    // Block 0 holds the lit material's per-instance members.
-    EXPECT_EQ(cube->getInstanceBlockSize(), 80u);
+    // Block 0 holds the lit material's per-instance members: the world matrix, the colour and the
+    // per-object parameters, 144 bytes as the lit shaders' instance.
+    EXPECT_EQ(cube->getInstanceBlockSize(), 144u);
     EXPECT_NE(cube->findParameterRecord(H("WorldMatrix")), nullptr);
+    EXPECT_NE(cube->findParameterRecord(H("characterScared")), nullptr);
     EXPECT_EQ(cube->getBounds()[0], -0.5f);
     EXPECT_EQ(cube->getBounds()[5], 0.5f);
     Resource::release(cube);
@@ -178,3 +180,69 @@ INSTANTIATE_TEST_SUITE_P(
                                          {"FORWARD", "MENU", "FORWARD_MIRROR"},
                                          true}),
     [](const ::testing::TestParamInfo<SkinnedVariantCase>& info) { return info.param.name; });
+
+namespace {
+
+struct ParameterVariantCase {
+    const char* name;
+    const char* material;
+    std::vector<const char*> flags;
+    std::vector<const char*> passes; // the passes the variant offers
+};
+
+class LitParameterVariants : public LitMaterial, public ::testing::WithParamInterface<ParameterVariantCase> {};
+
+// The per-object parameters the game writes into a body's instance each frame.
+const char* const kObjectParameters[] = {
+    "flattenRefPosition",         "characterScared",           "characterScaredAlmostFinished",
+    "gulperEnergizerAlmostFinished", "characterInvincible",    "gulperIsMoving",
+    "gulperHasPowerUp",           "gulperHasPowerDown",        "gulperInvicibilityTimer",
+    "timer",                      "explosionAppearProgression", "explosionActiveProgression",
+    "explosionDisappearProgression",
+};
+
+} // namespace
+
+// The scene and reflection variants of both lit materials draw with the per-instance block that
+// holds every per-object parameter, and only in the passes their flags name.
+TEST_P(LitParameterVariants, BindTheInstanceBlockWithTheObjectParameters) {
+    const ParameterVariantCase& c = GetParam();
+    Material* material = MaterialResH::getResourceMgr()->useAndLoad(c.material);
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->getState(), 0);
+    const BufferDescription* instance = material->findBufferDescription(H("CB_INSTANCE"));
+    ASSERT_NE(instance, nullptr);
+    for (const char* parameter : kObjectParameters)
+        EXPECT_TRUE(std::any_of(instance->perInstance.begin(), instance->perInstance.end(),
+                                [&](const BufferDescription::Member& m) { return m.name == H(parameter); }))
+            << parameter;
+    EXPECT_EQ(instance->getPerInstanceSize(), 144u);
+    std::vector<uint32_t> flags;
+    for (const char* flag : c.flags) flags.push_back(H(flag));
+    const Material::Variant& variant = material->getVariant(flags.data(), uint32_t(flags.size()));
+    ASSERT_EQ(variant.passNames.size(), c.passes.size());
+    for (const char* passName : c.passes) {
+        SCOPED_TRACE(passName);
+        const Material::Pass* pass = variant.findPass(H(passName));
+        ASSERT_NE(pass, nullptr);
+        const uint32_t* names = pass->names(Material::Pass::kInstanceBuffers);
+        EXPECT_TRUE(std::find(names, names + pass->count(Material::Pass::kInstanceBuffers), H("CB_INSTANCE")) !=
+                    names + pass->count(Material::Pass::kInstanceBuffers));
+    }
+    Resource::release(material);
+    Resource::unuse(material);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, LitParameterVariants,
+    ::testing::Values(ParameterVariantCase{"LitMain", "assets3d/Lit", {"Main"}, {"FORWARD"}},
+                      ParameterVariantCase{"LitMirror", "assets3d/Lit", {"Mirror"}, {"FORWARD_MIRROR"}},
+                      ParameterVariantCase{"LitMainMirror", "assets3d/Lit", {"Main", "Mirror"}, {"FORWARD", "FORWARD_MIRROR"}},
+                      ParameterVariantCase{"LitMenuMirror", "assets3d/Lit", {"Mirror", "Menu"}, {"MENU", "FORWARD_MIRROR"}},
+                      ParameterVariantCase{"SkinnedMain", "assets3d/LitSkinned", {"Main", "Skinning"}, {"FORWARD"}},
+                      ParameterVariantCase{"SkinnedMirror", "assets3d/LitSkinned", {"Mirror", "Skinning"}, {"FORWARD_MIRROR"}},
+                      ParameterVariantCase{"SkinnedMainMirror",
+                                           "assets3d/LitSkinned",
+                                           {"Main", "Mirror"},
+                                           {"FORWARD", "FORWARD_MIRROR"}}),
+    [](const ::testing::TestParamInfo<ParameterVariantCase>& info) { return info.param.name; });

@@ -1,12 +1,16 @@
 // Placement of skinned bodies: each filtered entity's position, depth, facing, offset, scale and
 // angles become its body's world matrix; its kind and game state become its colour and shader
-// parameters (powers, invincibility, moving, scare, the flattening reference point); the animation
-// runs at the component's speed.
+// parameters (powers, invincibility, moving, scare, the flattening reference point, strike and
+// explosion progress), which the shipped lit material carries in its instances where the lit
+// shaders read them; the animation runs at the component's speed.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -25,6 +29,7 @@
 #include "game/presentation/RenderPipeLine.h"
 #include "game/presentation/SceneSkinPresets.h"
 #include "game/rules/pickups/PickableCpt.h"
+#include "game/rules/powers/AirStrikeCpt.h"
 #include "game/rules/powers/MissileCpt.h"
 #include "game/world/WorldComponents.h"
 #include "tests/engine/brimhigh/AssemblyFixtures.h"
@@ -332,6 +337,127 @@ TEST_F(Placement, LeavingTheFilterStopsAndComingBackMakesTheBodyAgain) {
     EXPECT_TRUE(body(e).getSingleObject()->isStarted());
     system()->stopAll();
     EXPECT_FALSE(body(e).getSingleObject()->isStarted());
+}
+
+// Bodies on the shipped skinned lit material (its compiled file from the resource tree, over a
+// test mesh): every per-object parameter the placement writes lands in the instance data at the
+// byte the lit shaders read it from (shaders/InstanceBlock.shl).
+class ShippedMaterialPlacement : public Placement {
+protected:
+    void SetUp() override {
+        Placement::SetUp();
+        const std::filesystem::path shipped = std::filesystem::path(KESTO_RESOURCE_ROOT) / "assets3d/LitSkinned.bin";
+        std::ifstream in(shipped, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << shipped;
+        files.add("assets3d/LitSkinned.bin", std::move(bytes));
+        files.add("drc/shipped.drc", asBytes(lods({entry("mesh/a", "[\"assets3d/LitSkinned\"]")})));
+        read(gd, "drawResourcePath = 'drc/shipped.drc'");
+    }
+    // Every parameter of the body set to a value no placement writes, so that each one read back
+    // afterwards was written.
+    static void markAll(Entity* e) {
+        DrawObject* object = body(e).getSingleObject()->getActiveDrawObject();
+        const float marks[3] = {-7.0f, -7.0f, -7.0f};
+        for (const char* name : RenderPipeLine::kParameterNames)
+            ASSERT_TRUE(object->setParameter(object->findParameter(H(name)), 0, marks,
+                                             std::strcmp(name, "flattenRefPosition") == 0 ? 12 : 4))
+                << name;
+    }
+    // The value at the byte the shaders read the parameter from, after checking that the draw
+    // object's parameter is that byte of its instance block.
+    static float shaderValue(Entity* e, const char* name, int index = 0) {
+        static const std::pair<const char*, uint32_t> kShaderOffsets[] = {
+            {"flattenRefPosition", 80},
+            {"characterScared", 92},
+            {"characterScaredAlmostFinished", 96},
+            {"gulperEnergizerAlmostFinished", 100},
+            {"characterInvincible", 104},
+            {"gulperIsMoving", 108},
+            {"gulperHasPowerUp", 112},
+            {"gulperHasPowerDown", 116},
+            {"gulperInvicibilityTimer", 120},
+            {"timer", 124},
+            {"explosionAppearProgression", 128},
+            {"explosionActiveProgression", 132},
+            {"explosionDisappearProgression", 136},
+        };
+        const DrawObject* object = body(e).getSingleObject()->getActiveDrawObject();
+        uint32_t offset = 0;
+        for (const auto& [parameter, at] : kShaderOffsets)
+            if (std::strcmp(parameter, name) == 0) offset = at;
+        const ParameterHandle handle = object->findParameter(H(name));
+        EXPECT_EQ(handle & 0xFF, 1u) << name << " is not in the instance block";
+        EXPECT_EQ(handle >> 16, offset) << name;
+        EXPECT_EQ(object->getBlockStride(0), 144u);
+        float v = 0.0f;
+        std::memcpy(&v, object->getConstantData() + object->getBlockStart(0) + offset + 4 * index, 4);
+        EXPECT_EQ(v, parameter(e, name, index)) << name << ": the parameter and the shader's byte differ";
+        return v;
+    }
+};
+
+TEST_F(ShippedMaterialPlacement, TheMaterialDeclaresEveryParameterInItsInstanceBlock) {
+    Entity* e = spawn(1.0f, 1.0f);
+    const DrawObject* object = body(e).getSingleObject()->getActiveDrawObject();
+    ASSERT_NE(object, nullptr);
+    for (const char* name : RenderPipeLine::kParameterNames) {
+        EXPECT_NE(object->findParameter(H(name)), 0u) << name;
+        EXPECT_EQ(shaderValue(e, name), 0.0f) << name << " starts at 0";
+    }
+}
+
+TEST_F(ShippedMaterialPlacement, ATitleCharactersStateReachesItsInstance) {
+    Entity* e = spawn(1.0f, 1.0f);
+    markAll(e);
+    e->addComponent<DirectionCpt>()->motion = Vector2(1.0f, 0.0f);
+    GulperCpt* g = e->addComponent<GulperCpt>();
+    g->powerUpType = 0;
+    g->powerPhase = 2; // the power is ending
+    g->powerDownType = 2;
+    g->invincibility = 500.0f;
+    e->addComponent<CharacterCpt>()->isThreatened = true;
+    system()->place(e);
+    EXPECT_EQ(shaderValue(e, "flattenRefPosition", 0), 1.5f);
+    EXPECT_EQ(shaderValue(e, "flattenRefPosition", 1), 1.25f);
+    EXPECT_FLOAT_EQ(shaderValue(e, "flattenRefPosition", 2), 1.1f);
+    EXPECT_EQ(shaderValue(e, "characterScared"), 1.0f) << "a threatened bait carrier";
+    EXPECT_EQ(shaderValue(e, "characterScaredAlmostFinished"), 0.0f);
+    EXPECT_EQ(shaderValue(e, "gulperEnergizerAlmostFinished"), 1.0f);
+    EXPECT_EQ(shaderValue(e, "characterInvincible"), 1.0f);
+    EXPECT_EQ(shaderValue(e, "gulperIsMoving"), 1.0f);
+    EXPECT_EQ(shaderValue(e, "gulperHasPowerUp"), 1.0f);
+    EXPECT_EQ(shaderValue(e, "gulperHasPowerDown"), 1.0f);
+    EXPECT_FLOAT_EQ(shaderValue(e, "gulperInvicibilityTimer"), g->getInvincibilityProgress());
+    EXPECT_GT(g->getInvincibilityProgress(), 0.0f);
+    for (const char* strike : {"timer", "explosionAppearProgression", "explosionActiveProgression", "explosionDisappearProgression"})
+        EXPECT_EQ(shaderValue(e, strike), -7.0f) << strike << " is not a title character's";
+}
+
+TEST_F(ShippedMaterialPlacement, StrikeTargetsAndExplosionsReachTheirInstances) {
+    Entity* target = spawn(1.0f, 1.0f);
+    Entity* explosion = spawn(2.0f, 1.0f);
+    markAll(target);
+    markAll(explosion);
+    StrikeTargetCpt* strike = target->addComponent<StrikeTargetCpt>();
+    strike->timeLeft = 0.25f * strike->targetGD().timingOfEachStrike;
+    StrikeExplosionCpt* pieces = explosion->addComponent<StrikeExplosionCpt>();
+    pieces->phase1 = pieces->phase2 = pieces->phase3 = 1.0f;
+    pieces->elapsed = 1.4f; // appeared, part-way through the active phase
+    system()->place(target);
+    system()->place(explosion);
+    EXPECT_FLOAT_EQ(shaderValue(target, "timer"), 0.75f);
+    EXPECT_EQ(shaderValue(target, "explosionActiveProgression"), -7.0f);
+    EXPECT_EQ(shaderValue(explosion, "explosionAppearProgression"), 1.0f);
+    EXPECT_FLOAT_EQ(shaderValue(explosion, "explosionActiveProgression"), pieces->getPhase2Progress());
+    EXPECT_GT(pieces->getPhase2Progress(), 0.0f);
+    EXPECT_LT(pieces->getPhase2Progress(), 1.0f);
+    EXPECT_EQ(shaderValue(explosion, "explosionDisappearProgression"), 0.0f);
+    EXPECT_EQ(shaderValue(explosion, "timer"), -7.0f);
+    for (Entity* e : {target, explosion}) {
+        EXPECT_EQ(shaderValue(e, "flattenRefPosition", 1), 1.25f) << "static bodies";
+        EXPECT_EQ(shaderValue(e, "gulperHasPowerUp"), -7.0f) << "no character parameters";
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 -- The lit model material: one program (shaders/Lit_vs.shl, shaders/Lit_fs.shl) drawn in the main
--- scene's "FORWARD" pass and the menu's "MENU" pass. The dynamic flags "Main" and "Menu" pick the
--- variant: bit 0 Main, bit 1 Menu. Names are hashed with StringHash; a slot is the binding index
--- times 256 plus the shader stage (0 vertex, 1 fragment).
+-- scene's "FORWARD" pass, the menu's "MENU" pass and the floor reflection's "FORWARD_MIRROR" pass.
+-- The dynamic flags pick the variant: bit 0 Main, bit 1 Menu, bit 2 Mirror. A mirrored copy
+-- enables "Mirror" alone and is drawn only in the reflection. Names are hashed with StringHash; a
+-- slot is the binding index times 256 plus the shader stage (0 vertex, 1 fragment).
 
 local H = StringHash
 local function slot(stage, index) return index * 256 + stage end
@@ -23,7 +24,7 @@ local function pass(priority, states)
 end
 
 material = {
-  dynamicFlags = { H("Main"), H("Menu") },
+  dynamicFlags = { H("Main"), H("Menu"), H("Mirror") },
   bufferDescriptorNames = { H("CB_INSTANCE") },
   bufferDescriptors = {
     {
@@ -31,6 +32,20 @@ material = {
       perInstance = {
         { name = H("WorldMatrix"), offset = 0, size = 64, padding = 0 },
         { name = H("ColorAlpha"), offset = 64, size = 16, padding = 0 },
+        -- The per-object parameters the game writes each frame (shaders/InstanceBlock.shl).
+        { name = H("flattenRefPosition"), offset = 80, size = 12, padding = 0 },
+        { name = H("characterScared"), offset = 92, size = 4, padding = 0 },
+        { name = H("characterScaredAlmostFinished"), offset = 96, size = 4, padding = 0 },
+        { name = H("gulperEnergizerAlmostFinished"), offset = 100, size = 4, padding = 0 },
+        { name = H("characterInvincible"), offset = 104, size = 4, padding = 0 },
+        { name = H("gulperIsMoving"), offset = 108, size = 4, padding = 0 },
+        { name = H("gulperHasPowerUp"), offset = 112, size = 4, padding = 0 },
+        { name = H("gulperHasPowerDown"), offset = 116, size = 4, padding = 0 },
+        { name = H("gulperInvicibilityTimer"), offset = 120, size = 4, padding = 0 },
+        { name = H("timer"), offset = 124, size = 4, padding = 0 },
+        { name = H("explosionAppearProgression"), offset = 128, size = 4, padding = 0 },
+        { name = H("explosionActiveProgression"), offset = 132, size = 4, padding = 0 },
+        { name = H("explosionDisappearProgression"), offset = 136, size = 4, padding = 4 },
       },
     },
   },
@@ -43,10 +58,15 @@ material = {
     -- 1: the menu, drawn over the menu background without depth.
     pass(8, { depthTest = false, cullMode = 242 }),
   },
+  -- The reflection draws as the main scene does (pass 0), in the mirror view.
   materialVariants = {
     { passNames = { H("FORWARD") }, passVariants = { 0 } },            -- no flag
     { passNames = { H("FORWARD") }, passVariants = { 0 } },            -- Main
     { passNames = { H("MENU") }, passVariants = { 1 } },               -- Menu
     { passNames = { H("FORWARD"), H("MENU") }, passVariants = { 0, 1 } }, -- Main and Menu
+    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 0 } },                  -- Mirror
+    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 0, 0 } }, -- Main, Mirror
+    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 1, 0 } },    -- Menu, Mirror
+    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 0, 1, 0 } }, -- all three
   },
 }

@@ -47,6 +47,20 @@ material = {
       perInstance = {
         { name = H("WorldMatrix"), offset = 0, size = 64, padding = 0 },
         { name = H("ColorAlpha"), offset = 64, size = 16, padding = 0 },
+        -- The per-object parameters the game writes each frame (shaders/InstanceBlock.shl).
+        { name = H("flattenRefPosition"), offset = 80, size = 12, padding = 0 },
+        { name = H("characterScared"), offset = 92, size = 4, padding = 0 },
+        { name = H("characterScaredAlmostFinished"), offset = 96, size = 4, padding = 0 },
+        { name = H("gulperEnergizerAlmostFinished"), offset = 100, size = 4, padding = 0 },
+        { name = H("characterInvincible"), offset = 104, size = 4, padding = 0 },
+        { name = H("gulperIsMoving"), offset = 108, size = 4, padding = 0 },
+        { name = H("gulperHasPowerUp"), offset = 112, size = 4, padding = 0 },
+        { name = H("gulperHasPowerDown"), offset = 116, size = 4, padding = 0 },
+        { name = H("gulperInvicibilityTimer"), offset = 120, size = 4, padding = 0 },
+        { name = H("timer"), offset = 124, size = 4, padding = 0 },
+        { name = H("explosionAppearProgression"), offset = 128, size = 4, padding = 0 },
+        { name = H("explosionActiveProgression"), offset = 132, size = 4, padding = 0 },
+        { name = H("explosionDisappearProgression"), offset = 136, size = 4, padding = 4 },
       },
     },
     {

@@ -1,7 +1,9 @@
 // The first 3D picture: a small wall maze of lit unit cubes, one one-instance draw object per
 // wall cube, all of one type in the render pipeline's dynamic group, painted through the "MAIN"
 // view of the draw database each frame. The program runs headless with validation on and writes a
-// screenshot, checked at the projected points of a wall, a free corridor and the corners.
+// screenshot, checked at the projected points of a wall, a free corridor and the corners. Two
+// corner cubes carry per-object state: the far left one is scared (blue), the far right one is a
+// strike target about to be hit (red).
 
 #include "engine/app/GameState.h"
 #include "engine/core/debug/DebugStats.h"
@@ -91,6 +93,10 @@ private:
         ASSERT_NE(m_cube, nullptr);
         const ParameterHandle world = DrawObject(m_cube).findParameter(djb2Hash("WorldMatrix"));
         const ParameterHandle colour = DrawObject(m_cube).findParameter(djb2Hash("ColorAlpha"));
+        const ParameterHandle scared = DrawObject(m_cube).findParameter(djb2Hash("characterScared"));
+        const ParameterHandle timer = DrawObject(m_cube).findParameter(djb2Hash("timer"));
+        EXPECT_NE(scared, 0u);
+        EXPECT_NE(timer, 0u);
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < kColumns; ++column) {
                 if (kMaze[row][column] != '#') continue;
@@ -101,6 +107,13 @@ private:
                 const Matrix44 columns = matrix.transposed();
                 EXPECT_TRUE(object->setParameter(world, 0, columns.m, 64));
                 EXPECT_TRUE(object->setParameter(colour, 0, kCubeColour, 16));
+                const float one = 1.0f;
+                if (row == 0 && column == 0) {
+                    EXPECT_TRUE(object->setParameter(scared, 0, &one, 4));
+                }
+                if (row == 0 && column == kColumns - 1) {
+                    EXPECT_TRUE(object->setParameter(timer, 0, &one, 4));
+                }
                 object->updateInstanceBounds(0, 1);
                 m_pipeline.addSkinnedObject(object.get());
                 m_objects.push_back(std::move(object));
@@ -163,4 +176,15 @@ TEST(Cubes, LitWallMazeThroughTheMainView) {
     const unsigned char* topPixel = image.at(top.fx, top.fy);
     const unsigned char* frontPixel = image.at(front.fx, front.fy);
     EXPECT_GT(topPixel[0] + topPixel[1] + topPixel[2], frontPixel[0] + frontPixel[1] + frontPixel[2] + 60);
+
+    // The per-object state reaches the lit shader: the scared cube's top is blue, the strike
+    // target's red, where the others are orange.
+    const ScreenPoint scaredTop = project(camera, -2.0f, 0.5f, -2.0f);
+    const ScreenPoint targetTop = project(camera, 2.0f, 0.5f, -2.0f);
+    const unsigned char* blue = image.at(scaredTop.fx, scaredTop.fy);
+    const unsigned char* red = image.at(targetTop.fx, targetTop.fy);
+    EXPECT_GT(int(blue[2]), int(blue[0]) + 80) << "scared cube";
+    EXPECT_GT(int(blue[2]), int(blue[1]) + 60) << "scared cube";
+    EXPECT_GT(int(red[0]), int(red[1]) + 120) << "strike target";
+    EXPECT_GT(int(red[0]), int(red[2]) + 120) << "strike target";
 }
