@@ -1,7 +1,8 @@
 // Animated characters a frame: each character has a generated 64-bone skeleton and two 2-second
 // clips at 30 frames per second that drive every bone, one written bit-packed and one with 48-bit
 // rotations by the model tools' clip writer. Each frame, every character samples both clips at its
-// own time into its pose stack, blends them 0.5 / 0.5 (mode 3) and runs localToModel.
+// own time into its pose stack, blends them 0.5 / 0.5 (mode 3) and runs localToModel. Each clip
+// keeps its key cache between frames, as a playing clip does.
 //
 // The reference, timed in the same run by the same clock, holds the same clips as plain per-frame
 // arrays: two-frame slerp and lerp, the same weighted blend with sign alignment and normalisation,
@@ -51,7 +52,9 @@ struct Character {
     uint32_t clipBytes[2] = {};
     PlainClip plain[2];
     float timeOffset = 0.0f;
-    // The engine's side.
+    // The engine's side: each clip keeps its keys between frames, as a playing clip does.
+    std::vector<ClipTrackKeys> keys[2];
+    ClipKeyCache caches[2];
     std::vector<Block> stackMemory;
     PoseStack stack;
     std::vector<float> matrices;
@@ -159,6 +162,8 @@ std::unique_ptr<Character> makeCharacter(uint32_t index) {
         c->clipBytes[k] = uint32_t(blob.size());
         c->plain[k] = plainOf(clip);
         c->local[k].resize(kBones);
+        c->keys[k].resize(clipKeyCacheTracks(blob.data()));
+        c->caches[k] = ClipKeyCache{c->keys[k].data(), uint32_t(c->keys[k].size()), nullptr};
     }
     c->timeOffset = std::fmod(0.37f * float(index), kLength);
     const PoseLayout layout = PoseLayout::of(kBones, 0, 0);
@@ -177,7 +182,7 @@ void engineSample(Character& c, float time) {
     for (int k = 0; k < 2; ++k) {
         (void)c.stack.push(1);
         sampleCompressedClip(reinterpret_cast<const uint8_t*>(c.clips[k].data()), c.clipBytes[k], skeleton,
-                             c.stack.getPose(0), time);
+                             c.stack.getPose(0), time, &c.caches[k]);
     }
 }
 
