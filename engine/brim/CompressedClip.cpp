@@ -337,7 +337,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
     const uint64_t setBase = a.bitSets * 8 + uint64_t(firstTrack) * c.length;
     const uint8_t* descriptors = nullptr;
     if constexpr (F == Form::Packed) descriptors = c.blob + c.descriptors + 4ull * (c.header->descriptorBase[G] + 1);
-    const auto descriptorOf = [descriptors](uint32_t i) {
+    const auto descriptorOf = [&](uint32_t i) {
         uint32_t d = 0;
         if constexpr (F == Form::Packed) std::memcpy(&d, descriptors + 4ull * i, 4);
         return d;
