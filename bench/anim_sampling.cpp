@@ -8,7 +8,8 @@
 // arrays: two-frame slerp and lerp, the same weighted blend with sign alignment and normalisation,
 // and a plain parent loop to model matrices. The counters give microseconds per frame for the
 // sampling and for the whole work, both ways, and the ratios (engine over reference);
-// "max_matrix_diff" is the largest difference between the two ways' model matrices.
+// "max_matrix_diff" is the largest difference between the two ways' model matrices;
+// "engine_allocs" counts the heap allocations of the engine's side over all timed frames.
 #include "engine/brim/CompressedClip.h"
 #include "engine/brim/PoseStack.h"
 #include "tools/models/ClipWriter.h"
@@ -17,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,22 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+// The engine replaces the global operator new (engine/core/memory) with blocks from
+// posix_memalign; this program replaces that in turn and counts each call. Under AddressSanitizer
+// the sanitizer owns the allocator and nothing is counted.
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    using Allocate = int (*)(void**, std::size_t, std::size_t);
+    static const Allocate next = reinterpret_cast<Allocate>(dlsym(RTLD_NEXT, "posix_memalign"));
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return next(out, alignment, size);
+}
+#endif
 
 using namespace Kesto::Brim;
 
@@ -297,13 +317,16 @@ void BM_AnimSampling(benchmark::State& state) {
     double engineSampling = 0, engineWhole = 0, referenceSampling = 0, referenceWhole = 0;
     float maxDiff = 0.0f;
     uint64_t frame = 0;
+    uint64_t engineAllocations = 0;
     for (auto _ : state) {
         const float now = float(frame % 240) / 60.0f;
+        const uint64_t a0 = g_allocations.load(std::memory_order_relaxed);
         double t0 = SideBySide::now();
         for (auto& c : characters) engineSample(*c, std::fmod(now + c->timeOffset, kLength));
         double t1 = SideBySide::now();
         for (auto& c : characters) engineBlendAndModel(*c);
         double t2 = SideBySide::now();
+        engineAllocations += g_allocations.load(std::memory_order_relaxed) - a0;
         engineSampling += t1 - t0;
         engineWhole += t2 - t0;
         t0 = SideBySide::now();
@@ -329,6 +352,7 @@ void BM_AnimSampling(benchmark::State& state) {
     state.counters["ref_frame_us"] = referenceWhole / frames * 1e-3;
     state.counters["frame_ratio"] = referenceWhole > 0 ? engineWhole / referenceWhole : 0.0;
     state.counters["max_matrix_diff"] = maxDiff;
+    state.counters["engine_allocs"] = double(engineAllocations);
     state.counters["clip_kib"] = double(compressed) / double(count) / 2.0 / 1024.0;
 }
 
