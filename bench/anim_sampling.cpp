@@ -1,13 +1,15 @@
 // Animated characters a frame: each character has a generated 64-bone skeleton and two 2-second
 // clips at 30 frames per second that drive every bone, one written bit-packed and one with 48-bit
 // rotations by the model tools' clip writer. Each frame, every character samples both clips at its
-// own time into its pose stack, blends them 0.5 / 0.5 (mode 3) and runs localToModel.
+// own time into its pose stack, blends them 0.5 / 0.5 (mode 3) and runs localToModel. Each clip
+// keeps its key cache between frames, as a playing clip does.
 //
 // The reference, timed in the same run by the same clock, holds the same clips as plain per-frame
 // arrays: two-frame slerp and lerp, the same weighted blend with sign alignment and normalisation,
 // and a plain parent loop to model matrices. The counters give microseconds per frame for the
 // sampling and for the whole work, both ways, and the ratios (engine over reference);
-// "max_matrix_diff" is the largest difference between the two ways' model matrices.
+// "max_matrix_diff" is the largest difference between the two ways' model matrices;
+// "engine_allocs" counts the heap allocations of the engine's side over all timed frames.
 #include "engine/brim/CompressedClip.h"
 #include "engine/brim/PoseStack.h"
 #include "tools/models/ClipWriter.h"
@@ -16,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +28,22 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+// The engine replaces the global operator new (engine/core/memory) with blocks from
+// posix_memalign; this program replaces that in turn and counts each call. Under AddressSanitizer
+// the sanitizer owns the allocator and nothing is counted.
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    using Allocate = int (*)(void**, std::size_t, std::size_t);
+    static const Allocate next = reinterpret_cast<Allocate>(dlsym(RTLD_NEXT, "posix_memalign"));
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return next(out, alignment, size);
+}
+#endif
 
 using namespace Kesto::Brim;
 
@@ -51,7 +72,9 @@ struct Character {
     uint32_t clipBytes[2] = {};
     PlainClip plain[2];
     float timeOffset = 0.0f;
-    // The engine's side.
+    // The engine's side: each clip keeps its keys between frames, as a playing clip does.
+    std::vector<ClipTrackKeys> keys[2];
+    ClipKeyCache caches[2];
     std::vector<Block> stackMemory;
     PoseStack stack;
     std::vector<float> matrices;
@@ -159,6 +182,8 @@ std::unique_ptr<Character> makeCharacter(uint32_t index) {
         c->clipBytes[k] = uint32_t(blob.size());
         c->plain[k] = plainOf(clip);
         c->local[k].resize(kBones);
+        c->keys[k].resize(clipKeyCacheTracks(blob.data()));
+        c->caches[k] = ClipKeyCache{c->keys[k].data(), uint32_t(c->keys[k].size()), nullptr};
     }
     c->timeOffset = std::fmod(0.37f * float(index), kLength);
     const PoseLayout layout = PoseLayout::of(kBones, 0, 0);
@@ -177,7 +202,7 @@ void engineSample(Character& c, float time) {
     for (int k = 0; k < 2; ++k) {
         (void)c.stack.push(1);
         sampleCompressedClip(reinterpret_cast<const uint8_t*>(c.clips[k].data()), c.clipBytes[k], skeleton,
-                             c.stack.getPose(0), time);
+                             c.stack.getPose(0), time, &c.caches[k]);
     }
 }
 
@@ -292,13 +317,16 @@ void BM_AnimSampling(benchmark::State& state) {
     double engineSampling = 0, engineWhole = 0, referenceSampling = 0, referenceWhole = 0;
     float maxDiff = 0.0f;
     uint64_t frame = 0;
+    uint64_t engineAllocations = 0;
     for (auto _ : state) {
         const float now = float(frame % 240) / 60.0f;
+        const uint64_t a0 = g_allocations.load(std::memory_order_relaxed);
         double t0 = SideBySide::now();
         for (auto& c : characters) engineSample(*c, std::fmod(now + c->timeOffset, kLength));
         double t1 = SideBySide::now();
         for (auto& c : characters) engineBlendAndModel(*c);
         double t2 = SideBySide::now();
+        engineAllocations += g_allocations.load(std::memory_order_relaxed) - a0;
         engineSampling += t1 - t0;
         engineWhole += t2 - t0;
         t0 = SideBySide::now();
@@ -324,6 +352,7 @@ void BM_AnimSampling(benchmark::State& state) {
     state.counters["ref_frame_us"] = referenceWhole / frames * 1e-3;
     state.counters["frame_ratio"] = referenceWhole > 0 ? engineWhole / referenceWhole : 0.0;
     state.counters["max_matrix_diff"] = maxDiff;
+    state.counters["engine_allocs"] = double(engineAllocations);
     state.counters["clip_kib"] = double(compressed) / double(count) / 2.0 / 1024.0;
 }
 

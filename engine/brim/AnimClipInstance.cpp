@@ -8,6 +8,19 @@
 
 namespace Kesto::BrimCpu {
 
+AnimClipInstance::AnimClipInstance(const Skeleton* skeleton, AnimClip* clip) : clip(clip), skeleton(skeleton) {
+    reserveKeys();
+}
+
+void AnimClipInstance::reserveKeys() const {
+    if (!clip || !clip->hasData()) return;
+    const uint32_t tracks = Brim::clipKeyCacheTracks(clip->animData->getData());
+    if (tracks > m_keys.size()) {
+        m_keys.resize(tracks);
+        m_keyCache = Brim::ClipKeyCache{m_keys.data(), uint32_t(m_keys.size()), nullptr};
+    }
+}
+
 float AnimClipInstance::getFramePosition() const {
     return clip && clip->frameTime != 0.0f ? time / clip->frameTime : 0.0f;
 }
@@ -71,8 +84,9 @@ void AnimClipInstance::advance(bool chain, float dt) {
 
 bool AnimClipInstance::sample(Brim::PoseStack& stack) const {
     if (!clip || !clip->hasData() || !skeleton || !stack.push(1)) return false;
+    reserveKeys();
     Brim::sampleCompressedClip(clip->animData->getData(), clip->animData->getDataSize(), skeleton->getClipSkeleton(),
-                               stack.getPose(0), time + float(clip->frameState) * clip->frameTime);
+                               stack.getPose(0), time + float(clip->frameState) * clip->frameTime, &m_keyCache);
     applyRootOffset(stack);
     return true;
 }

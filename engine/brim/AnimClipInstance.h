@@ -4,8 +4,10 @@
 // the clip's loop rule; a clip without data never advances or samples and counts as finished.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/brim/AnimClip.h"
+#include "engine/brim/CompressedClip.h"
 #include "engine/brim/PoseStack.h"
 
 namespace Kesto::BrimCpu {
@@ -17,7 +19,9 @@ public:
     // Clip switches one advance may make (chains whose clips are shorter than one step).
     static constexpr int32_t kMaxSwitches = 64;
 
-    AnimClipInstance(const Skeleton* skeleton, AnimClip* clip) : clip(clip), skeleton(skeleton) {}
+    AnimClipInstance(const Skeleton* skeleton, AnimClip* clip);
+    AnimClipInstance(const AnimClipInstance&) = delete;
+    AnimClipInstance& operator=(const AnimClipInstance&) = delete;
 
     void reset() { time = 0.0f; }
     // Time in frames of the clip, and back.
@@ -26,7 +30,8 @@ public:
 
     void advance(bool chain, float dt);
     // Pushes the clip's local pose at the current time onto the stack, root offset applied; false
-    // (nothing pushed) without data, skeleton or room.
+    // (nothing pushed) without data, skeleton or room. The instance keeps the clip's keys between
+    // samples; its key memory is sized when it is made, and grows only for a larger clip chained to.
     bool sample(Brim::PoseStack& stack) const;
     // Applies the clip's root offset to the bone "Hips" of the top pose.
     void applyRootOffset(Brim::PoseStack& stack) const;
@@ -39,6 +44,12 @@ public:
     AnimClip* clip = nullptr;
     const Skeleton* skeleton = nullptr;
     AnimClip* next = nullptr;
+
+private:
+    void reserveKeys() const;
+
+    mutable std::vector<Brim::ClipTrackKeys> m_keys;
+    mutable Brim::ClipKeyCache m_keyCache;
 };
 
 } // namespace Kesto::BrimCpu

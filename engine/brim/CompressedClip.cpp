@@ -145,23 +145,39 @@ __attribute__((always_inline)) inline void smallestThree(const uint8_t* record, 
     placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u), out);
 }
 
-__attribute__((always_inline)) inline void slerp(const float q0[4], const float q1[4], float t, float out[4]) {
+// Slerp in two steps, so that a key cache can keep the first: the sign that aligns q0 with q1, and
+// the angle between them with 1 / sin of it (angle -1: the keys are close, interpolated linearly).
+__attribute__((always_inline)) inline void slerpSetup(const float q0[4], const float q1[4], float& sign, float& theta,
+                                                      float& inverseSin) {
     float d = q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3];
-    float sign = 1.0f;
+    sign = 1.0f;
     if (d < 0.0f) {
         sign = -1.0f;
         d = -d;
     }
-    float w0, w1;
     if (d < 0.999f) {
-        const float theta = std::acos(d);
-        const float inv = 1.0f / std::sin(theta);
-        w0 = std::sin((1.0f - t) * theta) * inv;
-        w1 = std::sin(t * theta) * inv;
+        theta = std::acos(d);
+        inverseSin = 1.0f / std::sin(theta);
+    } else {
+        theta = -1.0f;
+        inverseSin = 0.0f;
+    }
+}
+
+__attribute__((always_inline)) inline void slerpWeights(float theta, float inverseSin, float t, float& w0, float& w1) {
+    if (theta >= 0.0f) {
+        w0 = std::sin((1.0f - t) * theta) * inverseSin;
+        w1 = std::sin(t * theta) * inverseSin;
     } else {
         w0 = 1.0f - t;
         w1 = t;
     }
+}
+
+__attribute__((always_inline)) inline void slerp(const float q0[4], const float q1[4], float t, float out[4]) {
+    float sign, theta, inverseSin, w0, w1;
+    slerpSetup(q0, q1, sign, theta, inverseSin);
+    slerpWeights(theta, inverseSin, t, w0, w1);
     w0 *= sign;
     for (int c = 0; c < 4; ++c) out[c] = q0[c] * w0 + q1[c] * w1;
 }
@@ -239,6 +255,8 @@ struct SegmentContext {
     uint32_t length;
     uint32_t frame;
     float fraction;
+    ClipTrackKeys* cache; // one entry per animated track, or null
+    bool kept;            // the cache holds this segment's tracks
 };
 
 template <uint32_t G, Form F>
@@ -260,37 +278,110 @@ void decodeConstants(const SegmentContext& c) {
     }
 }
 
+// Interpolation from kept keys; the same arithmetic as interpolate, the rotation's sign already in key0.
+template <uint32_t G>
+__attribute__((always_inline)) inline void interpolateKept(const ClipTrackKeys& k, float t, float out[4]) {
+    if constexpr (G == kClipRotations) {
+        float w0, w1;
+        slerpWeights(k.theta, k.inverseSin, t, w0, w1);
+        for (int c = 0; c < 4; ++c) out[c] = k.key0[c] * w0 + k.key1[c] * w1;
+    } else {
+        interpolate<G>(k.key0, k.key1, t, out);
+    }
+}
+
+// Decodes the keys of a track around the frame and interpolates them; with an entry, keeps them.
+template <uint32_t G, Form F>
+__attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, uint64_t setBit, uint64_t startBit,
+                                                       uint64_t endBit, uint64_t streamBit, uint32_t bitsPerKey,
+                                                       uint32_t descriptor, ClipTrackKeys* e, float out[4],
+                                                       uint32_t& keys) {
+    const ClipKeys k = findKeys(c.bits, setBit, c.length, c.frame, c.fraction);
+    const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
+    const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
+    float v0[4] = {}, v1[4] = {};
+    if (e && e->next == k.previousFrame && c.kept) {
+        // Moved on by one pair of keys: the next key becomes the previous one, already decoded.
+        std::memcpy(v0, e->key1, sizeof v0);
+    } else {
+        decodeKey<G, F>(c.bits, k0, descriptor, v0);
+    }
+    decodeKey<G, F>(c.bits, k1, descriptor, v1);
+    keys = k.keys;
+    if (!e) {
+        interpolate<G>(v0, v1, k.t, out);
+        return;
+    }
+    e->previous = uint16_t(k.previousFrame);
+    e->next = uint16_t(k.nextFrame);
+    std::memcpy(e->key1, v1, sizeof v1);
+    if constexpr (G == kClipRotations) {
+        float sign;
+        slerpSetup(v0, v1, sign, e->theta, e->inverseSin);
+        for (int j = 0; j < 4; ++j) e->key0[j] = v0[j] * sign;
+    } else {
+        std::memcpy(e->key0, v0, sizeof v0);
+    }
+    interpolateKept<G>(*e, k.t, out);
+}
+
 template <uint32_t G, Form F>
 void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
     const uint32_t count = c.header->animated[G];
     if (!count || !c.hasSegment) return;
     const uint16_t* targets = c.targets + c.header->targets[G][1];
     const SegmentAreas& a = c.areas;
-    uint64_t startBit = a.start[G] * 8;
-    uint64_t endBit = a.end[G] * 8;
-    uint64_t streamBit = a.stream[G] * 8;
-    uint64_t setBit = a.bitSets * 8 + uint64_t(firstTrack) * c.length;
+    const uint64_t startBase = a.start[G] * 8;
+    const uint64_t endBase = a.end[G] * 8;
+    const uint64_t streamBase = a.stream[G] * 8;
+    const uint64_t setBase = a.bitSets * 8 + uint64_t(firstTrack) * c.length;
     const uint8_t* descriptors = nullptr;
-    uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
     if constexpr (F == Form::Packed) descriptors = c.blob + c.descriptors + 4ull * (c.header->descriptorBase[G] + 1);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t descriptor = 0;
-        if constexpr (F == Form::Packed) {
-            std::memcpy(&descriptor, descriptors + 4ull * i, 4);
-            bitsPerKey = L::descriptorBits(descriptor);
+    const auto descriptorOf = [&](uint32_t i) {
+        uint32_t d = 0;
+        if constexpr (F == Form::Packed) std::memcpy(&d, descriptors + 4ull * i, 4);
+        return d;
+    };
+
+    if (c.kept) {
+        // Every track of the segment has its entry: between its keys only interpolate, else decode
+        // where the entry says the track lies.
+        ClipTrackKeys* kept = c.cache + firstTrack;
+        for (uint32_t i = 0; i < count; ++i) {
+            ClipTrackKeys& e = kept[i];
+            float out[4];
+            if (e.previous <= c.frame && c.frame < e.next) {
+                const float t = (float(c.frame) + c.fraction - float(e.previous)) / float(e.next - e.previous);
+                interpolateKept<G>(e, t, out);
+            } else {
+                uint32_t keys;
+                decodeTrack<G, F>(c, setBase + uint64_t(i) * c.length, startBase + e.keyBit, endBase + e.keyBit,
+                                  streamBase + e.streamBit, e.bits, descriptorOf(i), &e, out, keys);
+            }
+            writeTarget<G>(*c.pose, *c.skeleton, targets[i], out);
         }
-        const ClipKeys k = findKeys(c.bits, setBit, c.length, c.frame, c.fraction);
-        const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
-        const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
-        float v0[4], v1[4], out[4];
-        decodeKey<G, F>(c.bits, k0, descriptor, v0);
-        decodeKey<G, F>(c.bits, k1, descriptor, v1);
-        interpolate<G>(v0, v1, k.t, out);
+        return;
+    }
+
+    uint64_t keyBit = 0, streamBit = 0;
+    uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
+    ClipTrackKeys* kept = c.cache ? c.cache + firstTrack : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t descriptor = descriptorOf(i);
+        if constexpr (F == Form::Packed) bitsPerKey = L::descriptorBits(descriptor);
+        ClipTrackKeys* e = kept ? kept + i : nullptr;
+        if (e) {
+            e->keyBit = uint32_t(keyBit);
+            e->streamBit = uint32_t(streamBit);
+            e->bits = bitsPerKey;
+        }
+        float out[4];
+        uint32_t keys;
+        decodeTrack<G, F>(c, setBase + uint64_t(i) * c.length, startBase + keyBit, endBase + keyBit,
+                          streamBase + streamBit, bitsPerKey, descriptor, e, out, keys);
         writeTarget<G>(*c.pose, *c.skeleton, targets[i], out);
-        startBit += bitsPerKey;
-        endBit += bitsPerKey;
-        streamBit += uint64_t(bitsPerKey) * k.keys;
-        setBit += c.length;
+        keyBit += bitsPerKey;
+        streamBit += uint64_t(bitsPerKey) * keys;
     }
 }
 
@@ -437,7 +528,10 @@ std::string checkClipBlob(const uint8_t* b, uint32_t size) {
     return {};
 }
 
-void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton& sk, const Pose& pose, float t) {
+uint32_t clipKeyCacheTracks(const uint8_t* blob) { return ClipHeader(blob).animatedTotal; }
+
+void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton& sk, const Pose& pose, float t,
+                          ClipKeyCache* cache) {
     const ClipHeader h(blob);
     const uint32_t n = sk.boneCount;
     const uint32_t m = sk.floatCount;
@@ -471,6 +565,15 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
     c.length = 0;
     c.frame = 0;
     c.fraction = 0.0f;
+    c.cache = nullptr;
+    c.kept = false;
+    if (cache && cache->tracks && cache->capacity >= h.animatedTotal) {
+        if (cache->blob != blob) {
+            cache->blob = blob;
+            cache->segment = 0;
+        }
+        c.cache = cache->tracks;
+    }
     if (c.hasSegment) {
         // Times below 0 (and not-a-number) sample frame 0; far past the end stays a small number.
         float frame = t * clipF32(blob, L::kSampleRateAt);
@@ -488,6 +591,10 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
         const float local = std::max(frame - float(startOf(lo)), 0.0f);
         const uint32_t f = uint32_t(local);
         c.length = length;
+        if (c.cache) {
+            c.kept = cache->segment == lo + 1;
+            cache->segment = lo + 1;
+        }
         if (f > length) {
             c.frame = length;
             c.fraction = 1.0f;

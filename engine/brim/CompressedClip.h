@@ -162,6 +162,8 @@ struct ClipKeys {
     int32_t next = -1;
     uint32_t keys = 0;
     float t = 0.0f;
+    uint32_t previousFrame = 0; // segment frames of the two keys
+    uint32_t nextFrame = 0;
 };
 inline ClipKeys findKeys(const ClipBits& bits, uint64_t bitSetBit, uint32_t length, uint32_t f, float u);
 
@@ -180,12 +182,44 @@ struct ClipSkeleton {
     const AnimTransform* restPose = nullptr;
 };
 
+// The keys a playing clip keeps between samples: per animated track, the two keys around the frame
+// it sampled last, as decoded, with what their interpolation needs, and where the track's data lie
+// in the segment. A later sample between the same keys of the same segment only interpolates; the
+// pose is the same as without the cache. The caller owns the memory (clipKeyCacheTracks of the
+// blob) and keeps it with the clip; sampling another blob through the cache starts it afresh (a
+// caller that replaces the blob's bytes in place sets blob to null). Too little memory: the cache
+// is not used.
+struct alignas(16) ClipTrackKeys {
+    float key0[4] = {};      // the previous key; rotations: negated when the keys' dot product is negative
+    float key1[4] = {};      // the next key
+    uint16_t previous = 0;   // segment frames of the two keys
+    uint16_t next = 0;
+    float theta = -1.0f;     // rotations: the angle between the keys, -1 when interpolated linearly
+    float inverseSin = 0.0f; // 1 / sin(theta)
+    uint32_t keyBit = 0;     // bit of the track's start and end keys in their areas
+    uint32_t streamBit = 0;  // bit of the track's first key in the group's key stream
+    uint32_t bits = 0;       // bits per key
+    uint32_t reserved[2] = {};
+};
+static_assert(sizeof(ClipTrackKeys) == 64);
+
+struct ClipKeyCache {
+    ClipTrackKeys* tracks = nullptr;
+    uint32_t capacity = 0;         // tracks that fit
+    const uint8_t* blob = nullptr; // the blob the kept keys belong to
+    uint32_t segment = 0;          // their segment + 1 (0: nothing kept)
+};
+
+// Tracks of key cache a checked blob needs (its animated tracks).
+uint32_t clipKeyCacheTracks(const uint8_t* blob);
+
 // Writes the local pose of a checked blob at time t (seconds) into pose, a pose of the skeleton's
 // layout: its weight bytes (when the clip has any), the rest pose under every bone the clip does
 // not drive, float tracks 0 where not driven, then every track at its target. Targets at or past
-// the skeleton's counts are skipped. Does not allocate.
+// the skeleton's counts are skipped. Does not allocate. With a cache, keys found by an earlier
+// sample are reused.
 void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton& skeleton, const Pose& pose,
-                          float t);
+                          float t, ClipKeyCache* cache = nullptr);
 
 // Header values.
 inline uint16_t clipU16(const uint8_t* blob, uint32_t at) {
@@ -277,6 +311,8 @@ __attribute__((always_inline)) inline ClipKeys findKeys(const ClipBits& bits, ui
     k.previous = int32_t(before) - 1;
     k.next = before < k.keys ? int32_t(before) : -1;
     k.t = (float(f) + u - float(previousFrame)) / float(nextFrame - previousFrame);
+    k.previousFrame = previousFrame;
+    k.nextFrame = nextFrame;
     return k;
 }
 

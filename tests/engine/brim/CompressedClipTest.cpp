@@ -277,6 +277,29 @@ TEST(CompressedClip, TimesBeforeTheStartAndPastTheEnd) {
     EXPECT_FLOAT_EQ(p.sample(late, 3.5f), 4.5f); // local 1.5: halfway to the key at segment frame 3
 }
 
+TEST(CompressedClip, KeptKeysFollowTheFrames) {
+    // Keys at segment frames 3 and 7 of a 10-frame segment; the end key at frame 11.
+    const std::vector<uint8_t> blob = floatClip(10, {2, 6});
+    ASSERT_EQ(clipKeyCacheTracks(blob.data()), 1u);
+    ClipTrackKeys kept[1];
+    ClipKeyCache cache{kept, 1, nullptr};
+    PoseFixture plain, cached;
+    struct Step {
+        float time;
+        uint16_t previous, next;
+    };
+    for (const Step& s : {Step{0.0f, 0, 3}, Step{0.5f, 0, 3}, Step{2.9f, 0, 3}, Step{3.0f, 3, 7}, Step{5.0f, 3, 7},
+                          Step{7.5f, 7, 11}, Step{10.5f, 7, 11}, Step{30.0f, 7, 11}, Step{1.0f, 0, 3},
+                          Step{6.99f, 3, 7}, Step{-2.0f, 0, 3}}) {
+        sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, s.time, &cache);
+        EXPECT_EQ(cached.pose.floats[1], plain.sample(blob, s.time)) << s.time;
+        EXPECT_EQ(kept[0].previous, s.previous) << s.time;
+        EXPECT_EQ(kept[0].next, s.next) << s.time;
+    }
+    EXPECT_EQ(cache.segment, 1u);
+    EXPECT_EQ(cache.blob, blob.data());
+}
+
 // A clip with constant tracks only and the given marker count: a 48-bit rotation of bone 0, a
 // plain translation of bone 1, a constant float of track 3 (past the skeleton: skipped) and of track 0.
 std::vector<uint8_t> constantClip(uint16_t markers) {

@@ -240,6 +240,60 @@ TEST_P(RoundTrip, WeightBytesAndTheirFlags) {
     for (uint32_t i = 0; i < kFloats; ++i) EXPECT_EQ(p.pose.floatWeights[i], clip.floatWeights[i]) << i;
 }
 
+// Times a player might sample: forward at 60 per second over the whole clip and past its end,
+// back to the start, jumps across segments, between frames, before 0.
+std::vector<float> playedTimes(uint32_t frames) {
+    std::vector<float> times;
+    const float length = float(frames) / kRate;
+    for (float t = 0.0f; t < length + 0.1f; t += 1.0f / 60.0f) times.push_back(t);
+    for (float t : {0.0f, 0.01f, length * 0.9f, length * 0.1f, length * 0.5f, length * 0.5f + 0.004f, -1.0f,
+                    length * 0.75f, length * 0.25f, 2.0f * length})
+        times.push_back(t);
+    return times;
+}
+
+bool samePose(const Pose& a, const Pose& b) {
+    return std::memcmp(a.transforms, b.transforms, sizeof(AnimTransform) * kBones) == 0 &&
+           std::memcmp(a.floats, b.floats, sizeof(float) * kFloats) == 0;
+}
+
+TEST_P(RoundTrip, KeptKeysGiveTheSamePoses) {
+    SampledPose plain, cached;
+    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+    EXPECT_EQ(tracks.size(), stats.animatedTracks);
+    ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
+    for (float t : playedTimes(clip.frameCount)) {
+        plain.sample(blob, t);
+        sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, t, &cache);
+        ASSERT_TRUE(samePose(plain.pose, cached.pose)) << "time " << t;
+    }
+    EXPECT_EQ(cache.blob, blob.data());
+}
+
+TEST_P(RoundTrip, AKeyCacheFollowsTheBlobItIsGiven) {
+    // One cache for two clips in turn (another blob starts it afresh), and one too small to be used.
+    AuthoredClip other = clip;
+    for (AuthoredTrack& t : other.translations)
+        for (float& v : t.values) v += 0.5f;
+    std::vector<uint8_t> second;
+    std::string error;
+    ASSERT_TRUE(compressClip(other, options, second, error)) << error;
+    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+    ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
+    ClipKeyCache small{tracks.data(), uint32_t(tracks.size()) - 1, nullptr};
+    SampledPose plain, cached;
+    for (float t : {0.1f, 0.1f, 0.5f, 0.52f}) {
+        for (const std::vector<uint8_t>* b : {&blob, &second}) {
+            plain.sample(*b, t);
+            sampleCompressedClip(b->data(), uint32_t(b->size()), cached.skeleton, cached.pose, t, &cache);
+            ASSERT_TRUE(samePose(plain.pose, cached.pose)) << "time " << t;
+            sampleCompressedClip(b->data(), uint32_t(b->size()), cached.skeleton, cached.pose, t, &small);
+            ASSERT_TRUE(samePose(plain.pose, cached.pose)) << "time " << t;
+        }
+    }
+    EXPECT_EQ(small.blob, nullptr);
+}
+
 const FormCase kForms[] = {
     {"Plain60", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 60, true},
     {"Plain300", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 300, false},
