@@ -50,3 +50,13 @@ void GameModeServices::pickNextSkinVariant() {
     CubeSkinSetting& setting = currentCubeSkinSetting();
     setting = ::pickNextSkinVariant(setting, UserData::get().currentSetup.rules);
 }
+
+bool GameModeServices::isWinScreenStopped() {
+    InGameUI* ui = GameEngine::getRunningUI();
+    return !ui || ui->isWinScreenStopped();
+}
+
+void GameModeServices::onLessonOver() {
+    ++counts.lessonOvers;
+    if (InGameUI* ui = GameEngine::getRunningUI()) ui->onLessonOver();
+}
