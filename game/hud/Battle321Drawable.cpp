@@ -1,20 +1,15 @@
 #include "game/hud/Battle321Drawable.h"
 
 #include "engine/input/HapticMgr.h"
-#if __has_include("game/hud/GameUI.h") // TEMP until the interface merge
 #include "game/hud/GameUI.h"
-#define HAVE_GAME_UI 1
-#endif
 #include "game/sound/LevelSFXMgr.h"
 
 #include <utility>
 
 using namespace Kesto;
 
-#ifdef HAVE_GAME_UI
 Battle321Drawable::Battle321Drawable(GameUI& hud, uint32_t layoutHash)
     : Battle321Drawable([&hud] { hud.setGameRunning(true); }, layoutHash) {}
-#endif
 
 Battle321Drawable::Battle321Drawable(std::function<void()> onGameRunning, uint32_t layoutHash)
     : m_onGameRunning(std::move(onGameRunning)) {
