@@ -6,9 +6,10 @@
 #include "game/menus/MenuInput.h"
 #include "game/online/AchievementManager.h"
 #include "game/online/OnlineMgr.h"
-#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameEventHooks.h"
 
 namespace PauseKeys {
 
@@ -23,11 +24,11 @@ bool isConfirmReleased() {
 }
 
 bool postPauseEvent(uint8_t uiState, int32_t argument) {
-    EventMgr* events = EventMgr::getInstance();
     GameEngine* engine = GameEngine::getInstance();
-    if (!events || !engine) return false;
+    if (!engine || !GameEventHooks::isInstalled()) return false;
     const uint16_t local = static_cast<uint16_t>(engine->getOnlineMgr().getLocalPlayerIndex());
-    events->postEvent(PauseEvent::make(local, engine->getGameTime(), uiState, argument));
+    const PauseEvent event = PauseEvent::make(local, engine->getGameTime(), uiState, argument);
+    GameEventHooks::get().postEvent(BaseEvent<PauseEvent>::getTypeId(), &event, PauseEvent::kPostedSize);
     return true;
 }
 

@@ -11,7 +11,7 @@ bool isPauseReleased();
 // The confirm key went up this frame: the A button on any pad, or ENTER on the keyboard.
 bool isConfirmReleased();
 // Posts a pause event with the UI state and its argument (the local player, the game clock);
-// false without an event manager or a game engine.
+// false without the game's event hooks or a game engine.
 bool postPauseEvent(uint8_t uiState, int32_t argument);
 // The player leaves the running game from a pause menu: the achievements' bookkeeping, then
 // the meta state leaves the game.
