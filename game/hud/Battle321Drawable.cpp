@@ -22,8 +22,10 @@ void Battle321Drawable::reset() {
     if (GameElement* layout = getShownElement()) {
         layout->setState(kStateGameRunning);
         layout->stopNow();
+        return;
     }
-    m_plainState = kStopped;
+    // Without a layout the game state is kept as already seen, so no watch acts on it.
+    m_plainState = m_lastState = kStateGameRunning;
 }
 
 int32_t Battle321Drawable::execute(int64_t dt) {

@@ -41,15 +41,13 @@ public:
     int32_t execute(int64_t dt) override;
     // Puts the layout in a state, then watches it.
     void setState(int32_t state) override;
-    // The layout's state (without a layout the state set last, -1 after a reset).
+    // The layout's state (without a layout the state set last, 6 after a reset).
     int32_t getState() override;
     int32_t getLastSeenState() const { return m_lastState; }
 
 private:
     void watchState();
     void act(int32_t state);
-
-    static constexpr int32_t kStopped = -1;
 
     std::function<void()> m_onGameRunning;
     int32_t m_lastState = 0;
