@@ -9,6 +9,7 @@
 #include "game/online/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/LeagueCalendar.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/rules/GameMode.h"
 #include "game/world/GameEngine.h"
 #include "game/world/LifeCycleComponents.h"
@@ -85,6 +86,11 @@ bool isSimulatedLocally(const Entity* entity) {
 }
 
 bool isNonArenaGame() { return static_cast<uint32_t>(MatchServices::get().getGameKind()) < 3u; }
+
+bool isSnowEffectOn() {
+    return MatchServices::get().getGameKind() != MatchServices::kGameKindBattleArena &&
+           !SaveGame::get().getSettings().m_isSnowEffectDisabled;
+}
 
 bool isLocalPlayerSlot(int32_t slot) {
     if (isOnline()) {

@@ -38,6 +38,8 @@ bool isLocalPlayerCharacter(const Kesto::Entity* entity);
 bool isSimulatedLocally(const Kesto::Entity* entity);
 // The game kind is not the battle arena's nor above (unsigned compare).
 bool isNonArenaGame();
+// Snow falls over the maze: outside the battle arena, unless the saved settings switched it off.
+bool isSnowEffectOn();
 // Online: the slot is the online manager's local player index; offline: the slot's record is a
 // local human's.
 bool isLocalPlayerSlot(int32_t slot);
