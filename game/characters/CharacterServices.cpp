@@ -160,3 +160,7 @@ bool CharacterServices::isGlitchActive() { return GlitchwaveSystem::isGlitchActi
 
 void CharacterServices::countTutorialGhostKill() { ++GameStatistics::get().ghostsEaten; }
 void CharacterServices::countTutorialDot() { ++GameStatistics::get().gulpDotsEaten; }
+
+void CharacterServices::hidePowerDownDescription() {
+    if (InGameUI* ui = GameEngine::getRunningUI()) ui->hidePowerDownDescription();
+}

@@ -89,7 +89,8 @@ public:
     // Title-character sounds and the power-down panel.
     virtual void playEnergized3Sec() {}
     virtual void stopPowerLoops() {}
-    virtual void hidePowerDownDescription() {}
+    // The running engine's interface hides the power-down's card.
+    virtual void hidePowerDownDescription();
     virtual void playEatByGhost(bool local) { (void)local; }
     virtual void playGlitchKill(bool local) { (void)local; }
     virtual void playGulperRevive() {}

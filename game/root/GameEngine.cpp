@@ -1,6 +1,7 @@
 #include "game/world/GameEngine.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/characters/CollisionsMgr.h"
+#include "game/hud/GameUI.h"
 #include "game/online/OnlineMgr.h"
 #include "game/root/GameWorld.h"
 
@@ -58,6 +59,7 @@ GameEngine::GameEngine() {
     m_actorFactory->world = m_world.get();
     m_onlineMgr = std::make_unique<OnlineMgr>(0);
     setOnlineMgr(nullptr);
+    m_ui = std::make_unique<GameUI>(m_online->getComMgr());
     m_actorGuids.max_load_factor(1.0f);
     m_collisionsMgr = std::make_unique<CollisionsMgr>();
     m_world->getScheduler().setGroupMask(kIngameGroup);
@@ -66,8 +68,9 @@ GameEngine::GameEngine() {
 }
 
 GameEngine::~GameEngine() {
-    // Entities first (with the systems' deactivation), then the level-wide objects, the
-    // factory and the managers, then the lists and the world itself.
+    // The interface first, then the entities (with the systems' deactivation), then the
+    // level-wide objects, the factory and the managers, then the lists and the world itself.
+    m_ui.reset();
     m_actorGrid.clear();
     m_world->clear();
     m_drawableManager.reset();
@@ -85,6 +88,16 @@ GameEngine::~GameEngine() {
 }
 
 Kesto::World& GameEngine::getEntityWorld() { return *m_world; }
+
+GameUI* GameEngine::getGameUI() { return dynamic_cast<GameUI*>(m_ui.get()); }
+
+void GameEngine::setInGameUI(std::unique_ptr<InGameUI> ui) {
+    m_ui = ui ? std::move(ui) : std::make_unique<GameUI>(m_online->getComMgr());
+}
+
+void GameEngine::load() { m_ui->load(); }
+
+void GameEngine::unload() { m_ui->unload(); }
 
 void GameEngine::showOnlineDebugWindow() { m_online->showDebugWindow(); }
 
@@ -219,6 +232,7 @@ void GameEngine::start() {
 }
 
 void GameEngine::stop() {
+    m_ui->stop();
     getWorld().m_skinned3DObjectSystem->stopAll();
     if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->setReassignOnDisconnect(true);
     if (LevelSFXMgr* sfx = LevelSFXMgr::getInstance()) sfx->stopAll();
@@ -284,6 +298,7 @@ void GameEngine::startMatch() {
     if (match.getGameMode() == MatchServices::kModeBattle) computeGlitchStartTime();
     // The round.
     if (m_tiledWorld) m_tiledWorld->computeVisibleRect();
+    m_ui->start();
     match.onRoundStart();
     m_display->createRenderStates();
     if (Display3DSystem* scene = m_world->m_display3DSystem) scene->captureLevelInfo();
@@ -349,9 +364,12 @@ int32_t GameEngine::execute(int64_t dt) {
         desactivateActors();
         activateActors();
     }
+    m_ui->execute(dt);
+    // The game starts once the interface lets it run (the countdown's end).
     if (!m_gameStarted && MatchServices::get().getUIState() != 0) {
         m_gameStarted = true;
         if (MusicManager* music = MusicManager::getInstance()) music->playIngameLoop(0);
+        MatchServices::get().showPauseButton();
     }
     restartLevelIfRequested();
     {
@@ -365,10 +383,14 @@ int32_t GameEngine::execute(int64_t dt) {
 uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state); }
 
 void GameEngine::paint(Kesto::Graphic* graphic) {
-    // The 3D scene first, under the view entities, then the touch controls over the frame.
-    m_display->setSystems(m_world->m_display3DSystem, m_world->m_viewSystem);
-    m_display->paint(graphic);
-    if (TouchInputSystem* touch = m_world->m_touchInputSystem) touch->paint(graphic);
+    // The 3D scene first, under the view entities, then the touch controls over the frame; none
+    // of it once the win screen covers the game. The interface over everything.
+    if (!m_ui->isWinScreenReady()) {
+        m_display->setSystems(m_world->m_display3DSystem, m_world->m_viewSystem);
+        m_display->paint(graphic);
+        if (TouchInputSystem* touch = m_world->m_touchInputSystem) touch->paint(graphic);
+    }
+    m_ui->paint(graphic);
 }
 
 void GameEngine::endGame() {

@@ -22,6 +22,47 @@ MatchServices& MatchServices::get() {
 
 void MatchServices::install(MatchServices* services) { s_installed = services; }
 
+namespace {
+InGameUI* engineUI() { return GameEngine::getRunningUI(); }
+} // namespace
+
+int32_t MatchServices::getUIState() {
+    InGameUI* ui = engineUI();
+    return !ui || ui->isGameRunning() ? 1 : 0;
+}
+
+bool MatchServices::acceptsUIState(int32_t state) {
+    InGameUI* ui = engineUI();
+    return !ui || ui->acceptsUIState(state);
+}
+
+void MatchServices::enterUIState(int32_t state, int32_t argument) {
+    (void)state;
+    if (InGameUI* ui = engineUI()) ui->enterUIState(argument);
+}
+
+void MatchServices::leaveUIState(int32_t state, int32_t argument) {
+    (void)state, (void)argument;
+    if (InGameUI* ui = engineUI()) ui->leaveUIState();
+}
+
+bool MatchServices::isOutroOver() {
+    InGameUI* ui = engineUI();
+    return !ui || ui->isOutroOver();
+}
+
+void MatchServices::showPauseButton() {
+    if (InGameUI* ui = engineUI()) ui->showPauseButton();
+}
+
+void MatchServices::hidePauseButton() {
+    if (InGameUI* ui = engineUI()) ui->hidePauseButton();
+}
+
+void MatchServices::onRoundStart() {
+    if (InGameUI* ui = engineUI()) ui->onRoundStart();
+}
+
 int32_t MatchServices::getGameMode() { return UserData::get().playerIndexPool.mode; }
 int32_t MatchServices::getGameKind() { return UserData::get().gameKind; }
 

@@ -43,3 +43,13 @@ void GameModeServices::saveProgressionData() {
 }
 
 SaveProgressionData& GameModeServices::progression() { return SaveGame::get().getProgression(); }
+
+bool GameModeServices::isWinScreenStopped() {
+    InGameUI* ui = GameEngine::getRunningUI();
+    return !ui || ui->isWinScreenStopped();
+}
+
+void GameModeServices::onLessonOver() {
+    ++counts.lessonOvers;
+    if (InGameUI* ui = GameEngine::getRunningUI()) ui->onLessonOver();
+}

@@ -92,9 +92,11 @@ public:
     virtual void focusCameraOn(float x, float y);
     virtual void stopMusic() { ++counts.musicStops; }
     // The win screen (battle) or the lesson result (tutorial) is not showing.
-    virtual bool isWinScreenStopped() { return true; }
-    // Battle: starts the win screen; tutorial: shows the lesson's result.
-    virtual void onLessonOver() { ++counts.lessonOvers; }
+    // (The running engine's interface answers; true without one.)
+    virtual bool isWinScreenStopped();
+    // Battle: starts the win screen; tutorial: shows the lesson's result (the running engine's
+    // interface, counted).
+    virtual void onLessonOver();
     // The tutorial HUD's timer warning animation.
     virtual void setLessonTimerWarning(bool warning) { lessonTimerWarning = warning; }
     // The music crossed a beat since the last call.

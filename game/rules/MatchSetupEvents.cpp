@@ -149,6 +149,7 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
         engine->setNextLevelPending();
         session.nextLevelName = path;
         ++session.endOfGameShown;
+        if (InGameUI* ui = engine->getInGameUI()) ui->onNextGameParams();
     } else {
         session.nextLevelName = path;
         const int32_t kind = getGameKind();

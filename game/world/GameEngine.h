@@ -11,6 +11,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/ActorGrid.h"
 #include "game/world/Camera.h"
+#include "game/world/InGameUI.h"
 #include "game/world/MatchServices.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/TiledWorld.h"
@@ -33,6 +34,7 @@ class CollisionsMgr;
 class Display;
 class DrawableManager;
 class GameViewServices;
+class GameUI;
 class GameWorld;
 class OnlineMgr;
 struct CharacterLinks;
@@ -124,11 +126,24 @@ public:
     // (startMatch takes it once). Without one the state stays as it is.
     static void setMatchSeed(uint32_t seed) { s_matchSeed = seed, s_hasMatchSeed = true; }
 
+    // --- In-game interface ---------------------------------------------------------------
+    // The interface over the game (created with the engine; never null while the engine lives).
+    InGameUI* getInGameUI() { return m_ui.get(); }
+    // The current engine's interface, or null without an engine.
+    static InGameUI* getRunningUI() { return s_instance ? s_instance->m_ui.get() : nullptr; }
+    // The same as the game's own interface class, or null when another interface was installed.
+    GameUI* getGameUI();
+    // Replaces the interface (tests); null gives the engine a new interface of the game's own.
+    void setInGameUI(std::unique_ptr<InGameUI> ui);
+    // The debug windows switch (a debug key toggles it in debug builds).
+    bool isDebugWindowsShown() const { return m_debugWindowsShown; }
+    void setDebugWindowsShown(bool shown) { m_debugWindowsShown = shown; }
+
     // --- Match -------------------------------------------------------------------------------
-    // The in-game interface's data (none of its own yet): the engine shows no background of its
-    // own, so nothing else is loaded.
-    void load() override {}
-    void unload() override {}
+    // The in-game interface's data: the engine shows no background of its own, so nothing else
+    // is loaded.
+    void load() override;
+    void unload() override;
     // Start of the engine's run: the match start time is the game clock.
     void start() override;
     void stop() override;
@@ -302,6 +317,8 @@ protected:
     std::unique_ptr<Display> m_display;
     // The presentation's view services, when the engine installed them.
     std::unique_ptr<GameViewServices> m_viewServices;
+    std::unique_ptr<InGameUI> m_ui;
+    bool m_debugWindowsShown = false;
     std::vector<Kesto::Entity*> m_activeActors;
     std::vector<Kesto::Entity*> m_spawnedActors;
     std::unordered_map<uint16_t, Kesto::Entity*, PlayerKeyHash> m_actorGuids;

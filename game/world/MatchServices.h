@@ -1,8 +1,8 @@
 #pragma once
 // What the game engine asks, during a match, of the parts of the game around it: the game mode's
 // rules, the players and their devices, the in-game interface, the match setup and the cube
-// skin's ground pieces. Each has a small default here (a battle offline, the players of the player slots and their devices, an
-// interface that accepts every state and has no outro); their own subsystems replace them.
+// skin's ground pieces. Each has a small default here (a battle offline, the players of the player slots and their devices, the
+// engine's own in-game interface); their own subsystems replace them.
 
 #include <cstdint>
 
@@ -55,16 +55,19 @@ public:
     // Builds the pause event (sender slot, slot, game clock, state 1) and posts it to the game's events.
     virtual void postPauseEvent(int64_t gameClock, int32_t localPlayerIndex, int32_t slot);
 
-    // In-game interface.
-    // Non-zero once the interface has finished its intro.
-    virtual int32_t getUIState() { return 1; }
-    virtual bool acceptsUIState(int32_t state) { (void)state; return true; }
-    virtual void enterUIState(int32_t state, int32_t argument) { (void)state, (void)argument; }
-    virtual void leaveUIState(int32_t state, int32_t argument) { (void)state, (void)argument; }
-    virtual bool isOutroOver() { return true; }
+    // In-game interface: the defaults ask the running engine's interface (without an engine: no
+    // intro, every state accepted, no outro).
+    // Non-zero once the interface lets the game run (the countdown is over).
+    virtual int32_t getUIState();
+    virtual bool acceptsUIState(int32_t state);
+    virtual void enterUIState(int32_t state, int32_t argument);
+    virtual void leaveUIState(int32_t state, int32_t argument);
+    virtual bool isOutroOver();
+    // The in-game pause button shows and is enabled (the game started).
+    virtual void showPauseButton();
     // The in-game pause button is hidden and disabled (the game is over).
-    virtual void hidePauseButton() {}
-    virtual void onRoundStart() {}
+    virtual void hidePauseButton();
+    virtual void onRoundStart();
 
     // Cube skin: the ground actor of a cell with its walls (mask) and, near a teleporter, the
     // teleporter's cell and direction; may clear the near flag. Answers a layout hash.

@@ -210,6 +210,9 @@ bool BotBattle::startMatch() {
     if (!m_engine || !m_engine->getLevel()) return fail("no level is loaded");
     m_engine->start();
     m_engine->startMatch();
+    // The meta state's playing rule starts the countdown once the interface has painted; nothing
+    // is drawn here, so the countdown starts at once and the game runs from the next frame.
+    if (InGameUI* ui = m_engine->getInGameUI(); ui && !ui->isCountdownStarted()) ui->startCountdown();
     m_interfaceCallsAtEnd = GameModeServices::get().counts.lessonOvers;
     m_result.started = true;
     return true;

@@ -42,3 +42,8 @@ void GlitchServices::disableWormhole(Kesto::Entity* wormhole) {
         if (engine && engine->getWorld().m_wormholeSystem) engine->getWorld().m_wormholeSystem->disableWormhole(wormhole);
     }
 }
+
+void GlitchServices::startHurryUpBanner() {
+    ++counts.hurryUpBanners;
+    if (InGameUI* ui = GameEngine::getRunningUI()) ui->startHurryUp();
+}

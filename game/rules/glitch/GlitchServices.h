@@ -45,7 +45,8 @@ public:
     // The music played ms more since the last call: whether it crossed a beat meanwhile. The
     // stand-in counts a beat at every whole multiple of kBeatMs of its own playback.
     virtual bool hasBeatElapsed(int64_t ms);
-    virtual void startHurryUpBanner() { ++counts.hurryUpBanners; }
+    // The running engine's interface starts its hurry-up banner (counted).
+    virtual void startHurryUpBanner();
     // The achievements' per-game glitch flag is cleared.
     virtual void clearGlitchAchievementFlag();
     // A heart-beat effect at the position.

@@ -76,3 +76,7 @@ bool PelletServices::isPelletActor(bool powerUp, uint32_t layoutHash) {
 bool PelletServices::isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) { return isInRunningAirStrikeDanger(position, margin); }
 
 void PelletServices::countEatenPowerUp() { AchievementHooks::get().countEaterSeries(); }
+
+void PelletServices::showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot) {
+    if (InGameUI* ui = GameEngine::getRunningUI()) ui->showPowerDownDescription(playerIndex, bot, type);
+}

@@ -52,7 +52,8 @@ public:
     virtual void spawnEatPowerUpFX(Kesto::Entity* eater) { (void)eater; }
     // The local player ate a power-up pellet.
     virtual void countEatenPowerUp();
-    virtual void showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot) { (void)playerIndex, (void)type, (void)bot; }
+    // The running engine's interface shows the power-down's card for the victim.
+    virtual void showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot);
     // The power-down icon above the eater.
     virtual void attachPowerDownIcon(Kesto::Entity* eater) { (void)eater; }
 

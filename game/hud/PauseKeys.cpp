@@ -1,0 +1,39 @@
+#include "game/hud/PauseKeys.h"
+
+#include "engine/input/InputCodes.h"
+#include "engine/input/InputMgr.h"
+#include "game/hud/GameUIHost.h"
+#include "game/menus/MenuInput.h"
+#include "game/online/AchievementManager.h"
+#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventPayloads.h"
+#include "game/world/GameEngine.h"
+
+namespace PauseKeys {
+
+bool isPauseReleased() { return MenuUtils::isBackInputReleased(); }
+
+bool isConfirmReleased() {
+    Kesto::InputMgr* input = Kesto::InputMgr::getSingleton();
+    if (!input) return false;
+    if (Kesto::isButtonJustReleasedOnAnyDevice(*input, MenuUtils::kPadConfirm)) return true;
+    const int32_t keyboard = Kesto::InputDevice::kKeyboard;
+    return input->wasButtonDown(keyboard, MenuUtils::kKeyConfirm) && !input->isButtonDown(keyboard, MenuUtils::kKeyConfirm);
+}
+
+bool postPauseEvent(uint8_t uiState, int32_t argument) {
+    EventMgr* events = EventMgr::getInstance();
+    GameEngine* engine = GameEngine::getInstance();
+    if (!events || !engine) return false;
+    const uint16_t local = static_cast<uint16_t>(engine->getOnlineMgr().getLocalPlayerIndex());
+    events->postEvent(PauseEvent::make(local, engine->getGameTime(), uiState, argument));
+    return true;
+}
+
+void leaveGame() {
+    if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onLeaveGame();
+    GameUIHost::get().leaveGame();
+}
+
+} // namespace PauseKeys
