@@ -6,7 +6,14 @@
 void CouchGameSetupMenu::start() {
     MetaMenu::start();
     m_launch.reset();
-    PlayerServices::get().setPlayerDevice(1, kKeyboardDevice);
+    PlayerServices& players = PlayerServices::get();
+    players.setPlayerDevice(1, kKeyboardDevice);
+    // As "Go" does for a lone player: every free place takes a bot.
+    if (players.getPlayerCount() <= 1 && players.getPlayerWithDeviceCount() <= 1) {
+        for (int32_t n = 2; n <= PlayerServices::kPlayerCount; ++n) {
+            if (players.getPlayerDevice(n) == PlayerServices::kNoDevice) players.setPlayerDevice(n, PlayerServices::kBotDevice);
+        }
+    }
     if (MetaStateMgr* meta = MetaStateMgr::getInstance()) meta->sendGameStart(true);
     m_launch.request();
 }

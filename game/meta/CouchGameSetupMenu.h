@@ -1,7 +1,8 @@
 #pragma once
 // The setup screen of a game on this device. Until its cards and buttons come, starting it gives
-// player 1 the keyboard's first key set, starts the match for everybody with a new setup and
-// presses "Go": the launch is asked for once the launch delay has run out.
+// player 1 the keyboard's first key set, presses "Go" (a lone player gets bots in the free places),
+// starts the match for everybody with a new setup, and the launch is asked for once the launch
+// delay has run out.
 
 #include "game/menus/LaunchDelay.h"
 #include "game/meta/MetaMenu.h"

@@ -47,6 +47,8 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/level/Level.h"
+#include "game/hud/GameUI.h"
+#include "game/hud/GameUIHost.h"
 #include "game/online/NetworkClock.h"
 
 #include <imgui.h>
@@ -57,6 +59,23 @@
 #include <cstdlib>
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
+
+// The in-game interface's way out of a game: the meta state's.
+class MetaStateMgr::UIHost : public GameUIHost {
+public:
+    explicit UIHost(MetaStateMgr& meta) : m_meta(meta) {}
+    void leaveGame() override {
+        GameUIHost::leaveGame();
+        m_meta.leaveGame();
+    }
+    void showLearnEndPopup() override {
+        GameUIHost::showLearnEndPopup();
+        m_meta.showLearnEndPopup();
+    }
+
+private:
+    MetaStateMgr& m_meta;
+};
 
 namespace {
 
@@ -329,6 +348,8 @@ MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     m_editor = m_ownEditor.get();
     m_controlPanel = std::make_unique<DevControlPanel>();
     m_networkClock = std::make_unique<NetworkClock>();
+    m_uiHost = std::make_unique<UIHost>(*this);
+    GameUIHost::install(m_uiHost.get());
     // The next game's parameters name the level and the seed of the match.
     MatchEventServices& match = MatchEventServices::get();
     match.levelNameTarget = [this](const std::string& name) { setLevelName(name); };
@@ -342,6 +363,7 @@ MetaStateMgr::~MetaStateMgr() {
     MatchEventServices& match = MatchEventServices::get();
     match.levelNameTarget = nullptr;
     match.matchSeedTarget = nullptr;
+    if (&GameUIHost::get() == m_uiHost.get()) GameUIHost::install(nullptr);
     // The menu view manager first: it owns no view and leaves them alone.
     m_menuViewMgr.reset();
     for (MetaMenu*& menu : m_menus) {
@@ -1615,10 +1637,18 @@ void MetaStateMgr::sendGameStart(bool newSetup) {
     if (!newSetup) GameMode::nextLesson();
     uint32_t& random = *engine.getRandomState();
     random = static_cast<uint32_t>(m_gameClock);
-    pool.setCount(engine.getHumanPlayerCount(), "match start");
     std::array<bool, PlayerIndexPool::kSlotCount> takingPart{};
-    for (int32_t slot = 0; slot < PlayerIndexPool::kSlotCount; ++slot)
+    int32_t playing = 0;
+    for (int32_t slot = 0; slot < PlayerIndexPool::kSlotCount; ++slot) {
         takingPart[static_cast<size_t>(slot)] = PlayerServices::get().getPlayerDevice(slot + 1) != PlayerServices::kNoDevice;
+        playing += takingPart[static_cast<size_t>(slot)] ? 1 : 0;
+    }
+    // Offline, the bots in the free places play too: the pool (and the level chosen for its size)
+    // counts every player taking part, never fewer than the humans. Levels exist for two players
+    // and more only.
+    int32_t count = engine.getHumanPlayerCount();
+    if (!isOnline() && playing > count) count = playing;
+    pool.setCount(count, "match start");
     pool.shuffle(takingPart);
     const int32_t levelIndex = GameMode::getLevelIndex(newSetup);
     GameMode::pickSkinVariant();
@@ -2116,8 +2146,16 @@ void MetaStateMgr::postPlayerReady(uint16_t step) {
 
 // --- The in-game interface's countdown ---
 
-bool MetaStateMgr::isUIReadyForCountdown() { return true; }
+bool MetaStateMgr::isUIReadyForCountdown() {
+    const GameUI* ui = m_gameViewMgr->getEngine().getGameUI();
+    return ui && ui->m_painted;
+}
 
-bool MetaStateMgr::hasUICountdownStarted() { return false; }
+bool MetaStateMgr::hasUICountdownStarted() {
+    const GameUI* ui = m_gameViewMgr->getEngine().getGameUI();
+    return ui && ui->m_countdownStarted;
+}
 
-void MetaStateMgr::startUICountdown() {}
+void MetaStateMgr::startUICountdown() {
+    if (GameUI* ui = m_gameViewMgr->getEngine().getGameUI()) ui->startCountdown();
+}

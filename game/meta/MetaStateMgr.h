@@ -494,4 +494,6 @@ private:
     std::atomic<bool> m_levelLoadFailed{false};
     bool m_engineTemplatesLoaded = false;
     std::unique_ptr<NetworkClock> m_networkClock;
+    class UIHost;
+    std::unique_ptr<UIHost> m_uiHost;
 };

@@ -9,6 +9,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/files/FileMgr.h"
 #include "game/characters/PlayerServices.h"
+#include "game/hud/GameUI.h"
 #include "game/level/Level.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/LoadingMenu.h"
@@ -67,9 +68,14 @@ protected:
         m_capturing = true;
     }
     void TearDown() override {
-        m_meta.reset();
+        EventMgr::setInstance(nullptr);
         m_events.reset();
-        if (m_capturing) testing::internal::GetCapturedStdout();
+        m_meta.reset();
+        if (m_capturing) {
+            const std::string out = testing::internal::GetCapturedStdout();
+            // What went wrong was printed among the log lines.
+            if (HasFailure()) std::fputs(out.c_str(), stderr);
+        }
         Kesto::setLogConsole(m_savedConsole);
         MetaEditor::setFactory(nullptr);
         BattleMode::install(nullptr);
@@ -105,12 +111,18 @@ protected:
         std::vector<uint32_t> entered;
         for (int frame = 0; frame < frames; ++frame) {
             m_meta->update(16);
+            paintGame();
             if (entered.empty() || entered.back() != m_meta->getCurrentState()) entered.push_back(m_meta->getCurrentState());
             if (m_meta->getCurrentState() == until) break;
         }
         return entered;
     }
     // What was logged up to now (the capture ends at the first look).
+    // The game's frame is painted after its update: the interface knows it was drawn.
+    void paintGame() {
+        if (!m_meta->isPlaying()) return;
+        if (GameUI* ui = m_meta->getGameViewMgr().getEngine().getGameUI()) ui->m_painted = true;
+    }
     bool logged(const std::string& line) {
         if (m_capturing) m_log = testing::internal::GetCapturedStdout();
         m_capturing = false;
@@ -118,9 +130,11 @@ protected:
     }
 
     KestoTest::MemoryPersistentMgr m_store;
-    IPFileMgr m_files;
+    Kesto::IPFileMgr m_files;
     std::string m_savedRoot;
     std::string m_log;
+    std::mutex m_progressMutex;
+    std::vector<uint32_t> m_progress;
     std::FILE* m_savedConsole = nullptr;
     bool m_capturing = false;
     std::unique_ptr<EventMgr> m_events;
@@ -145,8 +159,8 @@ TEST_F(MetaMatch, QuickPlayLoadsTheLevelThroughTheEditorAndReachesPlayThroughThe
 
 TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsMarks) {
     MetaStateMgr& meta = make();
-    std::vector<uint32_t> progress;
-    std::mutex mutex;
+    std::vector<uint32_t>& progress = m_progress;
+    std::mutex& mutex = m_progressMutex;
     meta.setProgressObserver([&](uint32_t value) {
         std::lock_guard<std::mutex> lock(mutex);
         progress.push_back(value);
@@ -215,7 +229,8 @@ TEST_F(MetaMatch, OnlineABadLevelShowsTheHostLeftError) {
     UserData::get().m_online.online = 1;
     meta.setLevelName("Levels/NoSuchLevel");
     enter(11);
-    for (int frame = 0; frame < 200 && meta.getCurrentState() == 11u; ++frame) meta.update(16);
+    meta.update(16);
+    for (int frame = 0; frame < 200 && meta.getNextState() == 11u; ++frame) meta.update(16);
     EXPECT_EQ(meta.getCurrentState(), 11u);
     EXPECT_EQ(meta.getNextState(), 8u);
     EXPECT_FALSE(meta.isLevelInstantiated());
@@ -256,7 +271,8 @@ TEST_F(MetaMatch, ChangingLevelWithoutANameReloadsTheCurrentLevel) {
         inState += 16;
     }
     EXPECT_GE(inState, MetaStateMgr::kLoadingMinimumMs) << "55 never leaves before 2000 ms";
-    EXPECT_EQ(run(46, 400), (std::vector<uint32_t>{48, 45, 46}));
+    EXPECT_EQ(meta.getCurrentState(), 48u);
+    EXPECT_EQ(run(46, 400), (std::vector<uint32_t>{45, 46}));
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), level);
     EXPECT_TRUE(meta.isLevelInstantiated());
 }
@@ -268,8 +284,8 @@ TEST_F(MetaMatch, LeavingTakesTwoSecondsThenTheMainMenu) {
     enter(9);
     run(46, 4000);
     ASSERT_EQ(meta.getCurrentState(), 46u);
-    meta.leaveGameToMenus();
-    EXPECT_EQ(meta.getStateAfterLeaving(), 9u) << "no network date: the main menu";
+    meta.leaveGame();
+    EXPECT_EQ(meta.getStateAfterLeaving(), 0u);
     meta.update(16);
     ASSERT_EQ(meta.getCurrentState(), 57u);
     int64_t inState = 0;
@@ -284,6 +300,19 @@ TEST_F(MetaMatch, LeavingTakesTwoSecondsThenTheMainMenu) {
     EXPECT_FALSE(meta.isLevelInstantiated());
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
     EXPECT_FALSE(meta.getEditor().hasOpenLevels());
+}
+
+// With a state to enter after leaving, the leaving state does not wait for its two seconds.
+TEST_F(MetaMatch, LeavingToTheMenusGoesAtOnceWithoutANetworkDate) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    meta.leaveGameToMenus();
+    EXPECT_EQ(meta.getStateAfterLeaving(), 9u) << "no network date: the main menu";
+    EXPECT_EQ(run(9, 10), (std::vector<uint32_t>{57, 9}));
+    EXPECT_EQ(meta.getStateAfterLeaving(), 0u);
 }
 
 class DatedMeta : public MetaStateMgr {
