@@ -2157,5 +2157,8 @@ bool MetaStateMgr::hasUICountdownStarted() {
 }
 
 void MetaStateMgr::startUICountdown() {
-    if (GameUI* ui = m_gameViewMgr->getEngine().getGameUI()) ui->startCountdown();
+    if (GameUI* ui = m_gameViewMgr->getEngine().getGameUI()) {
+        ui->startCountdown();
+        Kesto::logMessage("[meta] the countdown starts\n");
+    }
 }

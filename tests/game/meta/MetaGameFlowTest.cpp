@@ -157,6 +157,30 @@ TEST_F(MetaMatch, QuickPlayLoadsTheLevelThroughTheEditorAndReachesPlayThroughThe
     EXPECT_TRUE(SaveGame::get().getProgression().m_hasTriedQuickplay);
 }
 
+// Player 1 on the keyboard stays idle; the bots play the battle to its end, the win screen's
+// stand-in leaves, and the leaving state fills its bar over two seconds before the main menu.
+TEST_F(MetaMatch, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    GameEngine& engine = meta.getGameViewMgr().getEngine();
+    EXPECT_TRUE(meta.isCountdownStarted());
+    std::vector<uint32_t> road;
+    int64_t leavingMs = 0;
+    for (int frame = 0; frame < 30000 && meta.getCurrentState() != 9u; ++frame) {
+        meta.update(16);
+        paintGame();
+        if (road.empty() || road.back() != meta.getCurrentState()) road.push_back(meta.getCurrentState());
+        if (meta.getCurrentState() == 57u) leavingMs += 16;
+    }
+    EXPECT_EQ(road, (std::vector<uint32_t>{46, 57, 9}));
+    EXPECT_GE(leavingMs, MetaStateMgr::kLeavingMs);
+    EXPECT_FALSE(meta.isLevelInstantiated());
+    EXPECT_EQ(engine.getLevel(), nullptr);
+}
+
 TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsMarks) {
     MetaStateMgr& meta = make();
     std::vector<uint32_t>& progress = m_progress;
