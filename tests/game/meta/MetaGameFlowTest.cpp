@@ -199,10 +199,6 @@ TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsM
     }
     EXPECT_GE(inEleven, MetaStateMgr::kLevelLoadingMinimumMs) << "state 11 never leaves before 1000 ms";
     ASSERT_EQ(meta.getCurrentState(), 12u);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        progress.clear();
-    }
     int64_t inTwelve = 0;
     while (meta.getCurrentState() == 12u && inTwelve < 20000) {
         meta.update(16);
