@@ -123,6 +123,7 @@ bool Editor::openLevel(const std::string& path, std::atomic<uint32_t>* progress,
 
 void Editor::closeLevel(LevelView* view) {
     if (!view) view = getCurrentLevelView();
+    if (view && view == m_levelViewToClose) m_levelViewToClose = nullptr;
     auto found = std::find_if(m_levelViews.begin(), m_levelViews.end(),
                               [view](const std::unique_ptr<LevelView>& open) { return open.get() == view; });
     if (!view || found == m_levelViews.end()) return;
@@ -192,4 +193,77 @@ void Editor::runBackupStep() {
 void Editor::setStatus(const std::string& message) {
     m_statusMessage = message;
     m_statusTime = now();
+}
+
+// --- The meta state's editing states ----------------------------------------------------------------------
+
+LevelView* Editor::findLevelView(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (const std::unique_ptr<LevelView>& view : m_levelViews) {
+        if (view->getName() == name || view->getRelativeName() == name) return view.get();
+    }
+    return nullptr;
+}
+
+bool Editor::selectLevelByName(const std::string& name) {
+    LevelView* view = findLevelView(name);
+    if (!view) return false;
+    for (size_t i = 0; i < m_levelViews.size(); ++i) {
+        if (m_levelViews[i].get() != view) continue;
+        if (static_cast<int32_t>(i) == m_currentIndex) return true;
+        if (LevelView* current = getCurrentLevelView()) {
+            LevelView::ViewCamera& kept = current->getCamera();
+            kept.x = m_camera.getPosition().x;
+            kept.y = m_camera.getPosition().y;
+            kept.zoom = m_camera.getZoom();
+        }
+        m_currentIndex = static_cast<int32_t>(i);
+        const LevelView::ViewCamera& kept = view->getCamera();
+        m_camera.setPosition({kept.x, kept.y});
+        m_camera.setZoom(kept.zoom);
+        return true;
+    }
+    return false;
+}
+
+void Editor::loadCurrentLevelResources() {
+    LevelView* view = getCurrentLevelView();
+    if (!view) return;
+    view->getPreloader().loadAll();
+    if (std::vector<PaletteElement*>* palette = view->getLevelPalette()) view->getCellDrawableCache().registerPaletteDrawables(*palette);
+    view->setResourcesLoaded(true);
+}
+
+void Editor::releaseCreatedLevelEntities() {
+    for (const std::unique_ptr<LevelView>& view : m_levelViews) {
+        if (!view->areResourcesLoaded()) continue;
+        view->getPreloader().unloadAll();
+        view->setResourcesLoaded(false);
+    }
+}
+
+void Editor::drawUI(int64_t dt) {
+    (void)dt;
+    runBackupStep();
+}
+
+void Editor::renderLevel(Graphic* graphic, float width, float height) {
+    LevelView* view = getCurrentLevelView();
+    if (!graphic || !view) return;
+    LayerView::paintView(graphic, *view, width, height);
+}
+
+Level* Editor::getLevelToClose() const { return m_levelViewToClose ? m_levelViewToClose->getLevel() : nullptr; }
+
+void Editor::closeRequestedLevel() {
+    LevelView* view = m_levelViewToClose;
+    m_levelViewToClose = nullptr;
+    auto found = std::find_if(m_levelViews.begin(), m_levelViews.end(),
+                              [view](const std::unique_ptr<LevelView>& open) { return open.get() == view; });
+    if (!view || found == m_levelViews.end()) return;
+    if (view->areResourcesLoaded()) {
+        view->getPreloader().unloadAll();
+        view->setResourcesLoaded(false);
+    }
+    closeLevel(view);
 }

@@ -80,6 +80,25 @@ public:
     // --- Frame ------------------------------------------------------------------------------------------
     // The game's own per-frame editor input; nothing here.
     void update() override {}
+    // --- The meta state's editing states -----------------------------------------------------------
+    // The open view whose level was opened from that path or has that name.
+    LevelView* findLevelView(const std::string& name) const;
+    bool selectLevelByName(const std::string& name) override;
+    // The current view's preload set loaded, its palette's drawables registered, its
+    // entities-created flag set; nothing without a current view.
+    void loadCurrentLevelResources() override;
+    // Every open view whose entities were created: preload set unloaded, flag cleared.
+    void releaseCreatedLevelEntities() override;
+    // The backup step (the windows come with their own issue).
+    void drawUI(int64_t dt) override;
+    // The current view's layers through LayerView::paintView.
+    void renderLevel(Kesto::Graphic* graphic, float width, float height) override;
+    // The view to close (asked by its window's close button), or null.
+    void requestClose(LevelView* view) { m_levelViewToClose = view; }
+    LevelView* getLevelViewToClose() const { return m_levelViewToClose; }
+    Level* getLevelToClose() const override;
+    void closeRequestedLevel() override;
+
     // A new view of one layer of an open level (the caller owns it).
     virtual LayerView* createLayerView(LevelView& levelView, Grid* grid);
     // Once a frame, before the editor draws: when the next backup time has passed, every open view
@@ -129,4 +148,5 @@ private:
     Vector2i m_defaultLevelSize{kDefaultLevelSide, kDefaultLevelSide};
     ImFont* m_font = nullptr;
     CellDrawableCache m_cellDrawableCache;
+    LevelView* m_levelViewToClose = nullptr;
 };

@@ -22,7 +22,10 @@ public:
 
     void setCancellable(bool cancellable);
     bool isCancellable() const { return m_cancellable; }
-    bool isQuitRequested() const { return false; }
+    bool isQuitRequested() const { return m_quitRequested; }
+    // The cancel button's controller focus.
+    void setQuitFocus(bool focus) { m_quitFocus = focus; }
+    bool hasQuitFocus() const { return m_quitFocus; }
 
     // The overlay.
     void restartOverlay();
@@ -50,4 +53,5 @@ private:
     bool m_cancellable = false;
     bool m_overlayRunning = false;
     bool m_stopped = true;
+    bool m_quitFocus = false;
 };

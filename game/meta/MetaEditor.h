@@ -10,6 +10,7 @@
 #include <string>
 
 namespace Kesto {
+class Graphic;
 class World;
 }
 class Level;
@@ -46,6 +47,33 @@ public:
     virtual void closeAllLevels() {}
     // The game's per-frame editor input.
     virtual void update() {}
+
+    // --- What the meta state's editing states ask of the editor ---
+    // Makes the open view of that level name current: false (nothing changed) when none is open.
+    virtual bool selectLevelByName(const std::string& name) { (void)name; return false; }
+    // The current view's resources for editing: its preload set loaded, its palette's drawables
+    // registered for the cells, its entities-created flag set.
+    virtual void loadCurrentLevelResources() {}
+    // The editor takes over the screen (state of editing entered).
+    virtual void enterEditing() {}
+    // The editor's windows, once a frame while editing.
+    virtual void drawUI(int64_t dt) { (void)dt; }
+    // Paints the current level over the whole logical screen (width x height).
+    virtual void renderLevel(Kesto::Graphic* graphic, float width, float height) { (void)graphic, (void)width, (void)height; }
+    // The level of the view whose closing was asked, or null when none was asked.
+    virtual Level* getLevelToClose() const { return nullptr; }
+    // The view whose closing was asked: its preload set unloaded, its layer entities cleared, its
+    // entities-created flag cleared, then closed; the request is cleared.
+    virtual void closeRequestedLevel() {}
+
+    // Requests of the editor's windows, read and cleared by the meta state: a level to open (empty
+    // when none), leaving the editor, reloading its resources, playing the current level and
+    // applying the edited level to the running game.
+    std::string m_openLevelRequest;
+    bool m_quitRequested = false;
+    bool m_levelChangeRequested = false;
+    bool m_playRequested = false;
+    bool m_testRequested = false;
 
 protected:
     // progress := start + 1000 × weight, never lower than it already is.

@@ -15,6 +15,7 @@
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/meta/BlackScreen.h"
 #include "game/meta/ColoredBGDrawable.h"
+#include "game/meta/CouchGameSetupMenu.h"
 #include "game/meta/DevControlPanel.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/GenericErrorMenu.h"
@@ -46,12 +47,36 @@
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
+#include "game/level/Level.h"
+#include "game/hud/GameUI.h"
+#include "game/hud/GameUIHost.h"
+#include "game/online/NetworkClock.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 
 MetaStateMgr* MetaStateMgr::s_instance = nullptr;
+
+// The in-game interface's way out of a game: the meta state's.
+class MetaStateMgr::UIHost : public GameUIHost {
+public:
+    explicit UIHost(MetaStateMgr& meta) : m_meta(meta) {}
+    void leaveGame() override {
+        GameUIHost::leaveGame();
+        m_meta.leaveGame();
+    }
+    void showLearnEndPopup() override {
+        GameUIHost::showLearnEndPopup();
+        m_meta.showLearnEndPopup();
+    }
+
+private:
+    MetaStateMgr& m_meta;
+};
 
 namespace {
 
@@ -291,6 +316,11 @@ struct JobTableBinder {
     JobTableBinder() {
         s_jobs[M::kJobLoadMusic].function = &MetaStateMgr::jobLoadMusic;
         s_jobs[M::kJobLoadResources].function = &MetaStateMgr::jobLoadResources;
+        s_jobs[M::kJobLoadLevel].function = &MetaStateMgr::jobLoadLevel;
+        s_jobs[M::kJobInstantiateLevel].function = &MetaStateMgr::jobInstantiateLevel;
+        s_jobs[M::kJobLoadEditorResources].function = &MetaStateMgr::jobLoadEditorResources;
+        s_jobs[M::kJobChangeLevel].function = &MetaStateMgr::jobChangeLevel;
+        s_jobs[M::kJobApplyEditor].function = &MetaStateMgr::jobApplyEditor;
     }
 } s_jobTableBinder;
 
@@ -301,6 +331,7 @@ Kesto::Thread& jobThread() {
 }
 
 const char* kTitleLoadingPercentage = "STR_UI_LOADING_PERCENTAGE";
+const char* kTitleResourcesPercentage = "STR_UI_RESOURCES_LOADING_PERCENTAGE";
 
 bool useDevMenu() { return getConfig().useDevMenu; }
 
@@ -317,12 +348,23 @@ MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     m_ownEditor->init(&m_gameViewMgr->getEngine().getEntityWorld());
     m_editor = m_ownEditor.get();
     m_controlPanel = std::make_unique<DevControlPanel>();
+    m_networkClock = std::make_unique<NetworkClock>();
+    m_uiHost = std::make_unique<UIHost>(*this);
+    GameUIHost::install(m_uiHost.get());
+    // The next game's parameters name the level and the seed of the match.
+    MatchEventServices& match = MatchEventServices::get();
+    match.levelNameTarget = [this](const std::string& name) { setLevelName(name); };
+    match.matchSeedTarget = [this](uint32_t seed) { setMatchSeed(seed); };
 }
 
 MetaStateMgr::~MetaStateMgr() {
     // Nothing a job uses may go before the job has ended.
     m_stopRequested.store(true, std::memory_order_release);
     joinJobThread();
+    MatchEventServices& match = MatchEventServices::get();
+    match.levelNameTarget = nullptr;
+    match.matchSeedTarget = nullptr;
+    if (&GameUIHost::get() == m_uiHost.get()) GameUIHost::install(nullptr);
     // The menu view manager first: it owns no view and leaves them alone.
     m_menuViewMgr.reset();
     for (MetaMenu*& menu : m_menus) {
@@ -454,7 +496,13 @@ void MetaStateMgr::stop() {
     m_stopRequested.store(true, std::memory_order_release);
     joinJobThread();
     m_menuViewMgr->stop();
-    if (isPlaying() || m_currentState == EDITING) m_editor->closeAllLevels();
+    // A level the engine holds goes first (also when a job was laying it out or changing it),
+    // once; then the editor's levels, whose entities it may use.
+    if (m_levelInstantiated || m_gameViewMgr->getEngine().getLevel()) unloadEngineLevel();
+    if (isPlaying() || m_currentState == EDITING) {
+        m_editor->releaseCreatedLevelEntities();
+        m_editor->closeAllLevels();
+    }
     SaveGame& save = SaveGame::get();
     save.getExtra().m_lastSaveSlotUsedBeforeACrash = 0;
     save.saveExtra();
@@ -558,6 +606,7 @@ void MetaStateMgr::createMenus() {
         case kMainMenuTutorial: menu = new MainMenuTutorial(); break;
         case kTutorialMenu: menu = new TutorialMenu(); break;
         case kGenericErrorMenu: menu = new GenericErrorMenu(); break;
+        case kCouchGameSetupMenu: menu = new CouchGameSetupMenu(); break;
         default: menu = new MetaMenu(kMenuNames[index]); break;
         }
         m_menus[index] = menu;
@@ -590,7 +639,8 @@ int32_t MetaStateMgr::update(int64_t dt) {
     // 4. The freeze key (a developer key here: every player has a keyboard).
     if (useDevMenu() && keyWentDown(kFreezeKey)) m_active = !m_active;
     if (!m_active) return -1;
-    // 5. The menus.
+    // 5. The network clock and the menus.
+    m_networkClock->update(dt);
     m_menuViewMgr->execute(dt);
     // 6. The game clock.
     m_lastScaledStep = static_cast<int64_t>(m_gameTimeScale * static_cast<float>(dt));
@@ -660,11 +710,91 @@ void MetaStateMgr::runEntryActions(uint32_t state) {
         startJob(kJobLoadResources);
         break;
     case 15: case 27: case 29: case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
-    case 39: case 40: case 41: case 42: case 43: case 49: case LEAVING_GAME:
+    case 39: case 40: case 41: case 42: case 43:
         if (loading) loading->setCancellable(false);
         break;
-    case 28: case 48:
+    case LEAVING_GAME:
+        if (EventMgr* events = EventMgr::getInstance()) {
+            const uint16_t slot = m_comMgr ? static_cast<uint16_t>(m_comMgr->getLocalSlot()) : 0;
+            events->postEvent(QuitGameEvent::make(slot, 0));
+        }
+        if (loading) {
+            loading->setCancellable(false);
+            loading->restartOverlay();
+            loading->setTitleKey(kTitleLoadingPercentage);
+        }
+        setLoadProgress(0);
+        break;
+    case 28:
         if (loading) loading->setCancellable(true);
+        break;
+    case LEVEL_LOADING:
+        m_levelLoadFailed.store(false, std::memory_order_release);
+        startJob(kJobLoadLevel);
+        if (loading) {
+            loading->restartOverlay();
+            loading->hidePercentage();
+            loading->setTitleKey("");
+        }
+        break;
+    case GAME_RESOURCES_LOADING: {
+        GameEngine& engine = m_gameViewMgr->getEngine();
+        // A level left in the engine goes before the next one takes its place.
+        if (engine.getLevel() && engine.getLevel() != m_editor->getCurrentEditorLevel()) unloadEngineLevel();
+        engine.setLevel(m_editor->getCurrentEditorLevel());
+        setLoadProgress(0);
+        m_levelLoadFailed.store(false, std::memory_order_release);
+        startJob(kJobInstantiateLevel);
+        if (loading) loading->setTitleKey(kTitleResourcesPercentage);
+        break;
+    }
+    case EDITOR_RESOURCES_LOADING:
+        setLoadProgress(0);
+        startJob(kJobLoadEditorResources);
+        restartLoadingTail();
+        break;
+    case INITIALIZING_LEVEL:
+        if (loading) loading->restartOverlay();
+        break;
+    case PLAYING_SOLO:
+    case PLAYING_MULTI:
+        if (state == PLAYING_SOLO && UserData::get().playerIndexPool.mode == PlayerIndexPool::kModeBattle)
+            SaveGame::get().getProgression().m_hasTriedQuickplay = true;
+        if (state == PLAYING_MULTI) SaveGame::get().getProgression().m_hasTriedOnline = true;
+        m_countdownStarted = false;
+        m_gameViewMgr->getEngine().setGameTime(m_gameClock);
+        m_gameViewMgr->startEngine();
+        break;
+    case EDITING:
+        m_editor->enterEditing();
+        break;
+    case WAITING_ALLPLAYERSREADY:
+        if (loading) loading->setCancellable(true);
+        postPlayerReady(1);
+        restartLoadingTail();
+        break;
+    case WAITING_ALLPLAYERSREADY2:
+        if (loading) loading->setCancellable(false);
+        if (!SaveGame::get().getProgression().m_hasRedRules && UserData::get().gameKind != UserData::kKindBattleArena) {
+            if (EventMgr* events = EventMgr::getInstance()) {
+                events->postEvent(ReadingRulesEvent::make(m_gameViewMgr->getEngine().getOnlineMgr().getLocalPlayerIndex(), m_gameClock, 1));
+            }
+        }
+        postPlayerReady(2);
+        break;
+    case WAITING_ALLPLAYERSREADY3:
+        postPlayerReady(3);
+        break;
+    case CHANGING_LEVEL:
+        m_gameViewMgr->stopEngine();
+        m_menuViewMgr->setBackgroundElement(m_menus[kBlackScreen]);
+        setLoadProgress(0);
+        if (loading) loading->setTitleKey(kTitleLoadingPercentage);
+        startJob(kJobChangeLevel);
+        break;
+    case APPLYING_EDITOR:
+        startJob(kJobApplyEditor);
+        restartLoadingTail();
         break;
     case MAIN_MENU_SCREEN: case MAIN_MENU_TUTORIAL_SCREEN:
         setMenuBackgroundState(1);
@@ -814,13 +944,120 @@ void MetaStateMgr::runStateRule(uint32_t state, int64_t dt) {
             setNextState(SAVESLOTS_SCREEN);
         }
         break;
+    case LEVEL_LOADING:
+        updateLevelLoading();
+        break;
+    case GAME_RESOURCES_LOADING:
+        updateGameResourcesLoading(dt);
+        break;
+    case EDITOR_RESOURCES_LOADING:
+        if (loadingDoneAfter(kJobLoadEditorResources, kLoadingMinimumMs)) setNextState(EDITING);
+        break;
+    case INITIALIZING_LEVEL:
+        updateInitializingLevel();
+        break;
+    case PLAYING_SOLO:
+    case PLAYING_EMERGENCY_SOLO:
+        m_countdownStarted = true;
+        if (isUIReadyForCountdown() && !hasUICountdownStarted()) startUICountdown();
+        updatePlaying(dt);
+        break;
+    case PLAYING_MULTI:
+        if (!isOnline() || (isPlayersDataOnline() && isTransportConnected())) {
+            // The online ready countdown: every player reaches step 4, then the countdown starts.
+            if (!hasUICountdownStarted()) {
+                if (!m_countdownStarted) {
+                    if (isUIReadyForCountdown()) {
+                        postPlayerReady(4);
+                        m_countdownStarted = true;
+                    }
+                }
+                OnlineMgr& online = m_gameViewMgr->getEngine().getOnlineMgr();
+                bool allReady = true;
+                for (const OnlineMgr::PlayerRecord& player : online.getPlayers()) {
+                    const OnlinePlayerInfo* record = online.findPlayer(player.key);
+                    if (record && record->state < 4) allReady = false;
+                }
+                if (m_countdownStarted && allReady) {
+                    startUICountdown();
+                    for (const OnlineMgr::PlayerRecord& player : online.getPlayers()) {
+                        if (OnlinePlayerInfo* record = online.findPlayer(player.key)) record->state = 0;
+                    }
+                }
+            }
+            updatePlaying(dt);
+        } else {
+            if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onLeaveGame();
+            ruleH();
+        }
+        break;
+    case EDITING:
+        updateEditing(dt);
+        break;
+    case WAITING_ALLPLAYERSREADY:
+        if (ruleG()) break;
+        if (LoadingMenu* loading = getLoadingScreen(); loading && loading->isQuitRequested()) {
+            m_levelSfx.stopAll();
+            m_music.stopMusic();
+            setNextState(LEAVING_GAME);
+        } else {
+            pullReceivedData();
+            dispatchEvents();
+            if (LoadingMenu* loading = getLoadingScreen()) loading->setQuitFocus(false);
+            setNextState(INITIALIZING_LEVEL);
+        }
+        break;
+    case WAITING_ALLPLAYERSREADY2:
+        if (ruleG()) break;
+        pullReceivedData();
+        dispatchEvents();
+        if (SaveGame::get().getProgression().m_hasRedRules || UserData::get().gameKind == UserData::kKindBattleArena) {
+            setNextState(WAITING_ALLPLAYERSREADY3);
+        } else {
+            if (MetaMenu* tutorial = m_menus[kTutorialMenu]) tutorial->m_firstTime = true;
+            setNextState(READING_RULES);
+        }
+        break;
+    case WAITING_ALLPLAYERSREADY3:
+        if (ruleG()) break;
+        pullReceivedData();
+        dispatchEvents();
+        setNextState(PLAYING_MULTI);
+        break;
+    case READING_RULES:
+        updateReadingRules();
+        break;
+    case AFTER_READING_RULES:
+        if (ruleG()) break;
+        if (m_menuViewMgr->isTransitionFinished()) {
+            if (EventMgr* events = EventMgr::getInstance()) {
+                events->postEvent(ReadingRulesEvent::make(m_gameViewMgr->getEngine().getOnlineMgr().getLocalPlayerIndex(), m_gameClock, 0));
+            }
+            const PlayerIndexPool& pool = UserData::get().playerIndexPool;
+            if (isOnline()) setNextState(WAITING_ALLPLAYERSREADY3);
+            else if (pool.mode == PlayerIndexPool::kModeLearn && PlayerSlots::get().levelIndex == 0) setNextState(LEARN_START_POPUP);
+            else setNextState(PLAYING_SOLO);
+        }
+        break;
+    case CHANGING_LEVEL:
+        runLoadingOverlay(dt);
+        if (loadingDoneAfter(kJobChangeLevel, kLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuViewMgr::kFade);
+        break;
+    case APPLYING_EDITOR:
+        if (loadingDoneAfter(kJobApplyEditor, kLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuViewMgr::kFade);
+        break;
+    case LEAVING_GAME:
+        updateLeavingGame(dt);
+        break;
+    case LEARN_START_POPUP:
+        if (auto* popup = static_cast<LearnPopupSession*>(m_menus[kLearnIntroPopup]); !popup || popup->isClosed())
+            setNextState(PLAYING_SOLO);
+        break;
+    case LEARN_END_POPUP:
+        if (auto* popup = static_cast<LearnPopupSession*>(m_menus[kLearnTriumphPopup]); !popup || popup->isClosed()) ruleM();
+        break;
     default:
         break;
-    }
-    if (isPlaying()) {
-        m_gameViewMgr->execute(dt);
-        // Glides and zooms follow the game's clock, so they pause with the game.
-        m_cameraAnimator.update(m_gameViewMgr->getEngine().getGameTime());
     }
 }
 
@@ -1401,10 +1638,18 @@ void MetaStateMgr::sendGameStart(bool newSetup) {
     if (!newSetup) GameMode::nextLesson();
     uint32_t& random = *engine.getRandomState();
     random = static_cast<uint32_t>(m_gameClock);
-    pool.setCount(engine.getHumanPlayerCount(), "match start");
     std::array<bool, PlayerIndexPool::kSlotCount> takingPart{};
-    for (int32_t slot = 0; slot < PlayerIndexPool::kSlotCount; ++slot)
+    int32_t playing = 0;
+    for (int32_t slot = 0; slot < PlayerIndexPool::kSlotCount; ++slot) {
         takingPart[static_cast<size_t>(slot)] = PlayerServices::get().getPlayerDevice(slot + 1) != PlayerServices::kNoDevice;
+        playing += takingPart[static_cast<size_t>(slot)] ? 1 : 0;
+    }
+    // Offline, the bots in the free places play too: the pool (and the level chosen for its size)
+    // counts every player taking part, never fewer than the humans. Levels exist for two players
+    // and more only.
+    int32_t count = engine.getHumanPlayerCount();
+    if (!isOnline() && playing > count) count = playing;
+    pool.setCount(count, "match start");
     pool.shuffle(takingPart);
     const int32_t levelIndex = GameMode::getLevelIndex(newSetup);
     applySkinToDisplay(currentCubeSkinSetting());
@@ -1474,4 +1719,447 @@ void MetaStateMgr::paintState(Kesto::Graphic* graphic) {
     m_menuViewMgr->paint(target);
     target->popState();
     if (batcher) batcher->endPaint();
+    Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
+    const float width = device ? static_cast<float>(device->getLogicalWidth()) : 0.0f;
+    const float height = device ? static_cast<float>(device->getLogicalHeight()) : 0.0f;
+    if (m_currentState == DEV_CONTROL_PANEL) {
+        // The control panel is drawn over an opaque black screen.
+        graphic->pushState();
+        graphic->setColor(0.0f, 0.0f, 0.0f);
+        graphic->setAlpha(1.0f);
+        graphic->fillRect(0.0f, 0.0f, width, height);
+        graphic->popState();
+    } else if (m_currentState == EDITING) {
+        m_editor->renderLevel(graphic, width, height);
+    }
+}
+
+// --- Level jobs ---
+
+namespace {
+
+// The engine lays levels out with a signed counter: its growth is added to the load progress.
+class EngineProgress {
+public:
+    explicit EngineProgress(MetaStateMgr& meta) : m_meta(meta) {}
+    std::atomic<int32_t>* counter() { return &m_counter; }
+    void addTo(uint32_t base) const {
+        const int64_t grown = std::max<int64_t>(m_counter.load(std::memory_order_acquire), 0);
+        m_meta.setLoadProgress(static_cast<uint32_t>(std::min<int64_t>(base + grown, MetaStateMgr::kProgressFull)));
+    }
+
+private:
+    MetaStateMgr& m_meta;
+    std::atomic<int32_t> m_counter{0};
+};
+
+uint32_t capProgress(double value) {
+    if (!(value > 0.0)) return 0;
+    return value >= MetaStateMgr::kProgressFull ? MetaStateMgr::kProgressFull : static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+void MetaStateMgr::jobLoadLevel() {
+    std::srand(m_matchSeed);
+    *m_gameViewMgr->getEngine().getRandomState() = m_matchSeed;
+    Kesto::logMessage("Load Level : %s\n", m_levelName.c_str());
+    if (isStopRequested()) return;
+    const bool opened = m_editor->openLevel(m_levelName, &m_loadProgress, 1.0f);
+    if (m_progressObserver) m_progressObserver(getLoadProgress());
+    // A level that did not open leaves the editor's current level as it was: nothing of it is
+    // played.
+    const Level* level = m_editor->getCurrentEditorLevel();
+    m_levelLoadFailed.store(!opened || !level || level->getWidth() <= 0 || level->getHeight() <= 0, std::memory_order_release);
+}
+
+void MetaStateMgr::jobInstantiateLevel() {
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    Level* level = dynamic_cast<Level*>(engine.getLevel());
+    if (!level || level->getWidth() <= 0 || level->getHeight() <= 0) {
+        m_levelLoadFailed.store(true, std::memory_order_release);
+        return;
+    }
+    GameMode::preloadActors(&level->preloadSet, nullptr, 0.01f);
+    setLoadProgress(10);
+    if (isStopRequested()) return;
+    level->preloadSet.loadAll(&m_loadProgress, 0.74f);
+    m_engineTemplatesLoaded = true;
+    setLoadProgress(750);
+    if (isStopRequested()) return;
+    std::srand(m_matchSeed);
+    *engine.getRandomState() = m_matchSeed;
+    EngineProgress progress(*this);
+    engine.loadLevel(0, progress.counter(), 0.25f);
+    m_levelInstantiated = true;
+    setLoadProgress(kProgressFull);
+}
+
+void MetaStateMgr::jobLoadEditorResources() { m_editor->loadCurrentLevelResources(); }
+
+void MetaStateMgr::jobChangeLevel() {
+    m_cameraAnimator.stop();
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    const Level* old = dynamic_cast<const Level*>(engine.getLevel());
+    // The old level's set as it is now: rebuilding the current level's set must not change it.
+    Kesto::EntityGDPreloader oldSet = old ? old->preloadSet : Kesto::EntityGDPreloader(nullptr, nullptr);
+    float weight = 1.0f;
+    if (m_levelName.empty()) {
+        if (Level* current = m_editor->getCurrentEditorLevel()) {
+            current->clearPreloadSet();
+            current->collectPreloadHashes();
+        }
+    } else if (!m_editor->selectLevelByName(m_levelName)) {
+        std::srand(m_matchSeed);
+        *engine.getRandomState() = m_matchSeed;
+        Kesto::logMessage("Load Level : %s\n", m_levelName.c_str());
+        if (!m_editor->openLevel(m_levelName, &m_loadProgress, 0.66f))
+            Kesto::logMessage("[meta] the level %s did not open; the match goes on with the current one\n", m_levelName.c_str());
+        weight = 0.34f;
+    }
+    if (isStopRequested()) return;
+    reloadLevelIntoEngine(oldSet, weight);
+    setLoadProgress(kProgressFull);
+}
+
+void MetaStateMgr::reloadLevelIntoEngine(const Kesto::EntityGDPreloader& oldSet, float weight) {
+    const uint32_t start = getLoadProgress();
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    Level* level = m_editor->getCurrentEditorLevel();
+    engine.unloadLevel();
+    setLoadProgress(capProgress(start + 190.0 * weight));
+    engine.setLevel(level);
+    if (!level) {
+        m_levelInstantiated = false;
+        m_engineTemplatesLoaded = false;
+        setLoadProgress(capProgress(start + 1000.0 * weight));
+        return;
+    }
+    GameMode::preloadActors(&level->preloadSet, nullptr, 0.01f * weight);
+    Kesto::EntityGDPreloader switching = oldSet;
+    if (m_engineTemplatesLoaded) switching.switchTo(level->preloadSet);
+    else level->preloadSet.loadAll();
+    m_engineTemplatesLoaded = true;
+    if (isStopRequested()) return;
+    std::srand(m_matchSeed);
+    *engine.getRandomState() = m_matchSeed;
+    EngineProgress progress(*this);
+    engine.loadLevel(0, progress.counter(), 0.8f * weight);
+    m_levelInstantiated = true;
+    // The progress may come in above 0 from the state before: the bar never passes its end.
+    setLoadProgress(capProgress(start + 1000.0 * weight));
+}
+
+void MetaStateMgr::jobApplyEditor() {
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    const Level* old = dynamic_cast<const Level*>(engine.getLevel());
+    Kesto::EntityGDPreloader oldSet = old ? old->preloadSet : Kesto::EntityGDPreloader(nullptr, nullptr);
+    Level* level = m_editor->getCurrentEditorLevel();
+    if (level) {
+        level->clearPreloadSet();
+        level->collectPreloadHashes();
+    }
+    const uint32_t start = getLoadProgress();
+    engine.unloadLevel();
+    setLoadProgress(capProgress(start + 190.0));
+    engine.setLevel(level);
+    if (level) {
+        GameMode::preloadActors(&level->preloadSet, nullptr, 0.01f);
+        if (m_engineTemplatesLoaded) oldSet.switchTo(level->preloadSet);
+        else level->preloadSet.loadAll();
+        m_engineTemplatesLoaded = true;
+        if (!isStopRequested()) {
+            std::srand(m_matchSeed);
+            *engine.getRandomState() = m_matchSeed;
+            EngineProgress progress(*this);
+            engine.loadLevel(0, progress.counter(), 0.8f);
+            m_levelInstantiated = true;
+        }
+    } else {
+        m_levelInstantiated = false;
+        m_engineTemplatesLoaded = false;
+    }
+    setLoadProgress(capProgress(start + 1000.0));
+}
+
+void MetaStateMgr::unloadEngineLevel() {
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    Level* level = dynamic_cast<Level*>(engine.getLevel());
+    engine.unloadLevel();
+    if (level && m_engineTemplatesLoaded) level->preloadSet.unloadAll();
+    m_engineTemplatesLoaded = false;
+    engine.setLevel(nullptr);
+    m_levelInstantiated = false;
+}
+
+// --- Game states ---
+
+void MetaStateMgr::runLoadingOverlay(int64_t dt) {
+    if (LoadingMenu* loading = getLoadingScreen()) {
+        if (loading->isOverlayStopped()) loading->startOverlay();
+        loading->setProgress(getLoadProgress());
+        loading->rotateTips(dt);
+    }
+}
+
+bool MetaStateMgr::loadingDoneAfter(int32_t job, int64_t minimumMs) {
+    if (!isJobDone(job) || m_timeInState < minimumMs) return false;
+    LoadingMenu* loading = getLoadingScreen();
+    if (loading && !loading->isStopped()) loading->stop();
+    return !loading || loading->isFinished();
+}
+
+void MetaStateMgr::levelFailed() {
+    Kesto::logMessage("[meta] the level %s cannot be played: back to the menus\n", m_levelName.c_str());
+    m_openEditorAfterLoading = false;
+    showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
+    leaveSessionAndUnload();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+}
+
+void MetaStateMgr::updateLevelLoading() {
+    if (isJobDone(kJobLoadLevel) && m_timeInState >= kLevelLoadingMinimumMs) {
+        if (hasLevelLoadFailed()) {
+            levelFailed();
+        } else if (m_openEditorAfterLoading) {
+            m_openEditorAfterLoading = false;
+            setNextState(EDITOR_RESOURCES_LOADING);
+        } else {
+            setNextState(GAME_RESOURCES_LOADING);
+        }
+    }
+    if (isTransportConnected()) pullReceivedData();
+}
+
+void MetaStateMgr::updateGameResourcesLoading(int64_t dt) {
+    runLoadingOverlay(dt);
+    pullReceivedData();
+    if (isJobDone(kJobInstantiateLevel) && hasLevelLoadFailed()) {
+        levelFailed();
+        return;
+    }
+    if (loadingDoneAfter(kJobInstantiateLevel, kLevelLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuViewMgr::kFade);
+}
+
+void MetaStateMgr::updateInitializingLevel() {
+    if (!m_menuViewMgr->isTransitionFinished()) return;
+    LoadingMenu* loading = getLoadingScreen();
+    if (loading && !loading->isStopped()) loading->stop();
+    if (loading && !loading->isFinished()) return;
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    engine.setGameTime(m_gameClock);
+    m_gameViewMgr->start();
+    m_gameViewMgr->loadAndStart();
+    if (isOnline()) {
+        setNextState(WAITING_ALLPLAYERSREADY2);
+        return;
+    }
+    const PlayerIndexPool& pool = UserData::get().playerIndexPool;
+    const bool learn = pool.mode == PlayerIndexPool::kModeLearn;
+    if (!SaveGame::get().getProgression().m_hasRedRules && !learn) {
+        if (MetaMenu* tutorial = m_menus[kTutorialMenu]) tutorial->m_firstTime = true;
+        setNextState(READING_RULES);
+    } else {
+        setNextState(learn && PlayerSlots::get().levelIndex == 0 ? LEARN_START_POPUP : PLAYING_SOLO);
+    }
+}
+
+void MetaStateMgr::updateReadingRules() {
+    if (ruleG()) return;
+    dispatchEvents();
+    pullReceivedData();
+    MetaMenu* tutorial = m_menus[kTutorialMenu];
+    MetaMenu* controls = m_menus[kControlsMenu];
+    const bool ready = (tutorial && tutorial->m_readyRequested) || (controls && controls->m_readyRequested);
+    if (!ready) {
+        if (tutorial && tutorial->m_controlsRequested) {
+            tutorial->m_controlsRequested = false;
+            if (controls) {
+                controls->m_returnState = tutorial->m_returnState;
+                controls->m_firstTime = tutorial->m_firstTime;
+                m_menuViewMgr->show(controls);
+            }
+        }
+        if (controls && controls->hasFlag(MetaMenu::kTutorialFlag)) {
+            controls->clearFlag(MetaMenu::kTutorialFlag);
+            if (tutorial) {
+                tutorial->m_firstTime = controls->m_firstTime;
+                m_menuViewMgr->show(tutorial);
+            }
+        }
+        return;
+    }
+    if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onRulesRead();
+    setNextState(AFTER_READING_RULES);
+}
+
+void MetaStateMgr::updatePlaying(int64_t dt) {
+    (void)dt;
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    if (engine.isNextLevelReady()) {
+        m_levelSfx.stopAll();
+        setNextState(CHANGING_LEVEL);
+    } else if (!engine.isMatchEnded()) {
+        engine.setGameTime(m_gameClock);
+        engine.setFrameTime(m_lastScaledStep);
+        m_gameViewMgr->execute(m_lastScaledStep);
+        // Glides and zooms follow the game's clock, so they pause with the game.
+        m_cameraAnimator.update(engine.getGameTime());
+    } else {
+        // Nothing in the game sets the engine's match-ended flag yet: a match ends through its win
+        // screen, which asks for the leaving state itself. The way out is kept for when it does.
+        if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onLeaveGame();
+        m_levelSfx.stopAll();
+        if (engine.isHostLost()) ruleH();
+        else backToMenusAfterGame();
+    }
+    drawDebugQuitMenu();
+}
+
+void MetaStateMgr::backToMenusAfterGame() {
+    leaveSessionAndUnload();
+    setTransitionKind(1);
+    if (!isOnline()) {
+        setNextState(MAIN_MENU_SCREEN);
+    } else if (useDevMenu()) {
+        setNextState(DEV_CONTROL_PANEL);
+    } else {
+        handTransportToOnlineMgr();
+        setNextState(UserData::get().gameKind == UserData::kKindOnlineParty ? CONNECTING_TO_SERVER : MAIN_MENU_SCREEN);
+    }
+}
+
+void MetaStateMgr::updateEditing(int64_t dt) {
+    MetaEditor& editor = *m_editor;
+    if (editor.m_quitRequested) {
+        backToMenusAfterGame();
+        editor.m_quitRequested = false;
+    }
+    if (!editor.m_openLevelRequest.empty()) {
+        setLevelName(editor.m_openLevelRequest);
+        editor.m_openLevelRequest.clear();
+        m_openEditorAfterLoading = true;
+        setNextState(LEVEL_LOADING);
+        return;
+    }
+    if (editor.m_levelChangeRequested) {
+        editor.m_levelChangeRequested = false;
+        setNextState(EDITOR_RESOURCES_LOADING);
+        return;
+    }
+    if (editor.hasOpenLevels()) {
+        if (editor.m_playRequested) {
+            editor.m_playRequested = false;
+            goTo(m_levelInstantiated ? PLAYING_SOLO : GAME_RESOURCES_LOADING, 2);
+        }
+        if (editor.m_testRequested && editor.getCurrentEditorLevel()) {
+            editor.m_testRequested = false;
+            goTo(m_levelInstantiated ? APPLYING_EDITOR : GAME_RESOURCES_LOADING, 2);
+        }
+        if (Level* closing = editor.getLevelToClose()) {
+            if (m_levelInstantiated && m_gameViewMgr->getEngine().getLevel() == closing) unloadEngineLevel();
+            editor.closeRequestedLevel();
+        }
+    }
+    editor.drawUI(dt);
+}
+
+void MetaStateMgr::updateLeavingGame(int64_t dt) {
+    setLoadProgress(capProgress(static_cast<double>(m_timeInState) / static_cast<double>(kLeavingMs) * 1000.0));
+    runLoadingOverlay(dt);
+    pullReceivedData();
+    dispatchEvents();
+    if (m_timeInState <= kLeavingMs && m_stateAfterLeaving == 0) return;
+    setLoadProgress(kProgressFull);
+    LoadingMenu* loading = getLoadingScreen();
+    if (loading) {
+        loading->setProgress(kProgressFull);
+        if (!loading->isStopped()) loading->stop();
+        if (!loading->isFinished()) return;
+    }
+    leaveSessionAndUnload();
+    setTransitionKind(1);
+    const uint32_t after = m_stateAfterLeaving;
+    if (isOnline() && after != 0) {
+        setNextState(after);
+    } else if (isOnline() && useDevMenu()) {
+        setNextState(DEV_CONTROL_PANEL);
+    } else if (isOnline()) {
+        handTransportToOnlineMgr();
+        setNextState(UserData::get().gameKind == UserData::kKindOnlineParty ? CONNECTING_TO_SERVER : MAIN_MENU_SCREEN);
+    } else {
+        setNextState(after != 0 ? after : static_cast<uint32_t>(MAIN_MENU_SCREEN));
+    }
+    m_stateAfterLeaving = 0;
+}
+
+// --- Leaving a game ---
+
+bool MetaStateMgr::isNetworkDateValid() const { return m_networkClock->isSynchronised(); }
+
+void MetaStateMgr::leaveGame() {
+    m_levelSfx.stopAll();
+    m_music.stopMusic();
+    setNextState(LEAVING_GAME);
+}
+
+void MetaStateMgr::leaveGameToMenus() {
+    leaveGame();
+    if (isNetworkDateValid()) {
+        m_stateAfterLeaving = MEDALS_LEAGUE_MENU;
+        if (MetaMenu* league = m_menus[kMedalsLeagueMenu]) {
+            league->m_returnState = LEAVING_GAME;
+            league->m_openedFrom = false;
+        }
+        setMenuBackgroundState(3);
+        m_gameViewMgr->getEngine().initPlayersNamesAndSkins();
+    } else {
+        m_stateAfterLeaving = MAIN_MENU_SCREEN;
+        setMenuBackgroundState(1);
+    }
+}
+
+void MetaStateMgr::showLearnEndPopup() {
+    m_levelSfx.stopAll();
+    m_music.stopMusic();
+    setNextState(LEARN_END_POPUP);
+}
+
+void MetaStateMgr::drawDebugQuitMenu() {
+    if (!m_devKeysEnabled || !isPlaying() || !ImGui::GetCurrentContext() || !ImGui::GetCurrentContext()->WithinFrameScope) return;
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMenu("Quit")) {
+        if (ImGui::MenuItem(isOnline() ? "Disconnect" : "Quit")) {
+            if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onLeaveGame();
+            m_levelSfx.stopAll();
+            m_music.stopMusic();
+            setNextState(LEAVING_GAME);
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+}
+
+void MetaStateMgr::postPlayerReady(uint16_t step) {
+    if (EventMgr* events = EventMgr::getInstance())
+        events->postEvent(PlayerReadyEvent::make(m_gameViewMgr->getEngine().getOnlineMgr().getLocalPlayerIndex(), m_gameClock, step));
+}
+
+// --- The in-game interface's countdown ---
+
+bool MetaStateMgr::isUIReadyForCountdown() {
+    const GameUI* ui = m_gameViewMgr->getEngine().getGameUI();
+    return ui && ui->m_painted;
+}
+
+bool MetaStateMgr::hasUICountdownStarted() {
+    const GameUI* ui = m_gameViewMgr->getEngine().getGameUI();
+    return ui && ui->m_countdownStarted;
+}
+
+void MetaStateMgr::startUICountdown() {
+    if (GameUI* ui = m_gameViewMgr->getEngine().getGameUI()) {
+        ui->startCountdown();
+        Kesto::logMessage("[meta] the countdown starts\n");
+    }
 }

@@ -19,6 +19,7 @@
 #include "game/sound/LevelSFXMgr.h"
 #include "game/sound/MusicManager.h"
 #include "game/world/CameraAnimator.h"
+#include "engine/ecs/EntityGDPreloader.h"
 
 #include <array>
 #include <atomic>
@@ -37,6 +38,7 @@ class LearnPopupSession;
 class LoadingMenu;
 class LogosMenu;
 class MenuViewMgr;
+class NetworkClock;
 class MetaEditor;
 class MetaMenu;
 struct MetaStateMgrJob;
@@ -86,12 +88,21 @@ public:
         SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU = 42,
         CUSTOMIZATION_MENU = 43,
         CUSTOMIZATION_MENU_LOADING = 44,
+        INITIALIZING_LEVEL = 45,
         PLAYING_SOLO = 46,
         EDITING = 47,
+        WAITING_ALLPLAYERSREADY = 48,
+        WAITING_ALLPLAYERSREADY2 = 49,
+        WAITING_ALLPLAYERSREADY3 = 50,
+        READING_RULES = 51,
         AFTER_READING_RULES = 52,
         PLAYING_MULTI = 53,
         PLAYING_EMERGENCY_SOLO = 54,
+        CHANGING_LEVEL = 55,
+        APPLYING_EDITOR = 56,
         LEAVING_GAME = 57,
+        LEARN_START_POPUP = 58,
+        LEARN_END_POPUP = 59,
         kStateCount = 59,
     };
 
@@ -140,9 +151,24 @@ public:
     };
 
     // The jobs, each started on entering its state.
-    enum JobId : int32_t { kJobLoadMusic, kJobLoadResources, kJobLoadCustomization = 4, kJobCount = 8 };
+    enum JobId : int32_t {
+        kJobLoadMusic,
+        kJobLoadResources,
+        kJobLoadLevel,
+        kJobInstantiateLevel,
+        kJobLoadCustomization,
+        kJobLoadEditorResources,
+        kJobChangeLevel,
+        kJobApplyEditor,
+        kJobCount
+    };
 
     static constexpr int64_t kResourcesMinimumMs = 2000;
+    // The shortest stays of the level-loading states (11 and 12) and of the others (13, 55, 56),
+    // and the time the leaving state fills its bar in.
+    static constexpr int64_t kLevelLoadingMinimumMs = 1000;
+    static constexpr int64_t kLoadingMinimumMs = 2000;
+    static constexpr int64_t kLeavingMs = 2000;
     static constexpr uint32_t kProgressFull = 1000;
     // Released in the control panel, the keyboard key that starts a local game.
     static constexpr int32_t kDevLocalKey = 108;
@@ -240,6 +266,24 @@ public:
     // The job bodies, run on the job thread (public so that the job table can name them).
     virtual void jobLoadMusic();
     virtual void jobLoadResources();
+    // A level file opened through the editor (its current level then), with the match seed given
+    // to the random generators first. A level that does not open is reported to state 11.
+    virtual void jobLoadLevel();
+    // The editor's current level laid out in the game engine with the game mode's actors and the
+    // level's templates loaded.
+    virtual void jobInstantiateLevel();
+    // The editor's current level made ready for editing.
+    virtual void jobLoadEditorResources();
+    // Another level of the running match: an open one selected, or opened; then put in the engine.
+    virtual void jobChangeLevel();
+    // The edited level put in the engine in place of the one it plays.
+    virtual void jobApplyEditor();
+    // The engine's level replaced by the editor's current one: the templates switched from the old
+    // set to the new level's, the level laid out; the progress grows by 1000 x weight (at most to
+    // 1000).
+    void reloadLevelIntoEngine(const Kesto::EntityGDPreloader& oldSet, float weight);
+    // The level job could not open its level.
+    bool hasLevelLoadFailed() const { return m_levelLoadFailed.load(std::memory_order_acquire); }
     // The 32 menus that the resources job makes, each loaded; the load progress grows by each
     // one's share (its cost / 27) from 246 up to at most 1000.
     void createMenus();
@@ -259,11 +303,30 @@ public:
     void closeOnlineSession(bool exitRoomOnly);
     // The level name becomes the game mode's level for the current player count and level index.
     void chooseModeLevel();
+    // The meta state's level name (the game engine keeps none of its own).
     void setLevelName(const std::string& name) { m_levelName = name; }
     const std::string& getLevelName() const { return m_levelName; }
     bool isLevelInstantiated() const { return m_levelInstantiated; }
     void setLevelInstantiated(bool instantiated) { m_levelInstantiated = instantiated; }
     bool isOpenEditorAfterLoading() const { return m_openEditorAfterLoading; }
+    void setOpenEditorAfterLoading(bool open) { m_openEditorAfterLoading = open; }
+    bool isCountdownStarted() const { return m_countdownStarted; }
+    // The state entered once the leaving state is over (0: the menus of the game kind).
+    uint32_t getStateAfterLeaving() const { return m_stateAfterLeaving; }
+
+    // The network clock has a date (the league screen follows a game only then).
+    virtual bool isNetworkDateValid() const;
+    NetworkClock& getNetworkClock() { return *m_networkClock; }
+
+    // --- Leaving a game ---
+    // Level sounds and music stopped; the leaving state (57) follows.
+    void leaveGame();
+    // The same, then the league screen (29) when the network date is known, else the main menu (9).
+    void leaveGameToMenus();
+    // Level sounds and music stopped; the lesson's triumph popup (59) follows.
+    void showLearnEndPopup();
+    // While a game is played and the debug UI is up: the "Quit" menu that leaves the game.
+    void drawDebugQuitMenu();
 
     // The transport (owned; none until one is given: no online play then).
     void setComMgr(std::unique_ptr<ComMgr> transport);
@@ -324,6 +387,31 @@ protected:
     void updateInGameSettings();
     void updateWeeklyGift();
     void updateWeeklyGiftHelp();
+    // The game states.
+    void updateLevelLoading();
+    void updateGameResourcesLoading(int64_t dt);
+    void updateInitializingLevel();
+    void updatePlaying(int64_t dt);
+    void updateEditing(int64_t dt);
+    void updateReadingRules();
+    void updateLeavingGame(int64_t dt);
+    // A loading state's overlay: started when stopped, the progress shown, the tips rotated.
+    void runLoadingOverlay(int64_t dt);
+    // Once the job is done and minimumMs have passed: the loading screen is stopped, and true once
+    // it is finished.
+    bool loadingDoneAfter(int32_t job, int64_t minimumMs);
+    // The level that could not be loaded or laid out: the session left, the host-left keys, the
+    // main menu offline or the error screen online.
+    void levelFailed();
+    // The level the engine holds taken out (its templates unloaded too when they were loaded).
+    void unloadEngineLevel();
+    // After the editor's quit or the end of a match: the menus of the session.
+    void backToMenusAfterGame();
+    // Whether the engine's interface is ready for the countdown, and starts it.
+    bool isUIReadyForCountdown();
+    bool hasUICountdownStarted();
+    void startUICountdown();
+    void postPlayerReady(uint16_t step);
     // Shared rules: (G) connection guard, true when it fired; (H) host left; (N) network error;
     // (M) back to the menus; (P) party start; (A) arena start; (L) learn start; (S) setup session;
     // (Q) setup quit.
@@ -401,4 +489,11 @@ private:
     int32_t m_menuBackgroundState = -1;
     bool m_levelInstantiated = false;
     bool m_openEditorAfterLoading = false;
+    bool m_countdownStarted = false;
+    // The level job's result, and whether the engine's level has its templates loaded.
+    std::atomic<bool> m_levelLoadFailed{false};
+    bool m_engineTemplatesLoaded = false;
+    std::unique_ptr<NetworkClock> m_networkClock;
+    class UIHost;
+    std::unique_ptr<UIHost> m_uiHost;
 };

@@ -8,6 +8,7 @@
 
 #include "game/rules/events/EventServices.h"
 
+#include <functional>
 #include <string>
 
 class MatchEventServices : public EventServices {
@@ -60,6 +61,9 @@ public:
     virtual void onSetupChanged(int32_t gameKind) { (void)gameKind, ++session.setupRefreshes; }
 
     MatchSession session;
+    // The meta state takes the next game's level name and seed as they arrive (each may be empty).
+    std::function<void(const std::string&)> levelNameTarget;
+    std::function<void(uint32_t)> matchSeedTarget;
     // Character states and pick-ups are messages from their sender: its slot is touched (and the
     // heartbeat re-armed when the sender is this device's player).
     void onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;

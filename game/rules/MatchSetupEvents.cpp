@@ -142,8 +142,10 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
     UserData::get().playerIndexPool.setSlotIndices(indices);
     session.matchSeed = e.seed;
     GameEngine::setMatchSeed(static_cast<uint32_t>(e.seed));
+    if (matchSeedTarget) matchSeedTarget(static_cast<uint32_t>(e.seed));
 
     const std::string path = GameMode::getLevelPath(e.playerCount, e.levelIndex);
+    if (levelNameTarget) levelNameTarget(path);
     GameEngine* engine = GameEngine::getInstance();
     if (engine && engine->isGameStarted()) {
         engine->setNextLevelPending();

@@ -98,6 +98,12 @@ public:
     void setGameOver(bool over) { m_gameOver = over; }
     bool isRestartRequested() const { return m_restartRequested; }
     bool isNextLevelPending() const { return m_nextLevelPending; }
+    // The match is over and its players leave (cleared by every match start), and the host of an
+    // online match was lost; the meta state's playing rule reads both.
+    bool isMatchEnded() const { return m_matchFlag; }
+    void setMatchEnded(bool ended) { m_matchFlag = ended; }
+    bool isHostLost() const { return m_hostLost; }
+    void setHostLost(bool lost) { m_hostLost = lost; }
     // Systems multiply their elapsed time by it.
     float getTimeSpeedFactor() const { return m_timeSpeedFactor; }
     // Sets the factor until the next frame recomputes it.
@@ -331,6 +337,7 @@ protected:
     bool m_nextLevelPending = false;
     bool m_restartRequested = false;
     bool m_matchFlag = false;
+    bool m_hostLost = false;
     bool m_applicationPaused = false;
     int64_t m_gameTime = 0;
     int64_t m_frameTime = 0;

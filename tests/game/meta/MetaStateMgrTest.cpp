@@ -510,6 +510,8 @@ class MetaStateFrame : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(MetaStateFrame, RunsTheMenusAlwaysAndTheGameWhilePlaying) {
     const FrameCase& t = GetParam();
+    // An offline game: online, state 53 would first ask for the transport.
+    UserData::get().m_online.online = 0;
     Log log;
     RecordingView view{"view", &log};
     MetaStateMgr meta;

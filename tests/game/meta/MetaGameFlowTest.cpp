@@ -1,0 +1,429 @@
+// A match from the meta state with the real game engine, the game's level editor, the shipped
+// levels and rules, fixed 16 ms frames and the menus' stand-ins: from the main menu's quick play
+// through the level jobs and the ready and rules states into play, and the ways out of it.
+
+#include "game/meta/MetaStateMgr.h"
+
+#include "editor/BrovaEditor.h"
+#include "editor/LevelView.h"
+#include "engine/core/log/Log.h"
+#include "engine/files/FileMgr.h"
+#include "game/characters/PlayerServices.h"
+#include "game/hud/GameUI.h"
+#include "game/level/Level.h"
+#include "game/meta/GameViewMgr.h"
+#include "game/meta/LoadingMenu.h"
+#include "game/meta/MetaMenu.h"
+#include "game/playerdata/SaveGame.h"
+#include "game/playerdata/UserData.h"
+#include "game/rules/BattleMode.h"
+#include "game/rules/LearnMode.h"
+#include "game/rules/MatchEventServices.h"
+#include "game/rules/battle/BattleRules.h"
+#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventTypes.h"
+#include "game/rules/learn/LearnRules.h"
+#include "game/world/GameEngine.h"
+#include "game/world/GameParams.h"
+#include "platform/IPFileMgr.h"
+#include "support/MemorySaveStores.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The program's editor, and the log lines the meta state writes.
+class MetaMatch : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* source = std::getenv("GULPER_SOURCE_ROOT");
+        m_savedRoot = Kesto::FileMgr::getRoot();
+        Kesto::FileMgr::setRoot(((std::filesystem::path(source ? source : ".") / "resIOS").string() + "/").c_str());
+        SaveCopies::clearRefusedNames();
+        SaveGame::get().resetProfiles();
+        getConfig().useDevMenu = false;
+        UserData::get().reset();
+        UserData::get().m_online.online = 0;
+        registerEventTypes();
+        loadBrovaGlobalParams();
+        loadBattleConfig();
+        loadLearnConfig();
+        BattleMode::install(&BattleRules::instance());
+        LearnMode::install(&LearnRules::instance());
+        MetaEditor::setFactory(&BrovaEditor::create);
+        for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) PlayerServices::get().setPlayerDevice(n, PlayerServices::kNoDevice);
+        m_savedConsole = Kesto::getLogConsole();
+        Kesto::setLogConsole(stdout);
+        testing::internal::CaptureStdout();
+        m_capturing = true;
+    }
+    void TearDown() override {
+        EventMgr::setInstance(nullptr);
+        m_events.reset();
+        m_meta.reset();
+        if (m_capturing) {
+            const std::string out = testing::internal::GetCapturedStdout();
+            // What went wrong was printed among the log lines.
+            if (HasFailure()) std::fputs(out.c_str(), stderr);
+        }
+        Kesto::setLogConsole(m_savedConsole);
+        MetaEditor::setFactory(nullptr);
+        BattleMode::install(nullptr);
+        LearnMode::install(nullptr);
+        Kesto::FileMgr::setRoot(m_savedRoot.c_str());
+        UserData::get().reset();
+    }
+
+    // The meta state with its world's data and all menus, shown nothing yet.
+    template <class Meta = MetaStateMgr>
+    Meta& make() {
+        auto meta = std::make_unique<Meta>();
+        Meta& made = *meta;
+        m_meta = std::move(meta);
+        m_events = std::make_unique<EventMgr>(&m_meta->getGameViewMgr().getEngine().getOnlineMgr());
+        EventMgr::setInstance(m_events.get());
+        m_events->setServices(&MatchEventServices::get());
+        m_meta->getGameViewMgr().load();
+        m_meta->getGameViewMgr().initWorldData();
+        m_meta->load();
+        m_meta->createMenus();
+        m_meta->start();
+        m_meta->setGameClock(5000);
+        return made;
+    }
+    // Enters the state at the next frame.
+    void enter(uint32_t state) {
+        m_meta->setMetaState(0);
+        m_meta->setNextState(state);
+    }
+    // Frames of 16 ms until the state is `until` (or the frame limit); the states entered.
+    std::vector<uint32_t> run(uint32_t until, int frames) {
+        std::vector<uint32_t> entered;
+        for (int frame = 0; frame < frames; ++frame) {
+            m_meta->update(16);
+            paintGame();
+            if (entered.empty() || entered.back() != m_meta->getCurrentState()) entered.push_back(m_meta->getCurrentState());
+            if (m_meta->getCurrentState() == until) break;
+        }
+        return entered;
+    }
+    // What was logged up to now (the capture ends at the first look).
+    // The game's frame is painted after its update: the interface knows it was drawn.
+    void paintGame() {
+        if (!m_meta->isPlaying()) return;
+        if (GameUI* ui = m_meta->getGameViewMgr().getEngine().getGameUI()) ui->m_painted = true;
+    }
+    bool logged(const std::string& line) {
+        if (m_capturing) m_log = testing::internal::GetCapturedStdout();
+        m_capturing = false;
+        return m_log.find(line) != std::string::npos;
+    }
+
+    KestoTest::MemoryPersistentMgr m_store;
+    Kesto::IPFileMgr m_files;
+    std::string m_savedRoot;
+    std::string m_log;
+    std::mutex m_progressMutex;
+    std::vector<uint32_t> m_progress;
+    std::FILE* m_savedConsole = nullptr;
+    bool m_capturing = false;
+    std::unique_ptr<EventMgr> m_events;
+    std::unique_ptr<MetaStateMgr> m_meta;
+};
+
+TEST_F(MetaMatch, QuickPlayLoadsTheLevelThroughTheEditorAndReachesPlayThroughTheRules) {
+    MetaStateMgr& meta = make();
+    enter(9);
+    const std::vector<uint32_t> road = run(46, 4000);
+    EXPECT_EQ(road, (std::vector<uint32_t>{9, 31, 11, 12, 48, 45, 51, 52, 46}));
+    EXPECT_TRUE(logged("Load Level : " + meta.getLevelName() + "\n")) << m_log;
+    EXPECT_FALSE(meta.getLevelName().empty());
+    EXPECT_TRUE(meta.isLevelInstantiated());
+    Level* level = meta.getEditor().getCurrentEditorLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), level);
+    EXPECT_GT(level->getWidth(), 0);
+    EXPECT_EQ(PlayerServices::get().getPlayerDevice(1), 3) << "player 1 plays on the keyboard";
+    EXPECT_TRUE(SaveGame::get().getProgression().m_hasTriedQuickplay);
+}
+
+// Player 1 on the keyboard stays idle; the bots play the battle to its end, the win screen's
+// stand-in leaves, and the leaving state fills its bar over two seconds before the main menu.
+TEST_F(MetaMatch, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    GameEngine& engine = meta.getGameViewMgr().getEngine();
+    EXPECT_TRUE(meta.isCountdownStarted());
+    std::vector<uint32_t> road;
+    int64_t leavingMs = 0;
+    for (int frame = 0; frame < 30000 && meta.getCurrentState() != 9u; ++frame) {
+        meta.update(16);
+        paintGame();
+        if (road.empty() || road.back() != meta.getCurrentState()) road.push_back(meta.getCurrentState());
+        if (meta.getCurrentState() == 57u) leavingMs += 16;
+    }
+    EXPECT_EQ(road, (std::vector<uint32_t>{46, 57, 9}));
+    EXPECT_GE(leavingMs, MetaStateMgr::kLeavingMs);
+    EXPECT_FALSE(meta.isLevelInstantiated());
+    EXPECT_EQ(engine.getLevel(), nullptr);
+}
+
+TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsMarks) {
+    MetaStateMgr& meta = make();
+    std::vector<uint32_t>& progress = m_progress;
+    std::mutex& mutex = m_progressMutex;
+    meta.setProgressObserver([&](uint32_t value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.push_back(value);
+    });
+    enter(9);
+    run(11, 400);
+    ASSERT_EQ(meta.getCurrentState(), 11u);
+    int64_t inEleven = 0;
+    while (meta.getCurrentState() == 11u && inEleven < 20000) {
+        meta.update(16);
+        inEleven += 16;
+    }
+    EXPECT_GE(inEleven, MetaStateMgr::kLevelLoadingMinimumMs) << "state 11 never leaves before 1000 ms";
+    ASSERT_EQ(meta.getCurrentState(), 12u);
+    int64_t inTwelve = 0;
+    while (meta.getCurrentState() == 12u && inTwelve < 20000) {
+        meta.update(16);
+        inTwelve += 16;
+    }
+    EXPECT_GE(inTwelve, MetaStateMgr::kLevelLoadingMinimumMs);
+    EXPECT_EQ(meta.getCurrentState(), 48u);
+    EXPECT_EQ(meta.getTransitionKind(), 0) << "12 leads to 48 with the fade";
+    std::lock_guard<std::mutex> lock(mutex);
+    for (uint32_t mark : {10u, 750u, 1000u}) EXPECT_NE(std::find(progress.begin(), progress.end(), mark), progress.end()) << mark;
+}
+
+TEST_F(MetaMatch, RulesAlreadyReadGoStraightToPlay) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    EXPECT_EQ(run(46, 4000), (std::vector<uint32_t>{9, 31, 11, 12, 48, 45, 46}));
+    (void)meta;
+}
+
+struct BadLevelCase {
+    const char* name;
+    const char* path;
+};
+
+class BadLevel : public MetaMatch, public testing::WithParamInterface<BadLevelCase> {};
+
+// A level whose files are missing or broken is reported by the level job: the path is logged, the
+// session is left and the main menu follows offline; nothing is laid out in the engine.
+TEST_P(BadLevel, EndsInTheMainMenuWithNothingInstantiated) {
+    MetaStateMgr& meta = make();
+    meta.setLevelName(GetParam().path);
+    enter(11);
+    const std::vector<uint32_t> road = run(9, 400);
+    EXPECT_EQ(road, (std::vector<uint32_t>{11, 9}));
+    EXPECT_FALSE(meta.isLevelInstantiated());
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
+    EXPECT_TRUE(logged(std::string("the level ") + GetParam().path + " cannot be played")) << m_log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BadLevel,
+                         testing::Values(BadLevelCase{"Missing", "Levels/NoSuchLevel"}, BadLevelCase{"Empty", ""},
+                                         BadLevelCase{"NotALevel", "Config/base"}),
+                         [](const testing::TestParamInfo<BadLevelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MetaMatch, OnlineABadLevelShowsTheHostLeftError) {
+    MetaStateMgr& meta = make();
+    UserData::get().m_online.online = 1;
+    meta.setLevelName("Levels/NoSuchLevel");
+    enter(11);
+    meta.update(16);
+    for (int frame = 0; frame < 200 && meta.getNextState() == 11u; ++frame) meta.update(16);
+    EXPECT_EQ(meta.getCurrentState(), 11u);
+    EXPECT_EQ(meta.getNextState(), 8u);
+    EXPECT_FALSE(meta.isLevelInstantiated());
+}
+
+// The applied edit starts from whatever progress the state before left: the bar stops at 1000.
+TEST_F(MetaMatch, ApplyingTheEditorCapsTheProgressAtItsEnd) {
+    MetaStateMgr& meta = make();
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    meta.setLoadProgress(700);
+    meta.jobApplyEditor();
+    EXPECT_EQ(meta.getLoadProgress(), 1000u);
+    EXPECT_TRUE(meta.isLevelInstantiated());
+    meta.setLoadProgress(900);
+    Kesto::EntityGDPreloader none(nullptr, nullptr);
+    meta.reloadLevelIntoEngine(none, 0.5f);
+    EXPECT_EQ(meta.getLoadProgress(), 1000u);
+}
+
+// The change-level job with an empty name lays the editor's current level out again; the match
+// goes on through 48 and 45.
+TEST_F(MetaMatch, ChangingLevelWithoutANameReloadsTheCurrentLevel) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    Level* level = meta.getEditor().getCurrentEditorLevel();
+    meta.setLevelName("");
+    meta.setNextState(55);
+    int64_t inState = 0;
+    meta.update(16);
+    ASSERT_EQ(meta.getCurrentState(), 55u);
+    while (meta.getCurrentState() == 55u && inState < 20000) {
+        meta.update(16);
+        inState += 16;
+    }
+    EXPECT_GE(inState, MetaStateMgr::kLoadingMinimumMs) << "55 never leaves before 2000 ms";
+    EXPECT_EQ(meta.getCurrentState(), 48u);
+    EXPECT_EQ(run(46, 400), (std::vector<uint32_t>{45, 46}));
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), level);
+    EXPECT_TRUE(meta.isLevelInstantiated());
+}
+
+// Leaving fills the bar over 2000 ms, then the session is left and the main menu follows.
+TEST_F(MetaMatch, LeavingTakesTwoSecondsThenTheMainMenu) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    meta.leaveGame();
+    EXPECT_EQ(meta.getStateAfterLeaving(), 0u);
+    meta.update(16);
+    ASSERT_EQ(meta.getCurrentState(), 57u);
+    int64_t inState = 0;
+    uint32_t halfway = 0;
+    while (meta.getCurrentState() == 57u && inState < 20000) {
+        meta.update(16);
+        inState += 16;
+        if (inState == 1008) halfway = meta.getLoadProgress();
+    }
+    EXPECT_EQ(halfway, 504u);
+    EXPECT_EQ(meta.getCurrentState(), 9u);
+    EXPECT_FALSE(meta.isLevelInstantiated());
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
+    EXPECT_FALSE(meta.getEditor().hasOpenLevels());
+}
+
+// With a state to enter after leaving, the leaving state does not wait for its two seconds.
+TEST_F(MetaMatch, LeavingToTheMenusGoesAtOnceWithoutANetworkDate) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    meta.leaveGameToMenus();
+    EXPECT_EQ(meta.getStateAfterLeaving(), 9u) << "no network date: the main menu";
+    EXPECT_EQ(run(9, 10), (std::vector<uint32_t>{57, 9}));
+    EXPECT_EQ(meta.getStateAfterLeaving(), 0u);
+}
+
+class DatedMeta : public MetaStateMgr {
+public:
+    bool isNetworkDateValid() const override { return true; }
+};
+
+TEST_F(MetaMatch, WithANetworkDateLeavingLeadsToTheLeague) {
+    DatedMeta& meta = make<DatedMeta>();
+    meta.leaveGameToMenus();
+    EXPECT_EQ(meta.getNextState(), 57u);
+    EXPECT_EQ(meta.getStateAfterLeaving(), 29u);
+    EXPECT_EQ(meta.getMenu(MetaStateMgr::kMedalsLeagueMenu)->m_returnState, 57);
+    EXPECT_EQ(meta.getMenuBackgroundState(), 3);
+}
+
+TEST_F(MetaMatch, TheLearnPopupsLeadIntoTheLessonAndBackToTheMenus) {
+    MetaStateMgr& meta = make();
+    enter(10);
+    EXPECT_EQ(run(46, 4000), (std::vector<uint32_t>{10, 11, 12, 48, 45, 58, 46}));
+    meta.showLearnEndPopup();
+    EXPECT_EQ(run(9, 400), (std::vector<uint32_t>{59, 9}));
+    EXPECT_FALSE(meta.isLevelInstantiated());
+}
+
+// The editor loop from the control panel's "Editor": the level opens in the editor, its
+// resources load, editing runs; a play request lays it out and plays; quitting leaves.
+TEST_F(MetaMatch, TheEditorOpensPlaysAndQuits) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    UserData::get().playerIndexPool.setCount(2);
+    meta.chooseModeLevel();
+    meta.setOpenEditorAfterLoading(true);
+    enter(11);
+    EXPECT_EQ(run(47, 800), (std::vector<uint32_t>{11, 13, 47}));
+    ASSERT_TRUE(meta.getEditor().hasOpenLevels());
+    auto& editor = static_cast<Editor&>(meta.getEditor());
+    ASSERT_NE(editor.getCurrentLevelView(), nullptr);
+    EXPECT_TRUE(editor.getCurrentLevelView()->areResourcesLoaded());
+    editor.m_playRequested = true;
+    EXPECT_EQ(run(46, 800), (std::vector<uint32_t>{47, 12, 48, 45, 46}));
+    EXPECT_TRUE(meta.isLevelInstantiated());
+    meta.setNextState(47);
+    meta.update(16);
+    editor.requestClose(editor.getCurrentLevelView());
+    meta.update(16);
+    EXPECT_FALSE(editor.hasOpenLevels()) << "the view is closed once";
+    EXPECT_FALSE(meta.isLevelInstantiated()) << "its level left the engine first";
+    editor.m_quitRequested = true;
+    EXPECT_EQ(run(9, 10), (std::vector<uint32_t>{47, 9}));
+}
+
+// A stop while the instantiation job runs waits for the job's next step and takes the engine's
+// level out once.
+class HeldInstantiation : public MetaStateMgr {
+public:
+    void jobInstantiateLevel() override {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            started = true;
+            cv.notify_all();
+            cv.wait(lock, [this] { return open; });
+        }
+        MetaStateMgr::jobInstantiateLevel();
+    }
+    void waitStarted() {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [this] { return started; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool started = false;
+    bool open = false;
+};
+
+TEST_F(MetaMatch, AStopDuringTheInstantiationUnloadsTheEngineLevelOnce) {
+    HeldInstantiation& meta = make<HeldInstantiation>();
+    enter(9);
+    run(12, 400);
+    ASSERT_EQ(meta.getCurrentState(), 12u);
+    meta.waitStarted();
+    meta.requestJobStop();
+    meta.release();
+    meta.stop();
+    EXPECT_FALSE(meta.isLevelInstantiated());
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
+}
+
+} // namespace
