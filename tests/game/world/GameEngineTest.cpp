@@ -42,7 +42,9 @@ public:
     int32_t findWaitingSlot() override { return padsConnected ? -1 : 1; }
     int32_t getGameDurationTimer() override { return durationTimer; }
     bool acceptsUIState(int32_t) override { return true; }
+    bool isOutroOver() override { return outroOver; }
 
+    bool outroOver = true;
     int32_t mode = kModeBattle;
     bool ghosts = true;
     int32_t kind = 0;
@@ -652,7 +654,7 @@ TEST_F(GameEngineTest, AfterTheGameIsOverOnlyStateZeroIsAccepted) {
     EXPECT_EQ(engine().getUIState(), 0);
 }
 
-TEST_F(GameEngineTest, ARestartReloadsTheSameLevelInOneFrame) {
+TEST_F(GameEngineTest, ARestartWaitsForTheOutroThenReloadsTheSameLevelInOneFrame) {
     Entity* tile = proto("wall");
     tile->addTag(kTagTile, false);
     TestLevel level(3, 3);
@@ -663,6 +665,12 @@ TEST_F(GameEngineTest, ARestartReloadsTheSameLevelInOneFrame) {
     Entity* before = engine().getTiledWorld()->getTile(0, 0);
     ASSERT_NE(before, nullptr);
     engine().endGameForRestart();
+    match.outroOver = false;
+    game.matchFrame();
+    game.matchFrame();
+    EXPECT_EQ(level.pathResets, 1) << "the win screen's outro still runs";
+    EXPECT_TRUE(engine().isRestartRequested());
+    match.outroOver = true;
     game.matchFrame();
     EXPECT_EQ(engine().getLevel(), &level);
     EXPECT_EQ(level.pathResets, 2);

@@ -20,6 +20,7 @@
 #include "game/presentation/SceneSkinPresets.h"
 #include "game/root/GAMEApplication.h"
 #include "game/root/GameWorld.h"
+#include "game/hud/GameUI.h"
 #include "game/rules/battle/BotBattle.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
@@ -90,6 +91,9 @@ public:
         g_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
         g_error = m_battle->result().error;
         if (!g_started) return false;
+        // The shell loads the game's drawables, so the 3-2-1 countdown would hold the bots for
+        // six seconds: the frames here start where it has played.
+        if (GameUI* ui = m_battle->engine().getGameUI()) ui->setGameRunning(true);
         m_battle->engine().getDisplay().createRenderStates();
         return true;
     }
