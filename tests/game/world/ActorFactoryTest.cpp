@@ -1,7 +1,10 @@
+#include "ResourceRoot.h"
 #include "support/GameTestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
 using namespace Kesto;
@@ -183,3 +186,21 @@ TEST(ActorFactoryInstanceTest, AFactoryIsMadeWhenNoneWasSet) {
 }
 
 } // namespace
+
+// The program creates an actor only from a loaded layer, and a layer is read from its description
+// under LD: a shipped template without one can never be created (a child named by a character
+// would be dropped at every level start).
+TEST(ShippedTemplatesTest, EveryTemplateHasItsLayerDescription) {
+    namespace fs = std::filesystem;
+    const fs::path root = GameWorldTest::shippedResources();
+    std::set<std::string> layers;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "LD"))
+        if (entry.path().extension() == ".ld") layers.insert(entry.path().stem().string());
+    size_t templates = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "GD/Entities")) {
+        if (entry.path().extension() != ".gd") continue;
+        ++templates;
+        EXPECT_TRUE(layers.count(entry.path().stem().string())) << entry.path().lexically_relative(root) << " has no layer description";
+    }
+    EXPECT_GT(templates, 100u);
+}

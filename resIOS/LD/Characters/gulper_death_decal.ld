@@ -1,0 +1,3 @@
+{
+    "GD": "gulper_death_decal"
+}

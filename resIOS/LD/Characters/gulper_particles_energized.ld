@@ -1,0 +1,3 @@
+{
+    "GD": "gulper_particles_energized"
+}
