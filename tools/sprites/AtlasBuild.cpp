@@ -7,26 +7,21 @@
 // a PNG below the resource root; the file is only rewritten when its bytes change.
 //
 //   atlas_build <output png> <stamp file>
-#include <lodepng.h>
+#include "tools/sprites/AtlasCanvas.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
 namespace {
 
+using Atlas::Canvas;
+using Atlas::disc;
+using Atlas::Rgba;
+
 constexpr unsigned kWidth = 256;
 constexpr unsigned kHeight = 256;
-constexpr int kSamples = 4; // per axis, for smooth edges
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
 
 constexpr Rgba kPanel{24, 32, 120, 255};
 constexpr Rgba kGulper{255, 214, 0, 255};
@@ -55,47 +50,7 @@ constexpr Rgba kBoxOff{96, 96, 110, 255};
 constexpr Rgba kBoxOn{40, 190, 70, 255};
 constexpr Rgba kTick{250, 250, 250, 255};
 
-class Canvas {
-public:
-    Canvas() : m_pixels(kWidth * kHeight * 4, 0) {}
 
-    // Paints colour over every pixel of the box (x0, y0)-(x1, y1) by the share of its samples
-    // inside(x, y) accepts.
-    template <class Inside>
-    void fill(int x0, int y0, int x1, int y1, Rgba colour, Inside inside) {
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                int hits = 0;
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx)
-                        if (inside(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples)) ++hits;
-                if (hits) blend(x, y, colour, static_cast<float>(hits) / (kSamples * kSamples));
-            }
-        }
-    }
-
-    const std::vector<unsigned char>& pixels() const { return m_pixels; }
-
-private:
-    void blend(int x, int y, Rgba c, float coverage) {
-        unsigned char* p = &m_pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
-        const float a = coverage * c.a / 255.0f;
-        const float under = p[3] / 255.0f;
-        const float out = a + under * (1.0f - a);
-        const uint8_t src[3] = {c.r, c.g, c.b};
-        for (int i = 0; i < 3; ++i) {
-            const float mixed = out > 0.0f ? (src[i] * a + p[i] * under * (1.0f - a)) / out : 0.0f;
-            p[i] = static_cast<unsigned char>(std::lround(mixed));
-        }
-        p[3] = static_cast<unsigned char>(std::lround(out * 255.0f));
-    }
-
-    std::vector<unsigned char> m_pixels;
-};
-
-auto disc(float cx, float cy, float r) {
-    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
-}
 
 void drawLogos(Canvas& canvas) {
     // The panel: (0, 0)-(192, 96) with rounded corners.
@@ -198,12 +153,6 @@ void drawGauges(Canvas& canvas) {
     }
 }
 
-bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<unsigned char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return old == bytes;
-}
 
 } // namespace
 
@@ -212,7 +161,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: atlas_build <output png> <stamp file>\n");
         return 2;
     }
-    Canvas canvas;
+    Canvas canvas(kWidth, kHeight);
     drawLogos(canvas);
     drawMenuPellet(canvas);
     drawSpark(canvas);
@@ -221,27 +170,5 @@ int main(int argc, char** argv) {
     drawCheckBoxes(canvas);
     drawQuarters(canvas);
     drawGauges(canvas);
-    // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
-    lodepng::State state;
-    state.encoder.auto_convert = 0;
-    state.info_png.color.colortype = LCT_RGBA;
-    state.info_png.color.bitdepth = 8;
-    std::vector<unsigned char> png;
-    if (const unsigned error = lodepng::encode(png, canvas.pixels(), kWidth, kHeight, state)) {
-        std::fprintf(stderr, "atlas_build: %s\n", lodepng_error_text(error));
-        return 1;
-    }
-    const std::string output = argv[1];
-    if (!sameBytes(output, png)) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ec);
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out) {
-            std::fprintf(stderr, "atlas_build: cannot write %s\n", output.c_str());
-            return 1;
-        }
-    }
-    std::ofstream(argv[2]) << "atlas\n";
-    return 0;
+    return Atlas::writePicture("atlas_build", canvas, argv[1], argv[2], "atlas");
 }

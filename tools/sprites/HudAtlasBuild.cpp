@@ -5,25 +5,20 @@
 // change. resIOS/gfx/hud/battle.xml cuts it into sub-images by the rectangles noted below.
 //
 //   hud_atlas_build <output png> <stamp file>
-#include <lodepng.h>
+#include "tools/sprites/AtlasCanvas.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
 namespace {
 
-constexpr unsigned kSize = 128;
-constexpr int kSamples = 4; // per axis, for smooth edges
+using Atlas::Canvas;
+using Atlas::disc;
+using Atlas::Rgba;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
+constexpr unsigned kSize = 128;
+
 
 // (32 * i, 0)-(32 * i + 32, 32): the cartridge backgrounds of the players 1 to 4.
 constexpr Rgba kCartridges[4] = {{220, 50, 50, 255}, {50, 190, 70, 255}, {50, 90, 220, 255}, {235, 200, 40, 255}};
@@ -55,50 +50,7 @@ constexpr Rgba kPauseBars{250, 250, 250, 255};
 constexpr Rgba kSnow{255, 255, 255, 200};
 constexpr Rgba kLabelPanel{16, 16, 24, 160};
 
-class Canvas {
-public:
-    Canvas() : m_pixels(kSize * kSize * 4, 0) {}
 
-    // Paints colour over every pixel of the box (x0, y0)-(x1, y1) by the share of its samples
-    // inside(x, y) accepts.
-    template <class Inside>
-    void fill(int x0, int y0, int x1, int y1, Rgba colour, Inside inside) {
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                int hits = 0;
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx)
-                        if (inside(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples)) ++hits;
-                if (hits) blend(x, y, colour, static_cast<float>(hits) / (kSamples * kSamples));
-            }
-        }
-    }
-    void fillBox(int x0, int y0, int x1, int y1, Rgba colour) {
-        fill(x0, y0, x1, y1, colour, [](float, float) { return true; });
-    }
-
-    const std::vector<unsigned char>& pixels() const { return m_pixels; }
-
-private:
-    void blend(int x, int y, Rgba c, float coverage) {
-        unsigned char* p = &m_pixels[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
-        const float a = coverage * c.a / 255.0f;
-        const float under = p[3] / 255.0f;
-        const float out = a + under * (1.0f - a);
-        const uint8_t src[3] = {c.r, c.g, c.b};
-        for (int i = 0; i < 3; ++i) {
-            const float mixed = out > 0.0f ? (src[i] * a + p[i] * under * (1.0f - a)) / out : 0.0f;
-            p[i] = static_cast<unsigned char>(std::lround(mixed));
-        }
-        p[3] = static_cast<unsigned char>(std::lround(out * 255.0f));
-    }
-
-    std::vector<unsigned char> m_pixels;
-};
-
-auto disc(float cx, float cy, float r) {
-    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
-}
 
 void drawCartridges(Canvas& canvas) {
     for (int i = 0; i < 4; ++i) canvas.fillBox(32 * i, 0, 32 * i + 32, 32, kCartridges[i]);
@@ -157,12 +109,6 @@ void drawSmallPieces(Canvas& canvas) {
     canvas.fillBox(32, 112, 48, 128, kLabelPanel);
 }
 
-bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<unsigned char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return old == bytes;
-}
 
 } // namespace
 
@@ -171,33 +117,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: hud_atlas_build <output png> <stamp file>\n");
         return 2;
     }
-    Canvas canvas;
+    Canvas canvas(kSize, kSize);
     drawCartridges(canvas);
     drawIcons(canvas);
     drawGauges(canvas);
     drawCountdown(canvas);
     drawSmallPieces(canvas);
-    // Stored as 8-bit RGBA whatever the colours: the engine reads palette images as one channel.
-    lodepng::State state;
-    state.encoder.auto_convert = 0;
-    state.info_png.color.colortype = LCT_RGBA;
-    state.info_png.color.bitdepth = 8;
-    std::vector<unsigned char> png;
-    if (const unsigned error = lodepng::encode(png, canvas.pixels(), kSize, kSize, state)) {
-        std::fprintf(stderr, "hud_atlas_build: %s\n", lodepng_error_text(error));
-        return 1;
-    }
-    const std::string output = argv[1];
-    if (!sameBytes(output, png)) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ec);
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out) {
-            std::fprintf(stderr, "hud_atlas_build: cannot write %s\n", output.c_str());
-            return 1;
-        }
-    }
-    std::ofstream(argv[2]) << "hud atlas\n";
-    return 0;
+    return Atlas::writePicture("hud_atlas_build", canvas, argv[1], argv[2], "hud atlas");
 }

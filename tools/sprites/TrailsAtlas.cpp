@@ -11,27 +11,21 @@
 // the file is only rewritten when its bytes change.
 //
 //   trails_atlas <output png> <stamp file>
-#include <lodepng.h>
+#include "tools/sprites/AtlasCanvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <string>
-#include <vector>
 
 namespace {
 
-constexpr unsigned kSize = 128;
-constexpr int kSamples = 4; // per axis, for smooth edges
+using Atlas::Canvas;
+using Atlas::Rgba;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
+constexpr unsigned kSize = 128;
+
 
 constexpr Rgba kArrow{250, 250, 250, 235};
 constexpr Rgba kArrowEdge{30, 30, 40, 235};
@@ -39,45 +33,6 @@ constexpr Rgba kInvertedArrow{205, 70, 255, 235};
 constexpr Rgba kDeathMark{60, 60, 70, 220};
 constexpr Rgba kWhite{255, 255, 255, 255};
 
-class Canvas {
-public:
-    Canvas() : m_pixels(kSize * kSize * 4, 0) {}
-
-    // Paints colour, scaled in alpha by opacity(x, y), over the box by the share of its samples
-    // inside(x, y) accepts.
-    void fill(int x0, int y0, int x1, int y1, Rgba colour, const std::function<bool(float, float)>& inside,
-              const std::function<float(float, float)>& opacity = {}) {
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                int hits = 0;
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx)
-                        if (inside(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples)) ++hits;
-                if (!hits) continue;
-                const float o = opacity ? std::clamp(opacity(x + 0.5f, y + 0.5f), 0.0f, 1.0f) : 1.0f;
-                blend(x, y, colour, o * static_cast<float>(hits) / (kSamples * kSamples));
-            }
-        }
-    }
-
-    const std::vector<unsigned char>& pixels() const { return m_pixels; }
-
-private:
-    void blend(int x, int y, Rgba c, float coverage) {
-        unsigned char* p = &m_pixels[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
-        const float a = coverage * c.a / 255.0f;
-        const float under = p[3] / 255.0f;
-        const float out = a + under * (1.0f - a);
-        const uint8_t src[3] = {c.r, c.g, c.b};
-        for (int i = 0; i < 3; ++i) {
-            const float mixed = out > 0.0f ? (src[i] * a + p[i] * under * (1.0f - a)) / out : 0.0f;
-            p[i] = static_cast<unsigned char>(std::lround(mixed));
-        }
-        p[3] = static_cast<unsigned char>(std::lround(out * 255.0f));
-    }
-
-    std::vector<unsigned char> m_pixels;
-};
 
 // The arrow of a 32 x 32 cell at (ox, oy) pointing right (turns 0) or turned by quarter turns
 // counter-clockwise as seen on screen (1 up, 2 left, 3 down); scale shrinks it about the centre.
@@ -155,12 +110,6 @@ void drawGlowAndDust(Canvas& canvas) {
     }
 }
 
-bool sameBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<unsigned char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return old == bytes;
-}
 
 } // namespace
 
@@ -169,31 +118,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: trails_atlas <output png> <stamp file>\n");
         return 2;
     }
-    Canvas canvas;
+    Canvas canvas(kSize, kSize);
     drawArrows(canvas);
     drawDeathMark(canvas);
     drawBands(canvas);
     drawGlowAndDust(canvas);
-    lodepng::State state;
-    state.encoder.auto_convert = 0;
-    state.info_png.color.colortype = LCT_RGBA;
-    state.info_png.color.bitdepth = 8;
-    std::vector<unsigned char> png;
-    if (const unsigned error = lodepng::encode(png, canvas.pixels(), kSize, kSize, state)) {
-        std::fprintf(stderr, "trails_atlas: %s\n", lodepng_error_text(error));
-        return 1;
-    }
-    const std::string output = argv[1];
-    if (!sameBytes(output, png)) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ec);
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out) {
-            std::fprintf(stderr, "trails_atlas: cannot write %s\n", output.c_str());
-            return 1;
-        }
-    }
-    std::ofstream(argv[2]) << "trails\n";
-    return 0;
+    return Atlas::writePicture("trails_atlas", canvas, argv[1], argv[2], "trails");
 }
