@@ -8,6 +8,7 @@
 #include "editor/LevelView.h"
 #include "engine/core/log/Log.h"
 #include "engine/files/FileMgr.h"
+#include "engine/graphics/Graphic.h"
 #include "game/characters/PlayerServices.h"
 #include "game/hud/GameUI.h"
 #include "game/level/Level.h"
@@ -32,15 +33,51 @@
 
 #include <condition_variable>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Every event posted on this device, in order, as its type and length.
+class RecordingEvents : public EventMgr {
+public:
+    using EventMgr::EventMgr;
+    using EventMgr::postEvent;
+    void postEvent(uint16_t typeId, const void* payload, uint32_t length) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            posted.push_back(std::to_string(typeId) + ":" + std::to_string(length));
+        }
+        EventMgr::postEvent(typeId, payload, length);
+    }
+    std::vector<std::string> takePosted() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::move(posted);
+    }
+    std::vector<std::string> posted;
+
+private:
+    std::mutex m_mutex;
+};
+
+// Every rectangle with the colour and alpha it was filled with.
+class RectGraphic : public Kesto::Graphic {
+public:
+    struct Rect {
+        float x, y, w, h, red, green, blue, alpha;
+    };
+    void drawRect(float x, float y, float w, float h, float) override {
+        rects.push_back({x, y, w, h, getRed(), getGreen(), getBlue(), getAlpha()});
+    }
+    std::vector<Rect> rects;
+};
 
 // The program's editor, and the log lines the meta state writes.
 class MetaMatch : public testing::Test {
@@ -90,7 +127,7 @@ protected:
         auto meta = std::make_unique<Meta>();
         Meta& made = *meta;
         m_meta = std::move(meta);
-        m_events = std::make_unique<EventMgr>(&m_meta->getGameViewMgr().getEngine().getOnlineMgr());
+        m_events = std::make_unique<RecordingEvents>(&m_meta->getGameViewMgr().getEngine().getOnlineMgr());
         EventMgr::setInstance(m_events.get());
         m_events->setServices(&MatchEventServices::get());
         m_meta->getGameViewMgr().load();
@@ -110,12 +147,27 @@ protected:
     std::vector<uint32_t> run(uint32_t until, int frames) {
         std::vector<uint32_t> entered;
         for (int frame = 0; frame < frames; ++frame) {
+            waitForJob();
             m_meta->update(16);
             paintGame();
             if (entered.empty() || entered.back() != m_meta->getCurrentState()) entered.push_back(m_meta->getCurrentState());
             if (m_meta->getCurrentState() == until) break;
         }
         return entered;
+    }
+    // The frames do not outrun the job thread: a loading state's frame waits (a while at most) for
+    // the state's job to be done.
+    void waitForJob() {
+        int32_t job = -1;
+        switch (m_meta->getCurrentState()) {
+        case 11: job = MetaStateMgr::kJobLoadLevel; break;
+        case 12: job = MetaStateMgr::kJobInstantiateLevel; break;
+        case 13: job = MetaStateMgr::kJobLoadEditorResources; break;
+        case 55: job = MetaStateMgr::kJobChangeLevel; break;
+        case 56: job = MetaStateMgr::kJobApplyEditor; break;
+        default: return;
+        }
+        for (int wait = 0; wait < 5000 && !MetaStateMgr::isJobDone(job); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // What was logged up to now (the capture ends at the first look).
     // The game's frame is painted after its update: the interface knows it was drawn.
@@ -137,7 +189,7 @@ protected:
     std::vector<uint32_t> m_progress;
     std::FILE* m_savedConsole = nullptr;
     bool m_capturing = false;
-    std::unique_ptr<EventMgr> m_events;
+    std::unique_ptr<RecordingEvents> m_events;
     std::unique_ptr<MetaStateMgr> m_meta;
 };
 
@@ -424,6 +476,152 @@ TEST_F(MetaMatch, AStopDuringTheInstantiationUnloadsTheEngineLevelOnce) {
     meta.stop();
     EXPECT_FALSE(meta.isLevelInstantiated());
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
+}
+
+// Quick play into the battle, then frames of play: the events posted on the way, the match seed and
+// the engine's random state at the end. The meta state and its events are dropped after.
+struct PlayedMatch {
+    std::vector<std::string> posted;
+    uint32_t seed = 0;
+    uint32_t random = 0;
+};
+
+class ReplayedMatch : public MetaMatch {
+protected:
+    PlayedMatch play(int frames) {
+        SaveGame::get().resetProfiles();
+        SaveGame::get().getProgression().m_hasRedRules = true;
+        UserData::get().reset();
+        UserData::get().m_online.online = 0;
+        for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) PlayerServices::get().setPlayerDevice(n, PlayerServices::kNoDevice);
+        MetaStateMgr& meta = make();
+        enter(9);
+        run(46, 4000);
+        EXPECT_EQ(meta.getCurrentState(), 46u);
+        for (int frame = 0; frame < frames; ++frame) {
+            meta.update(16);
+            paintGame();
+        }
+        PlayedMatch played;
+        played.seed = meta.getMatchSeed();
+        played.random = static_cast<uint32_t>(*meta.getGameViewMgr().getEngine().getRandomState());
+        played.posted = m_events->takePosted();
+        EventMgr::setInstance(nullptr);
+        m_events.reset();
+        m_meta.reset();
+        return played;
+    }
+};
+
+TEST_F(ReplayedMatch, TheSameSeedAndInputPostTheSameEvents) {
+    const PlayedMatch first = play(300);
+    const PlayedMatch second = play(300);
+    ASSERT_FALSE(first.posted.empty());
+    EXPECT_EQ(first.seed, second.seed);
+    EXPECT_EQ(first.posted, second.posted);
+    EXPECT_EQ(first.random, second.random);
+}
+
+// The control panel is drawn over an opaque black screen; the editing state paints the editor's
+// level: its rectangle and a bar on every row and column boundary.
+TEST_F(MetaMatch, TheControlPanelIsBlackAndEditingPaintsTheLevel) {
+    MetaStateMgr& meta = make();
+    enter(2);
+    meta.update(16);
+    ASSERT_EQ(meta.getCurrentState(), 2u);
+    RectGraphic black;
+    meta.paintState(&black);
+    ASSERT_FALSE(black.rects.empty());
+    const RectGraphic::Rect& screen = black.rects.back();
+    EXPECT_EQ(screen.x, 0.0f);
+    EXPECT_EQ(screen.y, 0.0f);
+    EXPECT_EQ(screen.red + screen.green + screen.blue, 0.0f);
+    EXPECT_EQ(screen.alpha, 1.0f);
+
+    UserData::get().playerIndexPool.setCount(2);
+    meta.chooseModeLevel();
+    meta.setOpenEditorAfterLoading(true);
+    enter(11);
+    ASSERT_EQ(run(47, 800), (std::vector<uint32_t>{11, 13, 47}));
+    Level* level = meta.getEditor().getCurrentEditorLevel();
+    ASSERT_NE(level, nullptr);
+    RectGraphic editing;
+    meta.paintState(&editing);
+    EXPECT_GE(editing.rects.size(), static_cast<size_t>(level->cellCountX + 1 + level->cellCountY + 1 + 1));
+}
+
+// Changing to a level not open in the editor opens it (0.66 of the bar, the laying out the rest);
+// changing back to an open one selects its view (the laying out the whole bar). Both go on
+// through 48 and 45 into play.
+TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(9);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    std::vector<uint32_t>& progress = m_progress;
+    std::mutex& mutex = m_progressMutex;
+    meta.setProgressObserver([&](uint32_t value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.push_back(value);
+    });
+    auto seen = [&](uint32_t mark) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(progress.begin(), progress.end(), mark) != progress.end();
+    };
+    auto forget = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.clear();
+    };
+    const std::string first = meta.getLevelName();
+    Level* firstLevel = meta.getEditor().getCurrentEditorLevel();
+    const std::filesystem::path path(first);
+    const std::string other = (path.parent_path() / (path.stem() == "A" ? "B" : "A")).string() + path.extension().string();
+
+    forget();
+    meta.setLevelName(other);
+    meta.setNextState(55);
+    EXPECT_EQ(run(46, 1000), (std::vector<uint32_t>{55, 48, 45, 46}));
+    EXPECT_TRUE(logged("Load Level : " + other + "\n")) << m_log;
+    Level* otherLevel = meta.getEditor().getCurrentEditorLevel();
+    ASSERT_NE(otherLevel, nullptr);
+    EXPECT_NE(otherLevel, firstLevel);
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), otherLevel);
+    EXPECT_TRUE(seen(724)) << "opened over 0.66 of the bar, laid out over the other 0.34: 660 + 190 x 0.34";
+    EXPECT_FALSE(seen(190));
+
+    forget();
+    meta.setLevelName(first);
+    meta.setNextState(55);
+    EXPECT_EQ(run(46, 1000), (std::vector<uint32_t>{55, 48, 45, 46}));
+    EXPECT_EQ(meta.getEditor().getCurrentEditorLevel(), firstLevel) << "the open view is selected, not opened again";
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), firstLevel);
+    EXPECT_TRUE(seen(190)) << "the laying out takes the whole bar";
+    EXPECT_FALSE(seen(724));
+    EXPECT_TRUE(meta.isLevelInstantiated());
+}
+
+// Applying the edited level while it is laid out in the engine goes through the applying state
+// into the waiting state.
+TEST_F(MetaMatch, TheEditorsApplyRequestPutsTheLevelInTheEngine) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    UserData::get().playerIndexPool.setCount(2);
+    meta.chooseModeLevel();
+    meta.setOpenEditorAfterLoading(true);
+    enter(11);
+    ASSERT_EQ(run(47, 800), (std::vector<uint32_t>{11, 13, 47}));
+    auto& editor = static_cast<Editor&>(meta.getEditor());
+    editor.m_playRequested = true;
+    ASSERT_EQ(run(46, 800), (std::vector<uint32_t>{47, 12, 48, 45, 46}));
+    meta.setNextState(47);
+    meta.update(16);
+    ASSERT_EQ(meta.getCurrentState(), 47u);
+    editor.m_testRequested = true;
+    EXPECT_EQ(run(48, 800), (std::vector<uint32_t>{47, 56, 48}));
+    EXPECT_FALSE(editor.m_testRequested);
+    EXPECT_TRUE(meta.isLevelInstantiated());
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), editor.getCurrentEditorLevel());
 }
 
 } // namespace
