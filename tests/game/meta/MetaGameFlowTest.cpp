@@ -20,10 +20,12 @@
 #include "game/rules/BattleMode.h"
 #include "game/rules/LearnMode.h"
 #include "game/rules/MatchEventServices.h"
+#include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/rules/learn/LearnRules.h"
+#include "game/world/CubeSkinSetting.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "platform/IPFileMgr.h"
@@ -45,7 +47,7 @@
 
 namespace {
 
-// Every event posted on this device, in order, as its type and length.
+// Every event posted on this device, in order, as its type and its payload's bytes.
 class RecordingEvents : public EventMgr {
 public:
     using EventMgr::EventMgr;
@@ -53,7 +55,10 @@ public:
     void postEvent(uint16_t typeId, const void* payload, uint32_t length) override {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            posted.push_back(std::to_string(typeId) + ":" + std::to_string(length));
+            std::string line = std::to_string(typeId) + ":";
+            const auto* bytes = static_cast<const unsigned char*>(payload);
+            for (uint32_t i = 0; bytes && i < length; ++i) line += std::to_string(bytes[i]) + ",";
+            posted.push_back(std::move(line));
         }
         EventMgr::postEvent(typeId, payload, length);
     }
@@ -489,10 +494,18 @@ struct PlayedMatch {
 class ReplayedMatch : public MetaMatch {
 protected:
     PlayedMatch play(int frames) {
+        // What a match leaves for the next one: the battle's level bag, the slots' round, the skin
+        // in force and the setup's rotating skin (drawn when the setup is made).
+        BattleRules::instance().reset();
+        PlayerSlots::get().resetRoundCounters();
+        currentCubeSkinSetting() = CubeSkinSetting{};
+        // The next skin's colour is drawn with the process's rand() before the match seed is known.
+        std::srand(1);
         SaveGame::get().resetProfiles();
         SaveGame::get().getProgression().m_hasRedRules = true;
         UserData::get().reset();
         UserData::get().m_online.online = 0;
+        UserData::get().currentSetup.rules.skinTypeRandomPool = 0;
         for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) PlayerServices::get().setPlayerDevice(n, PlayerServices::kNoDevice);
         MetaStateMgr& meta = make();
         enter(9);
