@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -113,17 +114,24 @@ public:
         if (!it->second.empty()) std::memcpy(copy, it->second.data(), it->second.size());
         copy[it->second.size()] = 0;
         if (size) *size = uint32_t(it->second.size());
+        std::lock_guard<std::mutex> lock(m_countLock);
         ++reads;
         return copy;
     }
     void freeData(uint8_t* data) override {
-        ++freed;
+        {
+            std::lock_guard<std::mutex> lock(m_countLock);
+            ++freed;
+        }
         delete[] data;
     }
+    // Counted under a lock, since loaders may read from several threads; read them once those
+    // threads are joined.
     int reads = 0;
     int freed = 0;
 
 private:
+    std::mutex m_countLock;
     std::map<std::string, std::vector<uint8_t>> m_files;
 };
 
