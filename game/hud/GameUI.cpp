@@ -206,7 +206,7 @@ int32_t GameUI::execute(int64_t dt) {
 void GameUI::paint(Graphic* graphic) {
     if (graphic) {
         // Depth only: the HUD draws over the world's colours.
-        graphic->clear(Color4(0.0f, 0.0f, 0.0f, 0.0f), 0u, true, false);
+        graphic->clear(Color4{0.0f, 0.0f, 0.0f, 0.0f}, 0u, true, false);
         if (!m_winScreen->isStopped()) m_winScreen->paint(graphic);
         graphic->pushState();
         if (isLearn()) {

@@ -28,7 +28,7 @@ public:
     void setGaugeVisible(bool visible) { m_gaugeVisible = visible; }
     bool isGaugeVisible() const { return m_gaugeVisible; }
     Gauge* getGauge() const { return m_gauge; }
-    uint32_t getId() const { return m_id; }
+    uint32_t getElementId() const { return m_id; }
 
 private:
     bool m_gaugeVisible = true;
