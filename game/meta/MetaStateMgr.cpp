@@ -2011,28 +2011,15 @@ void MetaStateMgr::updatePlaying(int64_t dt) {
         if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onLeaveGame();
         m_levelSfx.stopAll();
         if (engine.isHostLost()) ruleH();
-        else backToMenusAfterGame();
+        else ruleM();
     }
     drawDebugQuitMenu();
-}
-
-void MetaStateMgr::backToMenusAfterGame() {
-    leaveSessionAndUnload();
-    setTransitionKind(1);
-    if (!isOnline()) {
-        setNextState(MAIN_MENU_SCREEN);
-    } else if (useDevMenu()) {
-        setNextState(DEV_CONTROL_PANEL);
-    } else {
-        handTransportToOnlineMgr();
-        setNextState(UserData::get().gameKind == UserData::kKindOnlineParty ? CONNECTING_TO_SERVER : MAIN_MENU_SCREEN);
-    }
 }
 
 void MetaStateMgr::updateEditing(int64_t dt) {
     MetaEditor& editor = *m_editor;
     if (editor.m_quitRequested) {
-        backToMenusAfterGame();
+        ruleM();
         editor.m_quitRequested = false;
     }
     if (!editor.m_openLevelRequest.empty()) {

@@ -405,8 +405,6 @@ protected:
     void levelFailed();
     // The level the engine holds taken out (its templates unloaded too when they were loaded).
     void unloadEngineLevel();
-    // After the editor's quit or the end of a match: the menus of the session.
-    void backToMenusAfterGame();
     // Whether the engine's interface is ready for the countdown, and starts it.
     bool isUIReadyForCountdown();
     bool hasUICountdownStarted();
