@@ -27,6 +27,7 @@
 #include "game/world/WorldComponents.h"
 
 #include "support/BasicProgramServices.h"
+#include "tests/game/presentation/display/BattleShellState.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -42,8 +43,6 @@ using namespace Kesto;
 namespace {
 
 constexpr int kFrames = 60;
-// Sprite units per world unit of the 2D camera: small enough for the level to be seen whole.
-constexpr float kZoom = 20.0f;
 
 struct Seen {
     int32_t player;
@@ -60,46 +59,15 @@ int32_t g_bodies = 0;
 bool g_started = false;
 std::string g_error;
 
-class BattleState : public GameState {
+class BattleState : public GulperTest::BattleShellState {
 public:
-    ~BattleState() override {
-        m_battle.reset();
-        m_host.unload();
-    }
-
-    void paintState(Graphic* graphic) override {
-        if (!m_battle && !setUp()) return;
-        // The whole level in the 2D camera's view, so that every actor stays active.
-        m_battle->engine().getCamera().setZoom(kZoom);
-        m_battle->step();
-        m_host.setFrameStepMs(16);
-        m_host.update(16);
-        GameEngine& engine = m_battle->engine();
-        engine.paint(graphic);
-        graphic->bindVertexBuffer(nullptr);
-        graphic->bindIndexBuffer(nullptr);
-        record(engine);
-    }
+    BattleState() : BattleShellState(5, g_started, g_error) {}
 
 private:
-    bool setUp() {
-        ScenePresets::resetAll();
-        // The totem skin: its preset leaves the jelly block (which the lit models add) untouched.
-        currentCubeSkinSetting() = CubeSkinSetting{1, 0};
-        m_host.load();
-        BotBattleOptions options;
-        options.seed = 5;
-        options.players = 4;
-        options.levelIndex = 11;
-        m_battle = std::make_unique<BotBattle>(options);
-        g_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
-        g_error = m_battle->result().error;
-        if (!g_started) return false;
-        m_battle->engine().getDisplay().createRenderStates();
-        return true;
-    }
+    // The totem skin: its preset leaves the jelly block (which the lit models add) untouched.
+    void beforeLoad() override { currentCubeSkinSetting() = CubeSkinSetting{1, 0}; }
 
-    static void record(GameEngine& engine) {
+    void record(GameEngine& engine) override {
         GameWorld& world = engine.getWorld();
         g_camera = *world.m_display3DSystem->getSceneCamera();
         g_levelWidth = engine.getLevel() ? engine.getLevel()->getWidth() : 0;
@@ -122,28 +90,9 @@ private:
             }
         }
     }
-
-    Scene3DHost m_host;
-    std::unique_ptr<BotBattle> m_battle;
 };
 
-class BattleApplication : public GAMEApplication {
-public:
-    GameState* createState(int32_t kind) override { return kind == 0 ? new BattleState() : GAMEApplication::createState(kind); }
-};
-
-// Whether some pixel within the radius (in pixels) of the point passes the test.
-template <class Test>
-bool anyNear(const KestoTest::ShotImage& image, KestoTest::ScreenPoint p, int radius, Test test) {
-    const int cx = int(p.fx * float(image.width)), cy = int(p.fy * float(image.height));
-    for (int y = cy - radius; y <= cy + radius; ++y)
-        for (int x = cx - radius; x <= cx + radius; ++x) {
-            if (x < 0 || y < 0 || x >= int(image.width) || y >= int(image.height)) continue;
-            const unsigned char* c = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
-            if (test(int(c[0]), int(c[1]), int(c[2]))) return true;
-        }
-    return false;
-}
+using BattleApplication = GulperTest::BattleShellApplication<BattleState>;
 
 // The title characters' colours by player (1 yellow, 2 green, 3 pink, 4 blue), lit or in shade.
 bool characterColour(int32_t player, int r, int g, int b) {
@@ -172,7 +121,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     const int radius = int(image.height / 60) + 2;
     for (const Seen& c : g_characters) {
         const KestoTest::ScreenPoint p = at(c.x, c.y, 0.5f);
-        EXPECT_TRUE(anyNear(image, p, radius, [&](int r, int g, int b) { return characterColour(c.player, r, g, b); }))
+        EXPECT_TRUE(GulperTest::anyNear(image, p, radius, [&](int r, int g, int b) { return characterColour(c.player, r, g, b); }))
             << "player " << c.player << " at (" << c.x << ", " << c.y << ") seen at " << p.fx << ", " << p.fy;
     }
     // Ground: not the clear colour at the centre of ground cells away from everything else.
@@ -181,7 +130,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     for (size_t i = 0; i < g_grounds.size(); i += std::max<size_t>(1, g_grounds.size() / 40)) {
         ++groundChecked;
         const KestoTest::ScreenPoint p = at(g_grounds[i].x, g_grounds[i].y, 0.0f);
-        groundSeen += anyNear(image, p, 1, [](int r, int g, int b) { return r + g + b > 20 && b >= r; }) ? 1 : 0;
+        groundSeen += GulperTest::anyNear(image, p, 1, [](int r, int g, int b) { return r + g + b > 20 && b >= r; }) ? 1 : 0;
     }
     EXPECT_GT(groundSeen * 10, groundChecked * 8) << groundSeen << " of " << groundChecked;
     // Dots: bright near their points.
@@ -189,7 +138,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     int dotsSeen = 0, dotsChecked = 0;
     for (size_t i = 0; i < g_dots.size(); i += std::max<size_t>(1, g_dots.size() / 40)) {
         ++dotsChecked;
-        dotsSeen += anyNear(image, at(g_dots[i].x, g_dots[i].y, 0.3f), radius / 2 + 1,
+        dotsSeen += GulperTest::anyNear(image, at(g_dots[i].x, g_dots[i].y, 0.3f), radius / 2 + 1,
                             [](int r, int g, int b) { return r > 150 && g > 130 && b > 100; })
                         ? 1
                         : 0;

@@ -27,6 +27,7 @@
 #include "game/world/WorldComponents.h"
 
 #include "support/BasicProgramServices.h"
+#include "tests/game/presentation/display/BattleShellState.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -42,8 +43,6 @@ using namespace Kesto;
 namespace {
 
 constexpr int kFrames = 90;
-// Sprite units per world unit of the 2D camera: small enough for the level to be seen whole.
-constexpr float kZoom = 20.0f;
 
 struct Seen {
     int32_t player;
@@ -59,46 +58,18 @@ std::vector<Seen> g_characters;
 bool g_started = false;
 std::string g_error;
 
-class BattleState : public GameState {
+class BattleState : public GulperTest::BattleShellState {
 public:
-    ~BattleState() override {
-        m_battle.reset();
-        m_host.unload();
+    BattleState() : BattleShellState(5, g_started, g_error) {}
+
+private:
+    // The shell loads the game's drawables, so the 3-2-1 countdown would hold the bots for six
+    // seconds: the frames here start where it has played.
+    void afterStart(BotBattle& battle) override {
+        if (GameUI* ui = battle.engine().getGameUI()) ui->setGameRunning(true);
     }
 
-    void paintState(Graphic* graphic) override {
-        if (!m_battle && !setUp()) return;
-        // The whole level in the 2D camera's view, so that every actor stays active.
-        m_battle->engine().getCamera().setZoom(kZoom);
-        m_battle->step();
-        m_host.setFrameStepMs(16);
-        m_host.update(16);
-        GameEngine& engine = m_battle->engine();
-        engine.paint(graphic);
-        graphic->bindVertexBuffer(nullptr);
-        graphic->bindIndexBuffer(nullptr);
-        record(engine);
-    }
-
-    bool setUp() {
-        ScenePresets::resetAll();
-        m_host.load();
-        BotBattleOptions options;
-        options.seed = 5;
-        options.players = 4;
-        options.levelIndex = 11;
-        m_battle = std::make_unique<BotBattle>(options);
-        g_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
-        g_error = m_battle->result().error;
-        if (!g_started) return false;
-        // The shell loads the game's drawables, so the 3-2-1 countdown would hold the bots for
-        // six seconds: the frames here start where it has played.
-        if (GameUI* ui = m_battle->engine().getGameUI()) ui->setGameRunning(true);
-        m_battle->engine().getDisplay().createRenderStates();
-        return true;
-    }
-
-    static void record(GameEngine& engine) {
+    void record(GameEngine& engine) override {
         GameWorld& world = engine.getWorld();
         g_camera = *world.m_display3DSystem->getSceneCamera();
         g_characters.clear();
@@ -112,29 +83,9 @@ public:
             g_characters.push_back({g->playerIndex, t->position.x, t->position.y, d->motion.x, d->motion.y, laid});
         }
     }
-
-private:
-    Scene3DHost m_host;
-    std::unique_ptr<BotBattle> m_battle;
 };
 
-class BattleApplication : public GAMEApplication {
-public:
-    GameState* createState(int32_t kind) override { return kind == 0 ? new BattleState() : GAMEApplication::createState(kind); }
-};
-
-// Whether some pixel within the radius (in pixels) of the point passes the test.
-template <class Test>
-bool anyNear(const KestoTest::ShotImage& image, KestoTest::ScreenPoint p, int radius, Test test) {
-    const int cx = int(p.fx * float(image.width)), cy = int(p.fy * float(image.height));
-    for (int y = cy - radius; y <= cy + radius; ++y)
-        for (int x = cx - radius; x <= cx + radius; ++x) {
-            if (x < 0 || y < 0 || x >= int(image.width) || y >= int(image.height)) continue;
-            const unsigned char* c = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
-            if (test(int(c[0]), int(c[1]), int(c[2]))) return true;
-        }
-    return false;
-}
+using BattleApplication = GulperTest::BattleShellApplication<BattleState>;
 
 // The trail colours by player (yellow, green, pink, blue) over the dark ground.
 bool trailColour(int32_t player, int r, int g, int b) {
@@ -164,7 +115,7 @@ TEST(BattleTrails, EveryMovingTitleCharacterHasItsTrailBehindIt) {
         ++moving;
         // Behind the body, where only the trail is drawn.
         const KestoTest::ScreenPoint p = KestoTest::project(g_camera, c.x - 0.75f * c.dx, c.y - 0.75f * c.dy, 0.01f);
-        EXPECT_TRUE(anyNear(image, p, radius, [&](int r, int g, int b) { return trailColour(c.player, r, g, b); }))
+        EXPECT_TRUE(GulperTest::anyNear(image, p, radius, [&](int r, int g, int b) { return trailColour(c.player, r, g, b); }))
             << "player " << c.player << " at (" << c.x << ", " << c.y << ") heading (" << c.dx << ", " << c.dy
             << "), trail looked for at " << p.fx << ", " << p.fy;
     }

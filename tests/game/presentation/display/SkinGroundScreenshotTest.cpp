@@ -21,6 +21,7 @@
 #include "game/world/WorldComponents.h"
 
 #include "support/BasicProgramServices.h"
+#include "tests/game/presentation/display/BattleShellState.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -37,7 +38,6 @@ using namespace Kesto;
 namespace {
 
 constexpr int kFrames = 20;
-constexpr float kZoom = 20.0f;
 
 struct SkinCase {
     const char* name;
@@ -63,44 +63,14 @@ std::string g_error;
 CubeSkinSetting g_wanted;
 uint32_t g_plainGround = 0;
 
-class SkinnedBattleState : public GameState {
+class SkinnedBattleState : public GulperTest::BattleShellState {
 public:
-    ~SkinnedBattleState() override {
-        m_battle.reset();
-        m_host.unload();
-    }
-
-    void paintState(Graphic* graphic) override {
-        if (!m_battle && !setUp()) return;
-        m_battle->engine().getCamera().setZoom(kZoom);
-        m_battle->step();
-        m_host.setFrameStepMs(16);
-        m_host.update(16);
-        GameEngine& engine = m_battle->engine();
-        engine.paint(graphic);
-        graphic->bindVertexBuffer(nullptr);
-        graphic->bindIndexBuffer(nullptr);
-        record(engine);
-    }
+    SkinnedBattleState() : BattleShellState(9, g_started, g_error) {}
 
 private:
-    bool setUp() {
-        ScenePresets::resetAll();
-        currentCubeSkinSetting() = g_wanted;
-        m_host.load();
-        BotBattleOptions options;
-        options.seed = 9;
-        options.players = 4;
-        options.levelIndex = 11;
-        m_battle = std::make_unique<BotBattle>(options);
-        g_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
-        g_error = m_battle->result().error;
-        if (!g_started) return false;
-        m_battle->engine().getDisplay().createRenderStates();
-        return true;
-    }
+    void beforeLoad() override { currentCubeSkinSetting() = g_wanted; }
 
-    static void record(GameEngine& engine) {
+    void record(GameEngine& engine) override {
         GameWorld& world = engine.getWorld();
         g_camera = *world.m_display3DSystem->getSceneCamera();
         g_settingInForce = currentCubeSkinSetting();
@@ -115,17 +85,9 @@ private:
             if (t && e->getGDHash() == g_plainGround) g_corridors.push_back({t->position.x, t->position.y});
         }
     }
-
-    Scene3DHost m_host;
-    std::unique_ptr<BotBattle> m_battle;
 };
 
-class SkinnedBattleApplication : public GAMEApplication {
-public:
-    GameState* createState(int32_t kind) override {
-        return kind == 0 ? new SkinnedBattleState() : GAMEApplication::createState(kind);
-    }
-};
+using SkinnedBattleApplication = GulperTest::BattleShellApplication<SkinnedBattleState>;
 
 class SkinGround : public testing::TestWithParam<SkinCase> {};
 

@@ -1,0 +1,102 @@
+#pragma once
+// A shell state for the battle screenshots: it plays a shipped 4-player battle level (11) with 4
+// bots and paints each frame through the game engine's display, the whole level in the 2D camera's
+// view so that every actor stays active. A test derives from it to set things up before the level
+// loads or once the match has started, and to record what each painted frame showed; whether the
+// match started (and why not) goes to the test's own flags, since the state is gone when the shell
+// returns its picture.
+#include "engine/app/GameState.h"
+#include "engine/graphics/Graphic.h"
+#include "game/presentation/Display.h"
+#include "game/presentation/Scene3DHost.h"
+#include "game/presentation/SceneSkinPresets.h"
+#include "game/root/GAMEApplication.h"
+#include "game/rules/battle/BotBattle.h"
+#include "game/world/GameEngine.h"
+#include "support/ScreenProjection.h"
+#include "support/ShellScreenshot.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace GulperTest {
+
+class BattleShellState : public Kesto::GameState {
+public:
+    // Sprite units per world unit of the 2D camera: small enough for the level to be seen whole.
+    static constexpr float kZoom = 20.0f;
+
+    BattleShellState(uint32_t seed, bool& started, std::string& error) : m_seed(seed), m_started(started), m_error(error) {}
+    ~BattleShellState() override {
+        m_battle.reset();
+        m_host.unload();
+    }
+
+    void paintState(Kesto::Graphic* graphic) override {
+        if (!m_battle && !setUp()) return;
+        m_battle->engine().getCamera().setZoom(kZoom);
+        m_battle->step();
+        m_host.setFrameStepMs(16);
+        m_host.update(16);
+        GameEngine& engine = m_battle->engine();
+        engine.paint(graphic);
+        graphic->bindVertexBuffer(nullptr);
+        graphic->bindIndexBuffer(nullptr);
+        record(engine);
+    }
+
+protected:
+    // Before the scene host and the level load.
+    virtual void beforeLoad() {}
+    // Once the match has started, before the first frame.
+    virtual void afterStart(BotBattle&) {}
+    // After each painted frame.
+    virtual void record(GameEngine& engine) = 0;
+
+private:
+    bool setUp() {
+        ScenePresets::resetAll();
+        beforeLoad();
+        m_host.load();
+        BotBattleOptions options;
+        options.seed = m_seed;
+        options.players = 4;
+        options.levelIndex = 11;
+        m_battle = std::make_unique<BotBattle>(options);
+        m_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
+        m_error = m_battle->result().error;
+        if (!m_started) return false;
+        afterStart(*m_battle);
+        m_battle->engine().getDisplay().createRenderStates();
+        return true;
+    }
+
+    uint32_t m_seed;
+    bool& m_started;
+    std::string& m_error;
+    Scene3DHost m_host;
+    std::unique_ptr<BotBattle> m_battle;
+};
+
+// Whether some pixel within the radius (in pixels) of the point passes the test.
+template <class Test>
+bool anyNear(const KestoTest::ShotImage& image, KestoTest::ScreenPoint p, int radius, Test test) {
+    const int cx = int(p.fx * float(image.width)), cy = int(p.fy * float(image.height));
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            if (x < 0 || y < 0 || x >= int(image.width) || y >= int(image.height)) continue;
+            const unsigned char* c = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
+            if (test(int(c[0]), int(c[1]), int(c[2]))) return true;
+        }
+    return false;
+}
+
+// The game's application whose first state is the battle state S.
+template <class S>
+class BattleShellApplication : public GAMEApplication {
+public:
+    Kesto::GameState* createState(int32_t kind) override { return kind == 0 ? new S() : GAMEApplication::createState(kind); }
+};
+
+} // namespace GulperTest
