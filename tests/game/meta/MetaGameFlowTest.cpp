@@ -148,6 +148,15 @@ protected:
         m_meta->setMetaState(0);
         m_meta->setNextState(state);
     }
+    // A 2-player level of the chosen mode opened in the editor from state 11, as the control
+    // panel's "Editor" does; the states entered on the way to editing.
+    std::vector<uint32_t> openInEditor() {
+        UserData::get().playerIndexPool.setCount(2);
+        m_meta->chooseModeLevel();
+        m_meta->setOpenEditorAfterLoading(true);
+        enter(11);
+        return run(47, 800);
+    }
     // Frames of 16 ms until the state is `until` (or the frame limit); the states entered.
     std::vector<uint32_t> run(uint32_t until, int frames) {
         std::vector<uint32_t> entered;
@@ -420,11 +429,7 @@ TEST_F(MetaMatch, TheLearnPopupsLeadIntoTheLessonAndBackToTheMenus) {
 TEST_F(MetaMatch, TheEditorOpensPlaysAndQuits) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    UserData::get().playerIndexPool.setCount(2);
-    meta.chooseModeLevel();
-    meta.setOpenEditorAfterLoading(true);
-    enter(11);
-    EXPECT_EQ(run(47, 800), (std::vector<uint32_t>{11, 13, 47}));
+    EXPECT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
     ASSERT_TRUE(meta.getEditor().hasOpenLevels());
     auto& editor = static_cast<Editor&>(meta.getEditor());
     ASSERT_NE(editor.getCurrentLevelView(), nullptr);
@@ -551,11 +556,7 @@ TEST_F(MetaMatch, TheControlPanelIsBlackAndEditingPaintsTheLevel) {
     EXPECT_EQ(screen.red + screen.green + screen.blue, 0.0f);
     EXPECT_EQ(screen.alpha, 1.0f);
 
-    UserData::get().playerIndexPool.setCount(2);
-    meta.chooseModeLevel();
-    meta.setOpenEditorAfterLoading(true);
-    enter(11);
-    ASSERT_EQ(run(47, 800), (std::vector<uint32_t>{11, 13, 47}));
+    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
     Level* level = meta.getEditor().getCurrentEditorLevel();
     ASSERT_NE(level, nullptr);
     RectGraphic editing;
@@ -619,11 +620,7 @@ TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
 TEST_F(MetaMatch, TheEditorsApplyRequestPutsTheLevelInTheEngine) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    UserData::get().playerIndexPool.setCount(2);
-    meta.chooseModeLevel();
-    meta.setOpenEditorAfterLoading(true);
-    enter(11);
-    ASSERT_EQ(run(47, 800), (std::vector<uint32_t>{11, 13, 47}));
+    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
     auto& editor = static_cast<Editor&>(meta.getEditor());
     editor.m_playRequested = true;
     ASSERT_EQ(run(46, 800), (std::vector<uint32_t>{47, 12, 48, 45, 46}));
