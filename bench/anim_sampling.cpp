@@ -10,6 +10,10 @@
 // sampling and for the whole work, both ways, and the ratios (engine over reference);
 // "max_matrix_diff" is the largest difference between the two ways' model matrices;
 // "engine_allocs" counts the heap allocations of the engine's side over all timed frames.
+//
+// The thread's processor clock costs about as much as the reference's whole sampling on some
+// machines (a system call under a hypervisor), so the cost of an empty interval ("clock_us", the
+// median of many measured before the run) is taken off every interval.
 #include "engine/brim/CompressedClip.h"
 #include "engine/brim/PoseStack.h"
 #include "tools/models/ClipWriter.h"
@@ -20,6 +24,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -306,6 +311,17 @@ void referenceBlendAndModel(Character& c) {
     }
 }
 
+// What the clock adds to an interval that holds no work, in nanoseconds.
+double emptyInterval() {
+    std::vector<double> empty(2001);
+    for (double& e : empty) {
+        const double t0 = SideBySide::now();
+        e = SideBySide::now() - t0;
+    }
+    std::nth_element(empty.begin(), empty.begin() + 1000, empty.end());
+    return empty[1000];
+}
+
 void BM_AnimSampling(benchmark::State& state) {
     const uint32_t count = uint32_t(state.range(0));
     std::vector<std::unique_ptr<Character>> characters;
@@ -318,6 +334,8 @@ void BM_AnimSampling(benchmark::State& state) {
     float maxDiff = 0.0f;
     uint64_t frame = 0;
     uint64_t engineAllocations = 0;
+    const double clock = emptyInterval();
+    const auto interval = [clock](double from, double to) { return std::max(to - from - clock, 0.0); };
     for (auto _ : state) {
         const float now = float(frame % 240) / 60.0f;
         const uint64_t a0 = g_allocations.load(std::memory_order_relaxed);
@@ -327,15 +345,15 @@ void BM_AnimSampling(benchmark::State& state) {
         for (auto& c : characters) engineBlendAndModel(*c);
         double t2 = SideBySide::now();
         engineAllocations += g_allocations.load(std::memory_order_relaxed) - a0;
-        engineSampling += t1 - t0;
-        engineWhole += t2 - t0;
+        engineSampling += interval(t0, t1);
+        engineWhole += interval(t0, t1) + interval(t1, t2);
         t0 = SideBySide::now();
         for (auto& c : characters) referenceSample(*c, std::fmod(now + c->timeOffset, kLength));
         t1 = SideBySide::now();
         for (auto& c : characters) referenceBlendAndModel(*c);
         t2 = SideBySide::now();
-        referenceSampling += t1 - t0;
-        referenceWhole += t2 - t0;
+        referenceSampling += interval(t0, t1);
+        referenceWhole += interval(t0, t1) + interval(t1, t2);
         if (frame % 61 == 0)
             for (auto& c : characters)
                 for (uint32_t i = 0; i < 16 * kBones; ++i)
@@ -353,6 +371,7 @@ void BM_AnimSampling(benchmark::State& state) {
     state.counters["frame_ratio"] = referenceWhole > 0 ? engineWhole / referenceWhole : 0.0;
     state.counters["max_matrix_diff"] = maxDiff;
     state.counters["engine_allocs"] = double(engineAllocations);
+    state.counters["clock_us"] = clock * 1e-3;
     state.counters["clip_kib"] = double(compressed) / double(count) / 2.0 / 1024.0;
 }
 

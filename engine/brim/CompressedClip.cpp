@@ -211,13 +211,22 @@ __attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint6
     }
 }
 
+// Where tracks write: the pose's arrays and the skeleton's counts, read once per group (a store
+// into the pose could otherwise alias them).
+struct PoseTargets {
+    AnimTransform* transforms;
+    float* floats;
+    uint32_t boneCount;
+    uint32_t floatCount;
+};
+
 template <uint32_t G>
-__attribute__((always_inline)) inline void writeTarget(const Pose& pose, const ClipSkeleton& sk, uint32_t target, const float v[4]) {
+__attribute__((always_inline)) inline void writeTarget(const PoseTargets& p, uint32_t target, const float v[4]) {
     if constexpr (G == kClipFloats) {
-        if (target < sk.floatCount) pose.floats[target] = v[0];
+        if (target < p.floatCount) p.floats[target] = v[0];
     } else {
-        if (target >= sk.boneCount) return;
-        AnimTransform& x = pose.transforms[target];
+        if (target >= p.boneCount) return;
+        AnimTransform& x = p.transforms[target];
         if constexpr (G == kClipRotations) {
             std::memcpy(x.rotation, v, 16);
         } else {
@@ -246,8 +255,7 @@ struct SegmentContext {
     const uint8_t* blob;
     ClipBits bits;
     const ClipHeader* header;
-    const ClipSkeleton* skeleton;
-    const Pose* pose;
+    PoseTargets out;
     const uint16_t* targets;
     uint64_t descriptors; // byte position of the descriptor table (0: none)
     bool hasSegment;
@@ -271,10 +279,11 @@ void decodeConstants(const SegmentContext& c) {
         bitsPerKey = L::descriptorBits(descriptor);
     }
     const uint64_t base = relative(c.blob, L::kConstantDataAt + 4 * G) * 8;
+    const PoseTargets out = c.out;
     for (uint32_t i = 0; i < count; ++i) {
         float v[4];
         decodeKey<G, F>(c.bits, base + uint64_t(i) * bitsPerKey, descriptor, v);
-        writeTarget<G>(*c.pose, *c.skeleton, targets[i], v);
+        writeTarget<G>(out, targets[i], v);
     }
 }
 
@@ -290,7 +299,26 @@ __attribute__((always_inline)) inline void interpolateKept(const ClipTrackKeys& 
     }
 }
 
-// Decodes the keys of a track around the frame and interpolates them; with an entry, keeps them.
+// Keeps two decoded keys in an entry: for rotations with the sign that aligns key 0 with key 1
+// folded in, and the angle between them.
+template <uint32_t G>
+__attribute__((always_inline)) inline void keepKeys(ClipTrackKeys& e, const float v0[4], const float v1[4],
+                                                    uint32_t previousFrame, uint32_t nextFrame, int32_t nextKey) {
+    e.previous = uint16_t(previousFrame);
+    e.next = uint16_t(nextFrame);
+    e.nextKey = nextKey;
+    std::memcpy(e.key1, v1, sizeof e.key1);
+    if constexpr (G == kClipRotations) {
+        float sign;
+        slerpSetup(v0, v1, sign, e.theta, e.inverseSin);
+        for (int j = 0; j < 4; ++j) e.key0[j] = v0[j] * sign;
+    } else {
+        std::memcpy(e.key0, v0, sizeof e.key0);
+    }
+}
+
+// Decodes the keys of a track around the frame. Without an entry, interpolates them into out;
+// with one, keeps them there for the caller to interpolate.
 template <uint32_t G, Form F>
 __attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, uint64_t setBit, uint64_t startBit,
                                                        uint64_t endBit, uint64_t streamBit, uint32_t bitsPerKey,
@@ -300,7 +328,7 @@ __attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, 
     const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
     const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
     float v0[4] = {}, v1[4] = {};
-    if (e && e->next == k.previousFrame && c.kept) {
+    if (e && c.kept && e->next == k.previousFrame && e->nextKey == k.previous) {
         // Moved on by one pair of keys: the next key becomes the previous one, already decoded.
         std::memcpy(v0, e->key1, sizeof v0);
     } else {
@@ -308,21 +336,37 @@ __attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, 
     }
     decodeKey<G, F>(c.bits, k1, descriptor, v1);
     keys = k.keys;
-    if (!e) {
-        interpolate<G>(v0, v1, k.t, out);
-        return;
+    if (e) keepKeys<G>(*e, v0, v1, k.previousFrame, k.nextFrame, k.next);
+    else interpolate<G>(v0, v1, k.t, out);
+}
+
+// A track that moved on past its next key, when that key is one of its stream: the next key
+// becomes the previous one and the marked bits after it give the new next key, the only one
+// decoded. False when the frame is not between those two keys (the caller searches afresh).
+template <uint32_t G, Form F>
+__attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
+                                                    uint64_t endBit, uint64_t streamBit, uint32_t descriptor) {
+    if (e.nextKey < 0 || c.frame < e.next) return false;
+    const uint32_t previous = e.next; // marked by bit previous - 1
+    const uint32_t length = c.length;
+    uint32_t next = length + 1;
+    int32_t nextKey = -1;
+    if (previous < length) {
+        const uint32_t n = std::min(length - previous, 32u);
+        const uint32_t w = c.bits.read(setBit + previous, n); // bits previous .. previous + n - 1
+        if (w) {
+            next = previous + 1 + (uint32_t(__builtin_clz(w)) - (32u - n));
+            nextKey = e.nextKey + 1;
+        } else if (length - previous > 32u) {
+            return false;
+        }
     }
-    e->previous = uint16_t(k.previousFrame);
-    e->next = uint16_t(k.nextFrame);
-    std::memcpy(e->key1, v1, sizeof v1);
-    if constexpr (G == kClipRotations) {
-        float sign;
-        slerpSetup(v0, v1, sign, e->theta, e->inverseSin);
-        for (int j = 0; j < 4; ++j) e->key0[j] = v0[j] * sign;
-    } else {
-        std::memcpy(e->key0, v0, sizeof v0);
-    }
-    interpolateKept<G>(*e, k.t, out);
+    if (c.frame >= next) return false;
+    float v0[4], v1[4];
+    std::memcpy(v0, e.key1, sizeof v0);
+    decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor, v1);
+    keepKeys<G>(e, v0, v1, previous, next, nextKey);
+    return true;
 }
 
 template <uint32_t G, Form F>
@@ -334,31 +378,41 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
     const uint64_t startBase = a.start[G] * 8;
     const uint64_t endBase = a.end[G] * 8;
     const uint64_t streamBase = a.stream[G] * 8;
-    const uint64_t setBase = a.bitSets * 8 + uint64_t(firstTrack) * c.length;
+    const uint32_t length = c.length;
+    const uint64_t setBase = a.bitSets * 8 + uint64_t(firstTrack) * length;
+    const PoseTargets out = c.out;
     const uint8_t* descriptors = nullptr;
     if constexpr (F == Form::Packed) descriptors = c.blob + c.descriptors + 4ull * (c.header->descriptorBase[G] + 1);
-    const auto descriptorOf = [&](uint32_t i) {
+    const auto descriptorOf = [descriptors](uint32_t i) {
         uint32_t d = 0;
         if constexpr (F == Form::Packed) std::memcpy(&d, descriptors + 4ull * i, 4);
+        (void)descriptors;
         return d;
     };
 
     if (c.kept) {
-        // Every track of the segment has its entry: between its keys only interpolate, else decode
-        // where the entry says the track lies.
+        // Every track of the segment has its entry: between its keys only interpolate; past its
+        // next key step on by one key, else search where the entry says the track lies.
         ClipTrackKeys* kept = c.cache + firstTrack;
+        const uint32_t frame = c.frame;
+        const float fraction = c.fraction;
         for (uint32_t i = 0; i < count; ++i) {
             ClipTrackKeys& e = kept[i];
-            float out[4];
-            if (e.previous <= c.frame && c.frame < e.next) {
-                const float t = (float(c.frame) + c.fraction - float(e.previous)) / float(e.next - e.previous);
-                interpolateKept<G>(e, t, out);
-            } else {
-                uint32_t keys;
-                decodeTrack<G, F>(c, setBase + uint64_t(i) * c.length, startBase + e.keyBit, endBase + e.keyBit,
-                                  streamBase + e.streamBit, e.bits, descriptorOf(i), &e, out, keys);
+            if (!(e.previous <= frame && frame < e.next)) {
+                const uint64_t setBit = setBase + uint64_t(i) * length;
+                const uint64_t endBit = endBase + e.keyBit;
+                const uint64_t streamBit = streamBase + e.streamBit;
+                const uint32_t descriptor = descriptorOf(i);
+                if (!stepKeys<G, F>(c, e, setBit, endBit, streamBit, descriptor)) {
+                    uint32_t keys;
+                    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBit, streamBit, e.bits, descriptor, &e,
+                                      nullptr, keys);
+                }
             }
-            writeTarget<G>(*c.pose, *c.skeleton, targets[i], out);
+            float v[4];
+            const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
+            interpolateKept<G>(e, t, v);
+            writeTarget<G>(out, targets[i], v);
         }
         return;
     }
@@ -375,11 +429,15 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
             e->streamBit = uint32_t(streamBit);
             e->bits = bitsPerKey;
         }
-        float out[4];
+        float v[4];
         uint32_t keys;
-        decodeTrack<G, F>(c, setBase + uint64_t(i) * c.length, startBase + keyBit, endBase + keyBit,
-                          streamBase + streamBit, bitsPerKey, descriptor, e, out, keys);
-        writeTarget<G>(*c.pose, *c.skeleton, targets[i], out);
+        decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit, endBase + keyBit,
+                          streamBase + streamBit, bitsPerKey, descriptor, e, v, keys);
+        if (e) {
+            const float t = (float(c.frame) + c.fraction - float(e->previous)) / float(e->next - e->previous);
+            interpolateKept<G>(*e, t, v);
+        }
+        writeTarget<G>(out, targets[i], v);
         keyBit += bitsPerKey;
         streamBit += uint64_t(bitsPerKey) * keys;
     }
@@ -557,8 +615,7 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
     c.blob = blob;
     c.bits = ClipBits{blob, size};
     c.header = &h;
-    c.skeleton = &sk;
-    c.pose = &pose;
+    c.out = PoseTargets{pose.transforms, pose.floats, n, m};
     c.targets = reinterpret_cast<const uint16_t*>(blob + L::kTargetsAt);
     c.descriptors = relative(blob, L::kDescriptorsAt);
     c.hasSegment = h.markers >= 2;

@@ -199,7 +199,8 @@ struct alignas(16) ClipTrackKeys {
     uint32_t keyBit = 0;     // bit of the track's start and end keys in their areas
     uint32_t streamBit = 0;  // bit of the track's first key in the group's key stream
     uint32_t bits = 0;       // bits per key
-    uint32_t reserved[2] = {};
+    int32_t nextKey = -1;    // the next key's index in the track's stream (-1: its end key)
+    uint32_t reserved = 0;
 };
 static_assert(sizeof(ClipTrackKeys) == 64);
 
