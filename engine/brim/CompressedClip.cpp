@@ -186,20 +186,42 @@ __attribute__((always_inline)) inline void slerp(const float q0[4], const float 
 
 enum class Form { Plain, SmallestThree, Packed };
 
+// The three components of a bit-packed key from one 64-bit load, when the key has at most 56 bits
+// and the load stays inside the blob: the same values as reading each component on its own.
+__attribute__((always_inline)) inline bool packedComponents(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
+                                                            float v[3]) {
+    const uint64_t at = bit >> 3;
+    if (at + 8 > bits.size || L::descriptorBits(descriptor) > 56) return false;
+    uint64_t w;
+    std::memcpy(&w, bits.data + at, 8);
+    w = __builtin_bswap64(w) << (bit & 7u);
+    for (uint32_t c = 0; c < 3; ++c) {
+        const uint32_t format = L::componentFormat(descriptor, c);
+        const uint32_t n = L::formatBits(format);
+        v[c] = packedFormatReads(format) ? packedFieldValue(uint32_t(w >> (64u - n)), format) : 0.0f;
+        w = n ? w << n : w;
+    }
+    return true;
+}
+
 // Decodes one key of group G in form F at bit into v.
 template <uint32_t G, Form F>
 __attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float v[4]) {
     if constexpr (G == kClipRotations) {
         if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 16);
         else if constexpr (F == Form::SmallestThree) smallestThree(bits.data + (bit >> 3), v);
-        else packedQuaternion(bits, bit, descriptor, v);
+        else {
+            float abc[3];
+            if (packedComponents(bits, bit, descriptor, abc)) placeDropped(abc[0], abc[1], abc[2], descriptor & 3u, v);
+            else packedQuaternion(bits, bit, descriptor, v);
+        }
     } else if constexpr (G == kClipFloats) {
         if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 4);
         else v[0] = readPackedValue(bits, bit, L::componentFormat(descriptor, 0));
     } else {
         if constexpr (F == Form::Plain) {
             std::memcpy(v, bits.data + (bit >> 3), 12);
-        } else {
+        } else if (!packedComponents(bits, bit, descriptor, v)) {
             const uint32_t f0 = L::componentFormat(descriptor, 0);
             const uint32_t f1 = L::componentFormat(descriptor, 1);
             const uint32_t f2 = L::componentFormat(descriptor, 2);
@@ -287,15 +309,38 @@ void decodeConstants(const SegmentContext& c) {
     }
 }
 
-// Interpolation from kept keys; the same arithmetic as interpolate, the rotation's sign already in key0.
+// Four floats operated on together; each lane rounds as the same scalar expression does.
+using Float4 = float __attribute__((vector_size(16)));
+
+__attribute__((always_inline)) inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Interpolation from kept keys straight into the track's target; the same arithmetic as
+// interpolate and writeTarget, the rotation's sign already in key0.
 template <uint32_t G>
-__attribute__((always_inline)) inline void interpolateKept(const ClipTrackKeys& k, float t, float out[4]) {
-    if constexpr (G == kClipRotations) {
-        float w0, w1;
-        slerpWeights(k.theta, k.inverseSin, t, w0, w1);
-        for (int c = 0; c < 4; ++c) out[c] = k.key0[c] * w0 + k.key1[c] * w1;
+__attribute__((always_inline)) inline void interpolateKept(const ClipTrackKeys& k, float t, const PoseTargets& p,
+                                                           uint32_t target) {
+    if constexpr (G == kClipFloats) {
+        if (target < p.floatCount) p.floats[target] = (1.0f - t) * k.key0[0] + t * k.key1[0];
     } else {
-        interpolate<G>(k.key0, k.key1, t, out);
+        if (target >= p.boneCount) return;
+        const Float4 k0 = load4(k.key0), k1 = load4(k.key1);
+        Float4 r;
+        float* dst;
+        if constexpr (G == kClipRotations) {
+            float w0, w1;
+            slerpWeights(k.theta, k.inverseSin, t, w0, w1);
+            r = k0 * w0 + k1 * w1;
+            dst = p.transforms[target].rotation;
+        } else {
+            r = k0 + t * (k1 - k0);
+            r[3] = 1.0f;
+            dst = G == kClipTranslations ? p.transforms[target].translation : p.transforms[target].scale;
+        }
+        std::memcpy(dst, &r, sizeof r);
     }
 }
 
@@ -362,7 +407,7 @@ __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, Cli
         }
     }
     if (c.frame >= next) return false;
-    float v0[4], v1[4];
+    float v0[4], v1[4] = {};
     std::memcpy(v0, e.key1, sizeof v0);
     decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor, v1);
     keepKeys<G>(e, v0, v1, previous, next, nextKey);
@@ -409,10 +454,8 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
                                       nullptr, keys);
                 }
             }
-            float v[4];
             const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
-            interpolateKept<G>(e, t, v);
-            writeTarget<G>(out, targets[i], v);
+            interpolateKept<G>(e, t, out, targets[i]);
         }
         return;
     }
@@ -435,9 +478,10 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
                           streamBase + streamBit, bitsPerKey, descriptor, e, v, keys);
         if (e) {
             const float t = (float(c.frame) + c.fraction - float(e->previous)) / float(e->next - e->previous);
-            interpolateKept<G>(*e, t, v);
+            interpolateKept<G>(*e, t, out, targets[i]);
+        } else {
+            writeTarget<G>(out, targets[i], v);
         }
-        writeTarget<G>(out, targets[i], v);
         keyBit += bitsPerKey;
         streamBit += uint64_t(bitsPerKey) * keys;
     }
@@ -588,6 +632,33 @@ std::string checkClipBlob(const uint8_t* b, uint32_t size) {
 
 uint32_t clipKeyCacheTracks(const uint8_t* blob) { return ClipHeader(blob).animatedTotal; }
 
+namespace {
+
+// Whether the blob writes a rotation, a translation and a scale to every one of bones 0 .. n - 1,
+// so that no bone keeps its rest transform (skeletons up to 1024 bones; larger ones answer no).
+bool drivesEveryBone(const uint8_t* blob, const ClipHeader& h, uint32_t n) {
+    constexpr uint32_t kWords = 16;
+    if (n == 0 || n > 64 * kWords) return false;
+    const uint16_t* targets = reinterpret_cast<const uint16_t*>(blob + L::kTargetsAt);
+    for (uint32_t g = kClipRotations; g <= kClipScales; ++g) {
+        uint64_t seen[kWords] = {};
+        for (uint32_t animated = 0; animated < 2; ++animated) {
+            const uint32_t count = animated ? h.animated[g] : h.constants[g];
+            const uint16_t* list = targets + h.targets[g][animated];
+            for (uint32_t i = 0; i < count; ++i)
+                if (list[i] < n) seen[list[i] / 64] |= uint64_t(1) << (list[i] % 64);
+        }
+        for (uint32_t b = 0; b < n; b += 64) {
+            const uint32_t bits = std::min(n - b, 64u);
+            const uint64_t all = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1u;
+            if ((seen[b / 64] & all) != all) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton& sk, const Pose& pose, float t,
                           ClipKeyCache* cache) {
     const ClipHeader h(blob);
@@ -602,10 +673,23 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
         const uint32_t cleared = std::min((h.weightBytes + 15u) & ~15u, room);
         if (cleared > copied) std::memset(pose.boneWeights + copied, 0, cleared - copied);
     }
-    if (sk.restPose) {
-        std::memcpy(static_cast<void*>(pose.transforms), sk.restPose, size_t(n) * sizeof(AnimTransform));
-    } else {
-        for (uint32_t i = 0; i < n; ++i) pose.transforms[i] = AnimTransform{};
+    const bool cached = cache && cache->tracks && cache->capacity >= h.animatedTotal;
+    if (cached && cache->blob != blob) {
+        cache->blob = blob;
+        cache->segment = 0;
+        cache->checkedBones = 0;
+    }
+    if (cached && cache->checkedBones != n + 1) {
+        cache->checkedBones = n + 1;
+        cache->everyBone = drivesEveryBone(blob, h, n);
+    }
+    // The rest pose under the bones the clip does not write whole (none, when it writes every bone).
+    if (!(cached && cache->everyBone)) {
+        if (sk.restPose) {
+            std::memcpy(static_cast<void*>(pose.transforms), sk.restPose, size_t(n) * sizeof(AnimTransform));
+        } else {
+            for (uint32_t i = 0; i < n; ++i) pose.transforms[i] = AnimTransform{};
+        }
     }
     *pose.header |= kPoseTransforms;
     std::memset(pose.floats, 0, size_t((m + 3) / 4) * 16);
@@ -624,13 +708,7 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
     c.fraction = 0.0f;
     c.cache = nullptr;
     c.kept = false;
-    if (cache && cache->tracks && cache->capacity >= h.animatedTotal) {
-        if (cache->blob != blob) {
-            cache->blob = blob;
-            cache->segment = 0;
-        }
-        c.cache = cache->tracks;
-    }
+    if (cached) c.cache = cache->tracks;
     if (c.hasSegment) {
         // Times below 0 (and not-a-number) sample frame 0; far past the end stays a small number.
         float frame = t * clipF32(blob, L::kSampleRateAt);

@@ -209,6 +209,8 @@ struct ClipKeyCache {
     uint32_t capacity = 0;         // tracks that fit
     const uint8_t* blob = nullptr; // the blob the kept keys belong to
     uint32_t segment = 0;          // their segment + 1 (0: nothing kept)
+    uint32_t checkedBones = 0;     // bone count + 1 of the skeleton last checked against the blob (0: none)
+    bool everyBone = false;        // the blob writes each of those bones whole: no rest pose to copy
 };
 
 // Tracks of key cache a checked blob needs (its animated tracks).
@@ -261,13 +263,20 @@ constexpr uint64_t topBits(uint32_t k) { return k == 0 ? 0 : ~uint64_t(0) << (64
 
 } // namespace ClipDetail
 
-__attribute__((always_inline)) inline float readPackedValue(const ClipBits& bits, uint64_t bit, uint32_t format) {
+// Whether a format decodes (others read 0): not empty, at most 32 bits, an exponent B[e] covers.
+constexpr bool packedFormatReads(uint32_t format) {
+    const uint32_t e = ClipLayout::formatExponent(format);
+    const uint32_t m = ClipLayout::formatMantissa(format);
+    return !(e == 0 && m == 0) && ClipLayout::formatBits(format) <= ClipLayout::kMaxComponentBits &&
+           e <= ClipLayout::kMaxExponentBits;
+}
+
+// The value of a field of a format that decodes.
+__attribute__((always_inline)) inline float packedFieldValue(uint32_t field, uint32_t format) {
     const uint32_t s = ClipLayout::formatSign(format);
     const uint32_t e = ClipLayout::formatExponent(format);
     const uint32_t m = ClipLayout::formatMantissa(format);
     const uint32_t n = s + e + m;
-    if ((e == 0 && m == 0) || n > ClipLayout::kMaxComponentBits || e > ClipLayout::kMaxExponentBits) return 0.0f;
-    const uint32_t field = bits.read(bit, n);
     if (e > 0) {
         const uint32_t sign = s ? field >> (n - 1) : 0u;
         const uint32_t exponent = (field >> m) & ((1u << e) - 1u);
@@ -282,6 +291,11 @@ __attribute__((always_inline)) inline float readPackedValue(const ClipBits& bits
     // Two's complement on m + 1 bits.
     const int32_t value = int32_t(field << (32u - n)) >> (32u - n);
     return float(value) * ClipDetail::kFixedScales.scale[m];
+}
+
+__attribute__((always_inline)) inline float readPackedValue(const ClipBits& bits, uint64_t bit, uint32_t format) {
+    if (!packedFormatReads(format)) return 0.0f;
+    return packedFieldValue(bits.read(bit, ClipLayout::formatBits(format)), format);
 }
 
 __attribute__((always_inline)) inline ClipKeys findKeys(const ClipBits& bits, uint64_t bitSetBit, uint32_t length, uint32_t f, float u) {

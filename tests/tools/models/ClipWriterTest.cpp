@@ -294,6 +294,57 @@ TEST_P(RoundTrip, AKeyCacheFollowsTheBlobItIsGiven) {
     EXPECT_EQ(small.blob, nullptr);
 }
 
+// A clip writing a rotation, a translation and a scale to each of bones 0-3 (two of them constant).
+AuthoredClip everyBoneClip() {
+    AuthoredClip clip;
+    clip.sampleRate = kRate;
+    clip.frameCount = 40;
+    clip.boneCount = 4;
+    for (uint16_t b = 0; b < 4; ++b) {
+        AuthoredTrack r{b, {}}, t{b, {}}, s{b, {}};
+        for (uint32_t f = 0; f < clip.frameCount; ++f) {
+            float q[4];
+            quatAbout(1, float(b), 0.5f, b == 2 ? 0.3f : 0.1f * float(f) + 0.2f * float(b), q);
+            r.values.insert(r.values.end(), q, q + 4);
+            t.values.insert(t.values.end(), {0.1f * float(f), float(b), b == 1 ? 0.0f : 0.05f * float(f)});
+            s.values.insert(s.values.end(), {1.0f, b == 3 ? 1.0f + 0.01f * float(f) : 1.0f, 1.0f});
+        }
+        clip.rotations.push_back(r);
+        clip.translations.push_back(t);
+        clip.scales.push_back(s);
+    }
+    return clip;
+}
+
+TEST(ClipKeyCache, NoRestPoseUnderAClipThatWritesEveryBone) {
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(compressClip(everyBoneClip(), ClipWriteOptions{}, blob, error)) << error;
+    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+    ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
+    // Four bones: every value comes from the clip, whatever the pose held before.
+    SampledPose plain4(4, 0), cached4(4, 0);
+    for (float t : {0.0f, 0.3f, 0.31f, 0.9f}) {
+        std::memset(static_cast<void*>(cached4.pose.transforms), 0x7f, 4 * sizeof(AnimTransform));
+        plain4.sample(blob, t);
+        sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached4.skeleton, cached4.pose, t, &cache);
+        ASSERT_EQ(std::memcmp(plain4.pose.transforms, cached4.pose.transforms, 4 * sizeof(AnimTransform)), 0) << t;
+    }
+    EXPECT_TRUE(cache.everyBone);
+    // The same cache with six bones: bones 4 and 5 keep their rest transforms.
+    SampledPose plain6(6, 0), cached6(6, 0);
+    std::memset(static_cast<void*>(cached6.pose.transforms), 0x7f, 6 * sizeof(AnimTransform));
+    plain6.sample(blob, 0.5f);
+    sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached6.skeleton, cached6.pose, 0.5f, &cache);
+    EXPECT_EQ(std::memcmp(plain6.pose.transforms, cached6.pose.transforms, 6 * sizeof(AnimTransform)), 0);
+    EXPECT_FALSE(cache.everyBone);
+    for (uint32_t b : {4u, 5u}) {
+        EXPECT_EQ(cached6.pose.transforms[b].translation[0], float(10 + b)) << b;
+        EXPECT_EQ(cached6.pose.transforms[b].scale[1], 2.0f) << b;
+        EXPECT_EQ(cached6.pose.transforms[b].rotation[3], 1.0f) << b;
+    }
+}
+
 const FormCase kForms[] = {
     {"Plain60", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 60, true},
     {"Plain300", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 300, false},
