@@ -116,12 +116,13 @@ uint32_t keyBits(const uint8_t* b, const ClipHeader& h, uint64_t descriptors, ui
 __attribute__((always_inline)) inline void placeDropped(float a, float b, float c, uint32_t k, float out[4]) {
     const float sum = (a * a + b * b) + c * c;
     const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
-    switch (k & 3u) {
-    case 0: out[0] = d, out[1] = a, out[2] = b, out[3] = c; break;
-    case 1: out[0] = a, out[1] = d, out[2] = b, out[3] = c; break;
-    case 2: out[0] = a, out[1] = b, out[2] = d, out[3] = c; break;
-    default: out[0] = a, out[1] = b, out[2] = c, out[3] = d; break;
-    }
+    // Stored through a table rather than chosen by a branch: k changes from key to key.
+    static constexpr uint8_t kPlaces[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+    const uint8_t* places = kPlaces[k & 3u];
+    out[places[0]] = a;
+    out[places[1]] = b;
+    out[places[2]] = c;
+    out[k & 3u] = d;
 }
 
 __attribute__((always_inline)) inline void packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
