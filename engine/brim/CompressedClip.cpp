@@ -415,6 +415,19 @@ __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, Cli
     return true;
 }
 
+// A kept track whose frame left its keys: one step on, else a fresh search. Out of line, so that
+// the interpolating loop keeps its registers.
+template <uint32_t G, Form F>
+__attribute__((noinline)) void moveKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
+                                        uint64_t startBase, uint64_t endBase, uint64_t streamBase,
+                                        uint32_t descriptor) {
+    const uint64_t endBit = endBase + e.keyBit;
+    const uint64_t streamBit = streamBase + e.streamBit;
+    if (stepKeys<G, F>(c, e, setBit, endBit, streamBit, descriptor)) return;
+    uint32_t keys;
+    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBit, streamBit, e.bits, descriptor, &e, nullptr, keys);
+}
+
 template <uint32_t G, Form F>
 void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
     const uint32_t count = c.header->animated[G];
@@ -444,17 +457,8 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
         const float fraction = c.fraction;
         for (uint32_t i = 0; i < count; ++i) {
             ClipTrackKeys& e = kept[i];
-            if (!(e.previous <= frame && frame < e.next)) {
-                const uint64_t setBit = setBase + uint64_t(i) * length;
-                const uint64_t endBit = endBase + e.keyBit;
-                const uint64_t streamBit = streamBase + e.streamBit;
-                const uint32_t descriptor = descriptorOf(i);
-                if (!stepKeys<G, F>(c, e, setBit, endBit, streamBit, descriptor)) {
-                    uint32_t keys;
-                    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBit, streamBit, e.bits, descriptor, &e,
-                                      nullptr, keys);
-                }
-            }
+            if (__builtin_expect(!(e.previous <= frame && frame < e.next), 0))
+                moveKeys<G, F>(c, e, setBase + uint64_t(i) * length, startBase, endBase, streamBase, descriptorOf(i));
             const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
             interpolateKept<G>(e, t, out, targets[i]);
         }
