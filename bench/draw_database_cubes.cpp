@@ -18,7 +18,8 @@
 //
 // Two rates are printed for each side: frames per second of wall time, and frames per second of
 // processor time of the whole process (the driver's rasterising threads included), which a busy
-// machine disturbs less.
+// machine disturbs less. The two sides take turns round by round; each figure is the median of
+// the rounds (a ratio: the median of the rounds' ratios).
 //
 // Both sides are timed alike: from an idle device, over whole frames, until the device is idle
 // again. A run whose frames failed (draws skipped by the backend, cubes missing from the queue) is
@@ -141,6 +142,12 @@ bool readSpirv(const std::string& path, std::vector<uint32_t>& code) {
     code.resize(size_t(size) / 4);
     file.seekg(0);
     return bool(file.read(reinterpret_cast<char*>(code.data()), size));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 double processSeconds() {
@@ -358,7 +365,7 @@ int main(int argc, char** argv) {
         else if (arg == "--count" && i + 1 < argc) counts = {uint32_t(std::clamp(std::atoi(argv[++i]), 1, 100000))};
         else duration = std::atof(argv[i]);
     }
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
 
     // The reference first: without a Vulkan device nothing else can run.
     CubeRun run;
@@ -398,9 +405,10 @@ int main(int argc, char** argv) {
         g_rows = grid.rows;
         uint8_t cameraBlock[kCameraConstantsSize];
         buildCameraConstants(makeCamera(), cameraBlock);
-        // The two take turns, so that a busy machine slows both alike; the best round of each counts.
-        EngineFigures best;
-        double referenceRate = 0.0, referenceCpuRate = 0.0, engineCpuRate = 0.0;
+        // The two take turns, so that a busy machine slows both alike. Each round gives one ratio;
+        // the medians of the rounds are printed, the engine's phases and counts from its median round.
+        std::vector<EngineFigures> rounds;
+        std::vector<double> referenceRates, referenceCpuRates, ratios, cpuRatios;
         for (int round = 0; round < kRounds; ++round) {
             EngineFigures figures;
             if (g_only == "reference") {
@@ -410,12 +418,8 @@ int main(int argc, char** argv) {
                 status = 1;
                 break;
             }
-            if (figures.framesPerSecond > best.framesPerSecond) best = figures;
-            engineCpuRate = std::max(engineCpuRate, figures.framesPerCpuSecond);
-            if (g_only == "engine") {
-                referenceRate = referenceCpuRate = 1.0;
-                continue;
-            }
+            rounds.push_back(figures);
+            if (g_only == "engine") continue;
             const uint32_t frames = uint32_t(std::max(10.0, figures.framesPerSecond * duration));
             double cpu = 0.0;
             const double elapsed = reference.draw(count, frames, cameraBlock, writeCube, cpu, error);
@@ -424,15 +428,31 @@ int main(int argc, char** argv) {
                 status = 1;
                 break;
             }
-            referenceRate = std::max(referenceRate, frames / elapsed);
-            if (cpu > 0.0) referenceCpuRate = std::max(referenceCpuRate, frames / cpu);
+            referenceRates.push_back(frames / elapsed);
+            referenceCpuRates.push_back(cpu > 0.0 ? frames / cpu : 0.0);
+            ratios.push_back(figures.framesPerSecond / referenceRates.back());
+            cpuRatios.push_back(cpu > 0.0 ? figures.framesPerCpuSecond / referenceCpuRates.back() : 0.0);
         }
         if (status) break;
+        std::vector<EngineFigures> byRate = rounds;
+        std::sort(byRate.begin(), byRate.end(),
+                  [](const EngineFigures& a, const EngineFigures& b) { return a.framesPerSecond < b.framesPerSecond; });
+        const EngineFigures middle = byRate[byRate.size() / 2];
+        std::vector<double> engineRates, engineCpuRates;
+        for (const EngineFigures& figures : rounds) {
+            engineRates.push_back(figures.framesPerSecond);
+            engineCpuRates.push_back(figures.framesPerCpuSecond);
+        }
+        const double referenceRate = g_only == "engine" ? 0.0 : median(referenceRates);
+        const double referenceCpuRate = g_only == "engine" ? 0.0 : median(referenceCpuRates);
+        const double engineCpuRate = median(engineCpuRates);
+        if (status) break;
         std::printf("%7u %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f | %7.3f %7.3f %7.3f %7.3f            | %5u %9.1f %9.1f\n",
-                    count, best.framesPerSecond, referenceRate, best.framesPerSecond / referenceRate, engineCpuRate,
-                    referenceCpuRate, referenceCpuRate > 0.0 ? engineCpuRate / referenceCpuRate : 0.0,
-                    best.update * 1e3, best.execute * 1e3, best.sortAndPaint * 1e3, best.backend * 1e3,
-                    best.drawCalls, best.databaseAllocations, best.frameAllocations);
+                    count, median(engineRates), referenceRate,
+                    g_only.empty() ? median(ratios) : 0.0, engineCpuRate, referenceCpuRate,
+                    g_only.empty() ? median(cpuRatios) : 0.0,
+                    middle.update * 1e3, middle.execute * 1e3, middle.sortAndPaint * 1e3, middle.backend * 1e3,
+                    middle.drawCalls, middle.databaseAllocations, middle.frameAllocations);
         std::fflush(stdout);
     }
     engine.stop();

@@ -2,12 +2,15 @@
 // target, one pipeline built from the lit shader's SPIR-V, the cube's vertex and index buffers, and
 // per frame one camera block and one instance buffer written from the CPU, drawn in chunks of as many
 // instances as one uniform range holds (one dynamic offset a draw). Two frames are in flight.
+// Every uniform block the two stages declare gets its set and binding in the pipeline layout, found
+// in the SPIR-V itself: the camera and instance blocks by name, every other block reading zeros.
 #include "bench/draw_database_cubes/InstancedCubes.h"
 
 #include "bench/support/ReferenceVulkan.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -20,6 +23,53 @@ constexpr uint32_t kInstanceBytes = 144;
 // The shader's instance array: 455 instances of 144 bytes.
 constexpr uint32_t kShaderInstances = 455;
 constexpr uint32_t kCameraBytes = 412;
+// What every other block reads: zeros, as many as the largest of them needs.
+constexpr uint32_t kZeroBlockBytes = 16384;
+constexpr uint32_t kMaxSets = 4;
+
+// A uniform block a stage declares: its descriptor set and binding, and its block's name.
+struct DeclaredBlock {
+    uint32_t set = 0, binding = 0;
+    std::string name;
+};
+
+// The uniform blocks (storage class Uniform) a SPIR-V module declares, read from its names and
+// decorations. False when the words are not a SPIR-V module.
+bool declaredBlocks(const std::vector<uint32_t>& code, std::vector<DeclaredBlock>& out) {
+    constexpr uint32_t kMagic = 0x07230203;
+    constexpr uint32_t kOpName = 5, kOpTypePointer = 32, kOpVariable = 59, kOpDecorate = 71;
+    constexpr uint32_t kDecorationBinding = 33, kDecorationDescriptorSet = 34, kStorageUniform = 2;
+    if (code.size() < 5 || code[0] != kMagic) return false;
+    std::map<uint32_t, std::string> names;
+    std::map<uint32_t, uint32_t> pointee, sets, bindings;
+    std::vector<std::pair<uint32_t, uint32_t>> variables; // id, pointer type
+    for (size_t at = 5; at < code.size();) {
+        const uint32_t words = code[at] >> 16, op = code[at] & 0xFFFF;
+        if (words == 0 || at + words > code.size()) return false;
+        const uint32_t* w = &code[at];
+        if (op == kOpName && words >= 3) {
+            const char* text = reinterpret_cast<const char*>(w + 2);
+            names[w[1]] = std::string(text, strnlen(text, size_t(words - 2) * 4));
+        } else if (op == kOpDecorate && words >= 4 && w[2] == kDecorationDescriptorSet) {
+            sets[w[1]] = w[3];
+        } else if (op == kOpDecorate && words >= 4 && w[2] == kDecorationBinding) {
+            bindings[w[1]] = w[3];
+        } else if (op == kOpTypePointer && words >= 4) {
+            pointee[w[1]] = w[3];
+        } else if (op == kOpVariable && words >= 4 && w[3] == kStorageUniform) {
+            variables.emplace_back(w[2], w[1]);
+        }
+        at += words;
+    }
+    for (const auto& [variable, pointer] : variables) {
+        DeclaredBlock block;
+        block.set = sets.count(variable) ? sets[variable] : 0;
+        block.binding = bindings.count(variable) ? bindings[variable] : 0;
+        block.name = pointee.count(pointer) ? names[pointee[pointer]] : std::string();
+        out.push_back(block);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -49,8 +99,17 @@ private:
         VkCommandBuffer commands = VK_NULL_HANDLE;
         VkFence fence = VK_NULL_HANDLE;
         ReferenceBuffer camera, instances;
-        VkDescriptorSet set = VK_NULL_HANDLE;
+        VkDescriptorSet sets[kMaxSets] = {};
     } m_frames[kFramesInFlight];
+    // The bindings of each set, by binding index: which stages read it and what it holds.
+    struct Binding {
+        enum Kind { Camera, Instances, Zeros } kind = Zeros;
+        VkShaderStageFlags stages = 0;
+    };
+    std::map<uint32_t, Binding> m_bindings[kMaxSets];
+    VkDescriptorSetLayout m_setLayouts[kMaxSets] = {};
+    uint32_t m_setCount = 0, m_instanceSet = 0;
+    ReferenceBuffer m_zeros;
     uint32_t m_capacity = 0;
     uint32_t m_perDraw = kShaderInstances;
     VkDeviceSize m_chunkStride = 0;
@@ -70,22 +129,55 @@ bool InstancedCubes::Program::makePipeline(const CubeRun& run, std::string& erro
     const VkImageView views[2] = {m_target.view, m_depth.view};
     if (!m_vk.makeTargetPass(attachments, views, 2, m_draw.pass, m_draw.framebuffer, error)) return false;
 
-    // Binding 0 the camera, binding 1 the instances (a dynamic offset per draw).
-    const VkDescriptorSetLayoutBinding bindings[2] = {
-        {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
-        {1, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr}};
-    VkDescriptorSetLayoutCreateInfo setInfo{};
-    setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    setInfo.bindingCount = 2;
-    setInfo.pBindings = bindings;
-    if (!check(vkCreateDescriptorSetLayout(m_vk.device, &setInfo, nullptr, &m_draw.setLayout), "vkCreateDescriptorSetLayout",
-               error))
-        return false;
-    const VkDescriptorPoolSize poolSizes[2] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kFramesInFlight},
+    // Every block either stage declares, each set's bindings in order; the instances take a dynamic
+    // offset per draw, every other block is a plain uniform buffer.
+    std::vector<DeclaredBlock> vertexBlocks, fragmentBlocks;
+    if (!declaredBlocks(run.vertexCode, vertexBlocks) || !declaredBlocks(run.fragmentCode, fragmentBlocks))
+        return error = "the lit shader's SPIR-V cannot be read", false;
+    for (auto [blocks, stage] : {std::pair{&vertexBlocks, VK_SHADER_STAGE_VERTEX_BIT},
+                                 std::pair{&fragmentBlocks, VK_SHADER_STAGE_FRAGMENT_BIT}})
+        for (const DeclaredBlock& block : *blocks) {
+            if (block.set >= kMaxSets) return error = "the lit shader uses set " + std::to_string(block.set), false;
+            Binding& binding = m_bindings[block.set][block.binding];
+            binding.stages |= VkShaderStageFlags(stage);
+            binding.kind = block.name == "CB_INSTANCE" ? Binding::Instances
+                           : block.name == "CB_CAMERA" ? Binding::Camera
+                                                       : Binding::Zeros;
+        }
+    uint32_t uniforms = 0, dynamics = 0;
+    for (uint32_t set = 0; set < kMaxSets; ++set)
+        for (const auto& [index, binding] : m_bindings[set]) {
+            if (binding.kind == Binding::Instances) {
+                if (dynamics++) return error = "the lit shader has two instance blocks", false;
+                m_instanceSet = set;
+            } else {
+                ++uniforms;
+            }
+        }
+    if (dynamics == 0) return error = "the lit shader has no instance block", false;
+    m_setCount = 0;
+    for (uint32_t set = 0; set < kMaxSets; ++set)
+        if (!m_bindings[set].empty()) m_setCount = set + 1;
+    for (uint32_t set = 0; set < m_setCount; ++set) {
+        std::vector<VkDescriptorSetLayoutBinding> bindings;
+        for (const auto& [index, binding] : m_bindings[set])
+            bindings.push_back({index,
+                                binding.kind == Binding::Instances ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC
+                                                                   : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER,
+                                1, binding.stages, nullptr});
+        VkDescriptorSetLayoutCreateInfo setInfo{};
+        setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+        setInfo.bindingCount = uint32_t(bindings.size());
+        setInfo.pBindings = bindings.data();
+        if (!check(vkCreateDescriptorSetLayout(m_vk.device, &setInfo, nullptr, &m_setLayouts[set]),
+                   "vkCreateDescriptorSetLayout", error))
+            return false;
+    }
+    const VkDescriptorPoolSize poolSizes[2] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, std::max(1u, uniforms) * kFramesInFlight},
                                                {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, kFramesInFlight}};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    poolInfo.maxSets = kFramesInFlight;
+    poolInfo.maxSets = m_setCount * kFramesInFlight;
     poolInfo.poolSizeCount = 2;
     poolInfo.pPoolSizes = poolSizes;
     if (!check(vkCreateDescriptorPool(m_vk.device, &poolInfo, nullptr, &m_draw.descriptorPool), "vkCreateDescriptorPool",
@@ -93,8 +185,8 @@ bool InstancedCubes::Program::makePipeline(const CubeRun& run, std::string& erro
         return false;
     VkPipelineLayoutCreateInfo layoutInfo{};
     layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-    layoutInfo.setLayoutCount = 1;
-    layoutInfo.pSetLayouts = &m_draw.setLayout;
+    layoutInfo.setLayoutCount = m_setCount;
+    layoutInfo.pSetLayouts = m_setLayouts;
     if (!check(vkCreatePipelineLayout(m_vk.device, &layoutInfo, nullptr, &m_draw.layout), "vkCreatePipelineLayout", error))
         return false;
 
@@ -171,6 +263,10 @@ bool InstancedCubes::Program::init(const CubeRun& run, std::string& error, bool&
     std::memcpy(m_indices.mapped, run.indices.data(), run.indices.size() * sizeof(uint16_t));
     m_indexCount = uint32_t(run.indices.size());
 
+    const VkDeviceSize zeroRange = std::min<VkDeviceSize>(kZeroBlockBytes, limits.maxUniformBufferRange);
+    if (!m_vk.makeBuffer(zeroRange, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, m_zeros, error)) return false;
+    std::memset(m_zeros.mapped, 0, size_t(zeroRange));
+
     m_capacity = std::max(1u, run.capacity);
     const uint32_t chunks = (m_capacity + m_perDraw - 1) / m_perDraw;
     for (Frame& frame : m_frames) {
@@ -183,24 +279,29 @@ bool InstancedCubes::Program::init(const CubeRun& run, std::string& error, bool&
         VkDescriptorSetAllocateInfo setAlloc{};
         setAlloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
         setAlloc.descriptorPool = m_draw.descriptorPool;
-        setAlloc.descriptorSetCount = 1;
-        setAlloc.pSetLayouts = &m_draw.setLayout;
-        if (!check(vkAllocateDescriptorSets(m_vk.device, &setAlloc, &frame.set), "vkAllocateDescriptorSets", error))
+        setAlloc.descriptorSetCount = m_setCount;
+        setAlloc.pSetLayouts = m_setLayouts;
+        if (!check(vkAllocateDescriptorSets(m_vk.device, &setAlloc, frame.sets), "vkAllocateDescriptorSets", error))
             return false;
         const VkDescriptorBufferInfo cameraInfo{frame.camera.buffer, 0, kCameraBytes};
         const VkDescriptorBufferInfo instanceInfo{frame.instances.buffer, 0, m_range};
-        VkWriteDescriptorSet writes[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            writes[i].dstSet = frame.set;
-            writes[i].dstBinding = uint32_t(i);
-            writes[i].descriptorCount = 1;
-        }
-        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-        writes[0].pBufferInfo = &cameraInfo;
-        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-        writes[1].pBufferInfo = &instanceInfo;
-        vkUpdateDescriptorSets(m_vk.device, 2, writes, 0, nullptr);
+        const VkDescriptorBufferInfo zeroInfo{m_zeros.buffer, 0, zeroRange};
+        std::vector<VkWriteDescriptorSet> writes;
+        for (uint32_t set = 0; set < m_setCount; ++set)
+            for (const auto& [index, binding] : m_bindings[set]) {
+                VkWriteDescriptorSet write{};
+                write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+                write.dstSet = frame.sets[set];
+                write.dstBinding = index;
+                write.descriptorCount = 1;
+                write.descriptorType = binding.kind == Binding::Instances ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC
+                                                                          : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+                write.pBufferInfo = binding.kind == Binding::Instances ? &instanceInfo
+                                    : binding.kind == Binding::Camera  ? &cameraInfo
+                                                                       : &zeroInfo;
+                writes.push_back(write);
+            }
+        vkUpdateDescriptorSets(m_vk.device, uint32_t(writes.size()), writes.data(), 0, nullptr);
     }
     return true;
 }
@@ -224,11 +325,16 @@ double InstancedCubes::Program::draw(uint32_t count, uint32_t frames, const uint
         vkCmdBindPipeline(f.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, m_draw.pipeline);
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(f.commands, 0, 1, &m_vertices.buffer, &offset);
+        // The sets without the instances are bound once; the instances' set once per draw.
+        for (uint32_t set = 0; set < m_setCount; ++set)
+            if (set != m_instanceSet)
+                vkCmdBindDescriptorSets(f.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, m_draw.layout, set, 1, &f.sets[set],
+                                        0, nullptr);
         vkCmdBindIndexBuffer(f.commands, m_indices.buffer, 0, VK_INDEX_TYPE_UINT16);
         for (uint32_t first = 0; first < count; first += m_perDraw) {
             const uint32_t dynamicOffset = uint32_t((first / m_perDraw) * m_chunkStride);
-            vkCmdBindDescriptorSets(f.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, m_draw.layout, 0, 1, &f.set, 1,
-                                    &dynamicOffset);
+            vkCmdBindDescriptorSets(f.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, m_draw.layout, m_instanceSet, 1,
+                                    &f.sets[m_instanceSet], 1, &dynamicOffset);
             vkCmdDrawIndexed(f.commands, m_indexCount, std::min(m_perDraw, count - first), 0, 0, 0);
         }
         vkCmdEndRenderPass(f.commands);
@@ -248,7 +354,12 @@ void InstancedCubes::Program::destroy() {
     }
     m_vk.destroy(m_vertices);
     m_vk.destroy(m_indices);
+    m_vk.destroy(m_zeros);
     m_vk.destroy(m_draw);
+    for (VkDescriptorSetLayout& layout : m_setLayouts) {
+        if (layout) vkDestroyDescriptorSetLayout(device, layout, nullptr);
+        layout = VK_NULL_HANDLE;
+    }
     m_vk.destroy(m_depth);
     m_vk.destroy(m_target);
 }

@@ -4,7 +4,8 @@
 // through a batcher of the application's capacity and the Vulkan backend into the 1280x720
 // offscreen image, two frames in flight. In the same run the one-file instanced-quad program
 // (InstancedQuads.cpp) draws the same quads of the same atlas on the same device. Prints both
-// rates and their ratio. Run with VK_DRIVER_FILES pointing at the driver to measure.
+// rates and their ratio (medians of rounds that alternate the two). Run with VK_DRIVER_FILES
+// pointing at the driver to measure.
 //
 //   bench_sprite_views [seconds per round, default 1] [--as-before] [--count N]
 //
@@ -58,6 +59,12 @@ std::vector<float> corners(int count) {
         xy[i] = static_cast<float>(static_cast<int>(unit * ((i % 2 ? kHeight : kWidth) - kSize)));
     }
     return xy;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 // Runs frames until `seconds` have passed (at least 10 after 4 warm-up frames), from an idle device
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
         else if (arg == "--count" && i + 1 < argc) counts = {std::clamp(std::atoi(argv[++i]), 1, 50000)};
         else seconds = std::atof(argv[i]);
     }
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 9;
 
     EngineSprites sprites(asBefore);
     if (!sprites.start()) {
@@ -195,23 +202,30 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The two take turns, so that a busy machine slows both alike; the best round of each counts.
-    std::printf("%8s %22s %22s %8s\n", "sprites", "engine sprites/s", "reference sprites/s", "ratio");
+    // The two take turns, so that a busy machine slows both alike. Each round gives one ratio; the
+    // medians of the rounds are printed (rates and ratio), and the spread of the round ratios.
+    std::printf("%8s %22s %22s %8s %17s\n", "sprites", "engine sprites/s", "reference sprites/s", "ratio",
+                "rounds' ratios");
     for (int count : counts) {
         const std::vector<float> xy = corners(count);
-        double engine = 0.0, best = 0.0;
+        std::vector<double> engine, quads, ratios;
         for (int round = 0; round < kRounds; ++round) {
             const double rate = sprites.run(xy, seconds);
-            engine = std::max(engine, rate);
             const uint32_t frames = static_cast<uint32_t>(std::max(10.0, rate * seconds / count));
             const double elapsed = reference.draw(xy, frames, error);
             if (elapsed <= 0.0) {
                 std::fprintf(stderr, "bench_sprite_views: reference: %s\n", error.c_str());
                 return 1;
             }
-            best = std::max(best, static_cast<double>(count) * frames / elapsed);
+            engine.push_back(rate);
+            quads.push_back(static_cast<double>(count) * frames / elapsed);
+            ratios.push_back(engine.back() / quads.back());
         }
-        std::printf("%8d %22.0f %22.0f %8.2f\n", count, engine, best, engine / best);
+        const double low = *std::min_element(ratios.begin(), ratios.end());
+        const double high = *std::max_element(ratios.begin(), ratios.end());
+        std::printf("%8d %22.0f %22.0f %8.2f %8.2f - %5.2f\n", count, median(engine), median(quads), median(ratios), low,
+                    high);
+        std::fflush(stdout);
     }
     sprites.stop();
     return 0;

@@ -494,7 +494,9 @@ void VKGraphicContext::unlockQueue() { m_queueLock.store(0, std::memory_order_re
 
 VkCommandBuffer VKGraphicContext::lockTransferCommandBuffer() {
     lockQueue();
-    return m_transferBatches[FramePacing::transferBatch(m_frameCounter, getFrameCount())].commandBuffer;
+    TransferBatch& batch = m_transferBatches[FramePacing::transferBatch(m_frameCounter, getFrameCount())];
+    batch.recorded = true;
+    return batch.commandBuffer;
 }
 
 void VKGraphicContext::unlockTransferCommandBuffer() { unlockQueue(); }
@@ -861,33 +863,38 @@ GraphicFrame* VKGraphicContext::beginFrame() {
     return frame;
 }
 
-void VKGraphicContext::submitTransfers(GraphicFrame*, TransferBatch*& batch) {
+bool VKGraphicContext::closeTransfers(TransferBatch*& batch, VkSubmitInfo& submit, VkSemaphore& previousDone) {
     const uint32_t frameCount = getFrameCount();
     batch = &m_transferBatches[FramePacing::transferBatch(m_frameCounter, frameCount)];
     KESTO_VK_CHECK(vkEndCommandBuffer(batch->commandBuffer));
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
-    VkSemaphore previousDone = VK_NULL_HANDLE;
-    if (m_frameCounter > 0) {
-        previousDone = m_frames[FramePacing::slot(m_frameCounter - 1, frameCount)]->frameDone;
-        submit.waitSemaphoreCount = 1;
-        submit.pWaitSemaphores = &previousDone;
-        submit.pWaitDstStageMask = &waitStage;
+    static const VkPipelineStageFlags kWaitStage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+    previousDone = m_frameCounter > 0 ? m_frames[FramePacing::slot(m_frameCounter - 1, frameCount)]->frameDone
+                                      : VK_NULL_HANDLE;
+    const bool recorded = batch->recorded;
+    if (recorded) {
+        submit = VkSubmitInfo{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+        if (previousDone) {
+            submit.waitSemaphoreCount = 1;
+            submit.pWaitSemaphores = &previousDone;
+            submit.pWaitDstStageMask = &kWaitStage;
+        }
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &batch->commandBuffer;
+        submit.signalSemaphoreCount = 1;
+        submit.pSignalSemaphores = &batch->semaphore;
+        ++m_stats.transferSubmits;
     }
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &batch->commandBuffer;
-    submit.signalSemaphoreCount = 1;
-    submit.pSignalSemaphores = &batch->semaphore;
-    KESTO_VK_CHECK(vkQueueSubmit(m_transferQueue, 1, &submit, VK_NULL_HANDLE));
 
     TransferBatch& next = m_transferBatches[FramePacing::transferBatch(m_frameCounter + 1, frameCount)];
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     KESTO_VK_CHECK(vkBeginCommandBuffer(next.commandBuffer, &begin));
+    next.recorded = false;
     for (VkBuffer buffer : next.stagingBuffers) vkDestroyBuffer(m_device, buffer, nullptr);
     for (VKAllocation* allocation : next.stagingAllocations) m_allocator.free(allocation);
     next.stagingBuffers.clear();
     next.stagingAllocations.clear();
+    return recorded;
 }
 
 bool VKGraphicContext::recordTextureUploads(GraphicFrame* frame) {
@@ -968,25 +975,41 @@ void VKGraphicContext::endFrame() {
     recordCapture(frame);
     commands->endRecording();
 
+    // The transfer batch, when it holds copies, then the texture uploads, then the frame's commands;
+    // each waits for the one before. Frame k's copies start after frame k - 1 is done; without
+    // copies the first submission of the frame waits for that itself. On a queue shared with the
+    // drawing all go in one submission.
     TransferBatch* batch = nullptr;
-    submitTransfers(frame, batch);
+    VkSubmitInfo submits[3] = {{VK_STRUCTURE_TYPE_SUBMIT_INFO}, {VK_STRUCTURE_TYPE_SUBMIT_INFO},
+                               {VK_STRUCTURE_TYPE_SUBMIT_INFO}};
+    uint32_t submitCount = 0;
+    VkSemaphore previousDone = VK_NULL_HANDLE;
+    const bool transfers = closeTransfers(batch, submits[0], previousDone);
+    if (transfers && m_transferQueue != m_graphicsQueue)
+        KESTO_VK_CHECK(vkQueueSubmit(m_transferQueue, 1, &submits[0], VK_NULL_HANDLE));
+    else if (transfers)
+        ++submitCount;
+    // What the uploads wait for, then what the frame's commands wait for (each read by a submission
+    // below, so neither changes after it is handed over).
+    const VkSemaphore uploadWait = transfers ? batch->semaphore : previousDone;
     const bool uploads = recordTextureUploads(frame);
     const bool presenting = !m_headless && frame->hasImage && m_swapchainValid;
 
-    VkSubmitInfo submits[2] = {{VK_STRUCTURE_TYPE_SUBMIT_INFO}, {VK_STRUCTURE_TYPE_SUBMIT_INFO}};
-    uint32_t submitCount = 0;
     const VkPipelineStageFlags transferStage = VK_PIPELINE_STAGE_TRANSFER_BIT;
     VkCommandBuffer initCommandBuffer = commands->getInitCommandBuffer();
     if (uploads) {
         VkSubmitInfo& s = submits[submitCount++];
-        s.waitSemaphoreCount = 1;
-        s.pWaitSemaphores = &batch->semaphore;
-        s.pWaitDstStageMask = &transferStage;
+        if (uploadWait) {
+            s.waitSemaphoreCount = 1;
+            s.pWaitSemaphores = &uploadWait;
+            s.pWaitDstStageMask = &transferStage;
+        }
         s.commandBufferCount = 1;
         s.pCommandBuffers = &initCommandBuffer;
         s.signalSemaphoreCount = 1;
         s.pSignalSemaphores = &frame->uploadDone;
     }
+    const VkSemaphore before = uploads ? frame->uploadDone : uploadWait;
     VkSemaphore waits[2];
     VkPipelineStageFlags waitStages[2];
     uint32_t waitCount = 0;
@@ -994,14 +1017,16 @@ void VKGraphicContext::endFrame() {
         waits[waitCount] = frame->imageAvailable;
         waitStages[waitCount++] = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
     }
-    waits[waitCount] = uploads ? frame->uploadDone : batch->semaphore;
-    waitStages[waitCount++] = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+    if (before) {
+        waits[waitCount] = before;
+        waitStages[waitCount++] = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+    }
     VkSemaphore signals[2] = {frame->frameDone, frame->renderFinished};
     VkCommandBuffer mainCommandBuffer = commands->getMainCommandBuffer();
     VkSubmitInfo& s = submits[submitCount++];
     s.waitSemaphoreCount = waitCount;
-    s.pWaitSemaphores = waits;
-    s.pWaitDstStageMask = waitStages;
+    s.pWaitSemaphores = waitCount ? waits : nullptr;
+    s.pWaitDstStageMask = waitCount ? waitStages : nullptr;
     s.commandBufferCount = 1;
     s.pCommandBuffers = &mainCommandBuffer;
     s.signalSemaphoreCount = presenting ? 2 : 1;

@@ -70,6 +70,8 @@ struct TransferBatch {
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     std::vector<VkBuffer> stagingBuffers;
     std::vector<VKAllocation*> stagingAllocations;
+    // Some thread took the command buffer since it was begun: the batch has work to submit.
+    bool recorded = false;
 };
 
 // GPU objects released during the frames that used one block; destroyed when the block comes
@@ -127,6 +129,7 @@ public:
         uint64_t skippedPresents = 0; // frames submitted while the swapchain was invalid
         uint64_t renderPassBegins = 0;
         uint64_t deferredDestroyed = 0;
+        uint64_t transferSubmits = 0; // transfer batches submitted (a frame without copies submits none)
     };
 
     static VKGraphicContext* get();
@@ -302,7 +305,10 @@ private:
     void fillFormatSupport();
     void createFrames();
     void destroyFrames();
-    void submitTransfers(GraphicFrame* frame, TransferBatch*& batch);
+    // Closes the frame's transfer batch and opens the next one. True when the batch holds copies:
+    // submit is then its submission, which waits for the previous frame (previousDone). Without
+    // copies nothing is to be submitted and previousDone is the wait the frame's work takes over.
+    bool closeTransfers(TransferBatch*& batch, VkSubmitInfo& submit, VkSemaphore& previousDone);
     bool recordTextureUploads(GraphicFrame* frame);
     bool rebuildSwapchainIfUsable();
     void acquireImage(GraphicFrame* frame);

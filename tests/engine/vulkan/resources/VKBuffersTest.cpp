@@ -95,6 +95,34 @@ TEST_F(VKBuffers, DisjointWritesInOneFrameAreBothCurrent) {
     runFrame();
 }
 
+TEST_F(VKBuffers, OnlyFramesWithCopiesSubmitATransferBatch) {
+    runFrame();
+    const uint64_t start = vk->getStats().transferSubmits;
+    runFrame();
+    runFrame();
+    EXPECT_EQ(vk->getStats().transferSubmits, start);
+    VertexBuffer* buffer = getGraphicsBackend()->createRawVertexBuffer(64, 0);
+    auto* vkBuffer = static_cast<VKVertexBuffer*>(buffer);
+    std::memset(buffer->map(0, 64), 0x33, 64);
+    buffer->unmap();
+    runFrame();
+    EXPECT_EQ(vk->getStats().transferSubmits, start + 1);
+    // The frames after one without copies still see every copy of their own.
+    std::memset(buffer->map(16, 16), 0x44, 16);
+    buffer->unmap();
+    runFrame();
+    runFrame();
+    EXPECT_EQ(vk->getStats().transferSubmits, start + 2);
+    const std::vector<uint8_t> bytes = readBuffer(vk, vkBuffer->storage().getBuffer(), 64);
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(bytes[0], 0x33);
+    EXPECT_EQ(bytes[16], 0x44);
+    EXPECT_EQ(bytes[31], 0x44);
+    EXPECT_EQ(bytes[63], 0x33);
+    destroyVertexBuffer(buffer);
+    runFrame();
+}
+
 TEST_F(VKBuffers, TransientSlicesReachTheirBuffers) {
     const VertexElement four[] = {{0, kSemColor, kElemU8Norm, 4}, {}};
     const uint8_t declaration = registerVertexDeclaration(four);
