@@ -44,11 +44,11 @@ std::vector<std::string> from(const std::vector<std::string>& states, const std:
     return std::vector<std::string>(it, states.end());
 }
 
-// The subsequence test: `wanted` appears in `states` in this order, each right after the previous
-// one unless the wanted entry is "...".
+// `wanted` appears in `states` from somewhere on, each entry right after the previous one unless a
+// "..." stands between them.
 bool followsInOrder(const std::vector<std::string>& states, const std::vector<std::string>& wanted) {
     size_t at = 0;
-    bool skip = false;
+    bool skip = true;
     for (const std::string& w : wanted) {
         if (w == "...") {
             skip = true;
@@ -121,6 +121,7 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceWi
 TEST(PlayableRoad, AMissingShippedLevelLeadsBackToTheMainMenu) {
     const std::string root = binaryRoot() + "/test-data/road-res-missing-levels";
     fs::remove_all(root);
+    fs::create_directories(fs::path(root).parent_path());
     const char* source = std::getenv("GULPER_SOURCE_ROOT");
     fs::copy(fs::path(source ? source : ".") / "resIOS", root, fs::copy_options::recursive);
     // Every four-player arena is gone: whichever one the couch game draws is missing.

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
+#include "engine/vulkan/VKGraphicContext.h"
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementComponents.h"
 #include "game/meta/GameViewMgr.h"
@@ -30,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace KestoTest {
@@ -52,6 +54,7 @@ public:
         std::vector<std::string> states; // the meta states entered, from the log, in order
         std::vector<std::string> ends;   // the end-of-game lines of the log
         std::vector<Steer> steers;
+        bool shotWritten = false;
         bool pausedByFocus = false;      // the battle paused after focus went and came back
         bool resumedByEscape = false;    // and ran again after Escape
         std::string log;
@@ -67,6 +70,10 @@ public:
     bool loseFocusInBattle = true;
     // Frames before the run gives up.
     uint64_t frameLimit = 20000;
+    // When set: the frame presented this long (ms) into the battle's play state is written there as
+    // a PNG, and the run quits.
+    std::string shotPath;
+    int64_t shotAtMs = 5000;
 
     Result play(ShellOptions options) {
         Result result;
@@ -74,8 +81,11 @@ public:
         std::FILE* log = std::tmpfile();
         AppDelegate shell;
         shell.didFinishLaunching(options);
-        std::FILE* savedConsole = Kesto::getLogConsole();
-        Kesto::setLogConsole(log);
+        if (!shotPath.empty()) Kesto::VKGraphicContext::get()->setFrameCapture(true);
+        // The log (the console is the standard output) goes to the file for the run.
+        std::fflush(stdout);
+        const int savedOut = dup(1);
+        dup2(fileno(log), 1);
         auto now = std::make_shared<int64_t>(kStartUs);
         shell.getTimeMgr()->setTimeSource([now] { return *now; });
         Kesto::DisplayLink* link = shell.getViewController()->getDisplayLink();
@@ -86,7 +96,9 @@ public:
                            betweenFrames(result, ++frame);
                        });
         result.status = shell.run();
-        Kesto::setLogConsole(savedConsole);
+        std::fflush(stdout);
+        dup2(savedOut, 1);
+        close(savedOut);
         std::fflush(log);
         std::rewind(log);
         char buffer[4096];
@@ -176,8 +188,15 @@ private:
         if (state == MetaStateMgr::LEVEL_LOADING && UserData::get().gameKind != UserData::kKindTutorial) m_loadingSeen = true;
         if (state == MetaStateMgr::PLAYING_SOLO) {
             GameEngine& engine = meta->getGameViewMgr().getEngine();
-            if (UserData::get().gameKind == UserData::kKindTutorial) leaveLesson(engine, frame);
-            else playBattle(result, *meta, engine, frame);
+            if (UserData::get().gameKind == UserData::kKindTutorial) {
+                leaveLesson(engine, frame);
+            } else if (!shotPath.empty() && meta->getTimeInState() >= shotAtMs) {
+                result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
+                pushQuit();
+                m_quitPushed = true;
+            } else {
+                playBattle(result, *meta, engine, frame);
+            }
             return;
         }
         if (state == MetaStateMgr::MAIN_MENU_SCREEN && (m_battleOver || (quitOnMainMenuAfterLoading && m_loadingSeen))) {
