@@ -45,6 +45,7 @@ public:
     // One arrow key and what the character did after it.
     struct Steer {
         Direction key = NONE;
+        Direction wished = NONE; // the key's direction once its controls asked for it (else the last asked)
         Direction motion = NONE; // its moving direction once it turned (NONE: it never did)
         Vector2i from, to;       // its tile when the key went down and when it had turned
     };
@@ -79,13 +80,13 @@ public:
         Result result;
         options.verbose = true;
         std::FILE* log = std::tmpfile();
-        AppDelegate shell;
-        shell.didFinishLaunching(options);
-        if (!shotPath.empty()) Kesto::VKGraphicContext::get()->setFrameCapture(true);
         // The log (the console is the standard output) goes to the file for the run.
         std::fflush(stdout);
         const int savedOut = dup(1);
         dup2(fileno(log), 1);
+        AppDelegate shell;
+        shell.didFinishLaunching(options);
+        if (!shotPath.empty()) Kesto::VKGraphicContext::get()->setFrameCapture(true);
         auto now = std::make_shared<int64_t>(kStartUs);
         shell.getTimeMgr()->setTimeSource([now] { return *now; });
         Kesto::DisplayLink* link = shell.getViewController()->getDisplayLink();
@@ -260,6 +261,7 @@ private:
         if (m_waitFrames >= 0) {
             Steer& last = result.steers.back();
             ++m_waitFrames;
+            if (last.wished != last.key) last.wished = vectorToDirection(direction->wishedDirection);
             if (moving == last.key || m_waitFrames > 90) {
                 last.motion = moving;
                 last.to = ScriptedPlayer::tileOf(player);
