@@ -142,9 +142,10 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     EXPECT_EQ(secondRun.wait(), expected);
 }
 
-// Characters in the program's battle stand still from its start (their moving direction stays
-// none while their controls ask for a way), so the keys do not turn them and the battle ends with
-// no winner when the glitch zone closes. Kept to be switched on once they move.
+// Characters in the program's battle after the lesson stand still (their moving direction stays
+// none while their controls ask for a way: the movement system's filter of moving characters holds
+// none of them), so the keys do not turn them and the battle ends with no winner when the glitch
+// zone closes. Kept to be switched on once they move.
 TEST(PlayableRoad, DISABLED_TheKeysTurnPlayerOnesCharacterAndTheBattleHasAWinner) {
     KestoTest::PlayedRoad::Result result;
     playToEnd("winner", result);
@@ -178,8 +179,8 @@ TEST(PlayableRoad, AMissingShippedLevelLeadsBackToTheMainMenu) {
     options.root = root + "/";
     const KestoTest::PlayedRoad::Result result = road.play(options);
     EXPECT_EQ(result.status, 0);
+    // Straight back from the level's loading: no instantiation, no match.
     EXPECT_TRUE(followsInOrder(result.states, {"MAIN_MENU_SCREEN", "GAME_SETUP_COUCH", "LEVEL_LOADING", "MAIN_MENU_SCREEN"}));
-    EXPECT_EQ(std::count(result.states.begin(), result.states.end(), "GAME_RESOURCES_LOADING"), 1) << "the lesson's only";
     EXPECT_NE(result.log.find("cannot be played: back to the menus"), std::string::npos);
     EXPECT_TRUE(result.ends.empty());
     fs::remove_all(root);

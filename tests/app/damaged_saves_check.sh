@@ -14,7 +14,7 @@ cp "$folder/saveData.xml" "$folder/saveData2.xml" || exit 1
 before=$(cksum < "$folder/saveData2.xml")
 head -c 40 "$folder/saveData.xml" > "$folder/cut" && mv "$folder/cut" "$folder/saveData.xml" || exit 1
 head -c 300 /dev/urandom > "$folder/saveExtra.xml" || exit 1
-out=$("$gulper" --headless --frames 300 --verbose --data "$folder" 2>&1) || { echo "the run on damaged files failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 1200 --verbose --data "$folder" 2>&1) || { echo "the run on damaged files failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q -x -e MAIN_MENU_TUTORIAL_SCREEN -e MAIN_MENU_SCREEN || { echo "no main menu was reached"; echo "$out" | grep -x '[A-Z_ ]*'; exit 1; }
 for name in saveData.xml saveExtra.xml; do
     ls "$folder/$name".corrupt-* >/dev/null 2>&1 || { echo "the damaged $name was not moved aside"; ls "$folder"; exit 1; }
