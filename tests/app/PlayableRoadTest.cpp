@@ -142,7 +142,7 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     EXPECT_EQ(secondRun.wait(), expected);
 }
 
-// Characters in the program's battle after the lesson stand still (their moving direction stays
+// Characters in the program's battle stand still (their moving direction stays
 // none while their controls ask for a way: the movement system's filter of moving characters holds
 // none of them), so the keys do not turn them and the battle ends with no winner when the glitch
 // zone closes. Kept to be switched on once they move.
