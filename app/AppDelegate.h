@@ -11,8 +11,8 @@
 class AchievementManager;
 class NotificationsManager;
 namespace Kesto {
+class AppleTimeMgr;
 class GameCenterPlayersDataMgr;
-class TimeMgr;
 }
 
 class AppDelegate {
@@ -38,6 +38,8 @@ public:
     static void installSignalHandlers();
 
     GameViewController* getViewController() { return m_viewController.get(); }
+    // The launch-time time manager (null before the launch).
+    Kesto::AppleTimeMgr* getTimeMgr() { return m_timeMgr.get(); }
     uint64_t getTicks() const { return m_ticks; }
     double getMeasuredFramesPerSecond() const { return m_measuredFps; }
     bool hasTerminated() const { return m_terminated; }
@@ -53,7 +55,7 @@ private:
     void onViewResized();
 
     std::unique_ptr<GameViewController> m_viewController;
-    std::unique_ptr<Kesto::TimeMgr> m_timeMgr;
+    std::unique_ptr<Kesto::AppleTimeMgr> m_timeMgr;
     std::unique_ptr<AchievementManager> m_achievements;
     std::unique_ptr<Kesto::GameCenterPlayersDataMgr> m_playersData;
     std::unique_ptr<NotificationsManager> m_notifications;

@@ -58,16 +58,25 @@ AppleTimeMgr::~AppleTimeMgr() {
     else if (m_synchronizer) m_synchronizer->setTimeMgr(nullptr);
 }
 
+void AppleTimeMgr::setTimeSource(TimeSource source) {
+    m_source = std::move(source);
+    if (m_source) m_sourceStartUs = m_source();
+    else m_start = std::chrono::steady_clock::now();
+}
+
 int64_t AppleTimeMgr::getTimeMs() {
+    if (m_source) return (m_source() - m_sourceStartUs) / 1000;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
 }
 
 int64_t AppleTimeMgr::getSystemTimeUs() {
+    if (m_source) return m_source();
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
 int64_t AppleTimeMgr::getUnixTime() {
+    if (m_source) return m_source() / 1000000;
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }

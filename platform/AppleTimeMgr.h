@@ -5,6 +5,7 @@
 // holds the year's first Thursday).
 
 #include <chrono>
+#include <functional>
 
 #include "engine/time/TimeMgr.h"
 
@@ -42,6 +43,12 @@ public:
     int64_t getSecondsBetween(const Date& a, const Date& b) override;
     Date addSeconds(const Date& date, int64_t seconds) override;
 
+    // Another source of the time (microseconds since 1970): frame, system and Unix times and the
+    // dates all follow it from now on, the frame time counting from the source's present reading.
+    // An empty source brings the device's clocks back. Tests run whole games on a stepped clock.
+    using TimeSource = std::function<int64_t()>;
+    void setTimeSource(TimeSource source);
+
     DateSynchronizer* getSynchronizer() const { return m_synchronizer; }
     // The owned HTTP synchroniser, or null when another one was given.
     HTTPDateSynchronizer* getHTTPSynchronizer() const { return m_httpSynchronizer; }
@@ -53,6 +60,8 @@ private:
     std::string format(const Date& date, int32_t language, const char* pattern);
 
     std::chrono::steady_clock::time_point m_start;
+    TimeSource m_source;
+    int64_t m_sourceStartUs = 0;
     DateSynchronizer* m_synchronizer = nullptr;
     HTTPDateSynchronizer* m_httpSynchronizer = nullptr;
     int32_t m_ownsSynchronizer = 0;

@@ -517,9 +517,15 @@ bool MetaStateMgr::isSafeToSave(int32_t metaState) {
 }
 
 void MetaStateMgr::onPause() {
+    // A game that loses the application pauses on every device; the pause menu resumes it.
+    if (isPlaying() && UserData::get().gameKind != UserData::kKindBattleArena) {
+        if (EventMgr* events = EventMgr::getInstance()) events->postEvent(PauseEvent::make(0, m_gameClock, 1, -1));
+    }
     if (!isSafeToSave()) return;
     SaveGame::get().saveAll(true);
 }
+
+void MetaStateMgr::onResume() { m_networkClock->resync(); }
 
 void MetaStateMgr::setLoadProgress(uint32_t thousandths) {
     m_loadProgress.store(thousandths, std::memory_order_release);

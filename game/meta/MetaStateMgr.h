@@ -217,7 +217,7 @@ public:
     void paintState(Kesto::Graphic* graphic) override;
     // Going to the background saves everything, stamped, unless saving is unsafe.
     void onPause() override;
-    void onResume() override {}
+    void onResume() override;
 
     // The state the next update enters (the last request of a frame wins).
     void setNextState(uint32_t state) { m_nextMetaState = state; }

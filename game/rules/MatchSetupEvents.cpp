@@ -176,5 +176,6 @@ void MatchEventServices::onEndGameEvent(EventMgr&, const EndGameEvent& e) {
     GameEngine* engine = GameEngine::getInstance();
     if (!engine || !engine->isGameStarted()) return;
     const uint16_t winner = e.endKind == GameMode::kResultRestart || e.slot < 0 ? GameMode::kNoWinner : static_cast<uint16_t>(e.slot);
+    Kesto::logMessage("[game] end of game: kind %d, slot %d\n", static_cast<int>(e.endKind), static_cast<int>(e.slot));
     GameMode::onEndGame(e.endKind, e.timeLeft, winner);
 }

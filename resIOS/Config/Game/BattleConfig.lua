@@ -46,13 +46,14 @@ params =
 	glitchwavePowerUpFearBuffer = 0.5,
 
 	-- The glitch zone: radii in tiles, speeds in tiles per second. It comes up so that the safe
-	-- circle closes when the chosen match duration has run out.
+	-- circle closes when the chosen match duration has run out. Without it a battle ends only when
+	-- one player is left standing, which bots that keep out of each other's way may never reach.
 	glitchwaveInitialRadius = 30.0,
 	glitchwaveSpeed = 0.5,
 	glitchwaveApparitionRadius = 45.0,
 	glitchwaveApparitionSpeed = 7.0,
 	comeBackEnabled = true,
-	glitchEnabled = false,
+	glitchEnabled = true,
 	glitchKillsGhosts = true,
 
 	-- Speeds in the hurry-up and the boosts.

@@ -221,7 +221,8 @@ TEST(ParamsContentTest, ShippedFilesHoldTheDefaults) {
     EXPECT_TRUE(loadParamsFile(battle, "Config/Game/BattleConfig.lua", "params"));
     Kesto::FileMgr::setRoot(saved.c_str());
     const BattleConfig battleDefaults;
-    EXPECT_FALSE(battle.glitchEnabled);
+    // The shipped battle brings the glitch zone, so that every battle ends within its duration.
+    EXPECT_TRUE(battle.glitchEnabled);
     EXPECT_EQ(battle.gameDurationTimes, battleDefaults.gameDurationTimes);
     EXPECT_EQ(battle.gulpBotDecisionBlockerCooldowns, battleDefaults.gulpBotDecisionBlockerCooldowns);
     EXPECT_FLOAT_EQ(battle.energizerAIPathThreatTolerence, battleDefaults.energizerAIPathThreatTolerence);

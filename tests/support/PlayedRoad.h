@@ -1,0 +1,301 @@
+#pragma once
+// The whole program played from the keyboard: the real shell, application and meta state run on a
+// stepped clock (16 ms a frame for the display link and the time manager, so nothing waits in real
+// time and the seeds come out the same), and between frames a script pushes key presses into SDL's
+// event queue according to the current meta state. It leaves the first lesson through its pause
+// menu, steers player 1 in the quick-play battle, and quits once the battle is over and the main
+// menu is back. Header-only: the program's folders each build their own test program.
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "engine/core/log/Log.h"
+#include "engine/ecs/Entity.h"
+#include "engine/vulkan/VKGraphicContext.h"
+#include "game/characters/movement/Direction.h"
+#include "game/characters/movement/MovementComponents.h"
+#include "game/meta/GameViewMgr.h"
+#include "game/meta/MetaStateMgr.h"
+#include "game/playerdata/UserData.h"
+#include "game/rules/RulesQueries.h"
+#include "game/world/GameEngine.h"
+#include "platform/AppleTimeMgr.h"
+#include "platform/shell/DisplayLink.h"
+#include "tests/support/ScriptedPlayer.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace KestoTest {
+
+class PlayedRoad {
+public:
+    static constexpr int64_t kFrameUs = 16000;
+    // 2026-03-02 10:00:00 UTC: every run starts from the same time.
+    static constexpr int64_t kStartUs = 1772445600LL * 1000000LL;
+
+    // One arrow key and what the character did after it.
+    struct Steer {
+        Direction key = NONE;
+        Direction wished = NONE; // the key's direction once its controls asked for it (else the last asked)
+        Direction motion = NONE; // its moving direction once it turned (NONE: it never did)
+        Vector2i from, to;       // its tile when the key went down and when it had turned
+    };
+
+    struct Result {
+        int status = -1;
+        std::vector<std::string> states; // the meta states entered, from the log, in order
+        std::vector<std::string> ends;   // the end-of-game lines of the log
+        std::vector<Steer> steers;
+        bool shotWritten = false;
+        bool pausedByFocus = false;      // the battle paused after focus went and came back
+        bool resumedByEscape = false;    // and ran again after Escape
+        std::string log;
+    };
+
+    // What the script does besides its road; called between frames.
+    std::function<void(MetaStateMgr&, uint64_t frame)> extra;
+    // Quit at once when the battle has run this long (ms; 0: play it to the end).
+    int64_t quitAfterBattleMs = 0;
+    // Quit when the main menu comes back after a failed level load.
+    bool quitOnMainMenuAfterLoading = false;
+    // Move focus away and back in the battle.
+    bool loseFocusInBattle = true;
+    // Frames before the run gives up.
+    uint64_t frameLimit = 20000;
+    // When set: the frame presented this long (ms) into the battle's play state is written there as
+    // a PNG, and the run quits.
+    std::string shotPath;
+    int64_t shotAtMs = 5000;
+
+    Result play(ShellOptions options) {
+        Result result;
+        options.verbose = true;
+        std::FILE* log = std::tmpfile();
+        // The log (the console is the standard output) goes to the file for the run.
+        std::fflush(stdout);
+        const int savedOut = dup(1);
+        dup2(fileno(log), 1);
+        AppDelegate shell;
+        shell.didFinishLaunching(options);
+        if (!shotPath.empty()) Kesto::VKGraphicContext::get()->setFrameCapture(true);
+        auto now = std::make_shared<int64_t>(kStartUs);
+        shell.getTimeMgr()->setTimeSource([now] { return *now; });
+        Kesto::DisplayLink* link = shell.getViewController()->getDisplayLink();
+        uint64_t frame = 0;
+        link->setClock([now] { return Kesto::DisplayLink::Clock::time_point(std::chrono::microseconds(*now)); },
+                       [&, now](Kesto::DisplayLink::Clock::time_point) {
+                           *now += kFrameUs;
+                           betweenFrames(result, ++frame);
+                       });
+        result.status = shell.run();
+        std::fflush(stdout);
+        dup2(savedOut, 1);
+        close(savedOut);
+        std::fflush(log);
+        std::rewind(log);
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), log)) > 0) result.log.append(buffer, n);
+        std::fclose(log);
+        std::istringstream lines(result.log);
+        for (std::string line; std::getline(lines, line);) {
+            if (isStateName(line)) result.states.push_back(line);
+            if (line.rfind("[game] end of game:", 0) == 0) result.ends.push_back(line);
+        }
+        return result;
+    }
+
+    static void pushKey(SDL_Scancode key, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        SDL_PushEvent(&event);
+    }
+    static void pushWindowEvent(uint8_t what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        SDL_PushEvent(&event);
+    }
+    static void pushQuit() {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+
+    static SDL_Scancode scancodeOf(Direction d) {
+        switch (d) {
+        case LEFT: return SDL_SCANCODE_LEFT;
+        case RIGHT: return SDL_SCANCODE_RIGHT;
+        case UP: return SDL_SCANCODE_UP;
+        default: return SDL_SCANCODE_DOWN;
+        }
+    }
+
+private:
+    static bool isStateName(const std::string& line) {
+        if (line.empty()) return false;
+        for (char c : line)
+            if (!(c == '_' || c == ' ' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        return line.find('_') != std::string::npos || line == "EULA" || line == "TERMS" || line == "CREDITS" ||
+               line == "OPTIONS" || line == "TUTORIAL" || line == "CONTROLS";
+    }
+
+    // The frames do not outrun the job thread: a loading state waits (a while at most) for its job.
+    static void waitForJob(MetaStateMgr& meta) {
+        int32_t job = -1;
+        switch (meta.getCurrentState()) {
+        case 1: job = MetaStateMgr::kJobLoadMusic; break;
+        case 4: job = MetaStateMgr::kJobLoadResources; break;
+        case 11: job = MetaStateMgr::kJobLoadLevel; break;
+        case 12: job = MetaStateMgr::kJobInstantiateLevel; break;
+        default: return;
+        }
+        for (int wait = 0; wait < 20000 && !MetaStateMgr::isJobDone(job); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    void tap(SDL_Scancode key) {
+        pushKey(key, true);
+        m_release = key;
+    }
+
+    void betweenFrames(Result& result, uint64_t frame) {
+        if (m_release != SDL_SCANCODE_UNKNOWN) {
+            pushKey(m_release, false);
+            m_release = SDL_SCANCODE_UNKNOWN;
+            return;
+        }
+        MetaStateMgr* meta = MetaStateMgr::getInstance();
+        if (frame > frameLimit) {
+            if (!m_quitPushed) pushQuit();
+            m_quitPushed = true;
+            return;
+        }
+        if (!meta || m_quitPushed) return;
+        waitForJob(*meta);
+        if (extra) extra(*meta, frame);
+        const uint32_t state = meta->getCurrentState();
+        if (state == MetaStateMgr::LEVEL_LOADING && UserData::get().gameKind != UserData::kKindTutorial) m_loadingSeen = true;
+        if (state == MetaStateMgr::PLAYING_SOLO) {
+            GameEngine& engine = meta->getGameViewMgr().getEngine();
+            if (UserData::get().gameKind == UserData::kKindTutorial) {
+                leaveLesson(engine, frame);
+            } else if (!shotPath.empty() && meta->getTimeInState() >= shotAtMs) {
+                result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
+                pushQuit();
+                m_quitPushed = true;
+            } else {
+                playBattle(result, *meta, engine, frame);
+            }
+            return;
+        }
+        if (state == MetaStateMgr::MAIN_MENU_SCREEN && (m_battleOver || (quitOnMainMenuAfterLoading && m_loadingSeen))) {
+            pushQuit();
+            m_quitPushed = true;
+        }
+    }
+
+    // Escape opens the lesson's pause menu, Enter leaves the lesson from it.
+    void leaveLesson(GameEngine& engine, uint64_t frame) {
+        if (frame % 20 != 0) return;
+        tap(engine.getUIState() == GameEngine::kUIRunning ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN);
+    }
+
+    void playBattle(Result& result, MetaStateMgr& meta, GameEngine& engine, uint64_t frame) {
+        (void)frame;
+        m_battleOver = true; // the main menu that follows ends the run
+        if (!engine.isGameStarted()) return;
+        m_battleMs += kFrameUs / 1000;
+        if (quitAfterBattleMs > 0 && m_battleMs >= quitAfterBattleMs) {
+            pushQuit();
+            m_quitPushed = true;
+            return;
+        }
+        Kesto::Entity* player = findGulperOfPlayer(0);
+        if (m_steering < 4 && player) {
+            steer(result, *player);
+            return;
+        }
+        if (!loseFocusInBattle || m_focusStep > 3) return;
+        switch (m_focusStep) {
+        case 0: // focus goes and comes back between two frames
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+            m_focusStep = 1;
+            m_focusFrames = 0;
+            break;
+        case 1: // the posted pause is applied by the next game frames, and stays
+            if (++m_focusFrames < 30) break;
+            result.pausedByFocus = engine.getUIState() != GameEngine::kUIRunning;
+            tap(SDL_SCANCODE_ESCAPE);
+            m_focusStep = 2;
+            m_focusFrames = 0;
+            break;
+        case 2:
+            if (++m_focusFrames < 10) break;
+            result.resumedByEscape = engine.getUIState() == GameEngine::kUIRunning;
+            m_focusStep = 4;
+            break;
+        default: break;
+        }
+        (void)meta;
+    }
+
+    // Four arrow keys, each to a free way that differs from where the character moves: the key goes
+    // down, then the character's moving direction and tile are read until it has turned.
+    void steer(Result& result, Kesto::Entity& player) {
+        const DirectionCpt* direction = player.getComponent<DirectionCpt>();
+        if (!direction) return;
+        const Direction moving = vectorToDirection(direction->motion);
+        if (m_waitFrames >= 0) {
+            Steer& last = result.steers.back();
+            ++m_waitFrames;
+            if (last.wished != last.key) last.wished = vectorToDirection(direction->wishedDirection);
+            if (moving == last.key || m_waitFrames > 90) {
+                last.motion = moving;
+                last.to = ScriptedPlayer::tileOf(player);
+                if (moving == last.key && last.to == last.from && m_waitFrames <= 90) return; // until it leaves its tile
+                m_waitFrames = -1;
+                ++m_steering;
+            }
+            return;
+        }
+        const Vector2i from = ScriptedPlayer::decisionTile(player);
+        for (const auto& [d, next] : ScriptedPlayer::moves(from)) {
+            (void)next;
+            if (d == moving || d == m_lastKey) continue;
+            Steer s;
+            s.key = d;
+            s.from = ScriptedPlayer::tileOf(player);
+            result.steers.push_back(s);
+            m_lastKey = d;
+            m_waitFrames = 0;
+            tap(scancodeOf(d));
+            return;
+        }
+    }
+
+    SDL_Scancode m_release = SDL_SCANCODE_UNKNOWN;
+    bool m_quitPushed = false;
+    bool m_battleOver = false;
+    bool m_loadingSeen = false;
+    int64_t m_battleMs = 0;
+    int32_t m_steering = 0;
+    int32_t m_waitFrames = -1;
+    Direction m_lastKey = NONE;
+    int32_t m_focusStep = 0;
+    int32_t m_focusFrames = 0;
+};
+
+} // namespace KestoTest
