@@ -1,7 +1,10 @@
 // Level files of a 100 x 100 level with 3 layers and 200 palette entries: reading the palette and
 // level texts into a level, writing them back, and one undo snapshot of the level (its documents
 // as compact JSON, LZ4-compressed and hashed); and the load and unload of a level at the loader's
-// caps. Milliseconds per operation.
+// caps. Milliseconds per operation. Reading and writing the texts are set beside their plain
+// reference in the same run, rapidjson alone on the same texts (parsing both into documents;
+// writing the parsed documents back out): "ref_per_op" is the reference's time per operation and
+// "ratio" the level code's time over it, both taken by the thread's clock.
 #include "engine/ecs/EntityDataManager.h"
 #include "engine/ecs/EntityLD.h"
 #include "engine/reflection/JReflect.h"
@@ -13,8 +16,12 @@
 #include "game/level/SnapshotJson.h"
 #include "game/root/GameWorld.h"
 #include "bench/GeneratedLevel.h"
+#include "bench/SideBySide.h"
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cstdio>
 #include <memory>
@@ -42,23 +49,62 @@ Fixture& fixture() {
     return f;
 }
 
+// The reference's parse of one text.
+void parse(rapidjson::Document& document, const std::string& text) {
+    document.Parse(text.data(), text.size());
+    benchmark::DoNotOptimize(document.IsObject());
+}
+
 void BM_LevelLoad(benchmark::State& state) {
     Fixture& f = fixture();
+    SideBySide times;
     for (auto _ : state) {
-        const bool ok = LevelFile::loadTexts(*f.level, f.world, f.pal, f.lvl, nullptr, nullptr);
-        benchmark::DoNotOptimize(ok);
+        times.world += SideBySide::time([&] {
+            const bool ok = LevelFile::loadTexts(*f.level, f.world, f.pal, f.lvl, nullptr, nullptr);
+            benchmark::DoNotOptimize(ok);
+        });
+        state.PauseTiming();
+        times.reference += SideBySide::time([&] {
+            rapidjson::Document pal, lvl;
+            parse(pal, f.pal);
+            parse(lvl, f.lvl);
+        });
+        state.ResumeTiming();
     }
     state.counters["cells"] = static_cast<double>(f.level->grids.size() * kSide * kSide);
+    times.report(state, static_cast<double>(state.iterations()), "ref_per_op");
+}
+
+// The reference's writing of a parsed document.
+size_t write(const rapidjson::Document& document, rapidjson::StringBuffer& out) {
+    out.Clear();
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    document.Accept(writer);
+    return out.GetSize();
 }
 
 void BM_LevelSave(benchmark::State& state) {
     Fixture& f = fixture();
     std::string pal, lvl;
+    rapidjson::Document palDocument, lvlDocument;
+    parse(palDocument, f.pal);
+    parse(lvlDocument, f.lvl);
+    rapidjson::StringBuffer palOut, lvlOut;
+    SideBySide times;
     for (auto _ : state) {
-        LevelFile::writeTexts(*f.level, f.world, pal, lvl);
-        benchmark::DoNotOptimize(lvl.data());
+        times.world += SideBySide::time([&] {
+            LevelFile::writeTexts(*f.level, f.world, pal, lvl);
+            benchmark::DoNotOptimize(lvl.data());
+        });
+        state.PauseTiming();
+        times.reference += SideBySide::time([&] {
+            benchmark::DoNotOptimize(write(palDocument, palOut) + write(lvlDocument, lvlOut));
+        });
+        state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(pal.size() + lvl.size());
+    state.counters["ref_bytes"] = static_cast<double>(palOut.GetSize() + lvlOut.GetSize());
+    times.report(state, static_cast<double>(state.iterations()), "ref_per_op");
 }
 
 void BM_LevelUndoSnapshot(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // Reading a 1 MB JSON document into reflected objects, against rapidjson's own parse of the same text.
-// The figure is the counter "x_parse": the time of the read (parse included) divided by the time of the parse alone.
+// The parse alone is the reference, timed in the same run: "ref_per_read" is its time per document and
+// "ratio" the time of the read (parse included) divided by it.
 #include "engine/reflection/JReflect.h"
 
 #include <benchmark/benchmark.h>
@@ -87,7 +88,8 @@ void BM_JReaderIntoObjects(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document().size()));
     state.counters["entities"] = double(entities.size());
-    state.counters["x_parse"] = parseTotal > 0 ? readTotal / parseTotal : 0;
+    state.counters["ref_per_read"] = state.iterations() > 0 ? parseTotal / double(state.iterations()) : 0;
+    state.counters["ratio"] = parseTotal > 0 ? readTotal / parseTotal : 0;
 }
 BENCHMARK(BM_JReaderIntoObjects)->Unit(benchmark::kMillisecond);
 
