@@ -138,6 +138,7 @@ int32_t CubeJellySystem::buildWalls(bool notify) {
             if (grid.isCubeVertex(column, row)) built += createCube(placement, small, column, row, true) ? 1 : 0;
         }
     }
+    if (isVerbose()) printText("[game] %d wall cubes built on a %dx%d level\n", built, grid.getWidth(), grid.getHeight());
     return built;
 }
 
