@@ -66,12 +66,24 @@ bool Display3DSystem::userActivate() {
     m_backgroundFilter = getWorld()->getFilterMgr().createFilter("BG Filter", 0);
     m_backgroundFilter->addRequiredTag(kTagBG);
     m_backgroundFilter->addRequiredTag(kTagActive);
-    if (Scene3DHost* host = Scene3DHost::getCurrent()) {
-        m_pipeline = &host->getPipeline();
-        m_sceneCamera = &host->getSceneCamera();
-    }
+    takeHostScene();
     updateSceneCamera();
     return true;
+}
+
+void Display3DSystem::takeHostScene() {
+    if (m_pipeline && m_sceneCamera) return;
+    if (Scene3DHost* host = Scene3DHost::getCurrent()) {
+        if (!m_pipeline) m_pipeline = &host->getPipeline();
+        if (!m_sceneCamera) m_sceneCamera = &host->getSceneCamera();
+    }
+}
+
+void Display3DSystem::onLevelStart() {
+    // The game's world is set up before the owner of the run loads its 3D host: a level takes
+    // the host's pipeline and scene camera when activation found none.
+    takeHostScene();
+    resetPlayerLights();
 }
 
 bool Display3DSystem::userDeactivate() {

@@ -40,8 +40,9 @@ public:
     // placed once.
     bool userActivate() override;
     bool userDeactivate() override;
-    // Every slot back to position 0, visibility 1, light 0, then its light once.
-    void onLevelStart() override { resetPlayerLights(); }
+    // The running host's pipeline and scene camera when activation found none; then every slot
+    // back to position 0, visibility 1, light 0, then its light once.
+    void onLevelStart() override;
     // The working skin presets back to their pristine copies.
     void onLevelEnd() override { restoreSkinPresets(); }
 
@@ -103,6 +104,9 @@ public:
 
 private:
     float screenAspect() const;
+
+    // The running 3D host's pipeline and scene camera, where none was set.
+    void takeHostScene();
 
     RenderPipeLine* m_pipeline = nullptr;
     Kesto::Camera3D* m_sceneCamera = nullptr;

@@ -5,6 +5,7 @@
 #include "game/presentation/DrawableCpt.h"
 #include "engine/ecs/World.h"
 #include "game/presentation/CameraModifierSystem.h"
+#include "game/presentation/CubeJellySystem.h"
 #include "game/presentation/CubeSkin.h"
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/IngameCameraSystem.h"
@@ -50,6 +51,18 @@ void EntityViewServices::focusCameraOn(float x, float y) {
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return;
     if (IngameCameraSystem* camera = engine->getEntityWorld().find<IngameCameraSystem>()) camera->focusOn(x, y);
+}
+
+void EntityViewServices::buildMazeWalls(bool notify) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return;
+    if (CubeJellySystem* cubes = engine->getEntityWorld().find<CubeJellySystem>()) cubes->buildWalls(notify);
+}
+
+const std::vector<Entity*>& EntityViewServices::getMazeCubes() {
+    GameEngine* engine = GameEngine::getInstance();
+    const CubeJellySystem* cubes = engine ? engine->getEntityWorld().find<CubeJellySystem>() : nullptr;
+    return cubes ? cubes->getCubes() : GameViewServices::getMazeCubes();
 }
 
 uint32_t EntityViewServices::remapSkinName(uint32_t templateHash) {

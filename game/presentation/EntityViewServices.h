@@ -25,4 +25,8 @@ public:
     void addCameraShake(float amount) override;
     // IngameCameraSystem::focusOn of the running game.
     void focusCameraOn(float x, float y) override;
+    // CubeJellySystem::buildWalls of the running game.
+    void buildMazeWalls(bool notify) override;
+    // The running game's CubeJellySystem's cubes.
+    const std::vector<Kesto::Entity*>& getMazeCubes() override;
 };

@@ -4,6 +4,7 @@
 
 #include "game/presentation/CameraModifierSystem.h"
 #include "game/presentation/CameraScaleModifierSystem.h"
+#include "game/presentation/CubeJellySystem.h"
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectSystem.h"
@@ -32,8 +33,6 @@ public:
     void execute(float seconds) { (void)seconds; }
     void updateRenderingParams(float seconds) { (void)seconds; }
 };
-
-GULPER_SYSTEM(CubeJellySystem)
 
 class JellyBounceSystem : public GameSystem<JellyBounceSystem> {
 public:

@@ -505,6 +505,9 @@ void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, floa
     instantiateLevel(progress, weight);
     m_collisionsMgr->rebuild();
     m_levelCamera = std::make_unique<Game::Camera>(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f);
+    // The scene camera shows the whole maze: so do the level camera's culling and activation, or
+    // actors in the maze's outer rows would be parked while they are seen.
+    m_levelCamera->frameArea(static_cast<float>(width) + 2.0f, static_cast<float>(height) + 2.0f);
     setCurrentCamera(m_levelCamera.get());
     createCameraModifierActor();
     m_tiledWorld->initCulling(this);

@@ -3,6 +3,8 @@
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Graphic.h"
 
+#include <algorithm>
+
 using namespace Kesto;
 
 namespace Game {
@@ -21,11 +23,19 @@ Camera::Camera(float x, float y) : m_position(x, y) {
 
 Vector2 Camera::currentScreenSize() {
     if (DeviceMgr* device = DeviceMgr::getSingleton()) {
+        const int32_t logicalWidth = device->getLogicalWidth();
+        const int32_t logicalHeight = device->getLogicalHeight();
+        if (logicalWidth > 0 && logicalHeight > 0) return {static_cast<float>(logicalWidth), static_cast<float>(logicalHeight)};
         const int32_t width = device->getPhysicalWidth();
         const int32_t height = device->getPhysicalHeight();
         if (width > 0 && height > 0) return {static_cast<float>(width), static_cast<float>(height)};
     }
     return {kHeadlessScreenWidth, kHeadlessScreenHeight};
+}
+
+void Camera::frameArea(float width, float height) {
+    if (!(width > 0.0f) || !(height > 0.0f) || !(m_width > 0.0f) || !(m_height > 0.0f)) return;
+    m_zoom = std::min({m_zoom, m_width / width, m_height / height});
 }
 
 void Camera::setViewportSize(int width, int height) {

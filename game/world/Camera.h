@@ -25,8 +25,10 @@ public:
     virtual void paintDebug(Kesto::Graphic* graphic);
     virtual void setPosition(const Kesto::Vector2& position) { m_position = position; }
 
-    // The current screen's size in pixels from the device manager; without one (headless runs),
-    // or before it knows its screen, 2720 x 1530, which shows about 53 x 30 cells at zoom 51.
+    // The current screen's size in screen units from the device manager: its logical (design)
+    // size, 1080 high, which the sprites and the 3D scene are made for, or its size in pixels
+    // while it has no logical size; without one (headless runs), or before it knows its screen,
+    // 2720 x 1530, which shows about 53 x 30 cells at zoom 51.
     static Kesto::Vector2 currentScreenSize();
 
     void setViewportSize(int width, int height);
@@ -34,6 +36,9 @@ public:
     const Kesto::Vector2& getPosition() const { return m_position; }
     float getZoom() const { return m_zoom; }
     void setZoom(float zoom) { m_zoom = zoom; }
+    // Lowers the zoom, when needed, until an area of width x height world units fits the
+    // viewport; a larger zoom is never taken, nor anything for an empty area or viewport.
+    void frameArea(float width, float height);
 
     // Multiplies the graphic's current matrix by translate(w / 2, h / 2, 0), scale(zoom, zoom, 1)
     // and translate(-x, +y, 0), in that order.

@@ -4,6 +4,7 @@
 // and remap nothing; the game engine installs the presentation's unless others are installed.
 
 #include <cstdint>
+#include <vector>
 
 namespace Kesto {
 class Entity;
@@ -41,4 +42,11 @@ public:
     virtual void addCameraShake(float amount) { (void)amount; }
     // The running game's in-game camera glides to a close-up of the point; nothing by default.
     virtual void focusCameraOn(float x, float y) { (void)x; (void)y; }
+    // The running game's level gets its maze wall cubes; nothing by default.
+    virtual void buildMazeWalls(bool notify) { (void)notify; }
+    // The running game's maze wall cubes; none by default.
+    virtual const std::vector<Kesto::Entity*>& getMazeCubes() {
+        static const std::vector<Kesto::Entity*> none;
+        return none;
+    }
 };

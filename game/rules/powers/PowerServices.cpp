@@ -67,6 +67,10 @@ void PowerServices::onAirStrikePowerUpEnded(Kesto::Entity* holder) {
     if (GameWorld* world = runningWorld()) world->m_airStrikeSystem->onPowerUpEnded();
 }
 
+const std::vector<Kesto::Entity*>& PowerServices::getMazeCubes() {
+    return mazeCubes.empty() ? GameViewServices::get().getMazeCubes() : mazeCubes;
+}
+
 void PowerServices::addCameraShake(float amount) {
     ++cameraShakes;
     cameraShakeTotal += amount;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Kesto;
@@ -61,6 +62,44 @@ TEST(CameraTest, StartsAtTheDefaultZoomOverTheDeviceScreen) {
     EXPECT_EQ(camera.getViewportSize(), Vector2(1920.0f, 1080.0f));
     EXPECT_EQ(camera.getPosition(), Vector2(3.0f, 4.0f));
 }
+
+// A 1280 x 720 window whose screen is laid out 1920 x 1080 units.
+class SmallWindowDevice : public DeviceMgr {
+public:
+    SmallWindowDevice() {
+        setLandscape(true);
+        setPhysicalSizeCurrent(1280, 720);
+        setLogicalSize(1920, 1080);
+    }
+};
+
+TEST(CameraTest, TheViewportIsTheScreensLayoutSizeNotItsPixels) {
+    SmallWindowDevice device;
+    const Camera camera(3.0f, 4.0f);
+    EXPECT_EQ(camera.getViewportSize(), Vector2(1920.0f, 1080.0f));
+}
+
+struct FrameRow {
+    const char* name;
+    float width, height;
+    float zoom;
+};
+
+class CameraFraming : public testing::TestWithParam<FrameRow> {};
+
+TEST_P(CameraFraming, TheZoomOnlyDropsUntilTheAreaFits) {
+    Camera camera = makeCamera();
+    camera.frameArea(GetParam().width, GetParam().height);
+    EXPECT_FLOAT_EQ(camera.getZoom(), GetParam().zoom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, CameraFraming,
+                         testing::Values(FrameRow{"FitsAtTheDefaultZoom", 23.0f, 21.0f, 51.0f},
+                                         FrameRow{"TooHigh", 30.0f, 33.0f, 1080.0f / 33.0f},
+                                         FrameRow{"TooWide", 48.0f, 10.0f, 40.0f},
+                                         FrameRow{"Empty", 0.0f, 0.0f, 51.0f},
+                                         FrameRow{"Negative", -5.0f, 40.0f, 51.0f}),
+                         [](const testing::TestParamInfo<FrameRow>& info) { return std::string(info.param.name); });
 
 TEST(CameraTest, ApplyMapsAWorldPointWithYFlipped) {
     Camera camera = makeCamera();

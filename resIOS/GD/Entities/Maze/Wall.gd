@@ -1,7 +1,7 @@
 -- A wall cube of the maze: a tile that blocks on its four sides.
 GD =
 {
-	Tags = { "Tile" },
+	Tags = { "Tile", "Block2D" },
 	components =
 	{
 		{ __type__ = "TransformCptGD" },

@@ -1,7 +1,7 @@
 #pragma once
 // A shell state for the battle screenshots: it plays a shipped 4-player battle level (11) with 4
 // bots and paints each frame through the game engine's display, the whole level in the 2D camera's
-// view so that every actor stays active. A test derives from it to set things up before the level
+// view so that every actor stays active (unless the test keeps the level camera as it was framed). A test derives from it to set things up before the level
 // loads or once the match has started, and to record what each painted frame showed; whether the
 // match started (and why not) goes to the test's own flags, since the state is gone when the shell
 // returns its picture.
@@ -35,7 +35,7 @@ public:
 
     void paintState(Kesto::Graphic* graphic) override {
         if (!m_battle && !setUp()) return;
-        m_battle->engine().getCamera().setZoom(kZoom);
+        if (!keepsLevelCamera()) m_battle->engine().getCamera().setZoom(kZoom);
         m_battle->step();
         m_host.setFrameStepMs(16);
         m_host.update(16);
@@ -53,6 +53,10 @@ protected:
     virtual void afterStart(BotBattle&) {}
     // After each painted frame.
     virtual void record(GameEngine& engine) = 0;
+    // The level camera is left as the level load framed it (no zoom of the state's own).
+    virtual bool keepsLevelCamera() const { return false; }
+    // The shipped 4-player battle level played.
+    virtual int32_t levelIndex() const { return 11; }
 
 private:
     bool setUp() {
@@ -62,7 +66,7 @@ private:
         BotBattleOptions options;
         options.seed = m_seed;
         options.players = 4;
-        options.levelIndex = 11;
+        options.levelIndex = levelIndex();
         m_battle = std::make_unique<BotBattle>(options);
         m_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
         m_error = m_battle->result().error;

@@ -6,6 +6,10 @@ GD =
 		{ __type__ = "TransformCptGD" },
 		{ __type__ = "CubeJellyCptGD" },
 		{ __type__ = "JellyBounceCptGD" },
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/cube.drc",
+			scale = { 2, 2, 1 },
+		},
 	},
 }
