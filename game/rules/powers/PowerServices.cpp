@@ -67,6 +67,11 @@ void PowerServices::onAirStrikePowerUpEnded(Kesto::Entity* holder) {
     if (GameWorld* world = runningWorld()) world->m_airStrikeSystem->onPowerUpEnded();
 }
 
+void PowerServices::playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) {
+    jellyBounces.emplace_back(cube, nameHash);
+    GameViewServices::get().playJellyBounce(cube, nameHash);
+}
+
 void PowerServices::addCameraShake(float amount) {
     ++cameraShakes;
     cameraShakeTotal += amount;
