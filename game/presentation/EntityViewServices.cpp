@@ -5,6 +5,7 @@
 #include "game/presentation/DrawableCpt.h"
 #include "engine/ecs/World.h"
 #include "game/presentation/CameraModifierSystem.h"
+#include "game/presentation/CubeJellySystem.h"
 #include "game/presentation/CubeSkin.h"
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/IngameCameraSystem.h"
@@ -72,6 +73,18 @@ void EntityViewServices::spawnEatPowerUpFX(Entity* eater) {
 void EntityViewServices::spawnHeartBeatFX(float x, float y) { ::spawnHeartBeatFX(x, y); }
 
 void EntityViewServices::playJellyBounce(Entity* cube, uint32_t nameHash) { ::playJellyBounce(cube, nameHash); }
+
+void EntityViewServices::buildMazeWalls(bool notify) {
+    GameEngine* engine = GameEngine::getInstance();
+    if (!engine) return;
+    if (CubeJellySystem* cubes = engine->getEntityWorld().find<CubeJellySystem>()) cubes->buildWalls(notify);
+}
+
+const std::vector<Entity*>& EntityViewServices::getMazeCubes() {
+    GameEngine* engine = GameEngine::getInstance();
+    const CubeJellySystem* cubes = engine ? engine->getEntityWorld().find<CubeJellySystem>() : nullptr;
+    return cubes ? cubes->getCubes() : GameViewServices::getMazeCubes();
+}
 
 uint32_t EntityViewServices::remapSkinName(uint32_t templateHash) {
     return CubeSkin::remapName(currentCubeSkinSetting(), templateHash);

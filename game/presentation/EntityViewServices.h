@@ -32,4 +32,8 @@ public:
     void spawnHeartBeatFX(float x, float y) override;
     // The jelly bounce's playJellyBounce.
     void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) override;
+    // CubeJellySystem::buildWalls of the running game.
+    void buildMazeWalls(bool notify) override;
+    // The running game's CubeJellySystem's cubes.
+    const std::vector<Kesto::Entity*>& getMazeCubes() override;
 };

@@ -5,7 +5,6 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "engine/sprites/Easing.h"
-#include "game/presentation/CubeJellyFields.h"
 #include "game/presentation/JellyBounceCpt.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/GameTags.h"
@@ -30,7 +29,7 @@ bool JellyBounceSystem::userDeactivate() {
 }
 
 bool JellyBounceSystem::updateCube(JellyBounceCpt& bounce, const JellyBounceCptGD* gd, CubeJellyCpt& cube, int32_t dt) {
-    const float rest = CubeJellyFields::restHeight(cube);
+    const float rest = cube.restHeight;
     const float maxHeight = gd ? gd->maxHeight : 0.0f;
     const int32_t fadeDuration = gd ? gd->colorFadeDuration : 0;
 
@@ -60,13 +59,13 @@ bool JellyBounceSystem::updateCube(JellyBounceCpt& bounce, const JellyBounceCptG
     if (bounce.fadeActive) {
         float t = fadeDuration == 0 ? 1.0f : static_cast<float>(bounce.fadeTime) / static_cast<float>(fadeDuration);
         t = std::clamp(t, 0.0f, 1.0f);
-        float* colour = CubeJellyFields::colour(cube);
+        float* colour = cube.colour;
         for (int c = 0; c < 3; ++c) colour[c] = easeInOutCubicLerp(colour[c], bounce.restColour[c], t);
     }
     bounce.fadeTime += dt;
 
     const float height = relativeAtZero ? factor * zeroRestHeight : factor * rest;
-    CubeJellyFields::height(cube) = std::min(height, maxHeight);
+    cube.height = std::min(height, maxHeight);
 
     // Envelopes past their whole length go (one exactly at its end stays a frame at its end value).
     InlineArray<ActiveJellyBounce, 3> remaining;
@@ -75,7 +74,7 @@ bool JellyBounceSystem::updateCube(JellyBounceCpt& bounce, const JellyBounceCptG
     if (remaining.size() != bounce.active.size()) bounce.active = remaining;
 
     if (!bounce.active.empty()) return false;
-    const float* colour = CubeJellyFields::colour(cube);
+    const float* colour = cube.colour;
     return std::equal(colour, colour + 4, bounce.restColour);
 }
 

@@ -4,11 +4,11 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
-#include "game/presentation/CubeJellyFields.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/JellyBounceCpt.h"
 #include "game/presentation/JellyStartLevelFXCpt.h"
+#include "game/presentation/PresentationComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 
@@ -53,7 +53,7 @@ void JellyStartLevelFXSystem::update(int64_t dt) {
         const float front = last ? std::numeric_limits<float>::infinity() : wave->radius;
         JellyWave::bounceCubes(cubes, wave->centre, previous, front, gd->head.fxHash, [](Entity* cube, JellyBounceCpt* bounce) {
             const CubeJellyCpt* jelly = cube->getComponent<CubeJellyCpt>();
-            if (bounce && jelly) bounce->startColourFade(CubeJellyFields::baseColour(*jelly));
+            if (bounce && jelly) bounce->startColourFade(jelly->baseColour);
         });
         if (last) JellyWave::finish(entity, JellyStartLevelFXCpt::GetTypeId());
     }

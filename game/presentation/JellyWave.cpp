@@ -4,6 +4,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityMgr.h"
 #include "engine/ecs/World.h"
+#include "game/presentation/CubeJellySystem.h"
 #include "game/presentation/JellyBounceCpt.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/GameEngine.h"
@@ -47,11 +48,8 @@ float JellyWave::distanceSquared(const Vector2& centre, const Entity* entity) {
 JellyBounceCpt* JellyWave::play(Entity* cube, uint32_t fxHash) { return playJellyBounce(cube, fxHash); }
 
 std::vector<Entity*> JellyWave::mazeCubes(World& world) {
-    std::vector<Entity*> cubes;
-    world.getEntityMgr().forEachEntity([&](Entity* entity) {
-        if (entity->hasTag(kTagActive) && entity->getComponent<CubeJellyCpt>()) cubes.push_back(entity);
-    });
-    return cubes;
+    const CubeJellySystem* cubes = world.find<CubeJellySystem>();
+    return cubes ? cubes->getCubes() : std::vector<Entity*>();
 }
 
 void JellyWave::finish(Entity* wave, uint32_t componentTypeId) {

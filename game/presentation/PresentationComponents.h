@@ -34,10 +34,13 @@
 #include <string>
 #include <vector>
 
+// A maze wall cube: its colour and height scale as drawn (the jelly effects move them), the height
+// it settles at, and the colour of the match's colour variant.
 struct CubeJellyState {
-    float first[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float middle[2] = {0.0f, 0.0f}; // set by reset
-    float last[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float height = 1.0f;
+    float restHeight = 1.0f;
+    float baseColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 GULPER_COMPONENT_CLASS(TilesetAffinityCpt, GameComponent<TilesetAffinityCpt>)

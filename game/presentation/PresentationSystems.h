@@ -4,6 +4,7 @@
 
 #include "game/presentation/CameraModifierSystem.h"
 #include "game/presentation/CameraScaleModifierSystem.h"
+#include "game/presentation/CubeJellySystem.h"
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/EatPowerUpFXSystem.h"
@@ -29,4 +30,3 @@
 
 #include <cstdint>
 
-GULPER_SYSTEM(CubeJellySystem)

@@ -230,8 +230,8 @@ void Skinned3DObjectSystem::place(Entity* entity) {
         if (transform->orientation != 0.0f) base = Matrix44::makeRotationZ(transform->orientation);
         if (const CubeJellyCpt* cube = entity->getComponent<CubeJellyCpt>()) {
             // The cube's colour and its height scale.
-            setColour(*body, cube->first);
-            base = Matrix44::makeScaleXYZ(1.0f, 1.0f, cube->middle[0]);
+            setColour(*body, cube->colour);
+            base = Matrix44::makeScaleXYZ(1.0f, 1.0f, cube->height);
         } else {
             setColour(*body, definitionColour);
         }

@@ -4,6 +4,7 @@
 // and remap nothing; the game engine installs the presentation's unless others are installed.
 
 #include <cstdint>
+#include <vector>
 
 namespace Kesto {
 class Entity;
@@ -47,4 +48,11 @@ public:
     virtual void spawnHeartBeatFX(float x, float y) { (void)x; (void)y; }
     // The named jelly envelope on a maze cube; nothing by default.
     virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) { (void)cube; (void)nameHash; }
+    // The running game's level gets its maze wall cubes; nothing by default.
+    virtual void buildMazeWalls(bool notify) { (void)notify; }
+    // The running game's maze wall cubes; none by default.
+    virtual const std::vector<Kesto::Entity*>& getMazeCubes() {
+        static const std::vector<Kesto::Entity*> none;
+        return none;
+    }
 };

@@ -168,14 +168,15 @@ inline constexpr float kGhostColours[kGhostModels][4] = {
 // material; their templates give their colour.
 struct PropModel {
     const char* base; // mesh and draw resource: base + ".mesh", base + ".drc"
-    enum Shape { Dot, PowerUp, PowerDown, Cherry, Missile, Ground } shape;
+    enum Shape { Dot, PowerUp, PowerDown, Cherry, Missile, Ground, WallCube } shape;
 };
-inline constexpr std::array<PropModel, 6> kProps = {{{"assets3d/maze/dot", PropModel::Dot},
+inline constexpr std::array<PropModel, 7> kProps = {{{"assets3d/maze/dot", PropModel::Dot},
                                                      {"assets3d/maze/pelletup", PropModel::PowerUp},
                                                      {"assets3d/maze/pelletdown", PropModel::PowerDown},
                                                      {"assets3d/maze/cherry", PropModel::Cherry},
                                                      {"assets3d/maze/missile", PropModel::Missile},
-                                                     {"assets3d/maze/ground", PropModel::Ground}}};
+                                                     {"assets3d/maze/ground", PropModel::Ground},
+                                                     {"assets3d/maze/cube", PropModel::WallCube}}};
 
 // ---- Maze skins: ground pieces and backgrounds ----------------------------------------------------
 

@@ -842,6 +842,8 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
                          {k < 2 ? 0.16f : 0.04f, k < 2 ? 0.04f : 0.16f, 0.12f}, 0);
             break;
         case PropModel::Ground: mesh.box({0.0f, 0.0f, -0.05f}, {1.0f, 1.0f, 0.1f}, 0); break;
+        // The wall cubes' unit cube stands on z = 0, so that their height scale raises it.
+        case PropModel::WallCube: mesh.box({0.0f, 0.0f, 0.5f}, {1.0f, 1.0f, 1.0f}, 0); break;
         }
         if (!writeStaticPart(root, prop.base, mesh, error)) return false;
     }

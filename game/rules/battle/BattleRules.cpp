@@ -11,6 +11,7 @@
 #include "game/rules/pellets/PowerPelletSystemBase.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameViewServices.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
@@ -68,6 +69,7 @@ void BattleRules::onLevelLoad(GameEngine& engine, int32_t restart) {
 }
 
 void BattleRules::createLevelEntity(GameEngine& engine, bool notify) {
+    GameViewServices::get().buildMazeWalls(notify);
     Kesto::Entity* level = engine.getActorFactory().createEntity(false, notify);
     if (!level) return;
     level->addComponent<BattleLevelCpt>(nullptr, notify);

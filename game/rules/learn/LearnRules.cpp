@@ -10,6 +10,7 @@
 #include "game/rules/learn/LearnLevelCpt.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameViewServices.h"
 #include "game/world/CubeSkinSetting.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -97,6 +98,7 @@ void LearnRules::onLevelLoad(GameEngine& engine, int32_t restart) {
 }
 
 void LearnRules::createLevelEntity(GameEngine& engine, bool notify) {
+    GameViewServices::get().buildMazeWalls(notify);
     Kesto::Entity* level = engine.getActorFactory().createEntity(false, notify);
     if (!level) return;
     level->addComponent<LearnLevelCpt>(nullptr, notify);

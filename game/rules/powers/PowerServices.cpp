@@ -67,6 +67,10 @@ void PowerServices::onAirStrikePowerUpEnded(Kesto::Entity* holder) {
     if (GameWorld* world = runningWorld()) world->m_airStrikeSystem->onPowerUpEnded();
 }
 
+const std::vector<Kesto::Entity*>& PowerServices::getMazeCubes() {
+    return mazeCubes.empty() ? GameViewServices::get().getMazeCubes() : mazeCubes;
+}
+
 void PowerServices::playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) {
     jellyBounces.emplace_back(cube, nameHash);
     GameViewServices::get().playJellyBounce(cube, nameHash);

@@ -43,12 +43,12 @@ public:
     // no further strike.
     virtual void onAirStrikePowerUpEnded(Kesto::Entity* holder);
 
-    // --- What the air strike's looks ask of the presentation (no maze cubes are built here yet:
-    // the defaults count the calls) ---
+    // --- What the air strike's looks ask of the presentation (the defaults count the calls) ---
     // Adds a screen shake to every camera modifier (through the game's view services), counted.
     virtual void addCameraShake(float amount);
-    // The maze's cube entities (positions in their TransformCpt); default: the list below.
-    virtual const std::vector<Kesto::Entity*>& getMazeCubes() { return mazeCubes; }
+    // The maze's cube entities (positions in their TransformCpt): the list below when it is not
+    // empty, else the running game's wall cubes (through the game's view services).
+    virtual const std::vector<Kesto::Entity*>& getMazeCubes();
     // Starts the named jelly bounce on a cube (recorded, then played through the game's view services).
     virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash);
     // The normalised easing curve of the type at t (t itself for every unknown type).

@@ -13,7 +13,6 @@
 #include "engine/ecs/EntityDataManager.h"
 #include "engine/ecs/EntityGD.h"
 #include "engine/reflection/ReadLua.h"
-#include "game/presentation/CubeJellyFields.h"
 #include "game/presentation/JellyBounceCpt.h"
 #include "game/presentation/PresentationSystems.h"
 #include "tests/support/GameTestWorld.h"
@@ -70,11 +69,11 @@ protected:
         e->setGDHash(HashedName(templateName).value);
         e->addComponent<TransformCpt>();
         CubeJellyCpt* jelly = e->addComponent<CubeJellyCpt>();
-        CubeJellyFields::restHeight(*jelly) = rest;
+        jelly->restHeight = rest;
         e->addTag(kTagActive, true);
         return e;
     }
-    static float height(Entity* e) { return CubeJellyFields::height(*e->getComponent<CubeJellyCpt>()); }
+    static float height(Entity* e) { return e->getComponent<CubeJellyCpt>()->height; }
     static JellyBounceCpt* bounce(Entity* e) { return e->getComponent<JellyBounceCpt>(); }
     void step(int64_t ms) { game.world().m_jellyBounceSystem->update(ms); }
     static uint32_t hash(const char* name) { return HashedName(name).value; }
@@ -187,7 +186,7 @@ TEST_F(JellyBounceTest, AnUnknownNameStillAddsTheComponentAndAWhiteCubeDropsItNe
 TEST_F(JellyBounceTest, WithoutTheFadeAColouredCubeKeepsItsComponent) {
     makeCubeTemplate("cube", {{"pop", 1.0f, 1.5f, 1.0f, 10, 10}});
     Entity* e = cube("cube", 2.0f);
-    float* colour = CubeJellyFields::colour(*e->getComponent<CubeJellyCpt>());
+    float* colour = e->getComponent<CubeJellyCpt>()->colour;
     colour[0] = 0.5f;
     playJellyBounce(e, hash("pop"));
     for (int i = 0; i < 5; ++i) step(16);
@@ -208,7 +207,7 @@ TEST_P(ColourFade, RgbEaseTowardsRestAndAlphaStays) {
     const FadeCase& c = GetParam();
     makeCubeTemplate("cube", {}, 100.0f, c.duration);
     Entity* e = cube("cube", 2.0f);
-    float* colour = CubeJellyFields::colour(*e->getComponent<CubeJellyCpt>());
+    float* colour = e->getComponent<CubeJellyCpt>()->colour;
     colour[0] = 0.0f;
     colour[3] = 0.25f;
     JellyBounceCpt* b = playJellyBounce(e, hash("none"));
@@ -230,12 +229,12 @@ INSTANTIATE_TEST_SUITE_P(Fades, ColourFade,
 TEST_F(JellyBounceTest, AFadedCubeAtRestLosesItsComponent) {
     makeCubeTemplate("cube", {}, 100.0f, 0);
     Entity* e = cube("cube", 2.0f);
-    CubeJellyFields::colour(*e->getComponent<CubeJellyCpt>())[1] = 0.0f;
+    e->getComponent<CubeJellyCpt>()->colour[1] = 0.0f;
     const float rest[4] = {0.2f, 0.4f, 0.6f, 1.0f};
     playJellyBounce(e, hash("none"))->startColourFade(rest);
     step(16);
     EXPECT_EQ(bounce(e), nullptr);
-    const float* colour = CubeJellyFields::colour(*e->getComponent<CubeJellyCpt>());
+    const float* colour = e->getComponent<CubeJellyCpt>()->colour;
     EXPECT_FLOAT_EQ(colour[1], 0.4f);
 }
 

@@ -14,7 +14,6 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/characters/movement/MovementComponents.h"
-#include "game/presentation/CubeJellyFields.h"
 #include "game/presentation/JellyWaveSpawns.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/presentation/SceneConstantBlocks.h"
@@ -86,7 +85,7 @@ protected:
         e->setGDHash(HashedName("cube").value);
         e->addComponent<TransformCpt>()->setPosition({x, y});
         CubeJellyCpt* jelly = e->addComponent<CubeJellyCpt>();
-        CubeJellyFields::restHeight(*jelly) = rest;
+        jelly->restHeight = rest;
         e->addTag(kTagActive, true);
         return e;
     }
@@ -122,7 +121,7 @@ TEST_F(JellyWavesTest, TheStartWaveOfA28By31LevelBouncesAndColoursEveryCubeOnce)
     for (int32_t c = 1; c <= 27; ++c)
         for (int32_t r = 1; r <= 30; ++r) {
             Entity* e = cube(static_cast<float>(c), static_cast<float>(r));
-            float* base = CubeJellyFields::baseColour(*e->getComponent<CubeJellyCpt>());
+            float* base = e->getComponent<CubeJellyCpt>()->baseColour;
             base[0] = static_cast<float>(c) / 27.0f;
             base[1] = static_cast<float>(r) / 30.0f;
             base[2] = 0.5f;
@@ -147,8 +146,8 @@ TEST_F(JellyWavesTest, TheStartWaveOfA28By31LevelBouncesAndColoursEveryCubeOnce)
     for (int i = 0; i < 10; ++i) world().m_jellyBounceSystem->update(16);
     for (Entity* e : cubes) {
         CubeJellyCpt& jelly = *e->getComponent<CubeJellyCpt>();
-        const float* colour = CubeJellyFields::colour(jelly);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(colour[i], CubeJellyFields::baseColour(jelly)[i]);
+        const float* colour = jelly.colour;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(colour[i], jelly.baseColour[i]);
     }
     // The finished wave's actor is on its way out.
     EXPECT_NE(wave->getComponent<DestroyEntityCpt>(), nullptr);

@@ -140,9 +140,9 @@ TEST_F(Placement, AWallCubeIsNotTurnedAndIsScaledByItsHeight) {
     Entity* e = spawn(1.0f, 1.0f);
     e->getComponent<TransformCpt>()->orientation = 30.0f;
     CubeJellyCpt* cube = e->addComponent<CubeJellyCpt>();
-    cube->middle[0] = 0.6f;
+    cube->height = 0.6f;
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    std::memcpy(cube->first, blue, sizeof blue);
+    std::memcpy(cube->colour, blue, sizeof blue);
     body(e).scale[0] = body(e).scale[1] = body(e).scale[2] = 1.0f;
     system()->place(e);
     Matrix44 expected = Matrix44::makeScaleXYZ(1.0f, 1.0f, 0.6f);

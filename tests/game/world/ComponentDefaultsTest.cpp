@@ -193,8 +193,9 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"CubeJellyCpt", [&] {
              auto* c = make<CubeJellyCpt>();
-             for (float v : c->first) EXPECT_EQ(v, 1.0f);
-             for (float v : c->last) EXPECT_EQ(v, 1.0f);
+             for (float v : c->colour) EXPECT_EQ(v, 1.0f);
+             EXPECT_EQ(c->height, 1.0f);
+             EXPECT_EQ(c->restHeight, 1.0f);
          }},
         {"PowerUpPelletCpt", [&] { auto* c = make<PowerUpPelletCpt>(); EXPECT_FALSE(c->taken || c->spawned); }},
         {"PowerDownPelletCpt", [&] { EXPECT_FALSE(make<PowerDownPelletCpt>()->taken); }},

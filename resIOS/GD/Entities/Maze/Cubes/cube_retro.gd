@@ -38,6 +38,9 @@ GD =
 				},
 			},
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/cube.drc",
+		},
 	},
 }

@@ -38,6 +38,10 @@ GD =
 				},
 			},
 		},
-		{ __type__ = "Skinned3DObjectCptGD" },
+		{
+			__type__ = "Skinned3DObjectCptGD",
+			drawResourcePath = "assets3d/maze/cube.drc",
+			scale = { 2, 2, 1 },
+		},
 	},
 }
