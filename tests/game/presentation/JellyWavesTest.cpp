@@ -18,6 +18,7 @@
 #include "game/presentation/PresentationSystems.h"
 #include "game/presentation/SceneConstantBlocks.h"
 #include "game/presentation/SceneSkinPresets.h"
+#include "game/rules/powers/PowerServices.h"
 #include "game/world/GameEngine.h"
 #include "tests/support/GameTestWorld.h"
 
@@ -302,6 +303,13 @@ TEST_F(JellyWavesTest, TheViewServicesSpawnTheWavesAndPlayTheBounces) {
     Entity* c = cube(2.0f, 2.0f);
     game.views.playJellyBounce(c, HashedName("other").value);
     EXPECT_EQ(bounceCount(c), 1u);
+}
+
+TEST_F(JellyWavesTest, TheAirStrikesBounceReachesTheCube) {
+    Entity* c = cube(2.0f, 2.0f);
+    PowerServices::get().playJellyBounce(c, HashedName("other").value);
+    ASSERT_EQ(bounceCount(c), 1u);
+    EXPECT_EQ(c->getComponent<JellyBounceCpt>()->active[0].desc->name, "other");
 }
 
 } // namespace

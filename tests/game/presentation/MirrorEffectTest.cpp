@@ -253,7 +253,8 @@ TEST_F(MirrorTest, WithoutABodyOrWithoutTheBodysSingleObjectNoCopyIsMade) {
     layout->addComponent<TransformCpt>(nullptr, false);
     layout->addComponent<MirrorEffectCpt>(&mirrorGD, false);
     Entity* bodiless = game->spawnActive("bodiless", 1.0f, 1.0f);
-    // A body whose definition makes no single object.
+    // A body made as an assembly: it has no single object to copy.
+    readDefinition(emptyGD, "brim3DA = 'assemblies/none.3da.lua'");
     Entity* hollowLayout = game->makeLayout("hollow");
     hollowLayout->addComponent<TransformCpt>(nullptr, false);
     hollowLayout->addComponent<Skinned3DObjectCpt>(&emptyGD, false);
