@@ -21,6 +21,12 @@ bool isPlayerCount(int32_t count) { return count >= BattleRules::kMinPlayers && 
 
 bool checkEvent(EventMgr& mgr, const PauseEvent& e) { return mgr.acceptHostDecision(e.senderSlot, "pause"); }
 
+bool checkEvent(EventMgr&, const PlayerReadyEvent& e) {
+    if (e.ready >= 1 && e.ready <= 4) return true;
+    Kesto::logMessage("[events] warning: ready step %u from slot %d refused\n", static_cast<unsigned>(e.ready), e.senderSlot);
+    return false;
+}
+
 bool checkEvent(EventMgr&, const GameSetupEvent& e) {
     const size_t durations = getBattleConfig().gameDurationTimes.size();
     const int32_t duration = e.battle.gameDurationTimer;
