@@ -360,11 +360,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PayloadCase{"SynchroTime24",
                     [](OnlineFlow& t) {
-                        static_cast<Payloads&>(t).joined(true);
-                        static_cast<Payloads&>(t).meta->setMetaState(53);
-                        static_cast<Payloads&>(t).meta->setGameClock(kClock - 16);
-                        static_cast<Payloads&>(t).meta->setGameClock(kClock - (kClock % 1000) - 1);
-                        static_cast<Payloads&>(t).meta->sendNetworkHeartbeat(1);
+                        auto& p = static_cast<Payloads&>(t);
+                        p.joined(true);
+                        p.meta->setMetaState(53);
+                        p.meta->setGameClock(kClock - (kClock % 1000) - 1);
+                        p.meta->sendNetworkHeartbeat(1);
                     },
                     BaseEvent<SynchroTime>::getTypeId(), payload({le(0xFFFF, 2), le(0, 2), le(kClock - (kClock % 1000), 8), le(0, 8)})},
         PayloadCase{"AliveEvent16",
