@@ -13,6 +13,7 @@
 #include "engine/time/TimeMgr.h"
 #include "game/characters/PlayerServices.h"
 #include "game/characters/input/BrovaInputMapper.h"
+#include "game/meta/BattleArenaSetupMenu.h"
 #include "game/meta/BlackScreen.h"
 #include "game/meta/ColoredBGDrawable.h"
 #include "game/meta/CouchGameSetupMenu.h"
@@ -30,6 +31,7 @@
 #include "game/meta/MetaEditor.h"
 #include "game/meta/MetaStateMgrJob.h"
 #include "game/meta/SaveSlotsMenu.h"
+#include "game/meta/SecretCodeMenu.h"
 #include "game/meta/TitleMenu.h"
 #include "game/meta/TutorialMenu.h"
 #include "game/meta/WhatsNewMenu.h"
@@ -351,10 +353,9 @@ MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     m_networkClock = std::make_unique<NetworkClock>();
     m_uiHost = std::make_unique<UIHost>(*this);
     GameUIHost::install(m_uiHost.get());
-    // The next game's parameters name the level and the seed of the match.
-    MatchEventServices& match = MatchEventServices::get();
-    match.levelNameTarget = [this](const std::string& name) { setLevelName(name); };
-    match.matchSeedTarget = [this](uint32_t seed) { setMatchSeed(seed); };
+    // The next game's parameters name the level and the seed of the match; the events and the
+    // transport reach the clocks, the heartbeat and the setup screens.
+    bindOnlineHooks();
 }
 
 MetaStateMgr::~MetaStateMgr() {
@@ -364,6 +365,7 @@ MetaStateMgr::~MetaStateMgr() {
     MatchEventServices& match = MatchEventServices::get();
     match.levelNameTarget = nullptr;
     match.matchSeedTarget = nullptr;
+    unbindOnlineHooks();
     if (&GameUIHost::get() == m_uiHost.get()) GameUIHost::install(nullptr);
     // The menu view manager first: it owns no view and leaves them alone.
     m_menuViewMgr.reset();
@@ -517,15 +519,10 @@ bool MetaStateMgr::isSafeToSave(int32_t metaState) {
 }
 
 void MetaStateMgr::onPause() {
-    // A game that loses the application pauses on every device; the pause menu resumes it.
-    if (isPlaying() && UserData::get().gameKind != UserData::kKindBattleArena) {
-        if (EventMgr* events = EventMgr::getInstance()) events->postEvent(PauseEvent::make(0, m_gameClock, 1, -1));
-    }
+    onPauseOnline();
     if (!isSafeToSave()) return;
     SaveGame::get().saveAll(true);
 }
-
-void MetaStateMgr::onResume() { m_networkClock->resync(); }
 
 void MetaStateMgr::setLoadProgress(uint32_t thousandths) {
     m_loadProgress.store(thousandths, std::memory_order_release);
@@ -613,6 +610,8 @@ void MetaStateMgr::createMenus() {
         case kTutorialMenu: menu = new TutorialMenu(); break;
         case kGenericErrorMenu: menu = new GenericErrorMenu(); break;
         case kCouchGameSetupMenu: menu = new CouchGameSetupMenu(); break;
+        case kSecretCodeMenu: menu = new SecretCodeMenu(); break;
+        case kBattleArenaSetupMenu: menu = new BattleArenaSetupMenu(); break;
         default: menu = new MetaMenu(kMenuNames[index]); break;
         }
         m_menus[index] = menu;
@@ -648,10 +647,8 @@ int32_t MetaStateMgr::update(int64_t dt) {
     // 5. The network clock and the menus.
     m_networkClock->update(dt);
     m_menuViewMgr->execute(dt);
-    // 6. The game clock.
-    m_lastScaledStep = static_cast<int64_t>(m_gameTimeScale * static_cast<float>(dt));
-    m_gameClock += m_lastScaledStep;
-    m_gameClockReference += m_lastScaledStep;
+    // 6. The game clock and the heartbeat.
+    sendNetworkHeartbeat(static_cast<int64_t>(m_gameTimeScale * static_cast<float>(dt)));
     // 7. A requested change.
     if (m_nextMetaState != m_currentState) {
         if (!startupMusic) {
@@ -815,6 +812,7 @@ void MetaStateMgr::runEntryActions(uint32_t state) {
     default:
         break;
     }
+    enterOnlineState(state);
 }
 
 void MetaStateMgr::runStateRule(uint32_t state, int64_t dt) {
@@ -1062,6 +1060,14 @@ void MetaStateMgr::runStateRule(uint32_t state, int64_t dt) {
     case LEARN_END_POPUP:
         if (auto* popup = static_cast<LearnPopupSession*>(m_menus[kLearnTriumphPopup]); !popup || popup->isClosed()) ruleM();
         break;
+    case CONNECTING_TO_SERVER: updateConnecting(); break;
+    case LOBBY_SELECTION: updateLobby(); break;
+    case SECRET_CODE_MENU: updateSecretCode(); break;
+    case JOINING_ROOM: updateJoiningRoom(); break;
+    case INITIALIZING_ROOM: updateInitializingRoom(); break;
+    case JOINING_BATTLE_ARENA: updateArenaMatchmaking(); break;
+    case GAME_SETUP_ONLINE: updateSetupOnline(); break;
+    case GAME_SETUP_BATTLE_ARENA: updateSetupArena(); break;
     default:
         break;
     }
@@ -1234,7 +1240,11 @@ void MetaStateMgr::ruleA() {
     UserData& user = UserData::get();
     user.m_online.online = 1;
     user.gameKind = UserData::kKindBattleArena;
-    if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) std::srand(static_cast<unsigned>(time->getSystemTimeUs()));
+    if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) {
+        const int64_t now = time->getSystemTimeUs();
+        std::srand(static_cast<unsigned>(now));
+        seedHostDraw(static_cast<uint32_t>(now) ^ static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32));
+    }
     m_gameViewMgr->getEngine().initPlayersNamesAndSkins();
     goTo(CONNECTING_TO_SERVER, 2);
     handTransportToOnlineMgr();

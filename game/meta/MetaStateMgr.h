@@ -37,6 +37,7 @@ class GenericErrorMenu;
 class LearnPopupSession;
 class LoadingMenu;
 class LogosMenu;
+class MatchEventServices;
 class MenuViewMgr;
 class NetworkClock;
 class MetaEditor;
@@ -70,8 +71,10 @@ public:
         CONTROLS = 22,
         CREDITS = 23,
         EULA = 24,
+        SECRET_CODE_MENU = 25,
         JOINING_ROOM = 26,
         INITIALIZING_ROOM = 27,
+        JOINING_BATTLE_ARENA = 28,
         MEDALS_LEAGUE_MENU = 29,
         GAME_SETUP_ONLINE = 30,
         GAME_SETUP_COUCH = 31,
@@ -178,6 +181,9 @@ public:
     static constexpr int32_t kDevStartKey = 106;
     // The transport's protocol version.
     static constexpr int32_t kProtocolVersion = 11;
+    // The heartbeat's AliveEvent interval, and the frame of state 27 on which the setup follows.
+    static constexpr int64_t kAliveIntervalMs = 150;
+    static constexpr int32_t kRoomInitFrames = 11;
 
     MetaStateMgr();
     // With the game engine given (the game's own when null).
@@ -187,6 +193,9 @@ public:
     MetaStateMgr& operator=(const MetaStateMgr&) = delete;
 
     static MetaStateMgr* getInstance() { return s_instance; } // process-wide by nature: the application's states
+    // Makes this meta state the current one, with its answers to the transport (one process that
+    // stands for several devices).
+    void makeCurrent();
     // The state's name ("STARTUP_MUSIC_LOADING" ...), "" outside 1 to 59.
     static const char* getStateName(int32_t state);
     // The menu each state shows on entry (kNoMenu for none).
@@ -217,6 +226,7 @@ public:
     void paintState(Kesto::Graphic* graphic) override;
     // Going to the background saves everything, stamped, unless saving is unsafe.
     void onPause() override;
+    // Back from the background: the peers are told in the heartbeat states.
     void onResume() override;
 
     // The state the next update enters (the last request of a frame wins).
@@ -318,6 +328,36 @@ public:
     virtual bool isNetworkDateValid() const;
     NetworkClock& getNetworkClock() { return *m_networkClock; }
 
+    // --- Online flow (MetaStateMgrOnline.cpp) ---
+    // The heartbeat states (11, 12, 21, 22, 30, 32, 45, 46, 48 to 51, 53 to 55).
+    static bool isHeartbeatState(int32_t metaState);
+    // An online manager with a joined transport, in a heartbeat state.
+    bool isOnlineGameState();
+    // States 30, 31, 32, and 51 while the tutorial is not read for the first time: the setup
+    // menus handle network events.
+    bool isInGameSetup() const;
+    // Once a frame with the scaled step: the game clock and its reference advance; on a joined
+    // transport in a heartbeat state the host posts SynchroTime at every whole second of the
+    // clock and every device sends AliveEvent every 150 ms.
+    void sendNetworkHeartbeat(int64_t scaledStep);
+    // The event services give this meta state the next game's level and seed, and ask it for the
+    // game clock, the heartbeat and the setup screens (the constructor binds the game's own).
+    void bindEventServices(MatchEventServices& services);
+    // The next AliveEvent 150 ms from now (time manager's clock).
+    void resetAliveTimer();
+    int64_t getNextAliveTime() const { return m_nextAliveTime; }
+    int64_t getLastScaledStep() const { return m_lastScaledStep; }
+    // The transport left the match and the game goes on here: 53 becomes 54.
+    void switchToEmergencySolo();
+    // The host's start of a party match arrived (the rules screens opened from the setup follow
+    // it into the loading), and of a battle-arena match (the roulette reveals the rules).
+    void onGameStartReceived();
+    void revealBattleArenaRules();
+    // The battle arena's host draw: one in four devices hosts. The draw has its own state, seeded
+    // when the arena starts (rule A) from the time manager's clock; nothing else moves it.
+    void seedHostDraw(uint32_t seed) { m_hostDrawState = seed; }
+    bool drawArenaHost();
+
     // --- Leaving a game ---
     // Level sounds and music stopped; the leaving state (57) follows.
     void leaveGame();
@@ -374,6 +414,23 @@ private:
     bool keyReleased(int32_t code) const;
 
 protected:
+    // The online states' rules and entry actions (MetaStateMgrOnline.cpp).
+    void updateConnecting();
+    void updateLobby();
+    void updateSecretCode();
+    void updateJoiningRoom();
+    void updateInitializingRoom();
+    void updateArenaMatchmaking();
+    void updateSetupOnline();
+    void updateSetupArena();
+    // The joined room: the local index and the slots of the online game, the clocks of a host
+    // (reference := clock) or a client (both 0).
+    void takeJoinedRoom();
+    // Join results 1 to 4: their error, the session left, the error screen (online) with kind 4.
+    void joinFailed(int32_t result);
+    void enterOnlineState(uint32_t state);
+    void onPauseOnline();
+    void postApplicationStatus(uint32_t status);
     // The front-end rules (checks in order; the last one that fires wins).
     void updateControlPanel();
     void updateMainMenu();
@@ -494,4 +551,13 @@ private:
     std::unique_ptr<NetworkClock> m_networkClock;
     class UIHost;
     std::unique_ptr<UIHost> m_uiHost;
+    // Online flow: the next AliveEvent time, the arena host draw's state, whether this device was
+    // the host when a pending join was cancelled, and what the events and the transport ask of the
+    // meta state.
+    int64_t m_nextAliveTime = 0;
+    uint32_t m_hostDrawState = 1;
+    class OnlineHooks;
+    OnlineHooks* m_onlineHooks = nullptr; // owned: made by bindOnlineHooks, deleted by unbindOnlineHooks
+    void bindOnlineHooks();
+    void unbindOnlineHooks();
 };

@@ -81,6 +81,17 @@ public:
     virtual bool isJoined() const = 0;
     // -1 pending; 1 version inferior; 2 version superior; 3 party full; 4 network error; 5 joined.
     virtual int32_t getConnectionState() const { return isJoined() ? 5 : -1; }
+    // The outcome of the last join, as the connection state gives it (values other than 1 to 5
+    // are pending).
+    int32_t getJoinResult() const { return getConnectionState(); }
+    // The matchmaking value of the next join (a room code's number, 0 for the battle arena, -1
+    // none) and its decimal text.
+    virtual void setPlayerId(int64_t id) {
+        m_playerId = id;
+        m_playerIdText = std::to_string(id);
+    }
+    int64_t getPlayerId() const { return m_playerId; }
+    const std::string& getPlayerIdText() const { return m_playerIdText; }
     virtual void startMatch() {}
     // The other devices of the match.
     virtual int32_t getOtherPlayerCount() const { return 0; }
@@ -128,5 +139,7 @@ public:
 protected:
     bool m_isHost = false;
     uint16_t m_hostSlot = kNoSlot;
+    int64_t m_playerId = -1;
+    std::string m_playerIdText = "-1";
     std::vector<ComMgrListener*> m_listeners;
 };

@@ -139,6 +139,11 @@ void GameCenterComMgr::setRoomId(uint64_t id) {
     m_roomName = text;
 }
 
+void GameCenterComMgr::setPlayerId(int64_t id) {
+    ComMgr::setPlayerId(id);
+    if (id >= 0) setRoomId(static_cast<uint64_t>(id));
+}
+
 void GameCenterComMgr::setHostClient(bool host) {
     Kesto::logMessage("setHostClient: %d\n", host ? 1 : 0);
     ComMgr::setHostClient(host);

@@ -80,6 +80,8 @@ public:
     // --- Rooms ----------------------------------------------------------------------------------
     void setRoomName(const std::string& name) override;
     void setRoomId(uint64_t id) override;
+    // The value is also the room of the next join (none for a negative value).
+    void setPlayerId(int64_t id) override;
     void setProtocolVersion(uint32_t version) override { m_protocolVersion = version; }
     uint32_t getProtocolVersion() const { return m_protocolVersion; }
     std::string getRoomName() const override { return m_roomName; }

@@ -49,6 +49,23 @@ MatchEventServices& MatchEventServices::get() {
 
 bool MatchEventServices::isOnlineGame() { return MatchServices::get().isOnlineGame(); }
 
+int64_t MatchEventServices::getGameClock() { return metaHost ? metaHost->getGameClock() : EventServices::getGameClock(); }
+
+void MatchEventServices::setGameClock(int64_t ms) {
+    if (metaHost) metaHost->setGameClock(ms);
+    else EventServices::setGameClock(ms);
+}
+
+void MatchEventServices::setGameClockReference(int64_t ms) {
+    if (metaHost) metaHost->setGameClockReference(ms);
+    else EventServices::setGameClockReference(ms);
+}
+
+void MatchEventServices::resetAliveTimer() {
+    if (metaHost) metaHost->resetAliveTimer();
+    else EventServices::resetAliveTimer();
+}
+
 int32_t MatchEventServices::getGameKind() { return MatchServices::get().getGameKind(); }
 
 int32_t MatchEventServices::getSlotStatus(int32_t slot) {

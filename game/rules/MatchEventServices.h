@@ -64,6 +64,26 @@ public:
     // The meta state takes the next game's level name and seed as they arrive (each may be empty).
     std::function<void(const std::string&)> levelNameTarget;
     std::function<void(uint32_t)> matchSeedTarget;
+
+    // The meta state that keeps the game clock and the heartbeat and leads the setup screens into
+    // the match. Without one the services keep the clock in their own record.
+    class MetaHost {
+    public:
+        virtual ~MetaHost() = default;
+        virtual int64_t getGameClock() = 0;
+        virtual void setGameClock(int64_t ms) = 0;
+        virtual void setGameClockReference(int64_t ms) = 0;
+        virtual void resetAliveTimer() = 0;
+        // The host's start of a party match, and of a battle-arena match, has arrived.
+        virtual void onGameStartReceived() = 0;
+        virtual void revealBattleArenaRules() = 0;
+    };
+    // Not owned; null for none.
+    MetaHost* metaHost = nullptr;
+    int64_t getGameClock() override;
+    void setGameClock(int64_t ms) override;
+    void setGameClockReference(int64_t ms) override;
+    void resetAliveTimer() override;
     // Character states and pick-ups are messages from their sender: its slot is touched (and the
     // heartbeat re-armed when the sender is this device's player).
     void onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;

@@ -160,6 +160,8 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
         // No level runs yet: the lobby's match starts.
         if (OnlineMgr* online = mgr.getOnlineMgr(); online && (kind == kGameKindArena || kind == kGameKindOnline))
             online->startMatch();
+        if (metaHost && kind == kGameKindOnline) metaHost->onGameStartReceived();
+        if (metaHost && kind == kGameKindArena) metaHost->revealBattleArenaRules();
     }
 
     if (OnlineMgr* online = mgr.getOnlineMgr()) {

@@ -17,12 +17,16 @@ bool checkEvent(EventMgr&, const T&) {
 void handleEvent(EventMgr& mgr, const RefuseConnection& e);
 void handleEvent(EventMgr& mgr, const PlayerConnection& e);
 void handleEvent(EventMgr& mgr, const PlayerDisconnection& e);
-// A player leaves by its own word or the host's: a peer's quit of another slot is refused.
+// A player leaves by its own word alone: a quit naming another slot than its sender's is refused.
 bool checkEvent(EventMgr& mgr, const QuitGameEvent& e);
 void handleEvent(EventMgr& mgr, const QuitGameEvent& e);
 void handleEvent(EventMgr& mgr, const AliveEvent& e);
 void handleEvent(EventMgr& mgr, const Ping& e);
+// The game clock is the host's: a time synchronisation from any other sender is refused.
+bool checkEvent(EventMgr& mgr, const SynchroTime& e);
 void handleEvent(EventMgr& mgr, const SynchroTime& e);
+// A status other than 0 (background) or 1 (back) is refused.
+bool checkEvent(EventMgr& mgr, const ApplicationStatusEvent& e);
 void handleEvent(EventMgr& mgr, const ApplicationStatusEvent& e);
 void handleEvent(EventMgr& mgr, const FPSEvent& e);
 void handleEvent(EventMgr& mgr, const CheatChangeSpeedEvent& e);
@@ -44,6 +48,8 @@ bool checkEventFields(const NextGameParamsEvent& e);
 bool checkEventFields(const EndGameEvent& e);
 void handleEvent(EventMgr& mgr, const PauseEvent& e);
 void handleEvent(EventMgr& mgr, const ReadingRulesEvent& e);
+// A ready step outside 1 to 4 is refused.
+bool checkEvent(EventMgr& mgr, const PlayerReadyEvent& e);
 void handleEvent(EventMgr& mgr, const PlayerReadyEvent& e);
 void handleEvent(EventMgr& mgr, const GameSetupEvent& e);
 void handleEvent(EventMgr& mgr, const GameSetupPopupEvent& e);

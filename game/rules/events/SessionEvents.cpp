@@ -69,8 +69,9 @@ void handleEvent(EventMgr& mgr, const PlayerDisconnection& e) {
     markLeft(mgr, slot, e.deathTime);
 }
 
-bool checkEvent(EventMgr& mgr, const QuitGameEvent& e) {
-    if (static_cast<int32_t>(e.slot) == e.senderSlot || mgr.isSentByHost(e.senderSlot)) return true;
+bool checkEvent(EventMgr&, const QuitGameEvent& e) {
+    // The receive step has matched the sender slot with the peer the record came from.
+    if (static_cast<int32_t>(e.slot) == e.senderSlot) return true;
     Kesto::logMessage("[events] warning: quit of slot %d from slot %d refused: a player quits only itself\n", e.slot, e.senderSlot);
     return false;
 }
@@ -94,6 +95,8 @@ void handleEvent(EventMgr& mgr, const Ping& e) {
     services.storePing(static_cast<uint32_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(e.time)), now);
 }
 
+bool checkEvent(EventMgr& mgr, const SynchroTime& e) { return mgr.acceptHostDecision(e.senderSlot, "time synchronisation"); }
+
 void handleEvent(EventMgr& mgr, const SynchroTime& e) {
     touchSender(mgr, e.senderSlot, "time synchronisation");
     if (e.senderSlot == localSlot(mgr)) return;
@@ -107,6 +110,12 @@ void handleEvent(EventMgr& mgr, const SynchroTime& e) {
     } else if (static_cast<uint64_t>(local) - static_cast<uint64_t>(host) >= 1001u) {
         services.setGameClockReference(host);
     }
+}
+
+bool checkEvent(EventMgr&, const ApplicationStatusEvent& e) {
+    if (e.status == 0 || e.status == 1) return true;
+    Kesto::logMessage("[events] warning: application status %u from slot %d refused\n", e.status, e.senderSlot);
+    return false;
 }
 
 void handleEvent(EventMgr& mgr, const ApplicationStatusEvent& e) {

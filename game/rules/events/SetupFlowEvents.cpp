@@ -21,6 +21,12 @@ bool isPlayerCount(int32_t count) { return count >= BattleRules::kMinPlayers && 
 
 bool checkEvent(EventMgr& mgr, const PauseEvent& e) { return mgr.acceptHostDecision(e.senderSlot, "pause"); }
 
+bool checkEvent(EventMgr&, const PlayerReadyEvent& e) {
+    if (e.ready >= 1 && e.ready <= 4) return true;
+    Kesto::logMessage("[events] warning: ready step %u from slot %d refused\n", static_cast<unsigned>(e.ready), e.senderSlot);
+    return false;
+}
+
 bool checkEvent(EventMgr&, const GameSetupEvent& e) {
     const size_t durations = getBattleConfig().gameDurationTimes.size();
     const int32_t duration = e.battle.gameDurationTimer;
@@ -57,13 +63,15 @@ bool checkEvent(EventMgr& mgr, const NextGameParamsEvent& e) {
 
 bool checkEventFields(const NextGameParamsEvent& e) {
     if (!isPlayerCount(e.playerCount) || e.levelIndex < 0 || e.levelIndex >= BattleRules::kLevelCount) {
-        printText("[game] warning: next game: %d players and level %d are refused\n", e.playerCount, e.levelIndex);
+        printText("[game] warning: next game from slot %d: %d players and level %d are refused\n", e.senderSlot, e.playerCount,
+                  e.levelIndex);
         return false;
     }
     // The variant may be any value (the presets take their default column for others); the kind
     // chooses the wall builder's skin and must be one.
     if (!CubeSkinSetting::isKind(e.skinVariant[0])) {
-        printText("[game] warning: next game: skin kind %u is refused\n", static_cast<unsigned>(e.skinVariant[0]));
+        printText("[game] warning: next game from slot %d: skin kind %u is refused\n", e.senderSlot,
+                  static_cast<unsigned>(e.skinVariant[0]));
         return false;
     }
     return true;

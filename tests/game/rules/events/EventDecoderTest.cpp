@@ -204,7 +204,7 @@ TEST(EventDecoder, TheHostRefusesRecordsWhoseSenderIsNotThePeerTheyCameFrom) {
 // The next game, the end of a game, the pause, the dots' refill and the glitch zone are decided by
 // the host: from a client they are refused (neither handled nor relayed); from the host a client
 // takes them. A player quits only itself, unless the host says so.
-TEST(EventDecoder, HostDecisionsAndOtherPlayersQuitsAreTakenFromTheEntitledPeerOnly) {
+TEST(EventDecoder, HostDecisionsComeFromTheHostAndAQuitFromItsOwnPlayerOnly) {
     const uint16_t order[4] = {0, 1, 2, 3};
     const struct {
         const char* name;
@@ -236,11 +236,6 @@ TEST(EventDecoder, HostDecisionsAndOtherPlayersQuitsAreTakenFromTheEntitledPeerO
              e.senderSlot = from;
              deliver(s, to, from, e);
          }, [](RecordingServices& r) { return r.decisions.size(); }},
-        {"QuitGameEvent of another slot", [](LoopbackSession& s, int16_t to, int16_t from) {
-             QuitGameEvent e = QuitGameEvent::make(B);
-             e.senderSlot = from;
-             deliver(s, to, from, e);
-         }, [](RecordingServices& r) { return r.playersLeft.size(); }},
     };
     for (const auto& row : rows) {
         ThreeDevices d;
@@ -253,6 +248,18 @@ TEST(EventDecoder, HostDecisionsAndOtherPlayersQuitsAreTakenFromTheEntitledPeerO
         row.send(d.session, A, H);
         d.session.update(A);
         EXPECT_EQ(row.handled(d.recorder(A)), 1u) << row.name << " from the host";
+    }
+    // A quit of another player's slot is refused from anybody, the host included.
+    for (int16_t from : {A, H}) {
+        ThreeDevices q;
+        LogCapture log;
+        QuitGameEvent other = QuitGameEvent::make(B);
+        other.senderSlot = from;
+        const int16_t to = from == H ? A : H;
+        deliver(q.session, to, from, other);
+        q.session.update(to);
+        EXPECT_TRUE(q.recorder(to).playersLeft.empty()) << "from slot " << from;
+        EXPECT_NE(log.text().find("quit of slot 2 from slot " + std::to_string(from) + " refused"), std::string::npos);
     }
     // A player's own quit is taken and relayed.
     ThreeDevices d;
