@@ -103,8 +103,7 @@ public:
     virtual void setLessonTimerWarning(bool warning) { lessonTimerWarning = warning; }
     // The music crossed a beat since the last call.
     virtual bool hasMusicBeatElapsed() { return false; }
-    // A heart-beat jelly wave at (x, y): counted, then shown by the game's view services.
-    virtual void spawnHeartBeatFX(float x, float y);
+    virtual void spawnHeartBeatFX(float x, float y) { (void)x, (void)y, ++counts.heartBeats; }
     // The saved progression: the save game's.
     virtual SaveProgressionData& progression();
 

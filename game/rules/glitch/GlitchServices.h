@@ -50,8 +50,10 @@ public:
     // The achievements' per-game glitch flag is cleared.
     virtual void clearGlitchAchievementFlag();
     // A heart-beat effect at the position.
-    // Counted, then shown by the game's view services.
-    virtual void spawnHeartBeatFX(const Kesto::Vector2& position);
+    virtual void spawnHeartBeatFX(const Kesto::Vector2& position) {
+        (void)position;
+        ++counts.heartBeats;
+    }
     // The wormhole closes for good (asked again every frame while it lies outside the zone).
     virtual void disableWormhole(Kesto::Entity* wormhole);
 

@@ -1,3 +1,0 @@
-{
-    "GD": "JellyStartLevelFX"
-}
