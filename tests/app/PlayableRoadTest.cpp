@@ -119,13 +119,19 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
                                               "WAITING_ALLPLAYERSREADY", "INITIALIZING_LEVEL", "READING_RULES",
                                               "AFTER_READING_RULES", "PLAYING_SOLO", "LEAVING_GAME", "MAIN_MENU_SCREEN"}))
         << first.log.substr(first.log.size() > 20000 ? first.log.size() - 20000 : 0);
-    // One end of the game.
+    // One end of the game, won by a player.
     ASSERT_EQ(first.ends.size(), 1u) << first.log.substr(first.log.size() > 8000 ? first.log.size() - 8000 : 0);
-    EXPECT_EQ(first.ends[0].rfind("[game] end of game: kind ", 0), 0u) << first.ends[0];
+    EXPECT_EQ(first.ends[0].rfind("[game] end of game: kind 0, slot ", 0), 0u) << first.ends[0];
+    EXPECT_EQ(first.ends[0].find("slot -1"), std::string::npos) << first.ends[0];
 
-    // Each arrow key reached player 1's character: its controls asked for the key's direction.
+    // Each arrow key turned player 1's character: its controls asked for the key's direction, it
+    // moves that way and its tile changed.
     ASSERT_EQ(first.steers.size(), 4u);
-    for (const KestoTest::PlayedRoad::Steer& s : first.steers) EXPECT_EQ(s.wished, s.key) << "key " << int(s.key);
+    for (const KestoTest::PlayedRoad::Steer& s : first.steers) {
+        EXPECT_EQ(s.wished, s.key) << "key " << int(s.key);
+        EXPECT_EQ(s.motion, s.key) << "key " << int(s.key);
+        EXPECT_NE(s.to, s.from) << "key " << int(s.key);
+    }
     // Focus lost paused the battle on the pause event; Escape resumed it.
     EXPECT_TRUE(first.pausedByFocus);
     EXPECT_TRUE(first.resumedByEscape);
@@ -140,23 +146,6 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     std::string expected = "0\n";
     for (const std::string& end : first.ends) expected += end + "\n";
     EXPECT_EQ(secondRun.wait(), expected);
-}
-
-// Characters in the program's battle stand still (their moving direction stays
-// none while their controls ask for a way: the movement system's filter of moving characters holds
-// none of them), so the keys do not turn them and the battle ends with no winner when the glitch
-// zone closes. Kept to be switched on once they move.
-TEST(PlayableRoad, DISABLED_TheKeysTurnPlayerOnesCharacterAndTheBattleHasAWinner) {
-    KestoTest::PlayedRoad::Result result;
-    playToEnd("winner", result);
-    ASSERT_EQ(result.ends.size(), 1u);
-    EXPECT_EQ(result.ends[0].rfind("[game] end of game: kind 0, slot ", 0), 0u) << result.ends[0];
-    EXPECT_EQ(result.ends[0].find("slot -1"), std::string::npos) << result.ends[0];
-    ASSERT_EQ(result.steers.size(), 4u);
-    for (const KestoTest::PlayedRoad::Steer& s : result.steers) {
-        EXPECT_EQ(s.motion, s.key) << "key " << int(s.key);
-        EXPECT_NE(s.to, s.from) << "key " << int(s.key);
-    }
 }
 
 // A level of the resource tree is gone: quick play comes back to the main menu with the error in the

@@ -30,6 +30,7 @@ public:
     FullHdDevice() {
         setLandscape(true);
         setPhysicalSizeCurrent(1920, 1080);
+        setLogicalSize(1920, 1080);
     }
 };
 
@@ -44,7 +45,9 @@ protected:
         }
         game.engine->setLevel(&level);
         game.engine->loadLevel(0, nullptr, 1.0f);
+        // A close view of part of the level, not the whole-maze framing of a level load.
         game.engine->getCamera().setPosition(Vector2(10.0f, 5.0f));
+        game.engine->getCamera().setZoom(Game::Camera::kDefaultZoom);
         game.engine->startLevel();
         views = game.world().m_viewSystem;
     }
