@@ -23,6 +23,7 @@
 #include "game/root/GameWorld.h"
 #include "game/rules/battle/BotBattle.h"
 #include "game/world/GameEngine.h"
+#include "platform/shell/DisplayLink.h"
 
 #include <algorithm>
 #include <chrono>
@@ -190,6 +191,10 @@ int main(int argc, char** argv) {
         AppDelegate app;
         app.didFinishLaunching(options);
         app.getViewController()->setApplicationFactory([]() -> GAMEApplication* { return new BenchApplication(); });
+        // Frames follow each other at once: the figures are the frame's own work, not the wait
+        // for the next 60 Hz refresh.
+        app.getViewController()->getDisplayLink()->setClock([] { return Kesto::DisplayLink::Clock::now(); },
+                                                            [](Kesto::DisplayLink::Clock::time_point) {});
         status = app.run();
     }
     if (!g_error.empty() || g_battle.empty()) {
