@@ -1,6 +1,7 @@
 // The played road in a window: start-up, the first lesson left with Escape and Enter, and the
 // quick-play battle, whose frame 5 s into play is kept as test-data/app/quickplay.png. The picture is
-// more than the clear colour: the four HUD cartridges' colours are where the battle layout puts them.
+// more than the clear colour: the four HUD cartridges' colours are where the battle layout puts them,
+// and the maze fills the middle of the screen.
 
 #include "tests/support/PlayedRoad.h"
 #include "tests/support/ShellScreenshot.h"
@@ -12,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-TEST(QuickplayWindow, FiveSecondsIntoTheBattleTheHudCartridgesShow) {
+TEST(QuickplayWindow, FiveSecondsIntoTheBattleTheHudCartridgesAndTheMazeShow) {
     const char* binary = std::getenv("GULPER_BINARY_ROOT");
     const std::string root = std::string(binary ? binary : "/tmp") + "/test-data/app";
     const std::string data = root + "/quickplay-data";
@@ -52,4 +53,18 @@ TEST(QuickplayWindow, FiveSecondsIntoTheBattleTheHudCartridgesShow) {
                                 {"cartridge 4, yellow", at(705.0f), y, 235, 200, 40},
                             },
                             12);
+
+    // The maze: its corridors' ground stands out from the background seen at the left edge, and its
+    // walls let the background through, over the middle of the screen.
+    const unsigned char* background = image.at(0.02f, 0.3f);
+    int differing = 0, sampled = 0;
+    for (float fy = 0.2f; fy < 0.8f; fy += 0.01f) {
+        for (float fx = 0.3f; fx < 0.7f; fx += 0.01f) {
+            const unsigned char* p = image.at(fx, fy);
+            differing += std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 60;
+            ++sampled;
+        }
+    }
+    EXPECT_GT(differing, sampled / 4) << "the maze's ground in the middle of the screen";
+    EXPECT_LT(differing, sampled * 9 / 10) << "the background between the maze's corridors";
 }
