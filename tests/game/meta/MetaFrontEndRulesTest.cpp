@@ -31,6 +31,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/LevelLayout.h"
+#include "support/SignedInPlayers.h"
 #include "support/InputFeed.h"
 #include "support/MemorySaveStores.h"
 
@@ -47,25 +48,7 @@ namespace {
 
 using M = MetaStateMgr;
 
-class FakePlayers : public Kesto::PlayersDataMgr {
-public:
-    bool readCloudData(const char*, uint8_t**, uint32_t*) override { return false; }
-    bool writeCloudData(const char*, const uint8_t*, uint32_t) override { return false; }
-    void reportAchievement(const char*, float) override {}
-    void showPlayerUi(int32_t) override {}
-    void authenticate() override {}
-    bool isAuthenticationDone() override { return true; }
-    bool isOnline() override { return online; }
-    void showAccessPoint() override {}
-    void hideAccessPoint() override {}
-    bool isAccessPointAvailable() override { return false; }
-    bool isPresentingAccessPoint() override { return false; }
-    void triggerAccessPoint() override {}
-    Kesto::AARectangle getAccessPointFrame() override { return Kesto::AARectangle(0, 0, 0, 0); }
-    Kesto::Vector2 getPresentingViewSize() override { return Kesto::Vector2(0, 0); }
-
-    bool online = true;
-};
+using FakePlayers = KestoTest::SignedInPlayers;
 
 // A transport that answers what the test says and counts what it is asked.
 class FakeTransport : public ComMgr {

@@ -26,6 +26,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
+#include "support/SignedInPlayers.h"
 #include "support/FakeManagers.h"
 #include "support/MemorySaveStores.h"
 
@@ -37,23 +38,7 @@
 
 namespace {
 
-class Players : public Kesto::PlayersDataMgr {
-public:
-    bool readCloudData(const char*, uint8_t**, uint32_t*) override { return false; }
-    bool writeCloudData(const char*, const uint8_t*, uint32_t) override { return false; }
-    void reportAchievement(const char*, float) override {}
-    void showPlayerUi(int32_t) override {}
-    void authenticate() override {}
-    bool isAuthenticationDone() override { return true; }
-    bool isOnline() override { return true; }
-    void showAccessPoint() override {}
-    void hideAccessPoint() override {}
-    bool isAccessPointAvailable() override { return false; }
-    bool isPresentingAccessPoint() override { return false; }
-    void triggerAccessPoint() override {}
-    Kesto::AARectangle getAccessPointFrame() override { return Kesto::AARectangle(0, 0, 0, 0); }
-    Kesto::Vector2 getPresentingViewSize() override { return Kesto::Vector2(0, 0); }
-};
+using Players = KestoTest::SignedInPlayers;
 
 class QuietEngine : public GameEngine {
 public:
