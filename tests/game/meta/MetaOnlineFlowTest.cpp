@@ -29,6 +29,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "support/SignedInPlayers.h"
+#include "OnlinePartyProfile.h"
 #include "support/FakeManagers.h"
 #include "support/MemorySaveStores.h"
 
@@ -104,14 +105,7 @@ public:
 class OnlineFlow : public testing::Test {
 protected:
     OnlineFlow() {
-        SaveCopies::clearRefusedNames();
-        SaveGame::get().resetProfiles();
-        UserData::get().reset();
-        UserData::get().m_online.online = 1;
-        UserData::get().gameKind = UserData::kKindOnlineParty;
-        getConfig().useDevMenu = false;
-        for (int32_t slot = 0; slot < PlayerSlots::kSlotCount; ++slot) PlayerSlots::get()[slot] = PlayerSlot();
-        registerEventTypes();
+        MetaTest::startOnlinePartyProfile();
         auto made = std::make_unique<QuietEngine>();
         engine = made.get();
         meta = std::make_unique<M>(std::move(made));

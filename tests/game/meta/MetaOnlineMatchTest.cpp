@@ -27,6 +27,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "support/SignedInPlayers.h"
+#include "OnlinePartyProfile.h"
 #include "support/FakeManagers.h"
 #include "support/MemorySaveStores.h"
 
@@ -78,14 +79,7 @@ protected:
     static constexpr int16_t kHost = 0, kClient = 1;
 
     TwoMetaStates() {
-        SaveCopies::clearRefusedNames();
-        SaveGame::get().resetProfiles();
-        UserData::get().reset();
-        UserData::get().m_online.online = 1;
-        UserData::get().gameKind = UserData::kKindOnlineParty;
-        getConfig().useDevMenu = false;
-        for (int32_t slot = 0; slot < PlayerSlots::kSlotCount; ++slot) PlayerSlots::get()[slot] = PlayerSlot();
-        registerEventTypes();
+        MetaTest::startOnlinePartyProfile();
         BattleMode::install(&BattleRules::instance());
         make(host, kHost);
         make(client, kClient);
