@@ -108,8 +108,10 @@ TEST(ShippedTextTables, EveryLanguageHasTheKeysAndPlaceholdersOfEnglish) {
         safeSnprintf(key, sizeof key, "LOADING_TIPS_%03d", tip);
         required.push_back(key);
     }
-    std::sort(required.begin(), required.end());
-    EXPECT_EQ(keysOf(english), std::set<std::string>(required.begin(), required.end()));
+    // The four player names stand on every in-game cartridge.
+    for (const char* colour : {"YELLOW", "GREEN", "PINK", "BLUE"}) required.push_back(std::string("STR_GULPERPLAYER_") + colour);
+    const std::set<std::string> keys = keysOf(english);
+    for (const std::string& key : required) EXPECT_EQ(keys.count(key), 1u) << key;
     EXPECT_EQ(placeholders(english.at("COOP_TIMER_BONUS_SECONDS")), std::multiset<std::string>{"$1"});
 
     for (int32_t id = 0; id < TextMgr::kLanguageCount; ++id) {

@@ -118,7 +118,7 @@ TEST(ConfirmScreenshot, TheAnswerRectanglesAndTheQuestionInkInsideTitle) {
     ASSERT_GT(image.width, 0u);
     EXPECT_EQ(g_seen.answers, 0);
     EXPECT_EQ(g_seen.state, 0) << "open";
-    EXPECT_EQ(g_seen.title, "STR_UI_QUITSCREEN_CONFIRMATION_02") << "the table has no text for the key: the key shows";
+    EXPECT_EQ(g_seen.title, "Leave the party? The others play on without you.") << "the English text of the party question";
 
     // On the 1920 x 1080 logical screen: "title" 800 x 180 around (960, 432); "BT Yes" and
     // "BT No" 288 x 120 around (768, 648) and (1152, 648); the panel 912 x 550 around the centre.
