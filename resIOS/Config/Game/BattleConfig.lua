@@ -75,5 +75,5 @@ params =
 	globalSpeedMultipliers = { 0.9, 1.0, 1.1 },
 
 	-- The match durations the game setup offers.
-	gameDurationTimes = { 120000 },
+	gameDurationTimes = { 60000, 75000, 90000, 120000, 150000, 180000 },
 }

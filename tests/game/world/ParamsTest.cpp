@@ -223,7 +223,9 @@ TEST(ParamsContentTest, ShippedFilesHoldTheDefaults) {
     const BattleConfig battleDefaults;
     // The shipped battle brings the glitch zone, so that every battle ends within its duration.
     EXPECT_TRUE(battle.glitchEnabled);
-    EXPECT_EQ(battle.gameDurationTimes, battleDefaults.gameDurationTimes);
+    // The shipped file offers several durations; the setup's default preset (index 3) is the default one.
+    ASSERT_GT(battle.gameDurationTimes.size(), 3u);
+    EXPECT_EQ(battle.gameDurationTimes[3], battleDefaults.gameDurationTimes.front());
     EXPECT_EQ(battle.gulpBotDecisionBlockerCooldowns, battleDefaults.gulpBotDecisionBlockerCooldowns);
     EXPECT_FLOAT_EQ(battle.energizerAIPathThreatTolerence, battleDefaults.energizerAIPathThreatTolerence);
     EXPECT_EQ(battle.respawnPowerDownTime, battleDefaults.respawnPowerDownTime);

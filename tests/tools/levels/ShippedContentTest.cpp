@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <vector>
 
 using namespace ContentCheck;
 namespace fs = std::filesystem;
@@ -245,7 +247,12 @@ TEST_F(ShippedContent, ParameterFilesLoadAndListEveryKey) {
     EXPECT_TRUE(loadBrovaGlobalParams());
     EXPECT_TRUE(loadLearnConfig());
     EXPECT_TRUE(loadBattleConfig());
-    EXPECT_EQ(getBattleConfig().gameDurationTimes.front(), 120000);
+    // The setup's default preset (index 3) is the two-minute match; the progression records at most 12.
+    const std::vector<int32_t>& durations = getBattleConfig().gameDurationTimes;
+    ASSERT_GE(durations.size(), 4u);
+    EXPECT_LE(durations.size(), 12u);
+    EXPECT_EQ(durations[3], 120000);
+    EXPECT_TRUE(std::is_sorted(durations.begin(), durations.end()));
     // A player's ghost that eats a title character comes back: the come-back lesson needs it.
     EXPECT_TRUE(getBattleConfig().comeBackEnabled);
     const std::map<std::string, std::vector<const char*>> keys = {
