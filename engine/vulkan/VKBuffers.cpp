@@ -28,7 +28,8 @@ void VKBufferStorage::create(uint32_t size, VkBufferUsageFlags usage, Memory mem
     info.size = size;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     if (memory == Memory::HostVisible) {
-        info.usage = usage;
+        // Transfer source as well, so that tools and tests can read the buffer back.
+        info.usage = usage | VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
         context->getAllocator()->createBuffer(info, VKMemoryUsage::CpuToGpu, &m_buffer, &m_bufferAllocation);
         return;
     }
@@ -84,6 +85,12 @@ namespace {
 VkBufferUsageFlags storageUsage(uint32_t flags) {
     return (flags & BufferFlags::kStorageMask) ? VK_BUFFER_USAGE_STORAGE_BUFFER_BIT : 0;
 }
+
+// Vertex and index buffers asked for host-visible memory (the transient pools, rewritten every
+// frame) are written in place; the others get a device buffer and staging.
+VKBufferStorage::Memory vertexMemory(uint32_t flags) {
+    return (flags & BufferFlags::kHostVisible) ? VKBufferStorage::Memory::HostVisible : VKBufferStorage::Memory::Staged;
+}
 } // namespace
 
 VKVertexBuffer::VKVertexBuffer(uint8_t declarationId, uint32_t count, uint32_t flags) {
@@ -97,15 +104,13 @@ VKVertexBuffer::VKVertexBuffer(uint32_t bytes, uint32_t flags) {
 }
 
 void VKVertexBuffer::create() {
-    m_storage.create(getByteSize(), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | storageUsage(m_flags),
-                     VKBufferStorage::Memory::Staged);
+    m_storage.create(getByteSize(), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | storageUsage(m_flags), vertexMemory(m_flags));
     setDebugName("Vertex Buffer");
 }
 
 VKIndexBuffer::VKIndexBuffer(uint32_t count, uint32_t flags) {
     setFormat(count, flags);
-    m_storage.create(getByteSize(), VK_BUFFER_USAGE_INDEX_BUFFER_BIT | storageUsage(flags),
-                     VKBufferStorage::Memory::Staged);
+    m_storage.create(getByteSize(), VK_BUFFER_USAGE_INDEX_BUFFER_BIT | storageUsage(flags), vertexMemory(flags));
     setDebugName("Index Buffer");
 }
 

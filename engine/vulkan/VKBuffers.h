@@ -1,9 +1,10 @@
 #pragma once
-// The Vulkan forms of the engine's GPU buffers. Vertex and index buffers (and constant buffers that
-// are neither host-visible nor GPU-only) own a device-local buffer that draws read and a
+// The Vulkan forms of the engine's GPU buffers. Vertex, index and constant buffers that are neither
+// host-visible (flag 0x08) nor GPU-only own a device-local buffer that draws read and a
 // host-visible staging buffer of the same size that the CPU writes: map gives a pointer into the
 // staging buffer, unmap records a copy of the mapped range into the device buffer on the transfer
-// command buffer, which runs before the frame's drawing.
+// command buffer, which runs before the frame's drawing. Host-visible buffers (the transient pools'
+// among them) are mapped and written in place, with no copy.
 
 #include <vulkan/vulkan.h>
 

@@ -183,32 +183,9 @@ void VKCommandContext::endRenderPass() {
     if (!m_openPassTarget) return;
     // A pass that only clears still clears.
     recordRenderPassBegin();
+    // The pass's outgoing dependency publishes its attachments to every later command (see
+    // makeRenderPassLayout): no barrier is recorded after it.
     vkCmdEndRenderPass(m_mainCommandBuffer);
-    VkImageMemoryBarrier barriers[FrameBuffer::kMaxColourAttachments + 1];
-    uint32_t count = 0;
-    auto barrierFor = [&](const FrameBufferAttachment& a, VkAccessFlags source) {
-        auto* texture = static_cast<VKTexture*>(a.texture);
-        VkImageMemoryBarrier& b = barriers[count++];
-        b = VkImageMemoryBarrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-        b.srcAccessMask = source;
-        b.dstAccessMask = VK_ACCESS_INPUT_ATTACHMENT_READ_BIT | VK_ACCESS_SHADER_READ_BIT |
-                          VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_HOST_READ_BIT |
-                          VK_ACCESS_MEMORY_READ_BIT;
-        b.oldLayout = texture->getRestingLayout();
-        b.newLayout = texture->getRestingLayout();
-        b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        b.image = texture->getImage();
-        b.subresourceRange = {texture->getAspect(), a.mipLevel, 1, a.layer, 1};
-    };
-    for (uint32_t i = 0; i < m_openPassTarget->getColourCount(); ++i)
-        barrierFor(m_openPassTarget->getColour(i), VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT);
-    if (m_openPassTarget->getDepth().texture)
-        barrierFor(m_openPassTarget->getDepth(), VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
-    else if (m_openPassTarget->getStencil().texture)
-        barrierFor(m_openPassTarget->getStencil(), VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT);
-    vkCmdPipelineBarrier(m_mainCommandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
-                         0, nullptr, 0, nullptr, count, barriers);
     m_openPassTarget = nullptr;
 }
 

@@ -495,6 +495,15 @@ void VKGraphicContext::unlockQueue() { m_queueLock.store(0, std::memory_order_re
 VkCommandBuffer VKGraphicContext::lockTransferCommandBuffer() {
     lockQueue();
     TransferBatch& batch = m_transferBatches[FramePacing::transferBatch(m_frameCounter, getFrameCount())];
+    if (!batch.recorded && isTransferQueueShared()) {
+        // On the drawing queue the batch's copies start after everything submitted before them
+        // (the previous frames included), which a separate queue gets from the frames' semaphores.
+        VkMemoryBarrier before{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+        before.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+        before.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
+        vkCmdPipelineBarrier(batch.commandBuffer, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1,
+                             &before, 0, nullptr, 0, nullptr);
+    }
     batch.recorded = true;
     return batch.commandBuffer;
 }
@@ -865,12 +874,21 @@ GraphicFrame* VKGraphicContext::beginFrame() {
 
 bool VKGraphicContext::closeTransfers(TransferBatch*& batch, VkSubmitInfo& submit, VkSemaphore& previousDone) {
     const uint32_t frameCount = getFrameCount();
+    const bool shared = isTransferQueueShared();
     batch = &m_transferBatches[FramePacing::transferBatch(m_frameCounter, frameCount)];
+    const bool recorded = batch->recorded;
+    if (recorded && shared) {
+        // ...and everything submitted after them sees what they wrote.
+        VkMemoryBarrier after{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+        after.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        after.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+        vkCmdPipelineBarrier(batch->commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
+                             &after, 0, nullptr, 0, nullptr);
+    }
     KESTO_VK_CHECK(vkEndCommandBuffer(batch->commandBuffer));
     static const VkPipelineStageFlags kWaitStage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
-    previousDone = m_frameCounter > 0 ? m_frames[FramePacing::slot(m_frameCounter - 1, frameCount)]->frameDone
-                                      : VK_NULL_HANDLE;
-    const bool recorded = batch->recorded;
+    previousDone = !shared && m_frameCounter > 0 ? m_frames[FramePacing::slot(m_frameCounter - 1, frameCount)]->frameDone
+                                                 : VK_NULL_HANDLE;
     if (recorded) {
         submit = VkSubmitInfo{VK_STRUCTURE_TYPE_SUBMIT_INFO};
         if (previousDone) {
@@ -880,8 +898,10 @@ bool VKGraphicContext::closeTransfers(TransferBatch*& batch, VkSubmitInfo& submi
         }
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &batch->commandBuffer;
-        submit.signalSemaphoreCount = 1;
-        submit.pSignalSemaphores = &batch->semaphore;
+        if (!shared) {
+            submit.signalSemaphoreCount = 1;
+            submit.pSignalSemaphores = &batch->semaphore;
+        }
         ++m_stats.transferSubmits;
     }
 
@@ -975,23 +995,27 @@ void VKGraphicContext::endFrame() {
     recordCapture(frame);
     commands->endRecording();
 
-    // The transfer batch, when it holds copies, then the texture uploads, then the frame's commands;
-    // each waits for the one before. Frame k's copies start after frame k - 1 is done; without
-    // copies the first submission of the frame waits for that itself. On a queue shared with the
-    // drawing all go in one submission.
+    // The transfer batch, when it holds copies, then the texture uploads, then the frame's commands.
+    // With a separate transfer queue each waits for the one before through a semaphore, and frame
+    // k's copies (or, without copies, its first submission) wait for frame k - 1's frameDone. On a
+    // queue shared with the drawing all go in one submission without semaphores: the batch is
+    // fenced in by its own barriers, the uploads by their layout transitions and the frames' passes
+    // by their outgoing dependencies, so the device may start a frame while the last one finishes.
+    const bool shared = isTransferQueueShared();
     TransferBatch* batch = nullptr;
     VkSubmitInfo submits[3] = {{VK_STRUCTURE_TYPE_SUBMIT_INFO}, {VK_STRUCTURE_TYPE_SUBMIT_INFO},
                                {VK_STRUCTURE_TYPE_SUBMIT_INFO}};
     uint32_t submitCount = 0;
     VkSemaphore previousDone = VK_NULL_HANDLE;
     const bool transfers = closeTransfers(batch, submits[0], previousDone);
-    if (transfers && m_transferQueue != m_graphicsQueue)
+    if (transfers && !shared) {
+        m_stats.semaphoreWaits += submits[0].waitSemaphoreCount;
         KESTO_VK_CHECK(vkQueueSubmit(m_transferQueue, 1, &submits[0], VK_NULL_HANDLE));
-    else if (transfers)
+    } else if (transfers)
         ++submitCount;
     // What the uploads wait for, then what the frame's commands wait for (each read by a submission
     // below, so neither changes after it is handed over).
-    const VkSemaphore uploadWait = transfers ? batch->semaphore : previousDone;
+    const VkSemaphore uploadWait = transfers && !shared ? batch->semaphore : previousDone;
     const bool uploads = recordTextureUploads(frame);
     const bool presenting = !m_headless && frame->hasImage && m_swapchainValid;
 
@@ -1006,10 +1030,12 @@ void VKGraphicContext::endFrame() {
         }
         s.commandBufferCount = 1;
         s.pCommandBuffers = &initCommandBuffer;
-        s.signalSemaphoreCount = 1;
-        s.pSignalSemaphores = &frame->uploadDone;
+        if (!shared) {
+            s.signalSemaphoreCount = 1;
+            s.pSignalSemaphores = &frame->uploadDone;
+        }
     }
-    const VkSemaphore before = uploads ? frame->uploadDone : uploadWait;
+    const VkSemaphore before = uploads && !shared ? frame->uploadDone : uploadWait;
     VkSemaphore waits[2];
     VkPipelineStageFlags waitStages[2];
     uint32_t waitCount = 0;
@@ -1021,7 +1047,10 @@ void VKGraphicContext::endFrame() {
         waits[waitCount] = before;
         waitStages[waitCount++] = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
     }
-    VkSemaphore signals[2] = {frame->frameDone, frame->renderFinished};
+    VkSemaphore signals[2];
+    uint32_t signalCount = 0;
+    if (!shared) signals[signalCount++] = frame->frameDone;
+    if (presenting) signals[signalCount++] = frame->renderFinished;
     VkCommandBuffer mainCommandBuffer = commands->getMainCommandBuffer();
     VkSubmitInfo& s = submits[submitCount++];
     s.waitSemaphoreCount = waitCount;
@@ -1029,9 +1058,10 @@ void VKGraphicContext::endFrame() {
     s.pWaitDstStageMask = waitCount ? waitStages : nullptr;
     s.commandBufferCount = 1;
     s.pCommandBuffers = &mainCommandBuffer;
-    s.signalSemaphoreCount = presenting ? 2 : 1;
-    s.pSignalSemaphores = signals;
+    s.signalSemaphoreCount = signalCount;
+    s.pSignalSemaphores = signalCount ? signals : nullptr;
 
+    for (uint32_t i = 0; i < submitCount; ++i) m_stats.semaphoreWaits += submits[i].waitSemaphoreCount;
     ++m_frameCounter;
     unlockQueue();
     KESTO_VK_CHECK(vkQueueSubmit(m_graphicsQueue, submitCount, submits, frame->fence));

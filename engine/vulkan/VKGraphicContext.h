@@ -63,7 +63,9 @@ struct GraphicFrame {
     VkFormat captureFormat = VK_FORMAT_UNDEFINED;
 };
 
-// Copies recorded by any thread, submitted on the transfer queue before the frame's work.
+// Copies recorded by any thread, submitted on the transfer queue before the frame's work. On a queue
+// shared with the drawing, a batch with copies begins with a barrier after all earlier work and
+// ends with one before all later work.
 struct TransferBatch {
     VkSemaphore semaphore = VK_NULL_HANDLE;
     VkCommandPool commandPool = VK_NULL_HANDLE;
@@ -130,6 +132,7 @@ public:
         uint64_t renderPassBegins = 0;
         uint64_t deferredDestroyed = 0;
         uint64_t transferSubmits = 0; // transfer batches submitted (a frame without copies submits none)
+        uint64_t semaphoreWaits = 0;  // semaphores the frames' submissions waited on
     };
 
     static VKGraphicContext* get();
@@ -308,6 +311,8 @@ private:
     // Closes the frame's transfer batch and opens the next one. True when the batch holds copies:
     // submit is then its submission, which waits for the previous frame (previousDone). Without
     // copies nothing is to be submitted and previousDone is the wait the frame's work takes over.
+    // On a transfer queue shared with the drawing previousDone is null: the batch's own barriers
+    // order its copies after the earlier frames and before the later commands.
     bool closeTransfers(TransferBatch*& batch, VkSubmitInfo& submit, VkSemaphore& previousDone);
     bool recordTextureUploads(GraphicFrame* frame);
     bool rebuildSwapchainIfUsable();

@@ -59,6 +59,19 @@ RenderPassLayout makeRenderPassLayout(const RenderPassDescription& description) 
     self.srcAccessMask = 0x7FF;
     self.dstAccessMask = 0x7FF;
     self.dependencyFlags = 0;
+    // Everything the subpass did comes before every later command, and its attachment writes are
+    // made visible to them, whatever reads or writes them next (sampling, copies, the next pass).
+    VkSubpassDependency& out = layout.dependencies[2];
+    out.srcSubpass = 0;
+    out.dstSubpass = VK_SUBPASS_EXTERNAL;
+    out.srcStageMask = VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT;
+    out.dstStageMask = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+    out.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+    out.dstAccessMask = VK_ACCESS_INPUT_ATTACHMENT_READ_BIT | VK_ACCESS_SHADER_READ_BIT |
+                        VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT |
+                        VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT |
+                        VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT | VK_ACCESS_MEMORY_READ_BIT;
+    out.dependencyFlags = 0;
     return layout;
 }
 
@@ -75,7 +88,7 @@ VkRenderPass createRenderPass(VkDevice device, const RenderPassLayout& layout) {
     info.pAttachments = layout.attachments.data();
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
+    info.dependencyCount = 3;
     info.pDependencies = layout.dependencies;
     VkRenderPass renderPass = VK_NULL_HANDLE;
     KESTO_VK_CHECK(vkCreateRenderPass(device, &info, nullptr, &renderPass));

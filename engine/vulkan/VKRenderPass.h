@@ -32,13 +32,15 @@ inline bool isDepthStencilFormat(VkFormat format) {
 
 // Everything vkCreateRenderPass is given for a description: attachments loaded and stored, the
 // depth or stencil entry (the last one) as depth-stencil reference, every other entry a colour
-// reference, one graphics subpass and its two dependencies.
+// reference, one graphics subpass and its three dependencies: into the pass, within it, and out of
+// it (the last publishes what the pass wrote to every later command, as a barrier after the pass
+// would).
 struct RenderPassLayout {
     std::vector<VkAttachmentDescription> attachments;
     std::vector<VkAttachmentReference> colourReferences;
     bool hasDepthStencil = false;
     VkAttachmentReference depthStencilReference{};
-    VkSubpassDependency dependencies[2]{};
+    VkSubpassDependency dependencies[3]{};
 };
 RenderPassLayout makeRenderPassLayout(const RenderPassDescription& description);
 

@@ -1,20 +1,25 @@
 // The frame cycle headless: frames in flight and their fences, deferred destruction, the offscreen
-// image, render passes and clears, the viewport flip and the screenshot of the last frame.
+// image, render passes and clears, the viewport flip, the screenshot of the last frame and how the
+// frames' submissions are ordered.
 #include <gtest/gtest.h>
 
 #include <lodepng.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "VulkanTestSupport.h"
 #include "engine/graphics/GraphicContext.h"
+#include "engine/graphics/GraphicsBackend.h"
+#include "engine/vulkan/VKBuffers.h"
 #include "engine/vulkan/VKCommandContext.h"
 #include "engine/vulkan/VKFrameBuffer.h"
 #include "engine/vulkan/VKTexture.h"
+#include "tests/engine/vulkan/resources/VKReadback.h"
 
 using namespace Kesto;
 
@@ -184,6 +189,19 @@ struct TrianglePipeline {
 
 } // namespace
 
+namespace {
+
+std::vector<uint8_t> firstPixelOfLastFrame(VKGraphicContext* vk) {
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(vk->readLastFrame(rgba, w, h));
+    return rgba.size() >= 4 ? std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4) : std::vector<uint8_t>{};
+}
+
+const std::vector<uint8_t> kGreen{0, 255, 0, 255}, kRed{255, 0, 0, 255};
+
+} // namespace
+
 class FrameCycle : public KestoTest::VulkanTest {};
 
 TEST_F(FrameCycle, FencesAreWaitedOnceEverySlotWasSubmitted) {
@@ -202,6 +220,34 @@ TEST_F(FrameCycle, FencesAreWaitedOnceEverySlotWasSubmitted) {
     // Frames 0 and 1 start without waiting; every later frame waits for the frame two before it.
     EXPECT_EQ(waits, (std::vector<uint64_t>{0, 0, 1, 2, 3}));
     EXPECT_EQ(vk->getFrameCounter(), 5u);
+}
+
+TEST_F(FrameCycle, FramesOnTheDrawingQueueAreNotChainedBySemaphores) {
+    startContext(nullptr, 2, 32, 32);
+    if (!vk->isTransferQueueShared()) GTEST_SKIP() << "the device has a separate transfer queue";
+    setGraphicsBackend(VKGraphicsBackend::instance());
+    VertexBuffer* buffer = getGraphicsBackend()->createRawVertexBuffer(16, 0);
+    clearFrame(0, 0, 0); // whatever the start-up left in the first batch
+    const uint64_t waits = vk->getStats().semaphoreWaits;
+    const uint64_t batches = vk->getStats().transferSubmits;
+    // Frames with and without copies: none waits on a semaphore, and each shows its own clear.
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2) {
+            std::memset(buffer->map(0, 16), i, 16);
+            buffer->unmap();
+        }
+        clearFrame(i % 2 ? 1.0f : 0.0f, i % 2 ? 0.0f : 1.0f, 0.0f);
+        EXPECT_EQ(firstPixelOfLastFrame(vk), i % 2 ? kRed : kGreen) << i;
+    }
+    EXPECT_EQ(vk->getStats().transferSubmits, batches + 3);
+    EXPECT_EQ(vk->getStats().semaphoreWaits, waits);
+    vkDeviceWaitIdle(vk->getDevice());
+    const std::vector<uint8_t> bytes =
+        KestoTest::readBuffer(vk, static_cast<VKVertexBuffer*>(buffer)->storage().getBuffer(), 16);
+    EXPECT_EQ(bytes, std::vector<uint8_t>(16, 5));
+    getGraphicsBackend()->destroyVertexBuffer(buffer);
+    clearFrame(0, 0, 0);
+    setGraphicsBackend(nullptr);
 }
 
 TEST_F(FrameCycle, FramePacingArithmetic) {
@@ -349,18 +395,6 @@ TEST_F(FrameCycle, AClearThenADrawBeginOneRenderPass) {
     EXPECT_EQ(rgba[2], 0);
 }
 
-namespace {
-
-std::vector<uint8_t> firstPixelOfLastFrame(VKGraphicContext* vk) {
-    std::vector<uint8_t> rgba;
-    uint32_t w = 0, h = 0;
-    EXPECT_TRUE(vk->readLastFrame(rgba, w, h));
-    return rgba.size() >= 4 ? std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4) : std::vector<uint8_t>{};
-}
-
-const std::vector<uint8_t> kGreen{0, 255, 0, 255}, kRed{255, 0, 0, 255};
-
-} // namespace
 
 TEST_F(FrameCycle, ClearsBeforeAnythingElseInAPassAreItsLoadOperations) {
     startContext(nullptr, 2, 64, 64, true);

@@ -42,6 +42,27 @@ TEST(RenderPassDescription, ThreeColourAttachments) {
     EXPECT_FALSE(layout.hasDepthStencil);
 }
 
+TEST(RenderPassDescription, APassPublishesItsWritesToEveryLaterCommand) {
+    RenderPassDescription d{{{VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_LAYOUT_GENERAL},
+                             {VK_FORMAT_D24_UNORM_S8_UINT, VK_IMAGE_LAYOUT_GENERAL}}};
+    const RenderPassLayout layout = makeRenderPassLayout(d);
+    const VkSubpassDependency& in = layout.dependencies[0];
+    EXPECT_EQ(in.srcSubpass, VK_SUBPASS_EXTERNAL);
+    EXPECT_EQ(in.dstSubpass, 0u);
+    const VkSubpassDependency& out = layout.dependencies[2];
+    EXPECT_EQ(out.srcSubpass, 0u);
+    EXPECT_EQ(out.dstSubpass, VK_SUBPASS_EXTERNAL);
+    EXPECT_EQ(out.srcStageMask, VkPipelineStageFlags(VK_PIPELINE_STAGE_ALL_GRAPHICS_BIT));
+    EXPECT_EQ(out.dstStageMask, VkPipelineStageFlags(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT));
+    EXPECT_EQ(out.srcAccessMask, VkAccessFlags(VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT |
+                                               VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT));
+    // Sampling, copies and the next pass all see what the pass wrote.
+    for (VkAccessFlags reader : {VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_INPUT_ATTACHMENT_READ_BIT,
+                                 VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                                 VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT})
+        EXPECT_EQ(out.dstAccessMask & reader, reader) << reader;
+}
+
 TEST(PipelineStateKey, HashIsCachedUntilAFieldChanges) {
     PipelineStateKey key;
     const uint32_t first = key.getHash();

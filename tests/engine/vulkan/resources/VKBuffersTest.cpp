@@ -123,6 +123,34 @@ TEST_F(VKBuffers, OnlyFramesWithCopiesSubmitATransferBatch) {
     runFrame();
 }
 
+TEST_F(VKBuffers, HostVisibleVerticesAndIndicesAreWrittenInPlace) {
+    VertexBuffer* vertices = getGraphicsBackend()->createRawVertexBuffer(64, BufferFlags::kHostVisible);
+    IndexBuffer* indices = createIndexBuffer(8, BufferFlags::kHostVisible);
+    const auto& vertexStorage = static_cast<VKVertexBuffer*>(vertices)->storage();
+    const auto& indexStorage = static_cast<VKIndexBuffer*>(indices)->storage();
+    EXPECT_EQ(vertexStorage.getStagingBuffer(), VkBuffer(VK_NULL_HANDLE));
+    EXPECT_EQ(indexStorage.getStagingBuffer(), VkBuffer(VK_NULL_HANDLE));
+    runFrame();
+    const uint64_t batches = vk->getStats().transferSubmits;
+    std::memset(vertices->map(16, 16), 0x6B, 16);
+    vertices->unmap();
+    std::memset(indices->map(0, kMapToEnd), 0x2D, 16);
+    indices->unmap();
+    // No copy is recorded: the bytes are in the buffers the draws read, before any frame.
+    EXPECT_EQ(vertexStorage.getCopyCount(), 0u);
+    EXPECT_EQ(indexStorage.getCopyCount(), 0u);
+    const std::vector<uint8_t> vertexBytes = readBuffer(vk, vertexStorage.getBuffer(), 64);
+    ASSERT_EQ(vertexBytes.size(), 64u);
+    EXPECT_EQ(vertexBytes[16], 0x6B);
+    EXPECT_EQ(vertexBytes[31], 0x6B);
+    EXPECT_EQ(readBuffer(vk, indexStorage.getBuffer(), 16), std::vector<uint8_t>(16, 0x2D));
+    runFrame();
+    EXPECT_EQ(vk->getStats().transferSubmits, batches);
+    destroyVertexBuffer(vertices);
+    destroyIndexBuffer(indices);
+    runFrame();
+}
+
 TEST_F(VKBuffers, TransientSlicesReachTheirBuffers) {
     const VertexElement four[] = {{0, kSemColor, kElemU8Norm, 4}, {}};
     const uint8_t declaration = registerVertexDeclaration(four);
@@ -141,4 +169,6 @@ TEST_F(VKBuffers, TransientSlicesReachTheirBuffers) {
     ASSERT_EQ(bytes.size(), 8u);
     EXPECT_EQ(bytes[7], 0x5A);
     EXPECT_EQ(std::string(vertices->getDebugName()), "Transient Vertex Buffer");
+    // The pools' memory is host-visible: their slices reach the buffers without a copy.
+    EXPECT_EQ(vertices->storage().getCopyCount(), 0u);
 }
