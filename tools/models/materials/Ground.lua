@@ -38,7 +38,9 @@ material = {
   passVariants = {
     {
       shaders = { { path = "shaders/GroundStencil_vs.shl" }, { path = "shaders/GroundStencil_fs.shl" } },
-      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 },
+      -- The pieces are closed boxes and discs wound counter-clockwise seen from outside: back
+      -- faces culled.
+      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 },
       priority = 2,
       instanceBufferCount = 1,
       materialBufferCount = 0,
