@@ -54,7 +54,9 @@ material = {
   texturePaths = {},
   passVariants = {
     -- 0: the main scene, depth-tested and written. The models are closed and wound
-    -- counter-clockwise seen from outside, so their back faces are never seen: culled.
+    -- counter-clockwise seen from outside, which the frame's y-flipped viewport makes the side the
+    -- rasterizer calls front: cull mode 241 drops the faces turned away from the camera, which
+    -- the near faces hide anyway.
     pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }),
     -- 1: the menu, drawn over the menu background without depth.
     pass(8, { depthTest = false, cullMode = 242 }),

@@ -35,8 +35,10 @@ local function pass(priority, states, skinning)
   }
 end
 
--- The main scene culls back faces (the models are closed and wound counter-clockwise seen from
--- outside); the reflection turns the winding over and the menu draws without depth: both unculled.
+-- The main scene drops the faces turned away from the camera: the models are closed and wound
+-- counter-clockwise seen from outside, which the frame's y-flipped viewport makes the side the
+-- rasterizer calls front, hence cull mode 241. The reflection turns the winding over and the menu
+-- draws without depth: both unculled.
 local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }
 local mirror = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }
 local menu = { depthTest = false, cullMode = 242 }
