@@ -7,7 +7,9 @@
 // in whole milliseconds: their mean is given), GPU submission (the paint through to the present)
 // and the rest.
 //
-// Usage: bench_battle_frames [frames] [level index]   (1200 and 11 by default)
+// Usage: bench_battle_frames [frames] [level index] [screenshot.png]   (1200 and 11 by default)
+// With a screenshot file the run stops after the battle frames and writes the last one (every
+// frame is then read back, so its figures are not the frame's own).
 // Run it pinned: taskset -c 0,1 env LP_NUM_THREADS=2 bench_battle_frames
 
 #include "app/AppDelegate.h"
@@ -49,6 +51,7 @@ struct FrameTimes {
 
 int g_frames = 1200;
 int g_level = 11;
+std::string g_screenshot;
 constexpr int kWarmup = 60;
 constexpr int kEmptyFrames = 300;
 std::vector<FrameTimes> g_battle;
@@ -172,10 +175,16 @@ double mean(const std::vector<double>& v) {
 int main(int argc, char** argv) {
     if (argc > 1) g_frames = std::max(1, std::atoi(argv[1]));
     if (argc > 2) g_level = std::atoi(argv[2]);
+    if (argc > 3) g_screenshot = argv[3];
     const std::string data = (std::filesystem::temp_directory_path() / "gulper_bench_battle_frames").string();
     std::filesystem::create_directories(data);
-    const std::string frames = std::to_string(kWarmup + g_frames + 1 + 10 + kEmptyFrames + 2);
+    const std::string frames =
+        std::to_string(g_screenshot.empty() ? kWarmup + g_frames + 1 + 10 + kEmptyFrames + 2 : kWarmup + g_frames + 1);
     std::vector<const char*> args{"gulper", "--headless", "--frames", frames.c_str(), "--data", data.c_str()};
+    if (!g_screenshot.empty()) {
+        args.push_back("--screenshot");
+        args.push_back(g_screenshot.c_str());
+    }
     ShellOptions options;
     std::string error;
     if (parseCommandLine(static_cast<int>(args.size()), args.data(), options, error) != CommandLineResult::Run) {

@@ -38,7 +38,10 @@ material = {
   passVariants = {
     {
       shaders = { { path = "shaders/GroundStencil_vs.shl" }, { path = "shaders/GroundStencil_fs.shl" } },
-      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 },
+      -- The pieces are closed boxes and discs wound counter-clockwise seen from outside, which the
+      -- frame's y-flipped viewport makes the side its rasterizer calls front: cull mode 241 drops
+      -- the faces turned away from the camera, hidden anyway behind the near ones.
+      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 },
       priority = 2,
       instanceBufferCount = 1,
       materialBufferCount = 0,

@@ -35,7 +35,12 @@ local function pass(priority, states, skinning)
   }
 end
 
-local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }
+-- The main scene drops the faces turned away from the camera: the models are closed and wound
+-- counter-clockwise seen from outside, which the frame's y-flipped viewport makes the side the
+-- rasterizer calls front, hence cull mode 241. The reflection turns the winding over and the menu
+-- draws without depth: both unculled.
+local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }
+local mirror = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }
 local menu = { depthTest = false, cullMode = 242 }
 
 material = {
@@ -77,8 +82,10 @@ material = {
     pass(8, menu, false), -- 1: the menu
     pass(4, main, true),  -- 2: the main scene, skinned
     pass(8, menu, true),  -- 3: the menu, skinned
+    pass(4, mirror, false), -- 4: the reflection
+    pass(4, mirror, true),  -- 5: the reflection, skinned
   },
-  -- The reflection draws as the main scene does (passes 0 and 2), in the mirror view.
+  -- The reflection draws as the main scene does (passes 4 and 5), in the mirror view.
   materialVariants = {
     { passNames = { H("FORWARD") }, passVariants = { 0 } },               -- no flag
     { passNames = { H("FORWARD") }, passVariants = { 0 } },               -- Main
@@ -88,13 +95,13 @@ material = {
     { passNames = { H("FORWARD") }, passVariants = { 2 } },               -- Main, Skinning
     { passNames = { H("MENU") }, passVariants = { 3 } },                  -- Menu, Skinning
     { passNames = { H("FORWARD"), H("MENU") }, passVariants = { 2, 3 } }, -- Main, Menu, Skinning
-    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 0 } },                            -- Mirror
-    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 0, 0 } },           -- Main, Mirror
-    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 1, 0 } },              -- Menu, Mirror
-    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 0, 1, 0 } },
-    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 2 } },                            -- Skinning, Mirror
-    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 2, 2 } },
-    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 3, 2 } },
-    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 2, 3, 2 } }, -- all four
+    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 4 } },                            -- Mirror
+    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 0, 4 } },           -- Main, Mirror
+    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 1, 4 } },              -- Menu, Mirror
+    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 0, 1, 4 } },
+    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 5 } },                            -- Skinning, Mirror
+    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 2, 5 } },
+    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 3, 5 } },
+    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 2, 3, 5 } }, -- all four
   },
 }
