@@ -5,7 +5,7 @@
 // here: its operations do nothing and answer false or zeros. The application updates the manager
 // with its other managers; that is where answers arrive.
 
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 #include "engine/services/LeaderBoardRecords.h"
 #include "engine/services/PlayersDataMgr.h"
 #include "platform/GameCenterAchievementsMgr.h"

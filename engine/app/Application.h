@@ -3,7 +3,7 @@
 // frame per execute (capped frame step, start of frame, the game-state machine, audio, end of
 // frame), owns the current game state and switches states by index.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 #include "engine/app/GameState.h"
 #include "engine/resources/ResourceMemMgrExecuter.h"
 #include "engine/app/Logger.h"

@@ -4,7 +4,7 @@
 // players, sequence players, sound banks and decoders are made. Abstract: the platform manager
 // is the concrete one.
 
-#include "engine/app/RefArray.h"
+#include "engine/core/containers/RefArray.h"
 #include "engine/audio/AudioPlayer.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 
 namespace Kesto::BrimCpu {
 

@@ -5,7 +5,7 @@
 // view-creation functions over the global repository. Also the image-name and drawable-reference
 // reading rules of drawable data, and the shared draw-transform and platform-list stacks.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Matrix44.h"
 #include "engine/reflection/Reflective.h"

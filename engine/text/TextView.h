@@ -7,7 +7,7 @@
 // in visual order. The registry of live views lets the game lay every text out again after a
 // change of language or font.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/strings/TextHelpers.h"
 

@@ -2,7 +2,7 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
