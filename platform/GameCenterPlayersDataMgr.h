@@ -25,7 +25,7 @@ public:
     ~GameCenterPlayersDataMgr() override;
 
     // The manager built last (null once it is gone).
-    static GameCenterPlayersDataMgr* getInstance() { return s_instance; }
+    static GameCenterPlayersDataMgr* getInstance() { return s_instance; } // process-wide by nature: the device player's services
 
     // Both the players-data manager's and the application manager's init: reads the settings
     // (again calls change nothing).

@@ -22,7 +22,7 @@ public:
     Application();
     ~Application() override;
 
-    static Application* getInstance() { return s_instance; }
+    static Application* getInstance() { return s_instance; } // process-wide by nature: the application
     static GameState* getCurrentGameState() { return s_currentState; }
     static bool isFirstFrameDone() { return s_firstFrameDone; }
 

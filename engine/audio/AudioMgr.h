@@ -30,7 +30,7 @@ public:
     AudioMgr();
     virtual ~AudioMgr();
 
-    static AudioMgr* getSingleton() { return s_singleton; }
+    static AudioMgr* getSingleton() { return s_singleton; } // process-wide by nature: the machine's one sound device
 
     virtual AudioEnvironment* getAudioEnvironment() { return nullptr; }
     virtual void init() = 0;

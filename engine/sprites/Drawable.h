@@ -119,7 +119,7 @@ public:
     const char* getTypeName() override { return "Drawable"; }
 
     // Uses and loads run on the calling thread.
-    static DrawableResourceMgr* getInstance();
+    static DrawableResourceMgr* getInstance(); // process-wide by nature: the loaded drawables every view shares
 };
 
 // The class set of the repository readers: only these classes can appear in a repository file.

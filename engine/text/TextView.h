@@ -59,7 +59,7 @@ public:
     TextViewRegistry& operator=(const TextViewRegistry&) = delete;
 
     // The registry in use, or null.
-    static TextViewRegistry* getInstance();
+    static TextViewRegistry* getInstance(); // process-wide by nature: every live text view of the application
 
     void add(TextView* view) { m_views.push_back(view); }
     // Removes the view, keeping the order of the others.

@@ -132,7 +132,7 @@ public:
         uint64_t transferSubmits = 0; // transfer batches submitted (a frame without copies submits none)
     };
 
-    static VKGraphicContext* get();
+    static VKGraphicContext* get(); // process-wide by nature: the graphics device
 
     // The window the frames are presented to; null runs headless (an offscreen image).
     static void setGameView(SDL_Window* window);

@@ -57,7 +57,7 @@ public:
     Kesto::DefaultResourceMemMgr& getMemMgr() { return *m_memMgr; }
 
     // The one instance.
-    static ResourceManager& getInstance();
+    static ResourceManager& getInstance(); // process-wide by nature: the game's fonts
 
 private:
     std::unique_ptr<Kesto::DefaultResourceMemMgr> m_memMgr;
