@@ -1,6 +1,6 @@
 #include "editor/CellDrawableCache.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityGD.h"

@@ -3,7 +3,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorPreferences.h"
 #include "editor/LevelView.h"
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/Matrix44.h"
 #include "engine/ecs/Entity.h"
 #include "engine/graphics/Graphic.h"

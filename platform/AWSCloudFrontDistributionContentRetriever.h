@@ -31,7 +31,7 @@ public:
     AWSCloudFrontDistributionContentRetriever(const AWSCloudFrontDistributionContentRetriever&) = delete;
     AWSCloudFrontDistributionContentRetriever& operator=(const AWSCloudFrontDistributionContentRetriever&) = delete;
 
-    static AWSCloudFrontDistributionContentRetriever& getSingleton();
+    static AWSCloudFrontDistributionContentRetriever& getSingleton(); // process-wide by nature: the device's downloaded content
 
     // Settings: the content server's address (https, or http on the loopback host) and the time a
     // single request may stay silent.

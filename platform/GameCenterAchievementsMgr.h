@@ -33,7 +33,7 @@ public:
     ~GameCenterAchievementsMgr() override;
 
     // The manager built last (null once it is gone).
-    static GameCenterAchievementsMgr* getInstance() { return s_instance; }
+    static GameCenterAchievementsMgr* getInstance() { return s_instance; } // process-wide by nature: the device player's services
 
     void init() override {}
     void close() override {}

@@ -5,7 +5,7 @@
 // here: its operations do nothing and answer false or zeros. The application updates the manager
 // with its other managers; that is where answers arrive.
 
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 #include "engine/services/LeaderBoardRecords.h"
 #include "engine/services/PlayersDataMgr.h"
 #include "platform/GameCenterAchievementsMgr.h"
@@ -25,7 +25,7 @@ public:
     ~GameCenterPlayersDataMgr() override;
 
     // The manager built last (null once it is gone).
-    static GameCenterPlayersDataMgr* getInstance() { return s_instance; }
+    static GameCenterPlayersDataMgr* getInstance() { return s_instance; } // process-wide by nature: the device player's services
 
     // Both the players-data manager's and the application manager's init: reads the settings
     // (again calls change nothing).

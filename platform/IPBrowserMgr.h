@@ -14,7 +14,7 @@ public:
     IPBrowserMgr(const IPBrowserMgr&) = delete;
     IPBrowserMgr& operator=(const IPBrowserMgr&) = delete;
 
-    static IPBrowserMgr* getSingleton() { return s_singleton; }
+    static IPBrowserMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device's browser
 
     // Starts the viewer on url; false (with a log line) for an address that is not a plain http or
     // https address or when the viewer cannot be started.

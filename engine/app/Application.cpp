@@ -1,7 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/audio/AudioMgr.h"
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/files/FileMgr.h"
 #include "engine/input/InputMgr.h"

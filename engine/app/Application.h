@@ -3,7 +3,7 @@
 // frame per execute (capped frame step, start of frame, the game-state machine, audio, end of
 // frame), owns the current game state and switches states by index.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 #include "engine/app/GameState.h"
 #include "engine/resources/ResourceMemMgrExecuter.h"
 #include "engine/app/Logger.h"
@@ -22,7 +22,7 @@ public:
     Application();
     ~Application() override;
 
-    static Application* getInstance() { return s_instance; }
+    static Application* getInstance() { return s_instance; } // process-wide by nature: the application
     static GameState* getCurrentGameState() { return s_currentState; }
     static bool isFirstFrameDone() { return s_firstFrameDone; }
 

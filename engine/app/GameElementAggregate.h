@@ -2,8 +2,8 @@
 // A game element made of children held in a reference array; children are used and loaded by
 // the aggregate's resource policy unless it does not own them.
 
-#include "engine/app/GameElement.h"
-#include "engine/app/RefArray.h"
+#include "engine/graphics/GameElement.h"
+#include "engine/core/containers/RefArray.h"
 
 namespace Kesto {
 

@@ -2,7 +2,7 @@
 // A typed container of game elements in insertion order. Adds and removes are queued and applied
 // by flushPending, so children may be added or removed while the container executes.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <algorithm>
 #include <list>

@@ -1,7 +1,7 @@
 #pragma once
 // A game element that the application runs as its current state.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 namespace Kesto {
 

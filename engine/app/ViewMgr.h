@@ -7,8 +7,8 @@
 // current view, the default view, the transition and the transition listener are not owned: the
 // manager never stops a cleared current view, nor deletes any of them.
 
-#include "engine/app/GameElement.h"
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElement.h"
+#include "engine/graphics/GameElementWrapper.h"
 #include "engine/app/ViewTransitionCallBack.h"
 
 #include <cstdint>

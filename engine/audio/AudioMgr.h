@@ -4,7 +4,7 @@
 // players, sequence players, sound banks and decoders are made. Abstract: the platform manager
 // is the concrete one.
 
-#include "engine/app/RefArray.h"
+#include "engine/core/containers/RefArray.h"
 #include "engine/audio/AudioPlayer.h"
 
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
     AudioMgr();
     virtual ~AudioMgr();
 
-    static AudioMgr* getSingleton() { return s_singleton; }
+    static AudioMgr* getSingleton() { return s_singleton; } // process-wide by nature: the machine's one sound device
 
     virtual AudioEnvironment* getAudioEnvironment() { return nullptr; }
     virtual void init() = 0;

@@ -2,7 +2,7 @@
 // The player interface every sound player implements, and the interface of players that play
 // other players one after another.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

@@ -24,13 +24,13 @@ public:
     Sound* getSound(const std::string& path) override;
     Resource* create(const std::string& path) override;
     // Made on first use, never destroyed.
-    static SimpleSoundFactory& instance();
+    static SimpleSoundFactory& instance(); // process-wide by nature: the sounds every player shares
 };
 
 class SimpleStreamedSoundFactory : public SimpleSoundFactory {
 public:
     Resource* create(const std::string& path) override;
-    static SimpleStreamedSoundFactory& instance();
+    static SimpleStreamedSoundFactory& instance(); // process-wide by nature: the sounds every player shares
 };
 
 // The shared buffered or streamed sound of a path, with one use for the caller.

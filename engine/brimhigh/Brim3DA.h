@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/brim/AnimPlayer.h"
 #include "engine/brim/PoseStack.h"
 #include "engine/brim/SkeletonPose.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/brim/SkeletonPose.h"
 #include "engine/core/math/Matrix44.h"
 

@@ -22,7 +22,7 @@ public:
     FileMgr();
     virtual ~FileMgr();
 
-    static FileMgr* getSingleton() { return s_singleton; }
+    static FileMgr* getSingleton() { return s_singleton; } // process-wide by nature: the file manager
 
     virtual void init() {}
     virtual void close() {}

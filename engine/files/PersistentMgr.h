@@ -19,7 +19,7 @@ public:
 
     PersistentMgr();
     virtual ~PersistentMgr();
-    static PersistentMgr* getSingleton() { return s_singleton; }
+    static PersistentMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device's persistent store
 
     virtual void init() {}
     virtual Container openContainer(const char*, int32_t, uint32_t) { return Container{}; }

@@ -304,7 +304,7 @@ class GraphicFactory {
 public:
     virtual ~GraphicFactory() = default;
     static GraphicFactory* create();
-    static GraphicFactory* get();
+    static GraphicFactory* get(); // process-wide by nature: the graphics device
 
     virtual Graphic* createGraphic();
     // A sprite batcher over the given graphic, with room for 3000 sprites.

@@ -12,7 +12,7 @@ public:
     HapticMgr(const HapticMgr&) = delete;
     HapticMgr& operator=(const HapticMgr&) = delete;
 
-    static HapticMgr* getSingleton() { return s_singleton; }
+    static HapticMgr* getSingleton() { return s_singleton; } // process-wide by nature: the machine's controllers
 
     virtual void init() = 0;
     virtual void close() = 0;

@@ -43,7 +43,7 @@ public:
     InputMgr(const InputMgr&) = delete;
     InputMgr& operator=(const InputMgr&) = delete;
 
-    static InputMgr* getSingleton() { return s_singleton; }
+    static InputMgr* getSingleton() { return s_singleton; } // process-wide by nature: the input manager
 
     // Touch events: passed on to every touch listener in list order.
     virtual void onTouchDown(int32_t x, int32_t y);

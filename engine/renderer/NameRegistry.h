@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 
 namespace Kesto::BrimCpu {
 
@@ -44,7 +44,7 @@ public:
     static constexpr uint8_t kNoIndex = 255;
 
     // The registry, or null while no BrimManager exists.
-    static NameRegistry* getInstance() { return s_instance.load(std::memory_order_acquire); }
+    static NameRegistry* getInstance() { return s_instance.load(std::memory_order_acquire); } // process-wide by nature: the renderer's names
 
     // Index of a pass or material-variant name, added when new; kNoIndex (with one log line per
     // table) when the table is full.

@@ -35,7 +35,7 @@ public:
     LoadingThread(int32_t value = -1, int32_t stackSize = 0, int32_t level = 3, bool start = true);
     virtual ~LoadingThread();
 
-    static LoadingThread* getInstance() { return s_instance.load(); }
+    static LoadingThread* getInstance() { return s_instance.load(); } // process-wide by nature: the one loading thread
     // The loading thread's id (0 when it is not running).
     static uint32_t getThreadId() { return s_threadId.load(); }
     static bool isLoadingThread();

@@ -12,7 +12,7 @@ public:
     virtual void addResourceMemMgr(ResourceMemMgr* mgr) = 0;
     virtual void removeResourceMemMgr(ResourceMemMgr* mgr) = 0;
 
-    static ResourceMemMgrExecuter* getInstance() { return s_instance; }
+    static ResourceMemMgrExecuter* getInstance() { return s_instance; } // process-wide by nature: the application's frame flush
     static void setInstance(ResourceMemMgrExecuter* executer) { s_instance = executer; }
 
 private:

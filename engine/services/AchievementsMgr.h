@@ -11,7 +11,7 @@ public:
     AchievementsMgr();
     virtual ~AchievementsMgr() = 0;
 
-    static AchievementsMgr* getSingleton() { return s_singleton; }
+    static AchievementsMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device player's services
 
     virtual void init() {}
     virtual void close() {}

@@ -12,7 +12,7 @@ public:
     LocalNotificationMgr();
     virtual ~LocalNotificationMgr();
 
-    static LocalNotificationMgr* getSingleton() { return s_singleton; }
+    static LocalNotificationMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device's notifications
 
     virtual void addNotification(const char* identifier, const char* title, const char* body, double delaySeconds) {
         (void)identifier; (void)title; (void)body; (void)delaySeconds;

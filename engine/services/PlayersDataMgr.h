@@ -34,7 +34,7 @@ public:
     PlayersDataMgr(const PlayersDataMgr&) = delete;
     PlayersDataMgr& operator=(const PlayersDataMgr&) = delete;
 
-    static PlayersDataMgr* getSingleton() { return s_singleton; }
+    static PlayersDataMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device player's services
 
     virtual void init() {}
     virtual void close() {}

@@ -1,6 +1,6 @@
 #include "engine/sprites/Drawable.h"
 
-#include "engine/app/PlayerFactory.h"
+#include "engine/sprites/PlayerFactory.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/resources/ResourceMemMgr.h"

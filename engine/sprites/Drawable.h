@@ -5,7 +5,7 @@
 // view-creation functions over the global repository. Also the image-name and drawable-reference
 // reading rules of drawable data, and the shared draw-transform and platform-list stacks.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Matrix44.h"
 #include "engine/reflection/Reflective.h"
@@ -119,7 +119,7 @@ public:
     const char* getTypeName() override { return "Drawable"; }
 
     // Uses and loads run on the calling thread.
-    static DrawableResourceMgr* getInstance();
+    static DrawableResourceMgr* getInstance(); // process-wide by nature: the loaded drawables every view shares
 };
 
 // The class set of the repository readers: only these classes can appear in a repository file.

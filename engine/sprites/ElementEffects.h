@@ -5,7 +5,7 @@
 // given later through setElement or setElementForwarded) and forwards what it does not override.
 // Members are plain data set by the constructor and then by the owner.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 #include "engine/core/math/Vector2.h"
 
 #include <cstdint>

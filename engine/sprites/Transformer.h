@@ -10,7 +10,7 @@
 // No executer hands a NaN or an infinity to its target: a value that comes out so is not applied,
 // and the executer keeps its last finite value.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/reflection/Reflective.h"
 #include "engine/sprites/TransformerTarget.h"

@@ -1,6 +1,6 @@
 #include "engine/sprites/ViewTransitions.h"
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"

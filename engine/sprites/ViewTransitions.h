@@ -3,7 +3,7 @@
 // (the next one), animates the change and then makes the next element current. The elements
 // belong to the caller; a transition owns only its own effects.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/sprites/ElementEffects.h"
 
 #include <memory>

@@ -122,7 +122,7 @@ public:
 
     // The manager in use: a custom one when installed, else the default (created and loaded on
     // the loading thread).
-    static FontResourceMgr* getInstance();
+    static FontResourceMgr* getInstance(); // process-wide by nature: the loaded fonts every view shares
 };
 
 using FontResH = TResH<FontResourceMgr, 3u>;

@@ -47,7 +47,7 @@ public:
     TextMgr(const TextMgr&) = delete;
     TextMgr& operator=(const TextMgr&) = delete;
 
-    static TextMgr* getSingleton() { return s_singleton; }
+    static TextMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device's language
 
     // The code of a language id ("fr", "fr-CA", ..., "nl"), or null outside 0-14.
     static const char* getCodeOfLanguage(int32_t id);

@@ -7,7 +7,7 @@
 // in visual order. The registry of live views lets the game lay every text out again after a
 // change of language or font.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/strings/TextHelpers.h"
 
@@ -59,7 +59,7 @@ public:
     TextViewRegistry& operator=(const TextViewRegistry&) = delete;
 
     // The registry in use, or null.
-    static TextViewRegistry* getInstance();
+    static TextViewRegistry* getInstance(); // process-wide by nature: every live text view of the application
 
     void add(TextView* view) { m_views.push_back(view); }
     // Removes the view, keeping the order of the others.

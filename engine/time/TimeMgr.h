@@ -20,7 +20,7 @@ public:
     TimeMgr();
     virtual ~TimeMgr();
 
-    static TimeMgr* getSingleton() { return s_singleton; }
+    static TimeMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device's clock
 
     virtual void init() = 0;
     virtual void close() = 0;

@@ -7,7 +7,7 @@
 //
 // Buttons, listeners and child navigators are not owned.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 #include <map>

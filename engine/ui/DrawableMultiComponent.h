@@ -3,7 +3,7 @@
 // operation reaches the element, but loading and unloading are left to its owner, and the element
 // is never deleted here.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 
 namespace Kesto {
 

@@ -5,8 +5,8 @@
 // own (a button, a label, a gauge) or keep a pointer to the part's view, so code can reach and
 // drive the named parts of a layout.
 
-#include "engine/app/GameElementWrapper.h"
-#include "engine/app/PlayerFactory.h"
+#include "engine/graphics/GameElementWrapper.h"
+#include "engine/sprites/PlayerFactory.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // repeated in tiles along it, the last tile cut (not squeezed) where the segment ends. Code builds
 // and places line views; the scroll bars and gauges of the menus are made of them.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/Segment2.h"
 #include "engine/core/math/Vector2.h"
 

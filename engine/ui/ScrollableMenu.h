@@ -5,7 +5,7 @@
 // clipped to the rectangle; content that fits sits at the start, centre or end by alignment; a
 // released list snaps back into range or to multiples of its page size. Times are in ms.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/ui/SlicedLineView.h"

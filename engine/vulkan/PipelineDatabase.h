@@ -82,7 +82,7 @@ public:
     PipelineDatabase(const PipelineDatabase&) = delete;
     PipelineDatabase& operator=(const PipelineDatabase&) = delete;
 
-    static PipelineDatabase* get();
+    static PipelineDatabase* get(); // process-wide by nature: the graphics device
 
     // The program's database: the list a previous run saved (savedName through the persistence
     // layer, in the documents folder) when there is one, the shipped list (shippedPath under the

@@ -115,7 +115,7 @@ public:
     uint32_t indexAlignment(uint32_t flags) override;
     void beginFrame() override;
 
-    static VKGraphicsBackend* instance();
+    static VKGraphicsBackend* instance(); // process-wide by nature: the graphics device
 };
 
 } // namespace Kesto

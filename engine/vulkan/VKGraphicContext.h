@@ -135,7 +135,7 @@ public:
         uint64_t semaphoreWaits = 0;  // semaphores the frames' submissions waited on
     };
 
-    static VKGraphicContext* get();
+    static VKGraphicContext* get(); // process-wide by nature: the graphics device
 
     // The window the frames are presented to; null runs headless (an offscreen image).
     static void setGameView(SDL_Window* window);

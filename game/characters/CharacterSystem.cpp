@@ -3,7 +3,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/Interpolation.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"

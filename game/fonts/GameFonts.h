@@ -4,7 +4,7 @@
 // Cyrillic, Arabic, Latin); the smart fonts chain their fallbacks down to the system font. Also
 // the game's resource manager and the keys of the loading tips.
 
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/threads/Sync.h"
 
@@ -57,7 +57,7 @@ public:
     Kesto::DefaultResourceMemMgr& getMemMgr() { return *m_memMgr; }
 
     // The one instance.
-    static ResourceManager& getInstance();
+    static ResourceManager& getInstance(); // process-wide by nature: the game's fonts
 
 private:
     std::unique_ptr<Kesto::DefaultResourceMemMgr> m_memMgr;

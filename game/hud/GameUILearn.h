@@ -2,7 +2,7 @@
 // The tutorial's heads-up display. This plain form draws nothing: its lesson start lets the game
 // run at once, it keeps the pause button's flags, and a lesson's result starts the result timer.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // shows; a fill of 0 with no margin draws nothing. Fills outside 0..1 are taken as the nearest end,
 // so the texels drawn never leave the image.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

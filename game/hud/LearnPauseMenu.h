@@ -4,7 +4,7 @@
 // would accept it, and, while open, to resume; the confirm key while open marks the tutorial as
 // completed, saves, and leaves the game.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // waiting player slot, or -1) when the interface would accept it, and, while open, to resume; the
 // confirm key while open leaves the game.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // The card that names the power-down that struck a player. This plain form shows nothing: it only
 // runs from a pick-up to the end of the power-down.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // the meta state leaves the game (battle) or shows the tutorial's end popup (learn). The notice of
 // the next game starts its 1500 ms outro.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

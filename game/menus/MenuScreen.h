@@ -14,7 +14,7 @@
 // only: a load asked for on another thread is noted and done by the next start (or load) on the
 // main thread.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/ui/ButtonListener.h"
 #include "game/menus/LaunchDelay.h"
 #include "game/menus/MainThreadLoad.h"

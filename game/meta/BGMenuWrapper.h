@@ -3,7 +3,7 @@
 // stopping it only shows and hides it; the background itself belongs to the meta state, which
 // runs and paints it.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 class BGMenuWrapper : public Kesto::GameElement {
 public:

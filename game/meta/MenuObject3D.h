@@ -8,7 +8,7 @@
 // The pipeline is the one the current game engine's registry holds (Display3DDependency). Without
 // one the object loads nothing and draws nothing, and says so once.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/math/Matrix44.h"
 #include "engine/core/math/Vector3.h"
 

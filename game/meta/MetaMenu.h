@@ -7,7 +7,7 @@
 // The menus that lead through start-up set their requests themselves when started; every other
 // menu only holds what is written into it.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 #include <string>

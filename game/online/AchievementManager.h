@@ -80,7 +80,7 @@ public:
     ~AchievementManager() override;
 
     // The manager built last (null once it is gone).
-    static AchievementManager* getInstance() { return s_instance; }
+    static AchievementManager* getInstance() { return s_instance; } // process-wide by nature: the device player's achievements
     // The name of an achievement index, or null outside 0 to 65.
     static const char* getAchievementName(int32_t index);
     int32_t getThreshold(Threshold at) const { return m_thresholds[static_cast<size_t>(at)]; }

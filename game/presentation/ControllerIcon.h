@@ -7,7 +7,7 @@
 // Device codes map to icons: 4 to 7 (the game pads) give icons 1 to 4, 10 (every device) gives
 // icon 1; any other code keeps the icon's default, 0. Player number -1 shows as 0.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 
 #include <cstdint>
 

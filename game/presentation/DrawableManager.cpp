@@ -1,6 +1,6 @@
 #include "game/presentation/DrawableManager.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/core/profiler/Profiler.h"

@@ -1,6 +1,6 @@
 #include "game/presentation/EntityViewServices.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/ecs/Entity.h"
 #include "game/presentation/DrawableCpt.h"
 #include "engine/ecs/World.h"

@@ -1,6 +1,6 @@
 #include "game/presentation/GulperTrailCpt.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/sprites/Drawable.h"
 #include "game/presentation/DrawableManager.h"

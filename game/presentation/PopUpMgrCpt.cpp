@@ -1,6 +1,6 @@
 #include "game/presentation/PopUpMgrCpt.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/reflection/Reflective.h"
 
 #include <utility>

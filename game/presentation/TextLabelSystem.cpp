@@ -1,6 +1,6 @@
 #include "game/presentation/TextLabelSystem.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"

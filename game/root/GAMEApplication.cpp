@@ -6,7 +6,7 @@
 #include "game/rules/learn/LearnRules.h"
 #include "game/rules/events/EventMgr.h"
 #include "engine/core/device/DeviceMgr.h"
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 #include "engine/input/InputCodes.h"
 #include "engine/input/InputMapper.h"
 #include "engine/input/InputMgr.h"

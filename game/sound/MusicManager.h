@@ -5,7 +5,7 @@
 // the rest of the game can keep to the music's beat of 1412 ms. Without a bank every play, stop and
 // pause does nothing and the beat queries keep their last answers.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // changes from outside are ignored and every start shows the kept state again, so a state chosen
 // once survives restarts of the layout around it. The element is not owned; loads are forwarded.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // execute and paint to it and asks it about UI states and the end of a game; the layers below the
 // interface reach it through the engine (GameEngine::getInGameUI) and this interface only.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "game/world/LifeCycleSystems.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"

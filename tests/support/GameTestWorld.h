@@ -4,7 +4,7 @@
 // are asked, fixed-step frames and one seeded game random state. Header-only: every folder of tests/ is a
 // program of its own.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityDataManager.h"

@@ -7,6 +7,7 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/root/GAMEApplication.h"
 #include "game/root/GameStartupServices.h"
+#include "tests/support/ScreenProjection.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -34,6 +35,20 @@ struct PixelSample {
     float fx, fy;
     int r, g, b;
 };
+
+// Whether some pixel within the radius (in pixels) of the point passes the test, which is given
+// the pixel's red, green and blue.
+template <class Test>
+bool anyNear(const ShotImage& image, ScreenPoint p, int radius, Test test) {
+    const int cx = int(p.fx * float(image.width)), cy = int(p.fy * float(image.height));
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            if (x < 0 || y < 0 || x >= int(image.width) || y >= int(image.height)) continue;
+            const unsigned char* c = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
+            if (test(int(c[0]), int(c[1]), int(c[2]))) return true;
+        }
+    return false;
+}
 
 inline void expectPixels(const ShotImage& image, const std::vector<PixelSample>& samples, int tolerance) {
     ASSERT_GT(image.width, 0u);

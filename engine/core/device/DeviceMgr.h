@@ -31,7 +31,7 @@ public:
     DeviceMgr(const DeviceMgr&) = delete;
     DeviceMgr& operator=(const DeviceMgr&) = delete;
 
-    static DeviceMgr* getSingleton() { return s_singleton; }
+    static DeviceMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device the program runs on
 
     // Letterboxes the design size into the current screen's physical size.
     virtual void init();

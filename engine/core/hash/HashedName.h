@@ -85,7 +85,7 @@ public:
     // A separate database (the process-wide one is get()); never destroyed by the engine.
     HashedNameDatabase();
 
-    static HashedNameDatabase* get(); // created on first use, never destroyed
+    static HashedNameDatabase* get(); // process-wide by nature: every hashed name; made on first use, never destroyed
     static void initStatics();
 
     // Two-level cached lookup; with a text, inserts when missing; null when absent (lookup only).

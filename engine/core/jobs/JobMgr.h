@@ -22,7 +22,7 @@ class JobMgr {
 public:
     virtual ~JobMgr() = default;
     // The installed job manager; null in this engine.
-    static JobMgr* getInstance() { return s_instance; }
+    static JobMgr* getInstance() { return s_instance; } // process-wide by nature: the program's worker threads
 
     virtual SyncCounterId submit(JobDecl* jobs, uint32_t n, int32_t priority) = 0;
     virtual void submitWithCounter(JobDecl* jobs, uint32_t n, SyncCounterId counter, int32_t priority) = 0;

@@ -50,7 +50,7 @@ public:
         int32_t level = 0;
     };
 
-    static LogChannels& get();
+    static LogChannels& get(); // process-wide by nature: the log
     static void initAll();
     static void setName(int32_t id, const char* name);
     static void setLevel(int32_t id, int32_t level);

@@ -43,7 +43,7 @@ public:
     static constexpr int32_t kMaxHeaps = 8;
 
     // Built in a static buffer on first use and never destroyed.
-    static MemoryMgr* GetSingleton();
+    static MemoryMgr* GetSingleton(); // process-wide by nature: the heap
     static MemoryHeap* getGlobalHeap();
 
     // The registered heap whose range holds the address, else the global heap.

@@ -30,7 +30,7 @@ public:
     Profiler& operator=(const Profiler&) = delete;
 
     // The profiler, or null while none exists.
-    static Profiler* get() { return s_instance; }
+    static Profiler* get() { return s_instance; } // process-wide by nature: one profile of the whole program
 
     void start(uint32_t frameCount, uint32_t cpuEventsPerFrame, uint32_t gpuEventsPerFrame);
     void stop();

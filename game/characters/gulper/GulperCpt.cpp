@@ -4,7 +4,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityGD.h"
 #include "engine/ecs/EntityMgr.h"
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/presentation/PresentationComponents.h"

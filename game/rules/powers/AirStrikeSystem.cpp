@@ -1,6 +1,6 @@
 #include "game/rules/powers/AirStrikeSystem.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/brimhigh/Brim3DA.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"

@@ -1,6 +1,6 @@
 #include "game/rules/powers/LaserSystem.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/BoundingBoxComponents.h"

@@ -1,5 +1,5 @@
 #include "engine/app/Application.h"
-#include "engine/app/Manager.h"
+#include "engine/services/Manager.h"
 #include "engine/core/log/Log.h"
 #include "platform/IPFileMgr.h"
 #include "support/FakeManagers.h"

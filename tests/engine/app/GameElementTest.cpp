@@ -1,7 +1,7 @@
 #include "engine/app/GameElementAggregate.h"
 #include "engine/app/GameElementAggregateOf.h"
-#include "engine/app/GameElementWrapper.h"
-#include "engine/app/PlayerFactory.h"
+#include "engine/graphics/GameElementWrapper.h"
+#include "engine/sprites/PlayerFactory.h"
 #include "engine/sprites/Drawable.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // by its bone's state value, an assembly whose elements hang on bones, a patch image bent by the
 // skeleton and a nested sprite retargeted onto it; and the references each kind leaves inert.
 
-#include "engine/app/PlayerFactory.h"
+#include "engine/sprites/PlayerFactory.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/sprites/ASMRefASMExecuter.h"
 #include "engine/sprites/ASMRefAssemblyExecuter.h"

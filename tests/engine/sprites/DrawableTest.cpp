@@ -1,7 +1,7 @@
 // What all drawables share: image names and drawable references read from data, the lookups and
 // view functions over the global repository, the draw-transform stacks and the random source.
 
-#include "engine/app/PlayerFactory.h"
+#include "engine/sprites/PlayerFactory.h"
 #include "engine/core/math/Random.h"
 #include "engine/reflection/ReadXml.h"
 #include "engine/sprites/Drawable.h"

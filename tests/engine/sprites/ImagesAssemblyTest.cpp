@@ -3,7 +3,7 @@
 // element, placement on the logical screen with its matrices and bone chains, manual boxes, the
 // platform lists of an enclosing bundle, and the damaged data they survive.
 
-#include "engine/app/PlayerFactory.h"
+#include "engine/sprites/PlayerFactory.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/sprites/AssemblyView.h"
 #include "engine/sprites/BundleView.h"

@@ -2,7 +2,7 @@
 // A game element that records, at each paint, where and how the graphic would draw it, and counts
 // its frames: the probe of the effect and transition tests.
 
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 #include "engine/graphics/Graphic.h"
 
 #include <cmath>

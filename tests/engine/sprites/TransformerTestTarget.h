@@ -4,7 +4,7 @@
 // a record of the sprite-state and sub-element calls. Every argument that is not finite is counted.
 // Nothing here allocates once built.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/sprites/TransformerExecuters.h"
 #include "engine/sprites/TransformerList.h"
 #include "engine/sprites/TransformerTarget.h"

@@ -1,4 +1,4 @@
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"

@@ -20,6 +20,7 @@
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"
+#include "support/CharacterLayouts.h"
 #include "support/StandInPowers.h"
 #include "support/TestMaze.h"
 #include "tests/support/GameAnimClips.h"
@@ -324,11 +325,7 @@ TEST_F(GulperSystemTest, KillBonusLengthensTheHoldersPhaseOnce) {
 
 TEST_F(GulperSystemTest, AGhostComesBackAsItsPlayersTitleCharacter) {
     getBattleConfig().invicibilityTime = 1500.0f;
-    Entity* layout = game.makeLayout("battlegulper1");
-    layout->addComponent<TransformCpt>(nullptr, false);
-    layout->addComponent<DirectionCpt>(nullptr, false);
-    layout->addComponent<CharacterCpt>(nullptr, false);
-    layout->addComponent<GulperCpt>(nullptr, false);
+    Entity* layout = KestoTest::makeTitleCharacterLayout(game, "battlegulper1");
     layout->addComponent<CollisionCpt>(nullptr, false);
     layout->addComponent<OnlineCpt>(nullptr, false);
     layout->addComponent<LocalPlayerControllerCpt>(nullptr, false);

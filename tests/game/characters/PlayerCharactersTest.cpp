@@ -1,3 +1,4 @@
+#include "support/CharacterLayouts.h"
 #include "support/GameTestWorld.h"
 #include "support/PlayerTestServices.h"
 
@@ -33,11 +34,7 @@ public:
         game.makeLayout("CameraModifier");
         game.makeLayout("bg");
         for (const char* name : {"GulperP1", "GulperP2", "GulperP3", "GulperP4"}) {
-            Entity* prototype = game.makeLayout(name);
-            prototype->addComponent<GulperCpt>(nullptr, false);
-            prototype->addComponent<TransformCpt>(nullptr, false);
-            prototype->addComponent<CharacterCpt>(nullptr, false);
-            prototype->addComponent<LocalPlayerControllerCpt>(nullptr, false);
+            makeTitleCharacterLayout(game, name)->addComponent<LocalPlayerControllerCpt>(nullptr, false);
         }
         Entity* spawn = game.makePrototype("spawn");
         spawn->addComponent<GulperCpt>(nullptr, false);

@@ -1,7 +1,7 @@
 #pragma once
 // Views and a graphic that write what they are asked into one shared log, for the meta state's tests.
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/graphics/Graphic.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // Views that count what is done to them, the factory that makes them for the presentation, and a
 // drawable repository of a few named sub-images read from a private resource folder.
 
-#include "engine/app/PlayerFactory.h"
+#include "engine/sprites/PlayerFactory.h"
 #include "engine/files/FileMgr.h"
 #include "engine/sprites/Drawable.h"
 #include "engine/sprites/DrawableRepository.h"

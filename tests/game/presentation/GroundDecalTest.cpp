@@ -5,7 +5,7 @@
 
 #include "support/GameTestWorld.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/ecs/Entity.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/characters/movement/MovementComponents.h"

@@ -4,7 +4,7 @@
 
 #include "support/GameTestWorld.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/ecs/Entity.h"
 #include "engine/reflection/ReadLua.h"
 #include "game/presentation/PresentationSystems.h"

@@ -1,6 +1,6 @@
 #include "support/GameTestWorld.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/reflection/ReadLua.h"
 #include "game/characters/CharacterComponents.h"

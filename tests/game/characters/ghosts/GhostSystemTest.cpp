@@ -18,6 +18,7 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"
+#include "support/CharacterLayouts.h"
 #include "support/StandInPowers.h"
 #include "support/TestMaze.h"
 #include "tests/support/GameAnimClips.h"
@@ -104,16 +105,10 @@ protected:
     // The layout of the ghost a character turns into, built like a player's ghost.
     void defineSuccessorOf(Entity* character) {
         const std::string name = lookupHashedName(getCharacterEntityName(character, true));
-        Entity* layout = game.makeLayout(name.c_str());
-        for (auto add : {+[](Entity* p) { p->addComponent<TransformCpt>(nullptr, false); },
-                         +[](Entity* p) { p->addComponent<DirectionCpt>(nullptr, false); },
-                         +[](Entity* p) { p->addComponent<CharacterCpt>(nullptr, false); },
-                         +[](Entity* p) { p->addComponent<GhostCpt>(nullptr, false); },
-                         +[](Entity* p) { p->addComponent<CollisionCpt>(nullptr, false); },
-                         +[](Entity* p) { p->addComponent<LocalPlayerControllerCpt>(nullptr, false); },
-                         +[](Entity* p) { p->addComponent<GhostControllerCpt>(nullptr, false); }}) {
-            add(layout);
-        }
+        Entity* layout = KestoTest::makeGhostLayout(game, name.c_str());
+        layout->addComponent<CollisionCpt>(nullptr, false);
+        layout->addComponent<LocalPlayerControllerCpt>(nullptr, false);
+        layout->addComponent<GhostControllerCpt>(nullptr, false);
         maze.defineCharacter(name.c_str());
     }
     bool hasChild(Entity* parent, uint32_t templateHash) {

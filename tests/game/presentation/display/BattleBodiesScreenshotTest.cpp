@@ -121,7 +121,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     const int radius = int(image.height / 60) + 2;
     for (const Seen& c : g_characters) {
         const KestoTest::ScreenPoint p = at(c.x, c.y, 0.5f);
-        EXPECT_TRUE(GulperTest::anyNear(image, p, radius, [&](int r, int g, int b) { return characterColour(c.player, r, g, b); }))
+        EXPECT_TRUE(KestoTest::anyNear(image, p, radius, [&](int r, int g, int b) { return characterColour(c.player, r, g, b); }))
             << "player " << c.player << " at (" << c.x << ", " << c.y << ") seen at " << p.fx << ", " << p.fy;
     }
     // Ground: not the clear colour at the centre of ground cells away from everything else.
@@ -130,7 +130,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     for (size_t i = 0; i < g_grounds.size(); i += std::max<size_t>(1, g_grounds.size() / 40)) {
         ++groundChecked;
         const KestoTest::ScreenPoint p = at(g_grounds[i].x, g_grounds[i].y, 0.0f);
-        groundSeen += GulperTest::anyNear(image, p, 1, [](int r, int g, int b) { return r + g + b > 20 && b >= r; }) ? 1 : 0;
+        groundSeen += KestoTest::anyNear(image, p, 1, [](int r, int g, int b) { return r + g + b > 20 && b >= r; }) ? 1 : 0;
     }
     EXPECT_GT(groundSeen * 10, groundChecked * 8) << groundSeen << " of " << groundChecked;
     // Dots: bright near their points.
@@ -138,7 +138,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     int dotsSeen = 0, dotsChecked = 0;
     for (size_t i = 0; i < g_dots.size(); i += std::max<size_t>(1, g_dots.size() / 40)) {
         ++dotsChecked;
-        dotsSeen += GulperTest::anyNear(image, at(g_dots[i].x, g_dots[i].y, 0.3f), radius / 2 + 1,
+        dotsSeen += KestoTest::anyNear(image, at(g_dots[i].x, g_dots[i].y, 0.3f), radius / 2 + 1,
                             [](int r, int g, int b) { return r > 150 && g > 130 && b > 100; })
                         ? 1
                         : 0;

@@ -222,8 +222,8 @@ void checkMaze(int32_t skin, const char* picture, bool strictColours) {
         // Under the jelly skin the lit bodies take the skin block's tint: there a character only
         // has to stand out from the ground under it.
         const Rgb under = pixel(image, at(c.x, c.y - 0.6f, 0.0f));
-        const bool seen = strictColours ? GulperTest::anyNear(image, p, radius, [&](int r, int g, int b) { return characterColour(c.player, r, g, b); })
-                                        : GulperTest::anyNear(image, p, radius, [&](int r, int g, int b) { return distance({r, g, b}, under) > 60; });
+        const bool seen = strictColours ? KestoTest::anyNear(image, p, radius, [&](int r, int g, int b) { return characterColour(c.player, r, g, b); })
+                                        : KestoTest::anyNear(image, p, radius, [&](int r, int g, int b) { return distance({r, g, b}, under) > 60; });
         EXPECT_TRUE(seen) << "player " << c.player << " at (" << c.x << ", " << c.y << ")";
     }
     EXPECT_GE(charactersChecked, 2);

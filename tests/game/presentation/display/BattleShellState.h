@@ -83,19 +83,6 @@ private:
     std::unique_ptr<BotBattle> m_battle;
 };
 
-// Whether some pixel within the radius (in pixels) of the point passes the test.
-template <class Test>
-bool anyNear(const KestoTest::ShotImage& image, KestoTest::ScreenPoint p, int radius, Test test) {
-    const int cx = int(p.fx * float(image.width)), cy = int(p.fy * float(image.height));
-    for (int y = cy - radius; y <= cy + radius; ++y)
-        for (int x = cx - radius; x <= cx + radius; ++x) {
-            if (x < 0 || y < 0 || x >= int(image.width) || y >= int(image.height)) continue;
-            const unsigned char* c = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
-            if (test(int(c[0]), int(c[1]), int(c[2]))) return true;
-        }
-    return false;
-}
-
 // The game's application whose first state is the battle state S.
 template <class S>
 class BattleShellApplication : public GAMEApplication {

@@ -115,7 +115,7 @@ TEST(BattleTrails, EveryMovingTitleCharacterHasItsTrailBehindIt) {
         ++moving;
         // Behind the body, where only the trail is drawn.
         const KestoTest::ScreenPoint p = KestoTest::project(g_camera, c.x - 0.75f * c.dx, c.y - 0.75f * c.dy, 0.01f);
-        EXPECT_TRUE(GulperTest::anyNear(image, p, radius, [&](int r, int g, int b) { return trailColour(c.player, r, g, b); }))
+        EXPECT_TRUE(KestoTest::anyNear(image, p, radius, [&](int r, int g, int b) { return trailColour(c.player, r, g, b); }))
             << "player " << c.player << " at (" << c.x << ", " << c.y << ") heading (" << c.dx << ", " << c.dy
             << "), trail looked for at " << p.fx << ", " << p.fy;
     }

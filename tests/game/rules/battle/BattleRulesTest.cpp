@@ -1,4 +1,5 @@
 #include "support/GameTestWorld.h"
+#include "support/CharacterLayouts.h"
 #include "support/PlayerTestServices.h"
 
 #include "engine/core/hash/HashedName.h"
@@ -62,16 +63,8 @@ protected:
         game.world().activateAll();
         game.makeLayout("CameraModifier");
         game.makeLayout("bg");
-        Entity* gulper = game.makeLayout("gulper");
-        gulper->addComponent<GulperCpt>(nullptr, false);
-        gulper->addComponent<TransformCpt>(nullptr, false);
-        gulper->addComponent<CharacterCpt>(nullptr, false);
-        gulper->addComponent<DirectionCpt>(nullptr, false);
-        Entity* ghost = game.makeLayout("ghost");
-        ghost->addComponent<GhostCpt>(nullptr, false);
-        ghost->addComponent<TransformCpt>(nullptr, false);
-        ghost->addComponent<CharacterCpt>(nullptr, false);
-        ghost->addComponent<DirectionCpt>(nullptr, false);
+        makeTitleCharacterLayout(game, "gulper");
+        makeGhostLayout(game, "ghost");
         level.addLayer(LevelLayout::kLayerLD);
         game.engine->setLevel(&level);
         testing::internal::CaptureStdout();

@@ -1,5 +1,6 @@
 #include "support/MemorySaveStores.h"
 #include "support/GameTestWorld.h"
+#include "support/CharacterLayouts.h"
 #include "support/PlayerTestServices.h"
 #include "game/world/ResourceRoot.h"
 
@@ -61,19 +62,10 @@ protected:
         game.makeLayout("CameraModifier");
         game.makeLayout("bg");
         for (const char* name : {"player", "bot"}) {
-            Entity* e = game.makeLayout(name);
-            e->addComponent<GulperCpt>(nullptr, false);
-            e->addComponent<TransformCpt>(nullptr, false);
-            e->addComponent<CharacterCpt>(nullptr, false);
-            e->addComponent<DirectionCpt>(nullptr, false);
+            Entity* e = makeTitleCharacterLayout(game, name);
             if (std::string(name) == "player") e->addComponent<LocalPlayerControllerCpt>(nullptr, false);
         }
-        Entity* ghost = game.makeLayout("playerghost");
-        ghost->addComponent<GhostCpt>(nullptr, false);
-        ghost->addComponent<TransformCpt>(nullptr, false);
-        ghost->addComponent<CharacterCpt>(nullptr, false);
-        ghost->addComponent<DirectionCpt>(nullptr, false);
-        ghost->addComponent<LocalPlayerControllerCpt>(nullptr, false);
+        makeGhostLayout(game, "playerghost")->addComponent<LocalPlayerControllerCpt>(nullptr, false);
         Entity* mark = game.makePrototype("pos_to_reach");
         mark->addTag(kTagTile, false);
         mark->addTag(kTagPosToReach, false);

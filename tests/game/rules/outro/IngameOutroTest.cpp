@@ -1,4 +1,5 @@
 #include "support/GameTestWorld.h"
+#include "support/CharacterLayouts.h"
 #include "support/PlayerTestServices.h"
 #include "support/StandInPowers.h"
 
@@ -28,16 +29,8 @@ class IngameOutroTest : public testing::Test {
 protected:
     IngameOutroTest() {
         game.world().activateAll();
-        Entity* gulper = game.makeLayout("gulper");
-        gulper->addComponent<GulperCpt>(nullptr, false);
-        gulper->addComponent<TransformCpt>(nullptr, false);
-        gulper->addComponent<CharacterCpt>(nullptr, false);
-        gulper->addComponent<DirectionCpt>(nullptr, false);
-        Entity* ghost = game.makeLayout("ghost");
-        ghost->addComponent<GhostCpt>(nullptr, false);
-        ghost->addComponent<TransformCpt>(nullptr, false);
-        ghost->addComponent<CharacterCpt>(nullptr, false);
-        ghost->addComponent<DirectionCpt>(nullptr, false);
+        makeTitleCharacterLayout(game, "gulper");
+        makeGhostLayout(game, "ghost");
         winner = game.spawnActive("gulper", 3.5f, 4.5f);
         winner->getComponent<GulperCpt>()->playerIndex = 1;
         winner->getComponent<DirectionCpt>()->motion = directionToVector(LEFT);

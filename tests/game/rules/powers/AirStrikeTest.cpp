@@ -16,6 +16,7 @@
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
+#include "tests/support/CharacterLayouts.h"
 #include "tests/support/GameAnimClips.h"
 #include "tests/support/TestMaze.h"
 
@@ -87,18 +88,8 @@ public:
             wave->addComponent<StrikeExplosionCpt>(nullptr, false);
             game.makeLayout(("fx_centerExplosion_" + std::string(colour)).c_str())->addComponent<TransformCpt>(nullptr, false);
         }
-        for (int n = 1; n <= 4; ++n) {
-            Entity* gulper = game.makeLayout(("GulperP" + std::to_string(n)).c_str());
-            gulper->addComponent<TransformCpt>(nullptr, false);
-            gulper->addComponent<GulperCpt>(nullptr, false);
-            gulper->addComponent<CharacterCpt>(nullptr, false);
-            gulper->addComponent<DirectionCpt>(nullptr, false);
-        }
-        Entity* ghost = game.makeLayout("Ghost");
-        ghost->addComponent<TransformCpt>(nullptr, false);
-        ghost->addComponent<GhostCpt>(nullptr, false);
-        ghost->addComponent<CharacterCpt>(nullptr, false);
-        ghost->addComponent<DirectionCpt>(nullptr, false);
+        for (int n = 1; n <= 4; ++n) makeTitleCharacterLayout(game, ("GulperP" + std::to_string(n)).c_str());
+        makeGhostLayout(game, "Ghost");
         maze.start();
     }
     ~StrikeWorld() { PowerServices::install(nullptr); }

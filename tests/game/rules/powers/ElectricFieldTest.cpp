@@ -12,6 +12,7 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
+#include "tests/support/CharacterLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -43,20 +44,11 @@ protected:
         plane->addComponent<TransformCpt>(nullptr, false);
         plane->addComponent<Skinned3DObjectCpt>(nullptr, false);
         for (const char* name : {"GulperP1", "GulperP2"}) {
-            Entity* gulper = game.makeLayout(name);
-            gulper->addComponent<TransformCpt>(nullptr, false);
-            gulper->addComponent<GulperCpt>(nullptr, false);
-            gulper->addComponent<CharacterCpt>(nullptr, false);
-            gulper->addComponent<DirectionCpt>(nullptr, false);
+            Entity* gulper = makeTitleCharacterLayout(game, name);
             gulper->addComponent<MoveStateCpt>(nullptr, false);
             gulper->addComponent<Skinned3DObjectCpt>(nullptr, false);
         }
-        Entity* ghost = game.makeLayout("Ghost");
-        ghost->addComponent<TransformCpt>(nullptr, false);
-        ghost->addComponent<GhostCpt>(nullptr, false);
-        ghost->addComponent<CharacterCpt>(nullptr, false);
-        ghost->addComponent<DirectionCpt>(nullptr, false);
-        ghost->addComponent<Skinned3DObjectCpt>(nullptr, false);
+        makeGhostLayout(game, "Ghost")->addComponent<Skinned3DObjectCpt>(nullptr, false);
         game.startPlay();
         holder = game.spawnActive("GulperP1", 5.0f, 5.0f);
         gulperOf(holder).powerUpType = 1;

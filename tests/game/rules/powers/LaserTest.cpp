@@ -2,7 +2,7 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "game/characters/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
@@ -12,6 +12,7 @@
 #include "game/root/GameWorld.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
+#include "tests/support/CharacterLayouts.h"
 #include "tests/support/TestMaze.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,7 @@ public:
         particle->addComponent<DrawableCpt>(nullptr, false);
         particle->addComponent<ViewTransformCpt>(nullptr, false);
         for (const char* name : {"GulperP1", "GulperP2"}) {
-            Entity* gulper = game.makeLayout(name);
-            gulper->addComponent<TransformCpt>(nullptr, false);
-            gulper->addComponent<GulperCpt>(nullptr, false);
-            gulper->addComponent<CharacterCpt>(nullptr, false);
-            gulper->addComponent<DirectionCpt>(nullptr, false);
-            gulper->addComponent<BoundingBoxCpt>(nullptr, false);
+            makeTitleCharacterLayout(game, name)->addComponent<BoundingBoxCpt>(nullptr, false);
         }
         maze.start();
         holder = character("GulperP1", 1.5f, 1.5f);

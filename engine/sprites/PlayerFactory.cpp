@@ -1,4 +1,4 @@
-#include "engine/app/PlayerFactory.h"
+#include "engine/sprites/PlayerFactory.h"
 
 #include "engine/sprites/Drawable.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Forwards the game-element operations to one wrapped element (which may be null).
 
-#include "engine/app/GameElement.h"
+#include "engine/graphics/GameElement.h"
 
 namespace Kesto {
 

@@ -1,4 +1,4 @@
-#include "engine/app/GameElementWrapper.h"
+#include "engine/graphics/GameElementWrapper.h"
 
 namespace Kesto {
 
