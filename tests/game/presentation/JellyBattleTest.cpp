@@ -1,7 +1,8 @@
-// The jelly maze through a seeded battle of four bots on a shipped level: the start-of-level wave
-// raises the cubes in the order its front reaches them (the heights written into the bodies'
-// world matrices follow, cube by cube), and every cube it passed takes its skin colour and settles
-// at its rest height.
+// The jelly maze through seeded battles of four bots on a shipped level with 2 x 2 wall blocks, whose
+// cubes the wall builder raises: the start-of-level wave raises the cubes in the order its front
+// reaches them (the heights written into the bodies' world matrices follow, cube by cube), and
+// every cube it passed takes its skin colour and settles at its rest height; an air strike's
+// explosion plays its "airStrike" envelope on the cubes of its wave, which then leave their rest.
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
@@ -10,6 +11,7 @@
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
 #include "game/rules/battle/BotBattle.h"
+#include "game/rules/powers/PowerServices.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/TiledWorld.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,8 @@
 using namespace Kesto;
 
 namespace {
+
+constexpr uint32_t kSeed = 7;
 
 class JellyBattleTest : public testing::Test {
 protected:
@@ -38,9 +43,10 @@ protected:
 
     static BotBattleOptions options(bool airStrikesOnly) {
         BotBattleOptions o;
-        o.seed = 7;
+        o.seed = kSeed;
         o.players = 4;
-        o.levelIndex = 11;
+        // Level "H": 25 x 25 cells with 2 x 2 blocks of walls.
+        o.levelIndex = 8;
         o.durationMs = 60000;
         // Only air strikes, or no power at all (so that no other wave moves the cubes).
         for (int id = 0; id < 4; ++id) {
@@ -52,30 +58,8 @@ protected:
     bool start(BotBattle& battle) {
         testing::internal::CaptureStdout();
         const bool ready = battle.prepare() && battle.postMatchStart() && battle.loadLevel() && battle.startMatch();
-        if (ready) raiseCubes(battle.engine());
         log = testing::internal::GetCapturedStdout();
         return ready;
-    }
-    // The shipped level's walls are one cell thick, where the wall builder raises no cube: a jelly
-    // cube of the shipped template stands on every wall tile instead, low and in the start colour,
-    // as the builder leaves its cubes.
-    static void raiseCubes(GameEngine& engine) {
-        const TiledWorld& tiles = *engine.getTiledWorld();
-        for (int32_t c = 0; c < tiles.getWidth(); ++c)
-            for (int32_t r = 0; r < tiles.getHeight(); ++r) {
-                const Entity* tile = tiles.getTile(c, r);
-                if (!tile || tile->getGDHash() != HashedName("Wall").value) continue;
-                Entity* cube = engine.getActorFactory().createActorNotify(HashedName("CubeJelly").value, true);
-                if (!cube) continue;
-                engine.activateActor(cube, true);
-                cube->removeComponent<JellyBounceCpt>(true);
-                cube->getComponent<TransformCpt>()->setPosition({float(c) + 0.5f, float(r) + 0.5f});
-                CubeJellyCpt& jelly = *cube->getComponent<CubeJellyCpt>();
-                jelly.height = 0.2f;
-                jelly.restHeight = 1.0f + 0.1f * float((c + r) % 5);
-                const float base[4] = {0.2f + 0.02f * float(c % 10), 0.5f, 0.3f + 0.05f * float(r % 10), 1.0f};
-                for (int i = 0; i < 4; ++i) jelly.baseColour[i] = base[i];
-            }
     }
     static void step(BotBattle& battle) {
         testing::internal::CaptureStdout();
@@ -93,7 +77,7 @@ TEST_F(JellyBattleTest, CubeHeightsFollowTheStartWaveCubeByCube) {
     ASSERT_TRUE(start(battle)) << battle.result().error;
     GameWorld& world = battle.engine().getWorld();
     const std::vector<Entity*> cubes = world.m_cubeJellySystem->getCubes();
-    ASSERT_GT(cubes.size(), 20u) << log;
+    ASSERT_GE(cubes.size(), 12u) << log;
     const std::vector<Entity*> waves = world.m_jellyStartLevelSystem->getFilter()->getEntities();
     ASSERT_EQ(waves.size(), 1u);
     Entity* wave = waves[0];
@@ -139,6 +123,47 @@ TEST_F(JellyBattleTest, CubeHeightsFollowTheStartWaveCubeByCube) {
         EXPECT_FLOAT_EQ(cube.height, cube.restHeight);
     }
     EXPECT_GT(settled, 0u);
+}
+
+TEST_F(JellyBattleTest, AnAirStrikePlaysItsBounceOnTheCubesOfItsWave) {
+    BotBattleOptions o = options(true);
+    BotBattle battle(o);
+    ASSERT_TRUE(start(battle)) << battle.result().error;
+    GameWorld& world = battle.engine().getWorld();
+    const std::vector<Entity*> cubes = world.m_cubeJellySystem->getCubes();
+    ASSERT_GE(cubes.size(), 12u) << log;
+    const uint32_t airStrike = HashedName("airStrike").value;
+    std::vector<std::pair<Entity*, uint32_t>>& played = PowerServices::get().jellyBounces;
+    played.clear();
+    // Frames until the first strike's wave has reached cubes.
+    int frames = 0;
+    while (played.empty() && frames < 60000 / int(o.frameMs) && battle.result().endGameEvents == 0) {
+        step(battle);
+        ++frames;
+    }
+    ASSERT_FALSE(played.empty()) << "no air strike's wave reached a cube in " << frames << " frames";
+    std::vector<Entity*> struck;
+    for (const auto& [cube, name] : played) {
+        EXPECT_EQ(name, airStrike);
+        ASSERT_NE(std::find(cubes.begin(), cubes.end(), cube), cubes.end()) << "a bounce on something other than a maze cube";
+        const JellyBounceCpt* bounce = cube->getComponent<JellyBounceCpt>();
+        ASSERT_NE(bounce, nullptr);
+        bool playing = false;
+        for (size_t i = 0; i < bounce->active.size(); ++i)
+            playing = playing || (bounce->active[i].desc && bounce->active[i].desc->nameHash == airStrike);
+        EXPECT_TRUE(playing) << "the cube plays the envelope it was given";
+        struck.push_back(cube);
+    }
+    // The envelope dips the cubes below their rest height (its middle factor is under 1).
+    bool moved = false;
+    for (int i = 0; i < 10 && !moved; ++i) {
+        step(battle);
+        for (Entity* cube : struck) {
+            const CubeJellyCpt& jelly = *cube->getComponent<CubeJellyCpt>();
+            moved = moved || jelly.height < jelly.restHeight - 1e-3f;
+        }
+    }
+    EXPECT_TRUE(moved) << "the struck cubes stayed at rest";
 }
 
 } // namespace

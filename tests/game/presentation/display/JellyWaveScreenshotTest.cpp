@@ -1,16 +1,14 @@
 // The start-of-level jelly wave as seen, headless with validation on: a shipped 4-player battle
-// with 4 bots is painted once while the wave is half way out, and once after every cube has
-// settled; at the tops of the settled cubes the two pictures differ, since the cubes the front has
-// not reached yet still lie flat mid-wave.
+// level with 2 x 2 wall blocks, played by 4 bots under the jelly skin, is painted once while the
+// wave is half way out, and once after every cube has settled; at the tops of the settled cubes
+// the two pictures differ, since the cubes the front has not reached yet still lie flat mid-wave.
 
-#include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
 #include "engine/graphics/Camera.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
 #include "game/world/CubeSkinSetting.h"
 #include "game/world/GameEngine.h"
-#include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 
 #include "support/BasicProgramServices.h"
@@ -44,28 +42,9 @@ public:
 
 private:
     void beforeLoad() override { currentCubeSkinSetting() = CubeSkinSetting{0, 0}; }
-    // The shipped level's walls are one cell thick, where the wall builder raises no cube: a jelly
-    // cube of the shipped template stands on every wall tile instead, low, as the builder leaves
-    // its cubes, in the skin's colour.
-    void afterStart(BotBattle& battle) override {
-        GameEngine& engine = battle.engine();
-        const TiledWorld& tiles = *engine.getTiledWorld();
-        for (int32_t c = 0; c < tiles.getWidth(); ++c)
-            for (int32_t r = 0; r < tiles.getHeight(); ++r) {
-                const Entity* tile = tiles.getTile(c, r);
-                if (!tile || tile->getGDHash() != HashedName("Wall").value) continue;
-                Entity* cube = engine.getActorFactory().createActorNotify(HashedName("CubeJelly").value, true);
-                if (!cube) continue;
-                engine.activateActor(cube, true);
-                cube->removeComponent<JellyBounceCpt>(true);
-                cube->getComponent<TransformCpt>()->setPosition({float(c) + 0.5f, float(r) + 0.5f});
-                CubeJellyCpt& jelly = *cube->getComponent<CubeJellyCpt>();
-                jelly.height = 0.2f;
-                jelly.restHeight = 1.0f;
-                const float base[4] = {0.9f, 0.4f, 0.1f, 1.0f};
-                for (int i = 0; i < 4; ++i) jelly.colour[i] = jelly.baseColour[i] = base[i];
-            }
-    }
+    bool keepsLevelCamera() const override { return true; }
+    // Level "H": 25 x 25 cells with 2 x 2 blocks of walls, on which the wall builder raises its cubes.
+    int32_t levelIndex() const override { return 8; }
     void record(GameEngine& engine) override {
         GameWorld& world = engine.getWorld();
         g_camera = *world.m_display3DSystem->getSceneCamera();
