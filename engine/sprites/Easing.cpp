@@ -136,4 +136,10 @@ EasingInterpolator getEasingInterpolator(int32_t type) {
     return inTable(type) ? kInterpolators[static_cast<size_t>(type - 1)] : easeLinear;
 }
 
+float easeInOutCubicLerp(float from, float to, float t) {
+    // Weighted so that t = 1 lands on to exactly (and t = 0 on from).
+    const float e = cubicInOut(t);
+    return from * (1.0f - e) + to * e;
+}
+
 } // namespace Kesto

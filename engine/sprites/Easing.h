@@ -55,5 +55,7 @@ float easeLinear(float from, float to, float t);
 EasingFunction getEasingFunction(int32_t type);
 // The interpolator of the type (easeLinear outside 1..30).
 EasingInterpolator getEasingInterpolator(int32_t type);
+// The cubic in-out interpolator (type kEaseCubicInOut) by name.
+float easeInOutCubicLerp(float from, float to, float t);
 
 } // namespace Kesto

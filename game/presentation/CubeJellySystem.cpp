@@ -9,6 +9,7 @@
 #include "game/presentation/CubeCodeGrid.h"
 #include "game/presentation/CubeSkin.h"
 #include "game/presentation/DrawableCpt.h"
+#include "game/presentation/JellyWaveSpawns.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/presentation/Skinned3DObjectCpt.h"
 #include "game/presentation/TilesetCpt.h"
@@ -61,7 +62,7 @@ void CubeJellySystem::startLevelWave(bool notify) {
     static const HashedName wave("JellyStartLevelFX");
     const uint32_t hash = GameViewServices::get().remapSkinName(wave.value);
     if (!engine || !m_world->getEntityMgr().findLD(&hash)) return;
-    if (Entity* actor = engine->getActorFactory().createActorNotify(wave.value, notify)) engine->activateActor(actor, true);
+    spawnJellyStartLevelFX(notify);
 }
 
 void CubeJellySystem::readTiles(CubeCodeGrid& grid, bool notify) {

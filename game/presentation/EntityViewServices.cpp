@@ -9,6 +9,11 @@
 #include "game/presentation/CubeSkin.h"
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/IngameCameraSystem.h"
+#include "game/presentation/JellyBounceCpt.h"
+#include "game/presentation/JellyWaveSpawns.h"
+#include "game/presentation/SceneConstantBlocks.h"
+#include "game/characters/gulper/GulperCpt.h"
+#include "game/world/WorldComponents.h"
 #include "game/world/GameEngine.h"
 
 using namespace Kesto;
@@ -52,6 +57,22 @@ void EntityViewServices::focusCameraOn(float x, float y) {
     if (!engine) return;
     if (IngameCameraSystem* camera = engine->getEntityWorld().find<IngameCameraSystem>()) camera->focusOn(x, y);
 }
+
+void EntityViewServices::spawnEatPowerUpFX(Entity* eater) {
+    const TransformCpt* transform = eater ? eater->getComponent<TransformCpt>() : nullptr;
+    if (!transform) return;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GulperCpt* gulper = eater->getComponent<GulperCpt>();
+    if (gulper && gulper->playerIndex >= 0 && gulper->playerIndex < 4) {
+        const Float4& c = kPlayerColors[gulper->playerIndex];
+        colour[0] = c.x, colour[1] = c.y, colour[2] = c.z, colour[3] = c.w;
+    }
+    ::spawnEatPowerUpFX(transform->position.x, transform->position.y, colour);
+}
+
+void EntityViewServices::spawnHeartBeatFX(float x, float y) { ::spawnHeartBeatFX(x, y); }
+
+void EntityViewServices::playJellyBounce(Entity* cube, uint32_t nameHash) { ::playJellyBounce(cube, nameHash); }
 
 void EntityViewServices::buildMazeWalls(bool notify) {
     GameEngine* engine = GameEngine::getInstance();

@@ -25,6 +25,13 @@ public:
     void addCameraShake(float amount) override;
     // IngameCameraSystem::focusOn of the running game.
     void focusCameraOn(float x, float y) override;
+    // spawnEatPowerUpFX at the eater's position in its player's colour (white without a title
+    // character's player index 0..3); nothing without a position.
+    void spawnEatPowerUpFX(Kesto::Entity* eater) override;
+    // spawnHeartBeatFX.
+    void spawnHeartBeatFX(float x, float y) override;
+    // The jelly bounce's playJellyBounce.
+    void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) override;
     // CubeJellySystem::buildWalls of the running game.
     void buildMazeWalls(bool notify) override;
     // The running game's CubeJellySystem's cubes.

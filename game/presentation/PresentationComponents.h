@@ -7,11 +7,16 @@
 #include "game/presentation/CameraModifierCpt.h"
 #include "game/presentation/CameraScaleModifierCpt.h"
 #include "game/presentation/DrawableCpt.h"
+#include "game/presentation/EatPowerUpFXCpt.h"
 #include "game/presentation/FillRectViewCpt.h"
 #include "game/presentation/GroundDecalCpt.h"
 #include "game/presentation/GulperTrailCpt.h"
+#include "game/presentation/HeartBeatFXCpt.h"
 #include "game/presentation/HookToBoneCpt.h"
 #include "game/presentation/ImHereCpt.h"
+#include "game/presentation/JellyBounceCpt.h"
+#include "game/presentation/JellyStartLevelFXCpt.h"
+#include "game/presentation/MirrorEffectCpt.h"
 #include "game/presentation/PopUpMgrCpt.h"
 #include "game/presentation/Skinned3DObjectCpt.h"
 #include "game/presentation/Skinned3DObjectCptGD.h"
@@ -29,17 +34,6 @@
 #include <string>
 #include <vector>
 
-struct BounceEffect {
-    float start, amplitude, duration;
-};
-
-struct JellyBounceState {
-    float strength = 0.0f; // set by reset
-    float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    InlineArray<BounceEffect, 3> activeBounces;
-    float damping = 0.05f;
-};
-
 // A maze wall cube: its colour and height scale as drawn (the jelly effects move them), the height
 // it settles at, and the colour of the match's colour variant.
 struct CubeJellyState {
@@ -50,11 +44,6 @@ struct CubeJellyState {
 };
 
 GULPER_COMPONENT_CLASS(TilesetAffinityCpt, GameComponent<TilesetAffinityCpt>)
-GULPER_COMPONENT_WITH(JellyBounceCpt, JellyBounceState)
-GULPER_COMPONENT(JellyStartLevelFXCpt)
-GULPER_COMPONENT(EatPowerUpFXCpt)
-GULPER_COMPONENT(HeartBeatFXCpt)
-GULPER_COMPONENT(MirrorEffectCpt)
 GULPER_COMPONENT_WITH(CubeJellyCpt, CubeJellyState)
 
 // The templates that count as the same kind of tile as the template holding this definition:

@@ -234,6 +234,7 @@ void GameEngine::start() {
 void GameEngine::stop() {
     m_ui->stop();
     getWorld().m_skinned3DObjectSystem->stopAll();
+    getWorld().m_mirrorEffectSystem->stopAll();
     if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->setReassignOnDisconnect(true);
     if (LevelSFXMgr* sfx = LevelSFXMgr::getInstance()) sfx->stopAll();
 }

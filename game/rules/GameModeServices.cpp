@@ -7,6 +7,7 @@
 #include "game/rules/RulesQueries.h"
 #include "game/world/CubeSkinSetting.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameViewServices.h"
 #include "game/root/GameWorld.h"
 
 void GameModeServices::onRoundWon(int32_t roundsWon) { AchievementHooks::get().onRoundWon(roundsWon); }
@@ -42,6 +43,11 @@ void GameModeServices::saveLeagues() {
 void GameModeServices::saveProgressionData() {
     ++counts.progressionSaves;
     SaveGame::get().saveProgressionData(true);
+}
+
+void GameModeServices::spawnHeartBeatFX(float x, float y) {
+    ++counts.heartBeats;
+    GameViewServices::get().spawnHeartBeatFX(x, y);
 }
 
 SaveProgressionData& GameModeServices::progression() { return SaveGame::get().getProgression(); }

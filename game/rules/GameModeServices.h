@@ -103,7 +103,8 @@ public:
     virtual void setLessonTimerWarning(bool warning) { lessonTimerWarning = warning; }
     // The music crossed a beat since the last call.
     virtual bool hasMusicBeatElapsed() { return false; }
-    virtual void spawnHeartBeatFX(float x, float y) { (void)x, (void)y, ++counts.heartBeats; }
+    // A heart-beat jelly wave at (x, y): counted, then shown by the game's view services.
+    virtual void spawnHeartBeatFX(float x, float y);
     // The saved progression: the save game's.
     virtual SaveProgressionData& progression();
 

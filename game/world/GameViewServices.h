@@ -42,6 +42,12 @@ public:
     virtual void addCameraShake(float amount) { (void)amount; }
     // The running game's in-game camera glides to a close-up of the point; nothing by default.
     virtual void focusCameraOn(float x, float y) { (void)x; (void)y; }
+    // The jelly wave of an eaten power-up from the eater, in its player's colour; nothing by default.
+    virtual void spawnEatPowerUpFX(Kesto::Entity* eater) { (void)eater; }
+    // The jelly wave of a music beat from (x, y); nothing by default.
+    virtual void spawnHeartBeatFX(float x, float y) { (void)x; (void)y; }
+    // The named jelly envelope on a maze cube; nothing by default.
+    virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) { (void)cube; (void)nameHash; }
     // The running game's level gets its maze wall cubes; nothing by default.
     virtual void buildMazeWalls(bool notify) { (void)notify; }
     // The running game's maze wall cubes; none by default.

@@ -3,6 +3,7 @@
 #include "game/rules/maze/WormholeSystem.h"
 #include "game/root/GameWorld.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameViewServices.h"
 
 #include <algorithm>
 
@@ -26,6 +27,11 @@ void GlitchServices::killGhostsAtGlitchStart() {
     ++counts.ghostKills;
     GameEngine* engine = GameEngine::getInstance();
     if (engine && engine->getWorld().m_ghostSystem) engine->getWorld().m_ghostSystem->onGlitchStart();
+}
+
+void GlitchServices::spawnHeartBeatFX(const Kesto::Vector2& position) {
+    ++counts.heartBeats;
+    GameViewServices::get().spawnHeartBeatFX(position.x, position.y);
 }
 
 bool GlitchServices::hasBeatElapsed(int64_t ms) {

@@ -50,10 +50,8 @@ public:
     // The achievements' per-game glitch flag is cleared.
     virtual void clearGlitchAchievementFlag();
     // A heart-beat effect at the position.
-    virtual void spawnHeartBeatFX(const Kesto::Vector2& position) {
-        (void)position;
-        ++counts.heartBeats;
-    }
+    // Counted, then shown by the game's view services.
+    virtual void spawnHeartBeatFX(const Kesto::Vector2& position);
     // The wormhole closes for good (asked again every frame while it lies outside the zone).
     virtual void disableWormhole(Kesto::Entity* wormhole);
 

@@ -8,6 +8,7 @@
 #include "game/characters/CharacterServices.h"
 #include "game/rules/RunningHazards.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameViewServices.h"
 #include "game/root/GameWorld.h"
 #include "engine/ecs/World.h"
 
@@ -80,3 +81,5 @@ void PelletServices::countEatenPowerUp() { AchievementHooks::get().countEaterSer
 void PelletServices::showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot) {
     if (InGameUI* ui = GameEngine::getRunningUI()) ui->showPowerDownDescription(playerIndex, bot, type);
 }
+
+void PelletServices::spawnEatPowerUpFX(Kesto::Entity* eater) { GameViewServices::get().spawnEatPowerUpFX(eater); }

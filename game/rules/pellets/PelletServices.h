@@ -48,8 +48,8 @@ public:
     // --- Effects, sounds, heads-up display, achievements ---
     // Plays the level sound of the name ("PowerUpSpawn", "eatPowerup", "energizerLoop", "malusGeneric").
     virtual void playSound(const char* name) { (void)name; }
-    // The eat effect in the eater's player colour at its position.
-    virtual void spawnEatPowerUpFX(Kesto::Entity* eater) { (void)eater; }
+    // The eat effect in the eater's player colour at its position (the game's view services show it).
+    virtual void spawnEatPowerUpFX(Kesto::Entity* eater);
     // The local player ate a power-up pellet.
     virtual void countEatenPowerUp();
     // The running engine's interface shows the power-down's card for the victim.

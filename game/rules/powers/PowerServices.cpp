@@ -71,6 +71,11 @@ const std::vector<Kesto::Entity*>& PowerServices::getMazeCubes() {
     return mazeCubes.empty() ? GameViewServices::get().getMazeCubes() : mazeCubes;
 }
 
+void PowerServices::playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) {
+    jellyBounces.emplace_back(cube, nameHash);
+    GameViewServices::get().playJellyBounce(cube, nameHash);
+}
+
 void PowerServices::addCameraShake(float amount) {
     ++cameraShakes;
     cameraShakeTotal += amount;

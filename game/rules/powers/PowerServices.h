@@ -49,8 +49,8 @@ public:
     // The maze's cube entities (positions in their TransformCpt): the list below when it is not
     // empty, else the running game's wall cubes (through the game's view services).
     virtual const std::vector<Kesto::Entity*>& getMazeCubes();
-    // Starts the named jelly bounce on a cube.
-    virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) { jellyBounces.emplace_back(cube, nameHash); }
+    // Starts the named jelly bounce on a cube (recorded, then played through the game's view services).
+    virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash);
     // The normalised easing curve of the type at t (t itself for every unknown type).
     virtual float ease(int32_t type, float t) { return Kesto::getEasingFunction(type)(t); }
 

@@ -59,9 +59,10 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
          }},
         {"JellyBounceCpt", [&] {
              auto* c = make<JellyBounceCpt>();
-             for (float v : c->scales) EXPECT_EQ(v, 1.0f);
-             EXPECT_EQ(c->activeBounces.capacity(), 3u);
-             EXPECT_FLOAT_EQ(c->damping, 0.05f);
+             for (float v : c->restColour) EXPECT_EQ(v, 1.0f);
+             EXPECT_EQ(c->active.capacity(), 3u);
+             EXPECT_FALSE(c->fadeActive);
+             EXPECT_FLOAT_EQ(c->minimumFactor, 0.05f);
          }},
         {"DirectionCpt", [&] {
              auto* c = make<DirectionCpt>();

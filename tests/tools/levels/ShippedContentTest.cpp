@@ -158,6 +158,21 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
     }
 }
 
+// A jelly wave's system ends a wave by destroying its actor: a wave component on any other
+// template (a pellet, a character) would have that actor destroyed on its first frame.
+TEST_F(ShippedContent, OnlyTheWaveActorsCarryAWaveComponent) {
+    const std::map<std::string, std::string> waves = {{"EatPowerUpFXCptGD", "EatPowerUpFX"},
+                                                      {"HeartBeatFXCptGD", "HeartBeatFX"},
+                                                      {"JellyStartLevelFXCptGD", "JellyStartLevelFX"}};
+    std::map<std::string, std::set<std::string>> carriers;
+    for (const std::string& file : filesBelow(resourceRoot(), ".gd")) {
+        const std::string text = readFile(resourceRoot() / file);
+        for (const auto& [type, actor] : waves)
+            if (text.find("\"" + type + "\"") != std::string::npos) carriers[type].insert(fs::path(file).stem().string());
+    }
+    for (const auto& [type, actor] : waves) EXPECT_EQ(carriers[type], std::set<std::string>{actor}) << type;
+}
+
 TEST_F(ShippedContent, EveryBattleArenaIsAClosedConnectedSymmetricMaze) {
     for (int players = 2; players <= 4; ++players) {
         std::map<std::string, std::string> layouts; // wall layout -> name

@@ -29,7 +29,6 @@ GD =
 			powerUp = 0,
 		},
 		{ __type__ = "PowerUpPelletAIControllerCptGD" },
-		{ __type__ = "EatPowerUpFXCptGD" },
 		{
 			__type__ = "ViewLayerCptGD",
 			layerType = 1,

@@ -68,6 +68,11 @@ GD =
 			angleX = 90,
 		},
 		{
+			__type__ = "MirrorEffectCptGD",
+			brim3DA = "assets3d/gulpers/gulper2/gulpbot2_menu.3da.lua",
+			color = { 150, 175, 255 },
+		},
+		{
 			__type__ = "GulperAIControllerCptGD",
 			controllerNum = 4,
 		},

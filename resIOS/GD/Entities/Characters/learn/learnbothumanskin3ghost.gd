@@ -48,6 +48,11 @@ GD =
 			scale = { 0.85, 0.85, 0.85 },
 		},
 		{
+			__type__ = "MirrorEffectCptGD",
+			brim3DA = "assets3d/ghosts/ghost3.3da.lua",
+			color = { 150, 175, 255 },
+		},
+		{
 			__type__ = "GhostControllerCptGD",
 			ghostType = 0,
 		},

@@ -73,6 +73,11 @@ GD =
 			angleX = 90,
 		},
 		{
+			__type__ = "MirrorEffectCptGD",
+			brim3DA = "assets3d/gulpers/gulper4/gulper4_menu.3da.lua",
+			color = { 150, 175, 255 },
+		},
+		{
 			__type__ = "LocalPlayerControllerCptGD",
 			controllerNum = 2,
 		},

@@ -1,0 +1,3 @@
+{
+    "GD": "HeartBeatFX"
+}

@@ -1,0 +1,93 @@
+// The start-of-level jelly wave as seen, headless with validation on: a shipped 4-player battle
+// level with 2 x 2 wall blocks, played by 4 bots under the jelly skin, is painted once while the
+// wave is half way out, and once after every cube has settled; at the tops of the settled cubes
+// the two pictures differ, since the cubes the front has not reached yet still lie flat mid-wave.
+
+#include "engine/ecs/Entity.h"
+#include "engine/graphics/Camera.h"
+#include "game/presentation/PresentationSystems.h"
+#include "game/root/GameWorld.h"
+#include "game/world/CubeSkinSetting.h"
+#include "game/world/GameEngine.h"
+#include "game/world/WorldComponents.h"
+
+#include "support/BasicProgramServices.h"
+#include "tests/game/presentation/display/BattleShellState.h"
+#include "support/ScreenProjection.h"
+#include "support/ShellScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Kesto;
+
+namespace {
+
+struct CubeTop {
+    float x, y, z;
+};
+
+Camera3D g_camera;
+std::vector<CubeTop> g_tops;
+float g_waveRadius = -1.0f;
+bool g_started = false;
+std::string g_error;
+
+class WaveState : public GulperTest::BattleShellState {
+public:
+    WaveState() : BattleShellState(5, g_started, g_error) {}
+
+private:
+    void beforeLoad() override { currentCubeSkinSetting() = CubeSkinSetting{0, 0}; }
+    bool keepsLevelCamera() const override { return true; }
+    // Level "H": 25 x 25 cells with 2 x 2 blocks of walls, on which the wall builder raises its cubes.
+    int32_t levelIndex() const override { return 8; }
+    void record(GameEngine& engine) override {
+        GameWorld& world = engine.getWorld();
+        g_camera = *world.m_display3DSystem->getSceneCamera();
+        g_tops.clear();
+        for (Entity* e : world.m_cubeJellySystem->getCubes()) {
+            const TransformCpt* t = e->getComponent<TransformCpt>();
+            const CubeJellyCpt* cube = e->getComponent<CubeJellyCpt>();
+            if (t && cube) g_tops.push_back({t->position.x, t->position.y, cube->restHeight});
+        }
+        g_waveRadius = -1.0f;
+        for (Entity* e : world.m_jellyStartLevelSystem->getFilter()->getEntities())
+            if (const JellyStartLevelFXCpt* wave = e->getComponent<JellyStartLevelFXCpt>()) g_waveRadius = wave->radius;
+    }
+};
+
+using WaveApplication = GulperTest::BattleShellApplication<WaveState>;
+
+} // namespace
+
+TEST(JellyWaveScreenshot, MidWaveTheCubesDifferFromTheSettledMaze) {
+    KestoTest::BasicProgramServices services;
+    const KestoTest::ShotImage mid = KestoTest::runShellScreenshot(true, "3d", "jelly_wave_mid.png", "50", services,
+                                                                   []() -> GAMEApplication* { return new WaveApplication(); });
+    ASSERT_TRUE(g_started) << g_error;
+    EXPECT_GT(g_waveRadius, 1.0f) << "the wave is under way";
+    const KestoTest::ShotImage rest = KestoTest::runShellScreenshot(true, "3d", "jelly_wave_rest.png", "200", services,
+                                                                    []() -> GAMEApplication* { return new WaveApplication(); });
+    currentCubeSkinSetting() = CubeSkinSetting();
+    ASSERT_TRUE(g_started) << g_error;
+    EXPECT_LT(g_waveRadius, 0.0f) << "the wave is over";
+    ASSERT_EQ(mid.width, rest.width);
+    ASSERT_EQ(mid.height, rest.height);
+    ASSERT_FALSE(g_tops.empty());
+    int differ = 0, checked = 0;
+    for (const CubeTop& top : g_tops) {
+        const KestoTest::ScreenPoint p = KestoTest::project(g_camera, top.x, top.y, top.z);
+        if (p.fx < 0.0f || p.fx >= 1.0f || p.fy < 0.0f || p.fy >= 1.0f) continue;
+        ++checked;
+        const unsigned char* a = mid.at(p.fx, p.fy);
+        const unsigned char* b = rest.at(p.fx, p.fy);
+        const int delta = std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2]));
+        differ += delta > 30 ? 1 : 0;
+    }
+    ASSERT_GE(checked, 12);
+    EXPECT_GT(differ * 4, checked) << differ << " of " << checked << " cube tops differ";
+}
