@@ -7,6 +7,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameViewServices.h"
+#include "game/root/WorldWiring.h"
 #include "game/online/OnlineMgr.h"
 #include "game/characters/CollisionsMgr.h"
 
@@ -97,6 +98,7 @@ void GameWorld::wireLinks() {
     links.powerDownPelletKilled = [pellets = m_powerDownPelletSystem](Kesto::Entity* victim, int32_t cause) {
         pellets->onPelletKilled(victim, cause);
     };
+    wireWorldLinks(*this);
 }
 
 void GameWorld::activateAll() { getScheduler().activateAll(); }

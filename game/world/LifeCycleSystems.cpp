@@ -13,9 +13,6 @@
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
-#include "game/rules/powers/AirStrikeSystem.h"
-#include "game/rules/powers/ElectricFieldSystem.h"
-#include "game/rules/powers/LaserSystem.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
@@ -23,8 +20,8 @@
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/MatchServices.h"
+#include "game/world/WorldLinks.h"
 #include "game/world/WorldSystems.h"
-#include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"
 
 #include <algorithm>
@@ -179,12 +176,8 @@ bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
 }
 
 bool DeadSystem::isInPowerUpDanger(const Entity* entity, float margin) {
-    const LaserSystem* lasers = GameEngine::runningSystem(&GameWorld::m_laserSystem);
-    if (lasers && lasers->isEntityInAnyBeam(entity)) return true;
-    const ElectricFieldSystem* fields = GameEngine::runningSystem(&GameWorld::m_electricFieldSystem);
-    if (fields && fields->isEntityInAnyField(entity, margin)) return true;
-    const AirStrikeSystem* strikes = GameEngine::runningSystem(&GameWorld::m_airStrikeSystem);
-    return strikes && strikes->isDangerAtEntity(entity, margin);
+    const auto& danger = runningWorldLinks().powerUpDanger;
+    return danger && danger(entity, margin);
 }
 
 bool DeadSystem::mustWaitForSafety(const Entity* entity) {
