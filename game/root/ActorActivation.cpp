@@ -3,7 +3,7 @@
 
 #include "engine/core/profiler/Profiler.h"
 #include "engine/ecs/Entity.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/world/ActorBounds.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"

@@ -1,7 +1,7 @@
 #include "game/world/ActorBounds.h"
 
 #include "engine/ecs/Entity.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/world/WorldComponents.h"
 
