@@ -11,4 +11,14 @@ void wireWorldLinks(GameWorld& world) {
         if (fields && fields->isEntityInAnyField(entity, margin)) return true;
         return strikes && strikes->isDangerAtEntity(entity, margin);
     };
+    HookSystem* hooks = world.m_hookSystem;
+    links.hookChild = [hooks](Kesto::Entity* child, Kesto::Entity* parent) {
+        if (hooks) hooks->attach(child, parent);
+    };
+    links.releaseHook = [hooks](Kesto::Entity* entity) {
+        if (hooks) hooks->releaseHook(entity);
+    };
+    links.releaseDestroyedHook = [hooks](Kesto::Entity* entity) {
+        if (hooks && entity->getComponent<HookCpt>()) hooks->releaseHook(entity);
+    };
 }

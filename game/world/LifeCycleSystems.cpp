@@ -5,7 +5,6 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/characters/CharacterComponents.h"
-#include "game/characters/CharacterSystems.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/online/OnlineComponents.h"
@@ -275,9 +274,7 @@ void DestroyEntityMgr::destroyEntity(Entity* entity, bool notify) {
         engine->getActorGrid().remove(entity);
         if (TiledWorld* tiles = engine->getTiledWorld(); tiles && entity->hasTag(kTagTile)) tiles->forgetTile(entity);
     }
-    if (entity->getComponent<HookCpt>()) {
-        if (HookSystem* hooks = m_world->find<HookSystem>()) hooks->releaseHook(entity);
-    }
+    if (const WorldLinks* links = worldLinksOf(m_world); links && links->releaseDestroyedHook) links->releaseDestroyedHook(entity);
     if (entity->getComponent<OnlinePlayerCpt>()) {
         entity->removeComponent<CharacterSenderCpt>(true);
         entity->removeComponent<CharacterReceiverCpt>(true);

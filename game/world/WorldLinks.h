@@ -20,6 +20,12 @@ struct WorldLinks : Kesto::Dependency {
     // Whether the entity stands within the margin of a power-up's danger (a beam, an electric field,
     // an air strike's target); unwired, nothing is in danger.
     std::function<bool(const Kesto::Entity* entity, float margin)> powerUpDanger;
+    // A child linked to its parent hangs on it as a hook from now on; unwired, nothing hangs.
+    std::function<void(Kesto::Entity* child, Kesto::Entity* parent)> hookChild;
+    // The entity stops being a hook (an entity that is no hook is left alone); unwired, nothing.
+    std::function<void(Kesto::Entity* entity)> releaseHook;
+    // The same for an entity about to be destroyed: only an entity with a hook component is released.
+    std::function<void(Kesto::Entity* entity)> releaseDestroyedHook;
 };
 
 // The links of the world, or null for null or a world that is not the game's world.
