@@ -63,6 +63,7 @@ GameWorld::GameWorld() : World(nullptr) {
     nameTags();
     createSystems();
     wireLinks();
+    wireWorldLinks(*this);
 }
 
 void GameWorld::registerComponents() {
@@ -98,7 +99,6 @@ void GameWorld::wireLinks() {
     links.powerDownPelletKilled = [pellets = m_powerDownPelletSystem](Kesto::Entity* victim, int32_t cause) {
         pellets->onPelletKilled(victim, cause);
     };
-    wireWorldLinks(*this);
 }
 
 void GameWorld::activateAll() { getScheduler().activateAll(); }
