@@ -6,7 +6,6 @@
 #include "engine/ecs/World.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterUtils.h"
-#include "game/characters/ghosts/GhostSystem.h"
 #include "game/online/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
@@ -147,7 +146,9 @@ bool DeadSystem::destroyIfNotCharacter(Entity* entity) {
     return true;
 }
 
-int64_t DeadSystem::getGhostRespawnDelay() { return ::getGhostRespawnDelay(); }
+int64_t DeadSystem::getGhostRespawnDelay() {
+    return std::max<int64_t>(1200, static_cast<int64_t>(getBattleConfig().gulpGhostRespawnTime) - 1300);
+}
 
 bool DeadSystem::isSimulatedLocally(const Entity* entity) { return ::isSimulatedLocally(entity); }
 
