@@ -28,7 +28,6 @@
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
-#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cstring>
