@@ -5,7 +5,7 @@
 #include "tests/support/GameTestWorld.h"
 
 #include "engine/core/device/DeviceMgr.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/TiledWorld.h"
 

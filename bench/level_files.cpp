@@ -9,7 +9,7 @@
 #include "engine/ecs/EntityLD.h"
 #include "engine/reflection/JReflect.h"
 #include "game/level/CellCode.h"
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 #include "game/level/Level.h"
 #include "game/level/LevelDocument.h"
 #include "game/level/LevelFile.h"

@@ -8,7 +8,7 @@
 #include "engine/ecs/EntityDataManager.h"
 #include "engine/ecs/EntityLD.h"
 #include "engine/files/FileMgr.h"
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 #include "game/root/GameWorld.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "engine/ecs/World.h"
 #include "engine/reflection/JReflect.h"
 #include "engine/reflection/ReflectionFiles.h"
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 #include "game/level/Grid.h"
 #include "game/level/Level.h"
 #include "game/level/LevelCells.h"

@@ -2,7 +2,7 @@
 // The undo history of an open level: whole-level snapshots in the order they were taken, with the
 // current one marked. A push after an undo drops the redo branch.
 
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 
 #include <cstdint>
 #include <memory>

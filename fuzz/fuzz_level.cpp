@@ -5,7 +5,7 @@
 // texts are then built into a level of a game world (its palette layouts and its cells), which is
 // written back; the written files load again and write the same bytes.
 #include "game/level/CellCode.h"
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 #include "game/level/Level.h"
 #include "game/level/LevelDocument.h"
 #include "game/level/LevelFile.h"

@@ -2,7 +2,7 @@
 // The systems that compute bounding boxes lazily and copy culling boxes from them.
 
 #include "engine/ecs/EntityFilter.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 
 namespace Kesto {
 class Graphic;

@@ -4,7 +4,7 @@
 #include "engine/core/math/AARectangle.h"
 #include "game/characters/ai/GulperAIControllerCpt.h"
 #include "game/characters/ai/PowerUpPelletAIControllerCpt.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/characters/ai/GhostAIComponents.h"
 #include "game/characters/collisions/CollisionComponents.h"
 #include "game/characters/gulper/GulperCpt.h"

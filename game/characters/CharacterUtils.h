@@ -8,7 +8,7 @@
 #include "engine/core/math/Vector2.h"
 #include "game/characters/PlayerServices.h"
 #include "game/playerdata/SkinCostume.h"
-#include "game/world/ActorBounds.h" // isEntityInRect, canDeactivateActor, getCullingBounds
+#include "game/world/ActorBounds.h" // isEntityInRect, getCullingBounds
 
 #include <cstdint>
 #include <set>

@@ -3,15 +3,10 @@
 // along the way, and its JSON form in the level file.
 
 #include "engine/reflection/JReflect.h"
+#include "game/world/Vector2i.h"
 
 #include <cstdint>
 #include <vector>
-
-struct Vector2i {
-    int32_t x = 0;
-    int32_t y = 0;
-    bool operator==(const Vector2i&) const = default;
-};
 
 struct PathFollowerNode {
     PathFollowerNode() = default;

@@ -2,7 +2,7 @@
 // One entry of a level's palette: a kind of cell content kept as a temporary layout layer whose
 // prototype entity describes it, with a snapshot of its JSON and the number of cells using it.
 
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // Moving a JSON visitor's document into and out of an EditorSnapshot.
 
 #include "engine/reflection/JReflect.h"
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/ecs/Entity.h"
 #include "engine/graphics/Graphic.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 
 #include <imgui.h>
 

@@ -3,7 +3,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/characters/collisions/RectRotation.h"
 #include "game/presentation/ViewBoundingBoxCpt.h"
 #include "game/presentation/ViewLayerCpt.h"

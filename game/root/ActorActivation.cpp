@@ -3,12 +3,23 @@
 
 #include "engine/core/profiler/Profiler.h"
 #include "engine/ecs/Entity.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/characters/paths/PathComponents.h"
 #include "game/world/ActorBounds.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
+#include "game/world/LifeCycleComponents.h"
 
 using namespace Kesto;
+
+namespace {
+
+// Neither LinearMoveCpt nor DeadCpt: such actors always stay active.
+bool canDeactivateActor(const Entity* entity) {
+    return !entity->getComponent<LinearMoveCpt>() && !entity->getComponent<DeadCpt>();
+}
+
+} // namespace
 
 void GameEngine::desactivateActors() {
     KESTO_PROFILE_SCOPE("GameEngine::desactivateActors");

@@ -89,6 +89,10 @@ GameEngine::~GameEngine() {
 
 Kesto::World& GameEngine::getEntityWorld() { return *m_world; }
 
+Kesto::World* GameEngine::findEntityWorld() { return m_world.get(); }
+
+void GameEngine::loadWorldData() { m_world->initDataManagers(); }
+
 GameUI* GameEngine::getGameUI() { return dynamic_cast<GameUI*>(m_ui.get()); }
 
 void GameEngine::setInGameUI(std::unique_ptr<InGameUI> ui) {

@@ -1,5 +1,6 @@
 #include "game/meta/GameViewMgr.h"
 
+#include "game/presentation/TilesetAffinities.h"
 #include "game/world/CameraAnimator.h"
 #include "game/root/GameWorld.h"
 #include "game/world/GameEngine.h"
@@ -55,5 +56,5 @@ void GameViewMgr::stopEngine() { m_viewSwitcher.stop(); }
 void GameViewMgr::initWorldData() {
     GameWorld& world = m_engine->getWorld();
     world.initDataManagers();
-    Global_GD::get().buildAffinities(world);
+    buildTilesetAffinities(Global_GD::get(), world);
 }

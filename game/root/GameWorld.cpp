@@ -7,6 +7,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameViewServices.h"
+#include "game/root/WorldWiring.h"
 #include "game/online/OnlineMgr.h"
 #include "game/characters/CollisionsMgr.h"
 
@@ -62,6 +63,7 @@ GameWorld::GameWorld() : World(nullptr) {
     nameTags();
     createSystems();
     wireLinks();
+    wireWorldLinks(*this);
 }
 
 void GameWorld::registerComponents() {

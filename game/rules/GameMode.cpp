@@ -1,7 +1,7 @@
 #include "game/rules/GameMode.h"
 
 #include "game/characters/CharacterSystem.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
@@ -311,7 +311,7 @@ void GameMode::onPlayerLeft(int32_t index, int64_t deathTime) {
         const uint16_t key = static_cast<uint16_t>(index);
         Kesto::Entity* character = engine->findActorByGuid(key);
         engine->unregisterActorGuid(key);
-        CharacterSystem* characters = engine->getWorld().m_characterSystem;
+        CharacterSystem* characters = runningWorldSystem<CharacterSystem>();
         if (character && characters) {
             characters->onPlayerLeft(character, static_cast<int16_t>(index), deathTime != 0 ? deathTime : engine->getGameTime());
         }

@@ -6,16 +6,18 @@
 #include "game/playerdata/UserData.h"
 #include "game/rules/RulesQueries.h"
 #include "game/world/CubeSkinSetting.h"
+#include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/outro/IngameOutroSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 void GameModeServices::onRoundWon(int32_t roundsWon) { AchievementHooks::get().onRoundWon(roundsWon); }
 
 void GameModeServices::onRoundNotWon(int32_t roundsWon) { AchievementHooks::get().onRoundLost(roundsWon); }
 
 void GameModeServices::startOutro(int32_t winnerSlot) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ingameOutroSystem->startOutro(winnerSlot);
+    if (IngameOutroSystem* outro = runningWorldSystem<IngameOutroSystem>()) outro->startOutro(winnerSlot);
 }
 
 int32_t GameModeServices::countPlayersInGame() {
@@ -26,8 +28,7 @@ int32_t GameModeServices::countAliveGulpers() { return countAliveTitleCharacters
 
 void GameModeServices::setGlitchClock(int64_t clock) {
     glitchClock = clock;
-    GameEngine* engine = GameEngine::getInstance();
-    if (engine && engine->getWorld().m_glitchwaveSystem) engine->getWorld().m_glitchwaveSystem->setClock(clock);
+    if (GlitchwaveSystem* glitch = runningWorldSystem<GlitchwaveSystem>()) glitch->setClock(clock);
 }
 
 void GameModeServices::saveSkins() {

@@ -13,10 +13,12 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/learn/GameStatistics.h"
+#include "game/rules/RulesSystems.h"
+#include "game/characters/ghosts/GhostSystem.h"
 #include "game/rules/pickups/PickableSystem.h"
 #include "game/world/GameEngine.h"
+#include "game/world/RunningWorld.h"
 #include "game/world/GameTags.h"
-#include "game/root/GameWorld.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/MatchServices.h"
@@ -97,7 +99,7 @@ void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
 void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     GameEngine* engine = startedGame();
     if (!engine) return;
-    if (OnlineCharacterSystem* replication = engine->getWorld().m_onlineCharacterSystem) replication->applyStateEvent(e);
+    if (OnlineCharacterSystem* replication = runningWorldSystem<OnlineCharacterSystem>()) replication->applyStateEvent(e);
     touchSender(mgr, e.senderSlot == 0xFFFF ? -1 : e.senderSlot);
 }
 
@@ -136,7 +138,7 @@ void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) 
                                                          e.row < tiles->getHeight())
         pickup = tiles->getTile(e.column, e.row);
     GameStatistics::get().countPickup(pickup);
-    engine->getWorld().m_pickableSystem->onPickableEvent(e);
+    runningWorldSystem<PickableSystem>()->onPickableEvent(e);
 }
 
 bool MatchEventServices::checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) {
@@ -162,41 +164,41 @@ bool MatchEventServices::checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathE
 }
 
 void MatchEventServices::onPlayerDeathEvent(EventMgr&, const PlayerDeathEvent& e) {
-    if (GameEngine* engine = startedGame()) engine->getWorld().m_characterSystem->onPlayerDeath(e);
+    if (startedGame()) runningWorldSystem<CharacterSystem>()->onPlayerDeath(e);
 }
 
 void MatchEventServices::onGulperPushedEvent(EventMgr&, const GulperPushedEvent& e) {
-    if (GameEngine* engine = startedGame()) engine->getWorld().m_characterSystem->onGulperPushed(e);
+    if (startedGame()) runningWorldSystem<CharacterSystem>()->onGulperPushed(e);
 }
 
 void MatchEventServices::onSpawnGulpDotsEvent(EventMgr&, const SpawnGulpDotsEvent& e) {
-    if (GameEngine* engine = startedGame()) engine->getWorld().m_pickableSystem->refillGulpDots(e);
+    if (startedGame()) runningWorldSystem<PickableSystem>()->refillGulpDots(e);
 }
 
 void MatchEventServices::onSpawnGlitchEvent(EventMgr&, const SpawnGlitchEvent& e) {
-    if (GameEngine* engine = startedGame()) engine->getWorld().m_glitchwaveSystem->onSpawnGlitch(e);
+    if (startedGame()) runningWorldSystem<GlitchwaveSystem>()->onSpawnGlitch(e);
 }
 
 void MatchEventServices::onPowerEndEvent(EventMgr&, PowerSystemKind kind, const PowerEndPayload& e) {
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return;
-    GameWorld& world = engine->getWorld();
+    Kesto::World& world = *runningEntityWorld();
     PowerSystemBase* system = nullptr;
     switch (kind) {
-    case PowerSystemKind::Energized: system = world.m_energizedPowerupSystem; break;
-    case PowerSystemKind::ElectricField: system = world.m_electricFieldSystem; break;
-    case PowerSystemKind::Laser: system = world.m_laserSystem; break;
-    case PowerSystemKind::AirStrike: system = world.m_airStrikeSystem; break;
-    case PowerSystemKind::OppositeControls: system = world.m_oppositeControlsSystem; break;
-    case PowerSystemKind::SlowDown: system = world.m_slowDownSystem; break;
-    case PowerSystemKind::Bait: system = world.m_baitSystem; break;
-    case PowerSystemKind::Muzzle: system = world.m_muzzleSystem; break;
+    case PowerSystemKind::Energized: system = world.find<EnergizedPowerupSystem>(); break;
+    case PowerSystemKind::ElectricField: system = world.find<ElectricFieldSystem>(); break;
+    case PowerSystemKind::Laser: system = world.find<LaserSystem>(); break;
+    case PowerSystemKind::AirStrike: system = world.find<AirStrikeSystem>(); break;
+    case PowerSystemKind::OppositeControls: system = world.find<OppositeControlsSystem>(); break;
+    case PowerSystemKind::SlowDown: system = world.find<SlowDownSystem>(); break;
+    case PowerSystemKind::Bait: system = world.find<BaitSystem>(); break;
+    case PowerSystemKind::Muzzle: system = world.find<MuzzleSystem>(); break;
     }
     if (system) system->end(&e);
 }
 
 void MatchEventServices::onRespawnGhostEvent(EventMgr&, const RespawnGhostEvent& e) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->getWorld().m_ghostSystem->onRespawnGhost(e);
+    if (GameEngine::getInstance()) runningWorldSystem<GhostSystem>()->onRespawnGhost(e);
 }
 void MatchEventServices::onPowerPelletPanicEvent(EventMgr&, const PowerPelletPanicPayload& e) { applyPowerPelletPanic(e); }
 
@@ -204,9 +206,9 @@ namespace {
 PowerPelletSystemBase* runningPelletSystem(PelletKind kind) {
     GameEngine* engine = GameEngine::getInstance();
     if (!engine) return nullptr;
-    GameWorld& world = engine->getWorld();
-    return kind == PelletKind::PowerUp ? static_cast<PowerPelletSystemBase*>(world.m_powerUpPelletSystem)
-                                       : static_cast<PowerPelletSystemBase*>(world.m_powerDownPelletSystem);
+    Kesto::World& world = *runningEntityWorld();
+    return kind == PelletKind::PowerUp ? static_cast<PowerPelletSystemBase*>(world.find<PowerUpPelletSystem>())
+                                       : static_cast<PowerPelletSystemBase*>(world.find<PowerDownPelletSystem>());
 }
 } // namespace
 

@@ -8,7 +8,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/rules/maze/WormholeSystem.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,7 +22,7 @@ bool isAlive(const Entity* e) { return e->getComponent<DeadCpt>() == nullptr; }
 } // namespace
 
 void forEachTitleCharacter(const std::function<void(Entity*)>& f) {
-    CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
+    CharacterSystem* characters = runningWorldSystem<CharacterSystem>();
     Kesto::EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
     if (!filter) return;
     // A copy: the callback may change what the filter holds.
@@ -70,6 +70,6 @@ Entity* findFirstLivingGulper() {
 }
 
 bool runningLevelHasWormholes() {
-    const WormholeSystem* wormholes = GameEngine::runningSystem(&GameWorld::m_wormholeSystem);
+    const WormholeSystem* wormholes = runningWorldSystem<WormholeSystem>();
     return wormholes && wormholes->hasWormholes();
 }

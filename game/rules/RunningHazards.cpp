@@ -5,24 +5,24 @@
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"
 #include "game/world/GameEngine.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 bool isInRunningGlitch(const Kesto::Vector2& position, float margin) {
-    const GlitchwaveSystem* glitch = GameEngine::runningSystem(&GameWorld::m_glitchwaveSystem);
+    const GlitchwaveSystem* glitch = runningWorldSystem<GlitchwaveSystem>();
     return glitch && glitch->isInsideGlitchWithMargin(position, margin);
 }
 
 bool isInRunningBeam(const Kesto::Vector2& position) {
-    const LaserSystem* lasers = GameEngine::runningSystem(&GameWorld::m_laserSystem);
+    const LaserSystem* lasers = runningWorldSystem<LaserSystem>();
     return lasers && lasers->isInAnyBeam(position);
 }
 
 bool isInRunningField(const Kesto::Vector2& position, float margin, float extraMargin) {
-    const ElectricFieldSystem* fields = GameEngine::runningSystem(&GameWorld::m_electricFieldSystem);
+    const ElectricFieldSystem* fields = runningWorldSystem<ElectricFieldSystem>();
     return fields && fields->isInAnyField(position, margin, extraMargin);
 }
 
 bool isInRunningAirStrikeDanger(const Kesto::Vector2& position, float margin) {
-    const AirStrikeSystem* strikes = GameEngine::runningSystem(&GameWorld::m_airStrikeSystem);
+    const AirStrikeSystem* strikes = runningWorldSystem<AirStrikeSystem>();
     return strikes && strikes->isDangerAt(position, margin);
 }

@@ -1,8 +1,7 @@
 #include "game/world/ActorBounds.h"
 
 #include "engine/ecs/Entity.h"
-#include "game/characters/BoundingBoxComponents.h"
-#include "game/characters/CharacterComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/world/WorldComponents.h"
 
 using namespace Kesto;
@@ -23,8 +22,4 @@ bool isEntityInRect(const Entity* entity, const AARectangle& rect, bool inclusiv
     const AARectangle& box = bounds->box;
     const Vector2& p = transform->position;
     return rectanglesOverlap(AARectangle(box.minX + p.x, box.minY + p.y, box.maxX + p.x, box.maxY + p.y), rect, inclusive);
-}
-
-bool canDeactivateActor(const Entity* entity) {
-    return !entity->getComponent<LinearMoveCpt>() && !entity->getComponent<DeadCpt>();
 }

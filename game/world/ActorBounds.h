@@ -1,7 +1,6 @@
 #pragma once
 // Box tests of actors that the tiled world, the actor activation passes and the area queries
-// share: the culling box in world space, the overlap of a world bounding box with a rectangle, and
-// whether an actor may be parked away from the screen.
+// share: the culling box in world space and the overlap of a world bounding box with a rectangle.
 
 #include "engine/core/math/AARectangle.h"
 
@@ -21,5 +20,3 @@ Kesto::AARectangle getCullingBounds(const Kesto::Entity* entity);
 // The BoundingBoxCpt box moved to the TransformCpt position overlaps the rectangle; false for an
 // entity without either component or whose box is not computed yet.
 bool isEntityInRect(const Kesto::Entity* entity, const Kesto::AARectangle& rect, bool inclusive);
-// Neither LinearMoveCpt nor DeadCpt: such actors always stay active.
-bool canDeactivateActor(const Kesto::Entity* entity);

@@ -1,7 +1,7 @@
 #pragma once
 // The level editor's cell component and the reference to an entity by its cell.
 
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 #include "game/world/GameComponent.h"
 
 #include <cstdint>

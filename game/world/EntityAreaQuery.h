@@ -7,8 +7,8 @@
 //     for (EntityAreaQuery q = EntityAreaQuery::begin(rect, false); !q.isDone(); q.next()) use(q.current());
 
 #include "engine/core/math/AARectangle.h"
-#include "game/level/LevelPath.h"
 #include "game/world/ActorGrid.h"
+#include "game/world/Vector2i.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -54,17 +54,15 @@ public:
     static GameEngine* getInstance() { return s_instance; }
     // Makes another engine the current one (a process running several devices switches them).
     static void setInstance(GameEngine* engine) { s_instance = engine; }
-    // The running game's system held in the world member (&GameWorld::m_laserSystem ...), or null
-    // without a running game.
-    template <class S>
-    static S* runningSystem(S* GameWorld::*member) {
-        return s_instance && s_instance->m_world ? (*s_instance->m_world).*member : nullptr;
-    }
 
     GameWorld& getWorld() { return *m_world; }
     // The same world as the engine's entity world, for code below the game world that needs its
     // entities and filters only.
     Kesto::World& getEntityWorld();
+    // The same, or null while the engine has no world (during its destruction).
+    Kesto::World* findEntityWorld();
+    // The world's template and layer libraries made over the resource root and loaded.
+    void loadWorldData();
     // The systems the character code reaches, as the world wired them; null without a world.
     const CharacterLinks* getCharacterLinks() const;
     ActorFactory& getActorFactory() { return *m_actorFactory; }

@@ -5,17 +5,12 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/characters/CharacterComponents.h"
-#include "game/characters/CharacterSystems.h"
 #include "game/characters/CharacterUtils.h"
-#include "game/characters/ghosts/GhostSystem.h"
 #include "game/online/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
-#include "game/rules/powers/AirStrikeSystem.h"
-#include "game/rules/powers/ElectricFieldSystem.h"
-#include "game/rules/powers/LaserSystem.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
@@ -23,8 +18,8 @@
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/MatchServices.h"
+#include "game/world/WorldLinks.h"
 #include "game/world/WorldSystems.h"
-#include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"
 
 #include <algorithm>
@@ -151,7 +146,9 @@ bool DeadSystem::destroyIfNotCharacter(Entity* entity) {
     return true;
 }
 
-int64_t DeadSystem::getGhostRespawnDelay() { return ::getGhostRespawnDelay(); }
+int64_t DeadSystem::getGhostRespawnDelay() {
+    return std::max<int64_t>(1200, static_cast<int64_t>(getBattleConfig().gulpGhostRespawnTime) - 1300);
+}
 
 bool DeadSystem::isSimulatedLocally(const Entity* entity) { return ::isSimulatedLocally(entity); }
 
@@ -179,12 +176,8 @@ bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
 }
 
 bool DeadSystem::isInPowerUpDanger(const Entity* entity, float margin) {
-    const LaserSystem* lasers = GameEngine::runningSystem(&GameWorld::m_laserSystem);
-    if (lasers && lasers->isEntityInAnyBeam(entity)) return true;
-    const ElectricFieldSystem* fields = GameEngine::runningSystem(&GameWorld::m_electricFieldSystem);
-    if (fields && fields->isEntityInAnyField(entity, margin)) return true;
-    const AirStrikeSystem* strikes = GameEngine::runningSystem(&GameWorld::m_airStrikeSystem);
-    return strikes && strikes->isDangerAtEntity(entity, margin);
+    const auto& danger = runningWorldLinks().powerUpDanger;
+    return danger && danger(entity, margin);
 }
 
 bool DeadSystem::mustWaitForSafety(const Entity* entity) {
@@ -282,9 +275,7 @@ void DestroyEntityMgr::destroyEntity(Entity* entity, bool notify) {
         engine->getActorGrid().remove(entity);
         if (TiledWorld* tiles = engine->getTiledWorld(); tiles && entity->hasTag(kTagTile)) tiles->forgetTile(entity);
     }
-    if (entity->getComponent<HookCpt>()) {
-        if (HookSystem* hooks = m_world->find<HookSystem>()) hooks->releaseHook(entity);
-    }
+    if (const WorldLinks* links = worldLinksOf(m_world); links && links->releaseDestroyedHook) links->releaseDestroyedHook(entity);
     if (entity->getComponent<OnlinePlayerCpt>()) {
         entity->removeComponent<CharacterSenderCpt>(true);
         entity->removeComponent<CharacterReceiverCpt>(true);

@@ -6,7 +6,7 @@
 
 #include "engine/core/math/AARectangle.h"
 #include "engine/core/math/Vector2.h"
-#include "game/level/LevelPath.h"
+#include "game/world/Vector2i.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,6 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReadLua.h"
-#include "game/root/GameWorld.h"
 
 #include <algorithm>
 
@@ -129,17 +128,6 @@ int32_t Global_GD::load() {
     else
         printText("\nLoading levelGD files : failed: the tilesets (%s) could not be read\n", Tilesets_GD::kPath);
     return 1;
-}
-
-void Global_GD::buildAffinities(GameWorld& world) {
-    auto* library = world.m_gdManager ? world.m_gdManager : world.find<EntityDataManager<EntityGD>>();
-    if (!library) return;
-    const uint32_t typeId = Component<TilesetAffinityCpt>::GetTypeId();
-    for (const auto& record : library->getRecords()) {
-        if (!record.loaded) continue;
-        const auto* gd = static_cast<const TilesetAffinityCptGD*>(record.loaded->findComponentGD(typeId));
-        if (gd) getAffinities(record.hash) = gd->getAffinityHashes();
-    }
 }
 
 std::vector<uint32_t>& Global_GD::getAffinities(uint32_t templateHash) {

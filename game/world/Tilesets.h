@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-class GameWorld;
-
 struct Tileset : Kesto::Reflective {
     KESTO_REFLECTIVE_CLASS();
 
@@ -85,8 +83,6 @@ public:
 
     // Loads the tilesets; 1 whatever the load gave.
     int32_t load();
-    // Fills the affinity table from the tile affinities of the world's loaded templates.
-    void buildAffinities(GameWorld& world);
     // The sorted affinity list of the template, inserted empty when absent.
     std::vector<uint32_t>& getAffinities(uint32_t templateHash);
 

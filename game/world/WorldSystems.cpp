@@ -5,10 +5,10 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
-#include "game/characters/CharacterSystems.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
+#include "game/world/WorldLinks.h"
 
 #include <vector>
 
@@ -79,7 +79,7 @@ void destroyDeferred(Entity* entity) {
 } // namespace
 
 void ChildTransformSystem::releaseHook(Entity* child) {
-    if (HookSystem* hooks = m_world->find<HookSystem>()) hooks->releaseHook(child);
+    if (const WorldLinks* links = worldLinksOf(m_world); links && links->releaseHook) links->releaseHook(child);
 }
 
 void ChildTransformSystem::unlinkChild(Entity* child) {
@@ -96,7 +96,7 @@ void ChildTransformSystem::linkChild(Entity* parent, uint32_t id, Entity* child)
     if (TransformCpt* transform = child->addComponent<TransformCpt>(nullptr, true); transform && parentTransform) {
         transform->position = parentTransform->position;
     }
-    if (HookSystem* hooks = m_world->find<HookSystem>()) hooks->attach(child, parent);
+    if (const WorldLinks* links = worldLinksOf(m_world); links && links->hookChild) links->hookChild(child, parent);
 }
 
 void ChildTransformSystem::update() {

@@ -6,7 +6,7 @@
 
 #include "editor/LayerView.h"
 #include "engine/reflection/JReflect.h"
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 #include "game/level/LevelFile.h"
 #include "game/level/PaletteElement.h"
 #include "game/root/GameWorld.h"

@@ -94,9 +94,7 @@ bool isEatenDeath(DeathCause cause) { return cause >= DeathCause::EatenByGhost &
 
 } // namespace
 
-int64_t getGhostRespawnDelay() {
-    return std::max<int64_t>(1200, static_cast<int64_t>(getBattleConfig().gulpGhostRespawnTime) - 1300);
-}
+int64_t getGhostRespawnDelay() { return DeadSystem::getGhostRespawnDelay(); }
 
 bool GhostSystem::userActivate() {
     World& world = *getWorld();

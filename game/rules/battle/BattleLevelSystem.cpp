@@ -14,7 +14,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 #include <vector>
 
@@ -29,7 +29,7 @@ void postGameEvent(const T& payload) {
 
 // The player index of the one player ghost still standing, -1 when there is not exactly one.
 int32_t findLonePlayerGhost() {
-    CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
+    CharacterSystem* characters = runningWorldSystem<CharacterSystem>();
     Kesto::EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
     if (!filter) return -1;
     int32_t found = -1;

@@ -8,14 +8,16 @@
 #include "game/rules/battle/BattleLevelSystem.h"
 #include "game/playerdata/UserData.h"
 #include "game/rules/learn/GameStatistics.h"
+#include "game/rules/pellets/PowerDownPelletSystem.h"
 #include "game/rules/pellets/PowerPelletSystemBase.h"
+#include "game/rules/pellets/PowerUpPelletSystem.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 #include <cmath>
 
@@ -95,21 +97,21 @@ uint32_t BattleRules::drawActor(const std::vector<int32_t>& ids, uint32_t (*acto
 
 uint32_t BattleRules::getPowerUpActor() {
     const std::vector<int32_t> ids = UserData::get().currentSetup.getPowerUps();
-    PowerPelletSystemBase* pellets = GameEngine::runningSystem(&GameWorld::m_powerUpPelletSystem);
+    PowerPelletSystemBase* pellets = runningWorldSystem<PowerUpPelletSystem>();
     if (pellets) return getPowerUpActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerUpActorOf);
 }
 
 uint32_t BattleRules::getPowerDownActor() {
     const std::vector<int32_t> ids = UserData::get().currentSetup.getPowerDowns();
-    PowerPelletSystemBase* pellets = GameEngine::runningSystem(&GameWorld::m_powerDownPelletSystem);
+    PowerPelletSystemBase* pellets = runningWorldSystem<PowerDownPelletSystem>();
     if (pellets) return getPowerDownActorOf(pellets->drawPowerType(ids));
     return drawActor(ids, &getPowerDownActorOf);
 }
 
 bool BattleRules::isHurryUp() {
-    GameEngine* engine = GameEngine::getInstance();
-    const bool posted = engine && engine->getWorld().m_battleLevelSystem->isHurryUp();
+    const BattleLevelSystem* levels = runningWorldSystem<BattleLevelSystem>();
+    const bool posted = levels && levels->isHurryUp();
     return (posted || isGlitchActiveInWorld()) && getBattleConfig().glitchKillsGhosts;
 }
 

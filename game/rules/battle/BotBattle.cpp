@@ -25,9 +25,9 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
+#include "game/world/GameTags.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/root/GameWorld.h"
-#include "game/online/OnlineMgr.h"
+#include "game/world/WorldComponents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,7 +148,7 @@ bool BotBattle::prepare() {
     ActorFactory::resetActorGuids();
     ActorFactory::setGuidAllocForbidden(false);
     if (m_options.online) m_engine->setOnlineMgr(m_options.online);
-    m_engine->getWorld().initDataManagers();
+    m_engine->loadWorldData();
 
     m_events = std::make_unique<Events>(*this, &m_engine->getOnlineMgr());
     EventMgr::setInstance(m_events.get());
@@ -202,9 +202,9 @@ bool BotBattle::loadLevel() {
     const std::string path = m_options.levelPath.empty() ? MatchEventServices::get().session.nextLevelName : m_options.levelPath;
     m_result.levelPath = path;
     if (path.empty()) return fail("no battle level to play");
-    m_level = std::make_unique<Level>(&m_engine->getWorld());
+    m_level = std::make_unique<Level>(&m_engine->getEntityWorld());
     std::string error;
-    if (!LevelFile::load(*m_level, m_engine->getWorld(), path, &error)) return fail("the level " + path + " did not load: " + error);
+    if (!LevelFile::load(*m_level, m_engine->getEntityWorld(), path, &error)) return fail("the level " + path + " did not load: " + error);
     m_engine->setLevel(m_level.get());
     m_engine->loadLevel(0, nullptr, 1.0f);
     return true;

@@ -1,9 +1,10 @@
 #include "game/rules/glitch/GlitchServices.h"
 #include "game/characters/AchievementHooks.h"
+#include "game/characters/ghosts/GhostSystem.h"
 #include "game/rules/maze/WormholeSystem.h"
-#include "game/root/GameWorld.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
+#include "game/world/RunningWorld.h"
 
 #include <algorithm>
 
@@ -25,8 +26,7 @@ void GlitchServices::install(GlitchServices* services) { g_installed = services;
 
 void GlitchServices::killGhostsAtGlitchStart() {
     ++counts.ghostKills;
-    GameEngine* engine = GameEngine::getInstance();
-    if (engine && engine->getWorld().m_ghostSystem) engine->getWorld().m_ghostSystem->onGlitchStart();
+    if (GhostSystem* ghosts = runningWorldSystem<GhostSystem>()) ghosts->onGlitchStart();
 }
 
 void GlitchServices::spawnHeartBeatFX(const Kesto::Vector2& position) {
@@ -44,8 +44,7 @@ bool GlitchServices::hasBeatElapsed(int64_t ms) {
 void GlitchServices::disableWormhole(Kesto::Entity* wormhole) {
     if (wormhole && std::find(closedWormholes.begin(), closedWormholes.end(), wormhole) == closedWormholes.end()) {
         closedWormholes.push_back(wormhole);
-        GameEngine* engine = GameEngine::getInstance();
-        if (engine && engine->getWorld().m_wormholeSystem) engine->getWorld().m_wormholeSystem->disableWormhole(wormhole);
+        if (WormholeSystem* wormholes = runningWorldSystem<WormholeSystem>()) wormholes->disableWormhole(wormhole);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/TiledWorld.h"
@@ -82,7 +82,7 @@ bool GlitchwaveSystem::isGlitchActive() const {
 }
 
 bool GlitchwaveSystem::isGlitchActiveInWorld() {
-    const GlitchwaveSystem* system = GameEngine::runningSystem(&GameWorld::m_glitchwaveSystem);
+    const GlitchwaveSystem* system = runningWorldSystem<GlitchwaveSystem>();
     return system && system->isGlitchActive();
 }
 
@@ -120,7 +120,7 @@ bool GlitchwaveSystem::onSpawnGlitch(const SpawnGlitchEvent& event) {
     GlitchServices& services = GlitchServices::get();
     const BattleConfig& config = getBattleConfig();
     if (config.glitchKillsGhosts) services.killGhostsAtGlitchStart();
-    if (CharacterSystem* characters = engine->getWorld().m_characterSystem) characters->onGlitchStart();
+    if (CharacterSystem* characters = runningWorldSystem<CharacterSystem>()) characters->onGlitchStart();
     services.playHurryLoop();
 
     Entity* zone = engine->getActorFactory().createActorWithGuid(HashedName(kActorName).value, static_cast<ActorGUID>(event.guid));
@@ -171,7 +171,7 @@ void GlitchwaveSystem::update(int64_t dt) {
 }
 
 void GlitchwaveSystem::killPass(Entity& zone, bool simulate) {
-    CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
+    CharacterSystem* characters = runningWorldSystem<CharacterSystem>();
     if (!characters || !m_vulnerable) return;
     const ActorGUID killer = getEntityGuid(&zone);
     const std::vector<Entity*> all(m_vulnerable->getEntities().begin(), m_vulnerable->getEntities().end());

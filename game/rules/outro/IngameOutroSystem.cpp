@@ -8,7 +8,7 @@
 #include "game/rules/RulesQueries.h"
 #include "game/world/GameEngine.h"
 #include "game/world/WorldComponents.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 using Kesto::Entity;
 
@@ -39,7 +39,7 @@ void IngameOutroSystem::update(int64_t dt) {
         m_freezeTimer -= dt;
         if (m_freezeTimer <= 0) {
             // Ghosts first, then the title characters.
-            CharacterSystem* characters = GameEngine::runningSystem(&GameWorld::m_characterSystem);
+            CharacterSystem* characters = runningWorldSystem<CharacterSystem>();
             Kesto::EntityFilter* filter = characters ? characters->getCharacterFilter() : nullptr;
             if (filter) {
                 for (Entity* e : filter->getEntities()) {

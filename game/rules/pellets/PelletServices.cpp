@@ -6,10 +6,11 @@
 #include "game/characters/AchievementHooks.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
+#include "game/characters/CharacterSystem.h"
 #include "game/rules/RunningHazards.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 #include "engine/ecs/World.h"
 
 namespace {
@@ -34,8 +35,7 @@ PelletServices& PelletServices::get() {
 void PelletServices::install(PelletServices* services) { g_installed = services; }
 
 void PelletServices::rearmKillBonuses() {
-    GameEngine* engine = GameEngine::getInstance();
-    if (engine && engine->getWorld().m_characterSystem) engine->getWorld().m_characterSystem->armPowerUpTimeBonus();
+    if (CharacterSystem* characters = runningWorldSystem<CharacterSystem>()) characters->armPowerUpTimeBonus();
 }
 
 bool PelletServices::isInsideGlitchWithMargin(const Kesto::Vector2& position, float margin) { return isInRunningGlitch(position, margin); }

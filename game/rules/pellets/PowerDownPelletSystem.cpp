@@ -10,12 +10,13 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/pellets/PelletServices.h"
+#include "game/rules/pellets/PowerUpPelletSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
-#include "game/root/GameWorld.h"
+#include "game/world/WorldLinks.h"
 
 using Kesto::Entity;
 using Kesto::Vector2;
@@ -37,8 +38,7 @@ bool PowerDownPelletSystem::isInDanger(const Vector2& centre) {
 }
 
 PowerPelletSystemBase* PowerDownPelletSystem::getOtherPelletSystem() const {
-    auto* world = dynamic_cast<GameWorld*>(getWorld());
-    return world ? world->m_powerUpPelletSystem : nullptr;
+    return gameWorldSystem<PowerUpPelletSystem>(getWorld());
 }
 
 void PowerDownPelletSystem::postSpawnEvent(int64_t gameClock, uint64_t location, int32_t guid, uint32_t actor) {

@@ -8,6 +8,7 @@
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/rules/pellets/PelletServices.h"
+#include "game/rules/pellets/PowerDownPelletSystem.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
@@ -15,7 +16,7 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
-#include "game/root/GameWorld.h"
+#include "game/world/WorldLinks.h"
 
 using Kesto::Entity;
 
@@ -30,8 +31,7 @@ uint32_t PowerUpPelletSystem::getSpawnActor() { return GameMode::getPowerUpActor
 float PowerUpPelletSystem::getGlitchMargin() const { return getBattleConfig().energizerSpawnGlitchBuffer; }
 
 PowerPelletSystemBase* PowerUpPelletSystem::getOtherPelletSystem() const {
-    auto* world = dynamic_cast<GameWorld*>(getWorld());
-    return world ? world->m_powerDownPelletSystem : nullptr;
+    return gameWorldSystem<PowerDownPelletSystem>(getWorld());
 }
 
 void PowerUpPelletSystem::postSpawnEvent(int64_t gameClock, uint64_t location, int32_t guid, uint32_t actor) {

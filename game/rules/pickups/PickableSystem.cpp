@@ -17,7 +17,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/TiledWorld.h"
@@ -108,7 +108,7 @@ int32_t PickableSystem::refillGulpDots(const SpawnGulpDotsEvent& event) {
         return 0;
     }
     EntityMgr& entities = engine->getEntityWorld().getEntityMgr();
-    ChildTransformSystem* children = engine->getWorld().m_childTransformSystem;
+    ChildTransformSystem* children = runningWorldSystem<ChildTransformSystem>();
     static const HashedName dotIn(kDotInEffect);
     // The dots are numbered from the first id on, one id per dot cell of the level: ids that run
     // past the largest network id are refused, and an id some entity already has is not given twice.
@@ -182,7 +182,7 @@ bool PickableSystem::onPickableEvent(const PickableEvent& event) {
     if (pickup->hasTag(kTagGulpDot)) {
         Entity* eater = findByNetworkId(*engine, event.eater);
         CharacterCpt* character = eater && eater->getComponent<GulperCpt>() ? eater->getComponent<CharacterCpt>() : nullptr;
-        if (character) engine->getWorld().m_characterSystem->addCarriedDot(*character);
+        if (character) runningWorldSystem<CharacterSystem>()->addCarriedDot(*character);
         static const HashedName dotOut(kDotOutEffect);
         const TransformCpt* t = pickup->getComponent<TransformCpt>();
         engine->spawnActor(dotOut.value, t ? t->position : Vector2());

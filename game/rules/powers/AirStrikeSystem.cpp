@@ -18,7 +18,8 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
+#include "game/world/WorldLinks.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
@@ -146,7 +147,7 @@ const char* AirStrikeSystem::waveExplosionName(int32_t colour) {
     return colour >= 0 && colour < 4 ? kNames[colour] : nullptr;
 }
 
-AirStrikeSystem* AirStrikeSystem::running() { return GameEngine::runningSystem(&GameWorld::m_airStrikeSystem); }
+AirStrikeSystem* AirStrikeSystem::running() { return runningWorldSystem<AirStrikeSystem>(); }
 
 uint32_t AirStrikeSystem::nextRandom() {
     GameEngine* engine = GameEngine::getInstance();
@@ -193,8 +194,8 @@ AirStrikeCpt* AirStrikeSystem::apply(Entity* holder) {
     const GulperCpt* gulper = holder->getComponent<GulperCpt>();
     strike->playerIndex = gulper ? gulper->playerIndex : -1;
 
-    GameWorld* world = dynamic_cast<GameWorld*>(getWorld());
-    EntityFilter* gulpers = world && world->m_gulperSystem ? world->m_gulperSystem->getFilter() : nullptr;
+    GulperSystem* gulperSystem = gameWorldSystem<GulperSystem>(getWorld());
+    EntityFilter* gulpers = gulperSystem ? gulperSystem->getFilter() : nullptr;
     if (gulpers) {
         for (Entity* e : gulpers->getEntities()) {
             if (e != holder) strike->availableTargets.push_back(e);
@@ -252,12 +253,12 @@ void AirStrikeSystem::onPowerUpEnded() {
 Entity* AirStrikeSystem::findHolder(const AirStrikeCpt& strike) const {
     if (strike.holder) return strike.holder;
     if (strike.playerIndex < 0 || strike.playerIndex > 3) return nullptr;
-    GameWorld* world = dynamic_cast<GameWorld*>(getWorld());
-    if (!world) return nullptr;
-    if (world->m_gulperSystem) {
-        if (Entity* gulper = world->m_gulperSystem->findGulperOfPlayer(strike.playerIndex)) return gulper;
+    if (!worldLinksOf(getWorld())) return nullptr;
+    if (GulperSystem* gulpers = gameWorldSystem<GulperSystem>(getWorld())) {
+        if (Entity* gulper = gulpers->findGulperOfPlayer(strike.playerIndex)) return gulper;
     }
-    return world->m_ghostSystem ? world->m_ghostSystem->findGhostOfPlayer(strike.playerIndex) : nullptr;
+    GhostSystem* ghosts = gameWorldSystem<GhostSystem>(getWorld());
+    return ghosts ? ghosts->findGhostOfPlayer(strike.playerIndex) : nullptr;
 }
 
 void AirStrikeSystem::tick(AirStrikeCpt& strike, int64_t ms) {
@@ -337,14 +338,14 @@ Vector2 AirStrikeSystem::aimAhead(const Entity* character, float distanceToTheTa
 void AirStrikeSystem::buildCandidates() {
     m_candidates.clear();
     const TiledWorld* tiles = currentTiledWorld();
-    GameWorld* world = dynamic_cast<GameWorld*>(getWorld());
+    GulperSystem* gulperSystem = gameWorldSystem<GulperSystem>(getWorld());
     const int32_t width = tiles ? tiles->getWidth() : 0, height = tiles ? tiles->getHeight() : 0;
     if (width > 10 && height > 10) {
         std::vector<Vector2> characters;
-        if (world && world->m_gulperSystem && world->m_gulperSystem->getFilter()) {
-            for (const Entity* e : world->m_gulperSystem->getFilter()->getEntities()) characters.push_back(getEntityPosition(e));
+        if (gulperSystem && gulperSystem->getFilter()) {
+            for (const Entity* e : gulperSystem->getFilter()->getEntities()) characters.push_back(getEntityPosition(e));
         }
-        const GlitchwaveSystem* glitch = world ? world->m_glitchwaveSystem : nullptr;
+        const GlitchwaveSystem* glitch = gameWorldSystem<GlitchwaveSystem>(getWorld());
         for (int32_t row = 5; row < height - 5; ++row) {
             for (int32_t column = 5; column < width - 5; ++column) {
                 const Vector2i tile{column, row};
@@ -563,8 +564,7 @@ void AirStrikeSystem::spawnExplosionPiece(StrikeTargetCpt& target, const Vector2
 }
 
 void AirStrikeSystem::applyKills(StrikeTargetCpt& target, Entity* holder) {
-    GameWorld* world = dynamic_cast<GameWorld*>(getWorld());
-    CharacterSystem* characters = world ? world->m_characterSystem : nullptr;
+    CharacterSystem* characters = gameWorldSystem<CharacterSystem>(getWorld());
     if (!characters) return;
     const StrikeTargetCptGD& gd = target.targetGD();
     const ActorGUID killer = getEntityGuid(holder ? holder : target.getEntity());
@@ -574,14 +574,16 @@ void AirStrikeSystem::applyKills(StrikeTargetCpt& target, Entity* holder) {
         return d < 0.5f || (d < gd.radiusExplosion && isInStraightSight(at, target.position));
     };
     std::vector<Entity*> victims;
-    if (EntityFilter* gulpers = world->m_gulperSystem ? world->m_gulperSystem->getFilter() : nullptr) {
+    GulperSystem* gulperSystem = gameWorldSystem<GulperSystem>(getWorld());
+    if (EntityFilter* gulpers = gulperSystem ? gulperSystem->getFilter() : nullptr) {
         for (Entity* e : gulpers->getEntities()) {
             const GulperCpt* gulper = e->getComponent<GulperCpt>();
             if (e == holder || !gulper || DeadSystem::isDead(e) || gulper->invincibility > 0.0f) continue;
             if (hit(e)) victims.push_back(e);
         }
     }
-    if (EntityFilter* ghosts = world->m_ghostSystem ? world->m_ghostSystem->getLethalGhostsFilter() : nullptr) {
+    GhostSystem* ghostSystem = gameWorldSystem<GhostSystem>(getWorld());
+    if (EntityFilter* ghosts = ghostSystem ? ghostSystem->getLethalGhostsFilter() : nullptr) {
         for (Entity* e : ghosts->getEntities()) {
             if (!DeadSystem::isDead(e) && hit(e)) victims.push_back(e);
         }

@@ -3,7 +3,7 @@
 #include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/EntityFilter.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CharacterUtils.h"

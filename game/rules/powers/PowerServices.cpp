@@ -3,14 +3,15 @@
 #include "game/rules/RulesSystems.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
-#include "game/root/GameWorld.h"
+#include "game/world/RunningWorld.h"
 
 namespace {
 PowerServices* g_installed = nullptr;
 
-GameWorld* runningWorld() {
-    GameEngine* engine = GameEngine::getInstance();
-    return engine ? &engine->getWorld() : nullptr;
+// The running game's system of class S (the world is there whenever a game runs).
+template <class S>
+S& systemOf(Kesto::World& world) {
+    return *world.find<S>();
 }
 } // namespace
 
@@ -30,41 +31,41 @@ PowerCptBase* PowerServices::applyDefault(size_t slot, int32_t type, Kesto::Enti
 }
 
 PowerCptBase* PowerServices::applyPowerUp(int32_t type, Kesto::Entity* holder) {
-    GameWorld* world = runningWorld();
+    Kesto::World* world = runningEntityWorld();
     if (!world) return applyDefault(0, type, holder);
     switch (type) {
-    case 0: return world->m_energizedPowerupSystem->apply(holder);
-    case 1: return world->m_electricFieldSystem->apply(holder);
-    case 2: return world->m_laserSystem->apply(holder);
-    case 3: return world->m_airStrikeSystem->apply(holder);
+    case 0: return systemOf<EnergizedPowerupSystem>(*world).apply(holder);
+    case 1: return systemOf<ElectricFieldSystem>(*world).apply(holder);
+    case 2: return systemOf<LaserSystem>(*world).apply(holder);
+    case 3: return systemOf<AirStrikeSystem>(*world).apply(holder);
     default: return nullptr;
     }
 }
 
 PowerCptBase* PowerServices::applyPowerDown(int32_t type, Kesto::Entity* holder) {
-    GameWorld* world = runningWorld();
+    Kesto::World* world = runningEntityWorld();
     if (!world) return applyDefault(4, type, holder);
     switch (type) {
-    case 0: return world->m_oppositeControlsSystem->apply(holder);
-    case 1: return world->m_slowDownSystem->apply(holder);
-    case 2: return world->m_baitSystem->apply(holder);
-    case 3: return world->m_muzzleSystem->apply(holder);
+    case 0: return systemOf<OppositeControlsSystem>(*world).apply(holder);
+    case 1: return systemOf<SlowDownSystem>(*world).apply(holder);
+    case 2: return systemOf<BaitSystem>(*world).apply(holder);
+    case 3: return systemOf<MuzzleSystem>(*world).apply(holder);
     default: return nullptr;
     }
 }
 
 FollowerCpt* PowerServices::spawnFollower(uint32_t layoutHash, Kesto::Entity* owner) {
-    GameWorld* world = runningWorld();
-    return world ? world->m_followerSystem->spawnFollower(layoutHash, owner) : nullptr;
+    Kesto::World* world = runningEntityWorld();
+    return world ? systemOf<FollowerSystem>(*world).spawnFollower(layoutHash, owner) : nullptr;
 }
 
 void PowerServices::destroyFollower(FollowerCpt* follower) {
-    if (GameWorld* world = runningWorld()) world->m_followerSystem->destroyFollower(follower);
+    if (Kesto::World* world = runningEntityWorld()) systemOf<FollowerSystem>(*world).destroyFollower(follower);
 }
 
 void PowerServices::onAirStrikePowerUpEnded(Kesto::Entity* holder) {
     (void)holder;
-    if (GameWorld* world = runningWorld()) world->m_airStrikeSystem->onPowerUpEnded();
+    if (Kesto::World* world = runningEntityWorld()) systemOf<AirStrikeSystem>(*world).onPowerUpEnded();
 }
 
 const std::vector<Kesto::Entity*>& PowerServices::getMazeCubes() {

@@ -8,7 +8,7 @@
 #include "game/rules/maze/FollowerCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
-#include "game/root/GameWorld.h"
+#include "game/world/WorldLinks.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 
@@ -123,9 +123,7 @@ void PowerSystemBase::endAllOfKind(bool powerDown) {
 }
 
 void PowerSystemBase::releasePelletSystem(World* world, bool powerDown) {
-    GameWorld* game = dynamic_cast<GameWorld*>(world);
-    if (!game) return;
-    PowerPelletSystemBase* pellets = powerDown ? static_cast<PowerPelletSystemBase*>(game->m_powerDownPelletSystem)
-                                               : static_cast<PowerPelletSystemBase*>(game->m_powerUpPelletSystem);
+    PowerPelletSystemBase* pellets = powerDown ? static_cast<PowerPelletSystemBase*>(gameWorldSystem<PowerDownPelletSystem>(world))
+                                               : static_cast<PowerPelletSystemBase*>(gameWorldSystem<PowerUpPelletSystem>(world));
     if (pellets) pellets->release();
 }

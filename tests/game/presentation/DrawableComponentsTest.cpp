@@ -6,7 +6,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/graphics/Graphic.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/DrawableSystem.h"
 #include "game/presentation/FillRectViewCpt.h"

@@ -7,7 +7,7 @@
 #include "engine/graphics/Graphic.h"
 #include "engine/reflection/JReflect.h"
 #include "engine/reflection/ReadLua.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
 #include "game/world/WorldComponents.h"

@@ -1,6 +1,6 @@
 #include "support/GameTestWorld.h"
 
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/TiledWorld.h"
 

@@ -1,7 +1,7 @@
 #include "support/GameTestWorld.h"
 
 #include "engine/ecs/EntityFilter.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/ActorBounds.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "game/root/GameStartupServices.h"
+#include "game/presentation/TilesetAffinities.h"
 #include "game/root/GameWorld.h"
 #include "platform/IPFileMgr.h"
 #include "support/FakeManagers.h"
@@ -189,7 +190,7 @@ TEST(TileAffinitiesTest, BuiltFromTheLoadedTemplates) {
 
     Global_GD& data = Global_GD::get();
     const size_t before = data.getAffinityTable().size();
-    data.buildAffinities(world);
+    buildTilesetAffinities(data, world);
     std::vector<uint32_t> expected = {djb2Hash("wallA"), djb2Hash("wallB")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(data.getAffinities(wall), expected);
@@ -220,7 +221,7 @@ TEST_F(TilesetsTest, AffinitiesFromTemplateFilesSkipUnknownDefinitions) {
     EXPECT_EQ(brick->m_definitions.size(), 1u);
     EXPECT_NE(world.m_gdManager->findLoaded(djb2Hash("stone")), nullptr);
 
-    Global_GD::get().buildAffinities(world);
+    buildTilesetAffinities(Global_GD::get(), world);
     std::vector<uint32_t> expected = {djb2Hash("stone"), djb2Hash("brick")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Global_GD::get().getAffinities(djb2Hash("brick")), expected);

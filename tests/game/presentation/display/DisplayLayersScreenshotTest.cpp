@@ -8,7 +8,7 @@
 #include "engine/app/GameState.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphic.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/presentation/Display.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/presentation/Scene3DHost.h"

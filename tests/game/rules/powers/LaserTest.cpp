@@ -4,7 +4,7 @@
 
 #include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
-#include "game/characters/BoundingBoxComponents.h"
+#include "game/world/BoundingBoxComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/presentation/PresentationComponents.h"

@@ -1,4 +1,4 @@
-#include "game/level/EditorSnapshot.h"
+#include "game/world/EditorSnapshot.h"
 
 #include "engine/core/log/Log.h"
 
