@@ -15,7 +15,6 @@
 #include "game/world/GameEngine.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
-#include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/learn/GameStatistics.h"
 
 namespace {

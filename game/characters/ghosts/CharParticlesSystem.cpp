@@ -6,7 +6,6 @@
 #include "game/characters/CharacterLinks.h"
 #include "game/characters/ghosts/GhostComponents.h"
 #include "game/presentation/AnimAssembly.h"
-#include "game/presentation/PresentationComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldSystems.h"
