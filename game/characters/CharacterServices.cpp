@@ -15,7 +15,7 @@
 #include "game/world/GameEngine.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 
 namespace {
 CharacterServices* g_installed = nullptr;

@@ -12,7 +12,7 @@
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 #include "game/rules/pickups/PickableSystem.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
