@@ -4,6 +4,7 @@
 // own and wires them when it creates its systems; the character code declares what it needs here
 // and never looks the game world up itself.
 
+#include "engine/core/math/Vector2.h"
 #include "engine/ecs/Dependency.h"
 
 #include <cstdint>
@@ -40,6 +41,18 @@ struct CharacterLinks : Kesto::Dependency {
     std::function<float()> electricFieldRadius;
     // A killed character may be a power-down pellet (the cause is its DeathCause).
     std::function<void(Kesto::Entity* victim, int32_t cause)> powerDownPelletKilled;
+    // The match setup fills a leaver's slot with a bot; unwired, never.
+    std::function<bool()> completeWithBots;
+    // The glitch zone is live; unwired, never.
+    std::function<bool()> glitchActive;
+    // The hazards the ghosts keep away from; unwired, nothing is in danger. The position lies
+    // outside the glitch zone's safe circle shrunk by margin tiles, inside a laser beam's box,
+    // within an active electric field's radius plus both margins, or where an exploding air
+    // strike reaches (margin in straight sight).
+    std::function<bool(const Kesto::Vector2& position, float margin)> insideGlitch;
+    std::function<bool(const Kesto::Vector2& position)> inLaserBeam;
+    std::function<bool(const Kesto::Vector2& position, float margin, float extraMargin)> inElectricField;
+    std::function<bool(const Kesto::Vector2& position, float margin)> inAirStrikeDanger;
 };
 
 // The links of the world (those of the world a system runs in); links to nothing (all null) for
