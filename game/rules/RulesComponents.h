@@ -8,7 +8,7 @@
 #include "game/world/GameComponent.h"
 #include "game/rules/maze/DamageZoneCpt.h"
 #include "game/rules/maze/FollowerCpt.h"
-#include "game/rules/maze/WormholeCpt.h"
+#include "game/world/WormholeCpt.h"
 #include "game/rules/powers/AirStrikeCpt.h"
 #include "game/rules/powers/BaitCpt.h"
 #include "game/rules/powers/ElectricFieldCpt.h"

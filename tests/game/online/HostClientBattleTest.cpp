@@ -19,7 +19,7 @@
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/TiledWorld.h"
-#include "game/rules/maze/WormholeCpt.h"
+#include "game/world/WormholeCpt.h"
 #include "game/characters/collisions/CollisionComponents.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/MatchServices.h"
