@@ -19,7 +19,7 @@
 #include "game/rules/powers/OppositeControlsCpt.h"
 #include "game/rules/powers/PowerCpt.h"
 #include "game/rules/powers/SlowDownCpt.h"
-#include "game/rules/glitch/GlitchwaveCpt.h"
+#include "game/world/GlitchwaveCpt.h"
 #include "game/rules/pickups/FruitCpt.h"
 #include "game/rules/pickups/PickableCpt.h"
 #include "game/rules/pellets/PowerDownPelletCpt.h"
