@@ -53,6 +53,9 @@ struct CharacterLinks : Kesto::Dependency {
     std::function<bool(const Kesto::Vector2& position)> inLaserBeam;
     std::function<bool(const Kesto::Vector2& position, float margin, float extraMargin)> inElectricField;
     std::function<bool(const Kesto::Vector2& position, float margin)> inAirStrikeDanger;
+    // A missile exploded at the position (cause 0 a wall, 1 another entity): the rules post the
+    // explosion while the game runs; unwired, nothing happens.
+    std::function<void(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause)> missileExploded;
 };
 
 // The links of the world (those of the world a system runs in); links to nothing (all null) for

@@ -18,7 +18,7 @@
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/rules/GameMode.h"
-#include "game/rules/RulesComponents.h"
+#include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"

@@ -7,6 +7,7 @@
 #include "game/rules/powers/AirStrikeSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"
+#include "game/rules/powers/MissileCpt.h"
 
 void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
     links.completeWithBots = [] { return GameModeServices::get().isCompleteWithBots(); };
@@ -23,5 +24,8 @@ void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
     };
     links.inAirStrikeDanger = [strikes = world.m_airStrikeSystem](const Kesto::Vector2& position, float margin) {
         return strikes && strikes->isDangerAt(position, margin);
+    };
+    links.missileExploded = [](Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
+        postMissileExplosion(missile, position, cause);
     };
 }

@@ -5,5 +5,6 @@
 class GameWorld;
 struct CharacterLinks;
 
-// Wires the match setup, the glitch zone and the power-ups' danger zones of the world's own systems.
+// Wires the match setup, the glitch zone, the power-ups' danger zones of the world's own systems and
+// the missiles' explosions.
 void wireCharacterRules(GameWorld& world, CharacterLinks& links);

@@ -16,7 +16,7 @@
 #include "game/online/OnlineComponents.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
-#include "game/rules/RulesComponents.h"
+#include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
