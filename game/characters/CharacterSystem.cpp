@@ -29,7 +29,7 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 
 #include <algorithm>

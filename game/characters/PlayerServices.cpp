@@ -6,7 +6,7 @@
 #include "game/characters/PlayerCharacters.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/input/BrovaInputMapper.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/world/GameEngine.h"
 

@@ -8,7 +8,7 @@
 #include "game/characters/CharacterSystems.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/ghosts/GhostSystem.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventDescriptor.h"

@@ -13,7 +13,7 @@
 #include "game/characters/ghosts/CharParticlesSystem.h"
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/PowerDownPelletCpt.h"

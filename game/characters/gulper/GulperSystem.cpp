@@ -16,7 +16,7 @@
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/SkinMgr.h"
 #include "game/presentation/AnimAssembly.h"

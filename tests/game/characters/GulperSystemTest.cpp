@@ -8,7 +8,7 @@
 #include "game/characters/gulper/CharacterAnimNames.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/characters/gulper/GulperSystem.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/playerdata/SkinMgr.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"

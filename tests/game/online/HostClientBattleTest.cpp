@@ -7,7 +7,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/PlayerServices.h"
 #include "game/online/LoopbackMatch.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BotBattle.h"

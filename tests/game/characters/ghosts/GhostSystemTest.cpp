@@ -9,7 +9,7 @@
 #include "game/characters/ghosts/CharParticlesSystem.h"
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/ghosts/GhostSystem.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
