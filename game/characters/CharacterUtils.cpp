@@ -7,7 +7,6 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterLinks.h"
 #include "game/world/OnlineComponents.h"
-#include "game/online/OnlineMgr.h"
 #include "game/playerdata/LeagueCalendar.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/rules/GameMode.h"
@@ -39,7 +38,7 @@ bool isOnline() { return MatchServices::get().isOnlineGame(); }
 
 bool isHostDevice() {
     GameEngine* engine = GameEngine::getInstance();
-    return engine && engine->getOnlineMgr().isHost();
+    return engine && engine->isOnlineHost();
 }
 
 // FNV-1a fold of the four little-endian bytes of value into h.
@@ -95,7 +94,7 @@ bool isSnowEffectOn() {
 bool isLocalPlayerSlot(int32_t slot) {
     if (isOnline()) {
         GameEngine* engine = GameEngine::getInstance();
-        return engine && static_cast<int16_t>(slot) == engine->getOnlineMgr().getLocalPlayerIndex();
+        return engine && static_cast<int16_t>(slot) == engine->getLocalOnlineIndex();
     }
     return PlayerSlots::isSlot(slot) && PlayerSlots::get()[slot].kind == PlayerSlot::kLocalHuman;
 }

@@ -656,3 +656,7 @@ void GameEngine::unloadLevel() {
     ActorFactory::setGuidAllocForbidden(true);
     m_world->getEntityMgr().destroyAllEntities();
 }
+
+bool GameEngine::isOnlineHost() const { return m_online->isHost(); }
+
+int16_t GameEngine::getLocalOnlineIndex() const { return m_online->getLocalPlayerIndex(); }

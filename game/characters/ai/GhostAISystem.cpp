@@ -14,7 +14,6 @@
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
-#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -60,7 +59,7 @@ void GhostControllerSystem::onLevelStart() {
 void GhostControllerSystem::update(int64_t ms) {
     (void)ms;
     GameEngine* engine = GameEngine::getInstance();
-    const bool host = engine && engine->getOnlineMgr().isHost();
+    const bool host = engine && engine->isOnlineHost();
     if (host || !MatchServices::get().isOnlineGame()) chooseDirection();
 }
 

@@ -13,7 +13,6 @@
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
-#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -160,7 +159,7 @@ void GulperAIControllerSystem::onLevelStart() {
 
 void GulperAIControllerSystem::update(int64_t ms) {
     GameEngine* engine = GameEngine::getInstance();
-    if (MatchServices::get().isOnlineGame() && !(engine && engine->getOnlineMgr().isHost())) return;
+    if (MatchServices::get().isOnlineGame() && !(engine && engine->isOnlineHost())) return;
     decideAll(ms);
     drawDebugView();
 }

@@ -24,7 +24,6 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
-#include "game/online/OnlineMgr.h"
 #include "game/world/WorldSystems.h"
 #include "game/world/WorldComponents.h"
 
@@ -252,7 +251,7 @@ Entity* GhostSystem::createGhost(const Spawn& spawn) {
         e->removeComponent<GhostControllerCpt>(true);
         if (LocalPlayerControllerCpt* local = e->getComponent<LocalPlayerControllerCpt>()) local->controllerNum = spawn.playerNumber;
     } else if (spawn.onlineIndex == kNoOnlinePlayer) {
-        if (engine->getOnlineMgr().isHost()) players.makeCharacterSender(e);
+        if (engine->isOnlineHost()) players.makeCharacterSender(e);
         else players.makeCharacterReceiver(e);
         e->removeComponent<LocalPlayerControllerCpt>(true);
         if (GhostControllerCpt* ai = e->getComponent<GhostControllerCpt>()) ai->playerIndex = spawn.playerNumber;

@@ -17,7 +17,6 @@
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/OnlineComponents.h"
-#include "game/online/OnlineMgr.h"
 #include "game/playerdata/SkinMgr.h"
 #include "game/presentation/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
@@ -439,7 +438,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
         players.makeCharacterReceiver(entity);
         engine->registerActorGuid(spawn.onlineIndex, entity);
     } else if (spawn.bot) {
-        if (engine->getOnlineMgr().isHost()) {
+        if (engine->isOnlineHost()) {
             players.makeCharacterSender(entity);
         } else {
             players.makeCharacterReceiver(entity);

@@ -17,7 +17,6 @@
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
-#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,7 +344,7 @@ void MovementSystem::onWallBump(Entity* entity, int32_t wallEffect, const Vector
     case 3: {
         endBumpOnWall(entity);
         GameEngine* engine = GameEngine::getInstance();
-        if (!MatchServices::get().isOnlineGame() || (engine && engine->getOnlineMgr().isHost())) {
+        if (!MatchServices::get().isOnlineGame() || (engine && engine->isOnlineHost())) {
             services.postMissileExplosion(entity, position, 0);
         }
         break;
