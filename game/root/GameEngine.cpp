@@ -660,3 +660,8 @@ void GameEngine::unloadLevel() {
 bool GameEngine::isOnlineHost() const { return m_online->isHost(); }
 
 int16_t GameEngine::getLocalOnlineIndex() const { return m_online->getLocalPlayerIndex(); }
+
+const char* GameEngine::getOnlinePlayerName(uint16_t index) const {
+    const OnlinePlayerInfo* player = m_online->findPlayer(index);
+    return player ? player->name : nullptr;
+}
