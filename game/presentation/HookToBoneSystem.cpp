@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/EntityMgr.h"
 #include "engine/ecs/World.h"
-#include "game/presentation/HookToBoneCpt.h"
+#include "game/world/HookToBoneCpt.h"
 #include "game/presentation/Skinned3DObjectCpt.h"
 #include "game/presentation/ViewTransformCpt.h"
 #include "game/world/GameTags.h"

@@ -10,7 +10,7 @@
 #include "game/presentation/FillRectViewCpt.h"
 #include "game/presentation/GroundDecalCpt.h"
 #include "game/presentation/GulperTrailCpt.h"
-#include "game/presentation/HookToBoneCpt.h"
+#include "game/world/HookToBoneCpt.h"
 #include "game/presentation/ImHereCpt.h"
 #include "game/presentation/PopUpMgrCpt.h"
 #include "game/presentation/Skinned3DObjectCpt.h"
