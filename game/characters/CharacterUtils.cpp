@@ -11,6 +11,7 @@
 #include "game/playerdata/SaveGame.h"
 #include "game/rules/GameMode.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
@@ -38,7 +39,7 @@ bool isOnline() { return MatchServices::get().isOnlineGame(); }
 
 bool isHostDevice() {
     GameEngine* engine = GameEngine::getInstance();
-    return engine && engine->isOnlineHost();
+    return engine && isOnlineHost(*engine);
 }
 
 // FNV-1a fold of the four little-endian bytes of value into h.
@@ -94,7 +95,7 @@ bool isSnowEffectOn() {
 bool isLocalPlayerSlot(int32_t slot) {
     if (isOnline()) {
         GameEngine* engine = GameEngine::getInstance();
-        return engine && static_cast<int16_t>(slot) == engine->getLocalOnlineIndex();
+        return engine && static_cast<int16_t>(slot) == getLocalOnlineIndex(*engine);
     }
     return PlayerSlots::isSlot(slot) && PlayerSlots::get()[slot].kind == PlayerSlot::kLocalHuman;
 }

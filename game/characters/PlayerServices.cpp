@@ -8,6 +8,7 @@
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/world/OnlineComponents.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 
 #include <cstring>
 
@@ -105,7 +106,7 @@ void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t
     player->onlineIndex = static_cast<int16_t>(index);
     // The whole stored name, at most 127 characters.
     GameEngine* engine = GameEngine::getInstance();
-    const char* name = engine ? engine->getOnlinePlayerName(index) : nullptr;
+    const char* name = engine ? getOnlinePlayerName(*engine, index) : nullptr;
     const size_t n = name ? strnlen(name, sizeof(player->name) - 1) : 0;
     if (n) std::memcpy(player->name, name, n);
     player->name[n] = 0;

@@ -9,7 +9,7 @@
 #include "engine/core/profiler/Profiler.h"
 #include "game/rules/events/EventMgr.h"
 #include "engine/ecs/Entity.h"
-#include "game/world/OnlineComponents.h"
+#include "game/online/OnlineComponents.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
@@ -655,13 +655,4 @@ void GameEngine::unloadLevel() {
     ActorFactory::resetActorGuids();
     ActorFactory::setGuidAllocForbidden(true);
     m_world->getEntityMgr().destroyAllEntities();
-}
-
-bool GameEngine::isOnlineHost() const { return m_online->isHost(); }
-
-int16_t GameEngine::getLocalOnlineIndex() const { return m_online->getLocalPlayerIndex(); }
-
-const char* GameEngine::getOnlinePlayerName(uint16_t index) const {
-    const OnlinePlayerInfo* player = m_online->findPlayer(index);
-    return player ? player->name : nullptr;
 }

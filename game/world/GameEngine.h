@@ -69,12 +69,6 @@ public:
     const CharacterLinks* getCharacterLinks() const;
     ActorFactory& getActorFactory() { return *m_actorFactory; }
     OnlineMgr& getOnlineMgr() { return *m_online; }
-    // This device hosts the online match (its online manager's answer), for code below the online layer.
-    bool isOnlineHost() const;
-    // The local player's index in the online match (its online manager's).
-    int16_t getLocalOnlineIndex() const;
-    // The zero-terminated name of the match's player with the online index; null for none.
-    const char* getOnlinePlayerName(uint16_t index) const;
     // The engine uses this manager (its own one when null) and the manager knows the engine.
     void setOnlineMgr(OnlineMgr* online);
     // The online manager shows its transport's debug window (nothing without a transport).

@@ -9,6 +9,7 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/rules/RulesComponents.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
@@ -159,7 +160,7 @@ void GulperAIControllerSystem::onLevelStart() {
 
 void GulperAIControllerSystem::update(int64_t ms) {
     GameEngine* engine = GameEngine::getInstance();
-    if (MatchServices::get().isOnlineGame() && !(engine && engine->isOnlineHost())) return;
+    if (MatchServices::get().isOnlineGame() && !(engine && isOnlineHost(*engine))) return;
     decideAll(ms);
     drawDebugView();
 }

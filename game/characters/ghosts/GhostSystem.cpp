@@ -19,6 +19,7 @@
 #include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
@@ -251,7 +252,7 @@ Entity* GhostSystem::createGhost(const Spawn& spawn) {
         e->removeComponent<GhostControllerCpt>(true);
         if (LocalPlayerControllerCpt* local = e->getComponent<LocalPlayerControllerCpt>()) local->controllerNum = spawn.playerNumber;
     } else if (spawn.onlineIndex == kNoOnlinePlayer) {
-        if (engine->isOnlineHost()) players.makeCharacterSender(e);
+        if (isOnlineHost(*engine)) players.makeCharacterSender(e);
         else players.makeCharacterReceiver(e);
         e->removeComponent<LocalPlayerControllerCpt>(true);
         if (GhostControllerCpt* ai = e->getComponent<GhostControllerCpt>()) ai->playerIndex = spawn.playerNumber;

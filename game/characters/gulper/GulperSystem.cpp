@@ -23,6 +23,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
@@ -438,7 +439,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
         players.makeCharacterReceiver(entity);
         engine->registerActorGuid(spawn.onlineIndex, entity);
     } else if (spawn.bot) {
-        if (engine->isOnlineHost()) {
+        if (isOnlineHost(*engine)) {
             players.makeCharacterSender(entity);
         } else {
             players.makeCharacterReceiver(entity);

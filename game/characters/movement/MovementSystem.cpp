@@ -12,6 +12,7 @@
 #include "game/world/PowerUpPelletCpt.h"
 #include "game/world/WormholeCpt.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
@@ -344,7 +345,7 @@ void MovementSystem::onWallBump(Entity* entity, int32_t wallEffect, const Vector
     case 3: {
         endBumpOnWall(entity);
         GameEngine* engine = GameEngine::getInstance();
-        if (!MatchServices::get().isOnlineGame() || (engine && engine->isOnlineHost())) {
+        if (!MatchServices::get().isOnlineGame() || (engine && isOnlineHost(*engine))) {
             services.postMissileExplosion(entity, position, 0);
         }
         break;
