@@ -41,6 +41,10 @@ struct CharacterLinks : Kesto::Dependency {
     std::function<float()> electricFieldRadius;
     // A killed character may be a power-down pellet (the cause is its DeathCause).
     std::function<void(Kesto::Entity* victim, int32_t cause)> powerDownPelletKilled;
+    // The game mode's dot range: a character carrying maxDots dots gets the full speed factor;
+    // unwired, the range is 0 and no dot gives a bonus.
+    std::function<int32_t()> maxDots;
+    std::function<float()> maxDotSpeedFactor;
     // The match setup fills a leaver's slot with a bot; unwired, never.
     std::function<bool()> completeWithBots;
     // The glitch zone is live; unwired, never.

@@ -9,7 +9,6 @@
 #include "game/world/OnlineComponents.h"
 #include "game/playerdata/LeagueCalendar.h"
 #include "game/playerdata/SaveGame.h"
-#include "game/rules/GameMode.h"
 #include "game/world/GameEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/LifeCycleComponents.h"
@@ -216,7 +215,7 @@ uint32_t getDefaultCharacterEntityName(const Entity* entity) {
 uint32_t getCharacterEntityName(const Entity* entity, bool asGhost) {
     const int32_t index = getOwnerPlayerIndex(entity);
     if (index == -1) return getDefaultCharacterEntityName(entity);
-    std::string text = GameMode::getModeName();
+    std::string text = MatchServices::get().getGameMode() == MatchServices::kModeLearn ? "learn" : "battle";
     const bool bot = isBotCharacter(entity);
     const bool arenaBot = bot && MatchServices::get().getGameKind() > 2;
     if (asGhost) {

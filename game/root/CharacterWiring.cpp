@@ -2,6 +2,7 @@
 
 #include "game/characters/CharacterLinks.h"
 #include "game/root/GameWorld.h"
+#include "game/rules/GameMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/powers/AirStrikeSystem.h"
@@ -10,6 +11,8 @@
 #include "game/rules/powers/MissileCpt.h"
 
 void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
+    links.maxDots = [] { return GameMode::getMaxDots(); };
+    links.maxDotSpeedFactor = [] { return GameMode::getMaxDotSpeedFactor(); };
     links.completeWithBots = [] { return GameModeServices::get().isCompleteWithBots(); };
     links.glitchActive = [glitch = world.m_glitchwaveSystem] { return glitch && glitch->isGlitchActive(); };
     links.insideGlitch = [glitch = world.m_glitchwaveSystem](const Kesto::Vector2& position, float margin) {
