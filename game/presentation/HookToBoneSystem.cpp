@@ -6,7 +6,7 @@
 #include "engine/ecs/EntityMgr.h"
 #include "engine/ecs/World.h"
 #include "game/world/HookToBoneCpt.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/presentation/ViewTransformCpt.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"

@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterLinks.h"
 #include "game/characters/ghosts/GhostComponents.h"
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldSystems.h"

@@ -14,7 +14,7 @@
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/OnlineComponents.h"
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/events/EventPayloads.h"

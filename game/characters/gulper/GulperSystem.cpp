@@ -18,7 +18,7 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/OnlineComponents.h"
 #include "game/playerdata/SkinMgr.h"
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/powers/PowerServices.h"

@@ -10,7 +10,7 @@
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/world/OnlineComponents.h"
 #include "game/playerdata/SkinMgr.h"
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"

@@ -10,7 +10,7 @@
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/world/OnlineComponents.h"
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventPayloads.h"
