@@ -15,7 +15,7 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/OnlineComponents.h"
 #include "game/world/AnimAssembly.h"
-#include "game/presentation/PresentationComponents.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"

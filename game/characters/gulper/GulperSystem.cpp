@@ -19,7 +19,7 @@
 #include "game/world/OnlineComponents.h"
 #include "game/playerdata/SkinMgr.h"
 #include "game/world/AnimAssembly.h"
-#include "game/presentation/PresentationComponents.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/GameEngine.h"
