@@ -17,7 +17,6 @@
 #include "game/characters/CharacterServices.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/playerdata/SkinMgr.h"
-#include "game/rules/PlayerSlots.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/time/TimeMgr.h"
 
@@ -96,7 +95,7 @@ bool isLocalPlayerSlot(int32_t slot) {
         GameEngine* engine = GameEngine::getInstance();
         return engine && static_cast<int16_t>(slot) == getLocalOnlineIndex(*engine);
     }
-    return PlayerSlots::isSlot(slot) && PlayerSlots::get()[slot].kind == PlayerSlot::kLocalHuman;
+    return MatchServices::get().isLocalHumanSlot(slot);
 }
 
 bool botsUseBotSkins() {

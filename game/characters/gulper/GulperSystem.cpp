@@ -20,9 +20,9 @@
 #include "game/playerdata/SkinMgr.h"
 #include "game/world/AnimAssembly.h"
 #include "game/world/Skinned3DObjectCpt.h"
-#include "game/rules/PlayerSlots.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/GameEngine.h"
+#include "game/world/MatchServices.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -467,7 +467,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
     entity->removeComponent<StopStateCpt>(true);
     if (CharacterCpt* c = entity->getComponent<CharacterCpt>()) c->stateTypeId = Component<MoveStateCpt>::GetTypeId();
     CharacterServices::get().playGulperRevive();
-    if (spawn.playerIndex >= 0 && spawn.playerIndex < PlayerSlots::kSlotCount) {
+    if (spawn.playerIndex >= 0 && spawn.playerIndex < PlayerServices::kPlayerCount) {
         applySkinElement(entity, GameEngine::getPlayerCostume(spawn.playerIndex).elements[SkinCostume::kHatPart]);
     }
     engine->addSpawnedActor(entity);
@@ -539,7 +539,7 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
         default: n = kDead; break;
         }
     } else if (engine && engine->isGameOver()) {
-        const int32_t winner = PlayerSlots::get().getRoundWinner();
+        const int32_t winner = MatchServices::get().getRoundWinner();
         if (c && c->isEjected) {
             n = kEjected;
         } else {
