@@ -4,6 +4,7 @@
 // own and wires them when it creates its systems; the character code declares what it needs here
 // and never looks the game world up itself.
 
+#include "engine/core/math/Vector2.h"
 #include "engine/ecs/Dependency.h"
 
 #include <cstdint>
@@ -40,6 +41,25 @@ struct CharacterLinks : Kesto::Dependency {
     std::function<float()> electricFieldRadius;
     // A killed character may be a power-down pellet (the cause is its DeathCause).
     std::function<void(Kesto::Entity* victim, int32_t cause)> powerDownPelletKilled;
+    // The game mode's dot range: a character carrying maxDots dots gets the full speed factor;
+    // unwired, the range is 0 and no dot gives a bonus.
+    std::function<int32_t()> maxDots;
+    std::function<float()> maxDotSpeedFactor;
+    // The match setup fills a leaver's slot with a bot; unwired, never.
+    std::function<bool()> completeWithBots;
+    // The glitch zone is live; unwired, never.
+    std::function<bool()> glitchActive;
+    // The hazards the ghosts keep away from; unwired, nothing is in danger. The position lies
+    // outside the glitch zone's safe circle shrunk by margin tiles, inside a laser beam's box,
+    // within an active electric field's radius plus both margins, or where an exploding air
+    // strike reaches (margin in straight sight).
+    std::function<bool(const Kesto::Vector2& position, float margin)> insideGlitch;
+    std::function<bool(const Kesto::Vector2& position)> inLaserBeam;
+    std::function<bool(const Kesto::Vector2& position, float margin, float extraMargin)> inElectricField;
+    std::function<bool(const Kesto::Vector2& position, float margin)> inAirStrikeDanger;
+    // A missile exploded at the position (cause 0 a wall, 1 another entity): the rules post the
+    // explosion while the game runs; unwired, nothing happens.
+    std::function<void(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause)> missileExploded;
 };
 
 // The links of the world (those of the world a system runs in); links to nothing (all null) for

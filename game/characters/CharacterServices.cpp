@@ -13,10 +13,7 @@
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/world/GameEngine.h"
-#include "game/rules/GameModeServices.h"
-#include "game/rules/glitch/GlitchwaveSystem.h"
-#include "game/rules/powers/ElectricFieldSystem.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 
 namespace {
 CharacterServices* g_installed = nullptr;
@@ -62,7 +59,10 @@ void CharacterServices::countHunger(bool fedUp) {
     if (fedUp) hooks.reportFedUp();
 }
 
-bool CharacterServices::completeWithBots() { return GameModeServices::get().isCompleteWithBots(); }
+bool CharacterServices::completeWithBots() {
+    const CharacterLinks& links = runningCharacterLinks();
+    return links.completeWithBots && links.completeWithBots();
+}
 
 float CharacterServices::getElectricFieldRadius() {
     const CharacterLinks& links = runningCharacterLinks();
@@ -156,7 +156,10 @@ Kesto::Entity* CharacterServices::spawnSuccessorGhost(Kesto::Entity* ghost, cons
     return ghosts ? ghosts->spawnSuccessorGhost(ghost, position) : nullptr;
 }
 
-bool CharacterServices::isGlitchActive() { return GlitchwaveSystem::isGlitchActiveInWorld(); }
+bool CharacterServices::isGlitchActive() {
+    const CharacterLinks& links = runningCharacterLinks();
+    return links.glitchActive && links.glitchActive();
+}
 
 void CharacterServices::countTutorialGhostKill() { ++GameStatistics::get().ghostsEaten; }
 void CharacterServices::countTutorialDot() { ++GameStatistics::get().gulpDotsEaten; }

@@ -17,8 +17,7 @@
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/rules/GameMode.h"
-#include "game/rules/RulesComponents.h"
+#include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
@@ -29,7 +28,7 @@
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 
 #include <algorithm>
@@ -166,8 +165,9 @@ void CharacterSystem::updateBumps(int64_t dt) {
 void CharacterSystem::updateSpeedBonuses(int64_t dt) {
     if (!m_characters) return;
     const BattleConfig& config = getBattleConfig();
-    const float maxDots = static_cast<float>(GameMode::getMaxDots());
-    const float maxFactor = GameMode::getMaxDotSpeedFactor();
+    const CharacterLinks& links = characterLinksOf(getWorld());
+    const float maxDots = links.maxDots ? static_cast<float>(links.maxDots()) : 0.0f;
+    const float maxFactor = links.maxDotSpeedFactor ? links.maxDotSpeedFactor() : 0.0f;
     const std::vector<Entity*> all(m_characters->getEntities().begin(), m_characters->getEntities().end());
     for (Entity* entity : all) {
         CharacterCpt* c = entity->getComponent<CharacterCpt>();

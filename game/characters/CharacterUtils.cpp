@@ -6,19 +6,17 @@
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterLinks.h"
-#include "game/online/OnlineComponents.h"
-#include "game/online/OnlineMgr.h"
+#include "game/world/OnlineComponents.h"
 #include "game/playerdata/LeagueCalendar.h"
 #include "game/playerdata/SaveGame.h"
-#include "game/rules/GameMode.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/input/LocalPlayerControllerSystem.h"
 #include "game/playerdata/SkinMgr.h"
-#include "game/rules/PlayerSlots.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/time/TimeMgr.h"
 
@@ -39,7 +37,7 @@ bool isOnline() { return MatchServices::get().isOnlineGame(); }
 
 bool isHostDevice() {
     GameEngine* engine = GameEngine::getInstance();
-    return engine && engine->getOnlineMgr().isHost();
+    return engine && isOnlineHost(*engine);
 }
 
 // FNV-1a fold of the four little-endian bytes of value into h.
@@ -95,9 +93,9 @@ bool isSnowEffectOn() {
 bool isLocalPlayerSlot(int32_t slot) {
     if (isOnline()) {
         GameEngine* engine = GameEngine::getInstance();
-        return engine && static_cast<int16_t>(slot) == engine->getOnlineMgr().getLocalPlayerIndex();
+        return engine && static_cast<int16_t>(slot) == getLocalOnlineIndex(*engine);
     }
-    return PlayerSlots::isSlot(slot) && PlayerSlots::get()[slot].kind == PlayerSlot::kLocalHuman;
+    return MatchServices::get().isLocalHumanSlot(slot);
 }
 
 bool botsUseBotSkins() {
@@ -216,7 +214,7 @@ uint32_t getDefaultCharacterEntityName(const Entity* entity) {
 uint32_t getCharacterEntityName(const Entity* entity, bool asGhost) {
     const int32_t index = getOwnerPlayerIndex(entity);
     if (index == -1) return getDefaultCharacterEntityName(entity);
-    std::string text = GameMode::getModeName();
+    std::string text = MatchServices::get().getGameMode() == MatchServices::kModeLearn ? "learn" : "battle";
     const bool bot = isBotCharacter(entity);
     const bool arenaBot = bot && MatchServices::get().getGameKind() > 2;
     if (asGhost) {

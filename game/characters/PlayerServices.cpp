@@ -6,9 +6,9 @@
 #include "game/characters/PlayerCharacters.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/input/BrovaInputMapper.h"
-#include "game/online/OnlineComponents.h"
-#include "game/online/OnlineMgr.h"
+#include "game/world/OnlineComponents.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 
 #include <cstring>
 
@@ -106,9 +106,9 @@ void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t
     player->onlineIndex = static_cast<int16_t>(index);
     // The whole stored name, at most 127 characters.
     GameEngine* engine = GameEngine::getInstance();
-    const OnlinePlayerInfo* record = engine ? engine->getOnlineMgr().findPlayer(index) : nullptr;
-    const size_t n = record ? strnlen(record->name, sizeof(player->name) - 1) : 0;
-    if (n) std::memcpy(player->name, record->name, n);
+    const char* name = engine ? getOnlinePlayerName(*engine, index) : nullptr;
+    const size_t n = name ? strnlen(name, sizeof(player->name) - 1) : 0;
+    if (n) std::memcpy(player->name, name, n);
     player->name[n] = 0;
     character->removeComponent<LocalPlayerControllerCpt>(true);
     makeCharacterReceiver(character);

@@ -3,7 +3,7 @@
 #include "game/playerdata/UserData.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"

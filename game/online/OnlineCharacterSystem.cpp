@@ -15,7 +15,7 @@
 #include "game/characters/movement/MovementSystem.h"
 #include "game/online/OnlineMgr.h"
 #include "game/rules/events/EventDescriptor.h"
-#include "game/rules/pellets/PowerUpPelletCpt.h"
+#include "game/world/PowerUpPelletCpt.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"

@@ -8,7 +8,7 @@
 // the prediction.
 
 #include "engine/core/math/Vector2.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Finds replicated entities by their online id, over the "Online filter" (entities with an
 // OnlineCpt).
 
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 
 #include <cstdint>
 

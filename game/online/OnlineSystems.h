@@ -3,5 +3,5 @@
 
 #include "game/online/MasterClientSystem.h"
 #include "game/online/OnlineCharacterSystem.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/online/OnlineSystem.h"

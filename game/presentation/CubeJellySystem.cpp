@@ -11,7 +11,7 @@
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/JellyWaveSpawns.h"
 #include "game/presentation/PresentationComponents.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/presentation/TilesetCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/world/CubeSkinSetting.h"

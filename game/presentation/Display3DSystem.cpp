@@ -18,7 +18,7 @@
 #include "game/presentation/RenderPipeLine.h"
 #include "game/presentation/Scene3DHost.h"
 #include "game/presentation/SceneSkinPresets.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"

@@ -5,7 +5,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/renderer/DrawResource.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/presentation/MirrorEffectCpt.h"
 #include "game/presentation/RenderPipeLine.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/presentation/Skinned3DObjectSystem.h"
 #include "game/rules/powers/AirStrikeCpt.h"
 #include "game/world/GameTags.h"

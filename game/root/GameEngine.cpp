@@ -9,7 +9,7 @@
 #include "engine/core/profiler/Profiler.h"
 #include "game/rules/events/EventMgr.h"
 #include "engine/ecs/Entity.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"

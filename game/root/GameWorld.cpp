@@ -1,5 +1,6 @@
 #include "game/root/GameWorld.h"
 
+#include "game/root/CharacterWiring.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/ecs/EntityFilter.h"
@@ -99,6 +100,7 @@ void GameWorld::wireLinks() {
     links.powerDownPelletKilled = [pellets = m_powerDownPelletSystem](Kesto::Entity* victim, int32_t cause) {
         pellets->onPelletKilled(victim, cause);
     };
+    wireCharacterRules(*this, links);
 }
 
 void GameWorld::activateAll() { getScheduler().activateAll(); }

@@ -83,6 +83,17 @@ void MatchServices::createPlayers(GameEngine& engine) { engine.createPlayers(); 
 
 int32_t MatchServices::findWaitingSlot() { return PlayerSlots::get().findWaitingSlot(); }
 
+// The character code counts the players by its own constant.
+static_assert(PlayerSlots::kSlotCount == PlayerServices::kPlayerCount);
+
+bool MatchServices::isLocalHumanSlot(int32_t slot) {
+    return PlayerSlots::isSlot(slot) && PlayerSlots::get()[slot].kind == PlayerSlot::kLocalHuman;
+}
+
+int32_t MatchServices::getRoundWinner() { return PlayerSlots::get().getRoundWinner(); }
+
+int32_t MatchServices::getRoundsWon(int32_t slot) { return PlayerSlots::isSlot(slot) ? PlayerSlots::get()[slot].roundsWon : 0; }
+
 bool MatchServices::areAssignedPadsConnected() { return PlayerServices::get().areAssignedPadsConnected(); }
 
 void MatchServices::postPauseEvent(int64_t gameClock, int32_t localPlayerIndex, int32_t slot) {

@@ -12,7 +12,7 @@
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 #include "game/rules/RulesSystems.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/rules/pickups/PickableSystem.h"

@@ -4,7 +4,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/World.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"

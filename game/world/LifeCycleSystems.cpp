@@ -6,7 +6,7 @@
 #include "engine/ecs/World.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterUtils.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/events/EventDescriptor.h"

@@ -49,6 +49,13 @@ public:
     virtual void createPlayers(GameEngine& engine);
     // The first slot waiting for its player, or -1 (the player slots' answer).
     virtual int32_t findWaitingSlot();
+    // The slot (0..3) is played by a human on this device (the player slots' answer; false for
+    // another number).
+    virtual bool isLocalHumanSlot(int32_t slot);
+    // The slot that won the round, -1 for none (the player slots' answer).
+    virtual int32_t getRoundWinner();
+    // The rounds the slot won (the player slots' count; 0 for another number).
+    virtual int32_t getRoundsWon(int32_t slot);
     virtual bool areAssignedPadsConnected();
     // The level model to reload on a restart (null: the engine's current level).
     virtual LevelLayout* getCurrentLevel() { return nullptr; }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/brim/AnimClipDataBase.h"
-#include "game/presentation/AnimAssembly.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/AnimAssembly.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "tests/support/AnimTestClips.h"
 
 namespace KestoTest {

@@ -13,7 +13,7 @@
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementComponents.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/rules/maze/WormholeCpt.h"
+#include "game/world/WormholeCpt.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/InputFeed.h"

@@ -6,10 +6,10 @@
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/MovementServices.h"
-#include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesComponents.h"
 #include "game/playerdata/UserData.h"
 #include "game/world/GameEngine.h"
+#include "game/world/MatchServices.h"
 #include "game/world/GameParams.h"
 #include "game/world/WorldComponents.h"
 
@@ -97,7 +97,7 @@ Entity* BotServices::getPowerHolder(const Entity* power) {
 }
 
 int32_t BotServices::getPlayerWins(int32_t slot) {
-    return PlayerSlots::isSlot(slot) ? PlayerSlots::get()[slot].roundsWon : 0;
+    return MatchServices::get().getRoundsWon(slot);
 }
 
 int32_t BotServices::getFirstTo() { return UserData::get().currentSetup.rules.firstTo; }

@@ -9,12 +9,12 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
-#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -60,7 +60,7 @@ void GhostControllerSystem::onLevelStart() {
 void GhostControllerSystem::update(int64_t ms) {
     (void)ms;
     GameEngine* engine = GameEngine::getInstance();
-    const bool host = engine && engine->getOnlineMgr().isHost();
+    const bool host = engine && isOnlineHost(*engine);
     if (host || !MatchServices::get().isOnlineGame()) chooseDirection();
 }
 

@@ -9,11 +9,11 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/rules/RulesComponents.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
-#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -160,7 +160,7 @@ void GulperAIControllerSystem::onLevelStart() {
 
 void GulperAIControllerSystem::update(int64_t ms) {
     GameEngine* engine = GameEngine::getInstance();
-    if (MatchServices::get().isOnlineGame() && !(engine && engine->getOnlineMgr().isHost())) return;
+    if (MatchServices::get().isOnlineGame() && !(engine && isOnlineHost(*engine))) return;
     decideAll(ms);
     drawDebugView();
 }

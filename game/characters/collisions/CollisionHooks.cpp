@@ -8,7 +8,8 @@
 #include "game/characters/PlayerServices.h"
 #include "game/characters/ghosts/GhostComponents.h"
 #include "game/characters/gulper/GulperCpt.h"
-#include "game/rules/RulesComponents.h"
+#include "game/world/PowerDownPelletCpt.h"
+#include "game/world/PowerUpPelletCpt.h"
 #include "game/world/GameEngine.h"
 
 namespace {
@@ -69,5 +70,6 @@ int32_t CollisionHooks::getPelletPower(Kesto::Entity* pellet) {
 }
 
 void CollisionHooks::postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
-    ::postMissileExplosion(missile, position, cause);
+    const CharacterLinks& links = runningCharacterLinks();
+    if (links.missileExploded) links.missileExploded(missile, position, cause);
 }

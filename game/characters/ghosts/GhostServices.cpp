@@ -10,7 +10,6 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/collisions/CollisionHooks.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/rules/RunningHazards.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -54,11 +53,20 @@ GhostServices& GhostServices::get() {
 
 void GhostServices::install(GhostServices* services) { g_installed = services; }
 
-bool GhostServices::isInsideGlitch(const Vector2& position) { return isInRunningGlitch(position, 0.0f); }
+bool GhostServices::isInsideGlitch(const Vector2& position) {
+    const CharacterLinks& links = runningCharacterLinks();
+    return links.insideGlitch && links.insideGlitch(position, 0.0f);
+}
 
-bool GhostServices::isInLaserBeam(const Vector2& position) { return isInRunningBeam(position); }
+bool GhostServices::isInLaserBeam(const Vector2& position) {
+    const CharacterLinks& links = runningCharacterLinks();
+    return links.inLaserBeam && links.inLaserBeam(position);
+}
 
-bool GhostServices::isInElectricField(const Vector2& position) { return isInRunningField(position, 0.0f, 0.0f); }
+bool GhostServices::isInElectricField(const Vector2& position) {
+    const CharacterLinks& links = runningCharacterLinks();
+    return links.inElectricField && links.inElectricField(position, 0.0f, 0.0f);
+}
 
 Entity* GhostServices::findPoweredUpGulper() {
     return firstGulper([](const GulperCpt& g) { return g.powerUpType != -1; });
@@ -99,4 +107,7 @@ Entity* GhostServices::findLowestPlayerCharacter() {
 
 bool GhostServices::isPlayerHuman(int32_t playerNumber) { return CollisionHooks::get().isPlayerHuman(playerNumber); }
 
-bool GhostServices::isInAirStrikeDanger(const Kesto::Vector2& position) { return isInRunningAirStrikeDanger(position, 0.0f); }
+bool GhostServices::isInAirStrikeDanger(const Kesto::Vector2& position) {
+    const CharacterLinks& links = runningCharacterLinks();
+    return links.inAirStrikeDanger && links.inAirStrikeDanger(position, 0.0f);
+}

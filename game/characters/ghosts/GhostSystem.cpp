@@ -13,18 +13,18 @@
 #include "game/characters/ghosts/CharParticlesSystem.h"
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/online/OnlineComponents.h"
-#include "game/presentation/AnimAssembly.h"
-#include "game/presentation/PresentationComponents.h"
-#include "game/rules/RulesComponents.h"
+#include "game/world/OnlineComponents.h"
+#include "game/world/AnimAssembly.h"
+#include "game/world/Skinned3DObjectCpt.h"
+#include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/events/EventPayloads.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
-#include "game/online/OnlineMgr.h"
 #include "game/world/WorldSystems.h"
 #include "game/world/WorldComponents.h"
 
@@ -250,7 +250,7 @@ Entity* GhostSystem::createGhost(const Spawn& spawn) {
         e->removeComponent<GhostControllerCpt>(true);
         if (LocalPlayerControllerCpt* local = e->getComponent<LocalPlayerControllerCpt>()) local->controllerNum = spawn.playerNumber;
     } else if (spawn.onlineIndex == kNoOnlinePlayer) {
-        if (engine->getOnlineMgr().isHost()) players.makeCharacterSender(e);
+        if (isOnlineHost(*engine)) players.makeCharacterSender(e);
         else players.makeCharacterReceiver(e);
         e->removeComponent<LocalPlayerControllerCpt>(true);
         if (GhostControllerCpt* ai = e->getComponent<GhostControllerCpt>()) ai->playerIndex = spawn.playerNumber;

@@ -16,14 +16,14 @@
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/online/OnlineComponents.h"
-#include "game/online/OnlineMgr.h"
+#include "game/world/OnlineComponents.h"
 #include "game/playerdata/SkinMgr.h"
-#include "game/presentation/AnimAssembly.h"
-#include "game/presentation/PresentationComponents.h"
-#include "game/rules/PlayerSlots.h"
+#include "game/world/AnimAssembly.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/GameEngine.h"
+#include "game/world/MatchServices.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"
@@ -439,7 +439,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
         players.makeCharacterReceiver(entity);
         engine->registerActorGuid(spawn.onlineIndex, entity);
     } else if (spawn.bot) {
-        if (engine->getOnlineMgr().isHost()) {
+        if (isOnlineHost(*engine)) {
             players.makeCharacterSender(entity);
         } else {
             players.makeCharacterReceiver(entity);
@@ -467,7 +467,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
     entity->removeComponent<StopStateCpt>(true);
     if (CharacterCpt* c = entity->getComponent<CharacterCpt>()) c->stateTypeId = Component<MoveStateCpt>::GetTypeId();
     CharacterServices::get().playGulperRevive();
-    if (spawn.playerIndex >= 0 && spawn.playerIndex < PlayerSlots::kSlotCount) {
+    if (spawn.playerIndex >= 0 && spawn.playerIndex < PlayerServices::kPlayerCount) {
         applySkinElement(entity, GameEngine::getPlayerCostume(spawn.playerIndex).elements[SkinCostume::kHatPart]);
     }
     engine->addSpawnedActor(entity);
@@ -539,7 +539,7 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
         default: n = kDead; break;
         }
     } else if (engine && engine->isGameOver()) {
-        const int32_t winner = PlayerSlots::get().getRoundWinner();
+        const int32_t winner = MatchServices::get().getRoundWinner();
         if (c && c->isEjected) {
             n = kEjected;
         } else {

@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/characters/paths/PathComponents.h"
-#include "game/presentation/PresentationComponents.h"
+#include "game/world/HookToBoneCpt.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/LifeCycleSystems.h"

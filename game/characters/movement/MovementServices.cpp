@@ -2,7 +2,8 @@
 
 #include "engine/ecs/Entity.h"
 #include "game/characters/AchievementHooks.h"
-#include "game/rules/RulesComponents.h"
+#include "game/characters/CharacterLinks.h"
+#include "game/world/WormholeCpt.h"
 #include "game/playerdata/UserData.h"
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
@@ -67,5 +68,6 @@ void MovementServices::setDead(Kesto::Entity* entity, int64_t time) {
 }
 
 void MovementServices::postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
-    ::postMissileExplosion(missile, position, cause);
+    const CharacterLinks& links = runningCharacterLinks();
+    if (links.missileExploded) links.missileExploded(missile, position, cause);
 }

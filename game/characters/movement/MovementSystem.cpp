@@ -9,14 +9,15 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/MovementServices.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/rules/RulesComponents.h"
+#include "game/world/PowerUpPelletCpt.h"
+#include "game/world/WormholeCpt.h"
 #include "game/world/GameEngine.h"
+#include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
-#include "game/online/OnlineMgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -344,7 +345,7 @@ void MovementSystem::onWallBump(Entity* entity, int32_t wallEffect, const Vector
     case 3: {
         endBumpOnWall(entity);
         GameEngine* engine = GameEngine::getInstance();
-        if (!MatchServices::get().isOnlineGame() || (engine && engine->getOnlineMgr().isHost())) {
+        if (!MatchServices::get().isOnlineGame() || (engine && isOnlineHost(*engine))) {
             services.postMissileExplosion(entity, position, 0);
         }
         break;

@@ -3,7 +3,7 @@
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/MovementServices.h"
-#include "game/rules/RulesComponents.h"
+#include "game/world/WormholeCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"

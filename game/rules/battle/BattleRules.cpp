@@ -7,7 +7,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleLevelSystem.h"
 #include "game/playerdata/UserData.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 #include "game/rules/pellets/PowerDownPelletSystem.h"
 #include "game/rules/pellets/PowerPelletSystemBase.h"
 #include "game/rules/pellets/PowerUpPelletSystem.h"

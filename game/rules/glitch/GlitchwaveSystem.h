@@ -6,7 +6,7 @@
 // effect on the music's beats. Other rules ask it whether a position lies in the glitch.
 
 #include "engine/core/math/Vector2.h"
-#include "game/rules/glitch/GlitchwaveCpt.h"
+#include "game/world/GlitchwaveCpt.h"
 #include "game/world/GameComponent.h"
 
 #include <cstdint>

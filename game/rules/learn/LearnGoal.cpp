@@ -6,7 +6,7 @@
 #include "game/characters/PlayerServices.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/RulesQueries.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 #include "game/world/LifeCycleComponents.h"
 
 #include <cstdio>

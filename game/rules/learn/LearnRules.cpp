@@ -6,7 +6,7 @@
 #include "engine/ecs/EntityGDPreloader.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 #include "game/rules/learn/LearnLevelCpt.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"

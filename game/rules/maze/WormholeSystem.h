@@ -3,7 +3,7 @@
 // query and their closing by the glitch zone. The teleport itself belongs to the movement rules.
 
 #include "engine/core/math/Vector2.h"
-#include "game/rules/maze/WormholeCpt.h"
+#include "game/world/WormholeCpt.h"
 #include "game/world/GameComponent.h"
 
 namespace Kesto {

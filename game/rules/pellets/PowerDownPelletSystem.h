@@ -4,7 +4,7 @@
 // eats it suffers the pellet's power-down.
 
 #include "engine/core/math/Vector2.h"
-#include "game/rules/pellets/PowerDownPelletCpt.h"
+#include "game/world/PowerDownPelletCpt.h"
 #include "game/rules/pellets/PowerPelletSystem.h"
 
 class PowerDownPelletSystem : public PowerPelletSystem<PowerDownPelletCpt, PowerDownPelletSystem> {

@@ -3,7 +3,7 @@
 // characters and the power-down pellet; its eater gets the pellet's power-up.
 
 #include "game/rules/pellets/PowerPelletSystem.h"
-#include "game/rules/pellets/PowerUpPelletCpt.h"
+#include "game/world/PowerUpPelletCpt.h"
 
 
 class PowerUpPelletSystem : public PowerPelletSystem<PowerUpPelletCpt, PowerUpPelletSystem> {

@@ -11,7 +11,7 @@
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/powers/PowerServices.h"

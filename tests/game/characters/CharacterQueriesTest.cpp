@@ -5,7 +5,7 @@
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/gulper/GulperSystem.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/playerdata/SkinMgr.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/PlayerSlots.h"

@@ -6,7 +6,7 @@
 #include "game/characters/collisions/CollisionHooks.h"
 #include "game/characters/collisions/CollisionsSolver.h"
 #include "game/characters/movement/MovementSystem.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/events/EventDescriptor.h"
 #include "game/rules/events/EventPayloads.h"

@@ -2,7 +2,7 @@
 #include "engine/core/log/Log.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterUtils.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/LeagueCalendar.h"
 #include "game/world/ActorFactory.h"

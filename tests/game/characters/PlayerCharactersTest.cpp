@@ -4,7 +4,7 @@
 
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/PlayerCharacters.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"

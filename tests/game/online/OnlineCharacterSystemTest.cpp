@@ -14,7 +14,7 @@
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventPayloads.h"
-#include "game/rules/pellets/PowerUpPelletCpt.h"
+#include "game/world/PowerUpPelletCpt.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/rules/events/EventDescriptor.h"

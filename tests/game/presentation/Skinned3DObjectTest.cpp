@@ -15,8 +15,8 @@
 #include "engine/brimhigh/SkinnedDrawObject.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/reflection/ReadLua.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
-#include "game/presentation/Skinned3DObjectCptGD.h"
+#include "game/world/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCptGD.h"
 #include "tests/engine/brimhigh/AssemblyFixtures.h"
 
 using namespace Kesto;

@@ -9,7 +9,7 @@
 #include "game/presentation/CubeSkin.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/PresentationComponents.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/presentation/TilesetCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/rules/powers/PowerServices.h"

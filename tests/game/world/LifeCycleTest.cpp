@@ -4,7 +4,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/reflection/ReadLua.h"
 #include "game/characters/CharacterComponents.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/powers/ElectricFieldCpt.h"

@@ -4,7 +4,7 @@
 #include "game/characters/ai/GulperAIControllerCpt.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/rules/RulesQueries.h"
-#include "game/rules/pellets/PowerDownPelletCpt.h"
+#include "game/world/PowerDownPelletCpt.h"
 #include "game/world/GameTags.h"
 #include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"

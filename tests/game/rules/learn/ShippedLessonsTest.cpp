@@ -15,7 +15,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 #include "game/rules/learn/LearnRules.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"

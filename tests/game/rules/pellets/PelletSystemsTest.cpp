@@ -8,7 +8,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/collisions/CollisionTypes.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 #include "game/rules/BattleMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/MatchEventServices.h"

@@ -10,7 +10,7 @@
 #include "game/characters/ai/BotServices.h"
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"

@@ -3,7 +3,7 @@
 // field, 2 laser, 3 air strike). It flees from the characters and can panic.
 
 #include "engine/reflection/Reflective.h"
-#include "game/rules/pellets/PowerPelletCpt.h"
+#include "game/world/PowerPelletCpt.h"
 
 #include <cstdint>
 

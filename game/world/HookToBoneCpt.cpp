@@ -1,4 +1,4 @@
-#include "game/presentation/HookToBoneCpt.h"
+#include "game/world/HookToBoneCpt.h"
 
 #include "engine/core/hash/HashedName.h"
 

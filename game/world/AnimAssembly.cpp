@@ -1,7 +1,7 @@
-#include "game/presentation/AnimAssembly.h"
+#include "game/world/AnimAssembly.h"
 
 #include "engine/ecs/Entity.h"
-#include "game/presentation/PresentationComponents.h"
+#include "game/world/Skinned3DObjectCpt.h"
 
 Kesto::BrimCpu::Brim3DA* getEntityAssembly(Kesto::Entity* entity) {
     Skinned3DObjectCpt* object = entity ? entity->getComponent<Skinned3DObjectCpt>() : nullptr;

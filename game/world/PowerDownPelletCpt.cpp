@@ -1,4 +1,4 @@
-#include "game/rules/pellets/PowerDownPelletCpt.h"
+#include "game/world/PowerDownPelletCpt.h"
 
 int32_t PowerDownPelletCpt::getPowerType() const {
     const auto* gd = dynamic_cast<const PowerDownPelletCptGD*>(getGD());

@@ -1,4 +1,4 @@
-#include "game/presentation/Skinned3DObjectCptGD.h"
+#include "game/world/Skinned3DObjectCptGD.h"
 
 #include "engine/brim/AnimClipDataBase.h"
 #include "engine/brim/AnimPlayer.h"
@@ -8,7 +8,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/reflection/ReadLua.h"
 #include "engine/renderer/DrawResource.h"
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 
 #include <algorithm>
 #include <cmath>

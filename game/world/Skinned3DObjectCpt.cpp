@@ -1,11 +1,11 @@
-#include "game/presentation/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 
 #include "engine/brim/AnimPlayer.h"
 #include "engine/brimhigh/Brim3DA.h"
 #include "engine/brimhigh/SkinnedDrawObject.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/math/Random.h"
-#include "game/presentation/Skinned3DObjectCptGD.h"
+#include "game/world/Skinned3DObjectCptGD.h"
 
 #include <cstring>
 

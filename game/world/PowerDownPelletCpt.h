@@ -3,7 +3,7 @@
 // 1 slow-down, 2 bait, 3 muzzle). Only a title character that is not invincible takes it.
 
 #include "engine/reflection/Reflective.h"
-#include "game/rules/pellets/PowerPelletCpt.h"
+#include "game/world/PowerPelletCpt.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "game/rules/learn/GameStatistics.h"
+#include "game/world/GameStatistics.h"
 
 #include "engine/ecs/Entity.h"
 #include "game/world/GameTags.h"

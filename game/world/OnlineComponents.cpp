@@ -1,4 +1,4 @@
-#include "game/online/OnlineComponents.h"
+#include "game/world/OnlineComponents.h"
 
 #include "engine/ecs/Entity.h"
 

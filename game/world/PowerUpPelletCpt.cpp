@@ -1,4 +1,4 @@
-#include "game/rules/pellets/PowerUpPelletCpt.h"
+#include "game/world/PowerUpPelletCpt.h"
 
 int32_t PowerUpPelletCpt::getPowerType() const {
     const auto* gd = dynamic_cast<const PowerUpPelletCptGD*>(getGD());

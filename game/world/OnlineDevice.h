@@ -1,0 +1,14 @@
+#pragma once
+// This device's part in the online match, for the code below the online layer: the game engine's
+// online manager answers (the composition root defines these).
+
+#include <cstdint>
+
+class GameEngine;
+
+// This device hosts the online match.
+bool isOnlineHost(GameEngine& engine);
+// The local player's index in the online match.
+int16_t getLocalOnlineIndex(GameEngine& engine);
+// The zero-terminated name of the match's player with the online index; null for none.
+const char* getOnlinePlayerName(GameEngine& engine, uint16_t index);
