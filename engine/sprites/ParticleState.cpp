@@ -6,7 +6,8 @@
 
 namespace Kesto {
 
-KESTO_DEFINE_CLASS_DESC(ParticleState, "Kesto::ParticleState", &Drawable::classDesc())
+// Not a drawable: a file naming it where a drawable is expected must be refused, not read as one.
+KESTO_DEFINE_CLASS_DESC(ParticleState, "Kesto::ParticleState", nullptr)
 
 void ParticleState::setName(const std::string& value) {
     name = value;

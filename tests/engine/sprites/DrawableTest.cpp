@@ -6,6 +6,7 @@
 #include "engine/reflection/ReadXml.h"
 #include "engine/sprites/Drawable.h"
 #include "engine/sprites/DrawableRepository.h"
+#include "engine/sprites/ParticleState.h"
 #include "engine/sprites/SubImage.h"
 
 #include "tests/engine/sprites/SpriteTestFiles.h"
@@ -171,4 +172,7 @@ TEST(DrawableClasses, TheReservedStateNamesAndTheClassSet) {
         EXPECT_EQ(set.findClass(djb2Hash(name)), nullptr) << name;
     EXPECT_TRUE(SimpleImage::classDesc().isA(&SubImage::classDesc()));
     EXPECT_TRUE(SubImage::classDesc().isA(&Drawable::classDesc()));
+    // A particle state is no drawable: a repository naming one in a drawable's place is refused
+    // rather than read into an object of another type.
+    EXPECT_FALSE(ParticleState::classDesc().isA(&Drawable::classDesc()));
 }
