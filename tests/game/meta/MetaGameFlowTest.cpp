@@ -258,16 +258,23 @@ TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsM
     enter(9);
     run(11, 400);
     ASSERT_EQ(meta.getCurrentState(), 11u);
-    int64_t inEleven = 0;
-    while (meta.getCurrentState() == 11u && inEleven < 20000) {
+    // The loading jobs run on their own threads: the frames go on (a millisecond apart) until the
+    // state leaves or a minute has passed, however slow the machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto frame = [&meta] {
         meta.update(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    int64_t inEleven = 0;
+    while (meta.getCurrentState() == 11u && std::chrono::steady_clock::now() < deadline) {
+        frame();
         inEleven += 16;
     }
     EXPECT_GE(inEleven, MetaStateMgr::kLevelLoadingMinimumMs) << "state 11 never leaves before 1000 ms";
     ASSERT_EQ(meta.getCurrentState(), 12u);
     int64_t inTwelve = 0;
-    while (meta.getCurrentState() == 12u && inTwelve < 20000) {
-        meta.update(16);
+    while (meta.getCurrentState() == 12u && std::chrono::steady_clock::now() < deadline) {
+        frame();
         inTwelve += 16;
     }
     EXPECT_GE(inTwelve, MetaStateMgr::kLevelLoadingMinimumMs);
@@ -352,8 +359,11 @@ TEST_F(MetaMatch, ChangingLevelWithoutANameReloadsTheCurrentLevel) {
     int64_t inState = 0;
     meta.update(16);
     ASSERT_EQ(meta.getCurrentState(), 55u);
-    while (meta.getCurrentState() == 55u && inState < 20000) {
+    // The change runs as a job on its own thread: frames a millisecond apart until it is done.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (meta.getCurrentState() == 55u && std::chrono::steady_clock::now() < deadline) {
         meta.update(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         inState += 16;
     }
     EXPECT_GE(inState, MetaStateMgr::kLoadingMinimumMs) << "55 never leaves before 2000 ms";
