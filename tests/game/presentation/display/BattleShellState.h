@@ -36,7 +36,7 @@ public:
     void paintState(Kesto::Graphic* graphic) override {
         if (!m_battle && !setUp()) return;
         if (!keepsLevelCamera()) m_battle->engine().getCamera().setZoom(kZoom);
-        m_battle->step();
+        if (keepsStepping(m_battle->engine())) m_battle->step();
         m_host.setFrameStepMs(16);
         m_host.update(16);
         GameEngine& engine = m_battle->engine();
@@ -53,6 +53,9 @@ protected:
     virtual void afterStart(BotBattle&) {}
     // After each painted frame.
     virtual void record(GameEngine& engine) = 0;
+    // Whether this frame steps the match; a test that pictures one moment holds it there, whatever
+    // number of frames the shell paints (the shell may paint a state more than once in a frame).
+    virtual bool keepsStepping(GameEngine&) const { return true; }
     // The level camera is left as the level load framed it (no zoom of the state's own).
     virtual bool keepsLevelCamera() const { return false; }
     // The shipped 4-player battle level played.

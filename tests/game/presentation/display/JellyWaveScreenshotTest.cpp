@@ -1,6 +1,6 @@
 // The start-of-level jelly wave as seen, headless with validation on: a shipped 4-player battle
-// level with 2 x 2 wall blocks, played by 4 bots under the jelly skin, is painted once while the
-// wave is half way out, and once after every cube has settled; at the tops of the settled cubes
+// level with 2 x 2 wall blocks, played by 4 bots under the jelly skin, is painted once with the match
+// held where the wave is half way out, and once after every cube has settled; at the tops of the settled cubes
 // the two pictures differ, since the cubes the front has not reached yet still lie flat mid-wave.
 
 #include "engine/ecs/Entity.h"
@@ -33,6 +33,9 @@ struct CubeTop {
 Camera3D g_camera;
 std::vector<CubeTop> g_tops;
 float g_waveRadius = -1.0f;
+float g_endRadius = 0.0f;
+// The match stops stepping once the wave has come this part of the way out (0: it never stops).
+float g_holdAt = 0.0f;
 bool g_started = false;
 std::string g_error;
 
@@ -43,6 +46,7 @@ public:
 private:
     void beforeLoad() override { currentCubeSkinSetting() = CubeSkinSetting{0, 0}; }
     bool keepsLevelCamera() const override { return true; }
+    bool keepsStepping(GameEngine&) const override { return g_holdAt <= 0.0f || g_waveRadius < g_holdAt * g_endRadius; }
     // Level "H": 25 x 25 cells with 2 x 2 blocks of walls, on which the wall builder raises its cubes.
     int32_t levelIndex() const override { return 8; }
     void record(GameEngine& engine) override {
@@ -56,7 +60,10 @@ private:
         }
         g_waveRadius = -1.0f;
         for (Entity* e : world.m_jellyStartLevelSystem->getFilter()->getEntities())
-            if (const JellyStartLevelFXCpt* wave = e->getComponent<JellyStartLevelFXCpt>()) g_waveRadius = wave->radius;
+            if (const JellyStartLevelFXCpt* wave = e->getComponent<JellyStartLevelFXCpt>()) {
+                g_waveRadius = wave->radius;
+                g_endRadius = wave->endRadius;
+            }
     }
 };
 
@@ -66,10 +73,13 @@ using WaveApplication = GulperTest::BattleShellApplication<WaveState>;
 
 TEST(JellyWaveScreenshot, MidWaveTheCubesDifferFromTheSettledMaze) {
     KestoTest::BasicProgramServices services;
-    const KestoTest::ShotImage mid = KestoTest::runShellScreenshot(true, "3d", "jelly_wave_mid.png", "50", services,
+    g_holdAt = 0.5f;
+    const KestoTest::ShotImage mid = KestoTest::runShellScreenshot(true, "3d", "jelly_wave_mid.png", "90", services,
                                                                    []() -> GAMEApplication* { return new WaveApplication(); });
+    g_holdAt = 0.0f;
     ASSERT_TRUE(g_started) << g_error;
-    EXPECT_GT(g_waveRadius, 1.0f) << "the wave is under way";
+    ASSERT_GE(g_waveRadius, 0.5f * g_endRadius) << "the wave is half way out";
+    EXPECT_LT(g_waveRadius, g_endRadius) << "the wave is under way";
     const KestoTest::ShotImage rest = KestoTest::runShellScreenshot(true, "3d", "jelly_wave_rest.png", "200", services,
                                                                     []() -> GAMEApplication* { return new WaveApplication(); });
     currentCubeSkinSetting() = CubeSkinSetting();
