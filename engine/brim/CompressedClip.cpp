@@ -451,16 +451,57 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
 
     if (c.kept) {
         // Every track of the segment has its entry: between its keys only interpolate; past its
-        // next key step on by one key, else search where the entry says the track lies.
+        // next key step on by one key, else search where the entry says the track lies. Tracks go
+        // in batches: first the ones that left their keys are found and the bytes their step reads
+        // are asked for, all of them before any is needed, so that their memory loads overlap; then
+        // they move; then every track of the batch interpolates.
         ClipTrackKeys* kept = c.cache + firstTrack;
         const uint32_t frame = c.frame;
         const float fraction = c.fraction;
-        for (uint32_t i = 0; i < count; ++i) {
-            ClipTrackKeys& e = kept[i];
-            if (__builtin_expect(!(e.previous <= frame && frame < e.next), 0))
-                moveKeys<G, F>(c, e, setBase + uint64_t(i) * length, startBase, endBase, streamBase, descriptorOf(i));
-            const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
-            interpolateKept<G>(e, t, out, targets[i]);
+        constexpr uint32_t kBatch = 64;
+        for (uint32_t first = 0; first < count; first += kBatch) {
+            const uint32_t end = std::min(count, first + kBatch);
+            uint8_t moving[kBatch];
+            uint32_t moves = 0;
+            for (uint32_t i = first; i < end; ++i) {
+                const ClipTrackKeys& e = kept[i];
+                moving[moves] = uint8_t(i - first);
+                moves += !(e.previous <= frame && frame < e.next);
+            }
+            for (uint32_t j = 0; j < moves; ++j) {
+                const uint32_t i = first + moving[j];
+                const ClipTrackKeys& e = kept[i];
+                __builtin_prefetch(c.bits.data + ((setBase + uint64_t(i) * length + e.next) >> 3));
+                const uint64_t key = e.nextKey < 0 ? 0 : streamBase + e.streamBit + uint64_t(e.nextKey + 1) * e.bits;
+                __builtin_prefetch(c.bits.data + (key >> 3));
+            }
+            for (uint32_t j = 0; j < moves; ++j) {
+                const uint32_t i = first + moving[j];
+                moveKeys<G, F>(c, kept[i], setBase + uint64_t(i) * length, startBase, endBase, streamBase,
+                               descriptorOf(i));
+            }
+            if constexpr (G == kClipRotations) {
+                // The weights first, then the products: the sine calls stay out of the loop that
+                // writes the pose.
+                float w0[kBatch], w1[kBatch];
+                for (uint32_t i = first; i < end; ++i) {
+                    const ClipTrackKeys& e = kept[i];
+                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
+                    slerpWeights(e.theta, e.inverseSin, t, w0[i - first], w1[i - first]);
+                }
+                for (uint32_t i = first; i < end; ++i) {
+                    const uint32_t target = targets[i];
+                    if (target >= out.boneCount) continue;
+                    const Float4 r = load4(kept[i].key0) * w0[i - first] + load4(kept[i].key1) * w1[i - first];
+                    std::memcpy(out.transforms[target].rotation, &r, sizeof r);
+                }
+            } else {
+                for (uint32_t i = first; i < end; ++i) {
+                    const ClipTrackKeys& e = kept[i];
+                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
+                    interpolateKept<G>(e, t, out, targets[i]);
+                }
+            }
         }
         return;
     }
