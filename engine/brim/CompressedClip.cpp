@@ -451,16 +451,57 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
 
     if (c.kept) {
         // Every track of the segment has its entry: between its keys only interpolate; past its
-        // next key step on by one key, else search where the entry says the track lies.
+        // next key step on by one key, else search where the entry says the track lies. Tracks go
+        // in batches: first the ones that left their keys are found and the bytes their step reads
+        // are asked for, all of them before any is needed, so that their memory loads overlap; then
+        // they move; then every track of the batch interpolates.
         ClipTrackKeys* kept = c.cache + firstTrack;
         const uint32_t frame = c.frame;
         const float fraction = c.fraction;
-        for (uint32_t i = 0; i < count; ++i) {
-            ClipTrackKeys& e = kept[i];
-            if (__builtin_expect(!(e.previous <= frame && frame < e.next), 0))
-                moveKeys<G, F>(c, e, setBase + uint64_t(i) * length, startBase, endBase, streamBase, descriptorOf(i));
-            const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
-            interpolateKept<G>(e, t, out, targets[i]);
+        constexpr uint32_t kBatch = 64;
+        for (uint32_t first = 0; first < count; first += kBatch) {
+            const uint32_t end = std::min(count, first + kBatch);
+            uint8_t moving[kBatch];
+            uint32_t moves = 0;
+            for (uint32_t i = first; i < end; ++i) {
+                const ClipTrackKeys& e = kept[i];
+                moving[moves] = uint8_t(i - first);
+                moves += !(e.previous <= frame && frame < e.next);
+            }
+            for (uint32_t j = 0; j < moves; ++j) {
+                const uint32_t i = first + moving[j];
+                const ClipTrackKeys& e = kept[i];
+                __builtin_prefetch(c.bits.data + ((setBase + uint64_t(i) * length + e.next) >> 3));
+                const uint64_t key = e.nextKey < 0 ? 0 : streamBase + e.streamBit + uint64_t(e.nextKey + 1) * e.bits;
+                __builtin_prefetch(c.bits.data + (key >> 3));
+            }
+            for (uint32_t j = 0; j < moves; ++j) {
+                const uint32_t i = first + moving[j];
+                moveKeys<G, F>(c, kept[i], setBase + uint64_t(i) * length, startBase, endBase, streamBase,
+                               descriptorOf(i));
+            }
+            if constexpr (G == kClipRotations) {
+                // The weights first, then the products: the sine calls stay out of the loop that
+                // writes the pose.
+                float w0[kBatch], w1[kBatch];
+                for (uint32_t i = first; i < end; ++i) {
+                    const ClipTrackKeys& e = kept[i];
+                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
+                    slerpWeights(e.theta, e.inverseSin, t, w0[i - first], w1[i - first]);
+                }
+                for (uint32_t i = first; i < end; ++i) {
+                    const uint32_t target = targets[i];
+                    if (target >= out.boneCount) continue;
+                    const Float4 r = load4(kept[i].key0) * w0[i - first] + load4(kept[i].key1) * w1[i - first];
+                    std::memcpy(out.transforms[target].rotation, &r, sizeof r);
+                }
+            } else {
+                for (uint32_t i = first; i < end; ++i) {
+                    const ClipTrackKeys& e = kept[i];
+                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
+                    interpolateKept<G>(e, t, out, targets[i]);
+                }
+            }
         }
         return;
     }
@@ -664,6 +705,24 @@ bool drivesEveryBone(const uint8_t* blob, const ClipHeader& h, uint32_t n) {
 
 } // namespace
 
+namespace {
+
+// The frame index and fraction at a frame counted from the segment's start: past its end key's
+// frame, index L with fraction 1.
+void setFrame(SegmentContext& c, float fromStart) {
+    const float local = std::max(fromStart, 0.0f);
+    const uint32_t f = uint32_t(local);
+    if (f > c.length) {
+        c.frame = c.length;
+        c.fraction = 1.0f;
+    } else {
+        c.frame = f;
+        c.fraction = local - float(f);
+    }
+}
+
+} // namespace
+
 void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton& sk, const Pose& pose, float t,
                           ClipKeyCache* cache) {
     const ClipHeader h(blob);
@@ -719,32 +778,51 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
         float frame = t * clipF32(blob, L::kSampleRateAt);
         frame = frame > 0.0f ? std::min(frame, 1048576.0f) : 0.0f;
         const uint32_t whole = uint32_t(frame);
-        const uint64_t markers = relative(blob, L::kMarkerTableAt);
-        const auto startOf = [&](uint32_t k) { return uint32_t(clipU16(blob, uint32_t(markers + 4ull * k))); };
-        uint32_t lo = 0, hi = h.markers - 1;
-        while (lo + 1 < hi) {
-            const uint32_t mid = (lo + hi) / 2;
-            if (whole < startOf(mid)) hi = mid;
-            else lo = mid;
-        }
-        const uint32_t length = clipU16(blob, uint32_t(markers + 4ull * lo + 2));
-        const float local = std::max(frame - float(startOf(lo)), 0.0f);
-        const uint32_t f = uint32_t(local);
-        c.length = length;
-        if (c.cache) {
-            c.kept = cache->segment == lo + 1;
-            cache->segment = lo + 1;
-        }
-        if (f > length) {
-            c.frame = length;
-            c.fraction = 1.0f;
+        // The kept segment when the frame still lies in it (the search below would find it again:
+        // start frames increase, the first segment takes frames before its start and the last one
+        // those after its end), else a search of the markers.
+        const uint32_t keptSegment = c.cache ? cache->segment : 0;
+        if (keptSegment && (keptSegment == 1 || cache->segmentStart <= whole) &&
+            (keptSegment == h.markers - 1 || whole < cache->nextStart)) {
+            c.kept = true;
+            c.length = cache->segmentLength;
+            c.areas = SegmentAreas{};
+            for (uint32_t g = 0; g < 4; ++g) {
+                c.areas.start[g] = cache->areas[g];
+                c.areas.stream[g] = cache->areas[4 + g];
+                c.areas.end[g] = cache->areas[9 + g];
+            }
+            c.areas.bitSets = cache->areas[8];
+            setFrame(c, frame - float(cache->segmentStart));
         } else {
-            c.frame = f;
-            c.fraction = local - float(f);
+            const uint64_t markers = relative(blob, L::kMarkerTableAt);
+            const auto startOf = [&](uint32_t k) { return uint32_t(clipU16(blob, uint32_t(markers + 4ull * k))); };
+            uint32_t lo = 0, hi = h.markers - 1;
+            while (lo + 1 < hi) {
+                const uint32_t mid = (lo + hi) / 2;
+                if (whole < startOf(mid)) hi = mid;
+                else lo = mid;
+            }
+            c.length = clipU16(blob, uint32_t(markers + 4ull * lo + 2));
+            setFrame(c, frame - float(startOf(lo)));
+            const uint64_t segmentTable = relative(blob, L::kSegmentTableAt);
+            areasBeforeEnd(blob, clipU32(blob, uint32_t(segmentTable + 8ull * lo + 4)), c.length, h.animatedTotal,
+                           c.areas);
+            endAreas(blob, c.areas);
+            if (c.cache) {
+                c.kept = cache->segment == lo + 1;
+                cache->segment = lo + 1;
+                cache->segmentStart = startOf(lo);
+                cache->nextStart = startOf(lo + 1);
+                cache->segmentLength = c.length;
+                for (uint32_t g = 0; g < 4; ++g) {
+                    cache->areas[g] = uint32_t(c.areas.start[g]);
+                    cache->areas[4 + g] = uint32_t(c.areas.stream[g]);
+                    cache->areas[9 + g] = uint32_t(c.areas.end[g]);
+                }
+                cache->areas[8] = uint32_t(c.areas.bitSets);
+            }
         }
-        const uint64_t segmentTable = relative(blob, L::kSegmentTableAt);
-        areasBeforeEnd(blob, clipU32(blob, uint32_t(segmentTable + 8ull * lo + 4)), length, h.animatedTotal, c.areas);
-        endAreas(blob, c.areas);
     }
     decodeClipTracks(c);
 }

@@ -211,6 +211,14 @@ struct ClipKeyCache {
     uint32_t segment = 0;          // their segment + 1 (0: nothing kept)
     uint32_t checkedBones = 0;     // bone count + 1 of the skeleton last checked against the blob (0: none)
     bool everyBone = false;        // the blob writes each of those bones whole: no rest pose to copy
+    // Where the kept segment lies, so that a sample in it reads neither the marker and segment
+    // tables nor the segment's area sizes again: its start frame, the next marker's start frame,
+    // its length, and the byte positions of its areas (start keys and key streams of the four
+    // groups, key bit sets, end keys of the four groups).
+    uint32_t segmentStart = 0;
+    uint32_t nextStart = 0;
+    uint32_t segmentLength = 0;
+    uint32_t areas[13] = {};
 };
 
 // Tracks of key cache a checked blob needs (its animated tracks).
