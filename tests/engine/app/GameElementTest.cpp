@@ -1,8 +1,9 @@
+// Game element aggregates: executing, stopping, growing and owning their children, and the
+// aggregate whose adds and removes wait for the flush.
+
 #include "engine/app/GameElementAggregate.h"
 #include "engine/app/GameElementAggregateOf.h"
-#include "engine/graphics/GameElementWrapper.h"
-#include "engine/sprites/PlayerFactory.h"
-#include "engine/sprites/Drawable.h"
+#include "support/ProbeElement.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,7 @@ using namespace Kesto;
 
 namespace {
 
-// An element that answers a fixed result and counts what happened to it.
-class Probe : public GameElement {
-public:
-    explicit Probe(int32_t result = -1, int* deaths = nullptr) : m_result(result), m_deaths(deaths) {}
-    ~Probe() override {
-        if (m_deaths) ++*m_deaths;
-    }
-    int32_t execute(int64_t) override { ++executed; return m_result; }
-    void load() override { ++loads; }
-    void unload() override { ++unloads; }
-    AARectangle getBoundingBox() override { return box; }
-    int executed = 0, loads = 0, unloads = 0;
-    AARectangle box;
-
-private:
-    int32_t m_result;
-    int* m_deaths;
-};
+using KestoTest::Probe;
 
 struct ExecuteCase {
     const char* name;
@@ -160,90 +144,6 @@ TEST(GameElementAggregateOf, AddsAndRemovesWaitForTheFlush) {
     ASSERT_EQ(container.getChildren().size(), 1u);
     EXPECT_EQ(container.getChildren()[0], b);
     EXPECT_EQ(deaths, 1);
-}
-
-TEST(GameElementWrapper, ForwardsOrAnswersDefaultsWhenEmpty) {
-    GameElementWrapper empty;
-    EXPECT_EQ(empty.execute(16), -1);
-    EXPECT_EQ(empty.getDuration(), -1);
-    EXPECT_EQ(empty.getStateIndex(42), -1);
-    EXPECT_EQ(empty.getPendingState(), -1);
-    EXPECT_TRUE(empty.getBoundingBox().isEmpty());
-    EXPECT_FALSE(empty.isStopped());
-
-    Probe inner(9);
-    GameElementWrapper wrapper(&inner);
-    EXPECT_EQ(wrapper.execute(16), 9);
-    wrapper.load();
-    EXPECT_EQ(inner.loads, 1);
-    wrapper.setElement(&inner, 0); // load no longer forwarded
-    wrapper.load();
-    EXPECT_EQ(inner.loads, 1);
-}
-
-TEST(GameElementWrapper, DeletesOnlyWhatItOwns) {
-    int deaths = 0;
-    Probe* kept = new Probe(-1, &deaths);
-    { GameElementWrapper wrapper(kept); }
-    EXPECT_EQ(deaths, 0);
-    delete kept;
-    deaths = 0;
-    {
-        GameElementWrapper wrapper;
-        wrapper.setElement(new Probe(-1, &deaths), 3);
-    }
-    EXPECT_EQ(deaths, 1);
-}
-
-// A definition that makes a probe; the factory records what it created and where.
-class ProbeDrawable : public Drawable {
-public:
-    GameElement* createView(PlayerFactory*) override { return new Probe(); }
-};
-
-class RecordingFactory : public AbstractPlayerFactory {
-public:
-    GameElement* adoptPlayer(GameElement* element) override { ++adopted; return element; }
-    void onPlayerCreated(const std::string& path, GameElement* element) override {
-        paths.push_back(path);
-        created.push_back(element);
-    }
-    ~RecordingFactory() override {
-        for (GameElement* e : created) delete e;
-    }
-    int adopted = 0;
-    std::vector<std::string> paths;
-    std::vector<GameElement*> created;
-};
-
-TEST(AbstractPlayerFactory, BuildsNestedPathsAndAdoptsTheWatchedOne) {
-    RecordingFactory factory;
-    ProbeDrawable drawable;
-    factory.setWatchedPath("a/b");
-    factory.pushName("a");
-    factory.pushName("b");
-    EXPECT_EQ(factory.getCurrentPath(), "a/b");
-    factory.setBounds(AARectangle(0, 0, 1, 1));
-    EXPECT_TRUE(factory.hasBounds());
-    factory.createPlayer(&drawable);
-    factory.popName();
-    factory.pushName("c");
-    EXPECT_FALSE(factory.hasBounds());
-    factory.createPlayer(&drawable);
-    EXPECT_EQ(factory.paths, (std::vector<std::string>{"a/b", "a/c"}));
-    EXPECT_EQ(factory.adopted, 1);
-
-    RecordingFactory flat;
-    flat.setNestedPaths(false);
-    flat.pushName("a");
-    flat.pushName("b");
-    EXPECT_EQ(flat.getCurrentPath(), "b");
-    EXPECT_EQ(flat.createPlayer(nullptr), nullptr);
-
-    RecordingFactory unnamed;
-    GameElement* element = unnamed.createPlayer(&drawable); // no name: no callback
-    EXPECT_TRUE(unnamed.paths.empty());
-    delete element;
 }
 
 } // namespace
