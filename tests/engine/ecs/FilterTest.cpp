@@ -310,7 +310,6 @@ TEST(EntityFilterTest, DestroyThenCreateInsideALockReportsBoth) {
     }
 }
 
-
 // Members that leave and come back in various orders (all of them, some, in reverse record order,
 // as the free list hands destroyed records back) are walked in record order, each once, with the
 // column entries of their own components, however many rounds the set's vectors are reused for.
