@@ -359,7 +359,9 @@ TEST(EntityFilterTest, MembersComingBackInAnyOrderAreWalkedInRecordOrderWithThei
             ASSERT_EQ(positions.size(), walked.size());
             ASSERT_EQ(velocities.size(), walked.size());
             for (size_t i = 0; i < walked.size(); ++i) {
-                if (i > 0) ASSERT_LT(walked[i - 1]->getIndex(), walked[i]->getIndex());
+                if (i > 0) {
+                    ASSERT_LT(walked[i - 1]->getIndex(), walked[i]->getIndex());
+                }
                 ASSERT_EQ(positions[i], walked[i]->getComponent<PosCpt>());
                 ASSERT_EQ(velocities[i], walked[i]->getComponent<VelCpt>());
             }
