@@ -104,10 +104,43 @@ void EntitySet::clear() {
 void EntitySet::normalize() const {
     const size_t sorted = m_sortedEnd;
     const size_t end = m_items.size();
-    m_order.clear();
-    for (size_t j = sorted; j < end; ++j) m_order.push_back((uint64_t(m_keys[j]) << 32) | uint64_t(j - sorted));
-    std::sort(m_order.begin(), m_order.end());
     const size_t columns = m_columnTypes.size();
+    if (m_count == 0) {
+        // Everyone left: nothing to order.
+        m_items.clear();
+        m_keys.clear();
+        for (size_t c = 0; c < columns; ++c) m_columns[c].clear();
+        m_sortedEnd = 0;
+        m_tombstones = 0;
+        return;
+    }
+    if (sorted == end) {
+        // Nothing came out of order, only leavers are dropped: the vectors are compacted where they
+        // are (an ordered part holds each record once) and keep their room for the next entries.
+        size_t kept = 0;
+        for (size_t i = 0; i < end; ++i) {
+            if (!testBit(m_keys[i])) continue;
+            if (kept != i) {
+                m_items[kept] = m_items[i];
+                m_keys[kept] = m_keys[i];
+                for (size_t c = 0; c < columns; ++c) m_columns[c][kept] = m_columns[c][i];
+            }
+            ++kept;
+        }
+        m_items.resize(kept);
+        m_keys.resize(kept);
+        for (size_t c = 0; c < columns; ++c) m_columns[c].resize(kept);
+        m_sortedEnd = kept;
+        m_tombstones = 0;
+        return;
+    }
+    m_order.clear();
+    m_order.reserve(end - sorted);
+    for (size_t j = sorted; j < end; ++j) m_order.push_back((uint64_t(m_keys[j]) << 32) | uint64_t(j - sorted));
+    // Records freed in order come back in the reverse order (the free list is last in, first
+    // out), so a tail often arrives descending: it is turned round rather than sorted.
+    if (std::is_sorted(m_order.rbegin(), m_order.rend())) std::reverse(m_order.begin(), m_order.end());
+    else if (!std::is_sorted(m_order.begin(), m_order.end())) std::sort(m_order.begin(), m_order.end());
     m_scratchColumns.resize(columns);
     for (auto& column : m_scratchColumns) {
         column.clear();
@@ -140,9 +173,11 @@ void EntitySet::normalize() const {
         m_scratchKeys.push_back(key);
         for (size_t c = 0; c < columns; ++c) m_scratchColumns[c].push_back(m_columns[c][at]);
     }
-    m_items.swap(m_scratch);
-    m_keys.swap(m_scratchKeys);
-    if (columns) m_columns.swap(m_scratchColumns);
+    // Copied back rather than swapped: the vectors keep the room (and the memory pages) they grew
+    // to, so that the entries that come next never make a large vector grow again.
+    m_items.assign(m_scratch.begin(), m_scratch.end());
+    m_keys.assign(m_scratchKeys.begin(), m_scratchKeys.end());
+    for (size_t c = 0; c < columns; ++c) m_columns[c].assign(m_scratchColumns[c].begin(), m_scratchColumns[c].end());
     m_sortedEnd = m_items.size();
     m_tombstones = 0;
 }

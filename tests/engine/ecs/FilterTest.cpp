@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -306,6 +307,69 @@ TEST(EntityFilterTest, DestroyThenCreateInsideALockReportsBoth) {
         }
         EXPECT_EQ(log, std::vector<std::string>{"-3"});
         EXPECT_EQ(f->size(), 0u);
+    }
+}
+
+// Members that leave and come back in various orders (all of them, some, in reverse record order,
+// as the free list hands destroyed records back) are walked in record order, each once, with the
+// column entries of their own components, however many rounds the set's vectors are reused for.
+TEST(EntityFilterTest, MembersComingBackInAnyOrderAreWalkedInRecordOrderWithTheirColumns) {
+    enum class Back { Reversed, Forward, EveryOther };
+    struct Row {
+        const char* name;
+        Back order;
+        size_t leaving; // how many of the oldest members are destroyed and remade each round
+    };
+    const Row rows[] = {{"all, back reversed", Back::Reversed, 200},
+                        {"all, back forward", Back::Forward, 200},
+                        {"half, back reversed", Back::Reversed, 100},
+                        {"every other one", Back::EveryOther, 200},
+                        {"none", Back::Forward, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestWorld world;
+        EntityFilter* f = world.getFilterMgr().createFilter("walked", 0);
+        f->addRequiredComponent(Component<PosCpt>::GetTypeId());
+        f->addRequiredComponent(Component<VelCpt>::GetTypeId());
+        std::vector<Entity*> live;
+        auto make = [&] {
+            Entity* e = world.createEntity();
+            e->addComponent<PosCpt>();
+            e->addComponent<VelCpt>();
+            live.push_back(e);
+        };
+        for (int i = 0; i < 200; ++i) make();
+        f->getColumn<PosCpt>(); // the columns are kept from here on
+        for (int round = 0; round < 4; ++round) {
+            std::vector<Entity*> leaving;
+            std::vector<Entity*> staying;
+            for (size_t i = 0; i < live.size(); ++i) {
+                const bool leaves = row.order == Back::EveryOther ? i % 2 == 0 : i < row.leaving;
+                (leaves ? leaving : staying).push_back(live[i]);
+            }
+            if (row.order == Back::Forward) std::reverse(leaving.begin(), leaving.end());
+            for (Entity* e : leaving) world.destroyEntity(e);
+            live = staying;
+            for (size_t i = 0; i < leaving.size(); ++i) make();
+            EntityFilterLock guard(f);
+            const std::vector<Entity*>& walked = f->getEntities();
+            const EntityFilter::Column<PosCpt> positions = f->getColumn<PosCpt>();
+            const EntityFilter::Column<VelCpt> velocities = f->getColumn<VelCpt>();
+            ASSERT_EQ(walked.size(), live.size());
+            ASSERT_EQ(positions.size(), walked.size());
+            ASSERT_EQ(velocities.size(), walked.size());
+            for (size_t i = 0; i < walked.size(); ++i) {
+                if (i > 0) {
+                    ASSERT_LT(walked[i - 1]->getIndex(), walked[i]->getIndex());
+                }
+                ASSERT_EQ(positions[i], walked[i]->getComponent<PosCpt>());
+                ASSERT_EQ(velocities[i], walked[i]->getComponent<VelCpt>());
+            }
+            std::vector<Entity*> expected = live;
+            std::sort(expected.begin(), expected.end(),
+                      [](const Entity* a, const Entity* b) { return a->getIndex() < b->getIndex(); });
+            EXPECT_EQ(walked, expected);
+        }
     }
 }
 
