@@ -29,11 +29,13 @@ inline Kesto::VKGraphicContext* startOffscreen(uint32_t width, uint32_t height, 
     return vk;
 }
 
-// The two basic programs the batcher draws sprites with, as the game installs them: textured with
-// the vertex colour, and textured with one colour given as a parameter (for batches of one colour).
+// The basic programs the batcher draws sprites with, as the game installs them: textured with the
+// vertex colour, textured with one colour given as a parameter (for batches of one colour), and its
+// variant that applies only that colour's alpha (for a colour whose red, green and blue are 1).
 struct SpritePrograms {
     Kesto::ShaderProgram* vertexColor = nullptr;
     Kesto::ShaderProgram* uniformColor = nullptr;
+    Kesto::ShaderProgram* alphaOnly = nullptr;
 };
 
 // Built from the resource root's shader files and installed as the default programs.
@@ -53,6 +55,7 @@ inline SpritePrograms installSpritePrograms() {
     SpritePrograms programs;
     programs.vertexColor = build(kTexture | kVertexColor, {"TEXTURE", "VERTEX_COLOR"}, {"TEXTURE", "VERTEX_COLOR"});
     programs.uniformColor = build(kTexture | kUniformColor, {"TEXTURE"}, {"TEXTURE", "UNIFORM_COLOR"});
+    programs.alphaOnly = build(kTexture | kUniformColor | kAlphaOnly, {"TEXTURE"}, {"TEXTURE", "UNIFORM_ALPHA"});
     return programs;
 }
 
@@ -60,8 +63,10 @@ inline void removeSpritePrograms(const SpritePrograms& programs) {
     using namespace Kesto::DefaultProgram;
     Kesto::Graphic::setDefaultShaderProgram(kTexture | kVertexColor, nullptr);
     Kesto::Graphic::setDefaultShaderProgram(kTexture | kUniformColor, nullptr);
+    Kesto::Graphic::setDefaultShaderProgram(kTexture | kUniformColor | kAlphaOnly, nullptr);
     Kesto::destroyShaderProgram(programs.vertexColor);
     Kesto::destroyShaderProgram(programs.uniformColor);
+    Kesto::destroyShaderProgram(programs.alphaOnly);
 }
 
 // A 32x32 texture of one colour (without a GPU backend only its description is made).

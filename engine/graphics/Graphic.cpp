@@ -463,7 +463,8 @@ ShaderProgram* Graphic::chooseDefaultProgram(Graphic* graphic) {
 ShaderProgram* Graphic::chooseUniformColorProgram(const Color4& color) {
     using namespace DefaultProgram;
     Texture* texture = getTexture(kFragmentStage, 0);
-    ShaderProgram* program = getDefaultShaderProgram(texture ? kTexture | kUniformColor : kUniformColor);
+    const uint32_t id = texture ? kTexture | kUniformColor : kUniformColor;
+    ShaderProgram* program = getDefaultShaderProgram(id);
     if (!program) return nullptr;
     Color4 value = color;
     if (isPremultiplied(texture) && getBlendState() != kNoRenderState) {
@@ -471,6 +472,9 @@ ShaderProgram* Graphic::chooseUniformColorProgram(const Color4& color) {
         value.g *= value.a;
         value.b *= value.a;
     }
+    // Multiplying by 1 changes no bit: such a colour needs only its alpha applied.
+    if (value.r == 1.0f && value.g == 1.0f && value.b == 1.0f)
+        if (ShaderProgram* alphaOnly = getDefaultShaderProgram(id | kAlphaOnly)) program = alphaOnly;
     // A "uColor" of a larger kind than four floats would read past the colour: it is left alone.
     ShaderParam* param = program->getParam("uColor");
     if (param && param->getElementSize() <= sizeof(Color4)) param->setValues(&value, 1);

@@ -57,6 +57,9 @@ constexpr uint32_t kVertexColor = 1;
 constexpr uint32_t kUniformColor = 2;
 constexpr uint32_t kTexture = 4;
 constexpr uint32_t kPremultiplied = 8;
+// With kUniformColor: a variant that multiplies by the alpha of "uColor" only, for colours whose
+// red, green and blue are 1 (the same picture for less work per pixel).
+constexpr uint32_t kAlphaOnly = 16;
 } // namespace DefaultProgram
 
 // Legacy vertex-format flags used by the drawing interface.
@@ -223,7 +226,8 @@ public:
     static ShaderProgram* chooseDefaultProgram(Graphic* graphic);
     // The default program that multiplies by one colour (with or without the bound texture), its
     // "uColor" set to that colour, premultiplied as the bound texture and blending need; null when
-    // none is installed.
+    // none is installed. When the colour's red, green and blue come to 1 and the alpha-only variant
+    // of that program is installed, the variant.
     static ShaderProgram* chooseUniformColorProgram(const Color4& color);
     static void setMatrixUniforms(Graphic* graphic, ShaderProgram* program);
     // The uniform values setMatrixUniforms hands to the program.

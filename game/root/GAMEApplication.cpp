@@ -176,6 +176,8 @@ void GAMEApplication::init() {
     for (const BasicShaderProgram& program : kBasicShaderPrograms) {
         if (!services.buildShaderProgram(program)) logMessage("[game] shader program %d not built\n", program.id);
     }
+    if (!services.buildShaderProgram(kAlphaOnlyShaderProgram))
+        logMessage("[game] shader program %d not built\n", kAlphaOnlyShaderProgram.id);
     step(16, "input mapper");
     s_inputMapper = services.createInputMapper();
     step(17, "logical screen");
@@ -290,6 +292,7 @@ void GAMEApplication::close() {
     IPApplication::close();
     services.removeGameResourceManager();
     for (const BasicShaderProgram& program : kBasicShaderPrograms) services.releaseShaderProgram(program.id);
+    services.releaseShaderProgram(kAlphaOnlyShaderProgram.id);
 }
 
 void GAMEApplication::onDataReady(const char* name) {

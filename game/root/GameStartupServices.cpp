@@ -32,6 +32,11 @@ const BasicShaderProgram kBasicShaderPrograms[7] = {
     {5, {"TEXTURE", "VERTEX_COLOR"}, {"TEXTURE", "VERTEX_COLOR"}},
 };
 
+const BasicShaderProgram kAlphaOnlyShaderProgram = {
+    Kesto::DefaultProgram::kTexture | Kesto::DefaultProgram::kUniformColor | Kesto::DefaultProgram::kAlphaOnly,
+    {"TEXTURE"},
+    {"TEXTURE", "UNIFORM_ALPHA"}};
+
 namespace {
 GameStartupServices* s_installed = nullptr;
 std::unique_ptr<Kesto::Profiler> s_profiler;

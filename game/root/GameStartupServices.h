@@ -21,6 +21,9 @@ struct BasicShaderProgram {
 // The seven basic programs in building order; both stages start from "shaders/Basic_vs.shl" and
 // "shaders/Basic_fs.shl".
 extern const BasicShaderProgram kBasicShaderPrograms[7];
+// Built after them: the textured one-colour program's variant that applies only the colour's alpha,
+// which the sprite batches of a colour with red, green and blue at 1 are drawn with.
+extern const BasicShaderProgram kAlphaOnlyShaderProgram;
 
 class GameStartupServices {
 public:

@@ -138,7 +138,7 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
     const std::vector<std::string> expected = {
         "graphics", "resources", "profiler", "fonts", "events", "userdata", "savegame", "volume 1 0", "volume 2 1",
         "shader 0", "shader 2", "shader 1", "shader 4", "shader 13", "shader 6", "shader 5",
-        "mapper", "skins", "menutexts"};
+        "shader 22", "mapper", "skins", "menutexts"};
     EXPECT_EQ(services.calls, expected);
     EXPECT_FALSE(app.isProfilerShown());
     // The game's own mapper, with its actions.
@@ -163,8 +163,8 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
     Kesto::VKGraphicContext::get()->shutdown();
 }
 
-// With the default services the graphics settings are applied and the seven basic programs are
-// installed under their ids until close.
+// With the default services the graphics settings are applied and the seven basic programs (and
+// the alpha-only variant) are installed under their ids until close.
 TEST(GameApplicationDefaultsTest, InitInstallsTheBasicShaderPrograms) {
     KestoTest::FakeTimeMgr time;
     {
@@ -178,10 +178,12 @@ TEST(GameApplicationDefaultsTest, InitInstallsTheBasicShaderPrograms) {
         for (const BasicShaderProgram& program : kBasicShaderPrograms) {
             EXPECT_NE(Kesto::Graphic::getDefaultShaderProgram(uint32_t(program.id)), nullptr) << program.id;
         }
+        EXPECT_NE(Kesto::Graphic::getDefaultShaderProgram(uint32_t(kAlphaOnlyShaderProgram.id)), nullptr);
         app.close();
         for (const BasicShaderProgram& program : kBasicShaderPrograms) {
             EXPECT_EQ(Kesto::Graphic::getDefaultShaderProgram(uint32_t(program.id)), nullptr) << program.id;
         }
+        EXPECT_EQ(Kesto::Graphic::getDefaultShaderProgram(uint32_t(kAlphaOnlyShaderProgram.id)), nullptr);
     }
     Kesto::VKGraphicContext::get()->shutdown();
 }

@@ -289,3 +289,45 @@ TEST_F(Batching, ABatchOfOneColourIsDrawnWithTheColourAsAProgramParameter) {
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].program, &basic);
 }
+
+TEST_F(Batching, ABatchWhoseColourIsWhiteButForItsAlphaIsDrawnWithTheAlphaOnlyVariant) {
+    using namespace DefaultProgram;
+    float color[4] = {}, alphaColor[4] = {};
+    ShaderProgram uniform{ShaderProgramDescription{}}, alphaOnly{ShaderProgramDescription{}};
+    uniform.addParam(new ShaderParam("uColor", ShaderParamKind::kVec4, 1, color, 0));
+    alphaOnly.addParam(new ShaderParam("uColor", ShaderParamKind::kVec4, 1, alphaColor, 0));
+    Graphic::setDefaultShaderProgram(kTexture | kUniformColor, &uniform);
+    Graphic::setDefaultShaderProgram(kTexture | kUniformColor | kAlphaOnly, &alphaOnly);
+    TestTexture premultiplied{32, 32, kTexturePremultipliedFlag};
+    const struct {
+        const char* what;
+        Texture* texture;
+        float red, alpha;
+        ShaderProgram* program;
+        float expected[4];
+    } cases[] = {
+        {"white, half alpha", &textureA, 1.0f, 0.5f, &alphaOnly, {1.0f, 1.0f, 1.0f, 0.5f}},
+        {"white, opaque", &textureA, 1.0f, 1.0f, &alphaOnly, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"red below 1", &textureA, 0.75f, 0.5f, &uniform, {0.75f, 1.0f, 1.0f, 0.5f}},
+        // Premultiplied, the colour given is white times the alpha: all four are multiplied.
+        {"premultiplied texture, blended", &premultiplied, 1.0f, 0.5f, &uniform, {0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        device.draws.clear();
+        std::fill(std::begin(color), std::end(color), 0.0f);
+        std::fill(std::begin(alphaColor), std::end(alphaColor), 0.0f);
+        VertexBufferSpritesGraphic batcher(&graphic, 16);
+        batcher.beginPaint();
+        batcher.setColor(c.red, 1.0f, 1.0f);
+        batcher.setAlpha(c.alpha);
+        batcher.drawImage(c.texture, 0, 0, 32, 32, 0, 0, 0);
+        batcher.drawImage(c.texture, 32, 0, 32, 32, 0, 0, 0);
+        batcher.endPaint();
+        ASSERT_EQ(device.draws.size(), 1u) << c.what;
+        EXPECT_EQ(device.draws[0].program, c.program) << c.what;
+        const float* given = c.program == &alphaOnly ? alphaColor : color;
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(given[i], c.expected[i]) << c.what << " " << i;
+    }
+    Graphic::setDefaultShaderProgram(kTexture | kUniformColor | kAlphaOnly, nullptr);
+    Graphic::setDefaultShaderProgram(kTexture | kUniformColor, nullptr);
+}

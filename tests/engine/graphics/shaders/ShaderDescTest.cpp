@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/strings/ShortString.h"
@@ -131,7 +133,9 @@ TEST(ShaderDescription, IsAReflectiveClass) {
 TEST(Shader, EveryBasicProgramStageHasItsCompiledFile) {
     const char* root = std::getenv("GULPER_SOURCE_ROOT");
     ASSERT_NE(root, nullptr);
-    for (const BasicShaderProgram& program : kBasicShaderPrograms) {
+    std::vector<BasicShaderProgram> programs(std::begin(kBasicShaderPrograms), std::end(kBasicShaderPrograms));
+    programs.push_back(kAlphaOnlyShaderProgram);
+    for (const BasicShaderProgram& program : programs) {
         ShaderDescription stages[2] = {ShaderDescription("shaders/Basic_vs.shl"), ShaderDescription("shaders/Basic_fs.shl")};
         for (const char* name : program.vertexDefines)
             if (name) stages[0].setDefine(name, 1);
