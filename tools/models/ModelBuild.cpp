@@ -556,6 +556,20 @@ struct MeshBuilder {
                 triangle(a, d, b);
             }
     }
+    // Moves the triangles facing up (+z) before the others, keeping their order otherwise: a plate
+    // seen from above then writes its top's depth first, and its bottom, drawn when the plate is
+    // two-sided, fails the depth test instead of being shaded and painted over.
+    void upwardFacesFirst() {
+        std::vector<uint16_t> up, rest;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const Vector3 a = at(indices[i], 0), b = at(indices[i + 1], 0), c = at(indices[i + 2], 0);
+            const float z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            std::vector<uint16_t>& to = z > 0.0f ? up : rest;
+            to.insert(to.end(), {indices[i], indices[i + 1], indices[i + 2]});
+        }
+        indices = up;
+        indices.insert(indices.end(), rest.begin(), rest.end());
+    }
     void bounds(float out[6]) const {
         for (int i = 0; i < 3; ++i) {
             out[i] = 1e30f;
@@ -896,6 +910,7 @@ bool buildSkinGroundsAndBackgrounds(const fs::path& root, std::string& error) {
                     mesh.tube({-half + 5.0f + 11.0f * float(i), side * (half - 4.0f), kBackgroundTop + 1.0f}, 2, 0.0f, 1.0f, 2.0f, 10, 0);
             break;
         }
+        mesh.upwardFacesFirst();
         if (!writeStaticPart(root, background.base, mesh, error, kBackgroundMaterial)) return false;
     }
     return true;
