@@ -7,7 +7,8 @@
 // in whole milliseconds: their mean is given), GPU submission (the paint through to the present)
 // and the rest.
 //
-// Usage: bench_battle_frames [frames] [level index] [screenshot.png]   (1200 and 11 by default)
+// Usage: bench_battle_frames [frames] [level index] [screenshot.png] [resource root]
+//   (1200 frames, level 11, no screenshot and the project's resIOS/ by default; "-" for no screenshot)
 // With a screenshot file the run stops after the battle frames and writes the last one (every
 // frame is then read back, so its figures are not the frame's own).
 // Run it pinned: taskset -c 0,1 env LP_NUM_THREADS=2 bench_battle_frames
@@ -175,12 +176,16 @@ double mean(const std::vector<double>& v) {
 int main(int argc, char** argv) {
     if (argc > 1) g_frames = std::max(1, std::atoi(argv[1]));
     if (argc > 2) g_level = std::atoi(argv[2]);
-    if (argc > 3) g_screenshot = argv[3];
+    if (argc > 3 && std::strcmp(argv[3], "-") != 0) g_screenshot = argv[3];
     const std::string data = (std::filesystem::temp_directory_path() / "gulper_bench_battle_frames").string();
     std::filesystem::create_directories(data);
     const std::string frames =
         std::to_string(g_screenshot.empty() ? kWarmup + g_frames + 1 + 10 + kEmptyFrames + 2 : kWarmup + g_frames + 1);
     std::vector<const char*> args{"gulper", "--headless", "--frames", frames.c_str(), "--data", data.c_str()};
+    if (argc > 4) {
+        args.push_back("--root");
+        args.push_back(argv[4]);
+    }
     if (!g_screenshot.empty()) {
         args.push_back("--screenshot");
         args.push_back(g_screenshot.c_str());

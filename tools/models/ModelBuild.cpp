@@ -1,7 +1,7 @@
 // Builds the renderer's model content into the resource tree: every material source (a Lua file
 // whose table "material" holds the material description by key name) is checked as the engine
 // checks it, written in the key-less binary form as "assets3d/<name>.bin" and read back before
-// the build goes on. The tool writes the current description and layout versions itself. Then
+// the build goes on; the lit material is also written unculled as "assets3d/LitTwoSided.bin". The tool writes the current description and layout versions itself. Then
 // the unit cube: a mesh of positions and normals ("assets3d/Cube.mesh", written through the
 // engine's own mesh serialisation and checked as the engine checks it) and its one-LOD draw
 // resource on the lit material ("assets3d/Cube.drc"), and its one-bone skeleton ("assets3d/Cube.skel",
@@ -80,6 +80,29 @@ bool writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
+// Writes the material in its binary form as "assets3d/<name>.bin" once it reads back as the engine
+// reads it.
+bool writeMaterial(MaterialReflect& material, const fs::path& root, const std::string& name, std::string& error) {
+    WriteBin writer;
+    reflectTop(writer, material, nullptr);
+    const std::vector<uint8_t>& bytes = writer.getBytes();
+    MaterialReflect back;
+    ReadBin check;
+    std::string readError;
+    if (!readMaterialReflect(check, bytes.data(), bytes.size(), back, &readError))
+        return (error = "the written form does not read back: " + readError), false;
+    if (std::string reason = Material::checkDescription(back); !reason.empty())
+        return (error = "the written form reads back wrong: " + reason), false;
+    const fs::path out = root / "assets3d" / (name + ".bin");
+    if (!writeBytes(out, bytes)) return (error = "cannot write " + out.string()), false;
+    return true;
+}
+
+// The lit material's two-sided form, every pass unculled: the backgrounds' material
+// (ModelContent::kBackgroundMaterial).
+constexpr const char* kTwoSidedSource = "Lit";
+constexpr int32_t kCullNone = 242;
+
 bool buildMaterial(const fs::path& source, const fs::path& root, std::string& error) {
     std::string text;
     if (!readBytes(source, text)) return (error = "cannot read the file"), false;
@@ -92,20 +115,10 @@ bool buildMaterial(const fs::path& source, const fs::path& root, std::string& er
     material.version = MaterialReflect::kVersion;
     material.binaryVersion = MaterialReflect::getExpectedBinaryVersion();
     if (std::string reason = Material::checkDescription(material); !reason.empty()) return (error = reason), false;
-
-    WriteBin writer;
-    reflectTop(writer, material, nullptr);
-    const std::vector<uint8_t>& bytes = writer.getBytes();
-    MaterialReflect back;
-    ReadBin check;
-    std::string readError;
-    if (!readMaterialReflect(check, bytes.data(), bytes.size(), back, &readError))
-        return (error = "the written form does not read back: " + readError), false;
-    if (std::string reason = Material::checkDescription(back); !reason.empty())
-        return (error = "the written form reads back wrong: " + reason), false;
-    const fs::path out = root / "assets3d" / (source.stem().string() + ".bin");
-    if (!writeBytes(out, bytes)) return (error = "cannot write " + out.string()), false;
-    return true;
+    if (!writeMaterial(material, root, source.stem().string(), error)) return false;
+    if (source.stem() != kTwoSidedSource) return true;
+    for (PassVariantReflect& pass : material.passVariants) pass.states.cullMode = kCullNone;
+    return writeMaterial(material, root, fs::path(ModelContent::kBackgroundMaterial).filename().string(), error);
 }
 
 // Writes through the engine's stream into bytes, then reads them back as the engine reads a file:
@@ -543,6 +556,20 @@ struct MeshBuilder {
                 triangle(a, d, b);
             }
     }
+    // Moves the triangles facing up (+z) before the others, keeping their order otherwise: a plate
+    // seen from above then writes its top's depth first, and its bottom, drawn when the plate is
+    // two-sided, fails the depth test instead of being shaded and painted over.
+    void upwardFacesFirst() {
+        std::vector<uint16_t> up, rest;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const Vector3 a = at(indices[i], 0), b = at(indices[i + 1], 0), c = at(indices[i + 2], 0);
+            const float z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            std::vector<uint16_t>& to = z > 0.0f ? up : rest;
+            to.insert(to.end(), {indices[i], indices[i + 1], indices[i + 2]});
+        }
+        indices = up;
+        indices.insert(indices.end(), rest.begin(), rest.end());
+    }
     void bounds(float out[6]) const {
         for (int i = 0; i < 3; ++i) {
             out[i] = 1e30f;
@@ -823,7 +850,9 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
     for (const PropModel& prop : kProps) {
         MeshBuilder mesh;
         switch (prop.shape) {
-        case PropModel::Dot: mesh.sphere({0.0f, 0.0f, 0.3f}, 0.12f, 6, 10, 0); break;
+        // A dot is a few pixels wide in a battle and hundreds are on screen: four rings of eight
+        // segments (48 triangles) still read as round there.
+        case PropModel::Dot: mesh.sphere({0.0f, 0.0f, 0.3f}, 0.12f, 4, 8, 0); break;
         case PropModel::PowerUp: mesh.sphere({0.0f, 0.0f, 0.35f}, 0.28f, 8, 14, 0); break;
         case PropModel::PowerDown:
             mesh.box({0.0f, 0.0f, 0.35f}, {0.4f, 0.4f, 0.4f}, 0);
@@ -881,7 +910,8 @@ bool buildSkinGroundsAndBackgrounds(const fs::path& root, std::string& error) {
                     mesh.tube({-half + 5.0f + 11.0f * float(i), side * (half - 4.0f), kBackgroundTop + 1.0f}, 2, 0.0f, 1.0f, 2.0f, 10, 0);
             break;
         }
-        if (!writeStaticPart(root, background.base, mesh, error)) return false;
+        mesh.upwardFacesFirst();
+        if (!writeStaticPart(root, background.base, mesh, error, kBackgroundMaterial)) return false;
     }
     return true;
 }

@@ -175,7 +175,7 @@ TEST_F(GeneratedContent, TheSkinsGroundPiecesAndBackgroundsLoad) {
     for (const ModelContent::GroundPiece& piece : ModelContent::groundPieces())
         resources.emplace_back(std::string(piece.base) + ".drc", piece.disc ? "assets3d/Lit" : ModelContent::kGroundMaterial);
     for (const ModelContent::BackgroundModel& background : ModelContent::kBackgrounds)
-        resources.emplace_back(std::string(background.base) + ".drc", "assets3d/Lit");
+        resources.emplace_back(std::string(background.base) + ".drc", ModelContent::kBackgroundMaterial);
     for (const auto& [path, material] : resources) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(ModelContent::isContentPath(path));

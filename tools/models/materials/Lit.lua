@@ -53,20 +53,25 @@ material = {
   textureNames = {},
   texturePaths = {},
   passVariants = {
-    -- 0: the main scene, depth-tested and written.
-    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }),
+    -- 0: the main scene, depth-tested and written. The models are closed and wound
+    -- counter-clockwise seen from outside, which the frame's y-flipped viewport makes the side the
+    -- rasterizer calls front: cull mode 241 drops the faces turned away from the camera, which
+    -- the near faces hide anyway.
+    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }),
     -- 1: the menu, drawn over the menu background without depth.
     pass(8, { depthTest = false, cullMode = 242 }),
+    -- 2: the reflection, as the main scene but unculled (a reflection turns the winding over).
+    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }),
   },
-  -- The reflection draws as the main scene does (pass 0), in the mirror view.
+  -- The reflection draws as the main scene does (pass 2), in the mirror view.
   materialVariants = {
     { passNames = { H("FORWARD") }, passVariants = { 0 } },            -- no flag
     { passNames = { H("FORWARD") }, passVariants = { 0 } },            -- Main
     { passNames = { H("MENU") }, passVariants = { 1 } },               -- Menu
     { passNames = { H("FORWARD"), H("MENU") }, passVariants = { 0, 1 } }, -- Main and Menu
-    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 0 } },                  -- Mirror
-    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 0, 0 } }, -- Main, Mirror
-    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 1, 0 } },    -- Menu, Mirror
-    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 0, 1, 0 } }, -- all three
+    { passNames = { H("FORWARD_MIRROR") }, passVariants = { 2 } },                  -- Mirror
+    { passNames = { H("FORWARD"), H("FORWARD_MIRROR") }, passVariants = { 0, 2 } }, -- Main, Mirror
+    { passNames = { H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 1, 2 } },    -- Menu, Mirror
+    { passNames = { H("FORWARD"), H("MENU"), H("FORWARD_MIRROR") }, passVariants = { 0, 1, 2 } }, -- all three
   },
 }
