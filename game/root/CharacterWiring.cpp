@@ -8,7 +8,7 @@
 #include "game/rules/powers/AirStrikeSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"
-#include "game/rules/powers/MissileCpt.h"
+#include "game/world/MissileCpt.h"
 
 void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
     links.maxDots = [] { return GameMode::getMaxDots(); };

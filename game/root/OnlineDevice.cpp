@@ -11,3 +11,8 @@ const char* getOnlinePlayerName(GameEngine& engine, uint16_t index) {
     const OnlinePlayerInfo* player = engine.getOnlineMgr().findPlayer(index);
     return player ? player->name : nullptr;
 }
+
+int16_t currentLocalOnlineIndex(int16_t none) {
+    const OnlineMgr* online = OnlineMgr::getInstance();
+    return online ? online->getLocalPlayerIndex() : none;
+}

@@ -3,7 +3,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
 #include "game/online/OnlineMgr.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/MatchServices.h"
 #include "game/characters/PlayerServices.h"

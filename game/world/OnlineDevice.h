@@ -12,3 +12,5 @@ bool isOnlineHost(GameEngine& engine);
 int16_t getLocalOnlineIndex(GameEngine& engine);
 // The zero-terminated name of the match's player with the online index; null for none.
 const char* getOnlinePlayerName(GameEngine& engine, uint16_t index);
+// The local player index of the online manager in use (the process's); none without one.
+int16_t currentLocalOnlineIndex(int16_t none);

@@ -17,7 +17,7 @@
 #include "game/world/AnimAssembly.h"
 #include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/PowerDownPelletCpt.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"

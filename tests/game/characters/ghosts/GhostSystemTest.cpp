@@ -13,7 +13,7 @@
 #include "game/world/AnimAssembly.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleSystems.h"
 #include "game/world/WorldComponents.h"

@@ -1,5 +1,5 @@
 #include "game/rules/RulesSystems.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/rules/powers/PowerTextKeys.h"
 
