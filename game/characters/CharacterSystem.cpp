@@ -25,7 +25,7 @@
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
 #include "game/world/OnlineComponents.h"

@@ -19,7 +19,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/RunningWorld.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/MatchServices.h"
 

@@ -13,7 +13,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameViewServices.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "engine/ecs/World.h"
 
 #include <algorithm>

@@ -26,7 +26,7 @@
 #include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"

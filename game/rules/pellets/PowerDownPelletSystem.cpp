@@ -14,7 +14,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldLinks.h"
 

@@ -19,7 +19,7 @@
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 #include "game/world/LevelLayout.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"

@@ -20,7 +20,7 @@
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 #include "game/world/WorldLinks.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 

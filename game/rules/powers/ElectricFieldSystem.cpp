@@ -7,7 +7,7 @@
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/WorldComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 
 #include <algorithm>
 #include <cmath>

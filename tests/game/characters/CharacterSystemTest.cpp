@@ -11,7 +11,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/MatchServices.h"
 #include "support/GameTestWorld.h"
 #include "support/TestMaze.h"

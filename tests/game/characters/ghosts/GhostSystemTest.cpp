@@ -15,7 +15,7 @@
 #include "game/rules/RulesComponents.h"
 #include "game/world/EventPayloads.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"
 #include "support/CharacterLayouts.h"

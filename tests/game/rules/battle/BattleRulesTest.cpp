@@ -16,7 +16,7 @@
 #include "game/rules/events/EventTypes.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"
 

@@ -17,7 +17,7 @@
 #include "game/world/GameStatistics.h"
 #include "game/rules/learn/LearnRules.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"
 

@@ -9,7 +9,7 @@
 #include "game/rules/powers/PowerServices.h"
 #include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
 #include "tests/support/CharacterLayouts.h"

@@ -11,7 +11,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
 
