@@ -29,7 +29,7 @@
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
 #include "game/world/OnlineComponents.h"
-#include "game/presentation/PresentationComponents.h"
+#include "game/world/ViewPresence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +129,7 @@ void CharacterSystem::updateDrawableAnims() {
     static const Direction kOrder[4] = {UP, DOWN, LEFT, RIGHT};
     GameViewServices& views = GameViewServices::get();
     for (Entity* entity : m_characters->getEntities()) {
-        if (!entity->getComponent<DrawableCpt>()) continue;
+        if (!hasDrawable(entity)) continue;
         GameElement* view = views.getEntityView(entity);
         if (!view) continue;
         uint32_t wanted = 0;

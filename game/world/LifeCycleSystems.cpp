@@ -10,13 +10,10 @@
 #include "game/world/GameViewServices.h"
 #include "game/world/OnlineComponents.h"
 #include "game/world/TiledWorld.h"
+#include "game/world/ViewPresence.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldLinks.h"
 #include "game/world/WorldSystems.h"
-
-// The presentation's view components, asked for by type only: an entity that has one has a view.
-class DrawableCpt;
-class ViewLayerCpt;
 
 using namespace Kesto;
 
@@ -24,11 +21,6 @@ namespace {
 
 void markForDestruction(Entity* entity) {
     if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
-}
-
-template <class C>
-bool hasComponent(const Entity* entity) {
-    return entity->getComponent(Component<C>::GetTypeId()) != nullptr;
 }
 
 } // namespace
@@ -73,7 +65,7 @@ void AutoKillSystem::tick(AutoKillCpt& component, int64_t ms) {
     const int32_t type = gd ? gd->type : 0;
     if (type == 1) {
         Entity* entity = component.getEntity();
-        if (hasComponent<DrawableCpt>(entity)) {
+        if (hasDrawable(entity)) {
             GameElement* view = GameViewServices::get().getEntityView(entity);
             if (!view || !view->isFinished()) return;
         }
@@ -149,7 +141,7 @@ void DestroyEntityMgr::destroyEntity(Entity* entity, bool notify) {
     GameEngine* engine = GameEngine::getInstance();
     if (entity->hasTag(kTagCulled)) {
         if (engine) engine->deactivateActor(entity);
-        if (entity->hasTag(kTagCulled) && hasComponent<ViewLayerCpt>(entity)) GameViewServices::get().releaseEntityView(entity);
+        if (entity->hasTag(kTagCulled) && hasViewLayer(entity)) GameViewServices::get().releaseEntityView(entity);
     }
     if (engine) {
         // A parked actor leaves the entity grid, and a tile still in its cell leaves the tiled world.
