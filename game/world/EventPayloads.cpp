@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-int16_t localEventSender() { return currentLocalOnlineIndex(0); }
+int16_t localEventSender() { return processLocalOnlineIndex(0); }
 
 void initEventHeader(void* payload) {
     const int16_t sender = localEventSender();
@@ -235,7 +235,7 @@ FruitSpawnEvent FruitSpawnEvent::make(int32_t choice, int32_t guid, float x, flo
 CharacterStateEvent CharacterStateEvent::make() {
     CharacterStateEvent e;
     initEventHeader(&e);
-    e.value = static_cast<uint16_t>(currentLocalOnlineIndex(-1));
+    e.value = static_cast<uint16_t>(processLocalOnlineIndex(-1));
     return e;
 }
 
