@@ -49,7 +49,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/battle/BotBattle.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/root/BotsOnlyOnlineMatch.h"
 #include "game/world/MatchServices.h"

@@ -10,7 +10,7 @@
 //       twice, alternating; each keeps its better rate. Prints both rates and their ratio.
 
 #include "game/online/GameCenterComMgr.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventPacket.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/world/CharacterStateEvent.h"

@@ -60,6 +60,16 @@ struct CharacterLinks : Kesto::Dependency {
     // A missile exploded at the position (cause 0 a wall, 1 another entity): the rules post the
     // explosion while the game runs; unwired, nothing happens.
     std::function<void(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause)> missileExploded;
+    // The air strike's holder lost its power-up: the strikes launch no further strike; unwired,
+    // nothing.
+    std::function<void(Kesto::Entity* holder)> airStrikePowerUpEnded;
+    // What the bots read of a power-up's entity; unwired, or for an entity without that power:
+    // no holder, the largest float for a laser beam's distance to the point, 0 for an electric
+    // field's radius and for an air strike's danger score at the point within the radius.
+    std::function<Kesto::Entity*(const Kesto::Entity* power)> powerHolder;
+    std::function<float(const Kesto::Entity* laser, const Kesto::Vector2& point)> laserBeamDistance;
+    std::function<float(const Kesto::Entity* field)> electricFieldRadiusOf;
+    std::function<float(const Kesto::Entity* strike, const Kesto::Vector2& point, float radius)> airStrikeDanger;
 };
 
 // The links of the world (those of the world a system runs in); links to nothing (all null) for

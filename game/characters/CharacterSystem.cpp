@@ -18,18 +18,18 @@
 #include "game/characters/movement/MovementSystem.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/PowerDownPelletCpt.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
 #include "game/world/OnlineComponents.h"
-#include "game/presentation/PresentationComponents.h"
+#include "game/world/ViewPresence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +129,7 @@ void CharacterSystem::updateDrawableAnims() {
     static const Direction kOrder[4] = {UP, DOWN, LEFT, RIGHT};
     GameViewServices& views = GameViewServices::get();
     for (Entity* entity : m_characters->getEntities()) {
-        if (!entity->getComponent<DrawableCpt>()) continue;
+        if (!hasDrawable(entity)) continue;
         GameElement* view = views.getEntityView(entity);
         if (!view) continue;
         uint32_t wanted = 0;

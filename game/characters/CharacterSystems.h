@@ -1,11 +1,12 @@
 #pragma once
-// Systems of characters, movement, control and collisions. Their per-frame entry points are the
+// Systems of characters, their deaths, movement, control and collisions. Their per-frame entry points are the
 // ones the game world's frame calls; their work arrives with each system.
 
 #include "engine/input/InputMgr.h"
 #include "game/characters/BoundingBoxSystems.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/DeadSystem.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/ai/GhostAISystem.h"
 #include "game/characters/ghosts/CharParticlesSystem.h"

@@ -6,8 +6,8 @@
 #include "game/menus/MenuInput.h"
 #include "game/online/AchievementManager.h"
 #include "game/online/OnlineMgr.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 

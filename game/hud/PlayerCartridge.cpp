@@ -19,7 +19,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/widgets/MyTextLabel.h"
 #include "game/world/GameEngine.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/MatchServices.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "game/online/LoopbackComMgr.h"
 
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventPacket.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 
 #include <algorithm>
 #include <cstring>

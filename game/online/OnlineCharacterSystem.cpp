@@ -14,7 +14,7 @@
 #include "game/characters/movement/MovementServices.h"
 #include "game/characters/movement/MovementSystem.h"
 #include "game/online/OnlineMgr.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/world/PowerUpPelletCpt.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"

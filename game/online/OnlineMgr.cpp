@@ -6,7 +6,7 @@
 #include "game/online/OnlineSetupServices.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventPacket.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 
 #include <algorithm>
 #include <cstring>

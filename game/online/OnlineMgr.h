@@ -137,7 +137,7 @@ private:
     alignas(16) uint8_t m_receiveBuffer[kReceiveBufferBytes];
 };
 
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 
 template <class T>
 void OnlineMgr::sendEvent(const T& payload) {

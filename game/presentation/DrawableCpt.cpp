@@ -10,7 +10,7 @@
 #include "game/presentation/TilesetCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 
 #include <algorithm>
 

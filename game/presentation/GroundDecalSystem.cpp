@@ -12,7 +12,7 @@
 #include "game/presentation/GroundDecalCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 
 #include <vector>

@@ -22,7 +22,7 @@
 #include "game/rules/powers/PowerTextKeys.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
 

@@ -7,7 +7,7 @@
 #include "engine/ecs/World.h"
 #include "game/world/HookToBoneCpt.h"
 #include "game/world/Skinned3DObjectCpt.h"
-#include "game/presentation/ViewTransformCpt.h"
+#include "game/world/ViewTransformCpt.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 

@@ -15,7 +15,7 @@
 #include "game/presentation/ImHereCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 
 #include <vector>

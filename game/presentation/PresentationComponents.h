@@ -26,7 +26,7 @@
 #include "game/presentation/ViewBoundingBoxCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/presentation/ViewOffsetCpt.h"
-#include "game/presentation/ViewTransformCpt.h"
+#include "game/world/ViewTransformCpt.h"
 #include "game/world/GameComponent.h"
 
 #include <map>

@@ -22,9 +22,9 @@
 #include "game/presentation/SceneSkinPresets.h"
 #include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/Skinned3DObjectCptGD.h"
-#include "game/rules/pickups/PickableCpt.h"
+#include "game/world/PickableCpt.h"
 #include "game/rules/powers/AirStrikeCpt.h"
-#include "game/rules/powers/MissileCpt.h"
+#include "game/world/MissileCpt.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 

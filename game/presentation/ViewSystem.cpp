@@ -13,7 +13,7 @@
 #include "game/presentation/ViewBoundingBoxCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/presentation/ViewOffsetCpt.h"
-#include "game/presentation/ViewTransformCpt.h"
+#include "game/world/ViewTransformCpt.h"
 #include "game/world/Camera.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameTags.h"

@@ -2,7 +2,7 @@
 
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
-#include "game/presentation/ViewTransformCpt.h"
+#include "game/world/ViewTransformCpt.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 

@@ -8,7 +8,9 @@
 #include "game/rules/powers/AirStrikeSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"
-#include "game/rules/powers/MissileCpt.h"
+#include "game/rules/powers/PowerQueries.h"
+#include "game/rules/powers/PowerServices.h"
+#include "game/world/MissileCpt.h"
 
 void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
     links.maxDots = [] { return GameMode::getMaxDots(); };
@@ -31,4 +33,9 @@ void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
     links.missileExploded = [](Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
         postMissileExplosion(missile, position, cause);
     };
+    links.airStrikePowerUpEnded = [](Kesto::Entity* holder) { PowerServices::get().onAirStrikePowerUpEnded(holder); };
+    links.powerHolder = findPowerHolder;
+    links.laserBeamDistance = laserBeamDistance;
+    links.electricFieldRadiusOf = electricFieldRadius;
+    links.airStrikeDanger = airStrikeDanger;
 }

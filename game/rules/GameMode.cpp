@@ -5,7 +5,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
-#include "game/online/OnlineMgr.h"
+#include "game/world/OnlineDevice.h"
 #include "game/rules/BattleMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/LearnMode.h"
@@ -305,8 +305,7 @@ void GameMode::onPlayerLeft(int32_t index, int64_t deathTime) {
         return;
     }
     GameEngine* engine = GameEngine::getInstance();
-    OnlineMgr* online = engine ? &engine->getOnlineMgr() : OnlineMgr::getInstance();
-    if (online) online->removePlayer(static_cast<int16_t>(index));
+    removeMatchOnlinePlayer(static_cast<uint16_t>(index));
     if (engine) {
         const uint16_t key = static_cast<uint16_t>(index);
         Kesto::Entity* character = engine->findActorByGuid(key);

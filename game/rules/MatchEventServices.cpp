@@ -7,7 +7,6 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
 #include "game/online/OnlineMgr.h"
-#include "game/online/OnlineSystems.h"
 #include "game/world/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
@@ -19,9 +18,11 @@
 #include "game/world/GameEngine.h"
 #include "game/world/RunningWorld.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/MatchServices.h"
+#include "game/world/OnlineComponents.h"
+#include "game/world/OnlineDevice.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
 void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     GameEngine* engine = startedGame();
     if (!engine) return;
-    if (OnlineCharacterSystem* replication = runningWorldSystem<OnlineCharacterSystem>()) replication->applyStateEvent(e);
+    applyReceivedCharacterState(e);
     touchSender(mgr, e.senderSlot == 0xFFFF ? -1 : e.senderSlot);
 }
 

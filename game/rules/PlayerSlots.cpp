@@ -2,10 +2,10 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
-#include "game/online/OnlineMgr.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/MatchServices.h"
+#include "game/world/OnlineDevice.h"
 #include "game/characters/PlayerServices.h"
 
 #include <cstring>
@@ -14,16 +14,7 @@ using Kesto::printText;
 
 namespace {
 
-// The online manager the match uses: the engine's, else the global one.
-OnlineMgr* onlineMgr() {
-    if (GameEngine* engine = GameEngine::getInstance()) return &engine->getOnlineMgr();
-    return OnlineMgr::getInstance();
-}
-
-int32_t localPlayerIndex() {
-    const OnlineMgr* online = onlineMgr();
-    return online ? online->getLocalPlayerIndex() : 0;
-}
+int32_t localPlayerIndex() { return matchLocalOnlineIndex(0); }
 
 // A name field of a payload, up to its first zero or its end.
 std::string boundedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
@@ -130,7 +121,7 @@ void PlayerSlots::touchSlot(uint16_t slot) {
 }
 
 void PlayerSlots::refresh() {
-    if (!onlineMgr() || !PlayerServices::get().isOnlineGameState()) {
+    if (!hasMatchOnlineManager() || !PlayerServices::get().isOnlineGameState()) {
         for (PlayerSlot& s : m_slots) s.connectionState = PlayerSlot::kAbsent;
         return;
     }

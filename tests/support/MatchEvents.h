@@ -3,7 +3,7 @@
 // match's event services, as in the running game, and every post is counted by type. Header-only.
 
 #include "game/rules/MatchEventServices.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventTypes.h"
 #include "tests/support/GameTestWorld.h"

@@ -1,16 +1,15 @@
 #include "game/characters/ai/BotServices.h"
 
-#include "game/rules/powers/AirStrikeSystem.h"
-#include "game/rules/powers/LaserSystem.h"
-
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/movement/MovementServices.h"
-#include "game/rules/RulesComponents.h"
 #include "game/playerdata/UserData.h"
 #include "game/world/GameEngine.h"
 #include "game/world/MatchServices.h"
 #include "game/world/GameParams.h"
+#include "game/world/GlitchwaveCpt.h"
+#include "game/world/PowerDownPelletCpt.h"
 #include "game/world/WorldComponents.h"
 
 #include <cfloat>
@@ -23,16 +22,6 @@ namespace {
 
 BotServices s_defaults;
 BotServices* s_installed = nullptr;
-
-// The power component of the entity (any of the four power-ups), or null.
-const PowerCptBase* powerOf(const Entity* entity) {
-    if (!entity) return nullptr;
-    if (const auto* c = entity->getComponent<LaserCpt>()) return c;
-    if (const auto* c = entity->getComponent<ElectricFieldCpt>()) return c;
-    if (const auto* c = entity->getComponent<AirStrikeCpt>()) return c;
-    if (const auto* c = entity->getComponent<EnergizedPowerupCpt>()) return c;
-    return nullptr;
-}
 
 // The power's holder is in the active phase of its power.
 bool holderPowerActive(const Entity* power) {
@@ -73,27 +62,27 @@ float BotServices::getGlitchSafeRadius(const Entity* glitch) {
 }
 
 float BotServices::getLaserBeamDistance(const Entity* laser, const Vector2& point) {
-    const LaserCpt* beam = laser ? laser->getComponent<LaserCpt>() : nullptr;
-    return beam ? LaserSystem::distanceToBeam(*beam, point) : FLT_MAX;
+    const auto& distance = runningCharacterLinks().laserBeamDistance;
+    return distance ? distance(laser, point) : FLT_MAX;
 }
 
 bool BotServices::isLaserCharged(const Entity* laser) { return holderPowerActive(laser); }
 
 float BotServices::getElectricFieldRadius(const Entity* field) {
-    const ElectricFieldCpt* c = field ? field->getComponent<ElectricFieldCpt>() : nullptr;
-    return c ? c->radius : 0.0f;
+    const auto& radius = runningCharacterLinks().electricFieldRadiusOf;
+    return radius ? radius(field) : 0.0f;
 }
 
 bool BotServices::isElectricFieldActive(const Entity* field) { return holderPowerActive(field); }
 
 float BotServices::getAirStrikeDanger(const Entity* strike, const Vector2& point, float radius) {
-    const AirStrikeCpt* component = strike ? strike->getComponent<AirStrikeCpt>() : nullptr;
-    return component ? AirStrikeSystem::getDangerScore(*component, point, radius) : 0.0f;
+    const auto& danger = runningCharacterLinks().airStrikeDanger;
+    return danger ? danger(strike, point, radius) : 0.0f;
 }
 
 Entity* BotServices::getPowerHolder(const Entity* power) {
-    const PowerCptBase* cpt = powerOf(power);
-    return cpt ? cpt->holder : nullptr;
+    const auto& holder = runningCharacterLinks().powerHolder;
+    return holder ? holder(power) : nullptr;
 }
 
 int32_t BotServices::getPlayerWins(int32_t slot) {

@@ -13,7 +13,7 @@
 #include "game/world/WorldComponents.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/MatchServices.h"
 
 #include <algorithm>

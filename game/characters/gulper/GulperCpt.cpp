@@ -7,13 +7,13 @@
 #include "engine/graphics/GameElement.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/gulper/GulperSystem.h"
-#include "game/presentation/PresentationComponents.h"
 #include "game/rules/RulesComponents.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameViewServices.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/world/ViewPresence.h"
+#include "game/characters/DeadSystem.h"
 #include "engine/ecs/World.h"
 
 #include <algorithm>
@@ -213,7 +213,7 @@ void GulperCpt::destroyPowerDownCloudFx() {
 void GulperCpt::tintPowerDownCloud() {
     if (cloudTinted || !cloudFx) return;
     Entity* cloud = cloudFx->getEntity();
-    if (!cloud || !cloud->getComponent<DrawableCpt>()) return;
+    if (!cloud || !hasDrawable(cloud)) return;
     GameElement* view = GameViewServices::get().getEntityView(cloud);
     if (!view) return;
     if (GameElement* tint = view->getSubElement(2)) tint->setState(powerDownType);

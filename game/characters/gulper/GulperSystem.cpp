@@ -5,6 +5,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "game/characters/CharacterLinks.h"
+#include "game/world/PowerCptBase.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
@@ -20,13 +21,12 @@
 #include "game/playerdata/SkinMgr.h"
 #include "game/world/AnimAssembly.h"
 #include "game/world/Skinned3DObjectCpt.h"
-#include "game/rules/powers/PowerServices.h"
 #include "game/world/GameEngine.h"
 #include "game/world/MatchServices.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
@@ -147,7 +147,9 @@ void GulperSystem::applyPowerDown(GulperCpt& g, int32_t type) {
 
 void GulperSystem::endPowerUp(GulperCpt& g) {
     if (!g.holdsPowerUp()) return;
-    if (g.powerUpType == PowerType::kAirStrike) PowerServices::get().onAirStrikePowerUpEnded(g.getEntity());
+    if (g.powerUpType == PowerType::kAirStrike) {
+        if (const auto& ended = runningCharacterLinks().airStrikePowerUpEnded) ended(g.getEntity());
+    }
     g.speedMultiplier = 0.0f;
     g.power = nullptr;
     g.destroyPowerFx();

@@ -8,7 +8,7 @@
 #include "game/world/HookToBoneCpt.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // handling. Unless a type has its own test, every event is valid.
 
 #include "game/rules/events/EventMgr.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventServices.h"
 
 

@@ -4,7 +4,7 @@
 // An event posted by a handler waits for the next dispatch. Received events never come here:
 // the online manager's receive step handles them at once.
 
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventQueue.h"
 #include "game/world/GameEventHooks.h"
 

@@ -1,7 +1,7 @@
 #include "game/rules/events/EventPacket.h"
 
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include "game/rules/events/EventServices.h"
 
 #include "engine/time/TimeMgr.h"
+#include "game/rules/events/EventMgr.h"
 
 #include <cstring>
 
@@ -50,4 +51,13 @@ void EventServices::setSlotValue(int32_t slot, uint8_t value) {
     if (!isPlayerSlot(slot)) return;
     m_state.slots[slot].value = value;
     m_state.slots[slot].lastHeard = getTimeMs();
+}
+
+GameSetupEvent GameSetupEvent::fromCurrentSetup() {
+    GameSetupEvent e;
+    initEventHeader(&e);
+    EventMgr* mgr = EventMgr::getInstance();
+    EventServices& services = mgr ? mgr->services() : EventServices::getDefault();
+    services.fillCurrentSetup(e);
+    return e;
 }

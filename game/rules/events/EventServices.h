@@ -5,7 +5,7 @@
 // the session values in a plain record so that a device without the meta state still works.
 // The subsystems replace the calls as they arrive.
 
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "game/rules/events/EventTypes.h"
 
 #include "game/online/OnlineMgr.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventHandlers.h"
 #include "game/rules/events/EventMgr.h"
 
@@ -99,6 +99,8 @@ void registerEventTypes() {
     registerType<PowerEndEvent<MuzzleSystem>>("PowerEndEvent<MuzzleSystem>", 1, 4);
     s_registration = Registration::Done;
 }
+
+void EventDescriptor::ensureRegistered() { registerEventTypes(); }
 
 const char* getEventTypeName(uint32_t typeId) {
     const EventDescriptor* type = EventDescriptorTable::get().find(typeId);

@@ -9,7 +9,7 @@
 #include "game/characters/PlayerServices.h"
 #include "game/characters/movement/MovementComponents.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/pellets/PelletServices.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"

@@ -12,7 +12,6 @@
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/AnimAssembly.h"
-#include "game/presentation/PresentationComponents.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/ActorFactory.h"
@@ -20,8 +19,11 @@
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 #include "game/world/WorldLinks.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/TiledWorld.h"
+#include "game/world/ViewPresence.h"
+#include "game/world/ViewTransformCpt.h"
 #include "game/world/WorldComponents.h"
 
 #include <algorithm>
@@ -413,7 +415,7 @@ void AirStrikeSystem::spawnMissile(StrikeTargetCpt& target) {
     target.missile = spawnEffect(target, missileName(target.colour), target.position);
     target.missileClipStarted = 0;
     target.puff = spawnEffect(target, kPuffName, target.position);
-    if (target.puff && target.puff->getComponent<DrawableCpt>()) target.pendingColourViews.push_back(target.puff);
+    if (target.puff && hasDrawable(target.puff)) target.pendingColourViews.push_back(target.puff);
     setFallHeights(target);
 }
 

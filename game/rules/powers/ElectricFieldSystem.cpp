@@ -4,10 +4,10 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CharacterUtils.h"
-#include "game/presentation/PresentationComponents.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/WorldComponents.h"
 
 #include <algorithm>

@@ -9,14 +9,17 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/presentation/PresentationComponents.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/EntityAreaQuery.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameViewServices.h"
+#include "game/world/Skinned3DObjectCpt.h"
+#include "game/world/Skinned3DObjectCptGD.h"
+#include "game/world/ViewPresence.h"
+#include "game/world/ViewTransformCpt.h"
 #include "game/world/WorldComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +76,7 @@ Entity* LaserSystem::createParticle(const LaserCpt& laser, const std::string& st
     const GulperCpt* holder = laser.holder ? laser.holder->getComponent<GulperCpt>() : nullptr;
     const std::string& sep = gd.separatorId;
     const std::string name = gd.laserParticlesBaseId + sep + statePart + sep + setPart + sep + (holder ? getPlayerColorName(*holder) : "");
-    GameElement* created = actor->getComponent<DrawableCpt>() ? GameViewServices::get().createDrawableView(actor, HashedName(name.c_str()).value) : nullptr;
+    GameElement* created = hasDrawable(actor) ? GameViewServices::get().createDrawableView(actor, HashedName(name.c_str()).value) : nullptr;
     if (view) *view = created;
     if (ViewTransformCpt* lift = actor->getComponent<ViewTransformCpt>()) {
         const Skinned3DObjectCpt* model = laser.getEntity()->getComponent<Skinned3DObjectCpt>();

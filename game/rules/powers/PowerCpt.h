@@ -3,7 +3,7 @@
 // actor the power spawns and knows the title character that holds the power; its definition is
 // the power's own keys followed by the shared timing record.
 
-#include "game/rules/powers/PowerCptBase.h"
+#include "game/world/PowerCptBase.h"
 #include "game/world/GameComponent.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // type: at most one power of a type is in play at a time) and show no followers.
 
 #include "engine/sprites/Easing.h"
-#include "game/rules/powers/PowerCptBase.h"
+#include "game/world/PowerCptBase.h"
 
 #include <array>
 #include <cstdint>

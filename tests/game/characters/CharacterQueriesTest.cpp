@@ -10,7 +10,7 @@
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"

@@ -8,8 +8,8 @@
 #include "game/characters/PlayerServices.h"
 #include "game/characters/collisions/CollisionHooks.h"
 #include "game/rules/RulesComponents.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameTags.h"
 #include "support/GameTestWorld.h"
 

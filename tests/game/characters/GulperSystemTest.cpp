@@ -16,7 +16,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"

@@ -17,8 +17,8 @@
 #include "game/rules/LearnMode.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/MatchServices.h"
 
 #include <gtest/gtest.h>

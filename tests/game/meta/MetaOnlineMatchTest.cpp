@@ -21,7 +21,7 @@
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"

@@ -4,9 +4,9 @@
 #include "game/online/LoopbackSession.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSetupServices.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventPacket.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/online/OnlineMgr.h"
 

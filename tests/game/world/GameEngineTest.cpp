@@ -8,7 +8,7 @@
 #include "game/level/LevelFile.h"
 #include "game/online/ComMgr.h"
 #include "game/rules/events/EventMgr.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameParams.h"
 #include "game/world/LoadingProgress.h"
 #include "game/root/GameWorld.h"

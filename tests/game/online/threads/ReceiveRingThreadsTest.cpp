@@ -1,9 +1,9 @@
 // The transport's receive ring with its writer (the packets arriving) and its reader (the receive
 // step) on two threads: every record comes out whole and in order, the ring wrapping many times.
 #include "game/online/GameCenterComMgr.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventPacket.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 
 #include <gtest/gtest.h>

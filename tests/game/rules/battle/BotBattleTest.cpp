@@ -11,7 +11,7 @@
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/battle/BotBattle.h"
 #include "game/level/Level.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"

@@ -1,5 +1,5 @@
 #include "EventTestSupport.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/online/OnlineMgr.h"
 

@@ -9,7 +9,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventHandlers.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/online/OnlineMgr.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // status out of range is ignored. Each refusal names its sender in the log.
 
 #include "game/online/LoopbackSession.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventServices.h"
 #include "game/rules/events/EventTypes.h"
 #include "tests/game/rules/events/EventTestSupport.h"

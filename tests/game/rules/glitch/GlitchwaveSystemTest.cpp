@@ -12,7 +12,7 @@
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"
 

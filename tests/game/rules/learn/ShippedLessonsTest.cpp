@@ -19,7 +19,7 @@
 #include "game/rules/learn/LearnRules.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "platform/IPFileMgr.h"
 #include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"

@@ -4,7 +4,7 @@
 #include "game/characters/movement/Direction.h"
 #include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
 

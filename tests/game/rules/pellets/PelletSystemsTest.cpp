@@ -13,7 +13,7 @@
 #include "game/rules/GameModeServices.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/events/EventMgr.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/rules/pellets/PelletServices.h"
 #include "game/rules/pellets/PowerDownPelletSystem.h"

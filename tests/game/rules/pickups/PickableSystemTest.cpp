@@ -9,7 +9,7 @@
 #include "game/rules/pickups/PickupServices.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameParams.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/root/GameWorld.h"
 #include "game/online/OnlineMgr.h"
 

@@ -1,6 +1,6 @@
 #include "game/rules/RulesSystems.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/ActorFactory.h"
 
 #include "game/characters/CharacterComponents.h"
@@ -9,7 +9,7 @@
 #include "game/rules/powers/PowerServices.h"
 #include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
 #include "tests/support/CharacterLayouts.h"

@@ -1,6 +1,6 @@
 #include "game/rules/RulesSystems.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 
 #include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"

@@ -1,6 +1,6 @@
 #include "game/rules/RulesComponents.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 
 #include "engine/reflection/ReadLua.h"

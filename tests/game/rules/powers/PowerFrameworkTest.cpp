@@ -1,5 +1,5 @@
 #include "game/rules/RulesSystems.h"
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/rules/powers/PowerTextKeys.h"
 
@@ -11,7 +11,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/root/GameWorld.h"
 #include "game/world/LifeCycleComponents.h"
-#include "game/world/LifeCycleSystems.h"
+#include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
 #include "tests/support/GameTestWorld.h"
 

@@ -1,4 +1,4 @@
-#include "game/rules/powers/PowerCptBase.h"
+#include "game/world/PowerCptBase.h"
 
 void PowerCptGDBase::reflectPowerTiming(Kesto::ReflectiveFunctor& functor) {
     Kesto::reflectField(functor, animInDuration, "animInDuration");

@@ -1,7 +1,6 @@
-#include "game/rules/events/EventDescriptor.h"
+#include "game/world/EventDescriptor.h"
 
 #include "engine/core/memory/Memory.h"
-#include "game/rules/events/EventTypes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +11,6 @@ uint16_t& EventDescriptor::getCpt() {
 }
 
 uint16_t EventDescriptor::takeTypeId() { return getCpt()++; }
-
-void EventDescriptor::ensureRegistered() { registerEventTypes(); }
 
 EventDescriptorTable& EventDescriptorTable::get() {
     // Never destroyed: the records outlive every game.

@@ -1,4 +1,4 @@
-#include "game/presentation/ViewTransformCpt.h"
+#include "game/world/ViewTransformCpt.h"
 
 #include "engine/core/math/Matrix44.h"
 #include "engine/graphics/Graphic.h"

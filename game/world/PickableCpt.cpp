@@ -1,4 +1,4 @@
-#include "game/rules/pickups/PickableCpt.h"
+#include "game/world/PickableCpt.h"
 
 #include "engine/reflection/Reflective.h"
 

@@ -1,15 +1,10 @@
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventPayloads.h"
 
-#include "game/online/OnlineMgr.h"
-#include "game/rules/events/EventMgr.h"
-#include "game/rules/events/EventServices.h"
+#include "game/world/OnlineDevice.h"
 
 #include <cstring>
 
-int16_t localEventSender() {
-    OnlineMgr* online = OnlineMgr::getInstance();
-    return online ? online->getLocalPlayerIndex() : 0;
-}
+int16_t localEventSender() { return processLocalOnlineIndex(0); }
 
 void initEventHeader(void* payload) {
     const int16_t sender = localEventSender();
@@ -133,14 +128,6 @@ GameSetupPopupEvent GameSetupPopupEvent::make(int64_t gameClock, uint8_t popup) 
     return e;
 }
 
-GameSetupEvent GameSetupEvent::fromCurrentSetup() {
-    auto e = withHeader<GameSetupEvent>();
-    EventMgr* mgr = EventMgr::getInstance();
-    EventServices& services = mgr ? mgr->services() : EventServices::getDefault();
-    services.fillCurrentSetup(e);
-    return e;
-}
-
 ArenaMatchmakingOverEvent ArenaMatchmakingOverEvent::make(int64_t gameClock, const GameSetupEvent& setup) {
     auto e = withHeader<ArenaMatchmakingOverEvent>();
     e.gameClock = gameClock;
@@ -248,8 +235,7 @@ FruitSpawnEvent FruitSpawnEvent::make(int32_t choice, int32_t guid, float x, flo
 CharacterStateEvent CharacterStateEvent::make() {
     CharacterStateEvent e;
     initEventHeader(&e);
-    OnlineMgr* online = OnlineMgr::getInstance();
-    e.value = online ? static_cast<uint16_t>(online->getLocalPlayerIndex()) : 0xFFFF;
+    e.value = static_cast<uint16_t>(processLocalOnlineIndex(-1));
     return e;
 }
 

@@ -39,7 +39,8 @@ struct EventDescriptor {
     static uint16_t& getCpt();
     // Takes the next id from the counter.
     static uint16_t takeTypeId();
-    // Runs the registration once, before the first id is handed to any other type.
+    // Runs the registration once, before the first id is handed to any other type (defined with the
+    // registration of the game's event types, which knows their handlers).
     static void ensureRegistered();
 
     static bool isHostApplied(uint32_t routing) { return routing == 4 || routing == 5; }

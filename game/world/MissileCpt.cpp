@@ -1,8 +1,8 @@
-#include "game/rules/powers/MissileCpt.h"
+#include "game/world/MissileCpt.h"
 
 #include "engine/ecs/Entity.h"
-#include "game/rules/events/EventDescriptor.h"
-#include "game/rules/events/EventPayloads.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"

@@ -1,0 +1,13 @@
+#pragma once
+// Whether an entity carries the presentation's view components, for the code below the
+// presentation: the components are asked for by their type only, their contents stay the
+// presentation's.
+
+namespace Kesto {
+class Entity;
+}
+
+// The entity has a 2D view of a drawable (a DrawableCpt).
+bool hasDrawable(const Kesto::Entity* entity);
+// The entity is drawn on a view layer (a ViewLayerCpt).
+bool hasViewLayer(const Kesto::Entity* entity);
