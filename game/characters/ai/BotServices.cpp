@@ -1,4 +1,5 @@
 #include "game/characters/ai/BotServices.h"
+#include "game/world/GameServices.h"
 
 #include "game/rules/powers/AirStrikeSystem.h"
 #include "game/rules/powers/LaserSystem.h"
@@ -21,8 +22,6 @@ using namespace Kesto;
 
 namespace {
 
-BotServices s_defaults;
-BotServices* s_installed = nullptr;
 
 // The power component of the entity (any of the four power-ups), or null.
 const PowerCptBase* powerOf(const Entity* entity) {
@@ -43,9 +42,9 @@ bool holderPowerActive(const Entity* power) {
 
 } // namespace
 
-BotServices& BotServices::get() { return s_installed ? *s_installed : s_defaults; }
+BotServices& BotServices::get() { return GameServices::current().serviceOf<BotServices>(); }
 
-void BotServices::install(BotServices* services) { s_installed = services; }
+void BotServices::install(BotServices* services) { GameServices::current().install(services); }
 
 Entity* BotServices::findPoweredUpGulper(const std::vector<Entity*>& gulpers) {
     for (Entity* entity : gulpers) {
