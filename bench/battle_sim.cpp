@@ -62,6 +62,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,7 +314,10 @@ int playNet(const NetOptions& net, BotBattleOptions options) {
         options.online = &online;
         options.postSetupEvents = net.host;
         BotBattle battle(options);
+        // The program's code between the battle's frames runs as the battle's game.
+        std::optional<GameServices::Running> running;
         if (!battle.prepare()) error = battle.result().error;
+        else running.emplace(&battle.engine(), battle.engine().services());
         // The engine's own manager stood for the global one until now.
         OnlineMgr::setInstance(&online);
         transport.connect();

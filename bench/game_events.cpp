@@ -69,7 +69,7 @@ void BM_LoopbackRelayMixed(benchmark::State& state) {
     registerEventTypes();
     LoopbackSession session({0, 1, 2}, 0);
     for (auto _ : state) {
-        session.activate(1);
+        auto running = session.run(1);
         for (int i = 0; i < kEvents; ++i) postMixed(session.events(1), i);
         session.updateAll();
         for (int16_t s : {0, 1, 2}) session.transport(s).clearSentPackets();

@@ -1,12 +1,9 @@
 #include "game/characters/AchievementHooks.h"
+#include "game/world/GameServices.h"
 
 namespace {
-AchievementHooks* s_installed = nullptr;
 } // namespace
 
-AchievementHooks& AchievementHooks::get() {
-    static AchievementHooks defaults;
-    return s_installed ? *s_installed : defaults;
-}
+AchievementHooks& AchievementHooks::get() { return GameServices::current().serviceOf<AchievementHooks>(); }
 
-void AchievementHooks::install(AchievementHooks* hooks) { s_installed = hooks; }
+void AchievementHooks::install(AchievementHooks* hooks) { GameServices::current().install(hooks); }

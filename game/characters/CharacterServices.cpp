@@ -1,4 +1,5 @@
 #include "game/characters/CharacterServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/time/TimeMgr.h"
 #include "game/characters/AchievementHooks.h"
@@ -16,19 +17,15 @@
 #include "game/world/GameStatistics.h"
 
 namespace {
-CharacterServices* g_installed = nullptr;
 
 GulperSystem* runningGulperSystem() { return runningCharacterLinks().gulpers; }
 
 GulperCpt* gulperOf(Kesto::Entity* entity) { return entity ? entity->getComponent<GulperCpt>() : nullptr; }
 } // namespace
 
-CharacterServices& CharacterServices::get() {
-    static CharacterServices defaults;
-    return g_installed ? *g_installed : defaults;
-}
+CharacterServices& CharacterServices::get() { return GameServices::current().serviceOf<CharacterServices>(); }
 
-void CharacterServices::install(CharacterServices* services) { g_installed = services; }
+void CharacterServices::install(CharacterServices* services) { GameServices::current().install(services); }
 
 void CharacterServices::countDeathAchievements(Kesto::Entity* victim, Kesto::Entity* killer, DeathCause cause) {
     AchievementHooks& hooks = AchievementHooks::get();

@@ -1,4 +1,5 @@
 #include "game/characters/PlayerServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
@@ -13,16 +14,12 @@
 #include <cstring>
 
 namespace {
-PlayerServices* s_installed = nullptr;
 bool isPlayerNumber(int32_t player) { return player >= 1 && player <= PlayerServices::kPlayerCount; }
 } // namespace
 
-PlayerServices& PlayerServices::get() {
-    static PlayerServices defaults;
-    return s_installed ? *s_installed : defaults;
-}
+PlayerServices& PlayerServices::get() { return GameServices::current().serviceOf<PlayerServices>(); }
 
-void PlayerServices::install(PlayerServices* services) { s_installed = services; }
+void PlayerServices::install(PlayerServices* services) { GameServices::current().install(services); }
 
 int32_t PlayerServices::getPlayerDevice(int32_t player) {
     if (!isPlayerNumber(player)) return kNoDevice;

@@ -1,12 +1,9 @@
 #include "game/hud/GameUIHost.h"
+#include "game/world/GameServices.h"
 
 namespace {
-GameUIHost* s_installed = nullptr;
 }
 
-GameUIHost& GameUIHost::get() {
-    static GameUIHost defaults;
-    return s_installed ? *s_installed : defaults;
-}
+GameUIHost& GameUIHost::get() { return GameServices::current().serviceOf<GameUIHost>(); }
 
-void GameUIHost::install(GameUIHost* host) { s_installed = host; }
+void GameUIHost::install(GameUIHost* host) { GameServices::current().install(host); }

@@ -4,6 +4,7 @@
 #include "game/online/OnlineMgr.h"
 
 LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t hostSlot) {
+    // Making managers makes them the process's ones; the process keeps the ones it had.
     OnlineMgr* previousOnline = OnlineMgr::getInstance();
     EventMgr* previousEvents = EventMgr::getInstance();
     m_hub.setHostSlot(hostSlot);
@@ -11,6 +12,10 @@ LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t h
     for (int16_t slot : slots) {
         Device d;
         d.slot = slot;
+        d.ownGame = std::make_unique<GameServices>();
+        d.game = d.ownGame.get();
+        // What the managers install while they are made is the device's.
+        GameServices::Running running(nullptr, *d.game);
         d.transport = std::make_unique<LoopbackComMgr>(m_hub, slot);
         d.online = std::make_unique<OnlineMgr>();
         d.online->setComMgr(d.transport.get());
@@ -20,6 +25,8 @@ LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t h
         d.services = d.ownServices.get();
         d.services->state().onlineGame = true;
         d.events->setServices(d.services);
+        d.game->setOnlineMgr(d.online.get());
+        d.game->setEventMgr(d.events.get());
         m_devices.push_back(std::move(d));
     }
     OnlineMgr::setInstance(previousOnline);
@@ -28,12 +35,9 @@ LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t h
 
 LoopbackSession::~LoopbackSession() {
     for (Device& d : m_devices) {
-        OnlineMgr* online = d.online.get();
-        EventMgr* events = d.events.get();
+        GameServices::Running running(d.engine, *d.game);
         d.events.reset();
         d.online.reset();
-        if (OnlineMgr::getInstance() == online) OnlineMgr::setInstance(nullptr);
-        if (EventMgr::getInstance() == events) EventMgr::setInstance(nullptr);
     }
 }
 
@@ -52,21 +56,14 @@ void LoopbackSession::setServices(int16_t slot, EventServices* services) {
     d.events->setServices(next);
 }
 
-void LoopbackSession::activate(int16_t slot) {
+GameServices::Running LoopbackSession::run(int16_t slot) {
     Device& d = device(slot);
-    if (m_current != slot) {
-        const int16_t from = m_current;
-        m_current = slot;
-        onSwitch(from, slot);
-    }
-    OnlineMgr::setInstance(d.online.get());
-    EventMgr::setInstance(&frameEvents(slot));
+    return GameServices::Running(d.engine, *d.game);
 }
 
 void LoopbackSession::update(int16_t slot) {
-    activate(slot);
-    Device& d = device(slot);
-    d.online->manageReceivedData();
+    auto running = run(slot);
+    device(slot).online->manageReceivedData();
     frameEvents(slot).dispatchEvents();
 }
 

@@ -7,6 +7,7 @@
 #include "game/playerdata/PlayerRanking.h"
 #include "game/playerdata/SkinCostume.h"
 #include "game/rules/events/EventQueue.h"
+#include "game/world/GameServices.h"
 
 #include <cstdint>
 #include <vector>
@@ -50,7 +51,10 @@ public:
     OnlineMgr(const OnlineMgr&) = delete;
     OnlineMgr& operator=(const OnlineMgr&) = delete;
 
-    static OnlineMgr* getInstance() { return s_instance; }
+    static OnlineMgr* getInstance() {
+        OnlineMgr* game = GameServices::current().getOnlineMgr();
+        return game ? game : s_instance;
+    }
     // Makes another manager the global one (one process that stands for several devices).
     static void setInstance(OnlineMgr* online) { s_instance = online; }
 

@@ -1,16 +1,15 @@
 #include "game/online/OnlineSetupServices.h"
+#include "game/world/GameServices.h"
 
 #include "game/playerdata/UserData.h"
 #include "game/world/GameEngine.h"
 
 namespace {
-OnlineSetupServices s_defaults;
-OnlineSetupServices* s_installed = nullptr;
 } // namespace
 
-OnlineSetupServices& OnlineSetupServices::get() { return s_installed ? *s_installed : s_defaults; }
+OnlineSetupServices& OnlineSetupServices::get() { return GameServices::current().serviceOf<OnlineSetupServices>(); }
 
-void OnlineSetupServices::install(OnlineSetupServices* services) { s_installed = services; }
+void OnlineSetupServices::install(OnlineSetupServices* services) { GameServices::current().install(services); }
 
 bool OnlineSetupServices::isGameRunning() {
     const GameEngine* engine = GameEngine::getInstance();

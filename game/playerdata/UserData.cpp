@@ -23,10 +23,17 @@ constexpr int32_t kModeWrite = 2;
 
 } // namespace
 
+namespace {
+UserData* (*s_gameRecordLookup)() = nullptr;
+} // namespace
+
 UserData& UserData::get() {
     static UserData data;
-    return data;
+    UserData* game = s_gameRecordLookup ? s_gameRecordLookup() : nullptr;
+    return game ? *game : data;
 }
+
+void UserData::setGameRecordLookup(UserData* (*lookup)()) { s_gameRecordLookup = lookup; }
 
 void UserData::registerClasses(Kesto::ClassesSet& set) {
     set.registerClass(&NetworkableBattleGameSetupInfo::classDesc());

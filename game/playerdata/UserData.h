@@ -27,8 +27,11 @@ public:
     // The memory file the record is written through: the text and one zero byte must fit.
     static constexpr uint32_t kBufferSize = 131072;
 
-    // The one instance (process-wide by nature: the device user's record, built at start-up).
+    // The device user's record (process-wide by nature: built at start-up). A game that plays as a
+    // device of its own (one device of a match played inside one process) may keep a record of
+    // its own: the lookup, set once by the game's services, answers it while that game runs.
     static UserData& get();
+    static void setGameRecordLookup(UserData* (*lookup)());
     // Registers "NetworkableBattleGameSetupInfo", "BattleGameSetup", "OnlineData" and "UserData".
     static void registerClasses(Kesto::ClassesSet& set);
 

@@ -44,8 +44,20 @@ namespace {
 constexpr uint64_t kIngameGroup = 4;
 } // namespace
 
-GameEngine::GameEngine() {
+namespace {
+// The seed of the next match a game starts (startMatch takes it once).
+struct PendingMatchSeed {
+    uint32_t seed = 0;
+    bool set = false;
+};
+} // namespace
+
+GameEngine::GameEngine(Services services) {
     s_instance = this;
+    if (services == Services::OwnGame) m_ownServices = std::make_unique<GameServices>();
+    m_services = m_ownServices ? m_ownServices.get() : &GameServices::application();
+    // What the engine installs and records while it is made belongs to its game.
+    auto running = run();
     m_drawableManager = std::make_unique<DrawableManager>(&m_randomState);
     m_display = std::make_unique<Display>();
     // The presentation draws the entities unless other view services were installed first.
@@ -68,6 +80,7 @@ GameEngine::GameEngine() {
 }
 
 GameEngine::~GameEngine() {
+    auto running = run();
     // The interface first, then the entities (with the systems' deactivation), then the
     // level-wide objects, the factory and the managers, then the lists and the world itself.
     m_ui.reset();
@@ -111,6 +124,8 @@ void GameEngine::setOnlineMgr(OnlineMgr* online) {
     if (m_online && m_online->getGameEngine() == this) m_online->setGameEngine(nullptr);
     m_online = online ? online : m_onlineMgr.get();
     m_online->setGameEngine(this);
+    // A game of its own reaches its online manager through its services.
+    if (m_ownServices) m_ownServices->setOnlineMgr(m_online);
 }
 
 void GameEngine::addSpawnedActor(Entity* entity) {
@@ -231,11 +246,13 @@ bool GameEngine::setUIStateWith(int32_t state, int32_t argument) {
 
 // While a game runs, an unplugged pad keeps its player: the engine notices the missing pad itself.
 void GameEngine::start() {
+    auto running = run();
     m_matchStartTime = getGameTime();
     if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->setReassignOnDisconnect(false);
 }
 
 void GameEngine::stop() {
+    auto running = run();
     m_ui->stop();
     getWorld().m_skinned3DObjectSystem->stopAll();
     getWorld().m_mirrorEffectSystem->stopAll();
@@ -274,6 +291,7 @@ bool GameEngine::deleteLevelCamera(Game::Camera* camera) {
 }
 
 void GameEngine::startLevel() {
+    auto running = run();
     m_world->startLevel();
     if (IngameCameraSystem* camera = m_world->m_ingameCameraSystem) camera->stopTransition();
     if (!m_tiledWorld) return;
@@ -290,13 +308,20 @@ void GameEngine::startLevel() {
     m_tiledWorld->addCulledTagInRect(true);
 }
 
+void GameEngine::setMatchSeed(uint32_t seed) {
+    PendingMatchSeed& pending = GameServices::current().record<PendingMatchSeed>();
+    pending.seed = seed, pending.set = true;
+}
+
 void GameEngine::startMatch() {
+    auto running = run();
     MatchServices& match = MatchServices::get();
     m_matchFlag = false;
     m_nextLevelPending = m_gameOver = m_restartRequested = m_gameStarted = false;
     // Every device of the match draws from the host's seed.
-    if (s_hasMatchSeed) m_randomState = s_matchSeed;
-    s_hasMatchSeed = false;
+    PendingMatchSeed& pending = m_services->record<PendingMatchSeed>();
+    if (pending.set) m_randomState = pending.seed;
+    pending.set = false;
     ActorFactory::setNetworkIdBase(m_online->getLocalPlayerIndex());
     match.createPlayers(*this);
     startLevel();
@@ -352,6 +377,7 @@ void GameEngine::restartLevelIfRequested() {
 
 int32_t GameEngine::execute(int64_t dt) {
     KESTO_PROFILE_SCOPE("GameEngine::execute");
+    auto running = run();
     updateTimeSpeedFactor();
     if (!m_gameOver && m_uiState == 0) {
         m_playTime += dt;
@@ -388,6 +414,7 @@ int32_t GameEngine::execute(int64_t dt) {
 uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state); }
 
 void GameEngine::paint(Kesto::Graphic* graphic) {
+    auto running = run();
     // The 3D scene first, under the view entities, then the touch controls over the frame; none
     // of it once the win screen covers the game. The interface over everything.
     if (!m_ui->isWinScreenReady()) {
@@ -411,6 +438,7 @@ void GameEngine::endGameForRestart() {
 }
 
 void GameEngine::endPlay() {
+    auto running = run();
     CharacterServices& characters = CharacterServices::get();
     characters.endAllPowerUps();
     characters.endAllPowerDowns();
@@ -493,6 +521,7 @@ void GameEngine::createCameraModifierActor() {
 }
 
 void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, float weight) {
+    auto running = run();
     if (!m_level) {
         printText("[game] error: no level to load\n");
         return;
@@ -519,6 +548,7 @@ void GameEngine::loadLevel(int32_t restart, std::atomic<int32_t>* progress, floa
 }
 
 void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) {
+    auto running = run();
     MatchServices& match = MatchServices::get();
     m_world.get()->m_fruitSystem->reset();
     CharacterSystem* characters = m_world->m_characterSystem;
@@ -627,6 +657,7 @@ void GameEngine::instantiateLevel(std::atomic<int32_t>* progress, float weight) 
 
 void GameEngine::unloadLevel() {
     if (!m_level) return;
+    auto running = run();
     m_spawnPoints.clear();
     m_world->m_destroyEntityMgr->update(true);
     m_world->endLevel();

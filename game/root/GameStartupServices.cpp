@@ -1,4 +1,5 @@
 #include "game/root/GameStartupServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/input/InputMapper.h"
 #include "engine/core/log/Log.h"
@@ -38,18 +39,14 @@ const BasicShaderProgram kAlphaOnlyShaderProgram = {
     {"TEXTURE", "UNIFORM_ALPHA"}};
 
 namespace {
-GameStartupServices* s_installed = nullptr;
 std::unique_ptr<Kesto::Profiler> s_profiler;
 std::unique_ptr<Kesto::ProfilerGUI> s_profilerWindow;
 std::unique_ptr<Kesto::DebugWindows> s_debugWindows;
 } // namespace
 
-GameStartupServices& GameStartupServices::get() {
-    static GameStartupServices defaults;
-    return s_installed ? *s_installed : defaults;
-}
+GameStartupServices& GameStartupServices::get() { return GameServices::current().serviceOf<GameStartupServices>(); }
 
-void GameStartupServices::install(GameStartupServices* services) { s_installed = services; }
+void GameStartupServices::install(GameStartupServices* services) { GameServices::current().install(services); }
 
 std::unique_ptr<Kesto::InputMapper> GameStartupServices::createInputMapper() {
     auto mapper = std::make_unique<BrovaInputMapper>();

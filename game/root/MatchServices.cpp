@@ -1,4 +1,5 @@
 #include "game/world/MatchServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "game/characters/PlayerServices.h"
@@ -13,15 +14,11 @@
 #include <cstring>
 
 namespace {
-MatchServices* s_installed = nullptr;
 }
 
-MatchServices& MatchServices::get() {
-    static MatchServices defaults;
-    return s_installed ? *s_installed : defaults;
-}
+MatchServices& MatchServices::get() { return GameServices::current().serviceOf<MatchServices>(); }
 
-void MatchServices::install(MatchServices* services) { s_installed = services; }
+void MatchServices::install(MatchServices* services) { GameServices::current().install(services); }
 
 namespace {
 InGameUI* engineUI() { return GameEngine::getRunningUI(); }

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int32_t kSlots = PlayerSlots::kSlotCount;
 
-// The per-slot tables: names start as the colour keys.
+// The per-slot tables of a game: names start as the colour keys.
 struct PlayerTables {
     std::array<std::string, kSlots> names{kPlayerColorKeys[0], kPlayerColorKeys[1], kPlayerColorKeys[2], kPlayerColorKeys[3]};
     std::array<PlayerRanking, kSlots> rankings{};
@@ -35,10 +35,8 @@ struct PlayerTables {
     std::array<int16_t, kSlots> spawnOrder{0, 1, 2, 3};
 };
 
-PlayerTables& tables() {
-    static PlayerTables t;
-    return t;
-}
+// The running game's tables.
+PlayerTables& tables() { return GameServices::current().record<PlayerTables>(); }
 
 bool checkSlot(int32_t slot, const char* caller) {
     if (PlayerSlots::isSlot(slot)) return true;

@@ -1,4 +1,5 @@
 #include "game/rules/GameMode.h"
+#include "game/world/GameServices.h"
 
 #include "game/characters/CharacterSystem.h"
 #include "game/world/RunningWorld.h"
@@ -21,9 +22,6 @@
 using Kesto::printText;
 
 namespace {
-BattleMode* s_battle = nullptr;
-LearnMode* s_learn = nullptr;
-GameModeServices* s_services = nullptr;
 
 GameModeServices& services() { return GameModeServices::get(); }
 bool isOnline() { return MatchServices::get().isOnlineGame(); }
@@ -31,11 +29,8 @@ bool isOnline() { return MatchServices::get().isOnlineGame(); }
 
 // --- Rules objects and services ---------------------------------------------------------------
 
-BattleMode& BattleMode::get() {
-    static BattleMode defaults;
-    return s_battle ? *s_battle : defaults;
-}
-void BattleMode::install(BattleMode* rules) { s_battle = rules; }
+BattleMode& BattleMode::get() { return GameServices::current().serviceOf<BattleMode>(); }
+void BattleMode::install(BattleMode* rules) { GameServices::current().install(rules); }
 
 float BattleMode::getMaxDotSpeedFactor() { return getBattleConfig().maxGulpdotSpeedFactor; }
 int32_t BattleMode::getMaxDots() { return getBattleConfig().maxGulpDots; }
@@ -47,17 +42,11 @@ uint32_t BattleMode::getPlayerActor(int32_t slot, bool isBot, bool nonArena) {
     return Kesto::HashedName(name.c_str()).value;
 }
 
-LearnMode& LearnMode::get() {
-    static LearnMode defaults;
-    return s_learn ? *s_learn : defaults;
-}
-void LearnMode::install(LearnMode* rules) { s_learn = rules; }
+LearnMode& LearnMode::get() { return GameServices::current().serviceOf<LearnMode>(); }
+void LearnMode::install(LearnMode* rules) { GameServices::current().install(rules); }
 
-GameModeServices& GameModeServices::get() {
-    static GameModeServices defaults;
-    return s_services ? *s_services : defaults;
-}
-void GameModeServices::install(GameModeServices* services) { s_services = services; }
+GameModeServices& GameModeServices::get() { return GameServices::current().serviceOf<GameModeServices>(); }
+void GameModeServices::install(GameModeServices* services) { GameServices::current().install(services); }
 bool GameModeServices::isGlitchActive() { return GlitchwaveSystem::isGlitchActiveInWorld(); }
 
 // --- Dispatch -----------------------------------------------------------------------------------

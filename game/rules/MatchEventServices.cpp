@@ -1,4 +1,5 @@
 #include "game/rules/MatchEventServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
@@ -45,10 +46,7 @@ void touchSender(EventMgr& mgr, int32_t slot) {
 
 } // namespace
 
-MatchEventServices& MatchEventServices::get() {
-    static MatchEventServices services;
-    return services;
-}
+MatchEventServices& MatchEventServices::get() { return GameServices::current().record<MatchEventServices>(); }
 
 bool MatchEventServices::isOnlineGame() { return MatchServices::get().isOnlineGame(); }
 

@@ -1,4 +1,5 @@
 #include "game/rules/PlayerSlots.h"
+#include "game/world/GameServices.h"
 
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
@@ -21,10 +22,7 @@ std::string boundedText(const char* text, size_t size) { return std::string(text
 
 } // namespace
 
-PlayerSlots& PlayerSlots::get() {
-    static PlayerSlots slots;
-    return slots;
-}
+PlayerSlots& PlayerSlots::get() { return GameServices::current().record<PlayerSlots>(); }
 
 int64_t PlayerSlots::now() {
     Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();

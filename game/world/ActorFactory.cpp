@@ -18,9 +18,9 @@ using namespace Kesto;
 namespace {
 
 ActorFactory* s_instance = nullptr;
-std::array<uint32_t, ActorFactory::kKindCount> s_counters = {};
-bool s_allocForbidden = false;
-int32_t s_nextNetworkId = 0;
+
+// The identifier counters of the running game.
+ActorFactory::IdState& ids() { return GameServices::current().record<ActorFactory::IdState>(); }
 
 const char* const kKindNames[ActorFactory::kKindCount] = {"TYPE_NONE", "KeyA", "Chest", "Tomb", "Trap", "Crystal"};
 
@@ -33,6 +33,8 @@ ActorFactory::~ActorFactory() {
 void ActorFactory::setInstance(ActorFactory* factory) { s_instance = factory; }
 
 ActorFactory* ActorFactory::getInstance() {
+    // The running game's factory; outside any running game, the one set last.
+    if (GameEngine* running = GameServices::runningEngine()) return &running->getActorFactory();
     // A factory made here serves the identifier operations; it lives until the process ends.
     if (!s_instance) s_instance = new ActorFactory();
     return s_instance;
@@ -125,54 +127,41 @@ const char* ActorFactory::kindName(uint32_t kind) { return kind < kKindCount ? k
 
 ActorGUID ActorFactory::allocActorGuid(uint32_t gdNameHash) {
     const uint32_t kind = kindOf(gdNameHash);
-    if (s_allocForbidden) printText("ActorGUID - Alloc Actor Guid Forbidden\n");
-    const uint32_t value = s_counters[kind];
+    if (ids().allocForbidden) printText("ActorGUID - Alloc Actor Guid Forbidden\n");
+    const uint32_t value = ids().counters[kind];
     if (value > kMaxCounter) {
         // Beyond this the counter would run into the kind bits.
         printText("[game] error: every actor identifier of kind %s is in use; none allocated\n", kKindNames[kind]);
         return kInvalidActorGuid;
     }
-    s_counters[kind] = value + 1;
+    ids().counters[kind] = value + 1;
     return value | (kind << kKindShift);
 }
 
-void ActorFactory::setGuidAllocForbidden(bool forbidden) { s_allocForbidden = forbidden; }
+void ActorFactory::setGuidAllocForbidden(bool forbidden) { ids().allocForbidden = forbidden; }
 
-bool ActorFactory::isGuidAllocForbidden() { return s_allocForbidden; }
+bool ActorFactory::isGuidAllocForbidden() { return ids().allocForbidden; }
 
-void ActorFactory::resetActorGuids() { s_counters.fill(0); }
+void ActorFactory::resetActorGuids() { std::fill(std::begin(ids().counters), std::end(ids().counters), 0u); }
 
-uint32_t ActorFactory::getCounter(uint32_t kind) { return kind < kKindCount ? s_counters[kind] : 0; }
+uint32_t ActorFactory::getCounter(uint32_t kind) { return kind < kKindCount ? ids().counters[kind] : 0; }
 
 void ActorFactory::setCounter(uint32_t kind, uint32_t value) {
-    if (kind < kKindCount) s_counters[kind] = value;
+    if (kind < kKindCount) ids().counters[kind] = value;
 }
 
 void ActorFactory::setNetworkIdBase(int32_t localPlayerIndex) {
-    s_nextNetworkId = localPlayerIndex == -1 ? kNetworkIdBlock : (localPlayerIndex + 1) * kNetworkIdBlock;
+    ids().nextNetworkId = localPlayerIndex == -1 ? kNetworkIdBlock : (localPlayerIndex + 1) * kNetworkIdBlock;
 }
 
 int32_t ActorFactory::reserveActorGuids(int32_t count) {
-    const int32_t id = s_nextNetworkId;
-    s_nextNetworkId += count;
+    const int32_t id = ids().nextNetworkId;
+    ids().nextNetworkId += count;
     return id;
 }
 
-int32_t ActorFactory::getNextNetworkId() { return s_nextNetworkId; }
+int32_t ActorFactory::getNextNetworkId() { return ids().nextNetworkId; }
 
-ActorFactory::IdState ActorFactory::saveIdState() {
-    IdState state;
-    std::copy(s_counters.begin(), s_counters.end(), state.counters);
-    state.nextNetworkId = s_nextNetworkId;
-    state.allocForbidden = s_allocForbidden;
-    return state;
-}
-
-void ActorFactory::restoreIdState(const IdState& state) {
-    std::copy(state.counters, state.counters + kKindCount, s_counters.begin());
-    s_nextNetworkId = state.nextNetworkId;
-    s_allocForbidden = state.allocForbidden;
-}
 
 void setEntityGuid(Entity* entity, ActorGUID guid) {
     if (!entity) return;

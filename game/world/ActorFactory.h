@@ -30,7 +30,8 @@ public:
     virtual ~ActorFactory();
 
     static void setInstance(ActorFactory* factory);
-    // The global factory; when none was set, a factory without a world is made global.
+    // The running game's factory; outside any running game, the one set last (when none was set,
+    // a factory without a world is made).
     static ActorFactory* getInstance();
 
     // An empty entity of the world (no template, no identifier, no tag).
@@ -69,14 +70,12 @@ public:
     static int32_t reserveActorGuids(int32_t count);
     static int32_t getNextNetworkId();
 
-    // The identifier counters of one device (a process that runs several devices swaps them).
+    // The identifier counters of one game (a record of the game's services).
     struct IdState {
         uint32_t counters[kKindCount] = {};
         int32_t nextNetworkId = 0;
         bool allocForbidden = false;
     };
-    static IdState saveIdState();
-    static void restoreIdState(const IdState& state);
 
     // The world whose entity manager makes the entities; set by the game engine.
     Kesto::World* world = nullptr;

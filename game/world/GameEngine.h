@@ -11,6 +11,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/ActorGrid.h"
 #include "game/world/Camera.h"
+#include "game/world/GameServices.h"
 #include "game/world/InGameUI.h"
 #include "game/world/MatchServices.h"
 #include "game/world/LevelLayout.h"
@@ -45,15 +46,31 @@ public:
     static constexpr uint8_t kUIRunning = 0;
     static constexpr uint8_t kUIPaused = 1;
 
-    GameEngine();
+    // The services the engine's game plays with: the application's (the game the application's
+    // states play), or services and match records of the game's own, so that several games run
+    // side by side in one process.
+    enum class Services { Application, OwnGame };
+
+    explicit GameEngine(Services services = Services::Application);
     ~GameEngine() override;
     GameEngine(const GameEngine&) = delete;
     GameEngine& operator=(const GameEngine&) = delete;
 
-    // The one game engine, or null.
-    static GameEngine* getInstance() { return s_instance; }
-    // Makes another engine the current one (a process running several devices switches them).
+    // The running game's engine; outside any running game, the engine made last that still
+    // lives (or the one set since), or null.
+    static GameEngine* getInstance() {
+        GameEngine* running = GameServices::runningEngine();
+        return running ? running : s_instance;
+    }
+    // Makes another engine the one code outside any running game reaches.
     static void setInstance(GameEngine* engine) { s_instance = engine; }
+
+    // The services and match records of the engine's game.
+    GameServices& services() { return *m_services; }
+    // The engine's game is the running one for the life of the guard: the engine's own entry
+    // points (frame, paint, level and match starts) run under one; code driving a game from
+    // outside those (a test, a device's receive step) takes one too.
+    [[nodiscard]] GameServices::Running run() { return GameServices::Running(this, *m_services); }
 
     GameWorld& getWorld() { return *m_world; }
     // The same world as the engine's entity world, for code below the game world that needs its
@@ -122,13 +139,17 @@ public:
     static uint32_t stepRandom(uint32_t& state);
     // The seed of the next game's parameters: the random state of the next match started here
     // (startMatch takes it once). Without one the state stays as it is.
-    static void setMatchSeed(uint32_t seed) { s_matchSeed = seed, s_hasMatchSeed = true; }
+    // It is the running game's (the application's outside any running game).
+    static void setMatchSeed(uint32_t seed);
 
     // --- In-game interface ---------------------------------------------------------------
     // The interface over the game (created with the engine; never null while the engine lives).
     InGameUI* getInGameUI() { return m_ui.get(); }
     // The current engine's interface, or null without an engine.
-    static InGameUI* getRunningUI() { return s_instance ? s_instance->m_ui.get() : nullptr; }
+    static InGameUI* getRunningUI() {
+        GameEngine* engine = getInstance();
+        return engine ? engine->m_ui.get() : nullptr;
+    }
     // The same as the game's own interface class, or null when another interface was installed.
     GameUI* getGameUI();
     // Replaces the interface (tests); null gives the engine a new interface of the game's own.
@@ -306,6 +327,11 @@ protected:
 
     static GameEngine* s_instance;
 
+    // The services the engine's game owns (null when it plays with the application's), and the
+    // ones it plays with.
+    std::unique_ptr<GameServices> m_ownServices;
+    GameServices* m_services = nullptr;
+
     std::unique_ptr<GameWorld> m_world;
     std::unique_ptr<ActorFactory> m_actorFactory;
     std::unique_ptr<OnlineMgr> m_onlineMgr;
@@ -341,8 +367,6 @@ protected:
     int64_t m_frameTime = 0;
     float m_timeSpeedFactor = 1.0f;
     uint32_t m_randomState = 0;
-    static inline uint32_t s_matchSeed = 0;
-    static inline bool s_hasMatchSeed = false;
     uint8_t m_uiState = kUIRunning;
     bool m_gameStarted = false;
     bool m_gameOver = false;

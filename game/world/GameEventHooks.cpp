@@ -1,13 +1,10 @@
 #include "game/world/GameEventHooks.h"
+#include "game/world/GameServices.h"
 
 namespace {
-GameEventHooks* s_installed = nullptr;
 }
 
-GameEventHooks& GameEventHooks::get() {
-    static GameEventHooks defaults;
-    return s_installed ? *s_installed : defaults;
-}
+GameEventHooks& GameEventHooks::get() { return GameServices::current().serviceOf<GameEventHooks>(); }
 
-void GameEventHooks::install(GameEventHooks* hooks) { s_installed = hooks; }
-bool GameEventHooks::isInstalled() { return s_installed != nullptr; }
+void GameEventHooks::install(GameEventHooks* hooks) { GameServices::current().install(hooks); }
+bool GameEventHooks::isInstalled() { return GameServices::current().find<GameEventHooks>() != nullptr; }

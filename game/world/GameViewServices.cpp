@@ -1,14 +1,11 @@
 #include "game/world/GameViewServices.h"
+#include "game/world/GameServices.h"
 
 namespace {
-GameViewServices* s_installed = nullptr;
 }
 
-GameViewServices& GameViewServices::get() {
-    static GameViewServices defaults;
-    return s_installed ? *s_installed : defaults;
-}
+GameViewServices& GameViewServices::get() { return GameServices::current().serviceOf<GameViewServices>(); }
 
-void GameViewServices::install(GameViewServices* services) { s_installed = services; }
+void GameViewServices::install(GameViewServices* services) { GameServices::current().install(services); }
 
-bool GameViewServices::isInstalled() { return s_installed != nullptr; }
+bool GameViewServices::isInstalled() { return GameServices::current().find<GameViewServices>() != nullptr; }

@@ -165,10 +165,20 @@ public:
     static constexpr uint32_t kDefaultSeed = 12345;
     static constexpr int64_t kFrameMs = 16;
 
-    explicit GameTestWorld(uint32_t seed = kDefaultSeed) {
-        GameEventHooks::install(&events);
-        GameViewServices::install(&views);
-        engine = std::make_unique<GameEngine>();
+    // With Services::OwnGame the world is a game of its own: its recording hooks and views are
+    // installed for its engine alone, and its frames run as its game.
+    explicit GameTestWorld(uint32_t seed = kDefaultSeed, GameEngine::Services services = GameEngine::Services::Application)
+        : m_ownGame(services == GameEngine::Services::OwnGame) {
+        if (!m_ownGame) {
+            GameEventHooks::install(&events);
+            GameViewServices::install(&views);
+        }
+        engine = std::make_unique<GameEngine>(services);
+        auto running = engine->run();
+        if (m_ownGame) {
+            GameEventHooks::install(&events);
+            GameViewServices::install(&views);
+        }
         *engine->getRandomState() = seed;
         ActorFactory::resetActorGuids();
         ActorFactory::setGuidAllocForbidden(false);
@@ -177,6 +187,7 @@ public:
     ~GameTestWorld() {
         for (Kesto::Entity* prototype : m_prototypes) world().getEntityMgr().destroyEntity(prototype, false);
         engine.reset();
+        if (m_ownGame) return;
         GameViewServices::install(nullptr);
         GameEventHooks::install(nullptr);
     }
@@ -188,6 +199,7 @@ public:
 
     // One fixed-step frame: the game clock advances by ms, then the world runs its steps.
     void frame(int64_t ms = kFrameMs) {
+        auto running = engine->run();
         engine->setFrameTime(ms);
         engine->setGameTime(engine->getGameTime() + ms);
         world().update(static_cast<float>(ms));
@@ -244,6 +256,7 @@ public:
     Kesto::EntityDataManager<Kesto::EntityLD>* layouts = nullptr;
 
 private:
+    bool m_ownGame = false;
     std::vector<Kesto::Entity*> m_prototypes;
 };
 

@@ -55,15 +55,13 @@ public:
         }
 
         // The host posts the setup and the next game's parameters; the clients receive them.
-        session.activate(kHost);
         if (!host->postMatchStart()) return failed(*host, error);
         for (auto [slot, battle] : devices()) {
             if (slot == kHost) continue;
-            session.activate(slot);
+            auto running = session.run(slot);
             session.online(slot).manageReceivedData();
         }
         for (auto [slot, battle] : devices()) {
-            session.activate(slot);
             if (!battle->loadLevel() || !battle->startMatch()) return failed(*battle, error);
         }
         return true;
@@ -81,17 +79,13 @@ public:
 
     // One frame on the host, then one on each client.
     void stepBoth() {
-        for (auto [slot, battle] : devices()) {
-            session.activate(slot);
-            battle->step();
-        }
+        for (auto [slot, battle] : devices()) battle->step();
     }
 
-    // Each battle goes while its device is current, the client first, before the session.
+    // Each battle leaves its device and goes, the client first, before the session.
     void stop() {
         for (auto [slot, battle] : {std::pair{kSecondClient, &secondClient}, std::pair{kClient, &client}, std::pair{kHost, &host}}) {
             if (!*battle) continue;
-            session.activate(slot);
             session.detachGame(slot);
             battle->reset();
         }

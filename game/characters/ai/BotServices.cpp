@@ -1,4 +1,5 @@
 #include "game/characters/ai/BotServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/ecs/Entity.h"
 #include "game/characters/CharacterComponents.h"
@@ -20,8 +21,6 @@ using namespace Kesto;
 
 namespace {
 
-BotServices s_defaults;
-BotServices* s_installed = nullptr;
 
 // The power's holder is in the active phase of its power.
 bool holderPowerActive(const Entity* power) {
@@ -32,9 +31,9 @@ bool holderPowerActive(const Entity* power) {
 
 } // namespace
 
-BotServices& BotServices::get() { return s_installed ? *s_installed : s_defaults; }
+BotServices& BotServices::get() { return GameServices::current().serviceOf<BotServices>(); }
 
-void BotServices::install(BotServices* services) { s_installed = services; }
+void BotServices::install(BotServices* services) { GameServices::current().install(services); }
 
 Entity* BotServices::findPoweredUpGulper(const std::vector<Entity*>& gulpers) {
     for (Entity* entity : gulpers) {

@@ -1,4 +1,5 @@
 #include "game/characters/collisions/CollisionHooks.h"
+#include "game/world/GameServices.h"
 
 #include "engine/ecs/Entity.h"
 #include "game/characters/AchievementHooks.h"
@@ -13,13 +14,11 @@
 #include "game/world/GameEngine.h"
 
 namespace {
-CollisionHooks s_defaults;
-CollisionHooks* s_installed = nullptr;
 } // namespace
 
-CollisionHooks& CollisionHooks::get() { return s_installed ? *s_installed : s_defaults; }
+CollisionHooks& CollisionHooks::get() { return GameServices::current().serviceOf<CollisionHooks>(); }
 
-void CollisionHooks::install(CollisionHooks* hooks) { s_installed = hooks; }
+void CollisionHooks::install(CollisionHooks* hooks) { GameServices::current().install(hooks); }
 
 void CollisionHooks::setContactFlag() { AchievementHooks::get().setCollided(); }
 

@@ -1,4 +1,5 @@
 #include "game/characters/ghosts/GhostServices.h"
+#include "game/world/GameServices.h"
 
 #include "game/characters/gulper/GulperSystem.h"
 
@@ -25,7 +26,6 @@ using namespace Kesto;
 
 namespace {
 
-GhostServices* g_installed = nullptr;
 
 // The characters of the running game in the character system's order; empty without one.
 std::vector<Entity*> runningCharacters() {
@@ -46,12 +46,9 @@ Entity* firstGulper(Pred&& pred) {
 
 } // namespace
 
-GhostServices& GhostServices::get() {
-    static GhostServices defaults;
-    return g_installed ? *g_installed : defaults;
-}
+GhostServices& GhostServices::get() { return GameServices::current().serviceOf<GhostServices>(); }
 
-void GhostServices::install(GhostServices* services) { g_installed = services; }
+void GhostServices::install(GhostServices* services) { GameServices::current().install(services); }
 
 bool GhostServices::isInsideGlitch(const Vector2& position) {
     const CharacterLinks& links = runningCharacterLinks();

@@ -1,4 +1,5 @@
 #include "game/characters/movement/MovementServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/ecs/Entity.h"
 #include "game/characters/AchievementHooks.h"
@@ -10,16 +11,12 @@
 #include "game/world/WorldComponents.h"
 
 namespace {
-MovementServices* s_installed = nullptr;
 MovementServices::Replication* s_replication = nullptr;
 } // namespace
 
-MovementServices& MovementServices::get() {
-    static MovementServices defaults;
-    return s_installed ? *s_installed : defaults;
-}
+MovementServices& MovementServices::get() { return GameServices::current().serviceOf<MovementServices>(); }
 
-void MovementServices::install(MovementServices* services) { s_installed = services; }
+void MovementServices::install(MovementServices* services) { GameServices::current().install(services); }
 
 void MovementServices::onLocalPlayerUsedWormhole() { AchievementHooks::get().setWormholeUsed(); }
 

@@ -1,4 +1,5 @@
 #include "game/rules/battle/BattleRules.h"
+#include "game/world/GameServices.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
@@ -48,10 +49,7 @@ void fillBag(std::vector<uint16_t>& bag) {
 
 } // namespace
 
-BattleRules& BattleRules::instance() {
-    static BattleRules rules;
-    return rules;
-}
+BattleRules& BattleRules::instance() { return GameServices::current().record<BattleRules>(); }
 
 const char* BattleRules::getLevelFileName(int32_t levelIndex) {
     return levelIndex >= 0 && levelIndex < kLevelCount ? kLevelFiles[levelIndex] : nullptr;

@@ -34,13 +34,12 @@
 
 using Kesto::Entity;
 
-// What a battle changes of the process and gives back when it goes.
+// What a battle changes of the process and gives back when it goes: the tuning it loads, and
+// the player devices of player services the application installed (its game's own services
+// take the rest).
 struct BotBattleSaved {
     BattleConfig battleConfig;
     BrovaGlobalParams globalParams;
-    BattleMode* battleMode = nullptr;
-    EventMgr* eventMgr = nullptr;
-    GameEventHooks* hooks = nullptr;
     int32_t devices[PlayerServices::kPlayerCount] = {};
 };
 
@@ -91,21 +90,22 @@ BotBattle::BotBattle(const BotBattleOptions& options) : m_options(options) {}
 
 BotBattle::~BotBattle() {
     if (m_engine) {
+        auto running = m_engine->run();
         m_engine->stop();
         m_engine->unloadLevel();
+        if (m_saved) {
+            PlayerServices& players = PlayerServices::get();
+            for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) players.setPlayerDevice(n, m_saved->devices[n - 1]);
+        }
+        m_level.reset();
+        m_engine->services().setEventMgr(nullptr);
+        m_events.reset();
     }
-    m_level.reset();
-    m_events.reset();
     m_engine.reset();
     m_clock.reset();
     if (m_saved) {
-        EventMgr::setInstance(m_saved->eventMgr);
-        GameEventHooks::install(m_saved->hooks);
         getBattleConfig() = m_saved->battleConfig;
         getBrovaGlobalParams() = m_saved->globalParams;
-        BattleMode::install(m_saved->battleMode);
-        PlayerServices& players = PlayerServices::get();
-        for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) players.setPlayerDevice(n, m_saved->devices[n - 1]);
     }
 }
 
@@ -128,11 +128,6 @@ bool BotBattle::prepare() {
     m_saved = std::make_unique<BotBattleSaved>();
     m_saved->battleConfig = getBattleConfig();
     m_saved->globalParams = getBrovaGlobalParams();
-    m_saved->battleMode = &BattleMode::get();
-    m_saved->eventMgr = EventMgr::getInstance();
-    m_saved->hooks = GameEventHooks::isInstalled() ? &GameEventHooks::get() : nullptr;
-    PlayerServices& players = PlayerServices::get();
-    for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) m_saved->devices[n - 1] = players.getPlayerDevice(n);
 
     if (!Kesto::TimeMgr::getSingleton()) m_clock = std::make_unique<Clock>(*this);
 
@@ -143,15 +138,22 @@ bool BotBattle::prepare() {
     config.glitchEnabled = m_options.glitchEnabled;
     config.gameDurationTimes = {m_options.durationMs};
 
-    m_engine = std::make_unique<GameEngine>();
+    // The battle is a game of its own: what it installs and records belongs to its engine.
+    m_engine = std::make_unique<GameEngine>(GameEngine::Services::OwnGame);
+    auto running = m_engine->run();
+    PlayerServices& players = PlayerServices::get();
+    for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) m_saved->devices[n - 1] = players.getPlayerDevice(n);
     *m_engine->getRandomState() = m_options.seed;
     ActorFactory::resetActorGuids();
     ActorFactory::setGuidAllocForbidden(false);
     if (m_options.online) m_engine->setOnlineMgr(m_options.online);
     m_engine->loadWorldData();
 
+    // The process's event manager stays the one it was; the battle's is its game's.
+    EventMgr* processEvents = EventMgr::getInstance();
     m_events = std::make_unique<Events>(*this, &m_engine->getOnlineMgr());
-    EventMgr::setInstance(m_events.get());
+    EventMgr::setInstance(processEvents);
+    m_engine->services().setEventMgr(m_events.get());
     m_events->setServices(&MatchEventServices::get());
     GameEventHooks::install(m_events.get());
     BattleMode::install(&BattleRules::instance());
@@ -167,6 +169,7 @@ bool BotBattle::prepare() {
 
 bool BotBattle::postMatchStart() {
     if (!m_engine) return fail("the battle is not prepared");
+    auto running = m_engine->run();
     GameSetupEvent setup;
     initEventHeader(&setup);
     setup.gameClock = static_cast<uint64_t>(m_engine->getGameTime());
@@ -199,7 +202,11 @@ bool BotBattle::postMatchStart() {
 
 bool BotBattle::loadLevel() {
     if (!m_engine) return fail("the battle is not prepared");
-    const std::string path = m_options.levelPath.empty() ? MatchEventServices::get().session.nextLevelName : m_options.levelPath;
+    auto running = m_engine->run();
+    // The level the battle's own event handling was told (another device's handling tells its own).
+    auto* handled = dynamic_cast<MatchEventServices*>(&m_events->services());
+    const MatchEventServices& match = handled ? *handled : MatchEventServices::get();
+    const std::string path = m_options.levelPath.empty() ? match.session.nextLevelName : m_options.levelPath;
     m_result.levelPath = path;
     if (path.empty()) return fail("no battle level to play");
     m_level = std::make_unique<Level>(&m_engine->getEntityWorld());
@@ -212,6 +219,7 @@ bool BotBattle::loadLevel() {
 
 bool BotBattle::startMatch() {
     if (!m_engine || !m_engine->getLevel()) return fail("no level is loaded");
+    auto running = m_engine->run();
     m_engine->start();
     m_engine->startMatch();
     // The meta state's playing rule starts the countdown once the interface has painted; nothing
@@ -223,6 +231,7 @@ bool BotBattle::startMatch() {
 }
 
 void BotBattle::step() {
+    auto running = m_engine->run();
     const int64_t ms = m_options.frameMs;
     m_engine->setFrameTime(ms);
     m_engine->setGameTime(m_engine->getGameTime() + ms);
@@ -281,6 +290,7 @@ void BotBattle::watchOutro() {
 
 bool BotBattle::playToTheEnd() {
     if (!m_result.started) return fail("the match has not started");
+    auto running = m_engine->run();
     while (m_result.endGameEvents == 0 && matchClock() < m_options.maxMatchMs) step();
     if (m_result.endGameEvents == 0) {
         m_result.matchMs = matchClock();
@@ -318,6 +328,8 @@ void BotBattle::onEventHandled(uint16_t type, const uint8_t* payload, uint32_t l
 
 std::vector<int32_t> BotBattle::livingSlots() const {
     std::vector<int32_t> slots;
+    if (!m_engine) return slots;
+    auto running = m_engine->run();
     forEachTitleCharacter([&](Entity* e) {
         if (!e->getComponent<DeadCpt>()) slots.push_back(getGulperPlayerIndex(e));
     });

@@ -7,6 +7,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventQueue.h"
 #include "game/world/GameEventHooks.h"
+#include "game/world/GameServices.h"
 
 #include <cstdint>
 
@@ -22,7 +23,10 @@ public:
     EventMgr(const EventMgr&) = delete;
     EventMgr& operator=(const EventMgr&) = delete;
 
-    static EventMgr* getInstance() { return s_instance; }
+    static EventMgr* getInstance() {
+        EventMgr* game = GameServices::current().getEventMgr();
+        return game ? game : s_instance;
+    }
     // Makes another manager the global one (one process that stands for several devices).
     static void setInstance(EventMgr* mgr) { s_instance = mgr; }
 

@@ -1,4 +1,5 @@
 #include "game/rules/glitch/GlitchServices.h"
+#include "game/world/GameServices.h"
 #include "game/characters/AchievementHooks.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/rules/maze/WormholeSystem.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 
 namespace {
-GlitchServices* g_installed = nullptr;
 }
 
 void GlitchServices::clearGlitchAchievementFlag() {
@@ -17,12 +17,9 @@ void GlitchServices::clearGlitchAchievementFlag() {
     AchievementHooks::get().clearBeforeGlitchWave();
 }
 
-GlitchServices& GlitchServices::get() {
-    static GlitchServices defaults;
-    return g_installed ? *g_installed : defaults;
-}
+GlitchServices& GlitchServices::get() { return GameServices::current().serviceOf<GlitchServices>(); }
 
-void GlitchServices::install(GlitchServices* services) { g_installed = services; }
+void GlitchServices::install(GlitchServices* services) { GameServices::current().install(services); }
 
 void GlitchServices::killGhostsAtGlitchStart() {
     ++counts.ghostKills;

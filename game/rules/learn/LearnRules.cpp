@@ -1,4 +1,5 @@
 #include "game/rules/learn/LearnRules.h"
+#include "game/world/GameServices.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
@@ -52,10 +53,7 @@ LearnRules::LearnRules() {
         makeLesson("Glitchwave.lvl", "STR_LEARN_HURRY_TITLE", std::make_unique<LearnSurviveGlitchGoal>(), false, false, 1, -1);
 }
 
-LearnRules& LearnRules::instance() {
-    static LearnRules rules;
-    return rules;
-}
+LearnRules& LearnRules::instance() { return GameServices::current().record<LearnRules>(); }
 
 int32_t LearnRules::getCurrentLessonIndex() { return PlayerSlots::get().levelIndex; }
 

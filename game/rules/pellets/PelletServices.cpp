@@ -1,4 +1,5 @@
 #include "game/rules/pellets/PelletServices.h"
+#include "game/world/GameServices.h"
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
@@ -14,7 +15,6 @@
 #include "engine/ecs/World.h"
 
 namespace {
-PelletServices* g_installed = nullptr;
 
 template <class Op>
 void forEachTitleCharacter(Op&& op) {
@@ -27,12 +27,9 @@ void forEachTitleCharacter(Op&& op) {
 
 } // namespace
 
-PelletServices& PelletServices::get() {
-    static PelletServices defaults;
-    return g_installed ? *g_installed : defaults;
-}
+PelletServices& PelletServices::get() { return GameServices::current().serviceOf<PelletServices>(); }
 
-void PelletServices::install(PelletServices* services) { g_installed = services; }
+void PelletServices::install(PelletServices* services) { GameServices::current().install(services); }
 
 void PelletServices::rearmKillBonuses() {
     if (CharacterSystem* characters = runningWorldSystem<CharacterSystem>()) characters->armPowerUpTimeBonus();

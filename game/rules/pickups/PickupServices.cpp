@@ -1,12 +1,9 @@
 #include "game/rules/pickups/PickupServices.h"
+#include "game/world/GameServices.h"
 
 namespace {
-PickupServices* g_installed = nullptr;
 }
 
-PickupServices& PickupServices::get() {
-    static PickupServices defaults;
-    return g_installed ? *g_installed : defaults;
-}
+PickupServices& PickupServices::get() { return GameServices::current().serviceOf<PickupServices>(); }
 
-void PickupServices::install(PickupServices* services) { g_installed = services; }
+void PickupServices::install(PickupServices* services) { GameServices::current().install(services); }

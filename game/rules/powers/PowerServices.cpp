@@ -1,4 +1,5 @@
 #include "game/rules/powers/PowerServices.h"
+#include "game/world/GameServices.h"
 
 #include "game/rules/RulesSystems.h"
 #include "game/world/GameEngine.h"
@@ -6,7 +7,6 @@
 #include "game/world/RunningWorld.h"
 
 namespace {
-PowerServices* g_installed = nullptr;
 
 // The running game's system of class S (the world is there whenever a game runs).
 template <class S>
@@ -15,12 +15,9 @@ S& systemOf(Kesto::World& world) {
 }
 } // namespace
 
-PowerServices& PowerServices::get() {
-    static PowerServices defaults;
-    return g_installed ? *g_installed : defaults;
-}
+PowerServices& PowerServices::get() { return GameServices::current().serviceOf<PowerServices>(); }
 
-void PowerServices::install(PowerServices* services) { g_installed = services; }
+void PowerServices::install(PowerServices* services) { GameServices::current().install(services); }
 
 PowerCptBase* PowerServices::applyDefault(size_t slot, int32_t type, Kesto::Entity* holder) {
     if (!holder || type < 0 || type > 3) return nullptr;

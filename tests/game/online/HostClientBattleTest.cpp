@@ -128,7 +128,6 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
     std::map<uint32_t, Vector2> lastHostPlace, lastClientPlace;
     std::map<uint32_t, int64_t> jumpedAt;
     while (afterEnd < options.outroMs && host->matchClock() < options.maxMatchMs) {
-        session.activate(kHost);
         host->step();
         const std::map<uint32_t, Vector2> hostBots = livingBots(host->engine());
         const int64_t now = host->matchClock();
@@ -138,7 +137,6 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
             if (last != lastHostPlace.end() && (last->second - position).length() > 1.0f) jumpedAt[id] = now;
             lastHostPlace[id] = position;
         }
-        session.activate(kClient);
         client->step();
         markBumped(client->engine(), now, jumpedAt);
         for (const auto& [id, position] : livingBots(client->engine())) {
@@ -166,7 +164,7 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
     EXPECT_TRUE(client->engine().isGameOver());
     // Each device counts the round for the same player.
     for (auto [slot, battle] : {std::pair{kHost, host.get()}, std::pair{kClient, client.get()}}) {
-        session.activate(slot);
+        auto running = session.run(slot);
         for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(PlayerSlots::get()[s].roundsWon, s == result.winnerSlot ? 1 : 0) << slot << " " << s;
     }
 
@@ -176,7 +174,7 @@ TEST_F(HostClientBattleTest, TheSameBattleEndsWithTheSameWinnerOnHostAndClient) 
     for (uint16_t type : {BaseEvent<SpawnGlitchEvent>::getTypeId(), BaseEvent<EndGameEvent>::getTypeId(),
                           BaseEvent<CharacterStateEvent>::getTypeId(), BaseEvent<NextGameParamsEvent>::getTypeId()})
         EXPECT_EQ(fromClient.count(type), 0u) << EventDescriptorTable::get().find(type)->name;
-    session.activate(kClient);
+    auto running = session.run(kClient);
     int bots = 0;
     client->engine().getWorld().getEntityMgr().forEachEntity([&](Entity* e) {
         const GulperAIControllerCpt* ai = e->getComponent<GulperAIControllerCpt>();
@@ -219,7 +217,6 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     }
     for (int frame = 0; frame < 60; ++frame) stepBoth();
 
-    session.activate(kHost);
     int32_t wormholeColumn = 0, wormholeRow = 0, wallColumn = 0, wallRow = 0;
     const Entity* wormhole = firstTileWith<WormholeCpt>(host->engine(), wormholeColumn, wormholeRow);
     const Entity* wall = firstTileWith<CollisionCpt>(host->engine(), wallColumn, wallRow);
@@ -229,26 +226,29 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     const auto killer = static_cast<int32_t>(std::next(botsBefore.begin())->first);
     const uint32_t refusedBefore = session.online(kHost).getRefusedRecords();
 
-    session.activate(kClient);
-    OnlineMgr& liar = session.online(kClient);
-    const uint16_t order[4] = {0, 1, 2, 3};
-    liar.sendEvent(EndGameEvent::make(0, -1, kClient));
-    liar.sendEvent(NextGameParamsEvent::make(order, 99, 4, 3, true, 0, 0));
-    liar.sendEvent(PauseEvent::make(kClient, 0, 1, -1));
-    liar.sendEvent(SpawnGlitchEvent::make(5000));
-    liar.sendEvent(SpawnGulpDotsEvent::make(std::numeric_limits<int32_t>::max() - 5, 100));
-    liar.sendEvent(QuitGameEvent::make(2));
-    if (wormhole) liar.sendEvent(PickableEvent::make(false, -1, -1, wormholeColumn, wormholeRow));
-    if (wall) liar.sendEvent(PickableEvent::make(false, -1, -1, wallColumn, wallRow));
-    liar.sendEvent(PickableEvent::make(true, killer, victim, 0, 0));
-    liar.sendEvent(PlayerDeathEvent::make(victim, killer, static_cast<int32_t>(DeathCause::EatenByGulper), 0));
+    {
+        // The client lies, as its own game.
+        auto liarRunning = session.run(kClient);
+        OnlineMgr& liar = session.online(kClient);
+        const uint16_t order[4] = {0, 1, 2, 3};
+        liar.sendEvent(EndGameEvent::make(0, -1, kClient));
+        liar.sendEvent(NextGameParamsEvent::make(order, 99, 4, 3, true, 0, 0));
+        liar.sendEvent(PauseEvent::make(kClient, 0, 1, -1));
+        liar.sendEvent(SpawnGlitchEvent::make(5000));
+        liar.sendEvent(SpawnGulpDotsEvent::make(std::numeric_limits<int32_t>::max() - 5, 100));
+        liar.sendEvent(QuitGameEvent::make(2));
+        if (wormhole) liar.sendEvent(PickableEvent::make(false, -1, -1, wormholeColumn, wormholeRow));
+        if (wall) liar.sendEvent(PickableEvent::make(false, -1, -1, wallColumn, wallRow));
+        liar.sendEvent(PickableEvent::make(true, killer, victim, 0, 0));
+        liar.sendEvent(PlayerDeathEvent::make(victim, killer, static_cast<int32_t>(DeathCause::EatenByGulper), 0));
+    }
     const size_t sentByHost = session.transport(kHost).getSentPackets().size();
     for (int frame = 0; frame < 120; ++frame) stepBoth();
     const std::string log = testing::internal::GetCapturedStdout();
 
     ASSERT_NE(wormhole, nullptr) << "the level has a wormhole tile";
     ASSERT_NE(wall, nullptr);
-    session.activate(kHost);
+    auto running = session.run(kHost);
     EXPECT_FALSE(host->engine().isGameOver());
     EXPECT_EQ(host->result().endGameEvents, 0) << log;
     EXPECT_EQ(PlayerSlots::get()[2].connectionState, PlayerSlot::kConnected) << "slot 2 did not leave";
@@ -278,7 +278,6 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
                           BaseEvent<PauseEvent>::getTypeId(), BaseEvent<SpawnGlitchEvent>::getTypeId(),
                           BaseEvent<SpawnGulpDotsEvent>::getTypeId(), BaseEvent<QuitGameEvent>::getTypeId()})
         EXPECT_EQ(relayed.count(type), 0u) << EventDescriptorTable::get().find(type)->name;
-    session.activate(kClient);
     EXPECT_FALSE(client->engine().isGameOver());
     EXPECT_EQ(firstTileWith<WormholeCpt>(client->engine(), column, row) != nullptr, true);
 }
@@ -314,7 +313,6 @@ TEST_F(ThreeDeviceBattleTest, AllThreeDevicesEndWithTheSameWinnerAndFollowTheHos
         bool allOver = true;
         const int64_t now = hostBattle.matchClock();
         for (auto [slot, battle] : three.devices()) {
-            three.session.activate(slot);
             battle->step();
             markBumped(battle->engine(), now, jumpedAt);
             const std::map<uint32_t, Vector2> bots = livingBots(battle->engine());
@@ -339,7 +337,7 @@ TEST_F(ThreeDeviceBattleTest, AllThreeDevicesEndWithTheSameWinnerAndFollowTheHos
     ASSERT_TRUE(result.ended) << result.error << log;
     EXPECT_EQ(result.endKind, 0);
     for (auto [slot, battle] : three.devices()) {
-        three.session.activate(slot);
+        auto running = three.session.run(slot);
         EXPECT_TRUE(battle->engine().isGameOver()) << slot;
         for (int32_t s = 0; s < 4; ++s)
             EXPECT_EQ(PlayerSlots::get()[s].roundsWon, s == result.winnerSlot ? 1 : 0) << "device " << slot << " slot " << s;

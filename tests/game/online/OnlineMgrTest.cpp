@@ -208,7 +208,7 @@ protected:
 };
 
 TEST_F(ThreeDevicesTest, ARelayedEventReachesEveryPeerButItsPosterUnlessItsModeSendsItBack) {
-    session.activate(1);
+    auto running = session.run(1);
     session.events(1).postEvent(PlayerReadyEvent::make(1, 0, 1));
     for (int round = 0; round < 3; ++round) session.updateAll();
     EXPECT_EQ(counts[0].readies, 1);
@@ -227,7 +227,7 @@ TEST_F(ThreeDevicesTest, ARelayedEventReachesEveryPeerButItsPosterUnlessItsModeS
     const EventDescriptor& d = *EventDescriptorTable::get().find(shortType);
     session.transport(kHost).clearSentPackets();
     uint8_t payload[8] = {};
-    session.activate(1);
+    auto running2 = session.run(1);
     initEventHeader(payload);
     session.events(1).postEvent(shortType, payload, d.postedSize);
     for (int round = 0; round < 2; ++round) session.updateAll();
@@ -241,12 +241,12 @@ TEST_F(ThreeDevicesTest, ARelayedEventReachesEveryPeerButItsPosterUnlessItsModeS
 }
 
 TEST_F(ThreeDevicesTest, TheHostNeitherRelaysNorHandlesAPingAndAClientEchoesIt) {
-    session.activate(1);
+    auto running = session.run(1);
     const Ping ping = Ping::make(10);
     deliver(session, kHost, 1, ping);
     session.update(kHost);
     EXPECT_TRUE(session.transport(kHost).getSentPackets().empty());
-    session.activate(kHost);
+    auto running2 = session.run(kHost);
     const Ping hostPing = Ping::make(20);
     deliver(session, 1, kHost, hostPing);
     session.update(1);
@@ -255,21 +255,21 @@ TEST_F(ThreeDevicesTest, TheHostNeitherRelaysNorHandlesAPingAndAClientEchoesIt) 
     session.update(kHost);
     session.update(kHost);
     EXPECT_EQ(counts[kHost].pongs, 0) << "the host does not handle a received ping";
-    session.activate(kHost);
+    auto running3 = session.run(kHost);
     session.online(kHost).sendEvent(Ping::make(30));
     const auto& sent = session.transport(kHost).getSentPackets();
     ASSERT_EQ(sent.size(), 2u) << "a ping of the host goes to every client";
 }
 
 TEST_F(ThreeDevicesTest, ARoutingTwoEventNeverReachesTheTransport) {
-    session.activate(1);
+    auto running = session.run(1);
     session.events(1).postEvent(PlayerDisconnection::make(2));
     session.updateAll();
     EXPECT_TRUE(session.transport(1).getSentPackets().empty());
 }
 
 TEST_F(ThreeDevicesTest, UnknownTypesAndMisshapedRecordsAreDroppedAndTheRestStillArrives) {
-    session.activate(1);
+    auto running = session.run(1);
     const PlayerReadyEvent pause = PlayerReadyEvent::make(1, 0, 1);
     const uint8_t unknown[4] = {kGameEventPacketKind, 0xF0, 0, 0};
     session.transport(kHost).receivePacket(1, unknown, sizeof unknown);
@@ -297,7 +297,7 @@ TEST_F(ThreeDevicesTest, ARelayCarriesZerosPastTheBytesReceivedNeverEarlierBytes
     const uint16_t shortType = shortPostedHostAppliedType();
     ASSERT_NE(shortType, 0xFFFF);
     const EventDescriptor& d = *EventDescriptorTable::get().find(shortType);
-    session.activate(1);
+    auto running = session.run(1);
     // A longer record first fills the receive buffer with non-zero bytes.
     PauseEvent pause = PauseEvent::make(1, -1, 0xFF, -1);
     deliver(session, kHost, 1, pause);

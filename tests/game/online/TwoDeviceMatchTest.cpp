@@ -70,7 +70,7 @@ struct Device {
     explicit Device(int16_t slotValue) : slot(slotValue) {}
     int16_t slot;
     OnlineBattle match;
-    std::unique_ptr<GameTestWorld> game = std::make_unique<GameTestWorld>(GameTestWorld::kDefaultSeed);
+    std::unique_ptr<GameTestWorld> game = std::make_unique<GameTestWorld>(GameTestWorld::kDefaultSeed, GameEngine::Services::OwnGame);
     std::unique_ptr<TestMaze> maze;
     std::vector<Entity*> bots;
 };
@@ -87,27 +87,25 @@ protected:
         // The glitch comes after about 1.9 s and closes in within eight more.
         getBattleConfig().gameDurationTimes = {10000};
         getBattleConfig().glitchwaveSpeed = 5.0f;
-        BattleMode::install(&rules);
         session.attachGame(kHost, *host.game->engine, &host.match);
         session.attachGame(kClient, *client.game->engine, &client.match);
         for (Device* d : {&host, &client}) build(*d);
     }
     ~TwoDeviceMatchTest() override {
-        // Each world goes while its device is current.
+        // Each world goes as its device's game.
         for (Device* d : {&client, &host}) {
-            session.activate(d->slot);
+            auto running = session.run(d->slot);
             d->maze.reset();
             session.detachGame(d->slot);
             d->game.reset();
         }
-        BattleMode::install(nullptr);
         getBattleConfig() = BattleConfig();
-        UserData::get().reset();
-        PlayerSlots::get() = PlayerSlots();
     }
 
     void build(Device& d) {
-        session.activate(d.slot);
+        auto running = session.run(d.slot);
+        // Both devices play by the same battle rules.
+        BattleMode::install(&rules);
         GameTestWorld& game = *d.game;
         Entity* zone = game.makeLayout(GlitchwaveSystem::kActorName);
         zone->addComponent<TransformCpt>(nullptr, false);
@@ -139,13 +137,9 @@ protected:
 
     // One frame of the match: the host's, then the client's.
     void frame() {
-        for (Device* d : {&host, &client}) {
-            session.activate(d->slot);
-            d->game->frame();
-        }
+        for (Device* d : {&host, &client}) d->game->frame();
     }
     size_t dotsLeft(Device& d) {
-        session.activate(d.slot);
         size_t dots = 0;
         TiledWorld* tiles = d.game->engine->getTiledWorld();
         for (int32_t r = 0; r < tiles->getHeight(); ++r)
@@ -169,21 +163,26 @@ protected:
 };
 
 TEST_F(TwoDeviceMatchTest, EachDeviceKeepsItsOwnEngineAndMatchRecords) {
-    session.activate(kHost);
-    EXPECT_EQ(GameEngine::getInstance(), host.game->engine.get());
-    EXPECT_EQ(&host.game->engine->getOnlineMgr(), &session.online(kHost));
-    EXPECT_TRUE(host.game->engine->isHostOrOffline());
-    PlayerSlots::get()[2].roundsWon = 3;
-    UserData::get().currentSetup.togglePowerUp(1);
-    const int32_t hostNextId = ActorFactory::reserveActorGuid();
-    session.activate(kClient);
-    EXPECT_EQ(GameEngine::getInstance(), client.game->engine.get());
-    EXPECT_EQ(ActorFactory::getInstance(), &client.game->engine->getActorFactory());
-    EXPECT_FALSE(client.game->engine->isHostOrOffline());
-    EXPECT_EQ(PlayerSlots::get()[2].roundsWon, 0);
-    EXPECT_TRUE(UserData::get().currentSetup.isPowerUpActivated(1));
-    EXPECT_EQ(ActorFactory::reserveActorGuid(), (kClient + 1) * ActorFactory::kNetworkIdBlock);
-    session.activate(kHost);
+    int32_t hostNextId = 0;
+    {
+        auto running = session.run(kHost);
+        EXPECT_EQ(GameEngine::getInstance(), host.game->engine.get());
+        EXPECT_EQ(&host.game->engine->getOnlineMgr(), &session.online(kHost));
+        EXPECT_TRUE(host.game->engine->isHostOrOffline());
+        PlayerSlots::get()[2].roundsWon = 3;
+        UserData::get().currentSetup.togglePowerUp(1);
+        hostNextId = ActorFactory::reserveActorGuid();
+    }
+    {
+        auto running = session.run(kClient);
+        EXPECT_EQ(GameEngine::getInstance(), client.game->engine.get());
+        EXPECT_EQ(ActorFactory::getInstance(), &client.game->engine->getActorFactory());
+        EXPECT_FALSE(client.game->engine->isHostOrOffline());
+        EXPECT_EQ(PlayerSlots::get()[2].roundsWon, 0);
+        EXPECT_TRUE(UserData::get().currentSetup.isPowerUpActivated(1));
+        EXPECT_EQ(ActorFactory::reserveActorGuid(), (kClient + 1) * ActorFactory::kNetworkIdBlock);
+    }
+    auto running = session.run(kHost);
     EXPECT_EQ(PlayerSlots::get()[2].roundsWon, 3);
     EXPECT_FALSE(UserData::get().currentSetup.isPowerUpActivated(1));
     EXPECT_EQ(ActorFactory::reserveActorGuid(), hostNextId + 1);
@@ -238,13 +237,11 @@ TEST_F(TwoDeviceMatchTest, TheClientFollowsTheHostsBotsToTheSameWinner) {
 
     // Both name the same winner: one round won by the same slot in each device's records.
     int32_t hostWinner = -1, clientWinner = -1;
-    session.activate(kHost);
     for (int32_t s = 0; s < 4; ++s)
-        if (PlayerSlots::get()[s].roundsWon == 1) hostWinner = s;
+        if (host.game->engine->services().record<PlayerSlots>()[s].roundsWon == 1) hostWinner = s;
     EXPECT_EQ(host.game->world().m_glitchwaveSystem->isGlitchActive(), true);
-    session.activate(kClient);
     for (int32_t s = 0; s < 4; ++s)
-        if (PlayerSlots::get()[s].roundsWon == 1) clientWinner = s;
+        if (client.game->engine->services().record<PlayerSlots>()[s].roundsWon == 1) clientWinner = s;
     EXPECT_TRUE(client.game->world().m_glitchwaveSystem->isGlitchActive());
     EXPECT_NE(hostWinner, -1) << log;
     EXPECT_EQ(clientWinner, hostWinner);

@@ -106,6 +106,8 @@ TEST(CameraBattleTest, AnAirStrikeShakesTheSceneCameraAndTheOutroClosesUpOnTheWi
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ended) << battle.result().error;
         ASSERT_EQ(battle.result().endKind, 0) << "the seeded battle has a winner";
+        // The battle's own game mode services.
+        auto running = battle.engine().run();
         const GameModeServices& services = GameModeServices::get();
         ASSERT_GE(services.counts.cameraFocuses, 1);
         EXPECT_FALSE(world.m_ingameCameraSystem->isTransitioning());

@@ -133,6 +133,8 @@ TEST_F(JellyBattleTest, AnAirStrikePlaysItsBounceOnTheCubesOfItsWave) {
     const std::vector<Entity*> cubes = world.m_cubeJellySystem->getCubes();
     ASSERT_GE(cubes.size(), 12u) << log;
     const uint32_t airStrike = HashedName("airStrike").value;
+    // The battle's own power services.
+    auto running = battle.engine().run();
     std::vector<std::pair<Entity*, uint32_t>>& played = PowerServices::get().jellyBounces;
     played.clear();
     // Frames until the first strike's wave has reached cubes.

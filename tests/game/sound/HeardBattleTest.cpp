@@ -143,6 +143,8 @@ TEST_F(HeardBattle, FifteenSecondsOfMatchAreHeard) {
     BotBattle battle(options);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(battle.prepare()) << battle.result().error;
+    // Player 1 of the battle's own game plays on a real device.
+    auto running = battle.engine().run();
     PlayerServices::get().setPlayerDevice(1, PlayerServices::kFirstRealDevice);
     ASSERT_TRUE(battle.postMatchStart() && battle.loadLevel() && battle.startMatch()) << battle.result().error;
 

@@ -259,7 +259,11 @@ TEST_F(BotBattleTest, AHoldersDeathEndsItsPowerAndThePelletsOfItsKindComeAgain) 
         EXPECT_EQ(livePellets, 0) << row.endEvent << ": the eaten pellet is still on the board";
 
         const size_t before = battle.result().events.size();
-        battle.engine().getWorld().m_characterSystem->killCharacter(holder, 0, DeathCause::Glitch);
+        {
+            // The death comes inside the battle's game, as its own rules would bring it.
+            auto running = battle.engine().run();
+            battle.engine().getWorld().m_characterSystem->killCharacter(holder, 0, DeathCause::Glitch);
+        }
         for (int frame = 0; frame < 4; ++frame) battle.step();
         const int64_t end = find(battle.result(), row.endEvent, before);
         const std::string next = row.up ? "SpawnPowerPelletEvent<PowerUpPelletSystem>" : "SpawnPowerPelletEvent<PowerDownPelletSystem>";

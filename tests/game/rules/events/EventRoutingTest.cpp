@@ -25,7 +25,7 @@ std::vector<std::pair<int16_t, uint32_t>> sent(LoopbackSession& s, int16_t from,
 
 TEST(EventRouting, RelayToOthersIsAppliedByThePosterAndRelayedByTheHostToTheOthersOnly) {
     ThreeDevices d;
-    d.session.activate(A);
+    auto running = d.session.run(A);
     d.session.events(A).postEvent(ReadingRulesEvent::make(A, 100, 1));
     EXPECT_TRUE(d.recorder(A).readings.empty()) << "applied at the next dispatch, not at posting";
 
@@ -45,7 +45,7 @@ TEST(EventRouting, RelayToOthersIsAppliedByThePosterAndRelayedByTheHostToTheOthe
 TEST(EventRouting, HostAppliedEventsWaitForTheHostsEchoOnAClient) {
     ThreeDevices d;
     const uint16_t laserEnd = BaseEvent<PowerEndEvent<LaserSystem>>::getTypeId();
-    d.session.activate(A);
+    auto running = d.session.run(A);
     d.session.events(A).postEvent(PowerEndEvent<LaserSystem>::make());
     d.session.update(A);
     EXPECT_TRUE(d.recorder(A).powerEnds.empty()) << "a client does not apply its own host-applied post";
@@ -72,7 +72,7 @@ TEST(EventRouting, HostAppliedEventsWaitForTheHostsEchoOnAClient) {
 
 TEST(EventRouting, HostAppliedEventsPostedOnTheHostAreAppliedAtItsDispatchAndSentToAll) {
     ThreeDevices d;
-    d.session.activate(H);
+    auto running = d.session.run(H);
     d.session.events(H).postEvent(PowerEndEvent<BaitSystem>::make());
     const uint16_t baitEnd = BaseEvent<PowerEndEvent<BaitSystem>>::getTypeId();
     EXPECT_EQ(sent(d.session, H, baitEnd), (std::vector<std::pair<int16_t, uint32_t>>{{A, 6}, {B, 6}}));
@@ -99,7 +99,7 @@ TEST(EventRouting, OfflineHostAppliedEventsAreAppliedLocally) {
 TEST(EventRouting, FrameRateReportsReturnToTheirSender) {
     ThreeDevices d;
     const uint16_t fps = BaseEvent<FPSEvent>::getTypeId();
-    d.session.activate(A);
+    auto running = d.session.run(A);
     d.session.events(A).postEvent(FPSEvent::make(A, 0, 60.0f, 55.0f, 61.0f));
     d.session.updateAll();
     EXPECT_EQ(sent(d.session, H, fps), (std::vector<std::pair<int16_t, uint32_t>>{{A, 32}, {B, 32}}));
@@ -112,14 +112,14 @@ TEST(EventRouting, FrameRateReportsReturnToTheirSender) {
 TEST(EventRouting, TheHostDropsAReceivedPingAndAClientStoresItsRoundTrip) {
     ThreeDevices d;
     const uint16_t ping = BaseEvent<Ping>::getTypeId();
-    d.session.activate(A);
+    auto running = d.session.run(A);
     d.session.online(A).sendEvent(Ping::make(1000));
     d.session.update(H);
     EXPECT_TRUE(sent(d.session, H, ping).empty()) << "neither relayed nor sent back";
     EXPECT_EQ(d.recorder(H).state().ping, 0u);
 
     // A ping of A's coming back from the host goes to A alone; A stores the round trip.
-    d.session.activate(H);
+    auto running2 = d.session.run(H);
     Ping back = Ping::make(1000);
     back.senderSlot = A;
     d.session.online(H).sendEvent(back);
@@ -147,7 +147,7 @@ TEST(EventRouting, AClientBehindTheHostSnapsToItsClockAndOneAheadKeepsIt) {
         ThreeDevices d;
         d.recorder(A).state().gameClock = c.clientClock;
         d.recorder(A).state().referenceClock = 0;
-        d.session.activate(H);
+        auto running = d.session.run(H);
         d.session.events(H).postEvent(SynchroTime::make(host));
         d.session.update(A);
         EXPECT_EQ(d.recorder(A).state().gameClock, c.expectedClock) << c.clientClock;
@@ -164,7 +164,7 @@ TEST(EventRouting, ReceivedHostAppliedEventsFailingTheirCheckAreNeitherRelayedNo
     ThreeDevices d;
     RefusingServices hostServices;
     d.session.setServices(H, &hostServices);
-    d.session.activate(A);
+    auto running = d.session.run(A);
     d.session.events(A).postEvent(PlayerDeathEvent::make(7, -1, 0, 5));
     d.session.events(A).postEvent(PlayerDeathEvent::make(7, -1, 1, 5));
     d.session.updateAll();
@@ -179,7 +179,7 @@ TEST(EventRouting, ReceivedHostAppliedEventsFailingTheirCheckAreNeitherRelayedNo
 TEST(EventRouting, AnEventPostedByAReceiveHandlerCarriesThisDevicesSlotAndRunsAtTheFollowingDispatch) {
     ThreeDevices d;
     d.recorder(B).postFromPause = true;
-    d.session.activate(H);
+    auto running = d.session.run(H);
     d.session.events(H).postEvent(PauseEvent::make(H, 0, 1, H));
     d.session.update(H);
     d.session.update(B); // the receive step handles the pause; the dispatch right after runs B's own post

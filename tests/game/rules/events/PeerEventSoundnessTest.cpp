@@ -71,7 +71,7 @@ TEST_P(PeerEvents, AreAppliedOnlyWhenSound) {
     const PeerCase& c = GetParam();
     EventTest::LogCapture log;
     testing::internal::CaptureStdout();
-    session.activate(c.sender);
+    auto running = session.run(c.sender);
     c.send(session.online(c.sender));
     for (int16_t s : {H, A, B}) session.update(s);
     int applied = 0;

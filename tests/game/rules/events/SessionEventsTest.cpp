@@ -21,7 +21,7 @@ TEST(SessionEvents, AConnectionOnTheHostSendsTheSetupAndOnAClientPostsNothing) {
         ThreeDevices d;
         const int16_t self = c.host ? H : A;
         d.recorder(self).state().gameKind = c.gameKind;
-        d.session.activate(self);
+        auto running = d.session.run(self);
         EventMgr& mgr = d.session.events(self);
         mgr.postEvent(PlayerConnection::make(B, "Bea", 77));
         mgr.dispatchEvents();
@@ -64,7 +64,7 @@ TEST(SessionEvents, ThePlayersTableStaysSortedBySlotAndAReconnectionReplacesTheR
 
 TEST(SessionEvents, ConnectionEventsOfTheLocalSlotOrNoPlayerSlotChangeNoPlayers) {
     ThreeDevices d;
-    d.session.activate(A);
+    auto running = d.session.run(A);
     EventMgr& mgr = d.session.events(A);
     mgr.postEvent(PlayerConnection::make(A, "me", 0));
     mgr.postEvent(PlayerConnection::make(9, "nobody", 0));
@@ -77,7 +77,7 @@ TEST(SessionEvents, ConnectionEventsOfTheLocalSlotOrNoPlayerSlotChangeNoPlayers)
 TEST(SessionEvents, DisconnectionAndQuittingMarkTheSlotLeftOnce) {
     ThreeDevices d;
     RecordingServices& rec = d.recorder(A);
-    d.session.activate(A);
+    auto running = d.session.run(A);
     EventMgr& mgr = d.session.events(A);
     mgr.postEvent(PlayerDisconnection::make(B, 0));
     mgr.postEvent(PlayerDisconnection::make(B, 0));
@@ -97,7 +97,7 @@ TEST(SessionEvents, StatusAndLivenessSetTheSlotStates) {
     ThreeDevices d;
     RecordingServices& rec = d.recorder(A);
     rec.now = 500;
-    d.session.activate(A);
+    auto running = d.session.run(A);
     EventMgr& mgr = d.session.events(A);
     mgr.postEvent(ApplicationStatusEvent::make(B, 0, 0));
     mgr.postEvent(AliveEvent::make(B, 0)); // a slot in the background stays there
@@ -116,7 +116,7 @@ TEST(SessionEvents, StatusAndLivenessSetTheSlotStates) {
 TEST(SessionEvents, RefusedConnectionsDisconnectAClientOnly) {
     ThreeDevices d;
     for (int16_t s : {H, A}) {
-        d.session.activate(s);
+        auto running = d.session.run(s);
         d.session.events(s).postEvent(RefuseConnection());
         d.session.events(s).dispatchEvents();
     }

@@ -342,7 +342,7 @@ TEST(SetupFlowOverTheWire, TheHostsEndReachesTheClientWithItsWinnerAndBadFieldsA
     session.setServices(H, &host);
     session.setServices(A, &client);
 
-    session.activate(H);
+    auto running = session.run(H);
     session.events(H).postEvent(EndGameEvent::make(0, -1, 2));
     const uint16_t order[4] = {0, 1, 2, 3};
     session.events(H).postEvent(NextGameParamsEvent::make(order, 5, 4, 30, true, 0, 0));
@@ -358,7 +358,7 @@ TEST(SetupFlowOverTheWire, TheHostsEndReachesTheClientWithItsWinnerAndBadFieldsA
     EXPECT_TRUE(client.nextGames.empty());
 
     // A client's end of game with a slot out of range is neither handled nor relayed by the host.
-    session.activate(A);
+    auto running2 = session.run(A);
     session.events(A).postEvent(EndGameEvent::make(1, -1, 9));
     testing::internal::CaptureStdout();
     session.updateAll();
