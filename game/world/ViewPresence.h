@@ -1,7 +1,7 @@
 #pragma once
 // Whether an entity carries the presentation's view components, for the code below the
-// presentation: the components are asked for by their type only, their contents stay the
-// presentation's.
+// presentation; the presentation answers (game/presentation/ViewPresence.cpp), since the components
+// are its own.
 
 namespace Kesto {
 class Entity;
