@@ -40,6 +40,7 @@ using namespace Kesto;
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kSceneNear = 10.0f;
 constexpr float kLightStepPerMs = 0.002f;
 constexpr float kPresenceStepPerMs = 0.0004f;
 constexpr float kVisibilityStepPerSpeedMs = 0.0003f;
@@ -169,7 +170,11 @@ void Display3DSystem::updateSceneCamera() {
     const float aspect = screenAspect();
     const float fov = tunables.cameraFovHMin * aspect < tunables.cameraFovWMin ? tunables.cameraFovWMin / aspect
                                                                                : tunables.cameraFovHMin;
-    m_sceneCamera->setPerspective(0, fov * kDegreesToRadians, aspect, 10.0f, 100.0f);
+    // The near plane stands 10 units out, unless the camera comes closer than that to what it looks
+    // at (the outro's zoom on the winner stands 5 units away): then half way to the target, or the
+    // zoomed shot would clip the character it frames and show the background alone.
+    const float nearZ = std::min(kSceneNear, 0.5f * capturedDistance);
+    m_sceneCamera->setPerspective(0, fov * kDegreesToRadians, aspect, nearZ > 0.0f ? nearZ : kSceneNear, 100.0f);
     const Vector3 target{targetX, targetY, tunables.cameraOffset};
     const Matrix44 rotation = Matrix44::makeRotationX(-capturedAngle);
     const Vector3 v = rotation.transformPointProjective(Vector3{0.0f, -capturedDistance, 0.0f});

@@ -90,6 +90,32 @@ TEST_F(Display3DTest, TheEyeSitsBackAndAboveTheTarget) {
     EXPECT_NEAR(world.m[11], 1.5f + 59.099f, 2e-3f);
 }
 
+struct ZoomCase {
+    const char* name;
+    float angle, distance, nearZ;
+};
+class SceneCameraZoom : public Display3DTest, public testing::WithParamInterface<ZoomCase> {};
+
+// The outro's zoom brings the eye 5 units from the winner: the near plane comes in with it, so the
+// framed point stays inside the depth range instead of being clipped.
+TEST_P(SceneCameraZoom, TheTargetLiesInsideTheDepthRange) {
+    system().capturedAngle = GetParam().angle;
+    system().capturedDistance = GetParam().distance;
+    system().targetX = 10.0f;
+    system().targetY = 6.0f;
+    system().updateSceneCamera();
+    EXPECT_FLOAT_EQ(camera.nearZ, GetParam().nearZ);
+    const Kesto::Vector3 target = camera.viewProjection.transformPointProjective({10.0f, 6.0f, 1.5f});
+    EXPECT_GT(target.z, 0.0f);
+    EXPECT_LT(target.z, 1.0f);
+    EXPECT_NEAR(target.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(target.y, 0.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, SceneCameraZoom,
+                         testing::Values(ZoomCase{"level", 53.0f, 74.0f, 10.0f}, ZoomCase{"winner", 15.0f, 5.0f, 2.5f}),
+                         [](const testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Display3DTest, ASlotWithoutCharacterFadesOutAndKeepsItsPosition) {
     build();
     Kesto::Entity* e = gulper(2, 3.5f, 4.5f);
