@@ -64,6 +64,10 @@ float easeInOutSine(float t) { return -(std::cos(3.14159265f * t) - 1.0f) * 0.5f
 void Display3DSystem::setBackgroundSwitch(BackgroundSwitch fn) { g_backgroundSwitch = fn ? fn : &switchBackground; }
 
 bool Display3DSystem::userActivate() {
+    // The scene's world axes: x stays x, the second axis is +z and the third +y. The basis is
+    // mirrored, which turns the cameras' side vector round, so that a camera looking down on the
+    // maze shows +x to the right. Process-wide, and every game sets the same axes.
+    setWorldAxes(0, 4, 2);
     m_backgroundFilter = getWorld()->getFilterMgr().createFilter("BG Filter", 0);
     m_backgroundFilter->addRequiredTag(kTagBG);
     m_backgroundFilter->addRequiredTag(kTagActive);

@@ -863,12 +863,13 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
             mesh.sphere({0.14f, -0.05f, 0.2f}, 0.16f, 6, 12, 0);
             mesh.box({0.0f, 0.0f, 0.5f}, {0.05f, 0.05f, 0.3f}, 0);
             break;
+        // The missile points along +x, the direction its facing turns to where it flies.
         case PropModel::Missile:
-            mesh.tube({0.0f, 0.0f, 0.0f}, 2, 0.0f, 0.14f, 0.6f, 12, 0);
-            mesh.sphere({0.0f, 0.0f, 0.3f}, 0.14f, 6, 12, 0);
+            mesh.tube({0.0f, 0.0f, 0.0f}, 0, 0.0f, 0.14f, 0.6f, 12, 0);
+            mesh.sphere({0.3f, 0.0f, 0.0f}, 0.14f, 6, 12, 0);
             for (int k = 0; k < 4; ++k)
-                mesh.box({0.14f * ((k & 1) ? 1.0f : -1.0f) * float(k < 2), 0.14f * ((k & 1) ? 1.0f : -1.0f) * float(k >= 2), -0.24f},
-                         {k < 2 ? 0.16f : 0.04f, k < 2 ? 0.04f : 0.16f, 0.12f}, 0);
+                mesh.box({-0.24f, 0.14f * ((k & 1) ? 1.0f : -1.0f) * float(k < 2), 0.14f * ((k & 1) ? 1.0f : -1.0f) * float(k >= 2)},
+                         {0.12f, k < 2 ? 0.16f : 0.04f, k < 2 ? 0.04f : 0.16f}, 0);
             break;
         case PropModel::Ground: mesh.box({0.0f, 0.0f, -0.05f}, {1.0f, 1.0f, 0.1f}, 0); break;
         // The wall cubes' unit cube stands on z = 0, so that their height scale raises it.

@@ -90,6 +90,22 @@ TEST_F(Display3DTest, TheEyeSitsBackAndAboveTheTarget) {
     EXPECT_NEAR(world.m[11], 1.5f + 59.099f, 2e-3f);
 }
 
+// The scene is shown as seen from above the maze, not mirrored: a step along +x goes right on the
+// screen and one along +y goes up, so that pressing right moves a character to the right.
+TEST_F(Display3DTest, PlusXShowsToTheRightAndPlusYUp) {
+    system().capturedAngle = 53.0f;
+    system().capturedDistance = 74.0f;
+    system().targetX = 10.0f;
+    system().targetY = 6.0f;
+    system().updateSceneCamera();
+    const Kesto::Vector3 right = camera.viewProjection.transformPointProjective({13.0f, 6.0f, 1.5f});
+    const Kesto::Vector3 up = camera.viewProjection.transformPointProjective({10.0f, 9.0f, 1.5f});
+    EXPECT_GT(right.x, 0.05f);
+    EXPECT_NEAR(right.y, 0.0f, 1e-3f);
+    EXPECT_GT(up.y, 0.05f);
+    EXPECT_NEAR(up.x, 0.0f, 1e-3f);
+}
+
 struct ZoomCase {
     const char* name;
     float angle, distance, nearZ;

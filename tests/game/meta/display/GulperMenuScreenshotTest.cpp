@@ -59,7 +59,11 @@ private:
     void setUp() {
         m_width = float(DeviceMgr::getSingleton()->getLogicalWidth());
         m_height = float(DeviceMgr::getSingleton()->getLogicalHeight());
-        // The menu camera at the origin looking along +z.
+        // The menu camera at the origin looking along +z. The menu model's placement is built on the
+        // identity world axes (its eye stands on +z, screen y runs along -z), while a game world sets
+        // the scene's mirrored axes when it starts: this picture is drawn on the identity ones, set
+        // again once the engine below is up.
+        setWorldAxes(0, 2, 4);
         m_camera.setPerspective(0, 0.9f, m_width / m_height, 0.5f, 100.0f);
         m_camera.lookAt(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f}, Vector3{0.0f, 1.0f, 0.0f});
         m_camera.update();
@@ -67,6 +71,7 @@ private:
         m_pipeline.setMenuCamera(&m_camera);
         m_pipeline.init();
         m_engine = std::make_unique<GameEngine>();
+        setWorldAxes(0, 2, 4);
         Display3DDependency::enter(m_engine->getEntityWorld(), &m_pipeline);
         m_menu = std::make_unique<GulperMenu>(1, false);
         m_menu->load();
