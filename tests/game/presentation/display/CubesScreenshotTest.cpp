@@ -74,6 +74,9 @@ public:
     void paintState(Graphic* graphic) override {
         GraphicContext* context = getCurrentGraphicContext();
         ASSERT_NE(context, nullptr);
+        // This maze stands on the x-z plane with y up, a scene of the identity world axes; the game
+        // world the application brought up has set the 3D scene's own.
+        setWorldAxes(0, 2, 4);
         g_camera = makeCamera();
         m_pipeline.setSceneCamera(&g_camera);
         if (!m_cube) setUp();
