@@ -214,12 +214,11 @@ inline const std::vector<GroundPiece>& groundPieces() {
     return pieces;
 }
 
-// The backgrounds of the four skins: a wide plate under the maze (on the two-sided lit material,
-// coloured by their templates) with the skin's own relief on it. Authored around the origin (the
-// level's centre), the plate's top at kBackgroundTop below the ground.
-// The scene camera's near plane can cut a plate open when the camera comes close; the plate's
-// inside then shows through the cut, so the plates are drawn from both sides.
-inline constexpr const char* kBackgroundMaterial = "assets3d/LitTwoSided";
+// The backgrounds of the four skins: a wide plate under the maze (on the lit material, coloured by
+// their templates) with the skin's own relief on it. Authored around the origin (the level's
+// centre), the plate's top at kBackgroundTop below the ground. The scene camera's near plane comes
+// in with a close zoom, so it never cuts the plate open and only its outer faces are drawn.
+inline constexpr const char* kBackgroundMaterial = "assets3d/Lit";
 inline constexpr float kBackgroundTop = -0.6f;
 inline constexpr float kBackgroundSize = 90.0f;
 struct BackgroundModel {

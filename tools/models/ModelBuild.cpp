@@ -1,7 +1,7 @@
 // Builds the renderer's model content into the resource tree: every material source (a Lua file
 // whose table "material" holds the material description by key name) is checked as the engine
 // checks it, written in the key-less binary form as "assets3d/<name>.bin" and read back before
-// the build goes on; the lit material is also written unculled as "assets3d/LitTwoSided.bin". The tool writes the current description and layout versions itself. Then
+// the build goes on. The tool writes the current description and layout versions itself. Then
 // the unit cube: a mesh of positions and normals ("assets3d/Cube.mesh", written through the
 // engine's own mesh serialisation and checked as the engine checks it) and its one-LOD draw
 // resource on the lit material ("assets3d/Cube.drc"), and its one-bone skeleton ("assets3d/Cube.skel",
@@ -98,11 +98,6 @@ bool writeMaterial(MaterialReflect& material, const fs::path& root, const std::s
     return true;
 }
 
-// The lit material's two-sided form, every pass unculled: the backgrounds' material
-// (ModelContent::kBackgroundMaterial).
-constexpr const char* kTwoSidedSource = "Lit";
-constexpr int32_t kCullNone = 242;
-
 bool buildMaterial(const fs::path& source, const fs::path& root, std::string& error) {
     std::string text;
     if (!readBytes(source, text)) return (error = "cannot read the file"), false;
@@ -115,10 +110,7 @@ bool buildMaterial(const fs::path& source, const fs::path& root, std::string& er
     material.version = MaterialReflect::kVersion;
     material.binaryVersion = MaterialReflect::getExpectedBinaryVersion();
     if (std::string reason = Material::checkDescription(material); !reason.empty()) return (error = reason), false;
-    if (!writeMaterial(material, root, source.stem().string(), error)) return false;
-    if (source.stem() != kTwoSidedSource) return true;
-    for (PassVariantReflect& pass : material.passVariants) pass.states.cullMode = kCullNone;
-    return writeMaterial(material, root, fs::path(ModelContent::kBackgroundMaterial).filename().string(), error);
+    return writeMaterial(material, root, source.stem().string(), error);
 }
 
 // Writes through the engine's stream into bytes, then reads them back as the engine reads a file:
