@@ -4,9 +4,6 @@
 #include "game/playerdata/UserData.h"
 #include "game/world/GameEngine.h"
 
-namespace {
-} // namespace
-
 OnlineSetupServices& OnlineSetupServices::get() { return GameServices::current().serviceOf<OnlineSetupServices>(); }
 
 void OnlineSetupServices::install(OnlineSetupServices* services) { GameServices::current().install(services); }

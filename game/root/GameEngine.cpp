@@ -42,9 +42,7 @@ GameEngine* GameEngine::s_instance = nullptr;
 namespace {
 // The scheduler group the engine runs its world under.
 constexpr uint64_t kIngameGroup = 4;
-} // namespace
 
-namespace {
 // The seed of the next match a game starts (startMatch takes it once).
 struct PendingMatchSeed {
     uint32_t seed = 0;

@@ -13,9 +13,6 @@
 
 #include <cstring>
 
-namespace {
-}
-
 MatchServices& MatchServices::get() { return GameServices::current().serviceOf<MatchServices>(); }
 
 void MatchServices::install(MatchServices* services) { GameServices::current().install(services); }

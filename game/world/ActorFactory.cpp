@@ -127,14 +127,15 @@ const char* ActorFactory::kindName(uint32_t kind) { return kind < kKindCount ? k
 
 ActorGUID ActorFactory::allocActorGuid(uint32_t gdNameHash) {
     const uint32_t kind = kindOf(gdNameHash);
-    if (ids().allocForbidden) printText("ActorGUID - Alloc Actor Guid Forbidden\n");
-    const uint32_t value = ids().counters[kind];
+    IdState& state = ids();
+    if (state.allocForbidden) printText("ActorGUID - Alloc Actor Guid Forbidden\n");
+    const uint32_t value = state.counters[kind];
     if (value > kMaxCounter) {
         // Beyond this the counter would run into the kind bits.
         printText("[game] error: every actor identifier of kind %s is in use; none allocated\n", kKindNames[kind]);
         return kInvalidActorGuid;
     }
-    ids().counters[kind] = value + 1;
+    state.counters[kind] = value + 1;
     return value | (kind << kKindShift);
 }
 
@@ -142,7 +143,10 @@ void ActorFactory::setGuidAllocForbidden(bool forbidden) { ids().allocForbidden 
 
 bool ActorFactory::isGuidAllocForbidden() { return ids().allocForbidden; }
 
-void ActorFactory::resetActorGuids() { std::fill(std::begin(ids().counters), std::end(ids().counters), 0u); }
+void ActorFactory::resetActorGuids() {
+    IdState& state = ids();
+    std::fill(std::begin(state.counters), std::end(state.counters), 0u);
+}
 
 uint32_t ActorFactory::getCounter(uint32_t kind) { return kind < kKindCount ? ids().counters[kind] : 0; }
 
@@ -155,8 +159,9 @@ void ActorFactory::setNetworkIdBase(int32_t localPlayerIndex) {
 }
 
 int32_t ActorFactory::reserveActorGuids(int32_t count) {
-    const int32_t id = ids().nextNetworkId;
-    ids().nextNetworkId += count;
+    IdState& state = ids();
+    const int32_t id = state.nextNetworkId;
+    state.nextNetworkId += count;
     return id;
 }
 

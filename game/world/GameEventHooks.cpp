@@ -1,9 +1,6 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameServices.h"
 
-namespace {
-}
-
 GameEventHooks& GameEventHooks::get() { return GameServices::current().serviceOf<GameEventHooks>(); }
 
 void GameEventHooks::install(GameEventHooks* hooks) { GameServices::current().install(hooks); }

@@ -12,8 +12,13 @@ thread_local GameServices* s_runningServices = nullptr;
 } // namespace
 
 GameServices::GameServices() : m_parent(&application()) {
-    // A game's own services may hold a user record of the game's own device.
-    UserData::setGameRecordLookup([]() { return GameServices::current().find<UserData>(); });
+    // A game's own services may hold a user record of the game's own device: the user data asks
+    // the running game's services for it (set once, by the first game of its own).
+    static const bool lookupSet = [] {
+        UserData::setGameRecordLookup([]() { return GameServices::current().find<UserData>(); });
+        return true;
+    }();
+    (void)lookupSet;
 }
 
 GameServices::~GameServices() {

@@ -1,9 +1,6 @@
 #include "game/world/GameViewServices.h"
 #include "game/world/GameServices.h"
 
-namespace {
-}
-
 GameViewServices& GameViewServices::get() { return GameServices::current().serviceOf<GameViewServices>(); }
 
 void GameViewServices::install(GameViewServices* services) { GameServices::current().install(services); }

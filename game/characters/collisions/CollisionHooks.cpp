@@ -13,9 +13,6 @@
 #include "game/world/PowerUpPelletCpt.h"
 #include "game/world/GameEngine.h"
 
-namespace {
-} // namespace
-
 CollisionHooks& CollisionHooks::get() { return GameServices::current().serviceOf<CollisionHooks>(); }
 
 void CollisionHooks::install(CollisionHooks* hooks) { GameServices::current().install(hooks); }

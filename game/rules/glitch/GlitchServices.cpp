@@ -9,9 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-}
-
 void GlitchServices::clearGlitchAchievementFlag() {
     ++counts.achievementResets;
     AchievementHooks::get().clearBeforeGlitchWave();

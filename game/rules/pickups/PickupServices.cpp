@@ -1,9 +1,6 @@
 #include "game/rules/pickups/PickupServices.h"
 #include "game/world/GameServices.h"
 
-namespace {
-}
-
 PickupServices& PickupServices::get() { return GameServices::current().serviceOf<PickupServices>(); }
 
 void PickupServices::install(PickupServices* services) { GameServices::current().install(services); }

@@ -42,6 +42,14 @@ protected:
         currentCubeSkinSetting() = CubeSkinSetting();
     }
     Display3DSystem& system() { return *game.world().m_display3DSystem; }
+    // The scene camera placed at an angle and distance from a target on the maze.
+    void aim(float angle, float distance, float x, float y) {
+        system().capturedAngle = angle;
+        system().capturedDistance = distance;
+        system().targetX = x;
+        system().targetY = y;
+        system().updateSceneCamera();
+    }
     void build() {
         maze = std::make_unique<TestMaze>(game, std::vector<std::string>(9, std::string(9, ' ')));
         maze->defineCharacter("bot");
@@ -79,11 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, SceneCameraFov,
                          [](const testing::TestParamInfo<FovCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Display3DTest, TheEyeSitsBackAndAboveTheTarget) {
-    system().capturedAngle = 53.0f;
-    system().capturedDistance = 74.0f;
-    system().targetX = 14.0f;
-    system().targetY = 15.5f;
-    system().updateSceneCamera();
+    aim(53.0f, 74.0f, 14.0f, 15.5f);
     const Kesto::Matrix44& world = camera.cameraToWorld;
     EXPECT_NEAR(world.m[3], 14.0f, 1e-3f);
     EXPECT_NEAR(world.m[7], 15.5f - 44.534f, 2e-3f);
@@ -93,11 +97,7 @@ TEST_F(Display3DTest, TheEyeSitsBackAndAboveTheTarget) {
 // The scene is shown as seen from above the maze, not mirrored: a step along +x goes right on the
 // screen and one along +y goes up, so that pressing right moves a character to the right.
 TEST_F(Display3DTest, PlusXShowsToTheRightAndPlusYUp) {
-    system().capturedAngle = 53.0f;
-    system().capturedDistance = 74.0f;
-    system().targetX = 10.0f;
-    system().targetY = 6.0f;
-    system().updateSceneCamera();
+    aim(53.0f, 74.0f, 10.0f, 6.0f);
     const Kesto::Vector3 right = camera.viewProjection.transformPointProjective({13.0f, 6.0f, 1.5f});
     const Kesto::Vector3 up = camera.viewProjection.transformPointProjective({10.0f, 9.0f, 1.5f});
     EXPECT_GT(right.x, 0.05f);
@@ -115,11 +115,7 @@ class SceneCameraZoom : public Display3DTest, public testing::WithParamInterface
 // The outro's zoom brings the eye 5 units from the winner: the near plane comes in with it, so the
 // framed point stays inside the depth range instead of being clipped.
 TEST_P(SceneCameraZoom, TheTargetLiesInsideTheDepthRange) {
-    system().capturedAngle = GetParam().angle;
-    system().capturedDistance = GetParam().distance;
-    system().targetX = 10.0f;
-    system().targetY = 6.0f;
-    system().updateSceneCamera();
+    aim(GetParam().angle, GetParam().distance, 10.0f, 6.0f);
     EXPECT_FLOAT_EQ(camera.nearZ, GetParam().nearZ);
     const Kesto::Vector3 target = camera.viewProjection.transformPointProjective({10.0f, 6.0f, 1.5f});
     EXPECT_GT(target.z, 0.0f);
