@@ -17,10 +17,12 @@ class World;
 class CharacterSystem;
 class CharParticlesSystem;
 class ChildTransformSystem;
+class FollowerCpt;
 class GhostSystem;
 class GulperSystem;
 class LocalPlayerControllerSystem;
 class MovementSystem;
+class PowerCptBase;
 class TouchInputSystem;
 
 struct CharacterLinks : Kesto::Dependency {
@@ -70,6 +72,19 @@ struct CharacterLinks : Kesto::Dependency {
     std::function<float(const Kesto::Entity* laser, const Kesto::Vector2& point)> laserBeamDistance;
     std::function<float(const Kesto::Entity* field)> electricFieldRadiusOf;
     std::function<float(const Kesto::Entity* strike, const Kesto::Vector2& point, float radius)> airStrikeDanger;
+    // The component types of the power actors the bots keep away from; unwired (kNoComponentType),
+    // the bots see none of that kind.
+    static constexpr uint32_t kNoComponentType = 0xFFFFFFFFu;
+    uint32_t laserComponent = kNoComponentType;
+    uint32_t electricFieldComponent = kNoComponentType;
+    uint32_t airStrikeComponent = kNoComponentType;
+    // A title character's power of the type starts on it (power-downs when powerDown): the power's
+    // component, or null when none starts; unwired, none starts.
+    std::function<PowerCptBase*(int32_t type, Kesto::Entity* holder, bool powerDown)> applyPower;
+    // The followers a title character shows while its power runs, made from the layout of that
+    // name hash and destroyed by it; unwired, none is made.
+    std::function<FollowerCpt*(uint32_t layoutHash, Kesto::Entity* owner)> spawnFollower;
+    std::function<void(FollowerCpt* follower)> destroyFollower;
 };
 
 // The links of the world (those of the world a system runs in); links to nothing (all null) for

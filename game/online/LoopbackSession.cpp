@@ -25,7 +25,7 @@ LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t h
         d.services = d.ownServices.get();
         d.services->state().onlineGame = true;
         d.events->setServices(d.services);
-        d.game->setOnlineMgr(d.online.get());
+        d.game->setEventLink(d.online.get());
         d.game->setEventMgr(d.events.get());
         m_devices.push_back(std::move(d));
     }

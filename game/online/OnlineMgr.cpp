@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-OnlineMgr* OnlineMgr::s_instance = nullptr;
-
 namespace {
 
 // The text of a fixed field: up to its first zero, at most size bytes.
@@ -37,11 +35,9 @@ OnlinePlayerInfo OnlinePlayerInfo::fromConnection(const PlayerConnection& connec
     return info;
 }
 
-OnlineMgr::OnlineMgr(uint16_t localIndex) : m_localIndex(localIndex) { s_instance = this; }
+OnlineMgr::OnlineMgr(uint16_t localIndex) : m_localIndex(localIndex) { EventLink::setProcessLink(this); }
 
-OnlineMgr::~OnlineMgr() {
-    if (s_instance == this) s_instance = nullptr;
-}
+OnlineMgr::~OnlineMgr() = default;
 
 void OnlineMgr::closeSession() {
     m_closed = true;
@@ -53,6 +49,25 @@ void OnlineMgr::showDebugWindow() {
 }
 
 bool OnlineMgr::isHost() const { return m_transport ? m_transport->isHost() : m_host; }
+
+bool OnlineMgr::isSentByHost(int32_t senderSlot) const {
+    if (!m_transport || m_transport->getHostSlot() == ComMgr::kNoSlot) return true;
+    return static_cast<uint16_t>(senderSlot) == m_transport->getHostSlot();
+}
+
+bool OnlineMgr::isOwnSlot(int32_t slot) const { return m_transport && slot == static_cast<int32_t>(m_transport->getLocalSlot()); }
+
+void OnlineMgr::leaveAsClient() {
+    if (m_transport && !m_transport->isHost()) m_transport->disconnect();
+}
+
+void OnlineMgr::setPlayerState(uint16_t index, int16_t state) {
+    if (OnlinePlayerInfo* player = findPlayer(index)) player->state = state;
+}
+
+void OnlineMgr::resetPlayerStates() {
+    for (PlayerRecord& player : m_players) player.info.state = 0;
+}
 
 EventMgr* OnlineMgr::getEventMgr() const { return m_eventMgr ? m_eventMgr : EventMgr::getInstance(); }
 

@@ -6,8 +6,8 @@
 
 #include "game/playerdata/PlayerRanking.h"
 #include "game/playerdata/SkinCostume.h"
+#include "game/rules/events/EventLink.h"
 #include "game/rules/events/EventQueue.h"
-#include "game/world/GameServices.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,7 +34,7 @@ struct OnlinePlayerInfo {
     static OnlinePlayerInfo fromConnection(const PlayerConnection& connection);
 };
 
-class OnlineMgr {
+class OnlineMgr : public EventLink {
 public:
     static constexpr uint16_t kNoIndex = 0xFFFF;
     // The buffer one received record is copied into; longer records are dropped.
@@ -51,12 +51,10 @@ public:
     OnlineMgr(const OnlineMgr&) = delete;
     OnlineMgr& operator=(const OnlineMgr&) = delete;
 
-    static OnlineMgr* getInstance() {
-        OnlineMgr* game = GameServices::current().getOnlineMgr();
-        return game ? game : s_instance;
-    }
+    // The running game's online manager, else the process's one.
+    static OnlineMgr* getInstance() { return dynamic_cast<OnlineMgr*>(EventLink::running()); }
     // Makes another manager the global one (one process that stands for several devices).
-    static void setInstance(OnlineMgr* online) { s_instance = online; }
+    static void setInstance(OnlineMgr* online) { EventLink::setProcessLink(online); }
 
     // The game engine that uses this manager, or null.
     GameEngine* getGameEngine() const { return m_gameEngine; }
@@ -73,25 +71,24 @@ public:
     ComMgr* getComMgr() const { return m_transport; }
     // The transport's answer; without a transport the flag set here (false unless set: a game
     // without a transport plays offline).
-    bool isHost() const;
+    bool isHost() const override;
     void setHost(bool host) { m_host = host; }
     // This device's online index, the transport's slot of this device (kNoIndex until set); the
     // sender slot of every event posted here.
-    uint16_t getLocalIndex() const { return m_localIndex; }
+    uint16_t getLocalIndex() const override { return m_localIndex; }
     void setLocalIndex(uint16_t index) { m_localIndex = index; }
     // The local index as a signed slot (-1 for kNoIndex).
-    int16_t getLocalPlayerIndex() const { return static_cast<int16_t>(m_localIndex); }
+    int16_t getLocalPlayerIndex() const override { return static_cast<int16_t>(m_localIndex); }
     void setLocalPlayerIndex(int16_t index) { m_localIndex = static_cast<uint16_t>(index); }
 
     // The event manager that handles received events (the global one when none is set).
-    EventMgr* getEventMgr() const;
-    void setEventMgr(EventMgr* mgr) { m_eventMgr = mgr; }
+    EventMgr* getEventMgr() const override;
+    void setEventMgr(EventMgr* mgr) override { m_eventMgr = mgr; }
 
     // Hands the payload to the transport when the type's routing mode is 3 to 7 (unreliably when
     // the type is not reliable); otherwise, or without a transport, nothing.
-    void sendEvent(uint16_t typeId, const void* payload, uint32_t length);
-    template <class T>
-    void sendEvent(const T& payload);
+    void sendEvent(uint16_t typeId, const void* payload, uint32_t length) override;
+    using EventLink::sendEvent;
 
     // The receive step: takes the transport's records, checks them, relays them on the host and
     // hands them to their handlers, in arrival order.
@@ -104,7 +101,7 @@ public:
     // --- Match ----------------------------------------------------------------------------------
     bool isMatchStarted() const { return m_matchStarted; }
     // Marks the match started and tells the transport.
-    void startMatch();
+    void startMatch() override;
     // Whether this device may start the match now: a transport, the host, a setup menu shown, no
     // level running, joined, at most 3 other players (2 unless allowFour), and the setup of the
     // current kind (online party or battle arena) ready.
@@ -112,7 +109,7 @@ public:
 
     // --- Players --------------------------------------------------------------------------------
     // Stores the connection's player under its online index, replacing a record with that key.
-    void addOrUpdatePlayer(const PlayerConnection& connection);
+    void addOrUpdatePlayer(const PlayerConnection& connection) override;
     OnlinePlayerInfo* findPlayer(uint16_t index);
     // Erases the record with that key, when there is one.
     void removePlayer(uint16_t index);
@@ -121,11 +118,22 @@ public:
     // The smallest of 1, 2, 3 that no player's online index takes; -1 when all three are taken.
     int32_t getFirstFreeOnlineIndex() const;
     const std::vector<PlayerRecord>& getPlayers() const { return m_players; }
+    // The ready state of the player with that online index (nothing for an unknown one); every
+    // player's state back to 0.
+    void setPlayerState(uint16_t index, int16_t state) override;
+    void resetPlayerStates() override;
+
+    // --- What the events ask of the transport ---------------------------------------------------
+    bool hasTransport() const override { return m_transport != nullptr; }
+    // True without a transport or while it knows no host.
+    bool isSentByHost(int32_t senderSlot) const override;
+    bool isOwnSlot(int32_t slot) const override;
+    // A client's transport disconnects; a host's stays.
+    void leaveAsClient() override;
 
 private:
     void dispatchReceived(uint16_t typeId, const uint8_t* payload);
 
-    static OnlineMgr* s_instance;
     ComMgr* m_transport = nullptr;
     GameEngine* m_gameEngine = nullptr;
     EventMgr* m_eventMgr = nullptr;
@@ -140,10 +148,3 @@ private:
     EventQueue m_received;
     alignas(16) uint8_t m_receiveBuffer[kReceiveBufferBytes];
 };
-
-#include "game/world/EventDescriptor.h"
-
-template <class T>
-void OnlineMgr::sendEvent(const T& payload) {
-    sendEvent(BaseEvent<T>::getTypeId(), &payload, T::kPostedSize);
-}

@@ -5,8 +5,11 @@
 #include "game/rules/GameMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
+#include "game/rules/powers/AirStrikeCpt.h"
 #include "game/rules/powers/AirStrikeSystem.h"
+#include "game/rules/powers/ElectricFieldCpt.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
+#include "game/rules/powers/LaserCpt.h"
 #include "game/rules/powers/LaserSystem.h"
 #include "game/rules/powers/PowerQueries.h"
 #include "game/rules/powers/PowerServices.h"
@@ -38,4 +41,15 @@ void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
     links.laserBeamDistance = laserBeamDistance;
     links.electricFieldRadiusOf = electricFieldRadius;
     links.airStrikeDanger = airStrikeDanger;
+    links.laserComponent = Kesto::Component<LaserCpt>::GetTypeId();
+    links.electricFieldComponent = Kesto::Component<ElectricFieldCpt>::GetTypeId();
+    links.airStrikeComponent = Kesto::Component<AirStrikeCpt>::GetTypeId();
+    links.applyPower = [](int32_t type, Kesto::Entity* holder, bool powerDown) {
+        PowerServices& powers = PowerServices::get();
+        return powerDown ? powers.applyPowerDown(type, holder) : powers.applyPowerUp(type, holder);
+    };
+    links.spawnFollower = [](uint32_t layoutHash, Kesto::Entity* owner) {
+        return PowerServices::get().spawnFollower(layoutHash, owner);
+    };
+    links.destroyFollower = [](FollowerCpt* follower) { PowerServices::get().destroyFollower(follower); };
 }

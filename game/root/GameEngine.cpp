@@ -118,12 +118,14 @@ void GameEngine::showOnlineDebugWindow() { m_online->showDebugWindow(); }
 
 const CharacterLinks* GameEngine::getCharacterLinks() const { return m_world ? &m_world->getCharacterLinks() : nullptr; }
 
+EventLink* GameEngine::getEventLink() const { return m_online; }
+
 void GameEngine::setOnlineMgr(OnlineMgr* online) {
     if (m_online && m_online->getGameEngine() == this) m_online->setGameEngine(nullptr);
     m_online = online ? online : m_onlineMgr.get();
     m_online->setGameEngine(this);
     // A game of its own reaches its online manager through its services.
-    if (m_ownServices) m_ownServices->setOnlineMgr(m_online);
+    if (m_ownServices) m_ownServices->setEventLink(m_online);
 }
 
 void GameEngine::addSpawnedActor(Entity* entity) {

@@ -7,7 +7,7 @@
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/ai/PowerUpPelletAIControllerSystem.h"
-#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventLink.h"
 #include "game/world/CharacterStateEvent.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
@@ -40,7 +40,7 @@ Kesto::Entity* findByNetworkId(GameEngine& engine, int32_t id) {
 // The sender's slot is touched; the heartbeat waits again when the sender is this device.
 void touchSender(EventMgr& mgr, int32_t slot) {
     PlayerSlots::get().touchSlot(slot >= 0 && slot < 0xFFFF ? static_cast<uint16_t>(slot) : uint16_t(0xFFFF));
-    OnlineMgr* online = mgr.getOnlineMgr();
+    EventLink* online = mgr.getLink();
     if (slot == (online ? online->getLocalPlayerIndex() : 0)) mgr.services().resetAliveTimer();
 }
 
@@ -103,7 +103,7 @@ void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterSta
 }
 
 bool MatchEventServices::checkCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
-    OnlineMgr* online = mgr.getOnlineMgr();
+    EventLink* online = mgr.getLink();
     if (!online || !online->isHost() || e.senderSlot == online->getLocalIndex()) return true;
     GameEngine* engine = startedGame();
     const Kesto::Entity* character = engine ? engine->findEntityByOnlineId(e.guid) : nullptr;

@@ -4,7 +4,7 @@
 
 #include "engine/core/log/Log.h"
 #include "game/playerdata/UserData.h"
-#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventLink.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/MatchEventServices.h"
@@ -53,9 +53,9 @@ void MatchEventServices::onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEv
 }
 
 void MatchEventServices::onPlayerReadyEvent(EventMgr& mgr, const PlayerReadyEvent& e) {
-    OnlineMgr* online = mgr.getOnlineMgr();
+    EventLink* online = mgr.getLink();
     if (!online || static_cast<int16_t>(e.slot) == online->getLocalPlayerIndex()) return;
-    if (OnlinePlayerInfo* player = online->findPlayer(e.slot)) player->state = static_cast<int16_t>(e.ready);
+    online->setPlayerState(e.slot, static_cast<int16_t>(e.ready));
 }
 
 void MatchEventServices::onGameSetupEvent(EventMgr& mgr, const GameSetupEvent& e) {
@@ -158,18 +158,13 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
         if (kind == kGameKindArena) ++session.matchStarts, ++session.rulesReveals;
         if (kind == kGameKindOnline) ++session.matchStarts, ++session.gameStartsReceived;
         // No level runs yet: the lobby's match starts.
-        if (OnlineMgr* online = mgr.getOnlineMgr(); online && (kind == kGameKindArena || kind == kGameKindOnline))
+        if (EventLink* online = mgr.getLink(); online && (kind == kGameKindArena || kind == kGameKindOnline))
             online->startMatch();
         if (metaHost && kind == kGameKindOnline) metaHost->onGameStartReceived();
         if (metaHost && kind == kGameKindArena) metaHost->revealBattleArenaRules();
     }
 
-    if (OnlineMgr* online = mgr.getOnlineMgr()) {
-        const std::vector<OnlineMgr::PlayerRecord> players = online->getPlayers();
-        for (const OnlineMgr::PlayerRecord& player : players) {
-            if (OnlinePlayerInfo* record = online->findPlayer(player.key)) record->state = 0;
-        }
-    }
+    if (EventLink* online = mgr.getLink()) online->resetPlayerStates();
 }
 
 void MatchEventServices::onEndGameEvent(EventMgr&, const EndGameEvent& e) {

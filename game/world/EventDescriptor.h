@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+class EventLink;
 class EventMgr;
-class OnlineMgr;
 
 // Routing modes of an event type. 0 to 2 are applied on the posting device only; 4 and 5 are
 // applied first by the host (an online non-host waits for the host's echo); 3 to 7 are sent to
@@ -19,7 +19,7 @@ enum EventRouting : uint32_t {
 
 struct EventDescriptor {
     using CheckFn = bool (*)(EventMgr& mgr, const void* payload);
-    using OnlineFn = void (*)(OnlineMgr* online, const void* payload);
+    using OnlineFn = void (*)(EventLink* online, const void* payload);
     using GameFn = void (*)(EventMgr* mgr, const void* payload);
 
     const char* name = nullptr;
@@ -84,7 +84,7 @@ struct BaseEvent {
         return static_cast<uint16_t>(s_typeId);
     }
     static bool checkEventIsValid(EventMgr& mgr, const void* payload);
-    static void onlineManageReceivedEvent(OnlineMgr* online, const void* payload);
+    static void onlineManageReceivedEvent(EventLink* online, const void* payload);
     static void gameManageEvent(EventMgr* mgr, const void* payload);
 
 private:

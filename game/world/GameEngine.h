@@ -34,6 +34,7 @@ class World;
 class CollisionsMgr;
 class Display;
 class DrawableManager;
+class EventLink;
 class GameViewServices;
 class GameUI;
 class GameWorld;
@@ -84,6 +85,8 @@ public:
     const CharacterLinks* getCharacterLinks() const;
     ActorFactory& getActorFactory() { return *m_actorFactory; }
     OnlineMgr& getOnlineMgr() { return *m_online; }
+    // The online manager as the events' link to the session.
+    EventLink* getEventLink() const;
     // The engine uses this manager (its own one when null) and the manager knows the engine.
     void setOnlineMgr(OnlineMgr* online);
     // The online manager shows its transport's debug window (nothing without a transport).

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+class EventLink;
 class EventMgr;
 class GameEngine;
-class OnlineMgr;
 
 class GameServices {
 public:
@@ -76,12 +76,13 @@ public:
         return *static_cast<T*>(r.get());
     }
 
-    // The game's event manager and online manager (not owned), or null when the game has none
-    // of its own (the application's game uses the process's managers).
+    // The game's event manager and the link of its online session (its online manager; not
+    // owned), or null when the game has none of its own (the application's game uses the
+    // process's managers).
     EventMgr* getEventMgr() const { return m_events; }
     void setEventMgr(EventMgr* events) { m_events = events; }
-    OnlineMgr* getOnlineMgr() const { return m_online; }
-    void setOnlineMgr(OnlineMgr* online) { m_online = online; }
+    EventLink* getEventLink() const { return m_online; }
+    void setEventLink(EventLink* online) { m_online = online; }
     // The application's services, or the game's own.
     bool isApplication() const { return m_parent == nullptr; }
 
@@ -102,5 +103,5 @@ private:
     std::vector<void*> m_installed;
     std::vector<std::shared_ptr<void>> m_records;
     EventMgr* m_events = nullptr;
-    OnlineMgr* m_online = nullptr;
+    EventLink* m_online = nullptr;
 };

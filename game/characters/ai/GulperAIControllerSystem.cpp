@@ -4,12 +4,17 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterLinks.h"
 #include "game/characters/ai/AIDebugUI.h"
 #include "game/characters/ai/BotServices.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/rules/RulesComponents.h"
 #include "game/world/GameEngine.h"
 #include "game/world/OnlineDevice.h"
+#include "game/world/FruitCpt.h"
+#include "game/world/GlitchwaveCpt.h"
+#include "game/world/PickableCpt.h"
+#include "game/world/PowerDownPelletCpt.h"
+#include "game/world/PowerUpPelletCpt.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
@@ -124,9 +129,14 @@ bool GulperAIControllerSystem::userActivate() {
     m_pickables = makeFilter("gulper AI pickables", {transform, Component<PickableCpt>::GetTypeId()});
     m_pickables->addExcludedComponent(Component<FruitCpt>::GetTypeId());
     m_glitches = makeFilter("gulper AI glitches", {transform, Component<GlitchwaveCpt>::GetTypeId()});
-    m_lasers = makeFilter("gulper AI lasers", {Component<LaserCpt>::GetTypeId()});
-    m_fields = makeFilter("gulper AI electric fields", {transform, Component<ElectricFieldCpt>::GetTypeId()});
-    m_airStrikes = makeFilter("gulper AI air strikes", {Component<AirStrikeCpt>::GetTypeId()});
+    // The power actors come from the rules above; the links give their component types.
+    const CharacterLinks& links = characterLinksOf(getWorld());
+    if (links.laserComponent != CharacterLinks::kNoComponentType)
+        m_lasers = makeFilter("gulper AI lasers", {links.laserComponent});
+    if (links.electricFieldComponent != CharacterLinks::kNoComponentType)
+        m_fields = makeFilter("gulper AI electric fields", {transform, links.electricFieldComponent});
+    if (links.airStrikeComponent != CharacterLinks::kNoComponentType)
+        m_airStrikes = makeFilter("gulper AI air strikes", {links.airStrikeComponent});
     return true;
 }
 
@@ -349,8 +359,15 @@ float GulperAIControllerSystem::glitchInfluence(const Entity* glitch, const Vect
     return std::exp2(d - safe + getBattleConfig().glitchwavePowerUpFearBuffer);
 }
 
+namespace {
+// The power actor carries its component of the type the links gave (never for an unwired type).
+bool hasPowerComponent(const Entity* entity, uint32_t type) {
+    return type != CharacterLinks::kNoComponentType && entity->getComponent(type) != nullptr;
+}
+} // namespace
+
 float GulperAIControllerSystem::laserInfluence(const Entity* laser, const Vector2& probe, float radius, const Entity* bot) {
-    if (!isLive(laser) || !laser->getComponent<LaserCpt>()) return 0.0f;
+    if (!isLive(laser) || !hasPowerComponent(laser, characterLinksOf(laser->getWorld()).laserComponent)) return 0.0f;
     BotServices& services = BotServices::get();
     if (bot && services.getPowerHolder(laser) == bot) return 0.0f;
     const float c = services.getLaserBeamDistance(laser, probe);
@@ -360,7 +377,7 @@ float GulperAIControllerSystem::laserInfluence(const Entity* laser, const Vector
 }
 
 float GulperAIControllerSystem::electricFieldInfluence(const Entity* field, const Vector2& probe, float radius, const Entity* bot) {
-    if (!isLive(field) || !field->getComponent<ElectricFieldCpt>()) return 0.0f;
+    if (!isLive(field) || !hasPowerComponent(field, characterLinksOf(field->getWorld()).electricFieldComponent)) return 0.0f;
     BotServices& services = BotServices::get();
     if (bot && services.getPowerHolder(field) == bot) return 0.0f;
     const float d = distanceThroughWormholes(getEntityPosition(field), probe) - services.getElectricFieldRadius(field);
@@ -370,7 +387,7 @@ float GulperAIControllerSystem::electricFieldInfluence(const Entity* field, cons
 }
 
 float GulperAIControllerSystem::airStrikeInfluence(const Entity* strike, const Vector2& probe, float radius) {
-    if (!isLive(strike) || !strike->getComponent<AirStrikeCpt>()) return 0.0f;
+    if (!isLive(strike) || !hasPowerComponent(strike, characterLinksOf(strike->getWorld()).airStrikeComponent)) return 0.0f;
     return BotServices::get().getAirStrikeDanger(strike, probe, radius);
 }
 

@@ -7,8 +7,9 @@
 #include "engine/graphics/GameElement.h"
 #include "game/characters/CharacterServices.h"
 #include "game/characters/gulper/GulperSystem.h"
-#include "game/rules/RulesComponents.h"
-#include "game/rules/powers/PowerServices.h"
+#include "game/characters/CharacterLinks.h"
+#include "game/world/FollowerCpt.h"
+#include "game/world/PowerCptBase.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameViewServices.h"
@@ -108,8 +109,8 @@ bool GulperCpt::startPower(bool powerUp) {
     const int32_t type = powerUp ? powerUpType : powerDownType;
     power = nullptr;
     if (type == PowerType::kNone) return false;
-    PowerServices& powers = PowerServices::get();
-    power = powerUp ? powers.applyPowerUp(type, getEntity()) : powers.applyPowerDown(type, getEntity());
+    const CharacterLinks& links = characterLinksOf(getEntity()->getWorld());
+    power = links.applyPower ? links.applyPower(type, getEntity(), !powerUp) : nullptr;
     const PowerCptGDBase* r = getPowerTiming();
     if (!r) {
         // Refused (the game not started or over) or a power without timing: nothing runs.
@@ -138,18 +139,21 @@ void GulperCpt::updatePower(int32_t dt) {
     const int32_t p = powerPhase;
     phaseElapsed += dt;
     speedMultiplier = power->getSpeedMultiplier(p, getPowerPhaseProgress());
-    PowerServices& powers = PowerServices::get();
+    const CharacterLinks& links = characterLinksOf(getEntity()->getWorld());
+    const auto spawnFollower = [&](uint32_t layoutHash) -> FollowerCpt* {
+        return links.spawnFollower ? links.spawnFollower(layoutHash, getEntity()) : nullptr;
+    };
     CharacterServices& services = CharacterServices::get();
     if (powerPhase == 0 && phaseElapsed >= r->animInDuration) {
         powerPhase = 1;
         phaseElapsed = 0;
         power->onActivePhase();
         if (holdsPowerUp()) {
-            if (!powerFx) powerFx = powers.spawnFollower(followerTimer(), getEntity());
+            if (!powerFx) powerFx = spawnFollower(followerTimer());
         } else {
-            if (!powerFx) powerFx = powers.spawnFollower(followerTimerDark(), getEntity());
+            if (!powerFx) powerFx = spawnFollower(followerTimerDark());
             if (!cloudFx) {
-                cloudFx = powers.spawnFollower(followerCloud(), getEntity());
+                cloudFx = spawnFollower(followerCloud());
                 cloudTinted = false;
             }
         }
@@ -198,15 +202,20 @@ void GulperCpt::updatePower(int32_t dt) {
     }
 }
 
+void GulperCpt::destroyFollower(FollowerCpt* follower) const {
+    const CharacterLinks& links = characterLinksOf(getEntity()->getWorld());
+    if (links.destroyFollower) links.destroyFollower(follower);
+}
+
 void GulperCpt::destroyPowerFx() {
     if (!powerFx || DeadSystem::isDead(getEntity())) return;
-    PowerServices::get().destroyFollower(powerFx);
+    destroyFollower(powerFx);
     powerFx = nullptr;
 }
 
 void GulperCpt::destroyPowerDownCloudFx() {
     if (!cloudFx || DeadSystem::isDead(getEntity())) return;
-    PowerServices::get().destroyFollower(cloudFx);
+    destroyFollower(cloudFx);
     cloudFx = nullptr;
 }
 

@@ -110,6 +110,8 @@ public:
 
 private:
     float endingProgress() const;
+    // Hands a follower back to the powers that made it.
+    void destroyFollower(FollowerCpt* follower) const;
 };
 
 // "yellow", "green", "purple", "blue" for player index 0 to 3; empty for any other index.

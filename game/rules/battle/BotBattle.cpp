@@ -46,7 +46,7 @@ struct BotBattleSaved {
 // The event manager of the battle: every event it hands to its handlers is logged first.
 class BotBattle::Events : public EventMgr {
 public:
-    Events(BotBattle& battle, OnlineMgr* online) : EventMgr(online), m_battle(battle) {}
+    Events(BotBattle& battle, EventLink* online) : EventMgr(online), m_battle(battle) {}
 
     void dispatchEvents() override {
         const EventQueue& generated = getGeneratedQueue();
@@ -151,7 +151,7 @@ bool BotBattle::prepare() {
 
     // The process's event manager stays the one it was; the battle's is its game's.
     EventMgr* processEvents = EventMgr::getInstance();
-    m_events = std::make_unique<Events>(*this, &m_engine->getOnlineMgr());
+    m_events = std::make_unique<Events>(*this, m_engine->getEventLink());
     EventMgr::setInstance(processEvents);
     m_engine->services().setEventMgr(m_events.get());
     m_events->setServices(&MatchEventServices::get());

@@ -1,13 +1,12 @@
 #include "game/rules/events/EventMgr.h"
 
 #include "engine/core/log/Log.h"
-#include "game/online/ComMgr.h"
-#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventLink.h"
 #include "game/rules/events/EventServices.h"
 
 EventMgr* EventMgr::s_instance = nullptr;
 
-EventMgr::EventMgr(OnlineMgr* online) : m_online(online) {
+EventMgr::EventMgr(EventLink* online) : m_online(online) {
     s_instance = this;
     if (m_online) m_online->setEventMgr(this);
     if (!GameEventHooks::isInstalled()) GameEventHooks::install(this);
@@ -19,18 +18,16 @@ EventMgr::~EventMgr() {
     if (&GameEventHooks::get() == this) GameEventHooks::install(nullptr);
 }
 
-OnlineMgr* EventMgr::getOnlineMgr() const { return m_online ? m_online : OnlineMgr::getInstance(); }
+EventLink* EventMgr::getLink() const { return m_online ? m_online : EventLink::running(); }
 
 bool EventMgr::isSentByHost(int32_t senderSlot) const {
-    const OnlineMgr* online = getOnlineMgr();
-    const ComMgr* transport = online ? online->getComMgr() : nullptr;
-    if (!transport || transport->getHostSlot() == ComMgr::kNoSlot) return true;
-    return static_cast<uint16_t>(senderSlot) == transport->getHostSlot();
+    const EventLink* online = getLink();
+    return !online || online->isSentByHost(senderSlot);
 }
 
 bool EventMgr::isOnlineHost() const {
-    const OnlineMgr* online = getOnlineMgr();
-    return online && online->getComMgr() && online->isHost();
+    const EventLink* online = getLink();
+    return online && online->hasTransport() && online->isHost();
 }
 
 bool EventMgr::acceptHostDecision(int32_t senderSlot, const char* event) const {
@@ -56,7 +53,7 @@ void EventMgr::postEvent(uint16_t typeId, const void* payload, uint32_t length) 
         Kesto::logMessage("[events] %s posted with %u bytes; dropped\n", type->name, length);
         return;
     }
-    OnlineMgr* online = getOnlineMgr();
+    EventLink* online = getLink();
     bool apply = true;
     if (EventDescriptor::isHostApplied(type->routing)) {
         const bool host = online && online->isHost();

@@ -11,14 +11,15 @@
 
 #include <cstdint>
 
+class EventLink;
 class EventServices;
-class OnlineMgr;
 
 class EventMgr : public GameEventHooks {
 public:
-    // Becomes the global instance, and the game world's event hooks unless other hooks are installed. The online manager (the global one when null) sends what is
-    // posted here and hands this manager the events it receives.
-    explicit EventMgr(OnlineMgr* online = nullptr);
+    // Becomes the global instance, and the game world's event hooks unless other hooks are
+    // installed. The online session's link (the running one when null) sends what is posted here
+    // and hands this manager the events it receives.
+    explicit EventMgr(EventLink* online = nullptr);
     ~EventMgr() override;
     EventMgr(const EventMgr&) = delete;
     EventMgr& operator=(const EventMgr&) = delete;
@@ -47,7 +48,8 @@ public:
     // Drops every pending event unhandled (buffers kept).
     void clearQueues();
 
-    OnlineMgr* getOnlineMgr() const;
+    // The online session's link: the one given, else the running one; null offline.
+    EventLink* getLink() const;
     // For the checks of received events. The sender slot of a payload is the session host's (true
     // too without an online session or a known host: nothing is received then).
     bool isSentByHost(int32_t senderSlot) const;
@@ -69,7 +71,7 @@ private:
     static EventMgr* s_instance;
     EventQueue m_events;
     EventQueue m_generated;
-    OnlineMgr* m_online = nullptr;
+    EventLink* m_online = nullptr;
     EventServices* m_services = nullptr;
     uint32_t m_droppedPosts = 0;
     bool m_loggedMissingRecord = false;

@@ -1,6 +1,6 @@
 #include "game/rules/events/EventTypes.h"
 
-#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventLink.h"
 #include "game/world/EventDescriptor.h"
 #include "game/rules/events/EventHandlers.h"
 #include "game/rules/events/EventMgr.h"
@@ -17,7 +17,7 @@ bool BaseEvent<T>::checkEventIsValid(EventMgr& mgr, const void* payload) {
 }
 
 template <class T>
-void BaseEvent<T>::onlineManageReceivedEvent(OnlineMgr* online, const void* payload) {
+void BaseEvent<T>::onlineManageReceivedEvent(EventLink* online, const void* payload) {
     EventMgr* mgr = online ? online->getEventMgr() : EventMgr::getInstance();
     if (!mgr) return;
     T event;

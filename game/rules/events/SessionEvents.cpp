@@ -3,15 +3,14 @@
 // name no player slot change nothing.
 
 #include "engine/core/log/Log.h"
-#include "game/online/ComMgr.h"
-#include "game/online/OnlineMgr.h"
+#include "game/rules/events/EventLink.h"
 #include "game/rules/events/EventHandlers.h"
 
 namespace {
 
 // The local player's slot: the online manager's local player index (0 without one).
 int32_t localSlot(EventMgr& mgr) {
-    OnlineMgr* online = mgr.getOnlineMgr();
+    EventLink* online = mgr.getLink();
     return online ? online->getLocalPlayerIndex() : 0;
 }
 
@@ -38,9 +37,7 @@ void touchSender(EventMgr& mgr, int32_t slot, const char* event) {
 } // namespace
 
 void handleEvent(EventMgr& mgr, const RefuseConnection&) {
-    OnlineMgr* online = mgr.getOnlineMgr();
-    ComMgr* transport = online ? online->getComMgr() : nullptr;
-    if (transport && !transport->isHost()) transport->disconnect();
+    if (EventLink* online = mgr.getLink()) online->leaveAsClient();
 }
 
 void handleEvent(EventMgr& mgr, const PlayerConnection& e) {
@@ -48,10 +45,8 @@ void handleEvent(EventMgr& mgr, const PlayerConnection& e) {
     if (!isKnownSlot(slot, "player connection")) return;
     EventServices& services = mgr.services();
     services.setSlotInfo(e);
-    OnlineMgr* online = mgr.getOnlineMgr();
-    if (!online) return;
-    ComMgr* transport = online->getComMgr();
-    if (transport && slot == static_cast<int32_t>(transport->getLocalSlot())) return;
+    EventLink* online = mgr.getLink();
+    if (!online || online->isOwnSlot(slot)) return;
     online->addOrUpdatePlayer(e);
     const int32_t kind = services.getGameKind();
     if (kind == 1 || kind == 3) services.onSetupMenuPlayerConnection(kind, slot, e.alias);
@@ -87,7 +82,7 @@ void handleEvent(EventMgr& mgr, const AliveEvent& e) { touchSender(mgr, e.slot, 
 void handleEvent(EventMgr& mgr, const Ping& e) {
     EventServices& services = mgr.services();
     if (e.senderSlot != localSlot(mgr)) {
-        if (OnlineMgr* online = mgr.getOnlineMgr()) online->sendEvent(e);
+        if (EventLink* online = mgr.getLink()) online->sendEvent(e);
         return;
     }
     // The ping has come back.

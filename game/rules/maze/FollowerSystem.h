@@ -3,7 +3,7 @@
 // target's path that lies at least that far behind (the path is sampled every 0.03 tiles); one
 // without sits on its target. A follower whose target is no longer active or is dead goes.
 
-#include "game/rules/maze/FollowerCpt.h"
+#include "game/world/FollowerCpt.h"
 #include "game/world/GameComponent.h"
 
 #include <cstdint>

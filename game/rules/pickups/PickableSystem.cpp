@@ -9,7 +9,7 @@
 #include "game/rules/GameMode.h"
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
-#include "game/rules/pickups/FruitCpt.h"
+#include "game/world/FruitCpt.h"
 #include "game/world/PickableCpt.h"
 #include "game/rules/pickups/PickupServices.h"
 #include "game/world/ActorFactory.h"

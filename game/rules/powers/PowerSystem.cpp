@@ -5,7 +5,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterServices.h"
 #include "game/rules/RulesSystems.h"
-#include "game/rules/maze/FollowerCpt.h"
+#include "game/world/FollowerCpt.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/WorldLinks.h"

@@ -132,7 +132,7 @@ protected:
         auto meta = std::make_unique<Meta>();
         Meta& made = *meta;
         m_meta = std::move(meta);
-        m_events = std::make_unique<RecordingEvents>(&m_meta->getGameViewMgr().getEngine().getOnlineMgr());
+        m_events = std::make_unique<RecordingEvents>(m_meta->getGameViewMgr().getEngine().getEventLink());
         EventMgr::setInstance(m_events.get());
         m_events->setServices(&MatchEventServices::get());
         m_meta->getGameViewMgr().load();
