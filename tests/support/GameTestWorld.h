@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,15 +166,33 @@ public:
     static constexpr uint32_t kDefaultSeed = 12345;
     static constexpr int64_t kFrameMs = 16;
 
-    // With Services::OwnGame the world is a game of its own: its recording hooks and views are
-    // installed for its engine alone, and its frames run as its game.
-    explicit GameTestWorld(uint32_t seed = kDefaultSeed, GameEngine::Services services = GameEngine::Services::Application)
+    // A game of its own that is the running game for its whole life: its recording hooks and
+    // views, its records and whatever the test installs are its game's alone and go with it.
+    explicit GameTestWorld(uint32_t seed = kDefaultSeed) : GameTestWorld(seed, GameEngine::Services::OwnGame, true) {}
+    // With Services::OwnGame a game of its own that runs only in its own calls (a test that
+    // switches between several games runs each itself); with Services::Application the world
+    // plays with the application's services, as the program's own game does.
+    GameTestWorld(uint32_t seed, GameEngine::Services services) : GameTestWorld(seed, services, false) {}
+    ~GameTestWorld() {
+        for (Kesto::Entity* prototype : m_prototypes) world().getEntityMgr().destroyEntity(prototype, false);
+        m_running.reset();
+        engine.reset();
+        if (m_ownGame) return;
+        GameViewServices::install(nullptr);
+        GameEventHooks::install(nullptr);
+    }
+    GameTestWorld(const GameTestWorld&) = delete;
+    GameTestWorld& operator=(const GameTestWorld&) = delete;
+
+private:
+    GameTestWorld(uint32_t seed, GameEngine::Services services, bool runningForLife)
         : m_ownGame(services == GameEngine::Services::OwnGame) {
         if (!m_ownGame) {
             GameEventHooks::install(&events);
             GameViewServices::install(&views);
         }
         engine = std::make_unique<GameEngine>(services);
+        if (runningForLife) m_running.emplace(engine.get(), engine->services());
         auto running = engine->run();
         if (m_ownGame) {
             GameEventHooks::install(&events);
@@ -184,16 +203,8 @@ public:
         ActorFactory::setGuidAllocForbidden(false);
         layouts = world().getOrCreateChild<Kesto::EntityDataManager<Kesto::EntityLD>>(std::string(), &world().getEntityMgr());
     }
-    ~GameTestWorld() {
-        for (Kesto::Entity* prototype : m_prototypes) world().getEntityMgr().destroyEntity(prototype, false);
-        engine.reset();
-        if (m_ownGame) return;
-        GameViewServices::install(nullptr);
-        GameEventHooks::install(nullptr);
-    }
-    GameTestWorld(const GameTestWorld&) = delete;
-    GameTestWorld& operator=(const GameTestWorld&) = delete;
 
+public:
     GameWorld& world() { return engine->getWorld(); }
     ActorFactory& factory() { return engine->getActorFactory(); }
 
@@ -257,6 +268,7 @@ public:
 
 private:
     bool m_ownGame = false;
+    std::optional<GameServices::Running> m_running;
     std::vector<Kesto::Entity*> m_prototypes;
 };
 

@@ -247,9 +247,9 @@ TEST(PlayerCreation, CreatePlayersByDevicesOfflineAndBySeatsOnline) {
         match.online = row.online;
         modeServices.setup.completeWithBots = row.completeWithBots;
         for (int32_t n = 1; n <= 4; ++n) players.devices[static_cast<size_t>(n - 1)] = row.devices[n - 1];
+        PlayerWorld world;
         // 9: a state the creation must leave alone.
         for (int32_t k = 0; k < 4; ++k) PlayerSlots::get()[k].connectionState = 9;
-        PlayerWorld world;
         OnlineMgr& online = world.engine().getOnlineMgr();
         online.setLocalPlayerIndex(row.local);
         online.setHost(row.host);

@@ -84,7 +84,8 @@ private:
     void setUp() {
         ScenePresets::resetAll();
         m_host.load();
-        m_game = std::make_unique<KestoTest::GameTestWorld>();
+        // The shell paints this game as the program paints its own: it plays with the application's services.
+        m_game = std::make_unique<KestoTest::GameTestWorld>(KestoTest::GameTestWorld::kDefaultSeed, GameEngine::Services::Application);
         Entity* prototype = m_game->makeLayout("box");
         prototype->addComponent<TransformCpt>(nullptr, false);
         prototype->addComponent<ViewLayerCpt>(nullptr, false);

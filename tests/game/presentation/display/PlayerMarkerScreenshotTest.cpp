@@ -106,7 +106,8 @@ private:
         ScenePresets::resetAll();
         m_host.load();
         MatchServices::install(&m_intro);
-        m_game = std::make_unique<KestoTest::GameTestWorld>();
+        // The shell paints this game as the program paints its own: it plays with the application's services.
+        m_game = std::make_unique<KestoTest::GameTestWorld>(KestoTest::GameTestWorld::kDefaultSeed, GameEngine::Services::Application);
         m_game->engine->setGameTime(10000);
         m_maze = std::make_unique<KestoTest::TestMaze>(*m_game, std::vector<std::string>{
                                                                     "#############",
