@@ -14,7 +14,7 @@ public:
     CameraAnimator(const CameraAnimator&) = delete;
     CameraAnimator& operator=(const CameraAnimator&) = delete;
 
-    static CameraAnimator* getInstance() { return s_instance; } // the one the meta state owns
+    static CameraAnimator* getInstance() { return s_instance; } // process-wide by nature: the one the meta state owns
 
     // 1 - (t - 1)^4.
     static float easeOutQuart(float t);

@@ -24,6 +24,8 @@ public:
     EventMgr(const EventMgr&) = delete;
     EventMgr& operator=(const EventMgr&) = delete;
 
+    // The running game's event manager; outside any running game, the process's one (the last
+    // made, or the one set since).
     static EventMgr* getInstance() {
         EventMgr* game = GameServices::current().getEventMgr();
         return game ? game : s_instance;
