@@ -181,7 +181,7 @@ inline constexpr std::array<PropModel, 7> kProps = {{{"assets3d/maze/dot", PropM
 // ---- Maze skins: ground pieces and backgrounds ----------------------------------------------------
 
 // The ground pieces (the teleporters' round pads apart, which are lit) are drawn in the scene's ground pass with the skin's ground colour (the
-// material "assets3d/Ground"); each is one cell, centred on the origin, its top at z = 0, authored
+// material "assets3d/Ground"); each is one cell, centred on the origin, flat at z = 0 facing up, authored
 // unturned (the ground builder turns the retro pieces). Shapes, as rectangles of the cell (centre
 // x, y and size x, y in cells): the walled sides of the retro pieces are at +y and +x.
 inline constexpr const char* kGroundMaterial = "assets3d/Ground";

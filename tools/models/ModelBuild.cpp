@@ -483,6 +483,16 @@ struct MeshBuilder {
         for (size_t i = 0; i + 2 < unitIndices.size(); i += 3)
             triangle(uint16_t(first + unitIndices[i]), uint16_t(first + unitIndices[i + 1]), uint16_t(first + unitIndices[i + 2]));
     }
+    // A flat rectangle facing +z: the top face of a box of that size, without the rest.
+    void rectangle(const Vector3& centre, float width, float height, uint16_t bone) {
+        const Vector3 up{0.0f, 0.0f, 1.0f};
+        const float x0 = centre.x - 0.5f * width, x1 = centre.x + 0.5f * width;
+        const float y0 = centre.y - 0.5f * height, y1 = centre.y + 0.5f * height;
+        const uint16_t a = vertex({x0, y0, centre.z}, up, bone), b = vertex({x1, y0, centre.z}, up, bone);
+        const uint16_t c = vertex({x1, y1, centre.z}, up, bone), d = vertex({x0, y1, centre.z}, up, bone);
+        triangle(a, b, c);
+        triangle(a, c, d);
+    }
     // A tube along the axis (0 x, 1 y, 2 z) between radii inner (0: solid) and outer, of the given
     // length, centred on centre: outer and inner walls and both caps.
     void tube(const Vector3& centre, int axis, float inner, float outer, float length, int segments, uint16_t bone) {
@@ -872,13 +882,14 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
     return true;
 }
 
-// The maze skins' ground pieces (on the ground material, 0.1 thick below z = 0) and backgrounds.
+// The maze skins' ground pieces (on the ground material, flat at z = 0: only their tops are ever
+// seen, and hundreds are drawn each frame) and backgrounds.
 bool buildSkinGroundsAndBackgrounds(const fs::path& root, std::string& error) {
     using namespace ModelContent;
     for (const GroundPiece& piece : groundPieces()) {
         MeshBuilder mesh;
         if (piece.disc) mesh.tube({0.0f, 0.0f, -0.05f}, 2, 0.0f, 0.5f, 0.1f, 24, 0);
-        for (const GroundRect& r : piece.rects) mesh.box({r.x, r.y, -0.05f}, {r.w, r.h, 0.1f}, 0);
+        for (const GroundRect& r : piece.rects) mesh.rectangle({r.x, r.y, 0.0f}, r.w, r.h, 0);
         // The teleporters' pads keep their own colour on the lit material.
         if (!writeStaticPart(root, piece.base, mesh, error, piece.disc ? "assets3d/Lit" : kGroundMaterial)) return false;
     }
