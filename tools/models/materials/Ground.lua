@@ -38,10 +38,10 @@ material = {
   passVariants = {
     {
       shaders = { { path = "shaders/GroundStencil_vs.shl" }, { path = "shaders/GroundStencil_fs.shl" } },
-      -- The pieces are closed boxes and discs wound counter-clockwise seen from outside, which the
-      -- frame's y-flipped viewport makes the side its rasterizer calls front: cull mode 241 drops
-      -- the faces turned away from the camera, hidden anyway behind the near ones.
-      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 },
+      -- The pieces are flat shapes facing up, wound counter-clockwise seen from above, which under
+      -- the scene's mirrored world axes and the frame's y-flipped viewport is the side the
+      -- rasterizer calls front: cull mode 240 (back) drops them seen from below.
+      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 },
       priority = 2,
       instanceBufferCount = 1,
       materialBufferCount = 0,

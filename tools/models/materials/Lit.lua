@@ -54,14 +54,15 @@ material = {
   texturePaths = {},
   passVariants = {
     -- 0: the main scene, depth-tested and written. The models are closed and wound
-    -- counter-clockwise seen from outside, which the frame's y-flipped viewport makes the side the
-    -- rasterizer calls front: cull mode 241 drops the faces turned away from the camera, which
-    -- the near faces hide anyway.
-    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }),
+    -- counter-clockwise seen from outside; under the scene's mirrored world axes and the frame's
+    -- y-flipped viewport that is the side the rasterizer calls front, so cull mode 240 (back)
+    -- drops the faces turned away from the camera, which the near faces hide anyway.
+    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 }),
     -- 1: the menu, drawn over the menu background without depth.
     pass(8, { depthTest = false, cullMode = 242 }),
-    -- 2: the reflection, as the main scene but unculled (a reflection turns the winding over).
-    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }),
+    -- 2: the reflection, as the main scene with the other side culled (a reflection turns the
+    -- winding over): cull mode 241 (front).
+    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }),
   },
   -- The reflection draws as the main scene does (pass 2), in the mirror view.
   materialVariants = {

@@ -36,11 +36,12 @@ local function pass(priority, states, skinning)
 end
 
 -- The main scene drops the faces turned away from the camera: the models are closed and wound
--- counter-clockwise seen from outside, which the frame's y-flipped viewport makes the side the
--- rasterizer calls front, hence cull mode 241. The reflection turns the winding over and the menu
--- draws without depth: both unculled.
-local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }
-local mirror = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 242 }
+-- counter-clockwise seen from outside, which under the scene's mirrored world axes and the frame's
+-- y-flipped viewport is the side the rasterizer calls front, hence cull mode 240 (back). The
+-- reflection turns the winding over, so it culls the other side (241, front); the menu draws
+-- without depth, unculled.
+local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 }
+local mirror = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }
 local menu = { depthTest = false, cullMode = 242 }
 
 material = {

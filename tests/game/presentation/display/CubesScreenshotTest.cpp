@@ -31,7 +31,7 @@ using namespace Kesto::BrimCpu;
 
 namespace {
 
-// '#' a wall cube centred on (column - 2, 0, row - 2); '.' a free corridor.
+// '#' a wall cube centred on (column - 2, 2 - row, 0); '.' a free corridor.
 constexpr const char* kMaze[] = {
     "#####",
     "#...#",
@@ -48,7 +48,7 @@ Camera3D makeCamera() {
     const float w = float(DeviceMgr::getSingleton()->getLogicalWidth());
     const float h = float(DeviceMgr::getSingleton()->getLogicalHeight());
     camera.setPerspective(0, 0.9f, w / h, 0.5f, 100.0f);
-    camera.lookAt(Vector3{0.0f, 7.0f, 5.0f}, Vector3{0.0f, 0.0f, 0.3f}, Vector3{0.0f, 1.0f, 0.0f});
+    camera.lookAt(Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, 0.0f, 0.3f}, Vector3{0.0f, 1.0f, 0.0f});
     camera.update();
     return camera;
 }
@@ -74,9 +74,9 @@ public:
     void paintState(Graphic* graphic) override {
         GraphicContext* context = getCurrentGraphicContext();
         ASSERT_NE(context, nullptr);
-        // This maze stands on the x-z plane with y up, a scene of the identity world axes; the game
-        // world the application brought up has set the 3D scene's own.
-        setWorldAxes(0, 2, 4);
+        // The maze stands on the x-y plane with z up, under the 3D scene's mirrored world axes, as
+        // a game's maze does: the lit material culls the faces turned away under those axes.
+        setWorldAxes(0, 4, 2);
         g_camera = makeCamera();
         m_pipeline.setSceneCamera(&g_camera);
         if (!m_cube) setUp();
@@ -106,7 +106,7 @@ private:
                 auto object = std::make_unique<DrawObject>(m_cube);
                 object->setInstanceCount(1);
                 Matrix44 matrix;
-                matrix.setTranslation(float(column - 2), 0.0f, float(row - 2));
+                matrix.setTranslation(float(column - 2), float(2 - row), 0.0f);
                 const Matrix44 columns = matrix.transposed();
                 EXPECT_TRUE(object->setParameter(world, 0, columns.m, 64));
                 EXPECT_TRUE(object->setParameter(colour, 0, kCubeColour, 16));
@@ -159,13 +159,14 @@ TEST(Cubes, LitWallMazeThroughTheMainView) {
     const Camera3D& camera = g_camera;
     const int clear[3] = {int(std::lround(255 * kClear[0])), int(std::lround(255 * kClear[1])),
                           int(std::lround(255 * kClear[2]))};
-    // The top of the middle wall (column 2, row 2) and the front face of the bottom-row wall below it.
-    const ScreenPoint top = project(camera, 0.0f, 0.5f, 0.0f);
-    const ScreenPoint front = project(camera, 0.0f, 0.0f, 2.5f);
-    const ScreenPoint corridor = project(camera, -1.0f, -0.5f, 0.0f);
-    const int topColour[3] = {lit(kCubeColour[0], 0, 1, 0), lit(kCubeColour[1], 0, 1, 0), lit(kCubeColour[2], 0, 1, 0)};
-    const int sideColour[3] = {lit(kCubeColour[0], 0, 0, 1), lit(kCubeColour[1], 0, 0, 1),
-                               lit(kCubeColour[2], 0, 0, 1)};
+    // The top of the middle wall (column 2, row 2) and the front face of the bottom-row wall below
+    // it, the face turned toward the camera: the near faces are drawn, lit by their own normals.
+    const ScreenPoint top = project(camera, 0.0f, 0.0f, 0.5f);
+    const ScreenPoint front = project(camera, 0.0f, -2.5f, 0.0f);
+    const ScreenPoint corridor = project(camera, -1.0f, 0.0f, -0.5f);
+    const int topColour[3] = {lit(kCubeColour[0], 0, 0, 1), lit(kCubeColour[1], 0, 0, 1), lit(kCubeColour[2], 0, 0, 1)};
+    const int sideColour[3] = {lit(kCubeColour[0], 0, -1, 0), lit(kCubeColour[1], 0, -1, 0),
+                               lit(kCubeColour[2], 0, -1, 0)};
     KestoTest::expectPixels(image,
                             {
                                 {"lit top of a wall", top.fx, top.fy, topColour[0], topColour[1], topColour[2]},
@@ -182,8 +183,8 @@ TEST(Cubes, LitWallMazeThroughTheMainView) {
 
     // The per-object state reaches the lit shader: the scared cube's top is blue, the strike
     // target's red, where the others are orange.
-    const ScreenPoint scaredTop = project(camera, -2.0f, 0.5f, -2.0f);
-    const ScreenPoint targetTop = project(camera, 2.0f, 0.5f, -2.0f);
+    const ScreenPoint scaredTop = project(camera, -2.0f, 2.0f, 0.5f);
+    const ScreenPoint targetTop = project(camera, 2.0f, 2.0f, 0.5f);
     const unsigned char* blue = image.at(scaredTop.fx, scaredTop.fy);
     const unsigned char* red = image.at(targetTop.fx, targetTop.fy);
     EXPECT_GT(int(blue[2]), int(blue[0]) + 80) << "scared cube";
