@@ -14,6 +14,7 @@
 #include "game/hud/PauseMenu.h"
 #include "game/hud/PowerDownDescriptionUI.h"
 #include "game/hud/WinScreenMenu.h"
+#include "game/presentation/ScopedGraphicRedirect.h"
 #include "game/rules/LearnMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/world/GameEngine.h"
@@ -208,6 +209,9 @@ void GameUI::paint(Graphic* graphic) {
         // Depth only: the HUD draws over the world's colours.
         graphic->clear(Color4{0.0f, 0.0f, 0.0f, 0.0f}, 0u, true, false);
         if (!m_winScreen->isStopped()) m_winScreen->paint(graphic);
+        // The interface's own drawing goes through the application's sprite batcher when one is
+        // active, so that its pictures and glyphs are drawn in batches.
+        ScopedGraphicRedirect redirect(&graphic);
         graphic->pushState();
         if (isLearn()) {
             m_learn->paint(graphic);

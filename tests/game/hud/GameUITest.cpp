@@ -13,6 +13,7 @@
 #include "game/hud/PauseMenu.h"
 #include "game/hud/PowerDownDescriptionUI.h"
 #include "game/hud/WinScreenMenu.h"
+#include "game/presentation/ScopedGraphicRedirect.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/LearnMode.h"
 #include "game/playerdata/SaveGame.h"
@@ -84,6 +85,8 @@ public:
         Graphic::popState();
         log.push_back("pop");
     }
+    void beginPaint() override { log.push_back("begin"); }
+    void endPaint() override { log.push_back("end"); }
     std::vector<std::string> log;
 };
 
@@ -527,6 +530,41 @@ TEST_P(PaintOrder, ClearsTheDepthFirstThenPaintsTheCardsTheBannerAndThePauseMenu
     hud().paint(&graphic);
     const std::vector<std::string> expected = {"clear flags=0 depth", "push", "hurryup", "pop"};
     EXPECT_EQ(graphic.log, expected);
+}
+
+// An element that writes into the log whether the batcher painted it.
+class BatchedElement : public Kesto::GameElement {
+public:
+    BatchedElement(std::vector<std::string>& log, const Kesto::Graphic* batcher) : m_log(log), m_batcher(batcher) {}
+    void paint(Kesto::Graphic* graphic) override { m_log.push_back(graphic == m_batcher ? "banner, batched" : "banner, not batched"); }
+
+private:
+    std::vector<std::string>& m_log;
+    const Kesto::Graphic* m_batcher;
+};
+
+TEST_F(GameUITest, WithTheApplicationsBatcherActiveTheInterfaceDrawsThroughIt) {
+    static Kesto::Graphic* s_output = nullptr;
+    RecordingGraphic screen, batcher;
+    struct Batching {
+        explicit Batching(Kesto::Graphic* batcher) {
+            ScopedGraphicRedirect::setBatchingGraphic(batcher, [](Kesto::Graphic*, Kesto::Graphic* output) { s_output = output; });
+            ScopedGraphicRedirect::setBatchingEnabled(true);
+        }
+        ~Batching() {
+            ScopedGraphicRedirect::setBatchingGraphic(nullptr, nullptr);
+            ScopedGraphicRedirect::setBatchingEnabled(false);
+        }
+    } batching(&batcher);
+    hud().setHurryUpView(std::make_unique<BatchedElement>(screen.log, &batcher));
+    beginRound(kBattle);
+    hud().startHurryUp();
+    hud().paint(&screen);
+    // The depth is cleared on the caller's graphic; the rest is drawn through the batcher, which
+    // forwards to that graphic and whose batch is begun and ended once.
+    EXPECT_EQ(screen.log, (std::vector<std::string>{"clear flags=0 depth", "banner, batched"}));
+    EXPECT_EQ(batcher.log, (std::vector<std::string>{"begin", "push", "pop", "end"}));
+    EXPECT_EQ(s_output, &screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaintOrder,
