@@ -64,6 +64,10 @@ std::string g_error;
 class BenchState : public Kesto::GameState {
 public:
     ~BenchState() override {
+        if (m_battle && m_loaded) {
+            auto running = m_battle->engine().run();
+            m_battle->engine().unload();
+        }
         m_battle.reset();
         m_host.unload();
     }
@@ -130,7 +134,14 @@ private:
         options.players = 4;
         options.levelIndex = g_level;
         m_battle = std::make_unique<BotBattle>(options);
-        if (!(m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch())) {
+        // The in-game state loads its engine (the interface's textures and layouts) before the level.
+        const bool prepared = m_battle->prepare();
+        if (prepared) {
+            auto running = m_battle->engine().run();
+            m_battle->engine().load();
+            m_loaded = true;
+        }
+        if (!(prepared && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch())) {
             g_error = m_battle->result().error.empty() ? "the match did not start" : m_battle->result().error;
             m_battle.reset();
             return false;
@@ -142,6 +153,7 @@ private:
     Scene3DHost m_host;
     std::unique_ptr<BotBattle> m_battle;
     int m_frame = 0;
+    bool m_loaded = false;
     FrameTimes m_last;
     Clock::time_point m_lastStart, m_paintEnd;
 };
