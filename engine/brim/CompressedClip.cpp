@@ -113,20 +113,30 @@ uint32_t keyBits(const uint8_t* b, const ClipHeader& h, uint64_t descriptors, ui
 
 // ---- Key decoding and interpolation ----
 
-__attribute__((always_inline)) inline void placeDropped(float a, float b, float c, uint32_t k, float out[4]) {
-    const float sum = (a * a + b * b) + c * c;
-    const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
-    // Stored through a table rather than chosen by a branch: k changes from key to key.
-    static constexpr uint8_t kPlaces[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
-    const uint8_t* places = kPlaces[k & 3u];
-    out[places[0]] = a;
-    out[places[1]] = b;
-    out[places[2]] = c;
-    out[k & 3u] = d;
+// Four floats operated on together; each lane rounds as the same scalar expression does. A decoded
+// key stays in one: written as four floats and read back as a whole, it would wait for the stores.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+__attribute__((always_inline)) inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-__attribute__((always_inline)) inline void packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
-                                                            float out[4]) {
+__attribute__((always_inline)) inline Float4 placeDropped(float a, float b, float c, uint32_t k) {
+    const float sum = (a * a + b * b) + c * c;
+    const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
+    // Lanes before k take a, b, c in turn, lane k takes d, lanes after it take the component before
+    // them; chosen lane by lane rather than by a branch: k changes from track to track.
+    const Int4 lane = {0, 1, 2, 3};
+    const Int4 dropped = Int4{} + int32_t(k & 3u);
+    const Float4 before = {a, b, c, c};
+    const Float4 after = {a, a, b, c};
+    return lane < dropped ? before : lane == dropped ? Float4{} + d : after;
+}
+
+__attribute__((always_inline)) inline Float4 packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor) {
     const uint32_t f0 = L::componentFormat(descriptor, 0);
     const uint32_t f1 = L::componentFormat(descriptor, 1);
     const uint32_t f2 = L::componentFormat(descriptor, 2);
@@ -134,23 +144,21 @@ __attribute__((always_inline)) inline void packedQuaternion(const ClipBits& bits
     bit += L::formatBits(f0);
     const float b = readPackedValue(bits, bit, f1);
     const float c = readPackedValue(bits, bit + L::formatBits(f1), f2);
-    placeDropped(a, b, c, descriptor & 3u, out);
+    return placeDropped(a, b, c, descriptor & 3u);
 }
 
-__attribute__((always_inline)) inline void smallestThree(const uint8_t* record, float out[4]) {
+__attribute__((always_inline)) inline Float4 smallestThree(const uint8_t* record) {
     uint64_t v = 0;
     for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
     const auto component = [](uint64_t field) {
         return (float(uint32_t(field & 0x7FFFu)) - L::kSmallestThreeMiddle) / L::kSmallestThreeScale;
     };
-    placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u), out);
+    return placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u));
 }
 
 // Slerp in two steps, so that a key cache can keep the first: the sign that aligns q0 with q1, and
 // the angle between them with 1 / sin of it (angle -1: the keys are close, interpolated linearly).
-__attribute__((always_inline)) inline void slerpSetup(const float q0[4], const float q1[4], float& sign, float& theta,
-                                                      float& inverseSin) {
-    float d = q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3];
+__attribute__((always_inline)) inline void slerpAngle(float d, float& sign, float& theta, float& inverseSin) {
     sign = 1.0f;
     if (d < 0.0f) {
         sign = -1.0f;
@@ -163,6 +171,11 @@ __attribute__((always_inline)) inline void slerpSetup(const float q0[4], const f
         theta = -1.0f;
         inverseSin = 0.0f;
     }
+}
+
+__attribute__((always_inline)) inline void slerpSetup(const float q0[4], const float q1[4], float& sign, float& theta,
+                                                      float& inverseSin) {
+    slerpAngle(q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3], sign, theta, inverseSin);
 }
 
 __attribute__((always_inline)) inline void slerpWeights(float theta, float inverseSin, float t, float& w0, float& w1) {
@@ -205,21 +218,24 @@ __attribute__((always_inline)) inline bool packedComponents(const ClipBits& bits
     return true;
 }
 
-// Decodes one key of group G in form F at bit into v.
+// One key of group G in form F at bit (the lanes a key does not have: 0).
 template <uint32_t G, Form F>
-__attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float v[4]) {
+__attribute__((always_inline)) inline Float4 decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor) {
     if constexpr (G == kClipRotations) {
-        if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 16);
-        else if constexpr (F == Form::SmallestThree) smallestThree(bits.data + (bit >> 3), v);
+        if constexpr (F == Form::Plain) return load4(reinterpret_cast<const float*>(bits.data + (bit >> 3)));
+        else if constexpr (F == Form::SmallestThree) return smallestThree(bits.data + (bit >> 3));
         else {
             float abc[3];
-            if (packedComponents(bits, bit, descriptor, abc)) placeDropped(abc[0], abc[1], abc[2], descriptor & 3u, v);
-            else packedQuaternion(bits, bit, descriptor, v);
+            if (packedComponents(bits, bit, descriptor, abc)) return placeDropped(abc[0], abc[1], abc[2], descriptor & 3u);
+            return packedQuaternion(bits, bit, descriptor);
         }
     } else if constexpr (G == kClipFloats) {
-        if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 4);
-        else v[0] = readPackedValue(bits, bit, L::componentFormat(descriptor, 0));
+        float v = 0.0f;
+        if constexpr (F == Form::Plain) std::memcpy(&v, bits.data + (bit >> 3), 4);
+        else v = readPackedValue(bits, bit, L::componentFormat(descriptor, 0));
+        return Float4{v, 0.0f, 0.0f, 0.0f};
     } else {
+        float v[3];
         if constexpr (F == Form::Plain) {
             std::memcpy(v, bits.data + (bit >> 3), 12);
         } else if (!packedComponents(bits, bit, descriptor, v)) {
@@ -231,6 +247,7 @@ __attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint6
             v[1] = readPackedValue(bits, bit, f1);
             v[2] = readPackedValue(bits, bit + L::formatBits(f1), f2);
         }
+        return Float4{v[0], v[1], v[2], 0.0f};
     }
 }
 
@@ -244,20 +261,17 @@ struct PoseTargets {
 };
 
 template <uint32_t G>
-__attribute__((always_inline)) inline void writeTarget(const PoseTargets& p, uint32_t target, const float v[4]) {
+__attribute__((always_inline)) inline void writeTarget(const PoseTargets& p, uint32_t target, Float4 v) {
     if constexpr (G == kClipFloats) {
         if (target < p.floatCount) p.floats[target] = v[0];
     } else {
         if (target >= p.boneCount) return;
         AnimTransform& x = p.transforms[target];
         if constexpr (G == kClipRotations) {
-            std::memcpy(x.rotation, v, 16);
+            std::memcpy(x.rotation, &v, 16);
         } else {
-            float* dst = G == kClipTranslations ? x.translation : x.scale;
-            dst[0] = v[0];
-            dst[1] = v[1];
-            dst[2] = v[2];
-            dst[3] = 1.0f;
+            v[3] = 1.0f;
+            std::memcpy(G == kClipTranslations ? x.translation : x.scale, &v, 16);
         }
     }
 }
@@ -303,20 +317,8 @@ void decodeConstants(const SegmentContext& c) {
     }
     const uint64_t base = relative(c.blob, L::kConstantDataAt + 4 * G) * 8;
     const PoseTargets out = c.out;
-    for (uint32_t i = 0; i < count; ++i) {
-        float v[4];
-        decodeKey<G, F>(c.bits, base + uint64_t(i) * bitsPerKey, descriptor, v);
-        writeTarget<G>(out, targets[i], v);
-    }
-}
-
-// Four floats operated on together; each lane rounds as the same scalar expression does.
-using Float4 = float __attribute__((vector_size(16)));
-
-__attribute__((always_inline)) inline Float4 load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    for (uint32_t i = 0; i < count; ++i)
+        writeTarget<G>(out, targets[i], decodeKey<G, F>(c.bits, base + uint64_t(i) * bitsPerKey, descriptor));
 }
 
 // Interpolation from kept keys straight into the track's target; the same arithmetic as
@@ -348,19 +350,19 @@ __attribute__((always_inline)) inline void interpolateKept(const ClipTrackKeys& 
 // Keeps two decoded keys in an entry: for rotations with the sign that aligns key 0 with key 1
 // folded in, and the angle between them.
 template <uint32_t G>
-__attribute__((always_inline)) inline void keepKeys(ClipTrackKeys& e, const float v0[4], const float v1[4],
-                                                    uint32_t previousFrame, uint32_t nextFrame, int32_t nextKey) {
+__attribute__((always_inline)) inline void keepKeys(ClipTrackKeys& e, Float4 v0, Float4 v1, uint32_t previousFrame,
+                                                    uint32_t nextFrame, int32_t nextKey) {
     e.previous = uint16_t(previousFrame);
     e.next = uint16_t(nextFrame);
     e.nextKey = nextKey;
-    std::memcpy(e.key1, v1, sizeof e.key1);
+    std::memcpy(e.key1, &v1, sizeof e.key1);
     if constexpr (G == kClipRotations) {
         float sign;
-        slerpSetup(v0, v1, sign, e.theta, e.inverseSin);
-        for (int j = 0; j < 4; ++j) e.key0[j] = v0[j] * sign;
-    } else {
-        std::memcpy(e.key0, v0, sizeof e.key0);
+        const Float4 products = v0 * v1;
+        slerpAngle(((products[0] + products[1]) + products[2]) + products[3], sign, e.theta, e.inverseSin);
+        v0 *= sign;
     }
+    std::memcpy(e.key0, &v0, sizeof e.key0);
 }
 
 // Decodes the keys of a track around the frame. Without an entry, interpolates them into out;
@@ -373,17 +375,20 @@ __attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, 
     const ClipKeys k = findKeys(c.bits, setBit, c.length, c.frame, c.fraction);
     const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
     const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
-    float v0[4] = {}, v1[4] = {};
-    if (e && c.kept && e->next == k.previousFrame && e->nextKey == k.previous) {
-        // Moved on by one pair of keys: the next key becomes the previous one, already decoded.
-        std::memcpy(v0, e->key1, sizeof v0);
-    } else {
-        decodeKey<G, F>(c.bits, k0, descriptor, v0);
-    }
-    decodeKey<G, F>(c.bits, k1, descriptor, v1);
+    // Moved on by one pair of keys: the next key becomes the previous one, already decoded.
+    const Float4 v0 = e && c.kept && e->next == k.previousFrame && e->nextKey == k.previous
+                          ? load4(e->key1)
+                          : decodeKey<G, F>(c.bits, k0, descriptor);
+    const Float4 v1 = decodeKey<G, F>(c.bits, k1, descriptor);
     keys = k.keys;
-    if (e) keepKeys<G>(*e, v0, v1, k.previousFrame, k.nextFrame, k.next);
-    else interpolate<G>(v0, v1, k.t, out);
+    if (e) {
+        keepKeys<G>(*e, v0, v1, k.previousFrame, k.nextFrame, k.next);
+    } else {
+        float a[4], b[4];
+        std::memcpy(a, &v0, sizeof a);
+        std::memcpy(b, &v1, sizeof b);
+        interpolate<G>(a, b, k.t, out);
+    }
 }
 
 // A track that moved on past its next key, when that key is one of its stream: the next key
@@ -408,10 +413,8 @@ __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, Cli
         }
     }
     if (c.frame >= next) return false;
-    float v0[4], v1[4] = {};
-    std::memcpy(v0, e.key1, sizeof v0);
-    decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor, v1);
-    keepKeys<G>(e, v0, v1, previous, next, nextKey);
+    const Float4 v1 = decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor);
+    keepKeys<G>(e, load4(e.key1), v1, previous, next, nextKey);
     return true;
 }
 
@@ -518,7 +521,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
             e->streamBit = uint32_t(streamBit);
             e->bits = bitsPerKey;
         }
-        float v[4];
+        float v[4] = {};
         uint32_t keys;
         decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit, endBase + keyBit,
                           streamBase + streamBit, bitsPerKey, descriptor, e, v, keys);
@@ -526,7 +529,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
             const float t = (float(c.frame) + c.fraction - float(e->previous)) / float(e->next - e->previous);
             interpolateKept<G>(*e, t, out, targets[i]);
         } else {
-            writeTarget<G>(out, targets[i], v);
+            writeTarget<G>(out, targets[i], load4(v));
         }
         keyBit += bitsPerKey;
         streamBit += uint64_t(bitsPerKey) * keys;
@@ -560,10 +563,14 @@ void decodeClipTracks(const SegmentContext& c) {
 } // namespace
 
 void readPackedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float out[4]) {
-    packedQuaternion(bits, bit, descriptor, out);
+    const Float4 q = packedQuaternion(bits, bit, descriptor);
+    std::memcpy(out, &q, sizeof q);
 }
 
-void readSmallestThree(const uint8_t* record, float out[4]) { smallestThree(record, out); }
+void readSmallestThree(const uint8_t* record, float out[4]) {
+    const Float4 q = smallestThree(record);
+    std::memcpy(out, &q, sizeof q);
+}
 
 void interpolateRotation(const float q0[4], const float q1[4], float t, float out[4]) { slerp(q0, q1, t, out); }
 
