@@ -391,9 +391,13 @@ __attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, 
     }
 }
 
+// Kept tracks go through the sampler in batches of at most this many.
+constexpr uint32_t kKeyBatch = 64;
+
 // A track that moved on past its next key, when that key is one of its stream: the next key
 // becomes the previous one and the marked bits after it give the new next key, the only one
-// decoded. False when the frame is not between those two keys (the caller searches afresh).
+// decoded. A rotation's keys are kept as decoded, its sign and angle left to alignKeys. False when
+// the frame is not between those two keys (the caller searches afresh).
 template <uint32_t G, Form F>
 __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
                                                     uint64_t endBit, uint64_t streamBit, uint32_t descriptor) {
@@ -414,21 +418,89 @@ __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, Cli
     }
     if (c.frame >= next) return false;
     const Float4 v1 = decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor);
-    keepKeys<G>(e, load4(e.key1), v1, previous, next, nextKey);
+    e.previous = uint16_t(previous);
+    e.next = uint16_t(next);
+    e.nextKey = nextKey;
+    std::memcpy(e.key0, e.key1, sizeof e.key0);
+    std::memcpy(e.key1, &v1, sizeof e.key1);
     return true;
 }
 
-// A kept track whose frame left its keys: one step on, else a fresh search. Out of line, so that
-// the interpolating loop keeps its registers.
+// The fraction (at - previous) / (next - previous) of each of n kept tracks (at most kKeyBatch)
+// between its two keys' frames, four tracks at a time.
+__attribute__((always_inline)) inline void keyFractions(const ClipTrackKeys* kept, uint32_t n, float at, float* t) {
+    alignas(16) float previous[kKeyBatch], span[kKeyBatch];
+    for (uint32_t j = 0; j < n; ++j) {
+        previous[j] = float(kept[j].previous);
+        span[j] = float(kept[j].next - kept[j].previous);
+    }
+    for (uint32_t j = n; j % 4; ++j) {
+        previous[j] = 0.0f;
+        span[j] = 1.0f;
+    }
+    const Float4 at4 = Float4{} + at;
+    for (uint32_t j = 0; j < n; j += 4) {
+        const Float4 f = (at4 - load4(previous + j)) / load4(span + j);
+        std::memcpy(t + j, &f, sizeof f);
+    }
+}
+
+// What keepKeys does for rotations, for the entries stepKeys moved on: each step in its own loop
+// over the tracks, so that the arc cosines and sines of different tracks overlap rather than wait
+// for each other.
+__attribute__((always_inline)) inline void alignKeys(ClipTrackKeys* kept, const uint8_t* stepped, uint32_t steps) {
+    float cosine[kKeyBatch];
+    for (uint32_t j = 0; j < steps; ++j) {
+        ClipTrackKeys& e = kept[stepped[j]];
+        const Float4 products = load4(e.key0) * load4(e.key1);
+        float d = ((products[0] + products[1]) + products[2]) + products[3];
+        float sign = 1.0f;
+        if (d < 0.0f) {
+            sign = -1.0f;
+            d = -d;
+        }
+        const Float4 key0 = load4(e.key0) * sign;
+        std::memcpy(e.key0, &key0, sizeof key0);
+        cosine[j] = d;
+    }
+    for (uint32_t j = 0; j < steps; ++j) kept[stepped[j]].theta = cosine[j] < 0.999f ? std::acos(cosine[j]) : -1.0f;
+    for (uint32_t j = 0; j < steps; ++j) {
+        ClipTrackKeys& e = kept[stepped[j]];
+        e.inverseSin = e.theta >= 0.0f ? 1.0f / std::sin(e.theta) : 0.0f;
+    }
+}
+
+// A kept track whose frame left its keys and is not one step on: a fresh search.
 template <uint32_t G, Form F>
-__attribute__((noinline)) void moveKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
-                                        uint64_t startBase, uint64_t endBase, uint64_t streamBase,
-                                        uint32_t descriptor) {
-    const uint64_t endBit = endBase + e.keyBit;
-    const uint64_t streamBit = streamBase + e.streamBit;
-    if (stepKeys<G, F>(c, e, setBit, endBit, streamBit, descriptor)) return;
+__attribute__((noinline)) void searchKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
+                                          uint64_t startBase, uint64_t endBase, uint64_t streamBase,
+                                          uint32_t descriptor) {
     uint32_t keys;
-    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBit, streamBit, e.bits, descriptor, &e, nullptr, keys);
+    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBase + e.keyBit, streamBase + e.streamBit, e.bits,
+                      descriptor, &e, nullptr, keys);
+}
+
+// The kept tracks of a batch (entries kept[moving[j]]) whose frame left their keys: one step on,
+// else a fresh search. Out of line, so that the interpolating loops keep their registers.
+template <uint32_t G, Form F>
+__attribute__((noinline)) void moveKeys(const SegmentContext& c, ClipTrackKeys* kept, const uint8_t* moving,
+                                        uint32_t moves, uint64_t setBase, uint64_t startBase, uint64_t endBase,
+                                        uint64_t streamBase, const uint8_t* descriptors) {
+    uint8_t stepped[kKeyBatch];
+    uint32_t steps = 0;
+    for (uint32_t j = 0; j < moves; ++j) {
+        const uint32_t i = moving[j];
+        ClipTrackKeys& e = kept[i];
+        uint32_t descriptor = 0;
+        if constexpr (F == Form::Packed) std::memcpy(&descriptor, descriptors + 4ull * i, 4);
+        const uint64_t setBit = setBase + uint64_t(i) * c.length;
+        if (stepKeys<G, F>(c, e, setBit, endBase + e.keyBit, streamBase + e.streamBit, descriptor)) {
+            stepped[steps++] = uint8_t(i);
+        } else {
+            searchKeys<G, F>(c, e, setBit, startBase, endBase, streamBase, descriptor);
+        }
+    }
+    if constexpr (G == kClipRotations) alignKeys(kept, stepped, steps);
 }
 
 template <uint32_t G, Form F>
@@ -461,7 +533,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
         ClipTrackKeys* kept = c.cache + firstTrack;
         const uint32_t frame = c.frame;
         const float fraction = c.fraction;
-        constexpr uint32_t kBatch = 64;
+        constexpr uint32_t kBatch = kKeyBatch;
         for (uint32_t first = 0; first < count; first += kBatch) {
             const uint32_t end = std::min(count, first + kBatch);
             uint8_t moving[kBatch];
@@ -478,19 +550,30 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
                 const uint64_t key = e.nextKey < 0 ? 0 : streamBase + e.streamBit + uint64_t(e.nextKey + 1) * e.bits;
                 __builtin_prefetch(c.bits.data + (key >> 3));
             }
-            for (uint32_t j = 0; j < moves; ++j) {
-                const uint32_t i = first + moving[j];
-                moveKeys<G, F>(c, kept[i], setBase + uint64_t(i) * length, startBase, endBase, streamBase,
-                               descriptorOf(i));
-            }
+            if (moves)
+                moveKeys<G, F>(c, kept + first, moving, moves, setBase + uint64_t(first) * length, startBase,
+                               endBase, streamBase, descriptors ? descriptors + 4ull * first : nullptr);
+            alignas(16) float t[kBatch];
+            keyFractions(kept + first, end - first, float(frame) + fraction, t);
             if constexpr (G == kClipRotations) {
                 // The weights first, then the products: the sine calls stay out of the loop that
-                // writes the pose.
+                // writes the pose. Only the tracks whose keys are far enough apart for a slerp
+                // (listed first, as the moving ones are) take sines: the loop that computes them
+                // has no branch to mispredict.
                 float w0[kBatch], w1[kBatch];
-                for (uint32_t i = first; i < end; ++i) {
-                    const ClipTrackKeys& e = kept[i];
-                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
-                    slerpWeights(e.theta, e.inverseSin, t, w0[i - first], w1[i - first]);
+                uint8_t curved[kBatch];
+                uint32_t curves = 0;
+                for (uint32_t j = 0; j < end - first; ++j) {
+                    w0[j] = 1.0f - t[j];
+                    w1[j] = t[j];
+                    curved[curves] = uint8_t(j);
+                    curves += kept[first + j].theta >= 0.0f;
+                }
+                for (uint32_t k = 0; k < curves; ++k) {
+                    const uint32_t j = curved[k];
+                    const ClipTrackKeys& e = kept[first + j];
+                    w0[j] = std::sin((1.0f - t[j]) * e.theta) * e.inverseSin;
+                    w1[j] = std::sin(t[j] * e.theta) * e.inverseSin;
                 }
                 for (uint32_t i = first; i < end; ++i) {
                     const uint32_t target = targets[i];
@@ -499,11 +582,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
                     std::memcpy(out.transforms[target].rotation, &r, sizeof r);
                 }
             } else {
-                for (uint32_t i = first; i < end; ++i) {
-                    const ClipTrackKeys& e = kept[i];
-                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
-                    interpolateKept<G>(e, t, out, targets[i]);
-                }
+                for (uint32_t i = first; i < end; ++i) interpolateKept<G>(kept[i], t[i - first], out, targets[i]);
             }
         }
         return;
