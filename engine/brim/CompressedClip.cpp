@@ -541,7 +541,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
             for (uint32_t i = first; i < end; ++i) {
                 const ClipTrackKeys& e = kept[i];
                 moving[moves] = uint8_t(i - first);
-                moves += !(e.previous <= frame && frame < e.next);
+                moves += !((e.previous <= frame) & (frame < e.next)); // no branch: which tracks move is not predictable
             }
             for (uint32_t j = 0; j < moves; ++j) {
                 const uint32_t i = first + moving[j];
