@@ -113,20 +113,30 @@ uint32_t keyBits(const uint8_t* b, const ClipHeader& h, uint64_t descriptors, ui
 
 // ---- Key decoding and interpolation ----
 
-__attribute__((always_inline)) inline void placeDropped(float a, float b, float c, uint32_t k, float out[4]) {
-    const float sum = (a * a + b * b) + c * c;
-    const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
-    // Stored through a table rather than chosen by a branch: k changes from key to key.
-    static constexpr uint8_t kPlaces[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
-    const uint8_t* places = kPlaces[k & 3u];
-    out[places[0]] = a;
-    out[places[1]] = b;
-    out[places[2]] = c;
-    out[k & 3u] = d;
+// Four floats operated on together; each lane rounds as the same scalar expression does. A decoded
+// key stays in one: written as four floats and read back as a whole, it would wait for the stores.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+__attribute__((always_inline)) inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-__attribute__((always_inline)) inline void packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
-                                                            float out[4]) {
+__attribute__((always_inline)) inline Float4 placeDropped(float a, float b, float c, uint32_t k) {
+    const float sum = (a * a + b * b) + c * c;
+    const float d = std::sqrt(std::min(std::max(1.0f - sum, 0.0f), 1.0f));
+    // Lanes before k take a, b, c in turn, lane k takes d, lanes after it take the component before
+    // them; chosen lane by lane rather than by a branch: k changes from track to track.
+    const Int4 lane = {0, 1, 2, 3};
+    const Int4 dropped = Int4{} + int32_t(k & 3u);
+    const Float4 before = {a, b, c, c};
+    const Float4 after = {a, a, b, c};
+    return lane < dropped ? before : lane == dropped ? Float4{} + d : after;
+}
+
+__attribute__((always_inline)) inline Float4 packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor) {
     const uint32_t f0 = L::componentFormat(descriptor, 0);
     const uint32_t f1 = L::componentFormat(descriptor, 1);
     const uint32_t f2 = L::componentFormat(descriptor, 2);
@@ -134,23 +144,21 @@ __attribute__((always_inline)) inline void packedQuaternion(const ClipBits& bits
     bit += L::formatBits(f0);
     const float b = readPackedValue(bits, bit, f1);
     const float c = readPackedValue(bits, bit + L::formatBits(f1), f2);
-    placeDropped(a, b, c, descriptor & 3u, out);
+    return placeDropped(a, b, c, descriptor & 3u);
 }
 
-__attribute__((always_inline)) inline void smallestThree(const uint8_t* record, float out[4]) {
+__attribute__((always_inline)) inline Float4 smallestThree(const uint8_t* record) {
     uint64_t v = 0;
     for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
     const auto component = [](uint64_t field) {
         return (float(uint32_t(field & 0x7FFFu)) - L::kSmallestThreeMiddle) / L::kSmallestThreeScale;
     };
-    placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u), out);
+    return placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u));
 }
 
 // Slerp in two steps, so that a key cache can keep the first: the sign that aligns q0 with q1, and
 // the angle between them with 1 / sin of it (angle -1: the keys are close, interpolated linearly).
-__attribute__((always_inline)) inline void slerpSetup(const float q0[4], const float q1[4], float& sign, float& theta,
-                                                      float& inverseSin) {
-    float d = q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3];
+__attribute__((always_inline)) inline void slerpAngle(float d, float& sign, float& theta, float& inverseSin) {
     sign = 1.0f;
     if (d < 0.0f) {
         sign = -1.0f;
@@ -163,6 +171,11 @@ __attribute__((always_inline)) inline void slerpSetup(const float q0[4], const f
         theta = -1.0f;
         inverseSin = 0.0f;
     }
+}
+
+__attribute__((always_inline)) inline void slerpSetup(const float q0[4], const float q1[4], float& sign, float& theta,
+                                                      float& inverseSin) {
+    slerpAngle(q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3], sign, theta, inverseSin);
 }
 
 __attribute__((always_inline)) inline void slerpWeights(float theta, float inverseSin, float t, float& w0, float& w1) {
@@ -205,21 +218,24 @@ __attribute__((always_inline)) inline bool packedComponents(const ClipBits& bits
     return true;
 }
 
-// Decodes one key of group G in form F at bit into v.
+// One key of group G in form F at bit (the lanes a key does not have: 0).
 template <uint32_t G, Form F>
-__attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float v[4]) {
+__attribute__((always_inline)) inline Float4 decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor) {
     if constexpr (G == kClipRotations) {
-        if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 16);
-        else if constexpr (F == Form::SmallestThree) smallestThree(bits.data + (bit >> 3), v);
+        if constexpr (F == Form::Plain) return load4(reinterpret_cast<const float*>(bits.data + (bit >> 3)));
+        else if constexpr (F == Form::SmallestThree) return smallestThree(bits.data + (bit >> 3));
         else {
             float abc[3];
-            if (packedComponents(bits, bit, descriptor, abc)) placeDropped(abc[0], abc[1], abc[2], descriptor & 3u, v);
-            else packedQuaternion(bits, bit, descriptor, v);
+            if (packedComponents(bits, bit, descriptor, abc)) return placeDropped(abc[0], abc[1], abc[2], descriptor & 3u);
+            return packedQuaternion(bits, bit, descriptor);
         }
     } else if constexpr (G == kClipFloats) {
-        if constexpr (F == Form::Plain) std::memcpy(v, bits.data + (bit >> 3), 4);
-        else v[0] = readPackedValue(bits, bit, L::componentFormat(descriptor, 0));
+        float v = 0.0f;
+        if constexpr (F == Form::Plain) std::memcpy(&v, bits.data + (bit >> 3), 4);
+        else v = readPackedValue(bits, bit, L::componentFormat(descriptor, 0));
+        return Float4{v, 0.0f, 0.0f, 0.0f};
     } else {
+        float v[3];
         if constexpr (F == Form::Plain) {
             std::memcpy(v, bits.data + (bit >> 3), 12);
         } else if (!packedComponents(bits, bit, descriptor, v)) {
@@ -231,6 +247,7 @@ __attribute__((always_inline)) inline void decodeKey(const ClipBits& bits, uint6
             v[1] = readPackedValue(bits, bit, f1);
             v[2] = readPackedValue(bits, bit + L::formatBits(f1), f2);
         }
+        return Float4{v[0], v[1], v[2], 0.0f};
     }
 }
 
@@ -244,20 +261,17 @@ struct PoseTargets {
 };
 
 template <uint32_t G>
-__attribute__((always_inline)) inline void writeTarget(const PoseTargets& p, uint32_t target, const float v[4]) {
+__attribute__((always_inline)) inline void writeTarget(const PoseTargets& p, uint32_t target, Float4 v) {
     if constexpr (G == kClipFloats) {
         if (target < p.floatCount) p.floats[target] = v[0];
     } else {
         if (target >= p.boneCount) return;
         AnimTransform& x = p.transforms[target];
         if constexpr (G == kClipRotations) {
-            std::memcpy(x.rotation, v, 16);
+            std::memcpy(x.rotation, &v, 16);
         } else {
-            float* dst = G == kClipTranslations ? x.translation : x.scale;
-            dst[0] = v[0];
-            dst[1] = v[1];
-            dst[2] = v[2];
-            dst[3] = 1.0f;
+            v[3] = 1.0f;
+            std::memcpy(G == kClipTranslations ? x.translation : x.scale, &v, 16);
         }
     }
 }
@@ -303,20 +317,8 @@ void decodeConstants(const SegmentContext& c) {
     }
     const uint64_t base = relative(c.blob, L::kConstantDataAt + 4 * G) * 8;
     const PoseTargets out = c.out;
-    for (uint32_t i = 0; i < count; ++i) {
-        float v[4];
-        decodeKey<G, F>(c.bits, base + uint64_t(i) * bitsPerKey, descriptor, v);
-        writeTarget<G>(out, targets[i], v);
-    }
-}
-
-// Four floats operated on together; each lane rounds as the same scalar expression does.
-using Float4 = float __attribute__((vector_size(16)));
-
-__attribute__((always_inline)) inline Float4 load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    for (uint32_t i = 0; i < count; ++i)
+        writeTarget<G>(out, targets[i], decodeKey<G, F>(c.bits, base + uint64_t(i) * bitsPerKey, descriptor));
 }
 
 // Interpolation from kept keys straight into the track's target; the same arithmetic as
@@ -348,19 +350,19 @@ __attribute__((always_inline)) inline void interpolateKept(const ClipTrackKeys& 
 // Keeps two decoded keys in an entry: for rotations with the sign that aligns key 0 with key 1
 // folded in, and the angle between them.
 template <uint32_t G>
-__attribute__((always_inline)) inline void keepKeys(ClipTrackKeys& e, const float v0[4], const float v1[4],
-                                                    uint32_t previousFrame, uint32_t nextFrame, int32_t nextKey) {
+__attribute__((always_inline)) inline void keepKeys(ClipTrackKeys& e, Float4 v0, Float4 v1, uint32_t previousFrame,
+                                                    uint32_t nextFrame, int32_t nextKey) {
     e.previous = uint16_t(previousFrame);
     e.next = uint16_t(nextFrame);
     e.nextKey = nextKey;
-    std::memcpy(e.key1, v1, sizeof e.key1);
+    std::memcpy(e.key1, &v1, sizeof e.key1);
     if constexpr (G == kClipRotations) {
         float sign;
-        slerpSetup(v0, v1, sign, e.theta, e.inverseSin);
-        for (int j = 0; j < 4; ++j) e.key0[j] = v0[j] * sign;
-    } else {
-        std::memcpy(e.key0, v0, sizeof e.key0);
+        const Float4 products = v0 * v1;
+        slerpAngle(((products[0] + products[1]) + products[2]) + products[3], sign, e.theta, e.inverseSin);
+        v0 *= sign;
     }
+    std::memcpy(e.key0, &v0, sizeof e.key0);
 }
 
 // Decodes the keys of a track around the frame. Without an entry, interpolates them into out;
@@ -373,22 +375,29 @@ __attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, 
     const ClipKeys k = findKeys(c.bits, setBit, c.length, c.frame, c.fraction);
     const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
     const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
-    float v0[4] = {}, v1[4] = {};
-    if (e && c.kept && e->next == k.previousFrame && e->nextKey == k.previous) {
-        // Moved on by one pair of keys: the next key becomes the previous one, already decoded.
-        std::memcpy(v0, e->key1, sizeof v0);
-    } else {
-        decodeKey<G, F>(c.bits, k0, descriptor, v0);
-    }
-    decodeKey<G, F>(c.bits, k1, descriptor, v1);
+    // Moved on by one pair of keys: the next key becomes the previous one, already decoded.
+    const Float4 v0 = e && c.kept && e->next == k.previousFrame && e->nextKey == k.previous
+                          ? load4(e->key1)
+                          : decodeKey<G, F>(c.bits, k0, descriptor);
+    const Float4 v1 = decodeKey<G, F>(c.bits, k1, descriptor);
     keys = k.keys;
-    if (e) keepKeys<G>(*e, v0, v1, k.previousFrame, k.nextFrame, k.next);
-    else interpolate<G>(v0, v1, k.t, out);
+    if (e) {
+        keepKeys<G>(*e, v0, v1, k.previousFrame, k.nextFrame, k.next);
+    } else {
+        float a[4], b[4];
+        std::memcpy(a, &v0, sizeof a);
+        std::memcpy(b, &v1, sizeof b);
+        interpolate<G>(a, b, k.t, out);
+    }
 }
+
+// Kept tracks go through the sampler in batches of at most this many.
+constexpr uint32_t kKeyBatch = 64;
 
 // A track that moved on past its next key, when that key is one of its stream: the next key
 // becomes the previous one and the marked bits after it give the new next key, the only one
-// decoded. False when the frame is not between those two keys (the caller searches afresh).
+// decoded. A rotation's keys are kept as decoded, its sign and angle left to alignKeys. False when
+// the frame is not between those two keys (the caller searches afresh).
 template <uint32_t G, Form F>
 __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
                                                     uint64_t endBit, uint64_t streamBit, uint32_t descriptor) {
@@ -408,24 +417,90 @@ __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, Cli
         }
     }
     if (c.frame >= next) return false;
-    float v0[4], v1[4] = {};
-    std::memcpy(v0, e.key1, sizeof v0);
-    decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor, v1);
-    keepKeys<G>(e, v0, v1, previous, next, nextKey);
+    const Float4 v1 = decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor);
+    e.previous = uint16_t(previous);
+    e.next = uint16_t(next);
+    e.nextKey = nextKey;
+    std::memcpy(e.key0, e.key1, sizeof e.key0);
+    std::memcpy(e.key1, &v1, sizeof e.key1);
     return true;
 }
 
-// A kept track whose frame left its keys: one step on, else a fresh search. Out of line, so that
-// the interpolating loop keeps its registers.
+// The fraction (at - previous) / (next - previous) of each of n kept tracks (at most kKeyBatch)
+// between its two keys' frames, four tracks at a time.
+__attribute__((always_inline)) inline void keyFractions(const ClipTrackKeys* kept, uint32_t n, float at, float* t) {
+    alignas(16) float previous[kKeyBatch], span[kKeyBatch];
+    for (uint32_t j = 0; j < n; ++j) {
+        previous[j] = float(kept[j].previous);
+        span[j] = float(kept[j].next - kept[j].previous);
+    }
+    for (uint32_t j = n; j % 4; ++j) {
+        previous[j] = 0.0f;
+        span[j] = 1.0f;
+    }
+    const Float4 at4 = Float4{} + at;
+    for (uint32_t j = 0; j < n; j += 4) {
+        const Float4 f = (at4 - load4(previous + j)) / load4(span + j);
+        std::memcpy(t + j, &f, sizeof f);
+    }
+}
+
+// What keepKeys does for rotations, for the entries stepKeys moved on: each step in its own loop
+// over the tracks, so that the arc cosines and sines of different tracks overlap rather than wait
+// for each other.
+__attribute__((always_inline)) inline void alignKeys(ClipTrackKeys* kept, const uint8_t* stepped, uint32_t steps) {
+    float cosine[kKeyBatch];
+    for (uint32_t j = 0; j < steps; ++j) {
+        ClipTrackKeys& e = kept[stepped[j]];
+        const Float4 products = load4(e.key0) * load4(e.key1);
+        float d = ((products[0] + products[1]) + products[2]) + products[3];
+        float sign = 1.0f;
+        if (d < 0.0f) {
+            sign = -1.0f;
+            d = -d;
+        }
+        const Float4 key0 = load4(e.key0) * sign;
+        std::memcpy(e.key0, &key0, sizeof key0);
+        cosine[j] = d;
+    }
+    for (uint32_t j = 0; j < steps; ++j) kept[stepped[j]].theta = cosine[j] < 0.999f ? std::acos(cosine[j]) : -1.0f;
+    for (uint32_t j = 0; j < steps; ++j) {
+        ClipTrackKeys& e = kept[stepped[j]];
+        e.inverseSin = e.theta >= 0.0f ? 1.0f / std::sin(e.theta) : 0.0f;
+    }
+}
+
+// A kept track whose frame left its keys and is not one step on: a fresh search.
 template <uint32_t G, Form F>
-__attribute__((noinline)) void moveKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
-                                        uint64_t startBase, uint64_t endBase, uint64_t streamBase,
-                                        uint32_t descriptor) {
-    const uint64_t endBit = endBase + e.keyBit;
-    const uint64_t streamBit = streamBase + e.streamBit;
-    if (stepKeys<G, F>(c, e, setBit, endBit, streamBit, descriptor)) return;
+__attribute__((noinline)) void searchKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
+                                          uint64_t startBase, uint64_t endBase, uint64_t streamBase,
+                                          uint32_t descriptor) {
     uint32_t keys;
-    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBit, streamBit, e.bits, descriptor, &e, nullptr, keys);
+    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBase + e.keyBit, streamBase + e.streamBit, e.bits,
+                      descriptor, &e, nullptr, keys);
+}
+
+// The kept tracks of a batch (entries kept[moving[j]]) whose frame left their keys: one step on,
+// else a fresh search. Out of line, so that the interpolating loops keep their registers.
+template <uint32_t G, Form F>
+__attribute__((noinline)) void moveKeys(const SegmentContext& c, ClipTrackKeys* kept, const uint8_t* moving,
+                                        uint32_t moves, uint64_t setBase, uint64_t startBase, uint64_t endBase,
+                                        uint64_t streamBase, const uint8_t* descriptors) {
+    uint8_t stepped[kKeyBatch];
+    uint32_t steps = 0;
+    for (uint32_t j = 0; j < moves; ++j) {
+        const uint32_t i = moving[j];
+        ClipTrackKeys& e = kept[i];
+        uint32_t descriptor = 0;
+        if constexpr (F == Form::Packed) std::memcpy(&descriptor, descriptors + 4ull * i, 4);
+        const uint64_t setBit = setBase + uint64_t(i) * c.length;
+        if (stepKeys<G, F>(c, e, setBit, endBase + e.keyBit, streamBase + e.streamBit, descriptor)) {
+            stepped[steps++] = uint8_t(i);
+        } else {
+            searchKeys<G, F>(c, e, setBit, startBase, endBase, streamBase, descriptor);
+        }
+    }
+    if constexpr (G == kClipRotations) alignKeys(kept, stepped, steps);
 }
 
 template <uint32_t G, Form F>
@@ -458,7 +533,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
         ClipTrackKeys* kept = c.cache + firstTrack;
         const uint32_t frame = c.frame;
         const float fraction = c.fraction;
-        constexpr uint32_t kBatch = 64;
+        constexpr uint32_t kBatch = kKeyBatch;
         for (uint32_t first = 0; first < count; first += kBatch) {
             const uint32_t end = std::min(count, first + kBatch);
             uint8_t moving[kBatch];
@@ -466,7 +541,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
             for (uint32_t i = first; i < end; ++i) {
                 const ClipTrackKeys& e = kept[i];
                 moving[moves] = uint8_t(i - first);
-                moves += !(e.previous <= frame && frame < e.next);
+                moves += !((e.previous <= frame) & (frame < e.next)); // no branch: which tracks move is not predictable
             }
             for (uint32_t j = 0; j < moves; ++j) {
                 const uint32_t i = first + moving[j];
@@ -475,19 +550,30 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
                 const uint64_t key = e.nextKey < 0 ? 0 : streamBase + e.streamBit + uint64_t(e.nextKey + 1) * e.bits;
                 __builtin_prefetch(c.bits.data + (key >> 3));
             }
-            for (uint32_t j = 0; j < moves; ++j) {
-                const uint32_t i = first + moving[j];
-                moveKeys<G, F>(c, kept[i], setBase + uint64_t(i) * length, startBase, endBase, streamBase,
-                               descriptorOf(i));
-            }
+            if (moves)
+                moveKeys<G, F>(c, kept + first, moving, moves, setBase + uint64_t(first) * length, startBase,
+                               endBase, streamBase, descriptors ? descriptors + 4ull * first : nullptr);
+            alignas(16) float t[kBatch];
+            keyFractions(kept + first, end - first, float(frame) + fraction, t);
             if constexpr (G == kClipRotations) {
                 // The weights first, then the products: the sine calls stay out of the loop that
-                // writes the pose.
+                // writes the pose. Only the tracks whose keys are far enough apart for a slerp
+                // (listed first, as the moving ones are) take sines: the loop that computes them
+                // has no branch to mispredict.
                 float w0[kBatch], w1[kBatch];
-                for (uint32_t i = first; i < end; ++i) {
-                    const ClipTrackKeys& e = kept[i];
-                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
-                    slerpWeights(e.theta, e.inverseSin, t, w0[i - first], w1[i - first]);
+                uint8_t curved[kBatch];
+                uint32_t curves = 0;
+                for (uint32_t j = 0; j < end - first; ++j) {
+                    w0[j] = 1.0f - t[j];
+                    w1[j] = t[j];
+                    curved[curves] = uint8_t(j);
+                    curves += kept[first + j].theta >= 0.0f;
+                }
+                for (uint32_t k = 0; k < curves; ++k) {
+                    const uint32_t j = curved[k];
+                    const ClipTrackKeys& e = kept[first + j];
+                    w0[j] = std::sin((1.0f - t[j]) * e.theta) * e.inverseSin;
+                    w1[j] = std::sin(t[j] * e.theta) * e.inverseSin;
                 }
                 for (uint32_t i = first; i < end; ++i) {
                     const uint32_t target = targets[i];
@@ -496,11 +582,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
                     std::memcpy(out.transforms[target].rotation, &r, sizeof r);
                 }
             } else {
-                for (uint32_t i = first; i < end; ++i) {
-                    const ClipTrackKeys& e = kept[i];
-                    const float t = (float(frame) + fraction - float(e.previous)) / float(e.next - e.previous);
-                    interpolateKept<G>(e, t, out, targets[i]);
-                }
+                for (uint32_t i = first; i < end; ++i) interpolateKept<G>(kept[i], t[i - first], out, targets[i]);
             }
         }
         return;
@@ -518,7 +600,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
             e->streamBit = uint32_t(streamBit);
             e->bits = bitsPerKey;
         }
-        float v[4];
+        float v[4] = {};
         uint32_t keys;
         decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit, endBase + keyBit,
                           streamBase + streamBit, bitsPerKey, descriptor, e, v, keys);
@@ -526,7 +608,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
             const float t = (float(c.frame) + c.fraction - float(e->previous)) / float(e->next - e->previous);
             interpolateKept<G>(*e, t, out, targets[i]);
         } else {
-            writeTarget<G>(out, targets[i], v);
+            writeTarget<G>(out, targets[i], load4(v));
         }
         keyBit += bitsPerKey;
         streamBit += uint64_t(bitsPerKey) * keys;
@@ -560,10 +642,14 @@ void decodeClipTracks(const SegmentContext& c) {
 } // namespace
 
 void readPackedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor, float out[4]) {
-    packedQuaternion(bits, bit, descriptor, out);
+    const Float4 q = packedQuaternion(bits, bit, descriptor);
+    std::memcpy(out, &q, sizeof q);
 }
 
-void readSmallestThree(const uint8_t* record, float out[4]) { smallestThree(record, out); }
+void readSmallestThree(const uint8_t* record, float out[4]) {
+    const Float4 q = smallestThree(record);
+    std::memcpy(out, &q, sizeof q);
+}
 
 void interpolateRotation(const float q0[4], const float q1[4], float t, float out[4]) { slerp(q0, q1, t, out); }
 
@@ -823,6 +909,10 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
                 cache->areas[8] = uint32_t(c.areas.bitSets);
             }
         }
+    }
+    if (c.kept) {
+        // Every entry is read, in order: ask for all of their lines now rather than one after another.
+        for (uint32_t i = 0; i < h.animatedTotal; ++i) __builtin_prefetch(c.cache + i);
     }
     decodeClipTracks(c);
 }

@@ -345,6 +345,63 @@ TEST(ClipKeyCache, NoRestPoseUnderAClipThatWritesEveryBone) {
     }
 }
 
+// Seventy bones, more than one batch of kept tracks per group: bone b turns about its own axis by
+// an angle that grows with b, from keys close enough to blend linearly to turns of several radians
+// whose keys lie far apart and change sign; it moves and breathes as well.
+AuthoredClip manyBonesClip() {
+    AuthoredClip clip;
+    clip.sampleRate = kRate;
+    clip.frameCount = 90;
+    clip.boneCount = 70;
+    for (uint16_t b = 0; b < 70; ++b) {
+        AuthoredTrack r{b, {}}, t{b, {}}, s{b, {}};
+        for (uint32_t f = 0; f < clip.frameCount; ++f) {
+            const float x = float(f) / kRate;
+            float q[4];
+            quatAbout(1.0f, float(b % 7) - 3.0f, 0.5f, 0.07f * float(b) * std::sin(1.5f * x + float(b)) + 0.1f, q);
+            r.values.insert(r.values.end(), q, q + 4);
+            t.values.insert(t.values.end(), {0.1f * std::sin(2.0f * x + float(b)), float(b) * 0.01f, 0.2f * x});
+            const float grow = 1.0f + 0.01f * float(b % 5) * std::sin(3.0f * x);
+            s.values.insert(s.values.end(), {grow, grow, 1.0f});
+        }
+        clip.rotations.push_back(r);
+        clip.translations.push_back(t);
+        clip.scales.push_back(s);
+    }
+    return clip;
+}
+
+TEST(ClipKeyCache, ManyTracksPlayedOnGiveTheSamePoses) {
+    // Played on by half a frame at a time through the clip's end and round again, as a looping
+    // clip is, in each rotation form: the kept keys give the poses sampling without them gives.
+    for (const RotationForm form : {RotationForm::Packed, RotationForm::SmallestThree, RotationForm::Plain}) {
+        ClipWriteOptions options;
+        options.rotations = form;
+        if (form != RotationForm::Packed) options.translations = options.scales = ValueForm::Plain;
+        std::vector<uint8_t> blob;
+        std::string error;
+        ASSERT_TRUE(compressClip(manyBonesClip(), options, blob, error)) << error;
+        std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+        ASSERT_GT(tracks.size(), 128u);
+        ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
+        SampledPose plain(70, 0), cached(70, 0);
+        const float length = float(89) / kRate;
+        const uint32_t animatedRotations = clipU16(blob.data(), L::kTrackCountsAt + 8);
+        uint32_t slerped = 0, linear = 0;
+        for (uint32_t i = 0; i < 400; ++i) {
+            const float t = std::fmod(float(i) / (2.0f * kRate), length);
+            plain.sample(blob, t);
+            sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, t, &cache);
+            ASSERT_EQ(std::memcmp(plain.pose.transforms, cached.pose.transforms, 70 * sizeof(AnimTransform)), 0)
+                << "time " << t;
+            for (uint32_t r = 0; r < animatedRotations; ++r) (tracks[r].theta >= 0.0f ? slerped : linear) += 1;
+        }
+        // Both kinds of rotation keys were kept.
+        EXPECT_GT(slerped, 0u);
+        EXPECT_GT(linear, 0u);
+    }
+}
+
 const FormCase kForms[] = {
     {"Plain60", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 60, true},
     {"Plain300", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 300, false},
