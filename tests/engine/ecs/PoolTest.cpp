@@ -260,4 +260,45 @@ TEST(PoolBaseTest, EveryAddressOfManySlabsIsLocated) {
     EXPECT_EQ(p.stateOf(records[0]), PoolBase::SlotState::Outside);
 }
 
+// A type that keeps the base's empty onDestroy is removed without it; an override, even a private
+// one or one in an intermediate base, is still called.
+class PlainCpt : public Component<PlainCpt> {
+public:
+    using Component::Component;
+    static const char* GetName() { return "PlainCpt"; }
+    ~PlainCpt() override { ++calls().destroyed; }
+    void copyFrom(const ComponentBase&) override {}
+    void applyFrom(const ComponentBase&) override {}
+};
+class HiddenCpt : public Component<HiddenCpt> {
+public:
+    using Component::Component;
+    static const char* GetName() { return "HiddenCpt"; }
+    void copyFrom(const ComponentBase&) override {}
+    void applyFrom(const ComponentBase&) override {}
+
+private:
+    void onDestroy() override { ++calls().onDestroy; }
+};
+
+TEST_F(PoolTest, OnDestroyIsCalledForEveryTypeThatOverridesIt) {
+    world.registerComponent<PlainCpt>();
+    world.registerComponent<HiddenCpt>();
+    const ComponentRegistry& registry = world.getComponentRegistry();
+    EXPECT_FALSE(registry.callsOnDestroy(Component<PlainCpt>::GetTypeId()));
+    EXPECT_TRUE(registry.callsOnDestroy(Component<HiddenCpt>::GetTypeId()));
+    EXPECT_TRUE(registry.callsOnDestroy(Component<PosCpt>::GetTypeId()));
+    EXPECT_TRUE(registry.callsOnDestroy(kNoComponentType));
+    Entity* e = pooledEntity();
+    e->addComponent<PlainCpt>();
+    e->addComponent<HiddenCpt>();
+    e->addComponent<PosCpt>();
+    calls().clear();
+    world.destroyEntity(e);
+    EXPECT_EQ(calls().onDestroy, 2); // HiddenCpt's and PosCpt's
+    EXPECT_EQ(calls().destroyed, 2); // PlainCpt's and PosCpt's destructors
+    EXPECT_EQ(pool(Component<PlainCpt>::GetTypeId()).liveCount(), 0u);
+    EXPECT_EQ(pool(Component<HiddenCpt>::GetTypeId()).liveCount(), 0u);
+}
+
 } // namespace
