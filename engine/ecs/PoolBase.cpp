@@ -111,13 +111,13 @@ void PoolBase::addToDirectory(uint32_t slab) {
     }
 }
 
-bool PoolBase::locateIn(const Slab& slab, const char* p, uint64_t& chunk, uint64_t& index) const {
+// Inlined into the lookups below (the slab's first flat index plus the record's place in it,
+// split into chunk and slot): every take-back and every state query goes through it.
+__attribute__((always_inline)) inline bool PoolBase::locateIn(const Slab& slab, const char* p, uint64_t& chunk,
+                                                              uint64_t& index) const {
     const uint64_t offset = static_cast<uint64_t>(p - slab.start);
     if (offset >= slab.carved * m_chunkBytes) return false;
-    const uint64_t flat = m_byItem.divide(offset);
-    const uint64_t inSlab = m_byChunk.divide(flat);
-    chunk = slab.firstChunk + inSlab;
-    index = flat - inSlab * m_perChunk;
+    split(slab.firstChunk * m_perChunk + m_byItem.divide(offset), chunk, index);
     return true;
 }
 
@@ -133,7 +133,7 @@ bool PoolBase::locateBySearch(const char* p, uint64_t& chunk, uint64_t& index) c
     return locateIn(m_slabs[m_slabsByAddress[lo - 1]], p, chunk, index);
 }
 
-bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) const {
+inline bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) const {
     if (m_granules.empty()) return false;
     const uintptr_t p = reinterpret_cast<uintptr_t>(record);
     const uint64_t key = (p >> m_granuleShift) + 1;
