@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 namespace Kesto {
 
@@ -38,6 +39,14 @@ void reportDoubleDestroy(const char* name, const void* component);
 void rememberHeapComponent(const ComponentBase* component);
 // True (and the component forgotten) when the component is a live heap component.
 bool forgetHeapComponent(const ComponentBase* component);
+// Whether T keeps ComponentBase's empty onDestroy. An override anywhere between them, or one that
+// cannot be seen from here (a private one), counts as T's own.
+template <class T, class = void>
+struct KeepsBaseOnDestroy : std::false_type {};
+template <class T>
+struct KeepsBaseOnDestroy<
+    T, std::enable_if_t<std::is_same_v<decltype(&T::onDestroy), void (ComponentBase::*)()>>>
+    : std::true_type {};
 } // namespace Private
 
 class ComponentBase {
@@ -129,7 +138,9 @@ public:
             Private::reportDoubleDestroy(T::GetName(), component);
             return;
         case PoolBase::SlotState::Live: {
-            static_cast<T*>(component)->~T();
+            // The pool holds T exactly: the destructor is called directly, without reading the
+            // component's virtual table (an empty destructor touches nothing).
+            static_cast<T*>(component)->T::~T();
             p->pushFree(chunk, index);
             return;
         }

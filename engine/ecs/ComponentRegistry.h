@@ -6,6 +6,7 @@
 #include "engine/core/hash/HashedName.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace Kesto {
@@ -21,6 +22,9 @@ public:
         CreateFunction create = nullptr;
         DestroyFunction destroy = nullptr;
         ClearFunction clear = nullptr;
+        // False when the type keeps ComponentBase's empty onDestroy: removing such a component
+        // need not call it, nor read the component at all (only its pool slot is written).
+        bool callsOnDestroy = true;
     };
 
     static constexpr uint64_t kComponentsPerChunk = 64;
@@ -44,6 +48,8 @@ public:
         r.create = &Component<T>::Create;
         r.destroy = &Component<T>::Destroy;
         r.clear = &Component<T>::Clear;
+        // A component is always of its pool's type exactly, so the override T sees is the one called.
+        r.callsOnDestroy = !Private::KeepsBaseOnDestroy<T>::value;
         m_names[id] = T::GetName();
         m_hashes[id] = Component<T>::GetHashedName();
         m_typeIds[id] = id;
@@ -58,6 +64,10 @@ public:
     // has confirmed that it is live, so a second destruction is reported safely.
     void destroy(uint32_t typeId, ComponentBase* component);
     bool isRegistered(uint32_t typeId) const;
+    // Whether removing a component of the type calls its onDestroy (true for an unknown type).
+    bool callsOnDestroy(uint32_t typeId) const {
+        return typeId >= m_records.size() || m_records[typeId].callsOnDestroy;
+    }
 
     // The type id whose class name hashes to hash, or kNoComponentType.
     uint32_t findTypeIdByHash(uint32_t hash) const;

@@ -113,8 +113,9 @@ void Entity::removeComponent(uint32_t typeId, bool notify) {
                                [](const ComponentPair& p, uint32_t id) { return p.first < id; });
     if (it == m_components.end() || it->first != typeId || !it->second) return;
     ComponentBase* component = it->second;
-    component->onDestroy();
-    m_world->getComponentRegistry().destroy(typeId, component);
+    ComponentRegistry& registry = m_world->getComponentRegistry();
+    if (registry.callsOnDestroy(typeId)) component->onDestroy();
+    registry.destroy(typeId, component);
     m_components.erase(it);
     if (notify && !isOutOfContext()) m_world->getFilterMgr().onComponentRemoved(this, typeId);
 }

@@ -83,9 +83,10 @@ void EntityMgr::destroyEntity(Entity* entity, bool notify) {
                   static_cast<void*>(entity));
         return;
     }
-    // The components are all read below (each one's onDestroy and destructor): ask for them at
-    // once, so that they come from memory together while the filters hear of the destruction.
-    for (const auto& pair : entity->getComponents()) __builtin_prefetch(pair.second);
+    // Each component's slot is written below (the free-list link), and read too when its type has
+    // an onDestroy: ask for them at once, so that they come from memory together while the
+    // filters hear of the destruction.
+    for (const auto& pair : entity->getComponents()) __builtin_prefetch(pair.second, 1);
     const bool outOfContext = entity->isOutOfContext();
     if (notify && !outOfContext) m_filters->onEntityDestroyed(entity);
     while (!entity->getComponents().empty()) entity->removeComponent(entity->getComponents().front().first, false);

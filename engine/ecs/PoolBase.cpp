@@ -14,6 +14,11 @@ PoolBase::PoolBase(uint64_t itemsPerChunk, uint64_t itemSize)
     KESTO_ASSERT(itemsPerChunk > 0, "pool without records per chunk");
     m_byItem.set(itemSize);
     m_byChunk.set(itemsPerChunk);
+    if ((itemsPerChunk & (itemsPerChunk - 1)) == 0) m_chunkShift = __builtin_ctzll(itemsPerChunk);
+    // Granules no larger than a full slab: a full slab then shares each granule it overlaps with
+    // at most one other full slab.
+    const uint64_t fullSlab = kMaxSlabChunks * m_chunkBytes;
+    m_granuleShift = static_cast<uint32_t>(std::clamp(63 - __builtin_clzll(fullSlab), 12, 40));
 }
 
 void PoolBase::Divisor::set(uint64_t d) {
@@ -36,6 +41,7 @@ char* PoolBase::carveChunk() {
         const auto at = std::lower_bound(m_slabsByAddress.begin(), m_slabsByAddress.end(), block,
                                          [this](uint32_t s, const void* b) { return m_slabs[s].start < b; });
         m_slabsByAddress.insert(at, number);
+        addToDirectory(number);
     }
     Slab& slab = m_slabs.back();
     return slab.start + slab.carved++ * m_chunkBytes;
@@ -51,17 +57,71 @@ bool PoolBase::grow() {
     }
     m_used.resize(m_used.size() + row, 0);
     if (m_chunks.size() == m_chunks.capacity()) m_chunks.reserve(m_chunks.empty() ? 1 : 2 * m_chunks.size());
+    const uint64_t first = m_chunks.size() * m_perChunk;
     m_chunks.push_back(base);
+    // Record i links to record i + 1 (flat index first + i + 1, stored plus one), the last one to
+    // the former head.
     for (uint64_t i = 0; i + 1 < m_perChunk; ++i) {
-        *reinterpret_cast<void**>(base + i * m_itemSize) = base + (i + 1) * m_itemSize;
+        *reinterpret_cast<uint64_t*>(base + i * m_itemSize) = first + i + 2;
     }
-    *reinterpret_cast<void**>(base + (m_perChunk - 1) * m_itemSize) = m_freeHead;
+    *reinterpret_cast<uint64_t*>(base + (m_perChunk - 1) * m_itemSize) = m_freeHead ? m_freeHeadIndex + 1 : 0;
     m_freeHead = base;
+    m_freeHeadIndex = first;
     return true;
 }
 
-bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) const {
-    const char* p = static_cast<const char*>(record);
+PoolBase::Granule& PoolBase::granuleEntry(uint64_t key) {
+    if (2 * (m_granuleCount + 1) > m_granules.size()) {
+        // Doubled (16 entries at first) and filled again, so that at most half the entries are used.
+        std::vector<Granule> old;
+        old.swap(m_granules);
+        m_granuleBits = old.empty() ? 4 : m_granuleBits + 1;
+        m_granules.assign(size_t(1) << m_granuleBits, Granule{});
+        const uint64_t mask = m_granules.size() - 1;
+        for (const Granule& g : old) {
+            if (g.key == 0) continue;
+            uint64_t h = granuleHome(g.key);
+            while (m_granules[h].key != 0) h = (h + 1) & mask;
+            m_granules[h] = g;
+        }
+    }
+    const uint64_t mask = m_granules.size() - 1;
+    uint64_t h = granuleHome(key);
+    while (m_granules[h].key != 0 && m_granules[h].key != key) h = (h + 1) & mask;
+    if (m_granules[h].key == 0) {
+        m_granules[h].key = key;
+        ++m_granuleCount;
+    }
+    return m_granules[h];
+}
+
+void PoolBase::addToDirectory(uint32_t slab) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(m_slabs[slab].start);
+    const uintptr_t last = start + m_slabs[slab].capacity * m_chunkBytes - 1;
+    for (uint64_t key = (start >> m_granuleShift) + 1; key <= (last >> m_granuleShift) + 1; ++key) {
+        Granule& g = granuleEntry(key);
+        if (g.count++ >= kGranuleSlabs) continue;
+        uint32_t at = g.count - 1;
+        for (; at > 0 && g.start[at - 1] > start; --at) {
+            g.start[at] = g.start[at - 1];
+            g.slab[at] = g.slab[at - 1];
+        }
+        g.start[at] = start;
+        g.slab[at] = slab;
+    }
+}
+
+// Inlined into the lookups below (the slab's first flat index plus the record's place in it,
+// split into chunk and slot): every take-back and every state query goes through it.
+__attribute__((always_inline)) inline bool PoolBase::locateIn(const Slab& slab, const char* p, uint64_t& chunk,
+                                                              uint64_t& index) const {
+    const uint64_t offset = static_cast<uint64_t>(p - slab.start);
+    if (offset >= slab.carved * m_chunkBytes) return false;
+    split(slab.firstChunk * m_perChunk + m_byItem.divide(offset), chunk, index);
+    return true;
+}
+
+bool PoolBase::locateBySearch(const char* p, uint64_t& chunk, uint64_t& index) const {
     // The last slab that begins at or below the address.
     size_t lo = 0, hi = m_slabsByAddress.size();
     while (lo < hi) {
@@ -70,14 +130,26 @@ bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) cons
         else hi = mid;
     }
     if (lo == 0) return false;
-    const Slab& slab = m_slabs[m_slabsByAddress[lo - 1]];
-    const uint64_t offset = static_cast<uint64_t>(p - slab.start);
-    if (offset >= slab.carved * m_chunkBytes) return false;
-    const uint64_t flat = m_byItem.divide(offset);
-    const uint64_t inSlab = m_byChunk.divide(flat);
-    chunk = slab.firstChunk + inSlab;
-    index = flat - inSlab * m_perChunk;
-    return true;
+    return locateIn(m_slabs[m_slabsByAddress[lo - 1]], p, chunk, index);
+}
+
+inline bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) const {
+    if (m_granules.empty()) return false;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(record);
+    const uint64_t key = (p >> m_granuleShift) + 1;
+    const uint64_t mask = m_granules.size() - 1;
+    uint64_t h = granuleHome(key);
+    while (m_granules[h].key != key) {
+        if (m_granules[h].key == 0) return false; // no slab overlaps the granule
+        h = (h + 1) & mask;
+    }
+    const Granule& g = m_granules[h];
+    const char* address = static_cast<const char*>(record);
+    if (g.count > kGranuleSlabs) return locateBySearch(address, chunk, index);
+    // Unused places hold the largest address, which no record reaches.
+    const uint32_t k = uint32_t(p >= g.start[1]) + uint32_t(p >= g.start[2]) + uint32_t(p >= g.start[3]);
+    if (p < g.start[k]) return false;
+    return locateIn(m_slabs[g.slab[k]], address, chunk, index);
 }
 
 void* PoolBase::take() { return take(nullptr); }
@@ -85,14 +157,21 @@ void* PoolBase::take() { return take(nullptr); }
 void* PoolBase::take(uint64_t* index) {
     if (!m_freeHead && !grow()) return nullptr;
     void* record = m_freeHead;
-    m_freeHead = *static_cast<void**>(record);
-    // Records freed in a random order link to random places: the next one starts coming now.
-    if (m_freeHead) __builtin_prefetch(m_freeHead, 1);
+    const uint64_t flat = m_freeHeadIndex;
+    const uint64_t link = *static_cast<const uint64_t*>(record);
+    if (link != 0) {
+        m_freeHeadIndex = link - 1;
+        m_freeHead = recordAtFlat(m_freeHeadIndex);
+        // Records freed in a random order link to random places: the next one starts coming now.
+        __builtin_prefetch(m_freeHead, 1);
+    } else {
+        m_freeHead = nullptr;
+    }
     --m_freeCount;
     uint64_t c = 0, i = 0;
-    locate(record, c, i);
+    split(flat, c, i);
     m_used[c * rowBytes() + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-    if (index) *index = c * m_perChunk + i;
+    if (index) *index = flat;
     return record;
 }
 
@@ -100,8 +179,9 @@ void PoolBase::pushFree(uint64_t c, uint64_t i) {
     void* record = recordAt(c, i);
     ++m_freeCount;
     m_used[c * rowBytes() + i / 8] &= static_cast<uint8_t>(~(1u << (i % 8)));
-    *static_cast<void**>(record) = m_freeHead;
+    *static_cast<uint64_t*>(record) = m_freeHead ? m_freeHeadIndex + 1 : 0;
     m_freeHead = record;
+    m_freeHeadIndex = c * m_perChunk + i;
 }
 
 bool PoolBase::give(void* record) {
@@ -127,11 +207,16 @@ void PoolBase::release() {
     m_slabs.shrink_to_fit();
     m_slabsByAddress.clear();
     m_slabsByAddress.shrink_to_fit();
+    m_granules.clear();
+    m_granules.shrink_to_fit();
+    m_granuleCount = 0;
+    m_granuleBits = 0;
     m_chunks.clear();
     m_chunks.shrink_to_fit();
     m_used.clear();
     m_used.shrink_to_fit();
     m_freeHead = nullptr;
+    m_freeHeadIndex = 0;
     m_freeCount = 0;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Chunked pool of fixed-size records with an occupancy bitmap and a free list. Records never
 // move while the pool lives, so pointers to them stay valid; a freed record's first word links
-// it into the free list (last freed, first reused). Used by the component pools, the entity
-// manager and the filter manager.
+// it into the free list (last freed, first reused): it holds the flat index of the next free
+// record plus one (0 ends the list), so that taking a record finds its chunk and slot without
+// searching for its address. Used by the component pools, the entity manager and the filter
+// manager.
 
 #include <cstdint>
 #include <utility>
@@ -60,11 +62,27 @@ public:
 
     bool liveAt(uint64_t chunk, uint64_t index) const { return bit(chunk, index); }
     void* recordAt(uint64_t c, uint64_t i) const { return static_cast<char*>(m_chunks[c]) + i * m_itemSize; }
+    // The record of a flat index (chunk x items per chunk + slot) below chunkCount() x itemsPerChunk().
+    void* recordAtFlat(uint64_t flat) const {
+        uint64_t c = 0, i = 0;
+        split(flat, c, i);
+        return recordAt(c, i);
+    }
     // Marks a live record free and pushes it on the free list (the caller found it live).
     void pushFree(uint64_t chunk, uint64_t index);
 
 private:
     bool bit(uint64_t c, uint64_t i) const { return (m_used[c * rowBytes() + i / 8] >> (i % 8)) & 1u; }
+    // Chunk and slot of a flat index.
+    void split(uint64_t flat, uint64_t& c, uint64_t& i) const {
+        if (m_chunkShift >= 0) {
+            c = flat >> m_chunkShift;
+            i = flat & (m_perChunk - 1);
+        } else {
+            c = m_byChunk.divide(flat);
+            i = flat - c * m_perChunk;
+        }
+    }
     // Chunk and index of an address inside the pool; false when it lies in no chunk.
     bool locate(const void* record, uint64_t& chunk, uint64_t& index) const;
     // A chunk's room: from the last slab, or from a new one.
@@ -74,8 +92,8 @@ private:
     std::vector<uint8_t> m_used;
     // Chunks are carved one after the other from slabs, so that records made one after the other
     // lie one after the other in memory (a walk over them reads sequentially) and a record is
-    // located by a binary search over a few slabs, whatever the number of chunks. A new slab holds
-    // as many chunks as the pool already has (at least one, at most kMaxSlabChunks).
+    // located through its slab (see the directory below), whatever the number of chunks. A new
+    // slab holds as many chunks as the pool already has (at least one, at most kMaxSlabChunks).
     struct Slab {
         char* start;
         uint64_t firstChunk;
@@ -86,6 +104,34 @@ private:
     std::vector<Slab> m_slabs;
     // Slab numbers in ascending address order.
     std::vector<uint32_t> m_slabsByAddress;
+    // Directory from an address to its slab, so that a record is located without a search. The
+    // address space is cut into granules of 2^m_granuleShift bytes, no more than a full slab, and
+    // each granule that a slab's room overlaps lists the slabs overlapping it in address order; one
+    // probe of a small hash table finds an address's granule, and the last listed slab that begins
+    // at or below the address is the only one that can hold it. A granule shared by more than
+    // kGranuleSlabs slabs (small first slabs side by side) leaves its addresses to the binary
+    // search over m_slabsByAddress.
+    static constexpr uint32_t kGranuleSlabs = 4;
+    struct alignas(64) Granule {
+        uint64_t key = 0; // granule number plus one; 0 marks an empty entry
+        uintptr_t start[kGranuleSlabs] = {UINTPTR_MAX, UINTPTR_MAX, UINTPTR_MAX, UINTPTR_MAX};
+        uint32_t slab[kGranuleSlabs] = {0, 0, 0, 0};
+        uint32_t count = 0; // slabs overlapping the granule; above kGranuleSlabs only counted
+    };
+    // Lists a new slab in the granules its room overlaps.
+    void addToDirectory(uint32_t slab);
+    // The entry of a granule key, made (empty) when missing.
+    Granule& granuleEntry(uint64_t key);
+    uint64_t granuleHome(uint64_t key) const {
+        return (key * 0x9E3779B97F4A7C15ull) >> (64 - m_granuleBits);
+    }
+    bool locateBySearch(const char* record, uint64_t& chunk, uint64_t& index) const;
+    // Chunk and index of an address within a slab; false past its carved chunks.
+    bool locateIn(const Slab& slab, const char* record, uint64_t& chunk, uint64_t& index) const;
+    std::vector<Granule> m_granules; // power-of-two size, linear probing
+    uint64_t m_granuleCount = 0;
+    uint32_t m_granuleBits = 0;
+    uint32_t m_granuleShift = 12;
     // Division by the record size and by the records per chunk as a multiplication (a divide
     // instruction costs tens of cycles, and every take and give locates its record).
     struct Divisor {
@@ -100,8 +146,12 @@ private:
     Divisor m_byItem;
     Divisor m_byChunk;
     uint64_t m_perChunk;
+    // log2 of the records per chunk when it is a power of two, else -1.
+    int32_t m_chunkShift = -1;
     uint64_t m_chunkBytes;
     void* m_freeHead = nullptr;
+    uint64_t m_freeHeadIndex = 0; // flat index of m_freeHead
+
     uint64_t m_freeCount = 0;
     uint64_t m_itemSize;
 };

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace EcsTest;
 
 namespace {
@@ -191,6 +194,111 @@ TEST_F(PoolTest, HeapComponentDestroyedTwiceIsReportedNotReadAgain) {
     world.getComponentRegistry().destroy(id, c); // the sanitizer checks that nothing is read
     EXPECT_NE(testing::internal::GetCapturedStdout().find("destroyed twice"), std::string::npos);
     EXPECT_EQ(calls().destroyed, 1);
+}
+
+// Records given back in any order come back last given first, each taken with its own flat index,
+// whether a chunk holds a power of two of records or not.
+TEST(PoolBaseTest, TakeGivesEachRecordItsFlatIndexAfterGivesInAnyOrder) {
+    for (uint64_t perChunk : {uint64_t(64), uint64_t(3)}) {
+        PoolBase p(perChunk, 24);
+        const int count = 576; // full chunks of 64 and of 3
+        std::vector<void*> records;
+        for (int k = 0; k < count; ++k) {
+            uint64_t index = ~uint64_t(0);
+            records.push_back(p.take(&index));
+            ASSERT_EQ(index, uint64_t(k)) << perChunk;
+            uint64_t chunk = 0, slot = 0;
+            ASSERT_EQ(p.stateOf(records.back(), chunk, slot), PoolBase::SlotState::Live);
+            ASSERT_EQ(chunk * perChunk + slot, index);
+            ASSERT_EQ(p.recordAtFlat(index), records.back());
+        }
+        std::vector<int> order;
+        for (int k = 0; k < count; ++k) order.push_back((k * 37) % count);
+        for (int k : order) ASSERT_TRUE(p.give(records[k]));
+        ASSERT_FALSE(p.give(records[order.back()])); // already free
+        EXPECT_EQ(p.freeHead(), records[order.back()]);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            uint64_t index = ~uint64_t(0);
+            ASSERT_EQ(p.take(&index), records[*it]) << perChunk;
+            ASSERT_EQ(index, uint64_t(*it));
+        }
+        EXPECT_EQ(p.freeHead(), nullptr);
+        EXPECT_EQ(p.liveCount(), p.chunkCount() * perChunk);
+        // The free list ran dry: a new chunk, taken from its first slot.
+        const uint64_t chunks = p.chunkCount();
+        uint64_t index = 0;
+        void* record = p.take(&index);
+        EXPECT_EQ(record, p.chunk(chunks));
+        EXPECT_EQ(index, chunks * perChunk);
+    }
+}
+
+// Many full slabs: every record, and every address inside one, is found in its chunk and slot;
+// given back, each reads free.
+TEST(PoolBaseTest, EveryAddressOfManySlabsIsLocated) {
+    PoolBase p(1, 8);
+    const uint64_t count = 20000;
+    std::vector<char*> records;
+    for (uint64_t k = 0; k < count; ++k) {
+        uint64_t index = 0;
+        records.push_back(static_cast<char*>(p.take(&index)));
+        ASSERT_EQ(index, k);
+    }
+    for (uint64_t k = 0; k < count; ++k) {
+        uint64_t chunk = ~uint64_t(0), slot = ~uint64_t(0);
+        ASSERT_EQ(p.stateOf(records[k], chunk, slot), PoolBase::SlotState::Live) << k;
+        ASSERT_EQ(chunk, k);
+        ASSERT_EQ(slot, 0u);
+        ASSERT_EQ(p.stateOf(records[k] + 5, chunk, slot), PoolBase::SlotState::Live) << k;
+        ASSERT_EQ(chunk, k);
+    }
+    for (char* r : records) ASSERT_TRUE(p.give(r));
+    for (uint64_t k = 0; k < count; ++k) ASSERT_EQ(p.stateOf(records[k]), PoolBase::SlotState::Free) << k;
+    uint64_t word = 0;
+    EXPECT_EQ(p.stateOf(&word), PoolBase::SlotState::Outside);
+    p.release();
+    EXPECT_EQ(p.stateOf(records[0]), PoolBase::SlotState::Outside);
+}
+
+// A type that keeps the base's empty onDestroy is removed without it; an override, even a private
+// one or one in an intermediate base, is still called.
+class PlainCpt : public Component<PlainCpt> {
+public:
+    using Component::Component;
+    static const char* GetName() { return "PlainCpt"; }
+    ~PlainCpt() override { ++calls().destroyed; }
+    void copyFrom(const ComponentBase&) override {}
+    void applyFrom(const ComponentBase&) override {}
+};
+class HiddenCpt : public Component<HiddenCpt> {
+public:
+    using Component::Component;
+    static const char* GetName() { return "HiddenCpt"; }
+    void copyFrom(const ComponentBase&) override {}
+    void applyFrom(const ComponentBase&) override {}
+
+private:
+    void onDestroy() override { ++calls().onDestroy; }
+};
+
+TEST_F(PoolTest, OnDestroyIsCalledForEveryTypeThatOverridesIt) {
+    world.registerComponent<PlainCpt>();
+    world.registerComponent<HiddenCpt>();
+    const ComponentRegistry& registry = world.getComponentRegistry();
+    EXPECT_FALSE(registry.callsOnDestroy(Component<PlainCpt>::GetTypeId()));
+    EXPECT_TRUE(registry.callsOnDestroy(Component<HiddenCpt>::GetTypeId()));
+    EXPECT_TRUE(registry.callsOnDestroy(Component<PosCpt>::GetTypeId()));
+    EXPECT_TRUE(registry.callsOnDestroy(kNoComponentType));
+    Entity* e = pooledEntity();
+    e->addComponent<PlainCpt>();
+    e->addComponent<HiddenCpt>();
+    e->addComponent<PosCpt>();
+    calls().clear();
+    world.destroyEntity(e);
+    EXPECT_EQ(calls().onDestroy, 2); // HiddenCpt's and PosCpt's
+    EXPECT_EQ(calls().destroyed, 2); // PlainCpt's and PosCpt's destructors
+    EXPECT_EQ(pool(Component<PlainCpt>::GetTypeId()).liveCount(), 0u);
+    EXPECT_EQ(pool(Component<HiddenCpt>::GetTypeId()).liveCount(), 0u);
 }
 
 } // namespace
