@@ -78,11 +78,12 @@ struct SampledPose {
         stack.init(memory.data(), l.stride, PoseSkeleton{bones, floats, nullptr});
         EXPECT_TRUE(stack.push(1));
         pose = stack.getPose(0);
+        rest.resize(bones);
         for (uint32_t i = 0; i < bones && i < 6; ++i) {
             rest[i].translation[0] = float(10 + i);
             rest[i].scale[1] = 2.0f;
         }
-        skeleton = ClipSkeleton{bones, floats, rest};
+        skeleton = ClipSkeleton{bones, floats, rest.data()};
     }
     void sample(const std::vector<uint8_t>& blob, float t) {
         sampleCompressedClip(blob.data(), uint32_t(blob.size()), skeleton, pose, t);
@@ -93,7 +94,8 @@ struct SampledPose {
     std::vector<Block> memory;
     PoseStack stack;
     Pose pose;
-    AnimTransform rest[6];
+    // One rest transform per bone (the first six set apart from the identity).
+    std::vector<AnimTransform> rest;
     ClipSkeleton skeleton;
 };
 
