@@ -101,6 +101,6 @@ TEST(JellyWaveScreenshot, MidWaveTheCubesDifferFromTheSettledMaze) {
     ASSERT_GE(checked, 12);
     // The cubes show their lit tops, whatever their height, so a cube differs where the wave has
     // raised it past its settled top or still tints it: a few of them at the held moment (about
-    // seven of sixteen on a quiet machine), none without a wave.
+    // seven of sixteen on a quiet machine, three on a loaded one).
     EXPECT_GE(differ, 2) << differ << " of " << checked << " cube tops differ";
 }
