@@ -156,6 +156,16 @@ __attribute__((always_inline)) inline Float4 smallestThree(const uint8_t* record
     return placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u));
 }
 
+// Keys whose aligned dot product reaches this are interpolated linearly rather than slerped.
+constexpr float kLinearKeysCosine = 0.999f;
+
+// The dot product of two keys, summed in the same order wherever it is taken, so that kept and
+// freshly decoded keys give the same angle.
+__attribute__((always_inline)) inline float dot4(Float4 a, Float4 b) {
+    const Float4 products = a * b;
+    return ((products[0] + products[1]) + products[2]) + products[3];
+}
+
 // Slerp in two steps, so that a key cache can keep the first: the sign that aligns q0 with q1, and
 // the angle between them with 1 / sin of it (angle -1: the keys are close, interpolated linearly).
 __attribute__((always_inline)) inline void slerpAngle(float d, float& sign, float& theta, float& inverseSin) {
@@ -164,7 +174,7 @@ __attribute__((always_inline)) inline void slerpAngle(float d, float& sign, floa
         sign = -1.0f;
         d = -d;
     }
-    if (d < 0.999f) {
+    if (d < kLinearKeysCosine) {
         theta = std::acos(d);
         inverseSin = 1.0f / std::sin(theta);
     } else {
@@ -358,8 +368,7 @@ __attribute__((always_inline)) inline void keepKeys(ClipTrackKeys& e, Float4 v0,
     std::memcpy(e.key1, &v1, sizeof e.key1);
     if constexpr (G == kClipRotations) {
         float sign;
-        const Float4 products = v0 * v1;
-        slerpAngle(((products[0] + products[1]) + products[2]) + products[3], sign, e.theta, e.inverseSin);
+        slerpAngle(dot4(v0, v1), sign, e.theta, e.inverseSin);
         v0 *= sign;
     }
     std::memcpy(e.key0, &v0, sizeof e.key0);
@@ -452,8 +461,7 @@ __attribute__((always_inline)) inline void alignKeys(ClipTrackKeys* kept, const 
     float cosine[kKeyBatch];
     for (uint32_t j = 0; j < steps; ++j) {
         ClipTrackKeys& e = kept[stepped[j]];
-        const Float4 products = load4(e.key0) * load4(e.key1);
-        float d = ((products[0] + products[1]) + products[2]) + products[3];
+        float d = dot4(load4(e.key0), load4(e.key1));
         float sign = 1.0f;
         if (d < 0.0f) {
             sign = -1.0f;
@@ -463,7 +471,7 @@ __attribute__((always_inline)) inline void alignKeys(ClipTrackKeys* kept, const 
         std::memcpy(e.key0, &key0, sizeof key0);
         cosine[j] = d;
     }
-    for (uint32_t j = 0; j < steps; ++j) kept[stepped[j]].theta = cosine[j] < 0.999f ? std::acos(cosine[j]) : -1.0f;
+    for (uint32_t j = 0; j < steps; ++j) kept[stepped[j]].theta = cosine[j] < kLinearKeysCosine ? std::acos(cosine[j]) : -1.0f;
     for (uint32_t j = 0; j < steps; ++j) {
         ClipTrackKeys& e = kept[stepped[j]];
         e.inverseSin = e.theta >= 0.0f ? 1.0f / std::sin(e.theta) : 0.0f;
