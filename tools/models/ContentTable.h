@@ -50,6 +50,10 @@ inline std::string characterMenuPath(int model, bool bot) {
 inline constexpr std::array<const char*, 3> kCostumeFolders = {"Arms", "Legs", "Hats"};
 inline constexpr std::array<const char*, 3> kCostumeParts = {"arms", "legs", "hat"};
 inline constexpr const char* kDefaultSkinSet = "Default";
+// The title characters' draw resources: the main scene draws their coarser level of detail once
+// the camera's distance over its focal scale passes 1 / this (about 60 pixels tall at 720 lines).
+inline constexpr float kCharacterLodScale = 0.14f;
+
 inline std::string costumePartPath(int model, int partType, const char* skinSet) {
     return std::string("assets3d/gulper/gulper") + std::to_string(model) + "/" +
            kCostumeFolders[size_t(partType)] + "/" + skinSet + ".drc";

@@ -351,10 +351,20 @@ std::string clipDataBaseLua(const std::vector<std::pair<std::string, std::string
            std::to_string(djb2Hash(clips.front().first.c_str())) + " },\n  skeletonPath = \"" + skeleton + "\",\n}\n";
 }
 
-std::string drcOf(const std::string& mesh, const char* material) {
-    return "{\n  \"LODScale\": 1.0,\n  \"LODs\": [\n    { \"Meshes\": [ { \"mesh\": \"" + mesh + "\", \"material\": [ \"" +
-           material + "\" ] } ] }\n  ]\n}\n";
+// A draw resource of one mesh per level of detail, all on one material; the LOD scale sets how far
+// the main scene's distance choice reaches the later levels.
+std::string drcOf(const std::vector<std::string>& lodMeshes, const char* material, float lodScale = 1.0f) {
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%.3g", double(lodScale));
+    if (!std::strchr(scale, '.')) std::strcat(scale, ".0");
+    std::string lods;
+    for (const std::string& mesh : lodMeshes)
+        lods += std::string(lods.empty() ? "" : ",\n") + "    { \"Meshes\": [ { \"mesh\": \"" + mesh +
+                "\", \"material\": [ \"" + material + "\" ] } ] }";
+    return std::string("{\n  \"LODScale\": ") + scale + ",\n  \"LODs\": [\n" + lods + "\n  ]\n}\n";
 }
+
+std::string drcOf(const std::string& mesh, const char* material) { return drcOf(std::vector<std::string>{mesh}, material); }
 
 bool buildBar(const fs::path& root, std::string& error) {
     const std::vector<Vector3> rest = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
@@ -591,21 +601,28 @@ bool checkContentPath(const std::string& path, std::string& error) {
     return (error = "\"" + path + "\" leaves the generated folder " + ModelContent::kFolder), false;
 }
 
-// Writes the mesh (its box padded so that animated parts stay inside) and its draw resource on the
-// skinned lit material.
+// Writes the mesh (its box padded so that animated parts stay inside), its coarser level of detail
+// when one is given (as "<base>_lod1.mesh"), and their draw resource on the skinned lit material.
 bool writeModelPart(const fs::path& root, const std::string& base, const MeshBuilder& mesh, const Brim::SkeletonPose& bind,
-                    float padding, std::string& error) {
-    if (!checkContentPath(base + ".mesh", error)) return false;
-    if (mesh.bones.size() > 65535) return (error = base + ": too many vertices"), false;
+                    float padding, std::string& error, const MeshBuilder* distant = nullptr) {
+    std::vector<std::string> lods{base + ".mesh"};
+    if (distant) lods.push_back(base + "_lod1.mesh");
     float box[6];
     mesh.bounds(box);
     for (int i = 0; i < 3; ++i) {
         box[i] -= padding;
         box[3 + i] += padding;
     }
-    return buildSkinnedMesh(root, (base + ".mesh").c_str(), mesh.positionsNormals, mesh.indices, mesh.bones, bind, box,
-                            error) &&
-           writeText(root / (base + ".drc"), drcOf(base + ".mesh", "assets3d/LitSkinned"), error);
+    for (size_t lod = 0; lod < lods.size(); ++lod) {
+        const MeshBuilder& built = lod == 0 ? mesh : *distant;
+        if (!checkContentPath(lods[lod], error)) return false;
+        if (built.bones.size() > 65535) return (error = lods[lod] + ": too many vertices"), false;
+        // Every level keeps the full mesh's box, so that the choice and the culling see one size.
+        if (!buildSkinnedMesh(root, lods[lod].c_str(), built.positionsNormals, built.indices, built.bones, bind, box, error))
+            return false;
+    }
+    const float lodScale = distant ? ModelContent::kCharacterLodScale : 1.0f;
+    return writeText(root / (base + ".drc"), drcOf(lods, "assets3d/LitSkinned", lodScale), error);
 }
 
 // The Lua text of a clip database: (name, animation file, loops) in order, the first the default.
@@ -677,10 +694,9 @@ ModelClips::AuthoredClip characterClip(const ModelContent::ClipEntry& entry) {
 
 // The body: a sphere of radius 0.5 whose mouth wedge (30 degrees each side of +z about the x axis)
 // is cut away, split at the hinge into the upper and the lower jaw, each closed by flat faces.
-MeshBuilder characterBody() {
+MeshBuilder characterBody(int around, int profile) {
     MeshBuilder mesh;
     const float r = 0.5f, wedge = 0.5235988f, pi = 3.1415927f;
-    const int around = 12, profile = 12;
     auto point = [&](float a, float b) { return Vector3{r * std::cos(b), r * std::sin(b) * std::sin(a), r * std::sin(b) * std::cos(a)}; };
     for (int half = 0; half < 2; ++half) {
         const uint16_t bone = half == 0 ? ModelContent::kBoneJawUpper : ModelContent::kBoneJawLower;
@@ -722,26 +738,31 @@ bool buildCharacters(const fs::path& root, std::string& error) {
         return false;
 
     // The parts, shared by every colour: the body, the eyes (with a visor ring for bots), and the
-    // arms, legs and hat that costumes swap.
-    MeshBuilder eyes, botEyes, arms, legs, hat;
+    // arms, legs and hat that costumes swap. The round parts also come with a coarser level of
+    // detail (LOD 1), which the main scene draws once a character is a few dozen pixels tall; menus
+    // and close cameras keep the full one.
+    MeshBuilder eyes, botEyes[2], arms, legs, hat[2];
     for (float side : {-1.0f, 1.0f}) {
         eyes.box({side * 0.17f, 0.30f, 0.33f}, {0.10f, 0.16f, 0.10f}, kBoneJawUpper);
-        botEyes.box({side * 0.17f, 0.30f, 0.33f}, {0.14f, 0.08f, 0.10f}, kBoneJawUpper);
+        for (MeshBuilder& lod : botEyes) lod.box({side * 0.17f, 0.30f, 0.33f}, {0.14f, 0.08f, 0.10f}, kBoneJawUpper);
         arms.box({side * 0.62f, -0.05f, 0.0f}, {0.24f, 0.08f, 0.08f}, kBoneHips);
         legs.box({side * 0.18f, -0.62f, 0.0f}, {0.09f, 0.24f, 0.09f}, kBoneHips);
         legs.box({side * 0.18f, -0.76f, 0.06f}, {0.14f, 0.06f, 0.20f}, kBoneHips);
     }
-    botEyes.tube({0.0f, 0.30f, 0.0f}, 1, 0.44f, 0.50f, 0.10f, 24, kBoneJawUpper);
-    hat.tube({0.0f, 0.50f, 0.0f}, 1, 0.0f, 0.38f, 0.04f, 20, kBoneJawUpper);
-    hat.tube({0.0f, 0.62f, 0.0f}, 1, 0.0f, 0.22f, 0.24f, 20, kBoneJawUpper);
+    for (int lod = 0; lod < 2; ++lod) {
+        botEyes[lod].tube({0.0f, 0.30f, 0.0f}, 1, 0.44f, 0.50f, 0.10f, lod ? 12 : 24, kBoneJawUpper);
+        hat[lod].tube({0.0f, 0.50f, 0.0f}, 1, 0.0f, 0.38f, 0.04f, lod ? 10 : 20, kBoneJawUpper);
+        hat[lod].tube({0.0f, 0.62f, 0.0f}, 1, 0.0f, 0.22f, 0.24f, lod ? 10 : 20, kBoneJawUpper);
+    }
+    const MeshBuilder body[2] = {characterBody(12, 12), characterBody(8, 6)};
     const std::string folder = "assets3d/gulpers/parts/";
     const struct {
         const char* name;
-        MeshBuilder mesh;
-    } parts[] = {{"body", characterBody()}, {"eyes", eyes}, {"boteyes", botEyes},
-                 {"arms", arms},           {"legs", legs}, {"hat", hat}};
+        const MeshBuilder* lods[2];
+    } parts[] = {{"body", {&body[0], &body[1]}}, {"eyes", {&eyes, nullptr}}, {"boteyes", {&botEyes[0], &botEyes[1]}},
+                 {"arms", {&arms, nullptr}},     {"legs", {&legs, nullptr}}, {"hat", {&hat[0], &hat[1]}}};
     for (const auto& part : parts)
-        if (!writeModelPart(root, folder + part.name, part.mesh, bind, 0.6f, error)) return false;
+        if (!writeModelPart(root, folder + part.name, *part.lods[0], bind, 0.6f, error, part.lods[1])) return false;
 
     std::vector<std::tuple<std::string, std::string, bool>> clips;
     for (const ClipEntry& entry : characterClips()) {
@@ -785,8 +806,13 @@ bool buildCharacters(const fs::path& root, std::string& error) {
     for (int model = 1; model <= 4; ++model)
         for (int part = 0; part < int(kCostumeParts.size()); ++part) {
             const std::string path = costumePartPath(model, part, kDefaultSkinSet);
-            const std::string mesh = folder + kCostumeParts[size_t(part)] + ".mesh";
-            if (!checkContentPath(path, error) || !writeText(root / path, drcOf(mesh, "assets3d/LitSkinned"), error))
+            // The part's own meshes, levels of detail included.
+            const std::string base = folder + kCostumeParts[size_t(part)];
+            std::vector<std::string> lods{base + ".mesh"};
+            for (const auto& own : parts)
+                if (base == folder + own.name && own.lods[1]) lods.push_back(base + "_lod1.mesh");
+            const float lodScale = lods.size() > 1 ? kCharacterLodScale : 1.0f;
+            if (!checkContentPath(path, error) || !writeText(root / path, drcOf(lods, "assets3d/LitSkinned", lodScale), error))
                 return false;
         }
     return true;
@@ -852,9 +878,9 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
     for (const PropModel& prop : kProps) {
         MeshBuilder mesh;
         switch (prop.shape) {
-        // A dot is a few pixels wide in a battle and hundreds are on screen: four rings of eight
-        // segments (48 triangles) still read as round there.
-        case PropModel::Dot: mesh.sphere({0.0f, 0.0f, 0.3f}, 0.12f, 4, 8, 0); break;
+        // A dot is about six pixels wide in a battle and hundreds are on screen: three rings of six
+        // segments (24 triangles) still read as round there.
+        case PropModel::Dot: mesh.sphere({0.0f, 0.0f, 0.3f}, 0.12f, 3, 6, 0); break;
         case PropModel::PowerUp: mesh.sphere({0.0f, 0.0f, 0.35f}, 0.28f, 8, 14, 0); break;
         case PropModel::PowerDown:
             mesh.box({0.0f, 0.0f, 0.35f}, {0.4f, 0.4f, 0.4f}, 0);

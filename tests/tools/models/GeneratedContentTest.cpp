@@ -145,16 +145,50 @@ TEST_F(GeneratedContent, EveryAssemblyLoadsWithItsResources) {
                 DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad(state.drc.c_str());
                 ASSERT_NE(drc, nullptr);
                 EXPECT_EQ(drc->getState(), 0);
-                ASSERT_EQ(drc->getLodCount(), 1u);
-                ASSERT_EQ(drc->getEntryCount(0), 1u);
-                ASSERT_NE(drc->getMesh(0), nullptr);
-                EXPECT_EQ(drc->getMesh(0)->getState(), 0);
-                ASSERT_EQ(drc->getMaterials(0).getCount(), 1u);
-                EXPECT_EQ(drc->getMaterials(0).materialAt(0)->getState(), 0);
+                // One level of detail, or two for the title characters' round parts.
+                ASSERT_GE(drc->getLodCount(), 1u);
+                ASSERT_LE(drc->getLodCount(), 2u);
+                for (uint32_t lod = 0; lod < drc->getLodCount(); ++lod) {
+                    ASSERT_EQ(drc->getEntryCount(lod), 1u);
+                    const uint32_t entry = drc->getLodBegin(lod);
+                    ASSERT_NE(drc->getMesh(entry), nullptr);
+                    EXPECT_EQ(drc->getMesh(entry)->getState(), 0);
+                    ASSERT_EQ(drc->getMaterials(entry).getCount(), 1u);
+                    EXPECT_EQ(drc->getMaterials(entry).materialAt(0)->getState(), 0);
+                }
                 Resource::release(drc);
                 Resource::unuse(drc);
             }
         }
+    }
+}
+
+// The title characters' round parts have a coarser second level of detail, which the main scene
+// picks at a battle's distance; the boxy parts have one level.
+TEST_F(GeneratedContent, TheCharactersRoundPartsHaveACoarserSecondLevelOfDetail) {
+    const struct {
+        const char* part;
+        bool coarser;
+    } parts[] = {{"body", true}, {"hat", true}, {"boteyes", true}, {"eyes", false}, {"arms", false}, {"legs", false}};
+    for (const auto& [part, coarser] : parts) {
+        const std::string base = std::string("assets3d/gulpers/parts/") + part;
+        SCOPED_TRACE(base);
+        std::string text;
+        ASSERT_TRUE(readText(base + ".drc", text));
+        const std::vector<std::string> meshes = quotedAfter(text, "\"mesh\"");
+        if (!coarser) {
+            EXPECT_EQ(meshes, std::vector<std::string>{base + ".mesh"});
+            continue;
+        }
+        ASSERT_EQ(meshes, (std::vector<std::string>{base + ".mesh", base + "_lod1.mesh"}));
+        EXPECT_LT(std::filesystem::file_size(resourceRoot() + meshes[1]),
+                  std::filesystem::file_size(resourceRoot() + meshes[0]) * 3 / 4);
+        DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad((base + ".drc").c_str());
+        ASSERT_NE(drc, nullptr);
+        EXPECT_EQ(drc->getLodCount(), 2u);
+        EXPECT_FLOAT_EQ(drc->getLodScale(), ModelContent::kCharacterLodScale);
+        Resource::release(drc);
+        Resource::unuse(drc);
     }
 }
 
@@ -192,18 +226,25 @@ TEST_F(GeneratedContent, TheSkinsGroundPiecesAndBackgroundsLoad) {
     }
 }
 
-// The default costume's parts lie where the skin catalogue looks for them and load.
+// The default costume's parts lie where the skin catalogue looks for them and load, with the
+// meshes (levels of detail included) of the generated part.
 TEST_F(GeneratedContent, TheDefaultCostumePartsLoadWhereTheSkinCatalogueLooks) {
     for (int model = 1; model <= 4; ++model)
         for (int32_t part = 0; part < 3; ++part) {
             const std::string path = SkinMgr::getAssetPath(SkinElement{SkinMgr::kDefaultSet, part}, false, model);
             SCOPED_TRACE(path);
             EXPECT_EQ(path, ModelContent::costumePartPath(model, part, ModelContent::kDefaultSkinSet));
+            std::string own, costume;
+            const std::string generated = std::string("assets3d/gulpers/parts/") + ModelContent::kCostumeParts[size_t(part)];
+            ASSERT_TRUE(readText(generated + ".drc", own));
+            ASSERT_TRUE(readText(path, costume));
+            EXPECT_EQ(quotedAfter(costume, "\"mesh\""), quotedAfter(own, "\"mesh\""));
             DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad(path.c_str());
             ASSERT_NE(drc, nullptr);
             EXPECT_EQ(drc->getState(), 0);
-            ASSERT_EQ(drc->getLodCount(), 1u);
-            EXPECT_EQ(drc->getMesh(0)->getState(), 0);
+            ASSERT_GE(drc->getLodCount(), 1u);
+            for (uint32_t lod = 0; lod < drc->getLodCount(); ++lod)
+                EXPECT_EQ(drc->getMesh(drc->getLodBegin(lod))->getState(), 0);
             Resource::release(drc);
             Resource::unuse(drc);
         }
