@@ -41,12 +41,14 @@
 #include "tools/models/UnitCube.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -465,6 +467,31 @@ struct MeshBuilder {
         bones.push_back(float(bone));
         return uint16_t(bones.size() - 1);
     }
+    // Merges the vertices equal in position, normal and bone (the shapes below make them at poles,
+    // seams and shared edges) and drops those no triangle uses, keeping the first of each in order:
+    // the vertex stage then runs once per distinct point.
+    void weld() {
+        std::vector<bool> used(bones.size(), false);
+        for (uint16_t i : indices) used[i] = true;
+        std::map<std::array<float, 7>, uint16_t> seen;
+        std::vector<uint16_t> remap(bones.size(), 0);
+        std::vector<float> keptPositionsNormals, keptBones;
+        for (size_t v = 0; v < bones.size(); ++v) {
+            if (!used[v]) continue;
+            std::array<float, 7> key;
+            std::copy_n(positionsNormals.data() + 6 * v, 6, key.begin());
+            key[6] = bones[v];
+            const auto [found, fresh] = seen.emplace(key, uint16_t(keptBones.size()));
+            if (fresh) {
+                keptPositionsNormals.insert(keptPositionsNormals.end(), key.begin(), key.begin() + 6);
+                keptBones.push_back(bones[v]);
+            }
+            remap[v] = found->second;
+        }
+        for (uint16_t& i : indices) i = remap[i];
+        positionsNormals.swap(keptPositionsNormals);
+        bones.swap(keptBones);
+    }
     Vector3 at(uint16_t v, int offset) const {
         const float* p = positionsNormals.data() + 6 * v + offset;
         return {p[0], p[1], p[2]};
@@ -556,7 +583,8 @@ struct MeshBuilder {
         std::vector<uint16_t> grid;
         for (int i = 0; i <= rings; ++i)
             for (int j = 0; j <= segments; ++j) {
-                const float polar = pi * float(i) / float(rings), around = 2.0f * pi * float(j) / float(segments);
+                // The seam's column repeats the first one exactly, so that welding joins them.
+                const float polar = pi * float(i) / float(rings), around = 2.0f * pi * float(j % segments) / float(segments);
                 const Vector3 n{std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around), std::cos(polar)};
                 grid.push_back(vertex({centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z}, n, bone));
             }
@@ -614,7 +642,8 @@ bool writeModelPart(const fs::path& root, const std::string& base, const MeshBui
         box[3 + i] += padding;
     }
     for (size_t lod = 0; lod < lods.size(); ++lod) {
-        const MeshBuilder& built = lod == 0 ? mesh : *distant;
+        MeshBuilder built = lod == 0 ? mesh : *distant;
+        built.weld();
         if (!checkContentPath(lods[lod], error)) return false;
         if (built.bones.size() > 65535) return (error = lods[lod] + ": too many vertices"), false;
         // Every level keeps the full mesh's box, so that the choice and the culling see one size.
@@ -820,8 +849,10 @@ bool buildCharacters(const fs::path& root, std::string& error) {
 
 // A static mesh of positions and normals (no bones) and its draw resource on the material (the lit
 // one unless told).
-bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBuilder& built, std::string& error,
+bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBuilder& shape, std::string& error,
                      const char* material = "assets3d/Lit") {
+    MeshBuilder built = shape;
+    built.weld();
     if (!checkContentPath(base + ".mesh", error)) return false;
     if (built.bones.size() > 65535) return (error = base + ": too many vertices"), false;
     MeshData mesh;
