@@ -42,6 +42,12 @@ inline std::string characterMenuPath(int model, bool bot) {
     const std::string n = std::to_string(model);
     return std::string("assets3d/gulpers/gulper") + n + "/" + (bot ? "gulpbot" : "gulper") + n + "_menu.3da.lua";
 }
+// The same character as the floor reflects it (the characters' mirror definitions name it): the
+// coarser level of detail of its round parts.
+inline std::string characterMirrorPath(int model, bool bot) {
+    const std::string n = std::to_string(model);
+    return std::string("assets3d/gulpers/gulper") + n + "/" + (bot ? "gulpbot" : "gulper") + n + "_mirror.3da.lua";
+}
 
 // The costume parts (part types 0 arms, 1 legs, 2 hat) as the skin catalogue names their models:
 // "assets3d/gulper/gulperN/" + "Arms/", "Legs/" or "Hats/" + the skin set + ".drc". The build

@@ -809,28 +809,41 @@ bool buildCharacters(const fs::path& root, std::string& error) {
                       double(c[2]), double(c[3]));
         return std::string(text);
     };
+    // The floor's reflection draws a resource's first level of detail at any distance: its copies
+    // of the characters get draw resources whose only level is the round parts' coarser one.
+    for (const auto& part : parts) {
+        if (!part.lods[1]) continue;
+        const std::string far = folder + part.name + "_far.drc";
+        if (!checkContentPath(far, error) ||
+            !writeText(root / far, drcOf(folder + part.name + "_lod1.mesh", "assets3d/LitSkinned"), error))
+            return false;
+    }
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f}, dark[4] = {0.15f, 0.15f, 0.2f, 1.0f};
     for (int model = 1; model <= 4; ++model)
-        for (bool bot : {false, true}) {
-            const std::string path = characterMenuPath(model, bot);
-            if (!checkContentPath(path, error)) return false;
-            const float* body = kCharacterColours[model - 1];
-            auto object = [&](const char* name, const char* drc, const float* c) {
-                return std::string("    { name = \"") + name + "\", " + colour(c) + ", states = { { name = \"" + name +
-                       "\", drc = \"" + folder + drc + ".drc\" } } },\n";
-            };
-            const std::string text =
-                std::string("-- Written by the model build: a title character") + (bot ? " (bot)" : "") +
-                ". Objects 2 to 4 are the parts costumes swap.\n"
-                "assembly = {\n  anim_layers = {\n"
-                "    { name = \"body\", animClipDataBasePath = \"" + kCharacterClips + "\" },\n"
-                "    { name = \"face\", animClipDataBasePath = \"" + kCharacterClips +
-                "\", defaultMask = false, mask = { { bone = \"JawUpper\" }, { bone = \"JawLower\" } } },\n"
-                "  },\n  objects = {\n" +
-                object("body", "body", body) + object("eyes", bot ? "boteyes" : "eyes", bot ? dark : white) +
-                object("arms", "arms", body) + object("legs", "legs", body) + object("hat", "hat", dark) + "  },\n}\n";
-            if (!writeText(root / path, text, error)) return false;
-        }
+        for (bool bot : {false, true})
+            for (bool mirror : {false, true}) {
+                const std::string path = mirror ? characterMirrorPath(model, bot) : characterMenuPath(model, bot);
+                if (!checkContentPath(path, error)) return false;
+                const float* body = kCharacterColours[model - 1];
+                auto object = [&](const char* name, const std::string& part, const float* c) {
+                    bool far = false;
+                    for (const auto& own : parts) far = far || (mirror && part == own.name && own.lods[1]);
+                    return std::string("    { name = \"") + name + "\", " + colour(c) + ", states = { { name = \"" +
+                           name + "\", drc = \"" + folder + part + (far ? "_far" : "") + ".drc\" } } },\n";
+                };
+                const std::string text =
+                    std::string("-- Written by the model build: a title character") + (bot ? " (bot)" : "") +
+                    (mirror ? " as the floor reflects it" : "") + ". Objects 2 to 4 are the parts costumes swap.\n"
+                    "assembly = {\n  anim_layers = {\n"
+                    "    { name = \"body\", animClipDataBasePath = \"" + kCharacterClips + "\" },\n"
+                    "    { name = \"face\", animClipDataBasePath = \"" + kCharacterClips +
+                    "\", defaultMask = false, mask = { { bone = \"JawUpper\" }, { bone = \"JawLower\" } } },\n"
+                    "  },\n  objects = {\n" +
+                    object("body", "body", body) + object("eyes", bot ? "boteyes" : "eyes", bot ? dark : white) +
+                    object("arms", "arms", body) + object("legs", "legs", body) + object("hat", "hat", dark) +
+                    "  },\n}\n";
+                if (!writeText(root / path, text, error)) return false;
+            }
     // The default costume of every model: its parts as generated.
     for (int model = 1; model <= 4; ++model)
         for (int part = 0; part < int(kCostumeParts.size()); ++part) {

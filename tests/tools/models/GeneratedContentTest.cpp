@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,7 +49,10 @@ bool readText(const std::string& path, std::string& text) {
 std::vector<std::string> assemblyPaths() {
     std::vector<std::string> out;
     for (int model = 1; model <= 4; ++model)
-        for (bool bot : {false, true}) out.push_back(ModelContent::characterMenuPath(model, bot));
+        for (bool bot : {false, true}) {
+            out.push_back(ModelContent::characterMenuPath(model, bot));
+            out.push_back(ModelContent::characterMirrorPath(model, bot));
+        }
     for (const ModelContent::BadgeEntry& badge : ModelContent::badges()) out.push_back(badge.path);
     return out;
 }
@@ -110,7 +114,7 @@ protected:
 
 TEST_F(GeneratedContent, EveryAssemblyLoadsWithItsResources) {
     const std::vector<std::string> paths = assemblyPaths();
-    ASSERT_EQ(paths.size(), 25u);
+    ASSERT_EQ(paths.size(), 33u);
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         std::string text;
@@ -164,7 +168,8 @@ TEST_F(GeneratedContent, EveryAssemblyLoadsWithItsResources) {
 }
 
 // The title characters' round parts have a coarser second level of detail, which the main scene
-// picks at a battle's distance; the boxy parts have one level.
+// picks at a battle's distance, and a draw resource of that level alone for the floor's reflection;
+// the boxy parts have one level.
 TEST_F(GeneratedContent, TheCharactersRoundPartsHaveACoarserSecondLevelOfDetail) {
     const struct {
         const char* part;
@@ -181,6 +186,9 @@ TEST_F(GeneratedContent, TheCharactersRoundPartsHaveACoarserSecondLevelOfDetail)
             continue;
         }
         ASSERT_EQ(meshes, (std::vector<std::string>{base + ".mesh", base + "_lod1.mesh"}));
+        std::string far;
+        ASSERT_TRUE(readText(base + "_far.drc", far));
+        EXPECT_EQ(quotedAfter(far, "\"mesh\""), std::vector<std::string>{meshes[1]});
         EXPECT_LT(std::filesystem::file_size(resourceRoot() + meshes[1]),
                   std::filesystem::file_size(resourceRoot() + meshes[0]) * 3 / 4);
         DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad((base + ".drc").c_str());
@@ -190,6 +198,29 @@ TEST_F(GeneratedContent, TheCharactersRoundPartsHaveACoarserSecondLevelOfDetail)
         Resource::release(drc);
         Resource::unuse(drc);
     }
+}
+
+// Every character definition's mirror names an assembly that exists; the title characters' name
+// their reflected assemblies, not the full ones.
+TEST_F(GeneratedContent, TheCharactersMirrorsNameTheirReflectedAssemblies) {
+    const std::regex mirror(R"re(__type__ = "MirrorEffectCptGD",[^}]*brim3DA = "([^"]+)")re");
+    int titleCharacters = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(resourceRoot() + "GD/Entities/Characters")) {
+        if (entry.path().extension() != ".gd") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string definition = text.str();
+        for (std::sregex_iterator it(definition.begin(), definition.end(), mirror), end; it != end; ++it) {
+            const std::string assembly = (*it)[1];
+            SCOPED_TRACE(entry.path().string() + ": " + assembly);
+            EXPECT_TRUE(std::filesystem::is_regular_file(resourceRoot() + assembly));
+            if (assembly.rfind("assets3d/gulpers/", 0) != 0) continue;
+            ++titleCharacters;
+            EXPECT_NE(assembly.find("_mirror.3da.lua"), std::string::npos);
+        }
+    }
+    EXPECT_GT(titleCharacters, 0);
 }
 
 TEST_F(GeneratedContent, TheWallCubeLoads) {

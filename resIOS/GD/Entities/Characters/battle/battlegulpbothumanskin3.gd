@@ -69,7 +69,7 @@ GD =
 		},
 		{
 			__type__ = "MirrorEffectCptGD",
-			brim3DA = "assets3d/gulpers/gulper3/gulper3_menu.3da.lua",
+			brim3DA = "assets3d/gulpers/gulper3/gulper3_mirror.3da.lua",
 			color = { 150, 175, 255 },
 		},
 		{

@@ -74,7 +74,7 @@ GD =
 		},
 		{
 			__type__ = "MirrorEffectCptGD",
-			brim3DA = "assets3d/gulpers/gulper2/gulper2_menu.3da.lua",
+			brim3DA = "assets3d/gulpers/gulper2/gulper2_mirror.3da.lua",
 			color = { 150, 175, 255 },
 		},
 		{
