@@ -375,20 +375,20 @@ TEST(EntityFilterTest, MembersComingBackInAnyOrderAreWalkedInRecordOrderWithThei
 }
 
 // An entity built one component at a time enters when the last required component comes, not
-// before, whatever the order; an excluded one present at that moment keeps it out.
+// before, whatever the order; an excluded one keeps it out, or takes it out when it comes last.
 TEST(EntityFilterTest, EntityEntersWhenItsLastRequiredComponentComes) {
     enum Add { Pos, Vel, Mark };
     struct Row {
         const char* name;
         std::vector<Add> adds;
-        int entersAfter; // number of adds after which it is a member; -1: never
+        const char* member; // after each add: '+' a member, '-' not
     };
-    const Row rows[] = {{"required ones in type order", {Pos, Vel}, 2},
-                        {"required ones in reverse order", {Vel, Pos}, 2},
-                        {"an excluded one first", {Mark, Pos, Vel}, -1},
-                        {"an excluded one between", {Pos, Mark, Vel}, -1},
-                        {"an excluded one after", {Vel, Pos, Mark}, 2},
-                        {"one required only", {Vel, Mark}, -1}};
+    const Row rows[] = {{"required ones in type order", {Pos, Vel}, "-+"},
+                        {"required ones in reverse order", {Vel, Pos}, "-+"},
+                        {"an excluded one first", {Mark, Pos, Vel}, "---"},
+                        {"an excluded one between", {Pos, Mark, Vel}, "---"},
+                        {"an excluded one after", {Vel, Pos, Mark}, "-+-"},
+                        {"one required only", {Vel, Mark}, "--"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestWorld world;
@@ -399,14 +399,15 @@ TEST(EntityFilterTest, EntityEntersWhenItsLastRequiredComponentComes) {
         int entries = 0;
         f->onAdded = [&](Entity*, const EntityFilter::CallbackInfos&) { ++entries; };
         Entity* e = world.createEntity();
-        for (size_t i = 0; i < row.adds.size(); ++i) {
-            if (row.adds[i] == Pos) e->addComponent<PosCpt>();
-            if (row.adds[i] == Vel) e->addComponent<VelCpt>();
-            if (row.adds[i] == Mark) e->addComponent<MarkCpt>();
-            const bool member = row.entersAfter >= 0 && static_cast<int>(i) + 1 >= row.entersAfter;
-            EXPECT_EQ(f->contains(e), member) << "after add " << i + 1;
+        std::string seen;
+        for (Add add : row.adds) {
+            if (add == Pos) e->addComponent<PosCpt>();
+            if (add == Vel) e->addComponent<VelCpt>();
+            if (add == Mark) e->addComponent<MarkCpt>();
+            seen += f->contains(e) ? '+' : '-';
         }
-        EXPECT_EQ(entries, row.entersAfter >= 0 ? 1 : 0);
+        EXPECT_EQ(seen, row.member);
+        EXPECT_EQ(entries, std::string(row.member).find('+') == std::string::npos ? 0 : 1);
     }
 }
 
