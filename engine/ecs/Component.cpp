@@ -17,8 +17,6 @@ uint32_t nextComponentTypeId() {
     return counter.fetch_add(1);
 }
 
-bool isOutOfContext(const Entity* entity) { return entity && entity->hasTag(kTagOutOfContext); }
-
 void reportDoubleDestroy(const char* name, const void* component) {
     printText("[ecs] error: component %s at %p destroyed twice; ignored\n", name ? name : "?", component);
 }

@@ -30,8 +30,12 @@ constexpr uint32_t kNoEntityIndex = 0xFFFFFFFFu;
 namespace Private {
 // Hands out the next component type id (0, 1, 2, ... in order of first request).
 uint32_t nextComponentTypeId();
-// Whether the entity carries the "OutOfContext" tag (its components live on the heap).
-bool isOutOfContext(const Entity* entity);
+// Whether the entity carries the "OutOfContext" tag (its components live on the heap). A template
+// so that it stays inline: E is Entity, complete where the pool functions are instantiated.
+template <class E>
+inline bool carriesOutOfContext(const E* entity) {
+    return entity && entity->hasTag(kTagOutOfContext);
+}
 // Reports a component destroyed while its pool slot was already free.
 void reportDoubleDestroy(const char* name, const void* component);
 // Heap components ("OutOfContext" owners) are remembered while they live, so that one destroyed
@@ -117,7 +121,7 @@ public:
     // Pool functions (void* is the type's PoolBase). Components of "OutOfContext" entities live on
     // the heap; the others in the pool's slots.
     static ComponentBase* Create(void* pool, Entity* entity, const ComponentGDBase* gd) {
-        if (Private::isOutOfContext(entity)) {
+        if (Private::carriesOutOfContext(entity)) {
             ComponentBase* component = static_cast<ComponentBase*>(new T(entity, gd));
             Private::rememberHeapComponent(component);
             return component;

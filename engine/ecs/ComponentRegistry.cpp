@@ -21,17 +21,9 @@ void ComponentRegistry::grow(size_t count) {
     m_hashes.resize(count, 0);
 }
 
-bool ComponentRegistry::isRegistered(uint32_t typeId) const {
-    return typeId < m_records.size() && m_records[typeId].pool && m_records[typeId].create;
-}
-
-ComponentBase* ComponentRegistry::create(uint32_t typeId, Entity* entity, const ComponentGDBase* gd) {
-    if (!isRegistered(typeId)) {
-        printText("[ecs] error: component type %u is not registered; no component created\n", typeId);
-        return nullptr;
-    }
-    const Record& r = m_records[typeId];
-    return r.create(r.pool, entity, gd);
+ComponentBase* ComponentRegistry::refuseCreate(uint32_t typeId) {
+    printText("[ecs] error: component type %u is not registered; no component created\n", typeId);
+    return nullptr;
 }
 
 void ComponentRegistry::destroy(ComponentBase* component) {

@@ -3,6 +3,7 @@
 // clear functions, its class name and hashed name.
 
 #include "engine/ecs/Component.h"
+#include "engine/ecs/Entity.h"
 #include "engine/core/hash/HashedName.h"
 
 #include <cstdint>
@@ -57,13 +58,19 @@ public:
 
     // A new component of the type for the entity; null (and an error line) when the type is not
     // registered.
-    ComponentBase* create(uint32_t typeId, Entity* entity, const ComponentGDBase* gd);
+    ComponentBase* create(uint32_t typeId, Entity* entity, const ComponentGDBase* gd) {
+        if (!isRegistered(typeId)) return refuseCreate(typeId);
+        const Record& r = m_records[typeId];
+        return r.create(r.pool, entity, gd);
+    }
     // Destroys the component through the pool of its type; an unregistered type is reported.
     void destroy(ComponentBase* component);
     // The same for a caller that knows the type id; the component is not read before its pool
     // has confirmed that it is live, so a second destruction is reported safely.
     void destroy(uint32_t typeId, ComponentBase* component);
-    bool isRegistered(uint32_t typeId) const;
+    bool isRegistered(uint32_t typeId) const {
+        return typeId < m_records.size() && m_records[typeId].pool && m_records[typeId].create;
+    }
     // Whether removing a component of the type calls its onDestroy (true for an unknown type).
     bool callsOnDestroy(uint32_t typeId) const {
         return typeId >= m_records.size() || m_records[typeId].callsOnDestroy;
@@ -86,6 +93,8 @@ public:
 
 private:
     void grow(size_t count);
+    // Reports a create of an unregistered type; null.
+    static ComponentBase* refuseCreate(uint32_t typeId);
 
     std::vector<Record> m_records;
     std::vector<const char*> m_names;

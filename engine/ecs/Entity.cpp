@@ -36,21 +36,13 @@ void LayerList::freeStorage() {
     if (m_size > 1) m_size = 0;
 }
 
-ComponentList::value_type* ComponentList::insert(value_type* position, const value_type& pair) {
-    const size_t at = static_cast<size_t>(position - data());
-    if (m_size == m_capacity) {
-        const uint32_t capacity = m_capacity * 2;
-        auto* storage = new value_type[capacity];
-        std::copy(begin(), end(), storage);
-        delete[] m_heap;
-        m_heap = storage;
-        m_capacity = capacity;
-    }
-    value_type* items = data();
-    std::move_backward(items + at, items + m_size, items + m_size + 1);
-    items[at] = pair;
-    ++m_size;
-    return items + at;
+void ComponentList::grow() {
+    const uint32_t capacity = m_capacity * 2;
+    auto* storage = new value_type[capacity];
+    std::copy(begin(), end(), storage);
+    delete[] m_heap;
+    m_heap = storage;
+    m_capacity = capacity;
 }
 
 void ComponentList::erase(value_type* position) {

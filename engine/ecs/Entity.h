@@ -71,12 +71,23 @@ public:
     operator std::vector<value_type>() const { return std::vector<value_type>(begin(), end()); }
 
     // Inserts before position; returns the new pair's place.
-    value_type* insert(value_type* position, const value_type& pair);
+    value_type* insert(value_type* position, const value_type& pair) {
+        const size_t at = static_cast<size_t>(position - data());
+        if (m_size == m_capacity) grow();
+        value_type* items = data();
+        for (size_t i = m_size; i > at; --i) items[i] = items[i - 1];
+        items[at] = pair;
+        ++m_size;
+        return items + at;
+    }
     void erase(value_type* position);
     // Empties the list and frees heap storage (back to the inline room).
     void freeStorage();
 
 private:
+    // Doubles the room, moving the pairs to the heap.
+    void grow();
+
     value_type* m_heap = nullptr;
     uint32_t m_size = 0;
     uint32_t m_capacity = kInline;

@@ -47,40 +47,13 @@ void EntitySet::clearBit(uint32_t index) {
     m_pages[index >> kPageShift][bit >> 6] &= ~(uint64_t(1) << (bit & 63));
 }
 
-bool EntitySet::insert(Entity* entity) {
-    const uint32_t index = entity->getIndex();
-    if (index == kNoEntityIndex) {
-        printText("[ecs] error: entity %p is not a pooled entity; not put in an entity set\n", static_cast<void*>(entity));
-        return false;
-    }
-    if (testBit(index)) return false;
-    setBit(index);
-    ++m_count;
-    // A set nobody reads is never normalised by a reader: once the entries of entities that left
-    // outnumber the members, the vector is compacted here, so that its size follows the members
-    // and not every entity that ever entered.
-    if (m_items.size() >= 2 * m_count + 64) normalize();
-    const bool inOrder = m_sortedEnd == m_items.size() && (m_keys.empty() || m_keys.back() < index);
-    m_items.push_back(entity);
-    m_keys.push_back(index);
-    if (inOrder) ++m_sortedEnd;
-    // Taken now, while the entity is at hand; normalisation carries them along.
+bool EntitySet::refuse(Entity* entity) {
+    printText("[ecs] error: entity %p is not a pooled entity; not put in an entity set\n", static_cast<void*>(entity));
+    return false;
+}
+
+void EntitySet::appendColumns(Entity* entity) {
     for (size_t c = 0; c < m_columnTypes.size(); ++c) m_columns[c].push_back(entity->getComponent(m_columnTypes[c]));
-    return true;
-}
-
-bool EntitySet::erase(Entity* entity) {
-    const uint32_t index = entity->getIndex();
-    if (index == kNoEntityIndex || !testBit(index)) return false;
-    clearBit(index);
-    --m_count;
-    ++m_tombstones;
-    return true;
-}
-
-bool EntitySet::contains(const Entity* entity) const {
-    const uint32_t index = entity->getIndex();
-    return index != kNoEntityIndex && testBit(index);
 }
 
 void EntitySet::clear() {
@@ -239,11 +212,13 @@ void EntityFilter::rulesChanged() {
 
 void EntityFilter::addRequiredComponent(uint32_t typeId) {
     insertType(m_required, typeId);
+    if (typeId < 64) m_typeBits |= uint64_t(1) << typeId;
     rulesChanged();
 }
 
 void EntityFilter::addExcludedComponent(uint32_t typeId) {
     insertType(m_excluded, typeId);
+    if (typeId < 64) m_typeBits |= uint64_t(1) << typeId;
     rulesChanged();
 }
 
@@ -283,6 +258,9 @@ bool EntityFilter::matches(const Entity* entity) const {
     const uint64_t tags = entity->getTags();
     if (m_requiredTags & ~tags) return false;
     if (m_excludedTags & tags) return false;
+    // At most one component per type: fewer components than required types cannot all be there
+    // (an entity being built fails here until its last required component comes).
+    if (entity->getComponents().size() < m_required.size()) return false;
     for (uint32_t t : m_required) {
         if (!entity->getComponent(t)) return false;
     }
@@ -293,6 +271,7 @@ bool EntityFilter::matches(const Entity* entity) const {
 }
 
 bool EntityFilter::concernsType(uint32_t typeId) const {
+    if (typeId < 64) return (m_typeBits >> typeId) & 1u;
     return typeId == kNoComponentType || std::binary_search(m_required.begin(), m_required.end(), typeId) ||
            std::binary_search(m_excluded.begin(), m_excluded.end(), typeId);
 }
@@ -371,13 +350,17 @@ void EntityFilter::onEntityCreated(Entity* entity) {
     enter(entity, kLifeInfo);
 }
 
-void EntityFilter::onEntityDestroyed(Entity* entity) {
+void EntityFilter::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
+
+// The sets are searched by the index the caller gives, so that they need not wait for the entity's
+// record: only the tag test reads it, and the work goes on past that branch while the record comes.
+void EntityFilter::onEntityDestroyed(Entity* entity, uint32_t index) {
     if (entity->isOutOfContext()) return;
     // A destroyed entity is reported in neither list, and must not be added back by a pending
     // change made before its destruction.
-    m_justAdded.erase(entity);
-    m_justRemoved.erase(entity);
-    m_pendingRechecks.erase(entity);
+    m_justAdded.eraseIndex(index);
+    m_justRemoved.eraseIndex(index);
+    m_pendingRechecks.eraseIndex(index);
     if (m_locked) {
         // Its components go next: the walk reads null for them from now on.
         if (m_columnsKept) {
@@ -387,8 +370,8 @@ void EntityFilter::onEntityDestroyed(Entity* entity) {
         deferRemoval(entity);
         return;
     }
-    m_pendingAdditions.erase(entity);
-    if (!m_entities.erase(entity)) return;
+    m_pendingAdditions.eraseIndex(index);
+    if (!m_entities.eraseIndex(index)) return;
     if (onRemoved) onRemoved(entity, kLifeInfo);
 }
 
@@ -533,9 +516,11 @@ void EntityFilterMgr::onEntityCreated(Entity* entity) {
     visit(m_open, [entity](EntityFilter* f) { f->onEntityCreated(entity); });
 }
 
-void EntityFilterMgr::onEntityDestroyed(Entity* entity) {
+void EntityFilterMgr::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
+
+void EntityFilterMgr::onEntityDestroyed(Entity* entity, uint32_t index) {
     ensureLists();
-    visit(m_all, [entity](EntityFilter* f) { f->onEntityDestroyed(entity); });
+    visit(m_all, [entity, index](EntityFilter* f) { f->onEntityDestroyed(entity, index); });
 }
 
 void EntityFilterMgr::onComponentAdded(Entity* entity, uint32_t typeId) {

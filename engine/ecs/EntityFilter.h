@@ -4,6 +4,7 @@
 // and a lock that defers changes while a system walks the filter.
 
 #include "engine/ecs/Component.h"
+#include "engine/ecs/Entity.h"
 #include "engine/ecs/PoolBase.h"
 
 #include <cstdint>
@@ -37,11 +38,45 @@ public:
     }
     void swap(EntitySet& other) noexcept;
 
-    // True when the entity was not there.
-    bool insert(Entity* entity);
+    // True when the entity was not there. Inline, like erase and contains: each created entity
+    // goes through a few of these.
+    bool insert(Entity* entity) {
+        const uint32_t index = entity->getIndex();
+        if (index == kNoEntityIndex) return refuse(entity);
+        uint64_t* word = wordOf(index);
+        const uint64_t bit = uint64_t(1) << (index & 63);
+        if (word && (*word & bit)) return false;
+        // A set nobody reads is never normalised by a reader: once the entries of entities that
+        // left outnumber the members, the vector is compacted here, so that its size follows the
+        // members and not every entity that ever entered. Done before the newcomer counts, so that
+        // a set whose members all left is simply emptied.
+        if (m_items.size() >= 2 * m_count + 66) normalize();
+        if (word) *word |= bit;
+        else setBit(index);
+        ++m_count;
+        const bool inOrder = m_sortedEnd == m_items.size() && (m_keys.empty() || m_keys.back() < index);
+        m_items.push_back(entity);
+        m_keys.push_back(index);
+        if (inOrder) ++m_sortedEnd;
+        // Taken now, while the entity is at hand; normalisation carries them along.
+        if (!m_columnTypes.empty()) appendColumns(entity);
+        return true;
+    }
     // True when the entity was there.
-    bool erase(Entity* entity);
-    bool contains(const Entity* entity) const;
+    bool erase(Entity* entity) { return m_count != 0 && eraseIndex(entity->getIndex()); }
+    // The same by entity index (Entity::getIndex), without reading the entity.
+    bool eraseIndex(uint32_t index) {
+        if (m_count == 0 || index == kNoEntityIndex) return false;
+        uint64_t* word = wordOf(index);
+        const uint64_t bit = uint64_t(1) << (index & 63);
+        if (!word || !(*word & bit)) return false;
+        *word &= ~bit;
+        --m_count;
+        ++m_tombstones;
+        return true;
+    }
+    bool contains(const Entity* entity) const { return m_count != 0 && containsIndex(entity->getIndex()); }
+    bool containsIndex(uint32_t index) const { return index != kNoEntityIndex && testBit(index); }
     void clear();
     bool empty() const { return m_count == 0; }
     size_t size() const { return m_count; }
@@ -65,8 +100,17 @@ private:
         const uint32_t bit = index & ((1u << kPageShift) - 1);
         return (m_pages[page][bit >> 6] >> (bit & 63)) & 1u;
     }
+    // The word of the bit of an index, or null when its page was never made.
+    uint64_t* wordOf(uint32_t index) const {
+        const size_t page = index >> kPageShift;
+        if (page >= m_pages.size() || !m_pages[page]) return nullptr;
+        return &m_pages[page][(index & ((1u << kPageShift) - 1)) >> 6];
+    }
     void setBit(uint32_t index);
     void clearBit(uint32_t index);
+    // Reports a heap entity offered to the set; false.
+    static bool refuse(Entity* entity);
+    void appendColumns(Entity* entity);
     // Sorts the entries appended out of order, merges them with the ordered part and drops the
     // tombstones and doubles; the columns (when kept) follow the same order.
     void normalize() const;
@@ -139,6 +183,8 @@ public:
     void onComponentRemoved(Entity* entity, uint32_t typeId);
     void onEntityCreated(Entity* entity);
     void onEntityDestroyed(Entity* entity);
+    // The same for a caller that knows the entity's index (Entity::getIndex).
+    void onEntityDestroyed(Entity* entity, uint32_t index);
     void onTagChanged(Entity* entity, uint64_t tag);
     // Empties the members and both just lists (the pending sets stay).
     void reset();
@@ -202,6 +248,9 @@ private:
     const char* m_name;
     std::vector<uint32_t> m_required;
     std::vector<uint32_t> m_excluded;
+    // Bit t set for each type id t below 64 that is required or excluded (the common ids are
+    // answered without a search).
+    uint64_t m_typeBits = 0;
     EntitySet m_entities;
     uint64_t m_requiredTags = 0;
     uint64_t m_excludedTags = 0;
@@ -246,6 +295,9 @@ public:
 
     void onEntityCreated(Entity* entity);
     void onEntityDestroyed(Entity* entity);
+    // The same for a caller that knows the entity's index (Entity::getIndex), which then need not
+    // be read from the entity.
+    void onEntityDestroyed(Entity* entity, uint32_t index);
     void onComponentAdded(Entity* entity, uint32_t typeId);
     void onComponentRemoved(Entity* entity, uint32_t typeId);
     void onTagChanged(Entity* entity, uint64_t tag);

@@ -88,7 +88,11 @@ void EntityMgr::destroyEntity(Entity* entity, bool notify) {
     // filters hear of the destruction.
     for (const auto& pair : entity->getComponents()) __builtin_prefetch(pair.second, 1);
     const bool outOfContext = entity->isOutOfContext();
-    if (notify && !outOfContext) m_filters->onEntityDestroyed(entity);
+    // The filters are given the record's index as the pool found it (the same as getIndex), so
+    // that their work does not wait for the record: only branches depend on it until the
+    // components are removed.
+    const uint32_t index = pooled ? static_cast<uint32_t>(chunk * kEntitiesPerChunk + slot) : kNoEntityIndex;
+    if (notify && !outOfContext) m_filters->onEntityDestroyed(entity, index);
     while (!entity->getComponents().empty()) entity->removeComponent(entity->getComponents().front().first, false);
     if (!pooled) {
         m_heapEntities.erase(entity);

@@ -152,29 +152,6 @@ inline bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& inde
     return locateIn(m_slabs[g.slab[k]], address, chunk, index);
 }
 
-void* PoolBase::take() { return take(nullptr); }
-
-void* PoolBase::take(uint64_t* index) {
-    if (!m_freeHead && !grow()) return nullptr;
-    void* record = m_freeHead;
-    const uint64_t flat = m_freeHeadIndex;
-    const uint64_t link = *static_cast<const uint64_t*>(record);
-    if (link != 0) {
-        m_freeHeadIndex = link - 1;
-        m_freeHead = recordAtFlat(m_freeHeadIndex);
-        // Records freed in a random order link to random places: the next one starts coming now.
-        __builtin_prefetch(m_freeHead, 1);
-    } else {
-        m_freeHead = nullptr;
-    }
-    --m_freeCount;
-    uint64_t c = 0, i = 0;
-    split(flat, c, i);
-    m_used[c * rowBytes() + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-    if (index) *index = flat;
-    return record;
-}
-
 void PoolBase::pushFree(uint64_t c, uint64_t i) {
     void* record = recordAt(c, i);
     ++m_freeCount;

@@ -23,10 +23,30 @@ public:
     PoolBase& operator=(const PoolBase&) = delete;
 
     // Takes a free record (growing by one chunk when none is left) and marks it live.
-    // Null only when the heap cannot supply a chunk.
-    void* take();
+    // Null only when the heap cannot supply a chunk. Inline: every created entity and component
+    // comes through here.
+    void* take() { return take(nullptr); }
     // The same, also giving the record's flat index (chunk x items per chunk + slot).
-    void* take(uint64_t* index);
+    void* take(uint64_t* index) {
+        if (!m_freeHead && !grow()) return nullptr;
+        void* record = m_freeHead;
+        const uint64_t flat = m_freeHeadIndex;
+        const uint64_t link = *static_cast<const uint64_t*>(record);
+        if (link != 0) {
+            m_freeHeadIndex = link - 1;
+            m_freeHead = recordAtFlat(m_freeHeadIndex);
+            // Records freed in a random order link to random places: the next one starts coming now.
+            __builtin_prefetch(m_freeHead, 1);
+        } else {
+            m_freeHead = nullptr;
+        }
+        --m_freeCount;
+        uint64_t c = 0, i = 0;
+        split(flat, c, i);
+        m_used[c * rowBytes() + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+        if (index) *index = flat;
+        return record;
+    }
     // Gives a live record back (its destructor already ran). False, with nothing changed, when the
     // address lies in no chunk or the record is already free.
     bool give(void* record);

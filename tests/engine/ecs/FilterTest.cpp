@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 
 using namespace EcsTest;
 
@@ -370,6 +371,95 @@ TEST(EntityFilterTest, MembersComingBackInAnyOrderAreWalkedInRecordOrderWithThei
                       [](const Entity* a, const Entity* b) { return a->getIndex() < b->getIndex(); });
             EXPECT_EQ(walked, expected);
         }
+    }
+}
+
+// An entity built one component at a time enters when the last required component comes, not
+// before, whatever the order; an excluded one keeps it out, or takes it out when it comes last.
+TEST(EntityFilterTest, EntityEntersWhenItsLastRequiredComponentComes) {
+    enum Add { Pos, Vel, Mark };
+    struct Row {
+        const char* name;
+        std::vector<Add> adds;
+        const char* member; // after each add: '+' a member, '-' not
+    };
+    const Row rows[] = {{"required ones in type order", {Pos, Vel}, "-+"},
+                        {"required ones in reverse order", {Vel, Pos}, "-+"},
+                        {"an excluded one first", {Mark, Pos, Vel}, "---"},
+                        {"an excluded one between", {Pos, Mark, Vel}, "---"},
+                        {"an excluded one after", {Vel, Pos, Mark}, "-+-"},
+                        {"one required only", {Vel, Mark}, "--"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestWorld world;
+        EntityFilter* f = world.getFilterMgr().createTrackingFilter("two required");
+        f->addRequiredComponent(Component<PosCpt>::GetTypeId());
+        f->addRequiredComponent(Component<VelCpt>::GetTypeId());
+        f->addExcludedComponent(Component<MarkCpt>::GetTypeId());
+        int entries = 0;
+        f->onAdded = [&](Entity*, const EntityFilter::CallbackInfos&) { ++entries; };
+        Entity* e = world.createEntity();
+        std::string seen;
+        for (Add add : row.adds) {
+            if (add == Pos) e->addComponent<PosCpt>();
+            if (add == Vel) e->addComponent<VelCpt>();
+            if (add == Mark) e->addComponent<MarkCpt>();
+            seen += f->contains(e) ? '+' : '-';
+        }
+        EXPECT_EQ(seen, row.member);
+        EXPECT_EQ(entries, std::string(row.member).find('+') == std::string::npos ? 0 : 1);
+    }
+}
+
+// Destroying entities in any order takes each out of every filter at once (one exit, kind 2),
+// out of the just lists too; the survivors stay in record order; a set whose members all left
+// holds only the newcomers afterwards.
+TEST(EntityFilterTest, DestroyedEntitiesLeaveEveryFilterWhateverTheOrder) {
+    enum class Order { Oldest, Newest, Random, All };
+    for (Order order : {Order::Oldest, Order::Newest, Order::Random, Order::All}) {
+        SCOPED_TRACE(static_cast<int>(order));
+        TestWorld world;
+        EntityFilter* open = world.getFilterMgr().createFilter("open", 1);
+        EntityFilter* moving = world.getFilterMgr().createTrackingFilter("moving");
+        moving->addRequiredComponent(Component<PosCpt>::GetTypeId());
+        moving->addRequiredComponent(Component<VelCpt>::GetTypeId());
+        std::map<Entity*, int> exits;
+        moving->onRemoved = [&](Entity* e, const EntityFilter::CallbackInfos& i) {
+            EXPECT_EQ(i.kind, EntityFilter::CallbackInfos::kCreatedOrDestroyed);
+            ++exits[e];
+        };
+        std::vector<Entity*> all;
+        for (int i = 0; i < 300; ++i) { // several chunks of records
+            Entity* e = world.createEntity();
+            e->addComponent<PosCpt>();
+            e->addComponent<VelCpt>();
+            all.push_back(e);
+        }
+        std::vector<Entity*> doomed = all;
+        if (order == Order::Newest) std::reverse(doomed.begin(), doomed.end());
+        if (order == Order::Random) std::shuffle(doomed.begin(), doomed.end(), std::mt19937(7));
+        if (order != Order::All) doomed.resize(150);
+        for (Entity* e : doomed) world.destroyEntity(e);
+        std::vector<Entity*> survivors;
+        for (Entity* e : all) {
+            if (std::find(doomed.begin(), doomed.end(), e) == doomed.end()) survivors.push_back(e);
+        }
+        EXPECT_EQ(open->getEntities(), survivors);
+        EXPECT_EQ(open->getJustAdded().items(), survivors);
+        EXPECT_EQ(moving->getEntities(), survivors);
+        EXPECT_EQ(moving->getJustAdded().items(), survivors);
+        EXPECT_TRUE(moving->getJustRemoved().empty());
+        EXPECT_EQ(exits.size(), doomed.size());
+        for (const auto& entry : exits) EXPECT_EQ(entry.second, 1);
+        // The destroyed records come back as new entities: each set holds exactly its members.
+        std::vector<Entity*> back;
+        for (size_t i = 0; i < 3; ++i) back.push_back(world.createEntity());
+        std::vector<Entity*> expected = survivors;
+        expected.insert(expected.end(), back.begin(), back.end());
+        std::sort(expected.begin(), expected.end(),
+                  [](const Entity* a, const Entity* b) { return a->getIndex() < b->getIndex(); });
+        EXPECT_EQ(open->getEntities(), expected);
+        EXPECT_EQ(moving->getEntities(), survivors);
     }
 }
 
