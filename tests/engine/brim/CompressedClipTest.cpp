@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/brim/CompressedClip.h"
@@ -123,6 +125,48 @@ TEST(CompressedClip, RotationInterpolation) {
     interpolateRotation(a, b, 0.25f, out);
     EXPECT_FLOAT_EQ(out[2], 0.75f * 0.02f - 0.25f * 0.02f);
     EXPECT_FLOAT_EQ(out[3], 0.9998f);
+}
+
+// The slerp against the same rule worked in double precision from the same float keys: the sign
+// that aligns q0 with q1, linear from an aligned dot product of 0.999 on, else sin((1 - t) theta) and
+// sin(t theta) over sin theta. Angles between the keys from near 0 through both sides of the linear
+// threshold (2.5626 degrees) to near 180 (aligned back to near 0); every component within 3e-7.
+TEST(CompressedClip, RotationInterpolationAgainstADoubleSlerp) {
+    const double degree = M_PI / 180.0;
+    const double angles[] = {0.05, 1.0, 2.5,  2.55, 2.58, 2.6,  5.0,  15.0,  30.0,  45.0,  60.0,
+                             75.0, 88.0, 89.9, 90.1, 92.0, 120.0, 150.0, 177.0, 177.5, 179.0, 179.95};
+    const float fractions[] = {0.0f, 0.03f, 0.25f, 0.5f, 0.7f, 0.97f, 1.0f};
+    // q0 and a unit 4-vector at right angles to it: q1 = cos(a) q0 + sin(a) r.
+    const double p[4] = {0.3, -0.5, 0.1, 0.8062257748298549};
+    const double r[4] = {0.8062257748298549, 0.1, 0.5, -0.3};
+    double worst = 0.0;
+    for (double angle : angles) {
+        float q0[4], q1[4];
+        for (int c = 0; c < 4; ++c) {
+            q0[c] = float(p[c]);
+            q1[c] = float(std::cos(angle * degree) * p[c] + std::sin(angle * degree) * r[c]);
+        }
+        double d = 0.0;
+        for (int c = 0; c < 4; ++c) d += double(q0[c]) * double(q1[c]);
+        const double sign = d < 0.0 ? -1.0 : 1.0;
+        d *= sign;
+        for (float t : fractions) {
+            double w0 = 1.0 - t, w1 = t;
+            if (d < 0.999) {
+                const double theta = std::acos(d);
+                w0 = std::sin((1.0 - t) * theta) / std::sin(theta);
+                w1 = std::sin(t * theta) / std::sin(theta);
+            }
+            float out[4];
+            interpolateRotation(q0, q1, t, out);
+            for (int c = 0; c < 4; ++c) {
+                const double expected = sign * w0 * q0[c] + w1 * q1[c];
+                worst = std::max(worst, std::fabs(out[c] - expected));
+                EXPECT_NEAR(out[c], expected, 3e-7) << angle << " degrees, t " << t << ", component " << c;
+            }
+        }
+    }
+    RecordProperty("worst", std::to_string(worst));
 }
 
 // Bit sets of L = 10 frames for the key search, read from bit 5 of a stream.
