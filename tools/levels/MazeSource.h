@@ -18,6 +18,11 @@
 // '1'-'4' title character of that player (battle: a spawn point; a mirrored quarter holds only '1'
 // and its four images are numbered clockwise from the top left), 'G' the tutorial's ghost,
 // 'C' the player's ghost of the come-back lesson, 'E' an Energizer pellet, 'P' a position to reach.
+//
+// The shipped mazes draw every wall at least two cells thick, the border included (every wall cell
+// in some 2 x 2 block of walls): in play the walls are cubes standing on the vertices between four
+// wall cells, and a wall one cell thick would get none. With an odd width or height the middle
+// column or row is the mirror axis, so a wall across it is at least three cells thick there.
 
 #include <cstdint>
 #include <string>

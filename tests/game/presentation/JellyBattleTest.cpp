@@ -14,7 +14,9 @@
 #include "game/rules/powers/PowerServices.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/world/GameEngine.h"
+#include "game/world/GameTags.h"
 #include "game/world/TiledWorld.h"
+#include "game/world/WorldComponents.h"
 #include "platform/IPFileMgr.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,50 @@ TEST_F(JellyBattleTest, AnAirStrikePlaysItsBounceOnTheCubesOfItsWave) {
         }
     }
     EXPECT_TRUE(moved) << "the struck cubes stayed at rest";
+}
+
+// Every wall of a shipped arena shows: each wall cell lies under a cube the wall builder raised (a
+// small cube covers the 2 x 2 cells around its vertex, a large one its 3 x 3 block), on the first
+// arena, "K" and the last one.
+TEST_F(JellyBattleTest, EveryWallCellOfAShippedArenaLiesUnderACube) {
+    for (const int32_t levelIndex : {0, 11, 21}) {
+        SCOPED_TRACE(levelIndex);
+        BotBattleOptions o = options(false);
+        o.levelIndex = levelIndex;
+        BotBattle battle(o);
+        ASSERT_TRUE(start(battle)) << battle.result().error;
+        TiledWorld* tiles = battle.engine().getTiledWorld();
+        ASSERT_NE(tiles, nullptr);
+        const int32_t width = tiles->getWidth(), height = tiles->getHeight();
+        std::vector<int> covered(static_cast<size_t>(width * height), 0);
+        const std::vector<Entity*> cubes = battle.engine().getWorld().m_cubeJellySystem->getCubes();
+        for (Entity* cube : cubes) {
+            const Vector2 p = cube->getComponent<TransformCpt>()->position;
+            const bool large = std::abs(p.x - std::round(p.x)) > 0.25f;
+            const int32_t size = large ? 3 : 2;
+            const int32_t c0 = static_cast<int32_t>(std::lround(p.x - static_cast<float>(size) / 2.0f));
+            const int32_t r0 = static_cast<int32_t>(std::lround(p.y - static_cast<float>(size) / 2.0f));
+            for (int32_t r = r0; r < r0 + size; ++r) {
+                for (int32_t c = c0; c < c0 + size; ++c) {
+                    ASSERT_TRUE(c >= 0 && r >= 0 && c < width && r < height) << "a cube beyond the grid";
+                    const Entity* tile = tiles->getTile(c, r);
+                    ASSERT_TRUE(tile && tile->hasTag(kTagBlock2D)) << "a cube over the floor at (" << c << ", " << r << ")";
+                    ++covered[static_cast<size_t>(r * width + c)];
+                }
+            }
+        }
+        int32_t walls = 0;
+        for (int32_t r = 0; r < height; ++r) {
+            for (int32_t c = 0; c < width; ++c) {
+                const Entity* tile = tiles->getTile(c, r);
+                if (!tile || !tile->hasTag(kTagBlock2D)) continue;
+                ++walls;
+                EXPECT_GT(covered[static_cast<size_t>(r * width + c)], 0) << "no cube over the wall at (" << c << ", " << r << ")";
+            }
+        }
+        EXPECT_GT(walls, 0);
+        EXPECT_GT(cubes.size(), 0u);
+    }
 }
 
 } // namespace

@@ -161,6 +161,32 @@ inline bool isWall(const Kesto::Entity* e) {
     return e && e->hasTag(kTagTile) && !e->hasTag(kTagGulpDot) && !e->getComponent<PickableCpt>() && !e->getComponent<WormholeCpt>();
 }
 
+// The wall cells of a layout ('#' in rows of equal length) that no all-wall 2 x 2 block holds, as
+// "(x, y)" in reading order. The wall builder raises a cube only at a grid vertex whose four cells
+// are all walls, so such a cell would show as a hole in the maze.
+inline std::vector<std::string> thinWallCells(const std::vector<std::string>& walls) {
+    const int32_t H = static_cast<int32_t>(walls.size());
+    const int32_t W = H ? static_cast<int32_t>(walls[0].size()) : 0;
+    auto wall = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < W && y < H && walls[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#';
+    };
+    std::vector<std::string> thin;
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = 0; x < W; ++x) {
+            if (!wall(x, y)) continue;
+            bool held = false;
+            for (int32_t dy = -1; dy <= 0 && !held; ++dy) {
+                for (int32_t dx = -1; dx <= 0 && !held; ++dx) {
+                    held = wall(x + dx, y + dy) && wall(x + dx + 1, y + dy) && wall(x + dx, y + dy + 1) &&
+                           wall(x + dx + 1, y + dy + 1);
+                }
+            }
+            if (!held) thin.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        }
+    }
+    return thin;
+}
+
 // Loads a level through the game's loader and checks it; problems name the file.
 inline std::vector<std::string> levelProblems(GameWorld& world, const std::string& path, LevelFacts& facts) {
     std::vector<std::string> problems;

@@ -226,6 +226,41 @@ TEST_F(ShippedContent, EveryLessonTeachesItsLesson) {
     EXPECT_GE(lessons["Glitchwave"].bots, 1);
 }
 
+// Every wall cell of every shipped level lies in a 2 x 2 block of walls: the maze is built of wall
+// cubes standing on the vertices between four wall cells, and a wall one cell thick gets none.
+TEST_F(ShippedContent, EveryWallOfEveryLevelIsTwoCellsThick) {
+    const std::vector<std::string> levels = filesBelow(resourceRoot(), ".lvl");
+    ASSERT_EQ(levels.size(), 3 * std::size(kBattleNames) + std::size(kLessons));
+    for (const std::string& path : levels) {
+        SCOPED_TRACE(path);
+        LevelFacts facts;
+        const std::vector<std::string> problems = levelProblems(*content->world, path, facts);
+        ASSERT_TRUE(problems.empty()) << join(problems);
+        ASSERT_EQ(static_cast<int32_t>(facts.walls.size()), facts.height);
+        EXPECT_EQ(join(thinWallCells(facts.walls)), "") << "wall cells outside any 2 x 2 block of walls";
+    }
+}
+
+// The thickness check itself, on small layouts.
+TEST(WallThickness, CellsOutsideEveryTwoByTwoBlockAreNamed) {
+    const struct {
+        const char* name;
+        std::vector<std::string> walls;
+        std::vector<std::string> thin;
+    } rows[] = {
+        {"a 2 x 2 block", {"##", "##"}, {}},
+        {"a bar two cells thick", {"####", "####", "...."}, {}},
+        {"an L two cells thick", {"##..", "##..", "####", "####"}, {}},
+        {"a line one cell thick", {"####", "....", "...."}, {"(0, 0)", "(1, 0)", "(2, 0)", "(3, 0)"}},
+        {"a cell sticking out of a block", {"###", "##.", "..."}, {"(2, 0)"}},
+        {"a line one cell thick below a block", {"##.", "##.", "#..", "#.."}, {"(0, 2)", "(0, 3)"}},
+        {"blocks touching at a corner only", {"##..", "##..", "..##", "..##"}, {}},
+        {"a lone cell", {"...", ".#.", "..."}, {"(1, 1)"}},
+        {"no walls", {"..", ".."}, {}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(thinWallCells(row.walls), row.thin) << row.name;
+}
+
 TEST_F(ShippedContent, OnlyTheNamedLevelsAreShipped) {
     std::set<std::string> expected;
     for (int players = 2; players <= 4; ++players) {

@@ -64,6 +64,9 @@ public:
     BattleState() : BattleShellState(5, g_started, g_error) {}
 
 private:
+    // Arena "0" (21 x 21): short enough that the players' cards along the bottom of the screen
+    // leave its two lower spawn corners in sight.
+    int32_t levelIndex() const override { return 0; }
     // The totem skin: its preset leaves the jelly block (which the lit models add) untouched.
     void beforeLoad() override { currentCubeSkinSetting() = CubeSkinSetting{1, 0}; }
 

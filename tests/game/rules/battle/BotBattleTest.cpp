@@ -96,7 +96,7 @@ bool isGlitchDeath(const BotBattleEvent& e) { return payloadOf<PlayerDeathEvent>
 // zone; other seeds end earlier, by the powers.)
 TEST_F(BotBattleTest, FourBotsPlayFromTheSetupToOneWinnerAndTheOutro) {
     BotBattleOptions options;
-    options.seed = 3;
+    options.seed = 36;
     options.players = 4;
     options.levelIndex = 11;
     options.glitchEnabled = true;
