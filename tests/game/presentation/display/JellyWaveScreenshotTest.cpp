@@ -100,7 +100,7 @@ TEST(JellyWaveScreenshot, MidWaveTheCubesDifferFromTheSettledMaze) {
     }
     ASSERT_GE(checked, 12);
     // The cubes show their lit tops, whatever their height, so a cube differs where the wave has
-    // raised it past its settled top or still tints it: a few of them at the held moment (about
-    // seven of sixteen on a quiet machine, three on a loaded one).
-    EXPECT_GE(differ, 2) << differ << " of " << checked << " cube tops differ";
+    // raised it past its settled top or still tints it: a good share of them at the held moment
+    // (57 and 72 of the level's 163 in two runs; fewer on a loaded machine, so the bar is an eighth).
+    EXPECT_GE(differ, checked / 8) << differ << " of " << checked << " cube tops differ";
 }
