@@ -34,7 +34,7 @@ uint32_t nextComponentTypeId();
 // so that it stays inline: E is Entity, complete where the pool functions are instantiated.
 template <class E>
 inline bool carriesOutOfContext(const E* entity) {
-    return entity && entity->hasTag(kTagOutOfContext);
+    return entity && entity->isOutOfContext();
 }
 // Reports a component destroyed while its pool slot was already free.
 void reportDoubleDestroy(const char* name, const void* component);

@@ -809,6 +809,12 @@ bool buildCharacters(const fs::path& root, std::string& error) {
                       double(c[2]), double(c[3]));
         return std::string(text);
     };
+    // Whether the named part comes with a coarser level of detail.
+    const auto hasCoarserLevel = [&parts](const std::string& name) {
+        for (const auto& own : parts)
+            if (name == own.name) return own.lods[1] != nullptr;
+        return false;
+    };
     // The floor's reflection draws a resource's first level of detail at any distance: its copies
     // of the characters get draw resources whose only level is the round parts' coarser one.
     for (const auto& part : parts) {
@@ -826,8 +832,7 @@ bool buildCharacters(const fs::path& root, std::string& error) {
                 if (!checkContentPath(path, error)) return false;
                 const float* body = kCharacterColours[model - 1];
                 auto object = [&](const char* name, const std::string& part, const float* c) {
-                    bool far = false;
-                    for (const auto& own : parts) far = far || (mirror && part == own.name && own.lods[1]);
+                    const bool far = mirror && hasCoarserLevel(part);
                     return std::string("    { name = \"") + name + "\", " + colour(c) + ", states = { { name = \"" +
                            name + "\", drc = \"" + folder + part + (far ? "_far" : "") + ".drc\" } } },\n";
                 };
@@ -851,8 +856,7 @@ bool buildCharacters(const fs::path& root, std::string& error) {
             // The part's own meshes, levels of detail included.
             const std::string base = folder + kCostumeParts[size_t(part)];
             std::vector<std::string> lods{base + ".mesh"};
-            for (const auto& own : parts)
-                if (base == folder + own.name && own.lods[1]) lods.push_back(base + "_lod1.mesh");
+            if (hasCoarserLevel(kCostumeParts[size_t(part)])) lods.push_back(base + "_lod1.mesh");
             const float lodScale = lods.size() > 1 ? kCharacterLodScale : 1.0f;
             if (!checkContentPath(path, error) || !writeText(root / path, drcOf(lods, "assets3d/LitSkinned", lodScale), error))
                 return false;

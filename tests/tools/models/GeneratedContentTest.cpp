@@ -207,10 +207,8 @@ TEST_F(GeneratedContent, TheCharactersMirrorsNameTheirReflectedAssemblies) {
     int titleCharacters = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(resourceRoot() + "GD/Entities/Characters")) {
         if (entry.path().extension() != ".gd") continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string definition = text.str();
+        std::string definition;
+        ASSERT_TRUE(readText(std::filesystem::relative(entry.path(), resourceRoot()).string(), definition));
         for (std::sregex_iterator it(definition.begin(), definition.end(), mirror), end; it != end; ++it) {
             const std::string assembly = (*it)[1];
             SCOPED_TRACE(entry.path().string() + ": " + assembly);
