@@ -8,6 +8,7 @@
 
 #include "engine/files/FileMgr.h"
 #include "engine/graphics/GpuBuffer.h"
+#include "engine/graphics/RenderStates.h"
 #include "engine/renderer/DrawResource.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Mesh.h"
@@ -152,12 +153,28 @@ TEST_P(LitSkinnedVariants, OfferTheirPasses) {
         EXPECT_EQ(pass->count(Material::Pass::kInstanceBuffers), c.skinned ? 2u : 1u);
     }
     if (const Material::Pass* mirror = variant.findPass(H("FORWARD_MIRROR"))) {
-        // The reflection is depth-tested like the scene it lies under.
+        // The reflection lies under the floor, whose depth would hide it: it ignores depth and
+        // paints, blended, only where the ground pass marked the stencil with 1.
+        EXPECT_EQ(mirror->depthId, kNoRenderState);
+        EXPECT_NE(mirror->blendId, kNoRenderState);
+        ASSERT_NE(mirror->stencilId, kNoRenderState);
+        const StencilState& test = getStencilStateRecord(mirror->stencilId);
+        EXPECT_EQ(test.reference, 1);
+        EXPECT_EQ(test.compare, kCompareEqual);
+        EXPECT_EQ(test.writeMask, 0);
+        Material* ground = MaterialResH::getResourceMgr()->useAndLoad("assets3d/Ground");
+        ASSERT_NE(ground, nullptr);
         const uint32_t main = H("Main");
-        const Material::Pass* scene = material->getVariant(&main, 1).findPass(H("FORWARD"));
-        ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(mirror->depthId, scene->depthId);
-        EXPECT_NE(mirror->depthId, variant.findPass(H("MENU")) ? variant.findPass(H("MENU"))->depthId : 255);
+        const Material::Pass* marks = ground->getVariant(&main, 1).findPass(H("GROUND_STENCIL"));
+        ASSERT_NE(marks, nullptr);
+        ASSERT_NE(marks->stencilId, kNoRenderState);
+        const StencilState& mark = getStencilStateRecord(marks->stencilId);
+        EXPECT_EQ(mark.reference, 1);
+        EXPECT_EQ(mark.compare, kCompareAlways);
+        EXPECT_EQ(mark.passOp, kStencilReplace);
+        EXPECT_EQ(mark.writeMask & 1, 1);
+        Resource::release(ground);
+        Resource::unuse(ground);
     }
     Resource::release(material);
     Resource::unuse(material);

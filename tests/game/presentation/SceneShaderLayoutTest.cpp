@@ -241,9 +241,9 @@ TEST(SceneShaderLayout, EveryScenePassDeclaresTheBlocksAtThePipelineOffsets) {
         }
         ++checked;
     }
-    // Lit (2, and the vertex stage's skinned form), outlines (3 vertex, 1 fragment), ground stencil (2),
-    // alpha and additive (1 vertex, 2 fragment).
-    EXPECT_EQ(checked, 12);
+    // Lit (2, the vertex stage's skinned form and the fragment stage's reflection), outlines (3
+    // vertex, 1 fragment), ground stencil (2), alpha and additive (1 vertex, 2 fragment).
+    EXPECT_EQ(checked, 13);
     // The nine names the views declare are these blocks.
     for (const char* buffer : RenderPipeLine::kSceneBufferOrder) EXPECT_EQ(expectedLayouts().count(buffer), 1u) << buffer;
 }

@@ -41,7 +41,11 @@ material = {
       -- The pieces are flat shapes facing up, wound counter-clockwise seen from above, which under
       -- the scene's mirrored world axes and the frame's y-flipped viewport is the side the
       -- rasterizer calls front: cull mode 240 (back) drops them seen from below.
-      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 },
+      -- It also sets the stencil to 1 (function 7 always, pass operation 10 replace) wherever the
+      -- ground shows, which is where the floor reflection may paint.
+      states = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240,
+                 stencilTest = true, stencilRef = 1, stencilReadMask = 255, stencilWriteMask = 255, stencilFunc = 7,
+                 stencilPassOp = 10 },
       priority = 2,
       instanceBufferCount = 1,
       materialBufferCount = 0,

@@ -7,11 +7,23 @@
 local H = StringHash
 local function slot(stage, index) return index * 256 + stage end
 
+-- The floor reflection: drawn under the floor, so it ignores the floor's depth (no depth test)
+-- and paints only where the ground pass set the stencil to 1, blended faint over the ground by
+-- the MIRROR form of the fragment program. Codes: stencil function 2 (equal), blend factors 86
+-- (source alpha) and 87 (one minus source alpha) for the colour, 80 (zero) and 81 (one) keep the
+-- frame's alpha.
+local REFLECTION_STATES = {
+  depthTest = false, cullMode = 241,
+  stencilTest = true, stencilRef = 1, stencilReadMask = 255, stencilWriteMask = 0, stencilFunc = 2,
+  blend = true, blendRgbSrcFactor = 86, blendRgbDstFactor = 87, blendAlphaSrcFactor = 80, blendAlphaDstFactor = 81,
+}
+local REFLECTION_PROGRAM = { path = "shaders/Lit_fs.shl", defines = { "MIRROR" }, defineValues = { 1 } }
+
 -- Both passes bind the camera (from the view) and the per-instance buffer (from the object); the
 -- fragment stage reads the jelly skin's block (from the view).
-local function pass(priority, states)
+local function pass(priority, states, fragment)
   return {
-    shaders = { { path = "shaders/Lit_vs.shl" }, { path = "shaders/Lit_fs.shl" } },
+    shaders = { { path = "shaders/Lit_vs.shl" }, fragment or { path = "shaders/Lit_fs.shl" } },
     states = states,
     priority = priority,
     instanceBufferCount = 1,
@@ -60,9 +72,10 @@ material = {
     pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 }),
     -- 1: the menu, drawn over the menu background without depth.
     pass(8, { depthTest = false, cullMode = 242 }),
-    -- 2: the reflection, as the main scene with the other side culled (a reflection turns the
-    -- winding over): cull mode 241 (front).
-    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }),
+    -- 2: the reflection, with the other side culled (a reflection turns the winding over): cull
+    -- mode 241 (front). It lies under the floor, so it ignores the floor's depth and paints only
+    -- where the ground pass marked the stencil, faint (the MIRROR program) over the ground.
+    pass(4, REFLECTION_STATES, REFLECTION_PROGRAM),
   },
   -- The reflection draws as the main scene does (pass 2), in the mirror view.
   materialVariants = {

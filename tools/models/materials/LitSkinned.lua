@@ -10,7 +10,19 @@
 local H = StringHash
 local function slot(stage, index) return index * 256 + stage end
 
-local function pass(priority, states, skinning)
+-- The floor reflection: drawn under the floor, so it ignores the floor's depth (no depth test)
+-- and paints only where the ground pass set the stencil to 1, blended faint over the ground by
+-- the MIRROR form of the fragment program. Codes: stencil function 2 (equal), blend factors 86
+-- (source alpha) and 87 (one minus source alpha) for the colour, 80 (zero) and 81 (one) keep the
+-- frame's alpha.
+local REFLECTION_STATES = {
+  depthTest = false, cullMode = 241,
+  stencilTest = true, stencilRef = 1, stencilReadMask = 255, stencilWriteMask = 0, stencilFunc = 2,
+  blend = true, blendRgbSrcFactor = 86, blendRgbDstFactor = 87, blendAlphaSrcFactor = 80, blendAlphaDstFactor = 81,
+}
+local REFLECTION_PROGRAM = { path = "shaders/Lit_fs.shl", defines = { "MIRROR" }, defineValues = { 1 } }
+
+local function pass(priority, states, skinning, fragment)
   local vertex = { path = "shaders/Lit_vs.shl" }
   local names = { H("CB_CAMERA"), H("CB_INSTANCE") }
   if skinning then
@@ -23,7 +35,7 @@ local function pass(priority, states, skinning)
   names[#names + 1] = H("CB_SKIN_PLAYMO")
   slots[#slots + 1] = slot(1, 0)
   return {
-    shaders = { vertex, { path = "shaders/Lit_fs.shl" } },
+    shaders = { vertex, fragment or { path = "shaders/Lit_fs.shl" } },
     states = states,
     priority = priority,
     instanceBufferCount = skinning and 2 or 1,
@@ -41,7 +53,7 @@ end
 -- reflection turns the winding over, so it culls the other side (241, front); the menu draws
 -- without depth, unculled.
 local main = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 }
-local mirror = { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 241 }
+local mirror = REFLECTION_STATES
 local menu = { depthTest = false, cullMode = 242 }
 
 material = {
@@ -83,8 +95,8 @@ material = {
     pass(8, menu, false), -- 1: the menu
     pass(4, main, true),  -- 2: the main scene, skinned
     pass(8, menu, true),  -- 3: the menu, skinned
-    pass(4, mirror, false), -- 4: the reflection
-    pass(4, mirror, true),  -- 5: the reflection, skinned
+    pass(4, mirror, false, REFLECTION_PROGRAM), -- 4: the reflection
+    pass(4, mirror, true, REFLECTION_PROGRAM),  -- 5: the reflection, skinned
   },
   -- The reflection draws as the main scene does (passes 4 and 5), in the mirror view.
   materialVariants = {
