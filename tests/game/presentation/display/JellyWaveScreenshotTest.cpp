@@ -26,6 +26,8 @@ using namespace Kesto;
 
 namespace {
 
+constexpr unsigned kHeightsSeed = 11;
+
 struct CubeTop {
     float x, y, z;
 };
@@ -44,7 +46,13 @@ public:
     WaveState() : BattleShellState(5, g_started, g_error) {}
 
 private:
-    void beforeLoad() override { currentCubeSkinSetting() = CubeSkinSetting{0, 0}; }
+    // The wall builder draws each cube's rest height from the process's random source, which the
+    // application seeds from the clock: both pictures seed it alike, so that they show the same
+    // cubes and differ only by the wave.
+    void beforeLoad() override {
+        currentCubeSkinSetting() = CubeSkinSetting{0, 0};
+        std::srand(kHeightsSeed);
+    }
     bool keepsLevelCamera() const override { return true; }
     bool keepsStepping(GameEngine&) const override { return g_holdAt <= 0.0f || g_waveRadius < g_holdAt * g_endRadius; }
     // Level "H": 25 x 25 cells with 2 x 2 blocks of walls, on which the wall builder raises its cubes.
@@ -101,6 +109,6 @@ TEST(JellyWaveScreenshot, MidWaveTheCubesDifferFromTheSettledMaze) {
     ASSERT_GE(checked, 12);
     // The cubes show their lit tops, whatever their height, so a cube differs where the wave has
     // raised it past its settled top or still tints it: a good share of them at the held moment
-    // (57 and 72 of the level's 163 in two runs; fewer on a loaded machine, so the bar is an eighth).
-    EXPECT_GE(differ, checked / 8) << differ << " of " << checked << " cube tops differ";
+    // (49 of the level's 163 with these heights).
+    EXPECT_GE(differ, checked / 4) << differ << " of " << checked << " cube tops differ";
 }
