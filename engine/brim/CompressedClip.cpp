@@ -1034,10 +1034,6 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
             }
         }
     }
-    if (c.kept) {
-        // Every entry is read, in order: ask for all of their lines now rather than one after another.
-        for (uint32_t i = 0; i < h.animatedTotal; ++i) __builtin_prefetch(c.cache + i);
-    }
     decodeClipTracks(c);
 }
 
