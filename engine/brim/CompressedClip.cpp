@@ -212,6 +212,60 @@ enum class Form { Plain, SmallestThree, Packed };
 
 // The three components of a bit-packed key from one 64-bit load, when the key has at most 56 bits
 // and the load stays inside the blob: the same values as reading each component on its own.
+// How a component of each 10-bit format is read from the top of a 64-bit window, worked out once:
+// fixed point as the window shifted down (arithmetically when signed) times 1 / (2^m - 1), a small
+// float as its sign bit and its exponent and mantissa shifted into place with the exponent bias
+// added. Each format takes one of the two readings (the other gives the bits 0), so that reading
+// a component takes no branch: the formats change from track to track in no order a predictor
+// could follow. Formats that do not read take neither.
+struct FormatReading {
+    uint8_t bits = 0;        // n: the window moves on by this much
+    uint8_t fixedShift = 63; // fixed point: 64 - n (63 otherwise: the window's top bit, times 0)
+    uint8_t arithmetic = 0;  // fixed point: signed
+    uint8_t dropSign = 0;    // small float: the sign bit leads
+    uint8_t floatShift = 63; // small float: brings the exponent's lowest bit to bit 23
+    uint32_t floatMask = 0;  // small float: the exponent and mantissa bits, in place
+    uint32_t bias = 0;       // small float: the exponent bias, in place
+    float scale = 0.0f;      // fixed point: 1 / (2^m - 1)
+};
+
+struct FormatReadings {
+    FormatReading reading[1024];
+    constexpr FormatReadings() : reading{} {
+        for (uint32_t format = 0; format < 1024; ++format) {
+            FormatReading& r = reading[format];
+            const uint32_t s = L::formatSign(format), e = L::formatExponent(format), m = L::formatMantissa(format);
+            r.bits = uint8_t(s + e + m);
+            if (!packedFormatReads(format)) continue;
+            if (e == 0) {
+                r.fixedShift = uint8_t(64u - r.bits);
+                r.arithmetic = uint8_t(s);
+                r.scale = ClipDetail::kFixedScales.scale[m];
+            } else {
+                const uint32_t kept = m < 23 ? m : 23u; // mantissa bits past 23 are cut
+                r.dropSign = uint8_t(s);
+                r.floatShift = uint8_t(41u - e);
+                r.floatMask = ((uint32_t(1) << (e + kept)) - 1u) << (23u - kept);
+                r.bias = L::exponentBias(e) << 23;
+            }
+        }
+    }
+};
+inline constexpr FormatReadings kFormatReadings{};
+
+// packedFieldValue of the component at the top of w.
+__attribute__((always_inline)) inline float packedComponent(uint64_t w, const FormatReading& r) {
+    const int64_t fixed = r.arithmetic ? int64_t(w) >> r.fixedShift : int64_t(w >> r.fixedShift);
+    const float fixedValue = float(fixed) * r.scale;
+    uint32_t word;
+    std::memcpy(&word, &fixedValue, 4);
+    const uint32_t sign = uint32_t(w >> 32) & (uint32_t(r.dropSign) << 31);
+    word |= sign | ((uint32_t((w << r.dropSign) >> r.floatShift) & r.floatMask) + r.bias);
+    float v;
+    std::memcpy(&v, &word, 4);
+    return v;
+}
+
 __attribute__((always_inline)) inline bool packedComponents(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
                                                             float v[3]) {
     const uint64_t at = bit >> 3;
@@ -220,10 +274,9 @@ __attribute__((always_inline)) inline bool packedComponents(const ClipBits& bits
     std::memcpy(&w, bits.data + at, 8);
     w = __builtin_bswap64(w) << (bit & 7u);
     for (uint32_t c = 0; c < 3; ++c) {
-        const uint32_t format = L::componentFormat(descriptor, c);
-        const uint32_t n = L::formatBits(format);
-        v[c] = packedFormatReads(format) ? packedFieldValue(uint32_t(w >> (64u - n)), format) : 0.0f;
-        w = n ? w << n : w;
+        const FormatReading& r = kFormatReadings.reading[L::componentFormat(descriptor, c)];
+        v[c] = packedComponent(w, r);
+        w <<= r.bits;
     }
     return true;
 }
