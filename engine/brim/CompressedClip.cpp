@@ -147,13 +147,18 @@ __attribute__((always_inline)) inline Float4 packedQuaternion(const ClipBits& bi
     return placeDropped(a, b, c, descriptor & 3u);
 }
 
-__attribute__((always_inline)) inline Float4 smallestThree(const uint8_t* record) {
-    uint64_t v = 0;
-    for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
+// A record from its 48 bits, big-endian, in the low bits of v.
+__attribute__((always_inline)) inline Float4 smallestThreeBits(uint64_t v) {
     const auto component = [](uint64_t field) {
         return (float(uint32_t(field & 0x7FFFu)) - L::kSmallestThreeMiddle) / L::kSmallestThreeScale;
     };
     return placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u));
+}
+
+__attribute__((always_inline)) inline Float4 smallestThree(const uint8_t* record) {
+    uint64_t v = 0;
+    for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
+    return smallestThreeBits(v);
 }
 
 // Keys whose aligned dot product reaches this are interpolated linearly rather than slerped.
@@ -286,7 +291,14 @@ template <uint32_t G, Form F>
 __attribute__((always_inline)) inline Float4 decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor) {
     if constexpr (G == kClipRotations) {
         if constexpr (F == Form::Plain) return load4(reinterpret_cast<const float*>(bits.data + (bit >> 3)));
-        else if constexpr (F == Form::SmallestThree) return smallestThree(bits.data + (bit >> 3));
+        else if constexpr (F == Form::SmallestThree) {
+            // One 8-byte load where the bytes past the record are still the blob's.
+            const uint64_t at = bit >> 3;
+            if (at + 8 > bits.size) return smallestThree(bits.data + at);
+            uint64_t v;
+            std::memcpy(&v, bits.data + at, 8);
+            return smallestThreeBits(__builtin_bswap64(v) >> 16);
+        }
         else {
             float abc[3];
             if (packedComponents(bits, bit, descriptor, abc)) return placeDropped(abc[0], abc[1], abc[2], descriptor & 3u);
