@@ -273,16 +273,18 @@ __attribute__((always_inline)) inline float packedComponent(uint64_t w, const Fo
 
 __attribute__((always_inline)) inline bool packedComponents(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
                                                             float v[3]) {
+    const FormatReading& r0 = kFormatReadings.reading[L::componentFormat(descriptor, 0)];
+    const FormatReading& r1 = kFormatReadings.reading[L::componentFormat(descriptor, 1)];
+    const FormatReading& r2 = kFormatReadings.reading[L::componentFormat(descriptor, 2)];
     const uint64_t at = bit >> 3;
-    if (at + 8 > bits.size || L::descriptorBits(descriptor) > 56) return false;
+    if (at + 8 > bits.size || uint32_t(r0.bits) + r1.bits + r2.bits > 56) return false;
     uint64_t w;
     std::memcpy(&w, bits.data + at, 8);
     w = __builtin_bswap64(w) << (bit & 7u);
-    for (uint32_t c = 0; c < 3; ++c) {
-        const FormatReading& r = kFormatReadings.reading[L::componentFormat(descriptor, c)];
-        v[c] = packedComponent(w, r);
-        w <<= r.bits;
-    }
+    v[0] = packedComponent(w, r0);
+    w <<= r0.bits;
+    v[1] = packedComponent(w, r1);
+    v[2] = packedComponent(w << r1.bits, r2);
     return true;
 }
 
