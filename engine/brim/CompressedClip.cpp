@@ -379,6 +379,7 @@ struct SegmentContext {
     float fraction;
     ClipTrackKeys* cache; // one entry per animated track, or null
     bool kept;            // the cache holds this segment's tracks
+    bool moved;           // kept: the frame index is not the last sample's (at the same index, every kept track is between its keys)
 };
 
 template <uint32_t G, Form F>
@@ -752,7 +753,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
         const Float4 frame4 = Float4{} + float(c.frame);
         for (uint32_t first = 0; first < count; first += kKeyBatch) {
             const uint32_t end = std::min(count, first + kKeyBatch);
-            if (c.kept) {
+            if (c.kept && c.moved) {
                 uint8_t moving[kKeyBatch + 3];
                 uint32_t moves = 0;
                 for (uint32_t b = first; b < end; b += 4) {
@@ -1049,6 +1050,7 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
     c.fraction = 0.0f;
     c.cache = nullptr;
     c.kept = false;
+    c.moved = true;
     if (cached) c.cache = cache->tracks;
     if (c.hasSegment) {
         // Times below 0 (and not-a-number) sample frame 0; far past the end stays a small number.
@@ -1101,7 +1103,9 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
             }
         }
     }
+    if (c.kept) c.moved = cache->frame != c.frame;
     decodeClipTracks(c);
+    if (c.cache) cache->frame = c.frame;
 }
 
 } // namespace Kesto::Brim

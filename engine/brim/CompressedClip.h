@@ -210,6 +210,9 @@ struct ClipKeyCache {
     uint32_t nextStart = 0;
     uint32_t segmentLength = 0;
     uint32_t areas[13] = {};
+    // The frame index in that segment sampled last: a sample at the same index finds every kept
+    // track between its keys.
+    uint32_t frame = 0;
 };
 
 // Units of key cache a checked blob needs (one per animated track).
