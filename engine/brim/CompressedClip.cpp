@@ -648,12 +648,40 @@ __attribute__((noinline)) void moveKeys(const SegmentContext& c, const KeptGroup
 template <uint32_t G>
 __attribute__((always_inline)) inline void interpolateKept(const KeptGroup& k, uint32_t first, uint32_t end,
                                                            float at, const uint16_t* targets, const PoseTargets& out) {
-    alignas(16) float t[kKeyBatch];
     const Float4 at4 = Float4{} + at;
-    for (uint32_t b = first; b < end; b += 4) {
+    const auto fractions = [&](uint32_t b) {
         const uint32_t lanes = std::min(end - b, 4u);
         const Float4 previous = loadLanes(k.previous + b, lanes, 0.0f);
-        const Float4 f = (at4 - previous) / (loadLanes(k.next + b, lanes, 1.0f) - previous);
+        return (at4 - previous) / (loadLanes(k.next + b, lanes, 1.0f) - previous);
+    };
+    if constexpr (G != kClipFloats && G != kClipRotations) {
+        // Vectors: each four tracks straight from their fractions.
+        for (uint32_t b = first; b < end; b += 4) {
+            const Float4 f = fractions(b);
+            const auto write = [&](uint32_t j) {
+                const uint32_t i = b + j;
+                const uint32_t target = targets[i];
+                if (target >= out.boneCount) return;
+                const float* keys = k.keys + 8 * i;
+                const Float4 k0 = load4(keys);
+                const Float4 r = k0 + f[j] * (load4(keys + 4) - k0);
+                AnimTransform& x = out.transforms[target];
+                std::memcpy(G == kClipTranslations ? x.translation : x.scale, &r, sizeof r);
+            };
+            if (end - b >= 4) {
+                write(0);
+                write(1);
+                write(2);
+                write(3);
+            } else {
+                for (uint32_t j = 0; j < end - b; ++j) write(j);
+            }
+        }
+        return;
+    }
+    alignas(16) float t[kKeyBatch];
+    for (uint32_t b = first; b < end; b += 4) {
+        const Float4 f = fractions(b);
         std::memcpy(t + (b - first), &f, sizeof f);
     }
     if constexpr (G == kClipRotations) {
@@ -684,22 +712,12 @@ __attribute__((always_inline)) inline void interpolateKept(const KeptGroup& k, u
             const Float4 r = load4(keys) * w0[i - first] + load4(keys + 4) * w1[i - first];
             std::memcpy(out.transforms[target].rotation, &r, sizeof r);
         }
-    } else if constexpr (G == kClipFloats) {
+    } else {
         for (uint32_t i = first; i < end; ++i) {
             const uint32_t target = targets[i];
             if (target >= out.floatCount) continue;
             const float f = t[i - first];
             out.floats[target] = (1.0f - f) * k.keys[2 * i] + f * k.keys[2 * i + 1];
-        }
-    } else {
-        for (uint32_t i = first; i < end; ++i) {
-            const uint32_t target = targets[i];
-            if (target >= out.boneCount) continue;
-            const float* keys = k.keys + 8 * i;
-            const Float4 k0 = load4(keys);
-            const Float4 r = k0 + t[i - first] * (load4(keys + 4) - k0);
-            AnimTransform& x = out.transforms[target];
-            std::memcpy(G == kClipTranslations ? x.translation : x.scale, &r, sizeof r);
         }
     }
 }
