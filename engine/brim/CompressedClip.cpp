@@ -679,20 +679,16 @@ __attribute__((always_inline)) inline void interpolateKept(const KeptGroup& k, u
         }
         return;
     }
-    alignas(16) float t[kKeyBatch];
-    for (uint32_t b = first; b < end; b += 4) {
-        const Float4 f = fractions(b);
-        std::memcpy(t + (b - first), &f, sizeof f);
-    }
     if constexpr (G == kClipRotations) {
         // The weights first, then the products: the sine calls stay out of the loop that writes
-        // the pose, and only the tracks whose keys are far enough apart for a slerp take them.
+        // the pose, and only the tracks whose keys are far enough apart for a slerp take them
+        // (w1 holds the fraction until then).
         alignas(16) float w0[kKeyBatch], w1[kKeyBatch];
         uint8_t curved[kKeyBatch + 3];
         uint32_t curves = 0;
         for (uint32_t b = first; b < end; b += 4) {
             const uint32_t lanes = std::min(end - b, 4u);
-            const Float4 f = load4(t + (b - first));
+            const Float4 f = fractions(b);
             const Float4 rest = 1.0f - f;
             std::memcpy(w0 + (b - first), &rest, sizeof rest);
             std::memcpy(w1 + (b - first), &f, sizeof f);
@@ -701,9 +697,9 @@ __attribute__((always_inline)) inline void interpolateKept(const KeptGroup& k, u
         }
         for (uint32_t j = 0; j < curves; ++j) {
             const uint32_t l = curved[j];
-            const float theta = k.theta[first + l], inverseSin = k.inverseSin[first + l];
-            w0[l] = std::sin((1.0f - t[l]) * theta) * inverseSin;
-            w1[l] = std::sin(t[l] * theta) * inverseSin;
+            const float theta = k.theta[first + l], inverseSin = k.inverseSin[first + l], t = w1[l];
+            w0[l] = std::sin((1.0f - t) * theta) * inverseSin;
+            w1[l] = std::sin(t * theta) * inverseSin;
         }
         for (uint32_t i = first; i < end; ++i) {
             const uint32_t target = targets[i];
@@ -713,6 +709,11 @@ __attribute__((always_inline)) inline void interpolateKept(const KeptGroup& k, u
             std::memcpy(out.transforms[target].rotation, &r, sizeof r);
         }
     } else {
+        alignas(16) float t[kKeyBatch];
+        for (uint32_t b = first; b < end; b += 4) {
+            const Float4 f = fractions(b);
+            std::memcpy(t + (b - first), &f, sizeof f);
+        }
         for (uint32_t i = first; i < end; ++i) {
             const uint32_t target = targets[i];
             if (target >= out.floatCount) continue;
