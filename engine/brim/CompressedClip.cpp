@@ -379,7 +379,7 @@ struct SegmentContext {
     float fraction;
     ClipTrackKeys* cache; // one entry per animated track, or null
     bool kept;            // the cache holds this segment's tracks
-    bool moved;           // kept: the frame index is not the last sample's (at the same index, every kept track is between its keys)
+    bool moved;           // kept: not the last sample's frame index (at that index every track is between its keys)
 };
 
 template <uint32_t G, Form F>
@@ -785,7 +785,8 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
                     const uint32_t i = first + moving[j];
                     const KeptStream& s = k.streams[i];
                     __builtin_prefetch(c.bits.data + ((setBase + uint64_t(i) * length + uint32_t(k.next[i])) >> 3));
-                    const uint64_t key = s.nextKey < 0 ? 0 : streamBase + s.streamBit + uint64_t(s.nextKey + 1) * s.bits;
+                    const uint64_t key =
+                        s.nextKey < 0 ? 0 : streamBase + s.streamBit + uint64_t(s.nextKey + 1) * s.bits;
                     __builtin_prefetch(c.bits.data + (key >> 3));
                 }
                 if (moves)
