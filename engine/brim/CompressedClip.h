@@ -191,7 +191,7 @@ struct ClipSkeleton {
 // is not used. The cache lays its units out group by group, each field of the group's tracks in
 // an array of its own, so that a sample between the same keys reads and writes them in order.
 struct alignas(16) ClipTrackKeys {
-    float storage[16];
+    float storage[16] = {};
 };
 static_assert(sizeof(ClipTrackKeys) == 64);
 
