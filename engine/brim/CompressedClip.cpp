@@ -147,13 +147,18 @@ __attribute__((always_inline)) inline Float4 packedQuaternion(const ClipBits& bi
     return placeDropped(a, b, c, descriptor & 3u);
 }
 
-__attribute__((always_inline)) inline Float4 smallestThree(const uint8_t* record) {
-    uint64_t v = 0;
-    for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
+// A record from its 48 bits, big-endian, in the low bits of v.
+__attribute__((always_inline)) inline Float4 smallestThreeBits(uint64_t v) {
     const auto component = [](uint64_t field) {
         return (float(uint32_t(field & 0x7FFFu)) - L::kSmallestThreeMiddle) / L::kSmallestThreeScale;
     };
     return placeDropped(component(v >> 32), component(v >> 17), component(v >> 2), uint32_t(v & 3u));
+}
+
+__attribute__((always_inline)) inline Float4 smallestThree(const uint8_t* record) {
+    uint64_t v = 0;
+    for (int i = 0; i < 6; ++i) v = (v << 8) | record[i];
+    return smallestThreeBits(v);
 }
 
 // Keys whose aligned dot product reaches this are interpolated linearly rather than slerped.
@@ -212,19 +217,74 @@ enum class Form { Plain, SmallestThree, Packed };
 
 // The three components of a bit-packed key from one 64-bit load, when the key has at most 56 bits
 // and the load stays inside the blob: the same values as reading each component on its own.
+// How a component of each 10-bit format is read from the top of a 64-bit window, worked out once:
+// fixed point as the window shifted down (arithmetically when signed) times 1 / (2^m - 1), a small
+// float as its sign bit and its exponent and mantissa shifted into place with the exponent bias
+// added. Each format takes one of the two readings (the other gives the bits 0), so that reading
+// a component takes no branch: the formats change from track to track in no order a predictor
+// could follow. Formats that do not read take neither.
+struct FormatReading {
+    uint8_t bits = 0;        // n: the window moves on by this much
+    uint8_t fixedShift = 63; // fixed point: 64 - n (63 otherwise: the window's top bit, times 0)
+    uint8_t arithmetic = 0;  // fixed point: signed
+    uint8_t dropSign = 0;    // small float: the sign bit leads
+    uint8_t floatShift = 63; // small float: brings the exponent's lowest bit to bit 23
+    uint32_t floatMask = 0;  // small float: the exponent and mantissa bits, in place
+    uint32_t bias = 0;       // small float: the exponent bias, in place
+    float scale = 0.0f;      // fixed point: 1 / (2^m - 1)
+};
+
+struct FormatReadings {
+    FormatReading reading[1024];
+    constexpr FormatReadings() : reading{} {
+        for (uint32_t format = 0; format < 1024; ++format) {
+            FormatReading& r = reading[format];
+            const uint32_t s = L::formatSign(format), e = L::formatExponent(format), m = L::formatMantissa(format);
+            r.bits = uint8_t(s + e + m);
+            if (!packedFormatReads(format)) continue;
+            if (e == 0) {
+                r.fixedShift = uint8_t(64u - r.bits);
+                r.arithmetic = uint8_t(s);
+                r.scale = ClipDetail::kFixedScales.scale[m];
+            } else {
+                const uint32_t kept = m < 23 ? m : 23u; // mantissa bits past 23 are cut
+                r.dropSign = uint8_t(s);
+                r.floatShift = uint8_t(41u - e);
+                r.floatMask = ((uint32_t(1) << (e + kept)) - 1u) << (23u - kept);
+                r.bias = L::exponentBias(e) << 23;
+            }
+        }
+    }
+};
+inline constexpr FormatReadings kFormatReadings{};
+
+// packedFieldValue of the component at the top of w.
+__attribute__((always_inline)) inline float packedComponent(uint64_t w, const FormatReading& r) {
+    const int64_t fixed = r.arithmetic ? int64_t(w) >> r.fixedShift : int64_t(w >> r.fixedShift);
+    const float fixedValue = float(fixed) * r.scale;
+    uint32_t word;
+    std::memcpy(&word, &fixedValue, 4);
+    const uint32_t sign = uint32_t(w >> 32) & (uint32_t(r.dropSign) << 31);
+    word |= sign | ((uint32_t((w << r.dropSign) >> r.floatShift) & r.floatMask) + r.bias);
+    float v;
+    std::memcpy(&v, &word, 4);
+    return v;
+}
+
 __attribute__((always_inline)) inline bool packedComponents(const ClipBits& bits, uint64_t bit, uint32_t descriptor,
                                                             float v[3]) {
+    const FormatReading& r0 = kFormatReadings.reading[L::componentFormat(descriptor, 0)];
+    const FormatReading& r1 = kFormatReadings.reading[L::componentFormat(descriptor, 1)];
+    const FormatReading& r2 = kFormatReadings.reading[L::componentFormat(descriptor, 2)];
     const uint64_t at = bit >> 3;
-    if (at + 8 > bits.size || L::descriptorBits(descriptor) > 56) return false;
+    if (at + 8 > bits.size || uint32_t(r0.bits) + r1.bits + r2.bits > 56) return false;
     uint64_t w;
     std::memcpy(&w, bits.data + at, 8);
     w = __builtin_bswap64(w) << (bit & 7u);
-    for (uint32_t c = 0; c < 3; ++c) {
-        const uint32_t format = L::componentFormat(descriptor, c);
-        const uint32_t n = L::formatBits(format);
-        v[c] = packedFormatReads(format) ? packedFieldValue(uint32_t(w >> (64u - n)), format) : 0.0f;
-        w = n ? w << n : w;
-    }
+    v[0] = packedComponent(w, r0);
+    w <<= r0.bits;
+    v[1] = packedComponent(w, r1);
+    v[2] = packedComponent(w << r1.bits, r2);
     return true;
 }
 
@@ -233,7 +293,14 @@ template <uint32_t G, Form F>
 __attribute__((always_inline)) inline Float4 decodeKey(const ClipBits& bits, uint64_t bit, uint32_t descriptor) {
     if constexpr (G == kClipRotations) {
         if constexpr (F == Form::Plain) return load4(reinterpret_cast<const float*>(bits.data + (bit >> 3)));
-        else if constexpr (F == Form::SmallestThree) return smallestThree(bits.data + (bit >> 3));
+        else if constexpr (F == Form::SmallestThree) {
+            // One 8-byte load where the bytes past the record are still the blob's.
+            const uint64_t at = bit >> 3;
+            if (at + 8 > bits.size) return smallestThree(bits.data + at);
+            uint64_t v;
+            std::memcpy(&v, bits.data + at, 8);
+            return smallestThreeBits(__builtin_bswap64(v) >> 16);
+        }
         else {
             float abc[3];
             if (packedComponents(bits, bit, descriptor, abc)) return placeDropped(abc[0], abc[1], abc[2], descriptor & 3u);
@@ -312,6 +379,7 @@ struct SegmentContext {
     float fraction;
     ClipTrackKeys* cache; // one entry per animated track, or null
     bool kept;            // the cache holds this segment's tracks
+    bool moved;           // kept: not the last sample's frame index (at that index every track is between its keys)
 };
 
 template <uint32_t G, Form F>
@@ -331,87 +399,156 @@ void decodeConstants(const SegmentContext& c) {
         writeTarget<G>(out, targets[i], decodeKey<G, F>(c.bits, base + uint64_t(i) * bitsPerKey, descriptor));
 }
 
-// Interpolation from kept keys straight into the track's target; the same arithmetic as
-// interpolate and writeTarget, the rotation's sign already in key0.
+// ---- Kept keys ----
+
+// Where a kept track's keys lie in the segment.
+struct KeptStream {
+    uint32_t keyBit;    // bit of the track's start and end keys in their areas
+    uint32_t streamBit; // bit of the track's first key in the group's key stream
+    uint32_t bits;      // bits per key
+    int32_t nextKey;    // the next key's index in the track's stream (-1: its end key)
+} __attribute__((may_alias));
+
+// Floats of a kept track's two keys: rotations and vectors key0[4] then key1[4], floats key0 then
+// key1. Vectors hold 1 in lane 3, so that interpolating them gives the 1 a pose holds there.
 template <uint32_t G>
-__attribute__((always_inline)) inline void interpolateKept(const ClipTrackKeys& k, float t, const PoseTargets& p,
-                                                           uint32_t target) {
+constexpr uint32_t kKeyFloats = G == kClipFloats ? 2u : 8u;
+
+// The kept keys of one group in a cache's memory, each field in an array over the group's tracks.
+// A rotation's key0 is negated when the keys' dot product is negative, theta is the angle between
+// the keys (-1: interpolated linearly) and inverseSin 1 / sin(theta). The key frames are segment
+// frames, held as floats for the fractions.
+struct KeptGroup {
+    float* keys;
+    float* previous;
+    float* next;
+    float* theta; // rotations
+    float* inverseSin;
+    KeptStream* streams;
+};
+
+// A cache's memory holds the keys of the four groups, then the key frames of each group, the
+// rotations' angles, and where the tracks' keys lie: at most 64 bytes a track, 16-byte keys aligned.
+KeptGroup keptGroup(ClipTrackKeys* memory, const ClipHeader& h, uint32_t g) {
+    const uint32_t* n = h.animated;
+    float* base = reinterpret_cast<float*>(memory);
+    uint32_t keys = 0, frames = 0, streams = 0;
+    for (uint32_t i = 0; i < g; ++i) {
+        keys += (i == kClipFloats ? 2u : 8u) * n[i];
+        frames += 2 * n[i];
+        streams += n[i];
+    }
+    const uint32_t allKeys = 8 * (n[0] + n[1] + n[2]) + 2 * n[3];
+    KeptGroup k;
+    k.keys = base + keys;
+    k.previous = base + allKeys + frames;
+    k.next = k.previous + n[g];
+    k.theta = base + allKeys + 2 * h.animatedTotal;
+    k.inverseSin = k.theta + n[0];
+    k.streams = reinterpret_cast<KeptStream*>(k.inverseSin + n[0]) + streams;
+    return k;
+}
+
+// Keeps two decoded keys of track i: a rotation's with the sign that aligns key0 with key1 folded
+// in, and the angle between them.
+template <uint32_t G>
+__attribute__((always_inline)) inline void keepKeys(const KeptGroup& k, uint32_t i, Float4 v0, Float4 v1,
+                                                    uint32_t previousFrame, uint32_t nextFrame, int32_t nextKey) {
+    k.previous[i] = float(previousFrame);
+    k.next[i] = float(nextFrame);
+    k.streams[i].nextKey = nextKey;
+    float* keys = k.keys + kKeyFloats<G> * i;
     if constexpr (G == kClipFloats) {
-        if (target < p.floatCount) p.floats[target] = (1.0f - t) * k.key0[0] + t * k.key1[0];
+        keys[0] = v0[0];
+        keys[1] = v1[0];
     } else {
-        if (target >= p.boneCount) return;
-        const Float4 k0 = load4(k.key0), k1 = load4(k.key1);
-        Float4 r;
-        float* dst;
         if constexpr (G == kClipRotations) {
-            float w0, w1;
-            slerpWeights(k.theta, k.inverseSin, t, w0, w1);
-            r = k0 * w0 + k1 * w1;
-            dst = p.transforms[target].rotation;
+            float sign;
+            slerpAngle(dot4(v0, v1), sign, k.theta[i], k.inverseSin[i]);
+            v0 *= sign;
         } else {
-            r = k0 + t * (k1 - k0);
-            r[3] = 1.0f;
-            dst = G == kClipTranslations ? p.transforms[target].translation : p.transforms[target].scale;
+            v0[3] = 1.0f;
+            v1[3] = 1.0f;
         }
-        std::memcpy(dst, &r, sizeof r);
+        std::memcpy(keys, &v0, sizeof v0);
+        std::memcpy(keys + 4, &v1, sizeof v1);
     }
 }
 
-// Keeps two decoded keys in an entry: for rotations with the sign that aligns key 0 with key 1
-// folded in, and the angle between them.
-template <uint32_t G>
-__attribute__((always_inline)) inline void keepKeys(ClipTrackKeys& e, Float4 v0, Float4 v1, uint32_t previousFrame,
-                                                    uint32_t nextFrame, int32_t nextKey) {
-    e.previous = uint16_t(previousFrame);
-    e.next = uint16_t(nextFrame);
-    e.nextKey = nextKey;
-    std::memcpy(e.key1, &v1, sizeof e.key1);
-    if constexpr (G == kClipRotations) {
-        float sign;
-        slerpAngle(dot4(v0, v1), sign, e.theta, e.inverseSin);
-        v0 *= sign;
-    }
-    std::memcpy(e.key0, &v0, sizeof e.key0);
-}
-
-// Decodes the keys of a track around the frame. Without an entry, interpolates them into out;
-// with one, keeps them there for the caller to interpolate.
+// Finds the keys of a track around the frame and decodes them. reuse, when not null, is a key
+// already decoded, at segment frame reuseFrame and index reuseKey of the track's stream: it is
+// taken for the previous key when it is that one.
 template <uint32_t G, Form F>
-__attribute__((always_inline)) inline void decodeTrack(const SegmentContext& c, uint64_t setBit, uint64_t startBit,
-                                                       uint64_t endBit, uint64_t streamBit, uint32_t bitsPerKey,
-                                                       uint32_t descriptor, ClipTrackKeys* e, float out[4],
-                                                       uint32_t& keys) {
+__attribute__((always_inline)) inline ClipKeys decodeTrack(const SegmentContext& c, uint64_t setBit,
+                                                           uint64_t startBit, uint64_t endBit, uint64_t streamBit,
+                                                           uint32_t bitsPerKey, uint32_t descriptor,
+                                                           const float* reuse, uint32_t reuseFrame, int32_t reuseKey,
+                                                           Float4& v0, Float4& v1) {
     const ClipKeys k = findKeys(c.bits, setBit, c.length, c.frame, c.fraction);
     const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
     const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
-    // Moved on by one pair of keys: the next key becomes the previous one, already decoded.
-    const Float4 v0 = e && c.kept && e->next == k.previousFrame && e->nextKey == k.previous
-                          ? load4(e->key1)
-                          : decodeKey<G, F>(c.bits, k0, descriptor);
-    const Float4 v1 = decodeKey<G, F>(c.bits, k1, descriptor);
-    keys = k.keys;
-    if (e) {
-        keepKeys<G>(*e, v0, v1, k.previousFrame, k.nextFrame, k.next);
+    if (reuse && reuseFrame == k.previousFrame && reuseKey == k.previous) {
+        if constexpr (G == kClipFloats) v0 = Float4{reuse[0], 0.0f, 0.0f, 0.0f};
+        else v0 = load4(reuse);
     } else {
-        float a[4], b[4];
-        std::memcpy(a, &v0, sizeof a);
-        std::memcpy(b, &v1, sizeof b);
-        interpolate<G>(a, b, k.t, out);
+        v0 = decodeKey<G, F>(c.bits, k0, descriptor);
     }
+    v1 = decodeKey<G, F>(c.bits, k1, descriptor);
+    return k;
 }
 
 // Kept tracks go through the sampler in batches of at most this many.
 constexpr uint32_t kKeyBatch = 64;
 
-// A track that moved on past its next key, when that key is one of its stream: the next key
+// The lanes a four-bit mask sets, as bytes in order, and how many there are.
+struct LaneLists {
+    uint32_t lanes[16] = {};
+    uint32_t count[16] = {};
+    constexpr LaneLists() {
+        for (uint32_t m = 0; m < 16; ++m)
+            for (uint32_t j = 0; j < 4; ++j)
+                if (m & (1u << j)) lanes[m] |= j << (8 * count[m]++);
+    }
+};
+inline constexpr LaneLists kLaneLists{};
+
+// One bit per lane of a comparison's result.
+__attribute__((always_inline)) inline uint32_t laneBits(Int4 m) {
+#if defined(__SSE__)
+    return uint32_t(__builtin_ia32_movmskps((Float4)m));
+#else
+    return uint32_t(m[0] & 1) | uint32_t(m[1] & 2) | uint32_t(m[2] & 4) | uint32_t(m[3] & 8);
+#endif
+}
+
+// Appends base + j for each lane j set in mask to a list of size entries, without a branch (which
+// lanes are set does not repeat); the list has room for three more entries than it takes.
+__attribute__((always_inline)) inline uint32_t appendLanes(uint8_t* list, uint32_t size, uint32_t mask,
+                                                           uint32_t base) {
+    const uint32_t entries = kLaneLists.lanes[mask] + base * 0x01010101u;
+    std::memcpy(list + size, &entries, 4);
+    return size + kLaneLists.count[mask];
+}
+
+// Four floats from p, the lanes from `lanes` on taking fill.
+__attribute__((always_inline)) inline Float4 loadLanes(const float* p, uint32_t lanes, float fill) {
+    if (lanes == 4) return load4(p);
+    Float4 v = Float4{} + fill;
+    for (uint32_t j = 0; j < lanes; ++j) v[j] = p[j];
+    return v;
+}
+
+// A kept track that moved on past its next key, when that key is one of its stream: the next key
 // becomes the previous one and the marked bits after it give the new next key, the only one
 // decoded. A rotation's keys are kept as decoded, its sign and angle left to alignKeys. False when
 // the frame is not between those two keys (the caller searches afresh).
 template <uint32_t G, Form F>
-__attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
-                                                    uint64_t endBit, uint64_t streamBit, uint32_t descriptor) {
-    if (e.nextKey < 0 || c.frame < e.next) return false;
-    const uint32_t previous = e.next; // marked by bit previous - 1
+__attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, const KeptGroup& k, uint32_t i,
+                                                    uint64_t setBit, uint64_t endBit, uint64_t streamBit,
+                                                    uint32_t descriptor) {
+    KeptStream& s = k.streams[i];
+    const uint32_t previous = uint32_t(k.next[i]); // marked by bit previous - 1
+    if (s.nextKey < 0 || c.frame < previous) return false;
     const uint32_t length = c.length;
     uint32_t next = length + 1;
     int32_t nextKey = -1;
@@ -420,95 +557,170 @@ __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, Cli
         const uint32_t w = c.bits.read(setBit + previous, n); // bits previous .. previous + n - 1
         if (w) {
             next = previous + 1 + (uint32_t(__builtin_clz(w)) - (32u - n));
-            nextKey = e.nextKey + 1;
+            nextKey = s.nextKey + 1;
         } else if (length - previous > 32u) {
             return false;
         }
     }
     if (c.frame >= next) return false;
-    const Float4 v1 = decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * e.bits, descriptor);
-    e.previous = uint16_t(previous);
-    e.next = uint16_t(next);
-    e.nextKey = nextKey;
-    std::memcpy(e.key0, e.key1, sizeof e.key0);
-    std::memcpy(e.key1, &v1, sizeof e.key1);
+    Float4 v1 = decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * s.bits, descriptor);
+    k.previous[i] = float(previous);
+    k.next[i] = float(next);
+    s.nextKey = nextKey;
+    float* keys = k.keys + kKeyFloats<G> * i;
+    if constexpr (G == kClipFloats) {
+        keys[0] = keys[1];
+        keys[1] = v1[0];
+    } else {
+        if constexpr (G != kClipRotations) v1[3] = 1.0f;
+        std::memcpy(keys, keys + 4, 16);
+        std::memcpy(keys + 4, &v1, sizeof v1);
+    }
     return true;
 }
 
-// The fraction (at - previous) / (next - previous) of each of n kept tracks (at most kKeyBatch)
-// between its two keys' frames, four tracks at a time.
-__attribute__((always_inline)) inline void keyFractions(const ClipTrackKeys* kept, uint32_t n, float at, float* t) {
-    alignas(16) float previous[kKeyBatch], span[kKeyBatch];
-    for (uint32_t j = 0; j < n; ++j) {
-        previous[j] = float(kept[j].previous);
-        span[j] = float(kept[j].next - kept[j].previous);
-    }
-    for (uint32_t j = n; j % 4; ++j) {
-        previous[j] = 0.0f;
-        span[j] = 1.0f;
-    }
-    const Float4 at4 = Float4{} + at;
-    for (uint32_t j = 0; j < n; j += 4) {
-        const Float4 f = (at4 - load4(previous + j)) / load4(span + j);
-        std::memcpy(t + j, &f, sizeof f);
-    }
-}
-
-// What keepKeys does for rotations, for the entries stepKeys moved on: each step in its own loop
+// What keepKeys does for rotations, for the tracks stepKeys moved on: each step in its own loop
 // over the tracks, so that the arc cosines and sines of different tracks overlap rather than wait
 // for each other.
-__attribute__((always_inline)) inline void alignKeys(ClipTrackKeys* kept, const uint8_t* stepped, uint32_t steps) {
+__attribute__((always_inline)) inline void alignKeys(const KeptGroup& k, const uint8_t* stepped, uint32_t steps,
+                                                     uint32_t first) {
     float cosine[kKeyBatch];
     for (uint32_t j = 0; j < steps; ++j) {
-        ClipTrackKeys& e = kept[stepped[j]];
-        float d = dot4(load4(e.key0), load4(e.key1));
+        float* keys = k.keys + 8 * (first + stepped[j]);
+        float d = dot4(load4(keys), load4(keys + 4));
         float sign = 1.0f;
         if (d < 0.0f) {
             sign = -1.0f;
             d = -d;
         }
-        const Float4 key0 = load4(e.key0) * sign;
-        std::memcpy(e.key0, &key0, sizeof key0);
+        const Float4 key0 = load4(keys) * sign;
+        std::memcpy(keys, &key0, sizeof key0);
         cosine[j] = d;
     }
-    for (uint32_t j = 0; j < steps; ++j) kept[stepped[j]].theta = cosine[j] < kLinearKeysCosine ? std::acos(cosine[j]) : -1.0f;
+    for (uint32_t j = 0; j < steps; ++j)
+        k.theta[first + stepped[j]] = cosine[j] < kLinearKeysCosine ? std::acos(cosine[j]) : -1.0f;
     for (uint32_t j = 0; j < steps; ++j) {
-        ClipTrackKeys& e = kept[stepped[j]];
-        e.inverseSin = e.theta >= 0.0f ? 1.0f / std::sin(e.theta) : 0.0f;
+        const uint32_t i = first + stepped[j];
+        k.inverseSin[i] = k.theta[i] >= 0.0f ? 1.0f / std::sin(k.theta[i]) : 0.0f;
     }
 }
 
 // A kept track whose frame left its keys and is not one step on: a fresh search.
 template <uint32_t G, Form F>
-__attribute__((noinline)) void searchKeys(const SegmentContext& c, ClipTrackKeys& e, uint64_t setBit,
+__attribute__((noinline)) void searchKeys(const SegmentContext& c, const KeptGroup& k, uint32_t i, uint64_t setBit,
                                           uint64_t startBase, uint64_t endBase, uint64_t streamBase,
                                           uint32_t descriptor) {
-    uint32_t keys;
-    decodeTrack<G, F>(c, setBit, startBase + e.keyBit, endBase + e.keyBit, streamBase + e.streamBit, e.bits,
-                      descriptor, &e, nullptr, keys);
+    const KeptStream& s = k.streams[i];
+    Float4 v0, v1;
+    const ClipKeys f = decodeTrack<G, F>(c, setBit, startBase + s.keyBit, endBase + s.keyBit,
+                                         streamBase + s.streamBit, s.bits, descriptor,
+                                         k.keys + kKeyFloats<G> * i + kKeyFloats<G> / 2, uint32_t(k.next[i]),
+                                         s.nextKey, v0, v1);
+    keepKeys<G>(k, i, v0, v1, f.previousFrame, f.nextFrame, f.next);
 }
 
-// The kept tracks of a batch (entries kept[moving[j]]) whose frame left their keys: one step on,
+// The kept tracks of a batch (tracks first + moving[j]) whose frame left their keys: one step on,
 // else a fresh search. Out of line, so that the interpolating loops keep their registers.
 template <uint32_t G, Form F>
-__attribute__((noinline)) void moveKeys(const SegmentContext& c, ClipTrackKeys* kept, const uint8_t* moving,
-                                        uint32_t moves, uint64_t setBase, uint64_t startBase, uint64_t endBase,
-                                        uint64_t streamBase, const uint8_t* descriptors) {
+__attribute__((noinline)) void moveKeys(const SegmentContext& c, const KeptGroup& k, uint32_t first,
+                                        const uint8_t* moving, uint32_t moves, uint64_t setBase, uint64_t startBase,
+                                        uint64_t endBase, uint64_t streamBase, const uint8_t* descriptors) {
     uint8_t stepped[kKeyBatch];
     uint32_t steps = 0;
     for (uint32_t j = 0; j < moves; ++j) {
-        const uint32_t i = moving[j];
-        ClipTrackKeys& e = kept[i];
+        const uint32_t i = first + moving[j];
         uint32_t descriptor = 0;
         if constexpr (F == Form::Packed) std::memcpy(&descriptor, descriptors + 4ull * i, 4);
         const uint64_t setBit = setBase + uint64_t(i) * c.length;
-        if (stepKeys<G, F>(c, e, setBit, endBase + e.keyBit, streamBase + e.streamBit, descriptor)) {
-            stepped[steps++] = uint8_t(i);
+        const KeptStream& s = k.streams[i];
+        if (stepKeys<G, F>(c, k, i, setBit, endBase + s.keyBit, streamBase + s.streamBit, descriptor)) {
+            stepped[steps++] = moving[j];
         } else {
-            searchKeys<G, F>(c, e, setBit, startBase, endBase, streamBase, descriptor);
+            searchKeys<G, F>(c, k, i, setBit, startBase, endBase, streamBase, descriptor);
         }
     }
-    if constexpr (G == kClipRotations) alignKeys(kept, stepped, steps);
+    if constexpr (G == kClipRotations) alignKeys(k, stepped, steps, first);
+}
+
+// Writes tracks first .. end - 1 (at most kKeyBatch) from their kept keys at frame `at`: the
+// fractions four tracks at a time, then each track into its target; the same arithmetic as
+// interpolate and writeTarget.
+template <uint32_t G>
+__attribute__((always_inline)) inline void interpolateKept(const KeptGroup& k, uint32_t first, uint32_t end,
+                                                           float at, const uint16_t* targets, const PoseTargets& out) {
+    const Float4 at4 = Float4{} + at;
+    const auto fractions = [&](uint32_t b) {
+        const uint32_t lanes = std::min(end - b, 4u);
+        const Float4 previous = loadLanes(k.previous + b, lanes, 0.0f);
+        return (at4 - previous) / (loadLanes(k.next + b, lanes, 1.0f) - previous);
+    };
+    if constexpr (G != kClipFloats && G != kClipRotations) {
+        // Vectors: each four tracks straight from their fractions.
+        for (uint32_t b = first; b < end; b += 4) {
+            const Float4 f = fractions(b);
+            const auto write = [&](uint32_t j) {
+                const uint32_t i = b + j;
+                const uint32_t target = targets[i];
+                if (target >= out.boneCount) return;
+                const float* keys = k.keys + 8 * i;
+                const Float4 k0 = load4(keys);
+                const Float4 r = k0 + f[j] * (load4(keys + 4) - k0);
+                AnimTransform& x = out.transforms[target];
+                std::memcpy(G == kClipTranslations ? x.translation : x.scale, &r, sizeof r);
+            };
+            if (end - b >= 4) {
+                write(0);
+                write(1);
+                write(2);
+                write(3);
+            } else {
+                for (uint32_t j = 0; j < end - b; ++j) write(j);
+            }
+        }
+        return;
+    }
+    if constexpr (G == kClipRotations) {
+        // The weights first, then the products: the sine calls stay out of the loop that writes
+        // the pose, and only the tracks whose keys are far enough apart for a slerp take them
+        // (w1 holds the fraction until then).
+        alignas(16) float w0[kKeyBatch], w1[kKeyBatch];
+        uint8_t curved[kKeyBatch + 3];
+        uint32_t curves = 0;
+        for (uint32_t b = first; b < end; b += 4) {
+            const uint32_t lanes = std::min(end - b, 4u);
+            const Float4 f = fractions(b);
+            const Float4 rest = 1.0f - f;
+            std::memcpy(w0 + (b - first), &rest, sizeof rest);
+            std::memcpy(w1 + (b - first), &f, sizeof f);
+            const uint32_t mask = laneBits(loadLanes(k.theta + b, lanes, -1.0f) >= 0.0f);
+            curves = appendLanes(curved, curves, mask, b - first);
+        }
+        for (uint32_t j = 0; j < curves; ++j) {
+            const uint32_t l = curved[j];
+            const float theta = k.theta[first + l], inverseSin = k.inverseSin[first + l], t = w1[l];
+            w0[l] = std::sin((1.0f - t) * theta) * inverseSin;
+            w1[l] = std::sin(t * theta) * inverseSin;
+        }
+        for (uint32_t i = first; i < end; ++i) {
+            const uint32_t target = targets[i];
+            if (target >= out.boneCount) continue;
+            const float* keys = k.keys + 8 * i;
+            const Float4 r = load4(keys) * w0[i - first] + load4(keys + 4) * w1[i - first];
+            std::memcpy(out.transforms[target].rotation, &r, sizeof r);
+        }
+    } else {
+        alignas(16) float t[kKeyBatch];
+        for (uint32_t b = first; b < end; b += 4) {
+            const Float4 f = fractions(b);
+            std::memcpy(t + (b - first), &f, sizeof f);
+        }
+        for (uint32_t i = first; i < end; ++i) {
+            const uint32_t target = targets[i];
+            if (target >= out.floatCount) continue;
+            const float f = t[i - first];
+            out.floats[target] = (1.0f - f) * k.keys[2 * i] + f * k.keys[2 * i + 1];
+        }
+    }
 }
 
 template <uint32_t G, Form F>
@@ -531,95 +743,75 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
         (void)descriptors;
         return d;
     };
+    const float at = float(c.frame) + c.fraction;
 
-    if (c.kept) {
-        // Every track of the segment has its entry: between its keys only interpolate; past its
-        // next key step on by one key, else search where the entry says the track lies. Tracks go
-        // in batches: first the ones that left their keys are found and the bytes their step reads
-        // are asked for, all of them before any is needed, so that their memory loads overlap; then
-        // they move; then every track of the batch interpolates.
-        ClipTrackKeys* kept = c.cache + firstTrack;
-        const uint32_t frame = c.frame;
-        const float fraction = c.fraction;
-        constexpr uint32_t kBatch = kKeyBatch;
-        for (uint32_t first = 0; first < count; first += kBatch) {
-            const uint32_t end = std::min(count, first + kBatch);
-            uint8_t moving[kBatch];
-            uint32_t moves = 0;
-            for (uint32_t i = first; i < end; ++i) {
-                const ClipTrackKeys& e = kept[i];
-                moving[moves] = uint8_t(i - first);
-                moves += !((e.previous <= frame) & (frame < e.next)); // no branch: which tracks move is not predictable
+    if (c.cache) {
+        const KeptGroup k = keptGroup(c.cache, *c.header, G);
+        if (!c.kept) {
+            // A segment not kept yet: every track finds its keys and keeps them.
+            uint64_t keyBit = 0, streamBit = 0;
+            uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t descriptor = descriptorOf(i);
+                if constexpr (F == Form::Packed) bitsPerKey = L::descriptorBits(descriptor);
+                k.streams[i] = KeptStream{uint32_t(keyBit), uint32_t(streamBit), bitsPerKey, -1};
+                Float4 v0, v1;
+                const ClipKeys f = decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit,
+                                                     endBase + keyBit, streamBase + streamBit, bitsPerKey,
+                                                     descriptor, nullptr, 0, 0, v0, v1);
+                keepKeys<G>(k, i, v0, v1, f.previousFrame, f.nextFrame, f.next);
+                keyBit += bitsPerKey;
+                streamBit += uint64_t(bitsPerKey) * f.keys;
             }
-            for (uint32_t j = 0; j < moves; ++j) {
-                const uint32_t i = first + moving[j];
-                const ClipTrackKeys& e = kept[i];
-                __builtin_prefetch(c.bits.data + ((setBase + uint64_t(i) * length + e.next) >> 3));
-                const uint64_t key = e.nextKey < 0 ? 0 : streamBase + e.streamBit + uint64_t(e.nextKey + 1) * e.bits;
-                __builtin_prefetch(c.bits.data + (key >> 3));
+        }
+        // Between its keys a track only interpolates; past its next key it steps on by one key,
+        // else searches where its stream says it lies. Tracks go in batches: first the ones that
+        // left their keys are listed and the bytes their step reads are asked for, all of them
+        // before any is needed, so that their memory loads overlap; then they move; then every
+        // track of the batch interpolates.
+        const Float4 frame4 = Float4{} + float(c.frame);
+        for (uint32_t first = 0; first < count; first += kKeyBatch) {
+            const uint32_t end = std::min(count, first + kKeyBatch);
+            if (c.kept && c.moved) {
+                uint8_t moving[kKeyBatch + 3];
+                uint32_t moves = 0;
+                for (uint32_t b = first; b < end; b += 4) {
+                    const uint32_t lanes = std::min(end - b, 4u);
+                    const Int4 leave = (loadLanes(k.previous + b, lanes, 0.0f) > frame4) |
+                                       (loadLanes(k.next + b, lanes, 1048576.0f) <= frame4);
+                    moves = appendLanes(moving, moves, laneBits(leave), b - first);
+                }
+                for (uint32_t j = 0; j < moves; ++j) {
+                    const uint32_t i = first + moving[j];
+                    const KeptStream& s = k.streams[i];
+                    __builtin_prefetch(c.bits.data + ((setBase + uint64_t(i) * length + uint32_t(k.next[i])) >> 3));
+                    const uint64_t key =
+                        s.nextKey < 0 ? 0 : streamBase + s.streamBit + uint64_t(s.nextKey + 1) * s.bits;
+                    __builtin_prefetch(c.bits.data + (key >> 3));
+                }
+                if (moves)
+                    moveKeys<G, F>(c, k, first, moving, moves, setBase, startBase, endBase, streamBase, descriptors);
             }
-            if (moves)
-                moveKeys<G, F>(c, kept + first, moving, moves, setBase + uint64_t(first) * length, startBase,
-                               endBase, streamBase, descriptors ? descriptors + 4ull * first : nullptr);
-            alignas(16) float t[kBatch];
-            keyFractions(kept + first, end - first, float(frame) + fraction, t);
-            if constexpr (G == kClipRotations) {
-                // The weights first, then the products: the sine calls stay out of the loop that
-                // writes the pose. Only the tracks whose keys are far enough apart for a slerp
-                // (listed first, as the moving ones are) take sines: the loop that computes them
-                // has no branch to mispredict.
-                float w0[kBatch], w1[kBatch];
-                uint8_t curved[kBatch];
-                uint32_t curves = 0;
-                for (uint32_t j = 0; j < end - first; ++j) {
-                    w0[j] = 1.0f - t[j];
-                    w1[j] = t[j];
-                    curved[curves] = uint8_t(j);
-                    curves += kept[first + j].theta >= 0.0f;
-                }
-                for (uint32_t k = 0; k < curves; ++k) {
-                    const uint32_t j = curved[k];
-                    const ClipTrackKeys& e = kept[first + j];
-                    w0[j] = std::sin((1.0f - t[j]) * e.theta) * e.inverseSin;
-                    w1[j] = std::sin(t[j] * e.theta) * e.inverseSin;
-                }
-                for (uint32_t i = first; i < end; ++i) {
-                    const uint32_t target = targets[i];
-                    if (target >= out.boneCount) continue;
-                    const Float4 r = load4(kept[i].key0) * w0[i - first] + load4(kept[i].key1) * w1[i - first];
-                    std::memcpy(out.transforms[target].rotation, &r, sizeof r);
-                }
-            } else {
-                for (uint32_t i = first; i < end; ++i) interpolateKept<G>(kept[i], t[i - first], out, targets[i]);
-            }
+            interpolateKept<G>(k, first, end, at, targets, out);
         }
         return;
     }
 
     uint64_t keyBit = 0, streamBit = 0;
     uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
-    ClipTrackKeys* kept = c.cache ? c.cache + firstTrack : nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t descriptor = descriptorOf(i);
         if constexpr (F == Form::Packed) bitsPerKey = L::descriptorBits(descriptor);
-        ClipTrackKeys* e = kept ? kept + i : nullptr;
-        if (e) {
-            e->keyBit = uint32_t(keyBit);
-            e->streamBit = uint32_t(streamBit);
-            e->bits = bitsPerKey;
-        }
-        float v[4] = {};
-        uint32_t keys;
-        decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit, endBase + keyBit,
-                          streamBase + streamBit, bitsPerKey, descriptor, e, v, keys);
-        if (e) {
-            const float t = (float(c.frame) + c.fraction - float(e->previous)) / float(e->next - e->previous);
-            interpolateKept<G>(*e, t, out, targets[i]);
-        } else {
-            writeTarget<G>(out, targets[i], load4(v));
-        }
+        Float4 v0, v1;
+        const ClipKeys f = decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit, endBase + keyBit,
+                                             streamBase + streamBit, bitsPerKey, descriptor, nullptr, 0, 0, v0, v1);
+        float a[4], b[4], v[4] = {};
+        std::memcpy(a, &v0, sizeof a);
+        std::memcpy(b, &v1, sizeof b);
+        interpolate<G>(a, b, f.t, v);
+        writeTarget<G>(out, targets[i], load4(v));
         keyBit += bitsPerKey;
-        streamBit += uint64_t(bitsPerKey) * keys;
+        streamBit += uint64_t(bitsPerKey) * f.keys;
     }
 }
 
@@ -772,6 +964,18 @@ std::string checkClipBlob(const uint8_t* b, uint32_t size) {
 
 uint32_t clipKeyCacheTracks(const uint8_t* blob) { return ClipHeader(blob).animatedTotal; }
 
+ClipKeptTrack keptTrack(const ClipKeyCache& cache, uint32_t i) {
+    const ClipHeader h(cache.blob);
+    uint32_t g = 0;
+    while (g < kClipFloats && i >= h.animated[g]) i -= h.animated[g++];
+    const KeptGroup k = keptGroup(cache.tracks, h, g);
+    ClipKeptTrack r;
+    r.previous = uint32_t(k.previous[i]);
+    r.next = uint32_t(k.next[i]);
+    if (g == kClipRotations) r.theta = k.theta[i];
+    return r;
+}
+
 namespace {
 
 // Whether the blob writes a rotation, a translation and a scale to every one of bones 0 .. n - 1,
@@ -866,6 +1070,7 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
     c.fraction = 0.0f;
     c.cache = nullptr;
     c.kept = false;
+    c.moved = true;
     if (cached) c.cache = cache->tracks;
     if (c.hasSegment) {
         // Times below 0 (and not-a-number) sample frame 0; far past the end stays a small number.
@@ -918,11 +1123,9 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
             }
         }
     }
-    if (c.kept) {
-        // Every entry is read, in order: ask for all of their lines now rather than one after another.
-        for (uint32_t i = 0; i < h.animatedTotal; ++i) __builtin_prefetch(c.cache + i);
-    }
+    if (c.kept) c.moved = cache->frame != c.frame;
     decodeClipTracks(c);
+    if (c.cache) cache->frame = c.frame;
 }
 
 } // namespace Kesto::Brim

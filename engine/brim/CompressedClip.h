@@ -185,22 +185,13 @@ struct ClipSkeleton {
 // The keys a playing clip keeps between samples: per animated track, the two keys around the frame
 // it sampled last, as decoded, with what their interpolation needs, and where the track's data lie
 // in the segment. A later sample between the same keys of the same segment only interpolates; the
-// pose is the same as without the cache. The caller owns the memory (clipKeyCacheTracks of the
-// blob) and keeps it with the clip; sampling another blob through the cache starts it afresh (a
+// pose is the same as without the cache. The caller owns the memory (clipKeyCacheTracks units of
+// the blob) and keeps it with the clip; sampling another blob through the cache starts it afresh (a
 // caller that replaces the blob's bytes in place sets blob to null). Too little memory: the cache
-// is not used.
+// is not used. The cache lays its units out group by group, each field of the group's tracks in
+// an array of its own, so that a sample between the same keys reads and writes them in order.
 struct alignas(16) ClipTrackKeys {
-    float key0[4] = {};      // the previous key; rotations: negated when the keys' dot product is negative
-    float key1[4] = {};      // the next key
-    uint16_t previous = 0;   // segment frames of the two keys
-    uint16_t next = 0;
-    float theta = -1.0f;     // rotations: the angle between the keys, -1 when interpolated linearly
-    float inverseSin = 0.0f; // 1 / sin(theta)
-    uint32_t keyBit = 0;     // bit of the track's start and end keys in their areas
-    uint32_t streamBit = 0;  // bit of the track's first key in the group's key stream
-    uint32_t bits = 0;       // bits per key
-    int32_t nextKey = -1;    // the next key's index in the track's stream (-1: its end key)
-    uint32_t reserved = 0;
+    float storage[16] = {};
 };
 static_assert(sizeof(ClipTrackKeys) == 64);
 
@@ -219,10 +210,23 @@ struct ClipKeyCache {
     uint32_t nextStart = 0;
     uint32_t segmentLength = 0;
     uint32_t areas[13] = {};
+    // The frame index in that segment sampled last: a sample at the same index finds every kept
+    // track between its keys.
+    uint32_t frame = 0;
 };
 
-// Tracks of key cache a checked blob needs (its animated tracks).
+// Units of key cache a checked blob needs (one per animated track).
 uint32_t clipKeyCacheTracks(const uint8_t* blob);
+
+// What a key cache keeps of animated track i of the blob it last sampled (tracks counted group after
+// group): the segment frames of the two keys and, for rotations, the angle between them (-1: the
+// keys are interpolated linearly). For tests and tools; i must be one of the blob's animated tracks.
+struct ClipKeptTrack {
+    uint32_t previous = 0;
+    uint32_t next = 0;
+    float theta = -1.0f;
+};
+ClipKeptTrack keptTrack(const ClipKeyCache& cache, uint32_t i);
 
 // Writes the local pose of a checked blob at time t (seconds) into pose, a pose of the skeleton's
 // layout: its weight bytes (when the clip has any), the rest pose under every bone the clip does

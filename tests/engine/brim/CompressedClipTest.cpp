@@ -337,8 +337,8 @@ TEST(CompressedClip, KeptKeysFollowTheFrames) {
                           Step{6.99f, 3, 7}, Step{-2.0f, 0, 3}}) {
         sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, s.time, &cache);
         EXPECT_EQ(cached.pose.floats[1], plain.sample(blob, s.time)) << s.time;
-        EXPECT_EQ(kept[0].previous, s.previous) << s.time;
-        EXPECT_EQ(kept[0].next, s.next) << s.time;
+        EXPECT_EQ(keptTrack(cache, 0).previous, s.previous) << s.time;
+        EXPECT_EQ(keptTrack(cache, 0).next, s.next) << s.time;
     }
     EXPECT_EQ(cache.segment, 1u);
     EXPECT_EQ(cache.blob, blob.data());

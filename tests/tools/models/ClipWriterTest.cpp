@@ -396,7 +396,8 @@ TEST(ClipKeyCache, ManyTracksPlayedOnGiveTheSamePoses) {
             sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, t, &cache);
             ASSERT_EQ(std::memcmp(plain.pose.transforms, cached.pose.transforms, 70 * sizeof(AnimTransform)), 0)
                 << "time " << t;
-            for (uint32_t r = 0; r < animatedRotations; ++r) (tracks[r].theta >= 0.0f ? slerped : linear) += 1;
+            for (uint32_t r = 0; r < animatedRotations; ++r)
+                (keptTrack(cache, r).theta >= 0.0f ? slerped : linear) += 1;
         }
         // Both kinds of rotation keys were kept.
         EXPECT_GT(slerped, 0u);
