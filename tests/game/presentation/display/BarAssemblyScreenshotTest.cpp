@@ -7,7 +7,6 @@
 #include "engine/app/GameState.h"
 #include "engine/brimhigh/Brim3DA.h"
 #include "engine/brimhigh/SkinnedDrawObject.h"
-#include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicContext.h"
@@ -38,15 +37,7 @@ int32_t g_objects = -1;
 int32_t g_bones = -1;
 Camera3D g_camera;
 
-Camera3D makeCamera() {
-    Camera3D camera;
-    const float w = float(DeviceMgr::getSingleton()->getLogicalWidth());
-    const float h = float(DeviceMgr::getSingleton()->getLogicalHeight());
-    camera.setPerspective(0, 0.9f, w / h, 0.5f, 100.0f);
-    camera.lookAt(Vector3{1.0f, 0.3f, 4.0f}, Vector3{1.0f, 0.3f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f});
-    camera.update();
-    return camera;
-}
+Camera3D makeCamera() { return KestoTest::pictureCamera(Vector3{1.0f, 0.3f, 4.0f}, Vector3{1.0f, 0.3f, 0.0f}); }
 
 class BarState : public GameState {
 public:

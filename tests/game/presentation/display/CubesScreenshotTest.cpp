@@ -7,7 +7,6 @@
 
 #include "engine/app/GameState.h"
 #include "engine/core/debug/DebugStats.h"
-#include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicContext.h"
@@ -43,15 +42,7 @@ constexpr int kRows = 5, kColumns = 5;
 constexpr float kClear[4] = {0.10f, 0.10f, 0.20f, 1.0f};
 constexpr float kCubeColour[4] = {0.90f, 0.55f, 0.20f, 1.0f};
 
-Camera3D makeCamera() {
-    Camera3D camera;
-    const float w = float(DeviceMgr::getSingleton()->getLogicalWidth());
-    const float h = float(DeviceMgr::getSingleton()->getLogicalHeight());
-    camera.setPerspective(0, 0.9f, w / h, 0.5f, 100.0f);
-    camera.lookAt(Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, 0.0f, 0.3f}, Vector3{0.0f, 1.0f, 0.0f});
-    camera.update();
-    return camera;
-}
+Camera3D makeCamera() { return KestoTest::pictureCamera(Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, 0.0f, 0.3f}); }
 
 // Drawn draw calls, as the database counted them in the last frame.
 int32_t g_drawCalls = -1;

@@ -6,7 +6,6 @@
 // cover.
 
 #include "engine/app/GameState.h"
-#include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicContext.h"
@@ -34,15 +33,7 @@ constexpr float kCubeColour[4] = {0.90f, 0.55f, 0.20f, 1.0f};
 
 Camera3D g_camera;
 
-Camera3D makeCamera() {
-    Camera3D camera;
-    const float w = float(DeviceMgr::getSingleton()->getLogicalWidth());
-    const float h = float(DeviceMgr::getSingleton()->getLogicalHeight());
-    camera.setPerspective(0, 0.9f, w / h, 0.5f, 100.0f);
-    camera.lookAt(Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, -0.5f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f});
-    camera.update();
-    return camera;
-}
+Camera3D makeCamera() { return KestoTest::pictureCamera(Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, -0.5f, 0.0f}); }
 
 class ReflectionState : public GameState {
 public:

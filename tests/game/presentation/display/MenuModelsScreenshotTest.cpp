@@ -5,7 +5,6 @@
 
 #include "engine/app/GameState.h"
 #include "engine/brimhigh/Brim3DA.h"
-#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphic.h"
@@ -15,6 +14,7 @@
 #include "tools/models/ContentTable.h"
 
 #include "support/BasicProgramServices.h"
+#include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +38,7 @@ float g_clipTime = 0.0f;
 int32_t g_objects = -1;
 Camera3D g_camera;
 
-Camera3D makeCamera() {
-    Camera3D camera;
-    const float w = float(DeviceMgr::getSingleton()->getLogicalWidth());
-    const float h = float(DeviceMgr::getSingleton()->getLogicalHeight());
-    camera.setPerspective(0, 0.9f, w / h, 0.5f, 100.0f);
-    camera.lookAt(Vector3{0.0f, 0.2f, 3.0f}, Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f});
-    camera.update();
-    return camera;
-}
+Camera3D makeCamera() { return KestoTest::pictureCamera(Vector3{0.0f, 0.2f, 3.0f}, Vector3{0.0f, 0.0f, 0.0f}); }
 
 class ModelState : public GameState {
 public:
