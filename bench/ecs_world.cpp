@@ -1,7 +1,8 @@
 // A world of 10,000, 100,000 or 1,000,000 entities with two components each and one system that
 // adds one component's value to the other's every frame, plus the debug system that follows every
 // entity. Nanoseconds per entity ("per_entity") for: the frame update walking the filter through
-// its component columns and through Entity::getComponent; creating the entities (into grown pools,
+// its component columns, through Entity::getComponent, and (with components that keep their values
+// apart) through the filter's value runs; creating the entities (into grown pools,
 // and into a new world whose pools grow); destroying them
 // newest first, oldest first and in a random order; and destroyAllEntities. Each case also runs
 // the same work on a plain reference in the same run (packed arrays of the two values indexed by
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -59,44 +61,86 @@ public:
     float step = 1.0f;
 };
 
-class AddSystem : public SystemT<AddSystem> {
+// The same two values kept apart from their components, so that a walk reads them as arrays.
+struct RunValue {
+    float value = 0.0f;
+};
+struct RunStep {
+    float step = 1.0f;
+};
+class ValueRunCpt : public ValueComponent<ValueRunCpt, RunValue> {
 public:
-    explicit AddSystem(World* w) : SystemT<AddSystem>(w, djb2Hash("Add System")) {}
+    using ValueComponent::ValueComponent;
+    static const char* GetName() { return "ValueRunCpt"; }
+    void copyFrom(const ComponentBase& s) override { values() = static_cast<const ValueRunCpt&>(s).values(); }
+    void applyFrom(const ComponentBase& s) override { copyFrom(s); }
+};
+class StepRunCpt : public ValueComponent<StepRunCpt, RunStep> {
+public:
+    using ValueComponent::ValueComponent;
+    static const char* GetName() { return "StepRunCpt"; }
+    void copyFrom(const ComponentBase& s) override { values() = static_cast<const StepRunCpt&>(s).values(); }
+    void applyFrom(const ComponentBase& s) override { copyFrom(s); }
+};
+
+struct PlainPair {
+    using Value = ValueCpt;
+    using Step = StepCpt;
+};
+struct ValuePair {
+    using Value = ValueRunCpt;
+    using Step = StepRunCpt;
+};
+
+enum class Walk { GetComponent, Columns, ValueRuns };
+
+template <class Pair>
+class AddSystem : public SystemT<AddSystem<Pair>> {
+    using V = typename Pair::Value;
+    using S = typename Pair::Step;
+
+public:
+    explicit AddSystem(World* w) : SystemT<AddSystem<Pair>>(w, djb2Hash("Add System")) {}
     bool userActivate() override {
-        m_filter = m_world->getFilterMgr().createFilter("Add filter", 0);
-        m_filter->addRequiredComponent(Component<ValueCpt>::GetTypeId());
-        m_filter->addRequiredComponent(Component<StepCpt>::GetTypeId());
+        m_filter = this->m_world->getFilterMgr().createFilter("Add filter", 0);
+        m_filter->addRequiredComponent(Component<V>::GetTypeId());
+        m_filter->addRequiredComponent(Component<S>::GetTypeId());
         return true;
     }
     bool userDeactivate() override {
-        m_world->getFilterMgr().destroyFilter(m_filter);
+        this->m_world->getFilterMgr().destroyFilter(m_filter);
         return true;
     }
     void update() {
         EntityFilterLock guard(m_filter);
-        if (useColumns) {
+        if constexpr (std::is_same_v<Pair, ValuePair>) {
+            m_filter->template forEachRun<V, S>([](size_t n, RunValue* values, const RunStep* steps) {
+                for (size_t i = 0; i < n; ++i) values[i].value += steps[i].step;
+            });
+        } else if (walk == Walk::Columns) {
             const size_t n = m_filter->size();
-            const EntityFilter::Column<ValueCpt> values = m_filter->getColumn<ValueCpt>();
-            const EntityFilter::Column<StepCpt> steps = m_filter->getColumn<StepCpt>();
+            const EntityFilter::Column<V> values = m_filter->template getColumn<V>();
+            const EntityFilter::Column<S> steps = m_filter->template getColumn<S>();
             for (size_t i = 0; i < n; ++i) values[i]->value += steps[i]->step;
         } else {
             for (Entity* e : m_filter->getEntities()) {
-                e->getComponent<ValueCpt>()->value += e->getComponent<StepCpt>()->step;
+                e->template getComponent<V>()->value += e->template getComponent<S>()->step;
             }
         }
     }
-    bool useColumns = false;
+    Walk walk = Walk::GetComponent;
 
 private:
     EntityFilter* m_filter = nullptr;
 };
 
+template <class Pair>
 class BenchWorld : public World {
 public:
     BenchWorld() {
-        registerComponent<ValueCpt>();
-        registerComponent<StepCpt>();
-        m_add = new AddSystem(this);
+        registerComponent<typename Pair::Value>();
+        registerComponent<typename Pair::Step>();
+        m_add = new AddSystem<Pair>(this);
         getScheduler().addSystem(m_add);
         getScheduler().setGroupMask(4);
         createDebugEntitySystem();
@@ -113,8 +157,8 @@ public:
         out.clear();
         for (int64_t i = 0; i < count; ++i) {
             Entity* e = createEntity();
-            e->addComponent<ValueCpt>();
-            e->addComponent<StepCpt>();
+            e->addComponent<typename Pair::Value>();
+            e->addComponent<typename Pair::Step>();
             out.push_back(e);
         }
     }
@@ -122,11 +166,12 @@ public:
     void destroy(const std::vector<Entity*>& entities) {
         for (Entity* e : entities) destroyEntity(e);
     }
-    AddSystem* addSystem() const { return m_add; }
+    AddSystem<Pair>* addSystem() const { return m_add; }
 
 private:
-    AddSystem* m_add;
+    AddSystem<Pair>* m_add;
 };
+using PlainWorld = BenchWorld<PlainPair>;
 
 // The reference: what a straightforward program keeps for the same entities. Entity numbers index
 // packed arrays of the two values and of which components each entity has; destroyed numbers are
@@ -196,15 +241,20 @@ void perEntity(benchmark::State& state, const SideBySide& times) {
     times.report(state, static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)), "ref_per_entity");
 }
 
-void walk(benchmark::State& state, bool columns) {
-    BenchWorld world;
+template <class Pair>
+void walk(benchmark::State& state, Walk how) {
+    BenchWorld<Pair> world;
     std::vector<Entity*> entities;
     world.populate(entities, state.range(0));
-    world.addSystem()->useColumns = columns;
+    world.addSystem()->walk = how;
     world.update(16.0f);
     SideBySide times;
     for (auto _ : state) times.world += SideBySide::time([&] { world.update(16.0f); });
-    benchmark::DoNotOptimize(entities.front()->getComponent<ValueCpt>()->value);
+    if constexpr (std::is_same_v<Pair, ValuePair>) {
+        benchmark::DoNotOptimize(entities.front()->getComponent<ValueRunCpt>()->values().value);
+    } else {
+        benchmark::DoNotOptimize(entities.front()->getComponent<ValueCpt>()->value);
+    }
     ReferenceWorld reference;
     std::vector<uint32_t> ids;
     reference.populate(ids, state.range(0));
@@ -213,12 +263,13 @@ void walk(benchmark::State& state, bool columns) {
     benchmark::DoNotOptimize(reference.value(ids.front()));
     perEntity(state, times);
 }
-void BM_WalkColumns(benchmark::State& state) { walk(state, true); }
-void BM_WalkGetComponent(benchmark::State& state) { walk(state, false); }
+void BM_WalkColumns(benchmark::State& state) { walk<PlainPair>(state, Walk::Columns); }
+void BM_WalkGetComponent(benchmark::State& state) { walk<PlainPair>(state, Walk::GetComponent); }
+void BM_WalkValueRuns(benchmark::State& state) { walk<ValuePair>(state, Walk::ValueRuns); }
 
 // Into pools that already grew to the size (a level loaded after an earlier one).
 void BM_Create(benchmark::State& state) {
-    BenchWorld world;
+    PlainWorld world;
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
     world.populate(entities, state.range(0));
@@ -251,7 +302,7 @@ void BM_CreateGrowingPools(benchmark::State& state) {
     SideBySide times;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* world = new BenchWorld();
+        auto* world = new PlainWorld();
         state.ResumeTiming();
         times.world += SideBySide::time([&] { world->populate(entities, state.range(0)); });
         state.PauseTiming();
@@ -270,7 +321,7 @@ void BM_CreateGrowingPools(benchmark::State& state) {
 enum class Order { NewestFirst, OldestFirst, Random };
 
 void destroyIn(benchmark::State& state, Order order) {
-    BenchWorld world;
+    PlainWorld world;
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
     std::mt19937 random(1234);
@@ -304,7 +355,7 @@ void BM_DestroyOldestFirst(benchmark::State& state) { destroyIn(state, Order::Ol
 void BM_DestroyRandomOrder(benchmark::State& state) { destroyIn(state, Order::Random); }
 
 void BM_DestroyAllEntities(benchmark::State& state) {
-    BenchWorld world;
+    PlainWorld world;
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
     SideBySide times;
@@ -339,7 +390,7 @@ double residentMiB() {
 // 10th, 50th and last (it stays flat when the filter keeps only what it holds).
 void BM_CreateDestroyRoundsMemory(benchmark::State& state) {
     for (auto _ : state) {
-        BenchWorld world;
+        PlainWorld world;
         std::vector<Entity*> entities;
         entities.reserve(100000);
         for (int round = 1; round <= 100; ++round) {
@@ -358,6 +409,7 @@ BENCHMARK(BM_CreateDestroyRoundsMemory)->Iterations(1)->Unit(benchmark::kMillise
 #define ECS_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_WalkColumns) ECS_SIZES;
 BENCHMARK(BM_WalkGetComponent) ECS_SIZES;
+BENCHMARK(BM_WalkValueRuns) ECS_SIZES;
 BENCHMARK(BM_Create) ECS_SIZES;
 BENCHMARK(BM_CreateGrowingPools) ECS_SIZES;
 BENCHMARK(BM_DestroyNewestFirst) ECS_SIZES;

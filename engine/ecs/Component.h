@@ -4,6 +4,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/PoolBase.h"
+#include "engine/ecs/ValueStore.h"
 
 #include <cstdint>
 #include <new>
@@ -51,6 +52,11 @@ template <class T>
 struct KeepsBaseOnDestroy<
     T, std::enable_if_t<std::is_same_v<decltype(&T::onDestroy), void (ComponentBase::*)()>>>
     : std::true_type {};
+// Whether T keeps its values apart (derives from ValueComponent).
+template <class T, class = void>
+struct KeepsValuesApart : std::false_type {};
+template <class T>
+struct KeepsValuesApart<T, std::void_t<decltype(T::kKeepsValuesApart)>> : std::bool_constant<T::kKeepsValuesApart> {};
 } // namespace Private
 
 class ComponentBase {
@@ -118,17 +124,39 @@ public:
     const char* getName() const override { return T::GetName(); }
     HashedName getHashedName() const override { return GetHashedName(); }
 
-    // Pool functions (void* is the type's PoolBase). Components of "OutOfContext" entities live on
-    // the heap; the others in the pool's slots.
-    static ComponentBase* Create(void* pool, Entity* entity, const ComponentGDBase* gd) {
-        if (Private::carriesOutOfContext(entity)) {
-            ComponentBase* component = static_cast<ComponentBase*>(new T(entity, gd));
-            Private::rememberHeapComponent(component);
-            return component;
+    // Pool functions (void* is the type's pool: a PoolBase, or a ValuePool when T keeps its values
+    // apart). Components of "OutOfContext" entities live on the heap; the others in the pool's
+    // slots. The values of either kind live in the pool's value store.
+    static void* MakePool(uint64_t itemsPerChunk) {
+        if constexpr (Private::KeepsValuesApart<T>::value) {
+            using V = typename T::Values;
+            return new ValuePool(itemsPerChunk, sizeof(T), sizeof(V), alignof(V));
+        } else {
+            return new PoolBase(itemsPerChunk, sizeof(T));
         }
-        void* slot = static_cast<PoolBase*>(pool)->take();
-        if (!slot) return nullptr;
-        return static_cast<ComponentBase*>(new (slot) T(entity, gd));
+    }
+    static void DeletePool(void* pool) {
+        if constexpr (Private::KeepsValuesApart<T>::value) delete static_cast<ValuePool*>(pool);
+        else delete static_cast<PoolBase*>(pool);
+    }
+
+    static ComponentBase* Create(void* pool, Entity* entity, const ComponentGDBase* gd) {
+        if constexpr (Private::KeepsValuesApart<T>::value) {
+            using V = typename T::Values;
+            ValueStore& store = static_cast<ValuePool*>(pool)->values;
+            uint32_t index = 0;
+            void* values = store.take(index);
+            if (!values) return nullptr;
+            T* component = make(pool, entity, gd);
+            if (!component) {
+                store.give(index);
+                return nullptr;
+            }
+            static_cast<typename T::ValueBase*>(component)->bindValues(new (values) V(), index);
+            return component;
+        } else {
+            return make(pool, entity, gd);
+        }
     }
 
     // Runs T's destructor and releases its memory. The pool (or, for heap components, the list of
@@ -142,6 +170,7 @@ public:
             Private::reportDoubleDestroy(T::GetName(), component);
             return;
         case PoolBase::SlotState::Live: {
+            giveValues(pool, component);
             // The pool holds T exactly: the destructor is called directly, without reading the
             // component's virtual table (an empty destructor touches nothing).
             static_cast<T*>(component)->T::~T();
@@ -150,6 +179,7 @@ public:
         }
         case PoolBase::SlotState::Outside:
             if (Private::forgetHeapComponent(component)) {
+                giveValues(pool, component);
                 delete static_cast<T*>(component);
             } else {
                 Private::reportDoubleDestroy(T::GetName(), component);
@@ -166,7 +196,9 @@ public:
             char* base = static_cast<char*>(p->chunk(c));
             for (uint64_t i = 0; i < p->itemsPerChunk(); ++i) {
                 if (!p->liveAt(c, i)) continue;
-                reinterpret_cast<T*>(base + i * sizeof(T))->~T();
+                T* component = reinterpret_cast<T*>(base + i * sizeof(T));
+                giveValues(pool, component);
+                component->~T();
                 p->pushFree(c, i);
             }
         }
@@ -174,6 +206,65 @@ public:
 
 protected:
     ~Component() override = default;
+
+private:
+    static T* make(void* pool, Entity* entity, const ComponentGDBase* gd) {
+        if (Private::carriesOutOfContext(entity)) {
+            T* component = new T(entity, gd);
+            Private::rememberHeapComponent(component);
+            return component;
+        }
+        void* slot = static_cast<PoolBase*>(pool)->take();
+        if (!slot) return nullptr;
+        return new (slot) T(entity, gd);
+    }
+    static void giveValues(void* pool, ComponentBase* component) {
+        if constexpr (Private::KeepsValuesApart<T>::value) {
+            static_cast<ValuePool*>(pool)->values.give(
+                static_cast<const typename T::ValueBase*>(static_cast<T*>(component))->m_valueIndex);
+        } else {
+            (void)pool;
+            (void)component;
+        }
+    }
+};
+
+// Base of a component class T whose often walked fields V are kept apart from the component, side
+// by side with those of the other components of the type in the world (see ValueStore), so that a
+// system can walk them as arrays (EntityFilter::forEachRun). V is a plain record: its initialisers
+// give a new component's starting values, and it is never destroyed. values() is valid from the
+// end of T's constructor to the start of its destructor; copyFrom and reflect handle the values
+// like any other state of T.
+template <class T, class V>
+class ValueComponent : public Component<T> {
+    static_assert(std::is_trivially_destructible_v<V>, "component values are never destroyed");
+    static_assert(alignof(V) <= 64, "component values are aligned to at most a cache line");
+
+public:
+    using Values = V;
+    using ValueBase = ValueComponent;
+    static constexpr bool kKeepsValuesApart = true;
+
+    using Component<T>::Component;
+
+    V& values() { return *m_values; }
+    const V& values() const { return *m_values; }
+    // The values of a component of type T.
+    static void* ValuesOf(ComponentBase* component) {
+        return static_cast<ValueComponent*>(static_cast<T*>(component))->m_values;
+    }
+
+protected:
+    ~ValueComponent() override = default;
+
+private:
+    friend class Component<T>;
+    void bindValues(V* values, uint32_t index) {
+        m_values = values;
+        m_valueIndex = index;
+    }
+    V* m_values = nullptr;
+    uint32_t m_valueIndex = 0;
 };
 
 } // namespace Kesto

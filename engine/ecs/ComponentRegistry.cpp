@@ -8,7 +8,7 @@ ComponentRegistry::~ComponentRegistry() {
     for (Record& r : m_records) {
         if (!r.pool) continue;
         if (r.clear) r.clear(r.pool);
-        delete static_cast<PoolBase*>(r.pool);
+        r.deletePool(r.pool);
         r.pool = nullptr;
     }
 }
@@ -60,9 +60,8 @@ void ComponentRegistry::clearAll() {
     for (Record& r : m_records) {
         if (r.pool) {
             if (r.clear) r.clear(r.pool);
-            PoolBase* pool = static_cast<PoolBase*>(r.pool);
-            pool->release();
-            delete pool;
+            static_cast<PoolBase*>(r.pool)->release();
+            r.deletePool(r.pool);
             r.pool = nullptr;
         }
         r.create = nullptr;

@@ -17,15 +17,19 @@ public:
     using CreateFunction = ComponentBase* (*)(void* pool, Entity* entity, const ComponentGDBase* gd);
     using DestroyFunction = void (*)(void* pool, ComponentBase* component);
     using ClearFunction = void (*)(void* pool);
+    using DeletePoolFunction = void (*)(void* pool);
 
     struct Record {
         void* pool = nullptr;
         CreateFunction create = nullptr;
         DestroyFunction destroy = nullptr;
         ClearFunction clear = nullptr;
+        DeletePoolFunction deletePool = nullptr;
         // False when the type keeps ComponentBase's empty onDestroy: removing such a component
         // need not call it, nor read the component at all (only its pool slot is written).
         bool callsOnDestroy = true;
+        // True when the pool is a ValuePool.
+        bool values = false;
     };
 
     static constexpr uint64_t kComponentsPerChunk = 64;
@@ -43,14 +47,16 @@ public:
         Record& r = m_records[id];
         if (r.pool) {
             r.clear(r.pool);
-            delete static_cast<PoolBase*>(r.pool);
+            r.deletePool(r.pool);
         }
-        r.pool = new PoolBase(kComponentsPerChunk, sizeof(T));
+        r.pool = Component<T>::MakePool(kComponentsPerChunk);
         r.create = &Component<T>::Create;
         r.destroy = &Component<T>::Destroy;
         r.clear = &Component<T>::Clear;
+        r.deletePool = &Component<T>::DeletePool;
         // A component is always of its pool's type exactly, so the override T sees is the one called.
         r.callsOnDestroy = !Private::KeepsBaseOnDestroy<T>::value;
+        r.values = Private::KeepsValuesApart<T>::value;
         m_names[id] = T::GetName();
         m_hashes[id] = Component<T>::GetHashedName();
         m_typeIds[id] = id;
@@ -87,6 +93,11 @@ public:
     const Record* getRecord(uint32_t typeId) const { return typeId < m_records.size() ? &m_records[typeId] : nullptr; }
     PoolBase* getPool(uint32_t typeId) const {
         return typeId < m_records.size() ? static_cast<PoolBase*>(m_records[typeId].pool) : nullptr;
+    }
+    // The value store of a registered type that keeps its values apart (ValueComponent), or null.
+    ValueStore* getValueStore(uint32_t typeId) const {
+        return typeId < m_records.size() && m_records[typeId].values ? &static_cast<ValuePool*>(m_records[typeId].pool)->values
+                                                                      : nullptr;
     }
     size_t size() const { return m_records.size(); }
     size_t nameCount() const { return m_names.size(); }

@@ -32,6 +32,8 @@ void EntitySet::swap(EntitySet& other) noexcept {
     m_scratchKeys.swap(other.m_scratchKeys);
     m_scratchColumns.swap(other.m_scratchColumns);
     m_order.swap(other.m_order);
+    // Neither is what a reader saw before.
+    m_version = other.m_version = std::max(m_version, other.m_version) + 1;
 }
 
 void EntitySet::setBit(uint32_t index) {
@@ -68,6 +70,7 @@ void EntitySet::clear() {
     m_sortedEnd = 0;
     m_tombstones = 0;
     m_count = 0;
+    ++m_version;
     for (auto& column : m_columns) column.clear();
 }
 
@@ -167,6 +170,7 @@ int64_t EntitySet::positionOf(const Entity* entity) const {
 
 void EntitySet::keepColumns(const std::vector<uint32_t>& types) {
     items();
+    ++m_version;
     m_columnTypes = types;
     m_columns.assign(types.size(), {});
     for (size_t c = 0; c < types.size(); ++c) {
@@ -176,10 +180,12 @@ void EntitySet::keepColumns(const std::vector<uint32_t>& types) {
 }
 
 void EntitySet::refreshColumns(size_t position, Entity* entity) {
+    ++m_version;
     for (size_t c = 0; c < m_columnTypes.size(); ++c) m_columns[c][position] = entity->getComponent(m_columnTypes[c]);
 }
 
 void EntitySet::nullColumns(size_t position) {
+    ++m_version;
     for (auto& column : m_columns) column[position] = nullptr;
 }
 
@@ -234,16 +240,95 @@ void EntityFilter::addExcludedTag(uint64_t tag) {
     rulesChanged();
 }
 
+int64_t EntityFilter::requiredPosition(uint32_t typeId) const {
+    auto it = std::lower_bound(m_required.begin(), m_required.end(), typeId);
+    return it == m_required.end() || *it != typeId ? -1 : static_cast<int64_t>(it - m_required.begin());
+}
+
 const std::vector<ComponentBase*>& EntityFilter::getColumn(uint32_t typeId) {
     static const std::vector<ComponentBase*> kNoColumn;
-    auto it = std::lower_bound(m_required.begin(), m_required.end(), typeId);
-    if (it == m_required.end() || *it != typeId) return kNoColumn;
+    const int64_t position = requiredPosition(typeId);
+    if (position < 0) return kNoColumn;
     if (!m_columnsKept) {
         m_columnsKept = true;
         m_entities.keepColumns(m_required);
     }
     m_entities.items();
-    return m_entities.m_columns[static_cast<size_t>(it - m_required.begin())];
+    return m_entities.m_columns[static_cast<size_t>(position)];
+}
+
+const EntityFilter::ValueRuns& EntityFilter::valueRuns(const ValueRunType* types, size_t count, ValueRuns& spare) {
+    if (!m_columnsKept) {
+        m_columnsKept = true;
+        m_entities.keepColumns(m_required);
+    }
+    m_entities.items();
+    if (m_runs.types == types && m_runs.version == m_entities.version()) return m_runs;
+    ValueRuns& runs = m_runWalks != 0 ? spare : m_runs;
+    runs.types = types;
+    runs.typeCount = count;
+    runs.version = m_entities.version();
+    runs.counts.clear();
+    runs.starts.clear();
+    const std::vector<ComponentBase*>* columns[kMaxRunTypes] = {};
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t position = requiredPosition(types[k].typeId);
+        if (position < 0) {
+            printText("[ecs] error: filter \"%s\" does not require component type %u; its values are not walked\n",
+                      m_name ? m_name : "", types[k].typeId);
+            return runs;
+        }
+        columns[k] = &m_entities.m_columns[static_cast<size_t>(position)];
+    }
+    // A member extends the open run when each of its values follows the run's last one.
+    char* next[kMaxRunTypes] = {};
+    bool open = false;
+    const size_t members = m_entities.m_items.size();
+    for (size_t i = 0; i < members; ++i) {
+        char* at[kMaxRunTypes];
+        bool present = true;
+        bool follows = open;
+        for (size_t k = 0; k < count; ++k) {
+            ComponentBase* component = (*columns[k])[i];
+            if (!component) {
+                present = false; // destroyed during a locked walk
+                break;
+            }
+            at[k] = static_cast<char*>(types[k].valuesOf(component));
+            follows = follows && at[k] == next[k];
+        }
+        if (!present) {
+            open = false;
+            continue;
+        }
+        if (follows) {
+            ++runs.counts.back();
+        } else {
+            runs.counts.push_back(1);
+            runs.starts.insert(runs.starts.end(), at, at + count);
+            open = true;
+        }
+        for (size_t k = 0; k < count; ++k) next[k] = at[k] + types[k].valueSize;
+    }
+    return runs;
+}
+
+EntityFilter::RunWalk::RunWalk(EntityFilter* filter, const ValueRunType* types, size_t count)
+    : m_filter(filter), m_count(count) {
+    ++m_filter->m_runWalks;
+    if (!m_filter->m_world) return;
+    const ComponentRegistry& registry = m_filter->m_world->getComponentRegistry();
+    for (size_t k = 0; k < count; ++k) {
+        m_stores[k] = registry.getValueStore(types[k].typeId);
+        if (m_stores[k]) m_stores[k]->beginWalk();
+    }
+}
+
+EntityFilter::RunWalk::~RunWalk() {
+    for (size_t k = 0; k < m_count; ++k) {
+        if (m_stores[k]) m_stores[k]->endWalk();
+    }
+    --m_filter->m_runWalks;
 }
 
 void EntityFilter::refreshColumnsOf(Entity* entity) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace Kesto {
@@ -54,6 +56,7 @@ public:
         if (word) *word |= bit;
         else setBit(index);
         ++m_count;
+        ++m_version;
         const bool inOrder = m_sortedEnd == m_items.size() && (m_keys.empty() || m_keys.back() < index);
         m_items.push_back(entity);
         m_keys.push_back(index);
@@ -73,6 +76,7 @@ public:
         *word &= ~bit;
         --m_count;
         ++m_tombstones;
+        ++m_version;
         return true;
     }
     bool contains(const Entity* entity) const { return m_count != 0 && containsIndex(entity->getIndex()); }
@@ -87,6 +91,8 @@ public:
         if (isDirty()) normalize();
         return m_items;
     }
+    // Changes each time a member enters or leaves, or a column entry changes.
+    uint64_t version() const { return m_version; }
 
 private:
     friend class EntityFilter;
@@ -130,6 +136,7 @@ private:
     // Entries of m_items whose bit was cleared since the last normalisation.
     mutable size_t m_tombstones = 0;
     size_t m_count = 0;
+    uint64_t m_version = 0;
     std::vector<std::unique_ptr<uint64_t[]>> m_pages;
     // Component columns: per type in m_columnTypes, the component of each entry of m_items (kept
     // only in a filter's member set once a system asked for them).
@@ -213,6 +220,26 @@ public:
         return Column<T>(&getColumn(Component<T>::GetTypeId()));
     }
 
+    // Value runs: f(count, T::Values*...) for each run of consecutive members (in the order of
+    // getEntities()) whose values of every listed type lie side by side, so that a walk reads
+    // arrays of the values it uses. Each T derives from ValueComponent and is required by the
+    // filter (a type it does not require is reported, and nothing is walked). Walk under an
+    // EntityFilterLock, as for columns. The runs are those of the members at the call: members
+    // that enter during the walk are not visited, and the values of members that leave or are
+    // destroyed during it may still be written, but are handed to no new component before the walk
+    // ends. The runs of the last walked list of types are kept from walk to walk while the members
+    // and their components stay.
+    template <class... T, class F>
+    void forEachRun(F&& f) {
+        static_assert(sizeof...(T) >= 1 && sizeof...(T) <= kMaxRunTypes, "one to eight value types");
+        static const ValueRunType kTypes[] = {
+            {Component<T>::GetTypeId(), static_cast<uint32_t>(sizeof(typename T::Values)), &T::ValuesOf}...};
+        ValueRuns spare;
+        const ValueRuns& runs = valueRuns(kTypes, sizeof...(T), spare);
+        RunWalk walk(this, kTypes, sizeof...(T));
+        walkRuns(runs, f, static_cast<std::tuple<T...>*>(nullptr), std::index_sequence_for<T...>{});
+    }
+
     const std::vector<uint32_t>& getRequiredComponents() const { return m_required; }
     const std::vector<uint32_t>& getExcludedComponents() const { return m_excluded; }
 
@@ -230,6 +257,48 @@ public:
     Callback onRemoved;
 
 private:
+    static constexpr size_t kMaxRunTypes = 8;
+    // What a value run needs of a type.
+    struct ValueRunType {
+        uint32_t typeId;
+        uint32_t valueSize;
+        void* (*valuesOf)(ComponentBase*);
+    };
+    // Runs of members: the count of each, and where each type's values begin (typeCount per run).
+    struct ValueRuns {
+        const ValueRunType* types = nullptr;
+        size_t typeCount = 0;
+        uint64_t version = 0;
+        std::vector<uint32_t> counts;
+        std::vector<void*> starts;
+    };
+    // The runs of the types, kept in m_runs; built into `spare` when m_runs is being walked and
+    // does not fit.
+    const ValueRuns& valueRuns(const ValueRunType* types, size_t count, ValueRuns& spare);
+    // Keeps the value stores of the types from reusing freed values while a walk runs.
+    class RunWalk {
+    public:
+        RunWalk(EntityFilter* filter, const ValueRunType* types, size_t count);
+        ~RunWalk();
+        RunWalk(const RunWalk&) = delete;
+        RunWalk& operator=(const RunWalk&) = delete;
+
+    private:
+        EntityFilter* m_filter;
+        ValueStore* m_stores[kMaxRunTypes] = {};
+        size_t m_count;
+    };
+    template <class... T, class F, size_t... I>
+    static void walkRuns(const ValueRuns& runs, F& f, std::tuple<T...>*, std::index_sequence<I...>) {
+        constexpr size_t n = sizeof...(T);
+        for (size_t r = 0; r < runs.counts.size(); ++r) {
+            void* const* starts = runs.starts.data() + r * n;
+            f(static_cast<size_t>(runs.counts[r]), static_cast<typename T::Values*>(starts[I])...);
+        }
+    }
+    // Position of a required type in m_required (its column), or -1.
+    int64_t requiredPosition(uint32_t typeId) const;
+
     // A change of a component type or tag that the filter's rules mention.
     bool concernsType(uint32_t typeId) const;
     void enter(Entity* entity, const CallbackInfos& info);
@@ -263,6 +332,8 @@ private:
     bool m_locked = false;
     bool m_columnsKept = false;
     uint32_t m_tracking;
+    ValueRuns m_runs;
+    uint32_t m_runWalks = 0;
 };
 
 // Scope guard that locks a filter for a walk over its entities.
