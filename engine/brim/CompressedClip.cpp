@@ -312,7 +312,10 @@ inline constexpr FormatReadings kFormatReadings{};
 
 // packedFieldValue of the component at the top of w.
 __attribute__((always_inline)) inline float packedComponent(uint64_t w, const FormatReading& r) {
-    const int64_t fixed = r.arithmetic ? int64_t(w) >> r.fixedShift : int64_t(w >> r.fixedShift);
+    // Both shifts, one kept by a mask rather than a branch.
+    const uint64_t signedMask = uint64_t(0) - r.arithmetic;
+    const int64_t fixed = int64_t((uint64_t(int64_t(w) >> r.fixedShift) & signedMask) |
+                                  ((w >> r.fixedShift) & ~signedMask));
     const float fixedValue = float(fixed) * r.scale;
     uint32_t word;
     std::memcpy(&word, &fixedValue, 4);
