@@ -643,10 +643,11 @@ __attribute__((always_inline)) inline void alignKeys(const KeptGroup& k, const u
     for (uint32_t j = 0; j < steps; ++j) {
         float* keys = k.keys + 8 * (first + stepped[j]);
         const float d = dot4(load4(keys), load4(keys + 4));
-        // -1 for a negative product, else 1, without a branch: the signs follow no pattern.
+        // -1 where d < 0 (not for -0 or a not-a-number, as slerpAngle), else 1, without a branch:
+        // the signs follow no pattern. The negative floats' words run from 0x80000001 to 0xFF800000.
         uint32_t word;
         std::memcpy(&word, &d, 4);
-        word = (word & 0x80000000u) | 0x3F800000u;
+        word = (uint32_t(word - 0x80000001u < 0x7F800000u) << 31) | 0x3F800000u;
         float sign;
         std::memcpy(&sign, &word, 4);
         const Float4 key0 = load4(keys) * sign;
