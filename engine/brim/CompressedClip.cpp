@@ -1126,7 +1126,7 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
         }
     }
     *pose.header |= kPoseTransforms;
-    std::memset(pose.floats, 0, size_t((m + 3) / 4) * 16);
+    if (m) std::memset(pose.floats, 0, size_t((m + 3) / 4) * 16);
     *pose.header |= kPoseFloats;
 
     SegmentContext c;
