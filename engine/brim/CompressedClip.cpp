@@ -171,6 +171,55 @@ __attribute__((always_inline)) inline float dot4(Float4 a, Float4 b) {
     return ((products[0] + products[1]) + products[2]) + products[3];
 }
 
+// The sines and arc cosines of the slerp, four at a time. Both paths of the sampler take them
+// from here, lane by lane the same arithmetic, so that a kept track and a freshly decoded one give
+// the same weights.
+//
+// sin x for 0 <= x <= pi / 2 (the angles the slerp takes): its series up to x^13, whose remainder
+// there stays below 1e-9.
+__attribute__((always_inline)) inline Float4 slerpSin(Float4 x) {
+    const Float4 x2 = x * x;
+    Float4 p = Float4{} + 1.6059043836821614e-10f; // 1 / 13!
+    p = p * x2 + -2.505210838544172e-8f;            // -1 / 11!
+    p = p * x2 + 2.755731922398589e-6f;             // 1 / 9!
+    p = p * x2 + -1.984126984126984e-4f;            // -1 / 7!
+    p = p * x2 + 8.333333333333333e-3f;             // 1 / 5!
+    p = p * x2 + -1.6666666666666666e-1f;           // -1 / 3!
+    return x + x * x2 * p;
+}
+
+__attribute__((always_inline)) inline Float4 sqrt4(Float4 x) {
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps(x);
+#else
+    return Float4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+#endif
+}
+
+// acos x for 0 <= x <= 1: pi / 2 - asin x below 1 / 2, else 2 asin sqrt((1 - x) / 2), with asin z
+// for z up to 1 / 2 as z + z^3 P(z^2) (a minimax fit, within 1 ulp or so).
+__attribute__((always_inline)) inline Float4 slerpAcos(Float4 x) {
+    const Int4 small = x < 0.5f;
+    const Float4 z = small ? x : sqrt4(0.5f * (1.0f - x));
+    const Float4 z2 = z * z;
+    Float4 p = Float4{} + 4.2163199048e-2f;
+    p = p * z2 + 2.4181311049e-2f;
+    p = p * z2 + 4.5470025998e-2f;
+    p = p * z2 + 7.4953002686e-2f;
+    p = p * z2 + 1.6666752422e-1f;
+    const Float4 a = z + z * z2 * p;
+    return small ? 1.5707963267948966f - a : 2.0f * a;
+}
+
+// The angle between two aligned keys from their dot product d (0 <= d), with 1 / sin of it; angle
+// -1 and 0 where the keys are close enough to be interpolated linearly.
+__attribute__((always_inline)) inline void slerpAngles(Float4 d, Float4& theta, Float4& inverseSin) {
+    const Int4 curved = d < kLinearKeysCosine;
+    const Float4 angle = slerpAcos(curved ? d : Float4{});
+    theta = curved ? angle : Float4{} - 1.0f;
+    inverseSin = curved ? 1.0f / slerpSin(angle) : Float4{};
+}
+
 // Slerp in two steps, so that a key cache can keep the first: the sign that aligns q0 with q1, and
 // the angle between them with 1 / sin of it (angle -1: the keys are close, interpolated linearly).
 __attribute__((always_inline)) inline void slerpAngle(float d, float& sign, float& theta, float& inverseSin) {
@@ -180,8 +229,10 @@ __attribute__((always_inline)) inline void slerpAngle(float d, float& sign, floa
         d = -d;
     }
     if (d < kLinearKeysCosine) {
-        theta = std::acos(d);
-        inverseSin = 1.0f / std::sin(theta);
+        Float4 angle, inverse;
+        slerpAngles(Float4{} + d, angle, inverse);
+        theta = angle[0];
+        inverseSin = inverse[0];
     } else {
         theta = -1.0f;
         inverseSin = 0.0f;
@@ -195,8 +246,9 @@ __attribute__((always_inline)) inline void slerpSetup(const float q0[4], const f
 
 __attribute__((always_inline)) inline void slerpWeights(float theta, float inverseSin, float t, float& w0, float& w1) {
     if (theta >= 0.0f) {
-        w0 = std::sin((1.0f - t) * theta) * inverseSin;
-        w1 = std::sin(t * theta) * inverseSin;
+        const Float4 w = slerpSin(Float4{(1.0f - t) * theta, t * theta, 0.0f, 0.0f}) * inverseSin;
+        w0 = w[0];
+        w1 = w[1];
     } else {
         w0 = 1.0f - t;
         w1 = t;
@@ -260,7 +312,10 @@ inline constexpr FormatReadings kFormatReadings{};
 
 // packedFieldValue of the component at the top of w.
 __attribute__((always_inline)) inline float packedComponent(uint64_t w, const FormatReading& r) {
-    const int64_t fixed = r.arithmetic ? int64_t(w) >> r.fixedShift : int64_t(w >> r.fixedShift);
+    // Both shifts, one kept by a mask rather than a branch.
+    const uint64_t signedMask = uint64_t(0) - r.arithmetic;
+    const int64_t fixed = int64_t((uint64_t(int64_t(w) >> r.fixedShift) & signedMask) |
+                                  ((w >> r.fixedShift) & ~signedMask));
     const float fixedValue = float(fixed) * r.scale;
     uint32_t word;
     std::memcpy(&word, &fixedValue, 4);
@@ -584,24 +639,31 @@ __attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, con
 // for each other.
 __attribute__((always_inline)) inline void alignKeys(const KeptGroup& k, const uint8_t* stepped, uint32_t steps,
                                                      uint32_t first) {
-    float cosine[kKeyBatch];
+    alignas(16) float cosine[kKeyBatch + 3];
     for (uint32_t j = 0; j < steps; ++j) {
         float* keys = k.keys + 8 * (first + stepped[j]);
-        float d = dot4(load4(keys), load4(keys + 4));
-        float sign = 1.0f;
-        if (d < 0.0f) {
-            sign = -1.0f;
-            d = -d;
-        }
+        const float d = dot4(load4(keys), load4(keys + 4));
+        // -1 where d < 0 (not for -0 or a not-a-number, as slerpAngle), else 1, without a branch:
+        // the signs follow no pattern. The negative floats' words run from 0x80000001 to 0xFF800000.
+        uint32_t word;
+        std::memcpy(&word, &d, 4);
+        word = (uint32_t(word - 0x80000001u < 0x7F800000u) << 31) | 0x3F800000u;
+        float sign;
+        std::memcpy(&sign, &word, 4);
         const Float4 key0 = load4(keys) * sign;
         std::memcpy(keys, &key0, sizeof key0);
-        cosine[j] = d;
+        cosine[j] = d * sign;
     }
-    for (uint32_t j = 0; j < steps; ++j)
-        k.theta[first + stepped[j]] = cosine[j] < kLinearKeysCosine ? std::acos(cosine[j]) : -1.0f;
-    for (uint32_t j = 0; j < steps; ++j) {
-        const uint32_t i = first + stepped[j];
-        k.inverseSin[i] = k.theta[i] >= 0.0f ? 1.0f / std::sin(k.theta[i]) : 0.0f;
+    for (uint32_t j = steps; j < steps + 3; ++j) cosine[j] = 1.0f;
+    for (uint32_t j = 0; j < steps; j += 4) {
+        Float4 theta, inverseSin;
+        slerpAngles(load4(cosine + j), theta, inverseSin);
+        const uint32_t lanes = std::min(steps - j, 4u);
+        for (uint32_t l = 0; l < lanes; ++l) {
+            const uint32_t i = first + stepped[j + l];
+            k.theta[i] = theta[l];
+            k.inverseSin[i] = inverseSin[l];
+        }
     }
 }
 
@@ -695,11 +757,21 @@ __attribute__((always_inline)) inline void interpolateKept(const KeptGroup& k, u
             const uint32_t mask = laneBits(loadLanes(k.theta + b, lanes, -1.0f) >= 0.0f);
             curves = appendLanes(curved, curves, mask, b - first);
         }
-        for (uint32_t j = 0; j < curves; ++j) {
-            const uint32_t l = curved[j];
-            const float theta = k.theta[first + l], inverseSin = k.inverseSin[first + l], t = w1[l];
-            w0[l] = std::sin((1.0f - t) * theta) * inverseSin;
-            w1[l] = std::sin(t * theta) * inverseSin;
+        // Four curved tracks at a time; the last four repeat the last track for the lanes past it.
+        for (uint32_t j = 0; j < curves; j += 4) {
+            uint32_t l[4];
+            for (uint32_t n = 0; n < 4; ++n) l[n] = curved[std::min(j + n, curves - 1)];
+            const Float4 theta = {k.theta[first + l[0]], k.theta[first + l[1]], k.theta[first + l[2]],
+                                  k.theta[first + l[3]]};
+            const Float4 inverseSin = {k.inverseSin[first + l[0]], k.inverseSin[first + l[1]],
+                                       k.inverseSin[first + l[2]], k.inverseSin[first + l[3]]};
+            const Float4 t = {w1[l[0]], w1[l[1]], w1[l[2]], w1[l[3]]};
+            const Float4 a = slerpSin((1.0f - t) * theta) * inverseSin;
+            const Float4 b = slerpSin(t * theta) * inverseSin;
+            for (uint32_t n = 0; n < 4; ++n) {
+                w0[l[n]] = a[n];
+                w1[l[n]] = b[n];
+            }
         }
         for (uint32_t i = first; i < end; ++i) {
             const uint32_t target = targets[i];
@@ -1054,7 +1126,7 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
         }
     }
     *pose.header |= kPoseTransforms;
-    std::memset(pose.floats, 0, size_t((m + 3) / 4) * 16);
+    if (m) std::memset(pose.floats, 0, size_t((m + 3) / 4) * 16);
     *pose.header |= kPoseFloats;
 
     SegmentContext c;

@@ -82,8 +82,8 @@ struct ClipLayout {
 
     // Target list entries of group g, constant (animated = false) or animated, padded.
     static constexpr uint32_t paddedTargets(uint32_t count, uint32_t group, bool animated) {
-        const uint32_t to = (!animated && group == kClipRotations) ? 8u : 4u;
-        return (count + to - 1) / to * to;
+        const uint32_t to = (!animated && group == kClipRotations) ? 8u : 4u; // a power of two
+        return (count + to - 1) & ~(to - 1);
     }
     static constexpr bool isPacked(uint32_t flags, uint32_t group) { return (flags >> group) & 1u; }
     // Bits of one key of group g in an unpacked form.

@@ -405,6 +405,41 @@ TEST(ClipKeyCache, ManyTracksPlayedOnGiveTheSamePoses) {
     }
 }
 
+TEST(ClipKeyCache, KeysAtRightAnglesKeepTheirSign) {
+    // Plain rotation keys at right angles whose products are all -0: their dot product is -0, not
+    // below 0, so neither key is negated, with the cache or without it.
+    const float h = std::sqrt(0.5f);
+    const float keys[2][4] = {{h, 0.0f, h, 0.0f}, {-0.0f, -h, -0.0f, -h}};
+    AuthoredClip clip;
+    clip.sampleRate = kRate;
+    clip.frameCount = 8;
+    clip.boneCount = 1;
+    AuthoredTrack r{0, {}}, t{0, {}}, s{0, {}};
+    for (uint32_t f = 0; f < clip.frameCount; ++f) {
+        r.values.insert(r.values.end(), keys[f % 2], keys[f % 2] + 4);
+        t.values.insert(t.values.end(), {0.0f, 0.0f, 0.0f});
+        s.values.insert(s.values.end(), {1.0f, 1.0f, 1.0f});
+    }
+    clip.rotations.push_back(r);
+    clip.translations.push_back(t);
+    clip.scales.push_back(s);
+    ClipWriteOptions options;
+    options.rotations = RotationForm::Plain;
+    options.translations = options.scales = ValueForm::Plain;
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(compressClip(clip, options, blob, error)) << error;
+    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+    ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
+    SampledPose plain(1, 0), cached(1, 0);
+    for (uint32_t i = 0; i < 16; ++i) {
+        const float time = float(i) / (2.0f * kRate);
+        plain.sample(blob, time);
+        sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, time, &cache);
+        ASSERT_EQ(std::memcmp(plain.pose.transforms, cached.pose.transforms, sizeof(AnimTransform)), 0) << time;
+    }
+}
+
 const FormCase kForms[] = {
     {"Plain60", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 60, true},
     {"Plain300", RotationForm::Plain, ValueForm::Plain, ValueForm::Plain, ValueForm::Plain, 300, false},
