@@ -232,11 +232,10 @@ public:
     template <class... T, class F>
     void forEachRun(F&& f) {
         static_assert(sizeof...(T) >= 1 && sizeof...(T) <= kMaxRunTypes, "one to eight value types");
-        static const ValueRunType kTypes[] = {
-            {Component<T>::GetTypeId(), static_cast<uint32_t>(sizeof(typename T::Values)), &T::ValuesOf}...};
+        const ValueRunType* types = runTypes<T...>();
         ValueRuns spare;
-        const ValueRuns& runs = valueRuns(kTypes, sizeof...(T), spare);
-        RunWalk walk(this, kTypes, sizeof...(T));
+        const ValueRuns& runs = valueRuns(types, sizeof...(T), spare);
+        RunWalk walk(this, types, sizeof...(T));
         walkRuns(runs, f, static_cast<std::tuple<T...>*>(nullptr), std::index_sequence_for<T...>{});
     }
 
@@ -272,6 +271,14 @@ private:
         std::vector<uint32_t> counts;
         std::vector<void*> starts;
     };
+    // One list per list of types, whatever the walk, so that walks of the same types share the
+    // kept runs.
+    template <class... T>
+    static const ValueRunType* runTypes() {
+        static const ValueRunType types[] = {
+            {Component<T>::GetTypeId(), static_cast<uint32_t>(sizeof(typename T::Values)), &T::ValuesOf}...};
+        return types;
+    }
     // The runs of the types, kept in m_runs; built into `spare` when m_runs is being walked and
     // does not fit.
     const ValueRuns& valueRuns(const ValueRunType* types, size_t count, ValueRuns& spare);
