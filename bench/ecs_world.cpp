@@ -72,15 +72,11 @@ class ValueRunCpt : public ValueComponent<ValueRunCpt, RunValue> {
 public:
     using ValueComponent::ValueComponent;
     static const char* GetName() { return "ValueRunCpt"; }
-    void copyFrom(const ComponentBase& s) override { values() = static_cast<const ValueRunCpt&>(s).values(); }
-    void applyFrom(const ComponentBase& s) override { copyFrom(s); }
 };
 class StepRunCpt : public ValueComponent<StepRunCpt, RunStep> {
 public:
     using ValueComponent::ValueComponent;
     static const char* GetName() { return "StepRunCpt"; }
-    void copyFrom(const ComponentBase& s) override { values() = static_cast<const StepRunCpt&>(s).values(); }
-    void applyFrom(const ComponentBase& s) override { copyFrom(s); }
 };
 
 struct PlainPair {

@@ -233,8 +233,8 @@ private:
 // by side with those of the other components of the type in the world (see ValueStore), so that a
 // system can walk them as arrays (EntityFilter::forEachRun). V is a plain record: its initialisers
 // give a new component's starting values, and it is never destroyed. values() is valid from the
-// end of T's constructor to the start of its destructor; copyFrom and reflect handle the values
-// like any other state of T.
+// end of T's constructor to the start of its destructor; reflect handles the values like any other
+// state of T.
 template <class T, class V>
 class ValueComponent : public Component<T> {
     static_assert(std::is_trivially_destructible_v<V>, "component values are never destroyed");
@@ -249,6 +249,9 @@ public:
 
     V& values() { return *m_values; }
     const V& values() const { return *m_values; }
+    // The run-time state is the values unless T has more (then T overrides both).
+    void copyFrom(const ComponentBase& source) override { values() = static_cast<const T&>(source).values(); }
+    void applyFrom(const ComponentBase& source) override { copyFrom(source); }
     // The values of a component of type T.
     static void* ValuesOf(ComponentBase* component) {
         return static_cast<ValueComponent*>(static_cast<T*>(component))->m_values;

@@ -240,6 +240,14 @@ void EntityFilter::addExcludedTag(uint64_t tag) {
     rulesChanged();
 }
 
+void EntityFilter::keepColumnsCurrent() {
+    if (!m_columnsKept) {
+        m_columnsKept = true;
+        m_entities.keepColumns(m_required);
+    }
+    m_entities.items();
+}
+
 int64_t EntityFilter::requiredPosition(uint32_t typeId) const {
     auto it = std::lower_bound(m_required.begin(), m_required.end(), typeId);
     return it == m_required.end() || *it != typeId ? -1 : static_cast<int64_t>(it - m_required.begin());
@@ -249,20 +257,12 @@ const std::vector<ComponentBase*>& EntityFilter::getColumn(uint32_t typeId) {
     static const std::vector<ComponentBase*> kNoColumn;
     const int64_t position = requiredPosition(typeId);
     if (position < 0) return kNoColumn;
-    if (!m_columnsKept) {
-        m_columnsKept = true;
-        m_entities.keepColumns(m_required);
-    }
-    m_entities.items();
+    keepColumnsCurrent();
     return m_entities.m_columns[static_cast<size_t>(position)];
 }
 
 const EntityFilter::ValueRuns& EntityFilter::valueRuns(const ValueRunType* types, size_t count, ValueRuns& spare) {
-    if (!m_columnsKept) {
-        m_columnsKept = true;
-        m_entities.keepColumns(m_required);
-    }
-    m_entities.items();
+    keepColumnsCurrent();
     if (m_runs.types == types && m_runs.version == m_entities.version()) return m_runs;
     ValueRuns& runs = m_runWalks != 0 ? spare : m_runs;
     runs.types = types;

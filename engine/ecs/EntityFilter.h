@@ -303,6 +303,8 @@ private:
             f(static_cast<size_t>(runs.counts[r]), static_cast<typename T::Values*>(starts[I])...);
         }
     }
+    // Keeps the columns of the required types from now on, and brings them up to date.
+    void keepColumnsCurrent();
     // Position of a required type in m_required (its column), or -1.
     int64_t requiredPosition(uint32_t typeId) const;
 

@@ -20,15 +20,11 @@ class HeatCpt : public ValueComponent<HeatCpt, Heat> {
 public:
     using ValueComponent::ValueComponent;
     static const char* GetName() { return "HeatCpt"; }
-    void copyFrom(const ComponentBase& s) override { values() = static_cast<const HeatCpt&>(s).values(); }
-    void applyFrom(const ComponentBase& s) override { copyFrom(s); }
 };
 class RateCpt : public ValueComponent<RateCpt, Rate> {
 public:
     using ValueComponent::ValueComponent;
     static const char* GetName() { return "RateCpt"; }
-    void copyFrom(const ComponentBase& s) override { values() = static_cast<const RateCpt&>(s).values(); }
-    void applyFrom(const ComponentBase& s) override { copyFrom(s); }
 };
 
 // A world whose filter takes the entities with both components.
