@@ -5,17 +5,11 @@
 // corner cubes carry per-object state: the far left one is scared (blue), the far right one is a
 // strike target about to be hit (red).
 
-#include "engine/app/GameState.h"
 #include "engine/core/debug/DebugStats.h"
-#include "engine/graphics/Camera.h"
-#include "engine/graphics/Graphic.h"
-#include "engine/graphics/GraphicContext.h"
-#include "engine/renderer/DrawObject.h"
-#include "engine/renderer/DrawResource.h"
-#include "game/presentation/RenderPipeLine.h"
 #include "game/root/GAMEApplication.h"
 
 #include "support/BasicProgramServices.h"
+#include "support/PipelineSceneState.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -42,59 +36,37 @@ constexpr int kRows = 5, kColumns = 5;
 constexpr float kClear[4] = {0.10f, 0.10f, 0.20f, 1.0f};
 constexpr float kCubeColour[4] = {0.90f, 0.55f, 0.20f, 1.0f};
 
-Camera3D makeCamera() { return KestoTest::pictureCamera(Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, 0.0f, 0.3f}); }
-
 // Drawn draw calls, as the database counted them in the last frame.
 int32_t g_drawCalls = -1;
 int32_t g_wallCount = 0;
 // The camera of the last frame.
 Camera3D g_camera;
 
-class CubesState : public GameState {
+class CubesState : public KestoTest::PipelineSceneState {
 public:
-    ~CubesState() override {
-        for (std::unique_ptr<DrawObject>& object : m_objects) m_pipeline.removeSkinnedObject(object.get());
-        m_objects.clear();
-        m_pipeline.shutdown();
-        if (m_cube) {
-            Resource::release(m_cube);
-            Resource::unuse(m_cube);
-        }
-    }
+    CubesState() : PipelineSceneState(&g_camera, Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, 0.0f, 0.3f}) {}
 
-    void paintState(Graphic* graphic) override {
-        GraphicContext* context = getCurrentGraphicContext();
-        ASSERT_NE(context, nullptr);
-        // The maze stands on the x-y plane with z up, under the 3D scene's mirrored world axes, as
-        // a game's maze does: the lit material culls the faces turned away under those axes.
-        setWorldAxes(0, 4, 2);
-        g_camera = makeCamera();
-        m_pipeline.setSceneCamera(&g_camera);
-        if (!m_cube) setUp();
-        ASSERT_EQ(m_cube->getState(), 0);
+private:
+    void paint(Graphic* graphic, GraphicContext& context) override {
         DebugStats::setCounter("DrawDatabase", "Draw calls", 0);
         m_pipeline.updateConstantBuffers(16.0f);
         g_drawCalls = DebugStats::getCounter("DrawDatabase", "Draw calls")->value.load();
-        m_pipeline.paintView(RenderPipeLine::kMain, graphic, *context, kClear);
-        graphic->bindVertexBuffer(nullptr);
-        graphic->bindIndexBuffer(nullptr);
+        m_pipeline.paintView(RenderPipeLine::kMain, graphic, context, kClear);
     }
 
-private:
-    void setUp() {
-        m_pipeline.init();
-        m_cube = DrawResH::getResourceMgr()->useAndLoad("assets3d/Cube.drc");
-        ASSERT_NE(m_cube, nullptr);
-        const ParameterHandle world = DrawObject(m_cube).findParameter(djb2Hash("WorldMatrix"));
-        const ParameterHandle colour = DrawObject(m_cube).findParameter(djb2Hash("ColorAlpha"));
-        const ParameterHandle scared = DrawObject(m_cube).findParameter(djb2Hash("characterScared"));
-        const ParameterHandle timer = DrawObject(m_cube).findParameter(djb2Hash("timer"));
+    void setUp() override {
+        DrawResource* cube = use("assets3d/Cube.drc");
+        ASSERT_NE(cube, nullptr);
+        const ParameterHandle world = DrawObject(cube).findParameter(djb2Hash("WorldMatrix"));
+        const ParameterHandle colour = DrawObject(cube).findParameter(djb2Hash("ColorAlpha"));
+        const ParameterHandle scared = DrawObject(cube).findParameter(djb2Hash("characterScared"));
+        const ParameterHandle timer = DrawObject(cube).findParameter(djb2Hash("timer"));
         EXPECT_NE(scared, 0u);
         EXPECT_NE(timer, 0u);
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < kColumns; ++column) {
                 if (kMaze[row][column] != '#') continue;
-                auto object = std::make_unique<DrawObject>(m_cube);
+                auto object = std::make_unique<DrawObject>(cube);
                 object->setInstanceCount(1);
                 Matrix44 matrix;
                 matrix.setTranslation(float(column - 2), float(2 - row), 0.0f);
@@ -108,16 +80,10 @@ private:
                 if (row == 0 && column == kColumns - 1) {
                     EXPECT_TRUE(object->setParameter(timer, 0, &one, 4));
                 }
-                object->updateInstanceBounds(0, 1);
-                m_pipeline.addSkinnedObject(object.get());
-                m_objects.push_back(std::move(object));
+                keep(std::move(object));
             }
-        g_wallCount = int32_t(m_objects.size());
+        g_wallCount = int32_t(objectCount());
     }
-
-    RenderPipeLine m_pipeline;
-    DrawResource* m_cube = nullptr;
-    std::vector<std::unique_ptr<DrawObject>> m_objects;
 };
 
 class CubesApplication : public GAMEApplication {

@@ -5,16 +5,10 @@
 // depth: it shows faintly through the ground in front of the cube, and nowhere the ground does not
 // cover.
 
-#include "engine/app/GameState.h"
-#include "engine/graphics/Camera.h"
-#include "engine/graphics/Graphic.h"
-#include "engine/graphics/GraphicContext.h"
-#include "engine/renderer/DrawObject.h"
-#include "engine/renderer/DrawResource.h"
-#include "game/presentation/RenderPipeLine.h"
 #include "game/root/GAMEApplication.h"
 
 #include "support/BasicProgramServices.h"
+#include "support/PipelineSceneState.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -33,41 +27,20 @@ constexpr float kCubeColour[4] = {0.90f, 0.55f, 0.20f, 1.0f};
 
 Camera3D g_camera;
 
-Camera3D makeCamera() { return KestoTest::pictureCamera(Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, -0.5f, 0.0f}); }
-
-class ReflectionState : public GameState {
+class ReflectionState : public KestoTest::PipelineSceneState {
 public:
-    ~ReflectionState() override {
-        for (std::unique_ptr<DrawObject>& object : m_objects) m_pipeline.removeSkinnedObject(object.get());
-        m_objects.clear();
-        m_pipeline.shutdown();
-        for (DrawResource* resource : m_resources) {
-            Resource::release(resource);
-            Resource::unuse(resource);
-        }
-    }
+    ReflectionState() : PipelineSceneState(&g_camera, Vector3{0.0f, -5.0f, 7.0f}, Vector3{0.0f, -0.5f, 0.0f}) {}
 
-    void paintState(Graphic* graphic) override {
-        GraphicContext* context = getCurrentGraphicContext();
-        ASSERT_NE(context, nullptr);
-        setWorldAxes(0, 4, 2);
-        g_camera = makeCamera();
-        m_pipeline.setSceneCamera(&g_camera);
-        if (m_objects.empty()) setUp();
-        for (DrawResource* resource : m_resources) ASSERT_EQ(resource->getState(), 0);
+private:
+    void paint(Graphic* graphic, GraphicContext&) override {
         m_pipeline.updateConstantBuffers(16.0f);
         graphic->clear(Color4{kClear[0], kClear[1], kClear[2], kClear[3]}, 1, true, true);
         m_pipeline.paintScene();
-        graphic->bindVertexBuffer(nullptr);
-        graphic->bindIndexBuffer(nullptr);
     }
 
-private:
-    DrawObject* add(const char* path, float x, float y, float z, float scaleZ, const char* variant) {
-        DrawResource* resource = DrawResH::getResourceMgr()->useAndLoad(path);
-        EXPECT_NE(resource, nullptr) << path;
-        if (!resource) return nullptr;
-        m_resources.push_back(resource);
+    void add(const char* path, float x, float y, float z, float scaleZ, const char* variant) {
+        DrawResource* resource = use(path);
+        if (!resource) return;
         auto object = std::make_unique<DrawObject>(resource);
         object->setInstanceCount(1);
         if (variant) object->enableMaterialVariant(djb2Hash(variant));
@@ -77,24 +50,16 @@ private:
         const Matrix44 columns = matrix.transposed();
         EXPECT_TRUE(object->setParameter(object->findParameter(djb2Hash("WorldMatrix")), 0, columns.m, 64));
         EXPECT_TRUE(object->setParameter(object->findParameter(djb2Hash("ColorAlpha")), 0, kCubeColour, 16));
-        object->updateInstanceBounds(0, 1);
-        m_pipeline.addSkinnedObject(object.get());
-        m_objects.push_back(std::move(object));
-        return m_objects.back().get();
+        keep(std::move(object));
     }
 
-    void setUp() {
-        m_pipeline.init();
+    void setUp() override {
         // The cube stands on the floor; its copy is reflected through the floor plane (z = 0).
         add("assets3d/Cube.drc", 0.0f, 0.0f, 0.5f, 1.0f, "Main");
         add("assets3d/Cube.drc", 0.0f, 0.0f, -0.5f, -1.0f, "Mirror");
         // One ground cell in front of the cube's left half: x in [-1, 0], y in [-1.5, -0.5].
         add("assets3d/maze/grounds/jelly.drc", -0.5f, -1.0f, 0.0f, 1.0f, nullptr);
     }
-
-    RenderPipeLine m_pipeline;
-    std::vector<DrawResource*> m_resources;
-    std::vector<std::unique_ptr<DrawObject>> m_objects;
 };
 
 class ReflectionApplication : public GAMEApplication {
