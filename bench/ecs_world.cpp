@@ -2,12 +2,13 @@
 // adds one component's value to the other's every frame, plus the debug system that follows every
 // entity. Nanoseconds per entity ("per_entity") for: the frame update walking the filter through
 // its component columns, through Entity::getComponent, and (with components that keep their values
-// apart) through the filter's value runs; creating the entities (into grown pools,
-// and into a new world whose pools grow); destroying them
-// newest first, oldest first and in a random order; and destroyAllEntities. Each case also runs
-// the same work on a plain reference in the same run (packed arrays of the two values indexed by
-// entity, a free list of entity numbers) and prints its time ("ref_per_entity") and the ratio of
-// the world's time to it ("ratio", both timed by the same clock around the same work).
+// apart) through the filter's value runs; creating the entities (into grown pools, and into a new
+// world whose pools grow); destroying them newest first, oldest first and in a random order, one
+// call each, and in a random order through the entity manager's fetching-ahead loop (as the game's
+// deferred destruction does); and destroyAllEntities. Each case also runs the same work on a plain
+// reference in the same run (packed arrays of the two values indexed by entity, a free list of
+// entity numbers) and prints its time ("ref_per_entity") and the ratio of the world's time to it
+// ("ratio", both timed by the same clock around the same work).
 #include "engine/ecs/ComponentGD.h"
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/ecs/SystemT.h"
@@ -161,6 +162,9 @@ public:
     // In the order of the list.
     void destroy(const std::vector<Entity*>& entities) {
         for (Entity* e : entities) destroyEntity(e);
+    }
+    void destroyFetchingAhead(const std::vector<Entity*>& entities) {
+        getEntityMgr().forEachFetchingAhead(entities, [this](Entity* e) { destroyEntity(e); });
     }
     AddSystem<Pair>* addSystem() const { return m_add; }
 
@@ -316,7 +320,7 @@ void BM_CreateGrowingPools(benchmark::State& state) {
 
 enum class Order { NewestFirst, OldestFirst, Random };
 
-void destroyIn(benchmark::State& state, Order order) {
+void destroyIn(benchmark::State& state, Order order, bool fetchingAhead = false) {
     PlainWorld world;
     std::vector<Entity*> entities;
     entities.reserve(static_cast<size_t>(state.range(0)));
@@ -332,7 +336,10 @@ void destroyIn(benchmark::State& state, Order order) {
         world.update(16.0f);
         arrange(entities);
         state.ResumeTiming();
-        times.world += SideBySide::time([&] { world.destroy(entities); });
+        times.world += SideBySide::time([&] {
+            if (fetchingAhead) world.destroyFetchingAhead(entities);
+            else world.destroy(entities);
+        });
     }
     ReferenceWorld reference;
     std::vector<uint32_t> ids;
@@ -349,6 +356,7 @@ void destroyIn(benchmark::State& state, Order order) {
 void BM_DestroyNewestFirst(benchmark::State& state) { destroyIn(state, Order::NewestFirst); }
 void BM_DestroyOldestFirst(benchmark::State& state) { destroyIn(state, Order::OldestFirst); }
 void BM_DestroyRandomOrder(benchmark::State& state) { destroyIn(state, Order::Random); }
+void BM_DestroyRandomOrderFetchingAhead(benchmark::State& state) { destroyIn(state, Order::Random, true); }
 
 void BM_DestroyAllEntities(benchmark::State& state) {
     PlainWorld world;
@@ -411,6 +419,7 @@ BENCHMARK(BM_CreateGrowingPools) ECS_SIZES;
 BENCHMARK(BM_DestroyNewestFirst) ECS_SIZES;
 BENCHMARK(BM_DestroyOldestFirst) ECS_SIZES;
 BENCHMARK(BM_DestroyRandomOrder) ECS_SIZES;
+BENCHMARK(BM_DestroyRandomOrderFetchingAhead) ECS_SIZES;
 BENCHMARK(BM_DestroyAllEntities) ECS_SIZES;
 
 } // namespace

@@ -71,11 +71,9 @@ bool EntityMgr::isLive(const Entity* entity) const { return m_pool.isLive(entity
 
 void EntityMgr::destroyEntity(Entity* entity, bool notify) {
     if (!entity) return;
-    // The record (two cache lines: the component list, then the tags and the index) is read as
-    // soon as it is known to be ours; asking for it now lets the search for its chunk run while it
-    // comes. A prefetch never faults, whatever the address.
-    __builtin_prefetch(entity, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(entity) + 64, 1);
+    // The record is read as soon as it is known to be ours; asking for it now lets the search for
+    // its chunk run while it comes.
+    fetchRecord(entity);
     uint64_t chunk = 0, slot = 0;
     const bool pooled = m_pool.stateOf(entity, chunk, slot) == PoolBase::SlotState::Live;
     if (!pooled && !isHeapEntity(entity)) {

@@ -5,7 +5,9 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/PoolBase.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -61,15 +63,44 @@ public:
     void forEachEntity(F&& f) const {
         m_pool.forEachLive([&](void* record) { f(static_cast<Entity*>(record)); });
     }
+    // Calls f(entity) for each listed entity in order, for loops that destroy or change many
+    // entities in no particular order (the game's deferred destruction). While f works on one
+    // entity, memory is asked for the records of the entities kFetchRecords places down the list,
+    // and for the components of the live pooled entity kFetchComponents places down (whose record
+    // was asked for earlier): such a loop then seldom waits for memory. f may destroy or create any
+    // entity; an entity already destroyed when its turn comes is f's to skip.
+    template <class F>
+    void forEachFetchingAhead(std::span<Entity* const> entities, F&& f) const {
+        const size_t n = entities.size();
+        for (size_t i = 0; i < n && i < kFetchRecords; ++i) fetchRecord(entities[i]);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kFetchRecords < n) fetchRecord(entities[i + kFetchRecords]);
+            if (i + kFetchComponents < n) fetchComponents(entities[i + kFetchComponents]);
+            f(entities[i]);
+        }
+    }
+    static constexpr size_t kFetchRecords = 16;
+    static constexpr size_t kFetchComponents = 8;
 
 private:
     bool isHeapEntity(const Entity* entity) const;
+    // Both cache lines of a record (the component list, then the tags and the index). A prefetch
+    // never faults, whatever the address.
+    static void fetchRecord(const Entity* entity) {
+        __builtin_prefetch(entity, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(entity) + 64, 1);
+    }
+    // The components of a live pooled entity: a destroyed record's first word is a free-list link,
+    // not its component list.
+    void fetchComponents(const Entity* entity) const {
+        if (!m_pool.isLive(entity)) return;
+        for (const auto& pair : entity->getComponents()) __builtin_prefetch(pair.second, 1);
+    }
 
     PoolBase m_pool;
     EntityFilterMgr* m_filters;
     World* m_world;
     EntityDataManager<EntityGD>* m_gdLibrary = nullptr;
-    // Live heap entities, sorted by address, so that a second destruction is caught.
     // The live out-of-context entities: constant-time to add, find and remove.
     std::unordered_set<const Entity*> m_heapEntities;
 };

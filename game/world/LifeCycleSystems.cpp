@@ -131,10 +131,10 @@ void DestroyEntityMgr::update(bool immediate) {
         if (immediate || seen >= 1) m_work.push_back(entity);
     }
     const EntityMgr& entities = m_world->getEntityMgr();
-    for (Entity* entity : m_work) {
+    entities.forEachFetchingAhead(m_work, [&](Entity* entity) {
         // One destruction may have taken another marked entity with it.
         if (entities.isLive(entity) && entity->getComponent<DestroyEntityCpt>()) destroyEntity(entity, true);
-    }
+    });
 }
 
 void DestroyEntityMgr::destroyEntity(Entity* entity, bool notify) {

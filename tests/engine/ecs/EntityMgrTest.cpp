@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace EcsTest;
 
 namespace {
@@ -96,6 +99,42 @@ TEST_F(EntityMgrTest, DestroyAllOnAnEmptyWorldDoesNothing) {
     mgr().destroyAllEntities();
     EXPECT_EQ(mgr().getPool().chunkCount(), 0u);
     EXPECT_TRUE(removed.empty());
+}
+
+// The loop reads the component lists of entities further down the list while earlier ones are
+// destroyed: an entity destroyed before its turn (its record's first word is then a free-list
+// link) must be passed over, not read.
+TEST_F(EntityMgrTest, FetchingAheadVisitsTheListInOrderWhileEntitiesAheadAreDestroyed) {
+    std::vector<Entity*> list;
+    for (int i = 0; i < 200; ++i) {
+        Entity* e = mgr().createEmptyEntity(false, true);
+        e->addComponent<PosCpt>();
+        e->addComponent<VelCpt>();
+        list.push_back(e);
+    }
+    std::mt19937 random(7);
+    std::shuffle(list.begin(), list.end(), random);
+    const size_t ahead = EntityMgr::kFetchComponents + 1;
+    std::vector<Entity*> visited;
+    size_t skipped = 0, destroyedAhead = 0;
+    mgr().forEachFetchingAhead(list, [&](Entity* e) {
+        visited.push_back(e);
+        if (!mgr().isLive(e)) {
+            ++skipped;
+            return;
+        }
+        mgr().destroyEntity(e, true);
+        const size_t i = visited.size() - 1;
+        if (i % 3 == 0 && i + ahead < list.size()) {
+            mgr().destroyEntity(list[i + ahead], true);
+            ++destroyedAhead;
+        }
+    });
+    EXPECT_EQ(visited, list);
+    EXPECT_GT(destroyedAhead, 20u);
+    EXPECT_EQ(skipped, destroyedAhead);
+    EXPECT_EQ(mgr().getLiveCount(), 0u);
+    EXPECT_EQ(removed.size(), 200u);
 }
 
 TEST_F(EntityMgrTest, CreateFromPrototypeSendsOneCreationAndOneFullRecheck) {
