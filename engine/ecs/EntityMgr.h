@@ -90,8 +90,8 @@ private:
         __builtin_prefetch(entity, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(entity) + 64, 1);
     }
-    // The components of a live pooled entity: a destroyed record's first word is a free-list link,
-    // not its component list.
+    // The components of a live pooled entity. Only the pool's records are read: a heap entity that
+    // an earlier turn destroyed is freed memory.
     void fetchComponents(const Entity* entity) const {
         if (!m_pool.isLive(entity)) return;
         for (const auto& pair : entity->getComponents()) __builtin_prefetch(pair.second, 1);

@@ -102,12 +102,11 @@ TEST_F(EntityMgrTest, DestroyAllOnAnEmptyWorldDoesNothing) {
 }
 
 // The loop reads the component lists of entities further down the list while earlier ones are
-// destroyed: an entity destroyed before its turn (its record's first word is then a free-list
-// link) must be passed over, not read.
+// destroyed: a heap entity destroyed before its turn is freed memory, and must not be read.
 TEST_F(EntityMgrTest, FetchingAheadVisitsTheListInOrderWhileEntitiesAheadAreDestroyed) {
     std::vector<Entity*> list;
-    for (int i = 0; i < 200; ++i) {
-        Entity* e = mgr().createEmptyEntity(false, true);
+    for (int i = 0; i < 240; ++i) {
+        Entity* e = mgr().createEmptyEntity(i % 6 == 5, true);
         e->addComponent<PosCpt>();
         e->addComponent<VelCpt>();
         list.push_back(e);
@@ -116,7 +115,7 @@ TEST_F(EntityMgrTest, FetchingAheadVisitsTheListInOrderWhileEntitiesAheadAreDest
     std::shuffle(list.begin(), list.end(), random);
     const size_t ahead = EntityMgr::kFetchComponents + 1;
     std::vector<Entity*> visited;
-    size_t skipped = 0, destroyedAhead = 0;
+    size_t skipped = 0, destroyedAhead = 0, heapDestroyedAhead = 0;
     mgr().forEachFetchingAhead(list, [&](Entity* e) {
         visited.push_back(e);
         if (!mgr().isLive(e)) {
@@ -126,14 +125,16 @@ TEST_F(EntityMgrTest, FetchingAheadVisitsTheListInOrderWhileEntitiesAheadAreDest
         mgr().destroyEntity(e, true);
         const size_t i = visited.size() - 1;
         if (i % 3 == 0 && i + ahead < list.size()) {
+            heapDestroyedAhead += list[i + ahead]->isOutOfContext() ? 1 : 0;
             mgr().destroyEntity(list[i + ahead], true);
             ++destroyedAhead;
         }
     });
     EXPECT_EQ(visited, list);
-    EXPECT_GT(destroyedAhead, 20u);
+    EXPECT_GT(heapDestroyedAhead, 2u);
     EXPECT_EQ(skipped, destroyedAhead);
     EXPECT_EQ(mgr().getLiveCount(), 0u);
+    for (Entity* e : list) EXPECT_FALSE(mgr().isLive(e));
     EXPECT_EQ(removed.size(), 200u);
 }
 
