@@ -96,8 +96,8 @@ public:
     }
     // The value store of a registered type that keeps its values apart (ValueComponent), or null.
     ValueStore* getValueStore(uint32_t typeId) const {
-        return typeId < m_records.size() && m_records[typeId].values ? &static_cast<ValuePool*>(m_records[typeId].pool)->values
-                                                                      : nullptr;
+        if (typeId >= m_records.size() || !m_records[typeId].values) return nullptr;
+        return &static_cast<ValuePool*>(m_records[typeId].pool)->values;
     }
     size_t size() const { return m_records.size(); }
     size_t nameCount() const { return m_names.size(); }
