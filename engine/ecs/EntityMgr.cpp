@@ -84,7 +84,7 @@ void EntityMgr::destroyEntity(Entity* entity, bool notify) {
     // Each component's slot is written below (the free-list link), and read too when its type has
     // an onDestroy: ask for them at once, so that they come from memory together while the
     // filters hear of the destruction.
-    fetchComponents(entity);
+    for (const auto& pair : entity->getComponents()) __builtin_prefetch(pair.second, 1);
     const bool outOfContext = entity->isOutOfContext();
     // The filters are given the record's index as the pool found it (the same as getIndex), so
     // that their work does not wait for the record: only branches depend on it until the

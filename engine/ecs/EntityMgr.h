@@ -75,11 +75,7 @@ public:
         for (size_t i = 0; i < n && i < kFetchRecords; ++i) fetchRecord(entities[i]);
         for (size_t i = 0; i < n; ++i) {
             if (i + kFetchRecords < n) fetchRecord(entities[i + kFetchRecords]);
-            // Only a live pooled record is read: a heap entity that an earlier turn destroyed is
-            // freed memory.
-            if (i + kFetchComponents < n && m_pool.isLive(entities[i + kFetchComponents])) {
-                fetchComponents(entities[i + kFetchComponents]);
-            }
+            if (i + kFetchComponents < n) fetchComponents(entities[i + kFetchComponents]);
             f(entities[i]);
         }
     }
@@ -94,8 +90,10 @@ private:
         __builtin_prefetch(entity, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(entity) + 64, 1);
     }
-    // The components of a live entity.
-    static void fetchComponents(const Entity* entity) {
+    // The components of a live pooled entity. Only the pool's records are read: a heap entity that
+    // an earlier turn destroyed is freed memory.
+    void fetchComponents(const Entity* entity) const {
+        if (!m_pool.isLive(entity)) return;
         for (const auto& pair : entity->getComponents()) __builtin_prefetch(pair.second, 1);
     }
 
