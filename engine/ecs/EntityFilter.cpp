@@ -205,7 +205,6 @@ bool checkFilterTag(uint64_t tag) {
 }
 
 constexpr EntityFilter::CallbackInfos kUnlockInfo{EntityFilter::CallbackInfos::kUnlock, -1};
-constexpr EntityFilter::CallbackInfos kLifeInfo{EntityFilter::CallbackInfos::kCreatedOrDestroyed, -1};
 } // namespace
 
 EntityFilter::EntityFilter(const char* name, uint32_t trackingFlags, World* world)
@@ -339,40 +338,6 @@ void EntityFilter::refreshColumnsOf(Entity* entity) {
     else m_entities.refreshColumns(static_cast<size_t>(position), entity);
 }
 
-bool EntityFilter::matches(const Entity* entity) const {
-    const uint64_t tags = entity->getTags();
-    if (m_requiredTags & ~tags) return false;
-    if (m_excludedTags & tags) return false;
-    // At most one component per type: fewer components than required types cannot all be there
-    // (an entity being built fails here until its last required component comes).
-    if (entity->getComponents().size() < m_required.size()) return false;
-    for (uint32_t t : m_required) {
-        if (!entity->getComponent(t)) return false;
-    }
-    for (uint32_t t : m_excluded) {
-        if (entity->getComponent(t)) return false;
-    }
-    return true;
-}
-
-bool EntityFilter::concernsType(uint32_t typeId) const {
-    if (typeId < 64) return (m_typeBits >> typeId) & 1u;
-    return typeId == kNoComponentType || std::binary_search(m_required.begin(), m_required.end(), typeId) ||
-           std::binary_search(m_excluded.begin(), m_excluded.end(), typeId);
-}
-
-void EntityFilter::enter(Entity* entity, const CallbackInfos& info) {
-    if (!m_entities.insert(entity)) return;
-    if (!m_justRemoved.erase(entity) && tracksAdded()) m_justAdded.insert(entity);
-    if (onAdded) onAdded(entity, info);
-}
-
-void EntityFilter::leave(Entity* entity, const CallbackInfos& info) {
-    if (!m_entities.erase(entity)) return;
-    if (!m_justAdded.erase(entity) && tracksRemoved()) m_justRemoved.insert(entity);
-    if (onRemoved) onRemoved(entity, info);
-}
-
 // A removal cancels an earlier pending addition (an entity added and then destroyed during the
 // walk is never added). An addition never cancels a pending removal: the record of an entity
 // destroyed during the walk may come back at once as a new entity, and at the unlock the old one
@@ -382,17 +347,6 @@ void EntityFilter::deferAddition(Entity* entity) { m_pendingAdditions.insert(ent
 void EntityFilter::deferRemoval(Entity* entity) {
     m_pendingAdditions.erase(entity);
     m_pendingRemovals.insert(entity);
-}
-
-void EntityFilter::recheck(Entity* entity, const CallbackInfos& info) {
-    const bool pass = matches(entity);
-    if (m_locked) {
-        if (pass) deferAddition(entity);
-        else deferRemoval(entity);
-        return;
-    }
-    if (pass) enter(entity, info);
-    else leave(entity, info);
 }
 
 void EntityFilter::offer(Entity* entity) {
@@ -413,26 +367,10 @@ void EntityFilter::offer(Entity* entity) {
 // Component and tag changes re-test the entity when the type or tag is one the filter requires
 // or excludes, so that gaining an excluded component or tag takes the entity out at once and
 // losing it lets the entity back in.
-void EntityFilter::onComponentAdded(Entity* entity, uint32_t typeId) {
-    if (entity->isOutOfContext() || !concernsType(typeId)) return;
-    if (m_locked) refreshColumnsOf(entity);
-    recheck(entity, CallbackInfos{CallbackInfos::kComponent, static_cast<int64_t>(typeId)});
-}
-
 void EntityFilter::onComponentRemoved(Entity* entity, uint32_t typeId) {
     if (entity->isOutOfContext() || !concernsType(typeId)) return;
     if (m_locked) refreshColumnsOf(entity);
     recheck(entity, CallbackInfos{CallbackInfos::kComponent, static_cast<int64_t>(typeId)});
-}
-
-void EntityFilter::onEntityCreated(Entity* entity) {
-    if (entity->isOutOfContext()) return;
-    if (!m_required.empty() || m_requiredTags != 0) return;
-    if (m_locked) {
-        deferAddition(entity);
-        return;
-    }
-    enter(entity, kLifeInfo);
 }
 
 void EntityFilter::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
@@ -457,7 +395,7 @@ void EntityFilter::onEntityDestroyed(Entity* entity, uint32_t index) {
     }
     m_pendingAdditions.eraseIndex(index);
     if (!m_entities.eraseIndex(index)) return;
-    if (onRemoved) onRemoved(entity, kLifeInfo);
+    if (onRemoved) onRemoved(entity, kFilterLifeInfo);
 }
 
 void EntityFilter::onTagChanged(Entity* entity, uint64_t tag) {
@@ -575,17 +513,6 @@ void EntityFilterMgr::rebuildLists() {
     });
 }
 
-template <class F>
-void EntityFilterMgr::visit(const FilterList& list, F&& f) {
-    const uint64_t generation = m_generation;
-    for (size_t i = 0; i < list.size(); ++i) {
-        EntityFilter* filter = list[i];
-        // A callback created or destroyed filters: visit only records that still hold one.
-        if (m_generation != generation && !m_pool.isLive(filter)) continue;
-        f(filter);
-    }
-}
-
 void EntityFilterMgr::resetAll() {
     forEachFilter([](EntityFilter* f) { f->reset(); });
 }
@@ -596,25 +523,11 @@ void EntityFilterMgr::announceEntity(Entity* entity) {
     visit(m_all, [entity](EntityFilter* f) { f->offer(entity); });
 }
 
-void EntityFilterMgr::onEntityCreated(Entity* entity) {
-    ensureLists();
-    visit(m_open, [entity](EntityFilter* f) { f->onEntityCreated(entity); });
-}
-
 void EntityFilterMgr::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
 
 void EntityFilterMgr::onEntityDestroyed(Entity* entity, uint32_t index) {
     ensureLists();
     visit(m_all, [entity, index](EntityFilter* f) { f->onEntityDestroyed(entity, index); });
-}
-
-void EntityFilterMgr::onComponentAdded(Entity* entity, uint32_t typeId) {
-    ensureLists();
-    if (typeId == kNoComponentType) {
-        visit(m_all, [entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
-    } else if (typeId < m_byType.size()) {
-        visit(m_byType[typeId], [entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
-    }
 }
 
 void EntityFilterMgr::onComponentRemoved(Entity* entity, uint32_t typeId) {

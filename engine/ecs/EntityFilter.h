@@ -7,6 +7,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/PoolBase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,7 +43,7 @@ public:
 
     // True when the entity was not there. Inline, like erase and contains: each created entity
     // goes through a few of these.
-    bool insert(Entity* entity) {
+    __attribute__((always_inline)) bool insert(Entity* entity) {
         const uint32_t index = entity->getIndex();
         if (index == kNoEntityIndex) return refuse(entity);
         uint64_t* word = wordOf(index);
@@ -345,6 +346,71 @@ private:
     uint32_t m_runWalks = 0;
 };
 
+// Notices about created entities and added components come for every entity a game makes:
+// their paths are inline, down to the member sets.
+inline constexpr EntityFilter::CallbackInfos kFilterLifeInfo{EntityFilter::CallbackInfos::kCreatedOrDestroyed, -1};
+
+__attribute__((always_inline)) inline bool EntityFilter::matches(const Entity* entity) const {
+    const uint64_t tags = entity->getTags();
+    if (m_requiredTags & ~tags) return false;
+    if (m_excludedTags & tags) return false;
+    // At most one component per type: fewer components than required types cannot all be there
+    // (an entity being built fails here until its last required component comes).
+    if (entity->getComponents().size() < m_required.size()) return false;
+    for (uint32_t t : m_required) {
+        if (!entity->getComponent(t)) return false;
+    }
+    for (uint32_t t : m_excluded) {
+        if (entity->getComponent(t)) return false;
+    }
+    return true;
+}
+
+__attribute__((always_inline)) inline bool EntityFilter::concernsType(uint32_t typeId) const {
+    if (typeId < 64) return (m_typeBits >> typeId) & 1u;
+    return typeId == kNoComponentType || std::binary_search(m_required.begin(), m_required.end(), typeId) ||
+           std::binary_search(m_excluded.begin(), m_excluded.end(), typeId);
+}
+
+__attribute__((always_inline)) inline void EntityFilter::enter(Entity* entity, const CallbackInfos& info) {
+    if (!m_entities.insert(entity)) return;
+    if (!m_justRemoved.erase(entity) && tracksAdded()) m_justAdded.insert(entity);
+    if (onAdded) onAdded(entity, info);
+}
+
+__attribute__((always_inline)) inline void EntityFilter::leave(Entity* entity, const CallbackInfos& info) {
+    if (!m_entities.erase(entity)) return;
+    if (!m_justAdded.erase(entity) && tracksRemoved()) m_justRemoved.insert(entity);
+    if (onRemoved) onRemoved(entity, info);
+}
+
+__attribute__((always_inline)) inline void EntityFilter::recheck(Entity* entity, const CallbackInfos& info) {
+    const bool pass = matches(entity);
+    if (m_locked) {
+        if (pass) deferAddition(entity);
+        else deferRemoval(entity);
+        return;
+    }
+    if (pass) enter(entity, info);
+    else leave(entity, info);
+}
+
+__attribute__((always_inline)) inline void EntityFilter::onComponentAdded(Entity* entity, uint32_t typeId) {
+    if (entity->isOutOfContext() || !concernsType(typeId)) return;
+    if (m_locked) refreshColumnsOf(entity);
+    recheck(entity, CallbackInfos{CallbackInfos::kComponent, static_cast<int64_t>(typeId)});
+}
+
+__attribute__((always_inline)) inline void EntityFilter::onEntityCreated(Entity* entity) {
+    if (entity->isOutOfContext()) return;
+    if (!m_required.empty() || m_requiredTags != 0) return;
+    if (m_locked) {
+        deferAddition(entity);
+        return;
+    }
+    enter(entity, kFilterLifeInfo);
+}
+
 // Scope guard that locks a filter for a walk over its entities.
 class EntityFilterLock {
 public:
@@ -424,5 +490,30 @@ private:
     FilterList m_open;
     FilterList m_all;
 };
+
+template <class F>
+__attribute__((always_inline)) inline void EntityFilterMgr::visit(const FilterList& list, F&& f) {
+    const uint64_t generation = m_generation;
+    for (size_t i = 0; i < list.size(); ++i) {
+        EntityFilter* filter = list[i];
+        // A callback created or destroyed filters: visit only records that still hold one.
+        if (m_generation != generation && !m_pool.isLive(filter)) continue;
+        f(filter);
+    }
+}
+
+inline void EntityFilterMgr::onEntityCreated(Entity* entity) {
+    ensureLists();
+    visit(m_open, [entity](EntityFilter* f) { f->onEntityCreated(entity); });
+}
+
+inline void EntityFilterMgr::onComponentAdded(Entity* entity, uint32_t typeId) {
+    ensureLists();
+    if (typeId == kNoComponentType) {
+        visit(m_all, [entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
+    } else if (typeId < m_byType.size()) {
+        visit(m_byType[typeId], [entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
+    }
+}
 
 } // namespace Kesto

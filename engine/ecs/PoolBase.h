@@ -27,7 +27,7 @@ public:
     // comes through here.
     void* take() { return take(nullptr); }
     // The same, also giving the record's flat index (chunk x items per chunk + slot).
-    void* take(uint64_t* index) {
+    __attribute__((always_inline)) void* take(uint64_t* index) {
         if (!m_freeHead && !grow()) return nullptr;
         void* record = m_freeHead;
         const uint64_t flat = m_freeHeadIndex;
