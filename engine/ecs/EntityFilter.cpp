@@ -375,29 +375,6 @@ void EntityFilter::onComponentRemoved(Entity* entity, uint32_t typeId) {
 
 void EntityFilter::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
 
-// The sets are searched by the index the caller gives, so that they need not wait for the entity's
-// record: only the tag test reads it, and the work goes on past that branch while the record comes.
-void EntityFilter::onEntityDestroyed(Entity* entity, uint32_t index) {
-    if (entity->isOutOfContext()) return;
-    // A destroyed entity is reported in neither list, and must not be added back by a pending
-    // change made before its destruction.
-    m_justAdded.eraseIndex(index);
-    m_justRemoved.eraseIndex(index);
-    m_pendingRechecks.eraseIndex(index);
-    if (m_locked) {
-        // Its components go next: the walk reads null for them from now on.
-        if (m_columnsKept) {
-            const int64_t position = m_entities.positionOf(entity);
-            if (position >= 0) m_entities.nullColumns(static_cast<size_t>(position));
-        }
-        deferRemoval(entity);
-        return;
-    }
-    m_pendingAdditions.eraseIndex(index);
-    if (!m_entities.eraseIndex(index)) return;
-    if (onRemoved) onRemoved(entity, kFilterLifeInfo);
-}
-
 void EntityFilter::onTagChanged(Entity* entity, uint64_t tag) {
     if (tag >= kTagCount || entity->isOutOfContext()) return;
     const uint64_t bit = uint64_t(1) << tag;
@@ -524,11 +501,6 @@ void EntityFilterMgr::announceEntity(Entity* entity) {
 }
 
 void EntityFilterMgr::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
-
-void EntityFilterMgr::onEntityDestroyed(Entity* entity, uint32_t index) {
-    ensureLists();
-    visit(m_all, [entity, index](EntityFilter* f) { f->onEntityDestroyed(entity, index); });
-}
 
 void EntityFilterMgr::onComponentRemoved(Entity* entity, uint32_t typeId) {
     ensureLists();

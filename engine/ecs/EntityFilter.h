@@ -346,8 +346,8 @@ private:
     uint32_t m_runWalks = 0;
 };
 
-// Notices about created entities and added components come for every entity a game makes:
-// their paths are inline, down to the member sets.
+// Notices about created and destroyed entities and added components come for every entity a game
+// makes: their paths are inline, down to the member sets.
 inline constexpr EntityFilter::CallbackInfos kFilterLifeInfo{EntityFilter::CallbackInfos::kCreatedOrDestroyed, -1};
 
 __attribute__((always_inline)) inline bool EntityFilter::matches(const Entity* entity) const {
@@ -409,6 +409,29 @@ __attribute__((always_inline)) inline void EntityFilter::onEntityCreated(Entity*
         return;
     }
     enter(entity, kFilterLifeInfo);
+}
+
+// The sets are searched by the index the caller gives, so that they need not wait for the entity's
+// record: only the tag test reads it, and the work goes on past that branch while the record comes.
+__attribute__((always_inline)) inline void EntityFilter::onEntityDestroyed(Entity* entity, uint32_t index) {
+    if (entity->isOutOfContext()) return;
+    // A destroyed entity is reported in neither list, and must not be added back by a pending
+    // change made before its destruction.
+    m_justAdded.eraseIndex(index);
+    m_justRemoved.eraseIndex(index);
+    m_pendingRechecks.eraseIndex(index);
+    if (m_locked) {
+        // Its components go next: the walk reads null for them from now on.
+        if (m_columnsKept) {
+            const int64_t position = m_entities.positionOf(entity);
+            if (position >= 0) m_entities.nullColumns(static_cast<size_t>(position));
+        }
+        deferRemoval(entity);
+        return;
+    }
+    m_pendingAdditions.eraseIndex(index);
+    if (!m_entities.eraseIndex(index)) return;
+    if (onRemoved) onRemoved(entity, kFilterLifeInfo);
 }
 
 // Scope guard that locks a filter for a walk over its entities.
@@ -514,6 +537,11 @@ inline void EntityFilterMgr::onComponentAdded(Entity* entity, uint32_t typeId) {
     } else if (typeId < m_byType.size()) {
         visit(m_byType[typeId], [entity, typeId](EntityFilter* f) { f->onComponentAdded(entity, typeId); });
     }
+}
+
+inline void EntityFilterMgr::onEntityDestroyed(Entity* entity, uint32_t index) {
+    ensureLists();
+    visit(m_all, [entity, index](EntityFilter* f) { f->onEntityDestroyed(entity, index); });
 }
 
 } // namespace Kesto

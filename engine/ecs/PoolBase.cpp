@@ -111,16 +111,6 @@ void PoolBase::addToDirectory(uint32_t slab) {
     }
 }
 
-// Inlined into the lookups below (the slab's first flat index plus the record's place in it,
-// split into chunk and slot): every take-back and every state query goes through it.
-__attribute__((always_inline)) inline bool PoolBase::locateIn(const Slab& slab, const char* p, uint64_t& chunk,
-                                                              uint64_t& index) const {
-    const uint64_t offset = static_cast<uint64_t>(p - slab.start);
-    if (offset >= slab.carved * m_chunkBytes) return false;
-    split(slab.firstChunk * m_perChunk + m_byItem.divide(offset), chunk, index);
-    return true;
-}
-
 bool PoolBase::locateBySearch(const char* p, uint64_t& chunk, uint64_t& index) const {
     // The last slab that begins at or below the address.
     size_t lo = 0, hi = m_slabsByAddress.size();
@@ -133,34 +123,6 @@ bool PoolBase::locateBySearch(const char* p, uint64_t& chunk, uint64_t& index) c
     return locateIn(m_slabs[m_slabsByAddress[lo - 1]], p, chunk, index);
 }
 
-inline bool PoolBase::locate(const void* record, uint64_t& chunk, uint64_t& index) const {
-    if (m_granules.empty()) return false;
-    const uintptr_t p = reinterpret_cast<uintptr_t>(record);
-    const uint64_t key = (p >> m_granuleShift) + 1;
-    const uint64_t mask = m_granules.size() - 1;
-    uint64_t h = granuleHome(key);
-    while (m_granules[h].key != key) {
-        if (m_granules[h].key == 0) return false; // no slab overlaps the granule
-        h = (h + 1) & mask;
-    }
-    const Granule& g = m_granules[h];
-    const char* address = static_cast<const char*>(record);
-    if (g.count > kGranuleSlabs) return locateBySearch(address, chunk, index);
-    // Unused places hold the largest address, which no record reaches.
-    const uint32_t k = uint32_t(p >= g.start[1]) + uint32_t(p >= g.start[2]) + uint32_t(p >= g.start[3]);
-    if (p < g.start[k]) return false;
-    return locateIn(m_slabs[g.slab[k]], address, chunk, index);
-}
-
-void PoolBase::pushFree(uint64_t c, uint64_t i) {
-    void* record = recordAt(c, i);
-    ++m_freeCount;
-    m_used[c * rowBytes() + i / 8] &= static_cast<uint8_t>(~(1u << (i % 8)));
-    *static_cast<uint64_t*>(record) = m_freeHead ? m_freeHeadIndex + 1 : 0;
-    m_freeHead = record;
-    m_freeHeadIndex = c * m_perChunk + i;
-}
-
 bool PoolBase::give(void* record) {
     uint64_t c = 0, i = 0;
     if (!locate(record, c, i) || !bit(c, i)) return false;
@@ -171,11 +133,6 @@ bool PoolBase::give(void* record) {
 PoolBase::SlotState PoolBase::stateOf(const void* record) const {
     uint64_t c = 0, i = 0;
     return stateOf(record, c, i);
-}
-
-PoolBase::SlotState PoolBase::stateOf(const void* record, uint64_t& chunk, uint64_t& index) const {
-    if (!locate(record, chunk, index)) return SlotState::Outside;
-    return bit(chunk, index) ? SlotState::Live : SlotState::Free;
 }
 
 void PoolBase::release() {
