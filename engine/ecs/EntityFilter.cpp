@@ -364,14 +364,7 @@ void EntityFilter::offer(Entity* entity) {
     }
 }
 
-// Component and tag changes re-test the entity when the type or tag is one the filter requires
-// or excludes, so that gaining an excluded component or tag takes the entity out at once and
-// losing it lets the entity back in.
-void EntityFilter::onComponentRemoved(Entity* entity, uint32_t typeId) {
-    if (entity->isOutOfContext() || !concernsType(typeId)) return;
-    if (m_locked) refreshColumnsOf(entity);
-    recheck(entity, CallbackInfos{CallbackInfos::kComponent, static_cast<int64_t>(typeId)});
-}
+void EntityFilter::onComponentRemoved(Entity* entity, uint32_t typeId) { onComponentChanged(entity, typeId); }
 
 void EntityFilter::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
 

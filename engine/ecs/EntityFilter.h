@@ -311,6 +311,8 @@ private:
 
     // A change of a component type or tag that the filter's rules mention.
     bool concernsType(uint32_t typeId) const;
+    // A component of the type came or went: re-test the entity when the rules mention the type.
+    void onComponentChanged(Entity* entity, uint32_t typeId);
     void enter(Entity* entity, const CallbackInfos& info);
     void leave(Entity* entity, const CallbackInfos& info);
     // Re-test after a change: enter or leave, or defer while locked.
@@ -395,10 +397,17 @@ __attribute__((always_inline)) inline void EntityFilter::recheck(Entity* entity,
     else leave(entity, info);
 }
 
-__attribute__((always_inline)) inline void EntityFilter::onComponentAdded(Entity* entity, uint32_t typeId) {
+// Component and tag changes re-test the entity when the type or tag is one the filter requires
+// or excludes, so that gaining an excluded component or tag takes the entity out at once and
+// losing it lets the entity back in.
+__attribute__((always_inline)) inline void EntityFilter::onComponentChanged(Entity* entity, uint32_t typeId) {
     if (entity->isOutOfContext() || !concernsType(typeId)) return;
     if (m_locked) refreshColumnsOf(entity);
     recheck(entity, CallbackInfos{CallbackInfos::kComponent, static_cast<int64_t>(typeId)});
+}
+
+__attribute__((always_inline)) inline void EntityFilter::onComponentAdded(Entity* entity, uint32_t typeId) {
+    onComponentChanged(entity, typeId);
 }
 
 __attribute__((always_inline)) inline void EntityFilter::onEntityCreated(Entity* entity) {
