@@ -286,36 +286,26 @@ Key interpolateKeys(uint32_t group, const Key& a, const Key& b, float t) {
     return out;
 }
 
-// The segment frames (1 .. L) that get keys, in increasing order.
+// The segment frames (1 .. L) that get keys, in increasing order. From each key the next one goes
+// as far on as the frames between them all interpolate within the tolerance.
 std::vector<uint32_t> chooseKeys(const Group& g, const Track& track, const Segment& s) {
-    std::vector<bool> marked(s.length + 2, false);
-    marked[0] = marked[s.length + 1] = true;
-    std::vector<float> error(s.length + 2, 0.0f);
-    const auto measure = [&](uint32_t from, uint32_t to) { // frames strictly between two keys
+    const uint32_t last = s.length + 1;
+    const auto holds = [&](uint32_t from, uint32_t to) {
         const Key& a = track.decoded[s.start + from];
         const Key& b = track.decoded[s.start + to];
         for (uint32_t j = from + 1; j < to; ++j) {
             const float t = (float(j) - float(from)) / float(to - from);
-            error[j] = keyError(g.id, interpolateKeys(g.id, a, b, t), track.frames[s.start + j]);
+            if (keyError(g.id, interpolateKeys(g.id, a, b, t), track.frames[s.start + j]) > g.tolerance) return false;
         }
+        return true;
     };
-    measure(0, s.length + 1);
-    for (;;) {
-        uint32_t worst = 0;
-        for (uint32_t j = 1; j <= s.length; ++j)
-            if (!marked[j] && (worst == 0 || error[j] > error[worst])) worst = j;
-        if (worst == 0 || error[worst] <= g.tolerance) break;
-        marked[worst] = true;
-        error[worst] = 0.0f;
-        uint32_t before = worst - 1, after = worst + 1;
-        while (!marked[before]) --before;
-        while (!marked[after]) ++after;
-        measure(before, worst);
-        measure(worst, after);
-    }
     std::vector<uint32_t> keys;
-    for (uint32_t j = 1; j <= s.length; ++j)
-        if (marked[j]) keys.push_back(j);
+    for (uint32_t p = 0; p < last;) {
+        uint32_t q = p + 1;
+        while (q < last && holds(p, q + 1)) ++q;
+        if (q < last) keys.push_back(q);
+        p = q;
+    }
     return keys;
 }
 

@@ -4,9 +4,9 @@
 //
 // Tracks whose value stays within half the group's tolerance of their first frame are stored once,
 // as constants. The others are cut into segments of at most 128 frames; per segment and track the
-// writer keeps the start and end keys and adds, one at a time, the frame where the sampler's
-// interpolation of the keys so far is furthest from the authored value, until every frame is
-// within the tolerance. Bit-packed groups get per-component formats (fixed point or small floats)
+// writer keeps the start and end keys and, from each key on, puts the next one on the last frame
+// up to which the sampler's interpolation of the two keys keeps every frame between them within
+// the tolerance. Bit-packed groups get per-component formats (fixed point or small floats)
 // chosen as the narrowest that keep every value within half the tolerance. The storage form of
 // each group is chosen by the caller.
 

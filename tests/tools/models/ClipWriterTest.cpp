@@ -494,6 +494,30 @@ TEST(ClipWriter, KeysFollowTheTolerance) {
     EXPECT_GT(stats.keys, loose);
 }
 
+TEST(ClipWriter, KeysAsFarApartAsTheToleranceAllows) {
+    // x = a f^2: between keys k frames apart the worst frame is off by a * floor(k/2) * ceil(k/2),
+    // within 0.001 up to k = 6. Frames 0 .. 119 need 20 such spans, so 19 keys between the start
+    // and end keys.
+    AuthoredClip clip;
+    clip.frameCount = 120;
+    clip.boneCount = 1;
+    AuthoredTrack push{0, {}};
+    for (uint32_t f = 0; f < 120; ++f) push.values.insert(push.values.end(), {1e-4f * float(f * f), 0.0f, 0.0f});
+    clip.translations = {push};
+    ClipWriteOptions o;
+    o.translations = ValueForm::Plain;
+    std::vector<uint8_t> blob;
+    std::string error;
+    ClipWriteStats stats;
+    ASSERT_TRUE(compressClip(clip, o, blob, error, stats)) << error;
+    EXPECT_EQ(stats.keys, 19u);
+    SampledPose p;
+    for (uint32_t f = 0; f < 120; ++f) {
+        p.sample(blob, float(f) / clip.sampleRate);
+        EXPECT_NEAR(p.pose.transforms[0].translation[0], 1e-4f * float(f * f), 1e-3f) << "frame " << f;
+    }
+}
+
 TEST(ClipWriter, ASingleFrameWritesConstantsWithoutMarkers) {
     AuthoredClip clip = authoredClip(1, false);
     std::vector<uint8_t> blob;
