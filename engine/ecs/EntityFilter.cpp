@@ -495,6 +495,8 @@ void EntityFilterMgr::announceEntity(Entity* entity) {
 
 void EntityFilterMgr::onEntityDestroyed(Entity* entity) { onEntityDestroyed(entity, entity->getIndex()); }
 
+// The same dispatch as onComponentAdded, which is inline in the header. It is written out twice on
+// purpose: one shared helper choosing the list made every created entity slower.
 void EntityFilterMgr::onComponentRemoved(Entity* entity, uint32_t typeId) {
     ensureLists();
     if (typeId == kNoComponentType) {
