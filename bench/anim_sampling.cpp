@@ -78,7 +78,7 @@ struct Character {
     PlainClip plain[2];
     float timeOffset = 0.0f;
     // The engine's side: each clip keeps its keys between frames, as a playing clip does.
-    std::vector<ClipTrackKeys> keys[2];
+    std::vector<ClipKeyCacheUnit> keys[2];
     ClipKeyCache caches[2];
     std::vector<Block> stackMemory;
     PoseStack stack;
@@ -187,7 +187,7 @@ std::unique_ptr<Character> makeCharacter(uint32_t index) {
         c->clipBytes[k] = uint32_t(blob.size());
         c->plain[k] = plainOf(clip);
         c->local[k].resize(kBones);
-        c->keys[k].resize(clipKeyCacheTracks(blob.data()));
+        c->keys[k].resize(clipKeyCacheUnits(blob.data()));
         c->caches[k] = ClipKeyCache{c->keys[k].data(), uint32_t(c->keys[k].size()), nullptr};
     }
     c->timeOffset = std::fmod(0.37f * float(index), kLength);

@@ -13,12 +13,13 @@ AnimClipInstance::AnimClipInstance(const Skeleton* skeleton, AnimClip* clip) : c
 }
 
 void AnimClipInstance::reserveKeys() const {
-    if (!clip || !clip->hasData()) return;
-    const uint32_t tracks = Brim::clipKeyCacheTracks(clip->animData->getData());
-    if (tracks > m_keys.size()) {
-        m_keys.resize(tracks);
-        m_keyCache = Brim::ClipKeyCache{m_keys.data(), uint32_t(m_keys.size()), nullptr};
-    }
+    if (!clip || !clip->hasData() || clip->animData->getSerial() == m_keysSerial) return;
+    // Other data (another clip's, or this clip's loaded again, perhaps at the same address): the
+    // kept keys start afresh, in memory enough for it.
+    m_keysSerial = clip->animData->getSerial();
+    const uint32_t units = Brim::clipKeyCacheUnits(clip->animData->getData());
+    if (units > m_keys.size()) m_keys.resize(units);
+    m_keyCache = Brim::ClipKeyCache{m_keys.data(), uint32_t(m_keys.size()), nullptr};
 }
 
 float AnimClipInstance::getFramePosition() const {

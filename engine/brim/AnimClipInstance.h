@@ -48,8 +48,9 @@ public:
 private:
     void reserveKeys() const;
 
-    mutable std::vector<Brim::ClipTrackKeys> m_keys;
+    mutable std::vector<Brim::ClipKeyCacheUnit> m_keys;
     mutable Brim::ClipKeyCache m_keyCache;
+    mutable uint64_t m_keysSerial = 0; // the serial of the data the kept keys are for
 };
 
 } // namespace Kesto::BrimCpu

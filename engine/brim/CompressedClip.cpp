@@ -432,9 +432,10 @@ struct SegmentContext {
     uint32_t length;
     uint32_t frame;
     float fraction;
-    ClipTrackKeys* cache; // one entry per animated track, or null
-    bool kept;            // the cache holds this segment's tracks
-    bool moved;           // kept: not the last sample's frame index (at that index every track is between its keys)
+    ClipKeyCacheUnit* cache; // the key cache's memory, or null
+    bool kept;               // the cache holds this segment's tracks
+    bool moved;              // kept: not the last sample's frame index (at that index every track is between its keys)
+    uint32_t lastFrame;      // kept: the last sample's frame index
 };
 
 template <uint32_t G, Form F>
@@ -456,14 +457,6 @@ void decodeConstants(const SegmentContext& c) {
 
 // ---- Kept keys ----
 
-// Where a kept track's keys lie in the segment.
-struct KeptStream {
-    uint32_t keyBit;    // bit of the track's start and end keys in their areas
-    uint32_t streamBit; // bit of the track's first key in the group's key stream
-    uint32_t bits;      // bits per key
-    int32_t nextKey;    // the next key's index in the track's stream (-1: its end key)
-} __attribute__((may_alias));
-
 // Floats of a kept track's two keys: rotations and vectors key0[4] then key1[4], floats key0 then
 // key1. Vectors hold 1 in lane 3, so that interpolating them gives the 1 a pose holds there.
 template <uint32_t G>
@@ -479,19 +472,22 @@ struct KeptGroup {
     float* next;
     float* theta; // rotations
     float* inverseSin;
-    KeptStream* streams;
 };
 
-// A cache's memory holds the keys of the four groups, then the key frames of each group, the
-// rotations' angles, and where the tracks' keys lie: at most 64 bytes a track, 16-byte keys aligned.
-KeptGroup keptGroup(ClipTrackKeys* memory, const ClipHeader& h, uint32_t g) {
+// A cache's memory holds the keys of the four groups, then the key frames of each group and the
+// rotations' angles (16-byte keys aligned), then the key steps of the kept segment.
+uint32_t keptFloats(const ClipHeader& h) {
+    const uint32_t* n = h.animated;
+    return 8 * (n[0] + n[1] + n[2]) + 2 * n[3] + 2 * h.animatedTotal + 2 * n[0];
+}
+
+KeptGroup keptGroup(ClipKeyCacheUnit* memory, const ClipHeader& h, uint32_t g) {
     const uint32_t* n = h.animated;
     float* base = reinterpret_cast<float*>(memory);
-    uint32_t keys = 0, frames = 0, streams = 0;
+    uint32_t keys = 0, frames = 0;
     for (uint32_t i = 0; i < g; ++i) {
         keys += (i == kClipFloats ? 2u : 8u) * n[i];
         frames += 2 * n[i];
-        streams += n[i];
     }
     const uint32_t allKeys = 8 * (n[0] + n[1] + n[2]) + 2 * n[3];
     KeptGroup k;
@@ -500,7 +496,6 @@ KeptGroup keptGroup(ClipTrackKeys* memory, const ClipHeader& h, uint32_t g) {
     k.next = k.previous + n[g];
     k.theta = base + allKeys + 2 * h.animatedTotal;
     k.inverseSin = k.theta + n[0];
-    k.streams = reinterpret_cast<KeptStream*>(k.inverseSin + n[0]) + streams;
     return k;
 }
 
@@ -508,10 +503,9 @@ KeptGroup keptGroup(ClipTrackKeys* memory, const ClipHeader& h, uint32_t g) {
 // in, and the angle between them.
 template <uint32_t G>
 __attribute__((always_inline)) inline void keepKeys(const KeptGroup& k, uint32_t i, Float4 v0, Float4 v1,
-                                                    uint32_t previousFrame, uint32_t nextFrame, int32_t nextKey) {
+                                                    uint32_t previousFrame, uint32_t nextFrame) {
     k.previous[i] = float(previousFrame);
     k.next[i] = float(nextFrame);
-    k.streams[i].nextKey = nextKey;
     float* keys = k.keys + kKeyFloats<G> * i;
     if constexpr (G == kClipFloats) {
         keys[0] = v0[0];
@@ -530,25 +524,15 @@ __attribute__((always_inline)) inline void keepKeys(const KeptGroup& k, uint32_t
     }
 }
 
-// Finds the keys of a track around the frame and decodes them. reuse, when not null, is a key
-// already decoded, at segment frame reuseFrame and index reuseKey of the track's stream: it is
-// taken for the previous key when it is that one.
+// Finds the keys of a track around the frame and decodes them.
 template <uint32_t G, Form F>
 __attribute__((always_inline)) inline ClipKeys decodeTrack(const SegmentContext& c, uint64_t setBit,
                                                            uint64_t startBit, uint64_t endBit, uint64_t streamBit,
-                                                           uint32_t bitsPerKey, uint32_t descriptor,
-                                                           const float* reuse, uint32_t reuseFrame, int32_t reuseKey,
-                                                           Float4& v0, Float4& v1) {
+                                                           uint32_t bitsPerKey, uint32_t descriptor, Float4& v0,
+                                                           Float4& v1) {
     const ClipKeys k = findKeys(c.bits, setBit, c.length, c.frame, c.fraction);
-    const uint64_t k0 = k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey;
-    const uint64_t k1 = k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey;
-    if (reuse && reuseFrame == k.previousFrame && reuseKey == k.previous) {
-        if constexpr (G == kClipFloats) v0 = Float4{reuse[0], 0.0f, 0.0f, 0.0f};
-        else v0 = load4(reuse);
-    } else {
-        v0 = decodeKey<G, F>(c.bits, k0, descriptor);
-    }
-    v1 = decodeKey<G, F>(c.bits, k1, descriptor);
+    v0 = decodeKey<G, F>(c.bits, k.previous < 0 ? startBit : streamBit + uint64_t(k.previous) * bitsPerKey, descriptor);
+    v1 = decodeKey<G, F>(c.bits, k.next < 0 ? endBit : streamBit + uint64_t(k.next) * bitsPerKey, descriptor);
     return k;
 }
 
@@ -593,55 +577,121 @@ __attribute__((always_inline)) inline Float4 loadLanes(const float* p, uint32_t 
     return v;
 }
 
-// A kept track that moved on past its next key, when that key is one of its stream: the next key
-// becomes the previous one and the marked bits after it give the new next key, the only one
-// decoded. A rotation's keys are kept as decoded, its sign and angle left to alignKeys. False when
-// the frame is not between those two keys (the caller searches afresh).
-template <uint32_t G, Form F>
-__attribute__((always_inline)) inline bool stepKeys(const SegmentContext& c, const KeptGroup& k, uint32_t i,
-                                                    uint64_t setBit, uint64_t endBit, uint64_t streamBit,
-                                                    uint32_t descriptor) {
-    KeptStream& s = k.streams[i];
-    const uint32_t previous = uint32_t(k.next[i]); // marked by bit previous - 1
-    if (s.nextKey < 0 || c.frame < previous) return false;
-    const uint32_t length = c.length;
-    uint32_t next = length + 1;
-    int32_t nextKey = -1;
-    if (previous < length) {
-        const uint32_t n = std::min(length - previous, 32u);
-        const uint32_t w = c.bits.read(setBit + previous, n); // bits previous .. previous + n - 1
-        if (w) {
-            next = previous + 1 + (uint32_t(__builtin_clz(w)) - (32u - n));
-            nextKey = s.nextKey + 1;
-        } else if (length - previous > 32u) {
-            return false;
+// The key steps of a segment, built when a cache starts keeping it: for each group and segment
+// frame j, one entry per track with a key at j, which says where the track's key after that one
+// lies (in its stream, or its end key) and at which frame (L + 1 for the end key). A sample whose
+// frame index moved on from the last one steps exactly the tracks listed at the frames passed,
+// without looking at the others, at bit sets or at where tracks' streams begin.
+struct KeySteps {
+    uint32_t* offsets; // entries of group g at frame j: [offsets[g * (L + 2) + j], offsets[... + 1])
+    // Two words an entry: the byte of the blob that holds the key's first bit; the track's index in
+    // its group | the key's frame << 16 | the bit's place in its byte << 24.
+    uint32_t* entries;
+};
+
+constexpr uint32_t kStepOffsets = 4 * (L::kMaxSegmentLength + 2) + 1;
+
+KeySteps keySteps(ClipKeyCacheUnit* memory, const ClipHeader& h) {
+    uint32_t* base = reinterpret_cast<uint32_t*>(memory) + ((keptFloats(h) + 3) & ~3u);
+    return KeySteps{base, base + kStepOffsets};
+}
+
+// Calls visit(frame) for each key a track's bit set marks, in order (bit p marks frame p + 1).
+template <typename Visit>
+__attribute__((always_inline)) inline void forEachKey(const ClipBits& bits, uint64_t setBit, uint32_t length,
+                                                      Visit visit) {
+    for (uint32_t from = 0; from < length; from += 32) {
+        const uint32_t n = std::min(length - from, 32u);
+        uint32_t w = bits.read(setBit + from, n) << (32u - n);
+        while (w) {
+            const uint32_t p = uint32_t(__builtin_clz(w));
+            w &= ~(0x80000000u >> p);
+            visit(from + p + 1);
         }
     }
-    if (c.frame >= next) return false;
-    Float4 v1 = decodeKey<G, F>(c.bits, nextKey < 0 ? endBit : streamBit + uint64_t(nextKey) * s.bits, descriptor);
-    k.previous[i] = float(previous);
-    k.next[i] = float(next);
-    s.nextKey = nextKey;
-    float* keys = k.keys + kKeyFloats<G> * i;
-    if constexpr (G == kClipFloats) {
-        keys[0] = keys[1];
-        keys[1] = v1[0];
-    } else {
-        if constexpr (G != kClipRotations) v1[3] = 1.0f;
-        std::memcpy(keys, keys + 4, 16);
-        std::memcpy(keys + 4, &v1, sizeof v1);
+}
+
+void buildKeySteps(const SegmentContext& c, const KeySteps& s) {
+    const uint32_t stride = c.length + 2;
+    const uint32_t slots = 4 * stride + 1;
+    std::memset(s.offsets, 0, slots * 4ull);
+    const uint64_t setBase = c.areas.bitSets * 8;
+    // Count each frame's entries one slot on, add up, then fill each frame from its start.
+    for (uint32_t pass = 0; pass < 2; ++pass) {
+        uint32_t track = 0;
+        for (uint32_t g = 0; g < 4; ++g) {
+            uint64_t keyBit = 0, streamBit = 0;
+            uint32_t bitsPerKey = L::recordBits(c.header->flags, g);
+            for (uint32_t i = 0; i < c.header->animated[g]; ++i, ++track) {
+                if (L::isPacked(c.header->flags, g))
+                    bitsPerKey = L::descriptorBits(
+                        clipU32(c.blob, uint32_t(c.descriptors + 4ull * (c.header->descriptorBase[g] + 1 + i))));
+                uint32_t* row = s.offsets + g * stride;
+                uint32_t previous = 0;
+                // The key at frame next, at bit, is the one after the key at frame previous.
+                const auto step = [&](uint32_t next, uint64_t bit) {
+                    if (previous) {
+                        if (pass == 0) {
+                            ++row[previous + 1];
+                        } else {
+                            uint32_t* e = s.entries + 2ull * row[previous]++;
+                            e[0] = uint32_t(bit >> 3);
+                            e[1] = i | (next << 16) | (uint32_t(bit & 7u) << 24);
+                        }
+                    }
+                    previous = next;
+                };
+                const uint64_t stream = c.areas.stream[g] * 8 + streamBit;
+                uint32_t keys = 0;
+                forEachKey(c.bits, setBase + uint64_t(track) * c.length, c.length,
+                           [&](uint32_t frame) { step(frame, stream + uint64_t(keys++) * bitsPerKey); });
+                step(c.length + 1, c.areas.end[g] * 8 + keyBit);
+                keyBit += bitsPerKey;
+                streamBit += uint64_t(bitsPerKey) * keys;
+            }
+        }
+        if (pass == 0)
+            for (uint32_t j = 1; j < slots; ++j) s.offsets[j] += s.offsets[j - 1];
     }
-    return true;
+    // Filling moved each frame's start on to its end, the next frame's start.
+    for (uint32_t j = slots - 1; j > 0; --j) s.offsets[j] = s.offsets[j - 1];
+    s.offsets[0] = 0;
+}
+
+// The tracks of `count` key-step entries (at most kKeyBatch) move on by one key: the next key
+// becomes the previous one, and the entry's key, decoded, the next one. A rotation's keys are kept
+// as decoded, their sign and angle left to alignKeys.
+template <uint32_t G, Form F>
+__attribute__((noinline)) void stepKeys(const SegmentContext& c, const KeptGroup& k, const uint32_t* steps,
+                                        uint32_t count, const uint8_t* descriptors) {
+    for (uint32_t j = 0; j < count; ++j) {
+        const uint32_t i = steps[2 * j + 1] & 0xFFFFu;
+        const uint32_t next = (steps[2 * j + 1] >> 16) & 0xFFu;
+        uint32_t descriptor = 0;
+        if constexpr (F == Form::Packed) std::memcpy(&descriptor, descriptors + 4ull * i, 4);
+        const uint64_t bit = uint64_t(steps[2 * j]) * 8 + (steps[2 * j + 1] >> 24);
+        Float4 v1 = decodeKey<G, F>(c.bits, bit, descriptor);
+        k.previous[i] = k.next[i];
+        k.next[i] = float(next);
+        float* keys = k.keys + kKeyFloats<G> * i;
+        if constexpr (G == kClipFloats) {
+            keys[0] = keys[1];
+            keys[1] = v1[0];
+        } else {
+            if constexpr (G != kClipRotations) v1[3] = 1.0f;
+            std::memcpy(keys, keys + 4, 16);
+            std::memcpy(keys + 4, &v1, sizeof v1);
+        }
+    }
 }
 
 // What keepKeys does for rotations, for the tracks stepKeys moved on: each step in its own loop
 // over the tracks, so that the arc cosines and sines of different tracks overlap rather than wait
 // for each other.
-__attribute__((always_inline)) inline void alignKeys(const KeptGroup& k, const uint8_t* stepped, uint32_t steps,
-                                                     uint32_t first) {
+__attribute__((noinline)) void alignKeys(const KeptGroup& k, const uint32_t* steps, uint32_t count) {
     alignas(16) float cosine[kKeyBatch + 3];
-    for (uint32_t j = 0; j < steps; ++j) {
-        float* keys = k.keys + 8 * (first + stepped[j]);
+    for (uint32_t j = 0; j < count; ++j) {
+        float* keys = k.keys + 8 * (steps[2 * j + 1] & 0xFFFFu);
         const float d = dot4(load4(keys), load4(keys + 4));
         // -1 where d < 0 (not for -0 or a not-a-number, as slerpAngle), else 1, without a branch:
         // the signs follow no pattern. The negative floats' words run from 0x80000001 to 0xFF800000.
@@ -654,56 +704,18 @@ __attribute__((always_inline)) inline void alignKeys(const KeptGroup& k, const u
         std::memcpy(keys, &key0, sizeof key0);
         cosine[j] = d * sign;
     }
-    for (uint32_t j = steps; j < steps + 3; ++j) cosine[j] = 1.0f;
-    for (uint32_t j = 0; j < steps; j += 4) {
+    for (uint32_t j = count; j < count + 3; ++j) cosine[j] = 1.0f;
+    for (uint32_t j = 0; j < count; j += 4) {
         Float4 theta, inverseSin;
         slerpAngles(load4(cosine + j), theta, inverseSin);
-        const uint32_t lanes = std::min(steps - j, 4u);
+        const uint32_t lanes = std::min(count - j, 4u);
         for (uint32_t l = 0; l < lanes; ++l) {
-            const uint32_t i = first + stepped[j + l];
+            const uint32_t i = steps[2 * (j + l) + 1] & 0xFFFFu;
             k.theta[i] = theta[l];
             k.inverseSin[i] = inverseSin[l];
         }
     }
 }
-
-// A kept track whose frame left its keys and is not one step on: a fresh search.
-template <uint32_t G, Form F>
-__attribute__((noinline)) void searchKeys(const SegmentContext& c, const KeptGroup& k, uint32_t i, uint64_t setBit,
-                                          uint64_t startBase, uint64_t endBase, uint64_t streamBase,
-                                          uint32_t descriptor) {
-    const KeptStream& s = k.streams[i];
-    Float4 v0, v1;
-    const ClipKeys f = decodeTrack<G, F>(c, setBit, startBase + s.keyBit, endBase + s.keyBit,
-                                         streamBase + s.streamBit, s.bits, descriptor,
-                                         k.keys + kKeyFloats<G> * i + kKeyFloats<G> / 2, uint32_t(k.next[i]),
-                                         s.nextKey, v0, v1);
-    keepKeys<G>(k, i, v0, v1, f.previousFrame, f.nextFrame, f.next);
-}
-
-// The kept tracks of a batch (tracks first + moving[j]) whose frame left their keys: one step on,
-// else a fresh search. Out of line, so that the interpolating loops keep their registers.
-template <uint32_t G, Form F>
-__attribute__((noinline)) void moveKeys(const SegmentContext& c, const KeptGroup& k, uint32_t first,
-                                        const uint8_t* moving, uint32_t moves, uint64_t setBase, uint64_t startBase,
-                                        uint64_t endBase, uint64_t streamBase, const uint8_t* descriptors) {
-    uint8_t stepped[kKeyBatch];
-    uint32_t steps = 0;
-    for (uint32_t j = 0; j < moves; ++j) {
-        const uint32_t i = first + moving[j];
-        uint32_t descriptor = 0;
-        if constexpr (F == Form::Packed) std::memcpy(&descriptor, descriptors + 4ull * i, 4);
-        const uint64_t setBit = setBase + uint64_t(i) * c.length;
-        const KeptStream& s = k.streams[i];
-        if (stepKeys<G, F>(c, k, i, setBit, endBase + s.keyBit, streamBase + s.streamBit, descriptor)) {
-            stepped[steps++] = moving[j];
-        } else {
-            searchKeys<G, F>(c, k, i, setBit, startBase, endBase, streamBase, descriptor);
-        }
-    }
-    if constexpr (G == kClipRotations) alignKeys(k, stepped, steps, first);
-}
-
 // Writes tracks first .. end - 1 (at most kKeyBatch) from their kept keys at frame `at`: the
 // fractions four tracks at a time, then each track into its target; the same arithmetic as
 // interpolate and writeTarget.
@@ -819,51 +831,40 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
 
     if (c.cache) {
         const KeptGroup k = keptGroup(c.cache, *c.header, G);
-        if (!c.kept) {
-            // A segment not kept yet: every track finds its keys and keeps them.
+        // A sample whose frame index moved on steps the tracks listed at the frames passed, unless
+        // that is more steps than the group has tracks; otherwise (a segment not kept yet, a frame
+        // index that went back) every track finds its keys afresh.
+        const KeySteps steps = keySteps(c.cache, *c.header);
+        const uint32_t* row = steps.offsets + G * (length + 2);
+        const uint32_t* entries = steps.entries;
+        const bool forward = c.kept && c.frame > c.lastFrame;
+        const uint32_t from = forward ? row[c.lastFrame + 1] : 0;
+        const uint32_t to = forward ? row[c.frame + 1] : 0;
+        if (!c.kept || (c.moved && (!forward || to - from > count))) {
             uint64_t keyBit = 0, streamBit = 0;
             uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t descriptor = descriptorOf(i);
                 if constexpr (F == Form::Packed) bitsPerKey = L::descriptorBits(descriptor);
-                k.streams[i] = KeptStream{uint32_t(keyBit), uint32_t(streamBit), bitsPerKey, -1};
                 Float4 v0, v1;
                 const ClipKeys f = decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit,
                                                      endBase + keyBit, streamBase + streamBit, bitsPerKey,
-                                                     descriptor, nullptr, 0, 0, v0, v1);
-                keepKeys<G>(k, i, v0, v1, f.previousFrame, f.nextFrame, f.next);
+                                                     descriptor, v0, v1);
+                keepKeys<G>(k, i, v0, v1, f.previousFrame, f.nextFrame);
                 keyBit += bitsPerKey;
                 streamBit += uint64_t(bitsPerKey) * f.keys;
             }
+        } else {
+            // The bytes of every key the steps decode are asked for before the first step.
+            for (uint32_t j = from; j < to; ++j) __builtin_prefetch(c.blob + entries[2 * j]);
+            for (uint32_t j = from; j < to; j += kKeyBatch) {
+                const uint32_t n = std::min(to - j, kKeyBatch);
+                stepKeys<G, F>(c, k, entries + 2 * j, n, descriptors);
+                if constexpr (G == kClipRotations) alignKeys(k, entries + 2 * j, n);
+            }
         }
-        // Between its keys a track only interpolates; past its next key it steps on by one key,
-        // else searches where its stream says it lies. Tracks go in batches: first the ones that
-        // left their keys are listed and the bytes their step reads are asked for, all of them
-        // before any is needed, so that their memory loads overlap; then they move; then every
-        // track of the batch interpolates.
-        const Float4 frame4 = Float4{} + float(c.frame);
         for (uint32_t first = 0; first < count; first += kKeyBatch) {
             const uint32_t end = std::min(count, first + kKeyBatch);
-            if (c.kept && c.moved) {
-                uint8_t moving[kKeyBatch + 3];
-                uint32_t moves = 0;
-                for (uint32_t b = first; b < end; b += 4) {
-                    const uint32_t lanes = std::min(end - b, 4u);
-                    const Int4 leave = (loadLanes(k.previous + b, lanes, 0.0f) > frame4) |
-                                       (loadLanes(k.next + b, lanes, 1048576.0f) <= frame4);
-                    moves = appendLanes(moving, moves, laneBits(leave), b - first);
-                }
-                for (uint32_t j = 0; j < moves; ++j) {
-                    const uint32_t i = first + moving[j];
-                    const KeptStream& s = k.streams[i];
-                    __builtin_prefetch(c.bits.data + ((setBase + uint64_t(i) * length + uint32_t(k.next[i])) >> 3));
-                    const uint64_t key =
-                        s.nextKey < 0 ? 0 : streamBase + s.streamBit + uint64_t(s.nextKey + 1) * s.bits;
-                    __builtin_prefetch(c.bits.data + (key >> 3));
-                }
-                if (moves)
-                    moveKeys<G, F>(c, k, first, moving, moves, setBase, startBase, endBase, streamBase, descriptors);
-            }
             interpolateKept<G>(k, first, end, at, targets, out);
         }
         return;
@@ -876,7 +877,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
         if constexpr (F == Form::Packed) bitsPerKey = L::descriptorBits(descriptor);
         Float4 v0, v1;
         const ClipKeys f = decodeTrack<G, F>(c, setBase + uint64_t(i) * length, startBase + keyBit, endBase + keyBit,
-                                             streamBase + streamBit, bitsPerKey, descriptor, nullptr, 0, 0, v0, v1);
+                                             streamBase + streamBit, bitsPerKey, descriptor, v0, v1);
         float a[4], b[4], v[4] = {};
         std::memcpy(a, &v0, sizeof a);
         std::memcpy(b, &v1, sizeof b);
@@ -1034,13 +1035,32 @@ std::string checkClipBlob(const uint8_t* b, uint32_t size) {
     return {};
 }
 
-uint32_t clipKeyCacheTracks(const uint8_t* blob) { return ClipHeader(blob).animatedTotal; }
+uint32_t clipKeyCacheUnits(const uint8_t* blob) {
+    const ClipHeader h(blob);
+    if (!h.animatedTotal || h.markers < 2) return 0; // constant tracks only: nothing to keep
+    // The kept keys, and the key steps of the segment with the most keys.
+    const uint64_t markers = relative(blob, L::kMarkerTableAt);
+    const uint64_t segmentTable = relative(blob, L::kSegmentTableAt);
+    uint64_t most = 0;
+    for (uint32_t k = 0; k + 1 < h.markers; ++k) {
+        const uint32_t length = clipU16(blob, uint32_t(markers + 4ull * k + 2));
+        SegmentAreas a;
+        areasBeforeEnd(blob, clipU32(blob, uint32_t(segmentTable + 8ull * k + 4)), length, h.animatedTotal, a);
+        const uint64_t bits = uint64_t(length) * h.animatedTotal;
+        uint64_t keys = 0;
+        for (uint64_t i = 0; i < bits / 8; ++i) keys += uint32_t(std::popcount(blob[a.bitSets + i]));
+        if (bits % 8) keys += uint32_t(std::popcount(uint32_t(blob[a.bitSets + bits / 8] >> (8 - bits % 8))));
+        most = std::max(most, keys);
+    }
+    const uint64_t bytes = 4 * (((keptFloats(h) + 3) & ~3ull) + kStepOffsets + 2 * most);
+    return uint32_t((bytes + sizeof(ClipKeyCacheUnit) - 1) / sizeof(ClipKeyCacheUnit));
+}
 
 ClipKeptTrack keptTrack(const ClipKeyCache& cache, uint32_t i) {
     const ClipHeader h(cache.blob);
     uint32_t g = 0;
     while (g < kClipFloats && i >= h.animated[g]) i -= h.animated[g++];
-    const KeptGroup k = keptGroup(cache.tracks, h, g);
+    const KeptGroup k = keptGroup(cache.units, h, g);
     ClipKeptTrack r;
     r.previous = uint32_t(k.previous[i]);
     r.next = uint32_t(k.next[i]);
@@ -1107,12 +1127,12 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
         const uint32_t cleared = std::min((h.weightBytes + 15u) & ~15u, room);
         if (cleared > copied) std::memset(pose.boneWeights + copied, 0, cleared - copied);
     }
-    const bool cached = cache && cache->tracks && cache->capacity >= h.animatedTotal;
-    if (cached && cache->blob != blob) {
+    if (cache && cache->units && cache->blob != blob && cache->capacity >= clipKeyCacheUnits(blob)) {
         cache->blob = blob;
         cache->segment = 0;
         cache->checkedBones = 0;
     }
+    const bool cached = cache && cache->units && cache->blob == blob;
     if (cached && cache->checkedBones != n + 1) {
         cache->checkedBones = n + 1;
         cache->everyBone = drivesEveryBone(blob, h, n);
@@ -1143,7 +1163,8 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
     c.cache = nullptr;
     c.kept = false;
     c.moved = true;
-    if (cached) c.cache = cache->tracks;
+    c.lastFrame = 0;
+    if (cached) c.cache = cache->units;
     if (c.hasSegment) {
         // Times below 0 (and not-a-number) sample frame 0; far past the end stays a small number.
         float frame = t * clipF32(blob, L::kSampleRateAt);
@@ -1195,7 +1216,12 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
             }
         }
     }
-    if (c.kept) c.moved = cache->frame != c.frame;
+    if (c.kept) {
+        c.moved = cache->frame != c.frame;
+        c.lastFrame = cache->frame;
+    } else if (c.cache && c.hasSegment && h.animatedTotal) {
+        buildKeySteps(c, keySteps(c.cache, h));
+    }
     decodeClipTracks(c);
     if (c.cache) cache->frame = c.frame;
 }

@@ -183,21 +183,24 @@ struct ClipSkeleton {
 };
 
 // The keys a playing clip keeps between samples: per animated track, the two keys around the frame
-// it sampled last, as decoded, with what their interpolation needs, and where the track's data lie
-// in the segment. A later sample between the same keys of the same segment only interpolates; the
-// pose is the same as without the cache. The caller owns the memory (clipKeyCacheTracks units of
-// the blob) and keeps it with the clip; sampling another blob through the cache starts it afresh (a
-// caller that replaces the blob's bytes in place sets blob to null). Too little memory: the cache
-// is not used. The cache lays its units out group by group, each field of the group's tracks in
-// an array of its own, so that a sample between the same keys reads and writes them in order.
-struct alignas(16) ClipTrackKeys {
+// it sampled last, as decoded, with what their interpolation needs; and the kept segment's key
+// steps: for each frame, the tracks that have a key there, each with where its key after that one
+// lies and that key's frame. A later sample between the same keys of the same segment only
+// interpolates; one a few frames on steps just the tracks listed at the frames it passed, and one
+// further on or back finds every track's keys afresh. The pose is the same as without the cache. The caller owns the memory
+// (clipKeyCacheUnits units of the blob) and keeps it with the clip; sampling another blob through
+// the cache starts it afresh (a caller that replaces the blob's bytes or the cache's memory in
+// place sets blob to null). Too little memory: the cache is not used. The cache lays its units out
+// group by group, each field of the group's tracks in an array of its own, so that a sample between
+// the same keys reads and writes them in order.
+struct alignas(16) ClipKeyCacheUnit {
     float storage[16] = {};
 };
-static_assert(sizeof(ClipTrackKeys) == 64);
+static_assert(sizeof(ClipKeyCacheUnit) == 64);
 
 struct ClipKeyCache {
-    ClipTrackKeys* tracks = nullptr;
-    uint32_t capacity = 0;         // tracks that fit
+    ClipKeyCacheUnit* units = nullptr;
+    uint32_t capacity = 0;         // units that fit
     const uint8_t* blob = nullptr; // the blob the kept keys belong to
     uint32_t segment = 0;          // their segment + 1 (0: nothing kept)
     uint32_t checkedBones = 0;     // bone count + 1 of the skeleton last checked against the blob (0: none)
@@ -215,8 +218,10 @@ struct ClipKeyCache {
     uint32_t frame = 0;
 };
 
-// Units of key cache a checked blob needs (one per animated track).
-uint32_t clipKeyCacheTracks(const uint8_t* blob);
+// Units of key cache a checked blob needs: room for two keys of each animated track with their
+// frames (and angles), and for the key steps of the segment with the most keys (8 bytes a key, and
+// about 2 KiB). 0 for a clip of constant tracks only.
+uint32_t clipKeyCacheUnits(const uint8_t* blob);
 
 // What a key cache keeps of animated track i of the blob it last sampled (tracks counted group after
 // group): the segment frames of the two keys and, for rotations, the angle between them (-1: the

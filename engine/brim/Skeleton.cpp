@@ -1,5 +1,6 @@
 #include "engine/brim/Skeleton.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/brim/CompressedClip.h"
@@ -324,6 +325,10 @@ void Skeleton::computeBindPose(Brim::SkeletonPose& out) const {
     for (uint32_t i = 0; i < n; ++i) animToRenderSpace(out.getMatrix(i));
 }
 
+namespace {
+std::atomic<uint64_t> g_animDataSerial{0};
+} // namespace
+
 AnimData::AnimData(const char* path) { setPath(path ? path : ""); }
 
 AnimData::~AnimData() { unload(); }
@@ -332,6 +337,7 @@ void AnimData::unload() {
     memFreeChecked(m_data, __FILE__, __LINE__);
     m_data = nullptr;
     m_dataSize = 0;
+    m_serial = 0;
 }
 
 bool AnimData::setData(const uint8_t* bytes, uint32_t size) {
@@ -347,6 +353,7 @@ bool AnimData::setData(const uint8_t* bytes, uint32_t size) {
     }
     std::memcpy(m_data, bytes, size);
     m_dataSize = size;
+    m_serial = ++g_animDataSerial;
     setState(kResourceStateNone);
     return true;
 }
@@ -374,6 +381,7 @@ void AnimData::load() {
         setState(kStateMalformed);
         return;
     }
+    m_serial = ++g_animDataSerial;
     setState(kResourceStateNone);
 }
 

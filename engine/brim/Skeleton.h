@@ -141,6 +141,9 @@ public:
 
     const uint8_t* getData() const { return m_data; }
     uint32_t getDataSize() const { return m_dataSize; }
+    // A number that no other data of any AnimData in the process has had (0: no data), so that
+    // what is kept of the data can tell it from data loaded later at the same address.
+    uint64_t getSerial() const { return m_serial; }
     // Sets the clip blob from bytes (copied, 16-byte aligned), as a load would; false, no data and
     // kStateMalformed when the blob fails its check.
     bool setData(const uint8_t* bytes, uint32_t size);
@@ -148,6 +151,7 @@ public:
 private:
     uint32_t m_dataSize = 0;
     uint8_t* m_data = nullptr;
+    uint64_t m_serial = 0;
 };
 
 // One bit per bone of a skeleton: bit i of word i/64.

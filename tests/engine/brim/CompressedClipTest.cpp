@@ -324,9 +324,9 @@ TEST(CompressedClip, TimesBeforeTheStartAndPastTheEnd) {
 TEST(CompressedClip, KeptKeysFollowTheFrames) {
     // Keys at segment frames 3 and 7 of a 10-frame segment; the end key at frame 11.
     const std::vector<uint8_t> blob = floatClip(10, {2, 6});
-    ASSERT_EQ(clipKeyCacheTracks(blob.data()), 1u);
-    ClipTrackKeys kept[1];
-    ClipKeyCache cache{kept, 1, nullptr};
+    std::vector<ClipKeyCacheUnit> kept(clipKeyCacheUnits(blob.data()));
+    ASSERT_GT(kept.size(), 0u);
+    ClipKeyCache cache{kept.data(), uint32_t(kept.size()), nullptr};
     PoseFixture plain, cached;
     struct Step {
         float time;

@@ -350,8 +350,24 @@ TEST_F(SkeletonTest, AnimDataLoadsOnceAndUnloadFreesIt) {
     ASSERT_NE(a.getData(), nullptr);
     EXPECT_EQ(a.getDataSize(), 96u);
     EXPECT_EQ(a.getData()[7], 0x3fu);
+    // Each data loaded or set has a serial of its own, which a load that keeps the data keeps:
+    // what is kept of a clip's data (the key caches of playing clips) tells data apart by it, also
+    // data that comes back at the same address.
+    const uint64_t first = a.getSerial();
+    EXPECT_NE(first, 0u);
+    a.load();
+    EXPECT_EQ(a.getSerial(), first);
+    AnimData b("walk.anim");
+    b.load();
+    EXPECT_NE(b.getSerial(), first);
+    ASSERT_TRUE(b.setData(a.getData(), a.getDataSize()));
+    EXPECT_NE(b.getSerial(), first);
+    b.unload();
+    EXPECT_EQ(b.getSerial(), 0u);
     a.unload();
     EXPECT_EQ(a.getData(), nullptr);
+    a.load();
+    EXPECT_NE(a.getSerial(), first);
     for (const char* path : {"missing.anim", "short.anim"}) {
         AnimData bad(path);
         bad.load();

@@ -261,8 +261,8 @@ bool samePose(const Pose& a, const Pose& b) {
 
 TEST_P(RoundTrip, KeptKeysGiveTheSamePoses) {
     SampledPose plain, cached;
-    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
-    EXPECT_EQ(tracks.size(), stats.animatedTracks);
+    std::vector<ClipKeyCacheUnit> tracks(clipKeyCacheUnits(blob.data()));
+    EXPECT_GT(tracks.size(), 0u);
     ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
     for (float t : playedTimes(clip.frameCount)) {
         plain.sample(blob, t);
@@ -280,9 +280,10 @@ TEST_P(RoundTrip, AKeyCacheFollowsTheBlobItIsGiven) {
     std::vector<uint8_t> second;
     std::string error;
     ASSERT_TRUE(compressClip(other, options, second, error)) << error;
-    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+    const uint32_t needs[2] = {clipKeyCacheUnits(blob.data()), clipKeyCacheUnits(second.data())};
+    std::vector<ClipKeyCacheUnit> tracks(std::max(needs[0], needs[1]));
     ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
-    ClipKeyCache small{tracks.data(), uint32_t(tracks.size()) - 1, nullptr};
+    ClipKeyCache small{tracks.data(), std::min(needs[0], needs[1]) - 1, nullptr};
     SampledPose plain, cached;
     for (float t : {0.1f, 0.1f, 0.5f, 0.52f}) {
         for (const std::vector<uint8_t>* b : {&blob, &second}) {
@@ -322,7 +323,7 @@ TEST(ClipKeyCache, NoRestPoseUnderAClipThatWritesEveryBone) {
     std::vector<uint8_t> blob;
     std::string error;
     ASSERT_TRUE(compressClip(everyBoneClip(), ClipWriteOptions{}, blob, error)) << error;
-    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+    std::vector<ClipKeyCacheUnit> tracks(clipKeyCacheUnits(blob.data()));
     ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
     // Four bones: every value comes from the clip, whatever the pose held before.
     SampledPose plain4(4, 0), cached4(4, 0);
@@ -383,7 +384,7 @@ TEST(ClipKeyCache, ManyTracksPlayedOnGiveTheSamePoses) {
         std::vector<uint8_t> blob;
         std::string error;
         ASSERT_TRUE(compressClip(manyBonesClip(), options, blob, error)) << error;
-        std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+        std::vector<ClipKeyCacheUnit> tracks(clipKeyCacheUnits(blob.data()));
         ASSERT_GT(tracks.size(), 128u);
         ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
         SampledPose plain(70, 0), cached(70, 0);
@@ -429,7 +430,7 @@ TEST(ClipKeyCache, KeysAtRightAnglesKeepTheirSign) {
     std::vector<uint8_t> blob;
     std::string error;
     ASSERT_TRUE(compressClip(clip, options, blob, error)) << error;
-    std::vector<ClipTrackKeys> tracks(clipKeyCacheTracks(blob.data()));
+    std::vector<ClipKeyCacheUnit> tracks(clipKeyCacheUnits(blob.data()));
     ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
     SampledPose plain(1, 0), cached(1, 0);
     for (uint32_t i = 0; i < 16; ++i) {
@@ -437,6 +438,54 @@ TEST(ClipKeyCache, KeysAtRightAnglesKeepTheirSign) {
         plain.sample(blob, time);
         sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, time, &cache);
         ASSERT_EQ(std::memcmp(plain.pose.transforms, cached.pose.transforms, sizeof(AnimTransform)), 0) << time;
+    }
+}
+
+TEST(ClipKeyCache, SamplesFramesApartStepEachKeyTheyPass) {
+    // Six bones move in straight lines (start and end keys only); the seventh turns and moves back
+    // and forth, a key at every frame. Samples 1.5 and 3.5 frames apart pass several of its keys at
+    // once; 20 frames apart, more keys than the group has tracks, so each track finds its keys anew.
+    AuthoredClip clip;
+    clip.sampleRate = kRate;
+    clip.frameCount = 100;
+    clip.boneCount = 7;
+    for (uint16_t b = 0; b < 7; ++b) {
+        AuthoredTrack r{b, {}}, t{b, {}}, s{b, {}};
+        for (uint32_t f = 0; f < clip.frameCount; ++f) {
+            const float zigzag = (f % 2) ? 0.3f : -0.3f;
+            float q[4];
+            quatAbout(0.2f, 1.0f, float(b), b == 6 ? zigzag : 0.01f * float(f), q);
+            r.values.insert(r.values.end(), q, q + 4);
+            t.values.insert(t.values.end(), {b == 6 ? zigzag : 0.02f * float(f), float(b), 0.0f});
+            s.values.insert(s.values.end(), {1.0f, 1.0f + 0.001f * float(f * b), 1.0f});
+        }
+        clip.rotations.push_back(r);
+        clip.translations.push_back(t);
+        clip.scales.push_back(s);
+    }
+    for (const RotationForm form : {RotationForm::Packed, RotationForm::SmallestThree}) {
+        ClipWriteOptions options;
+        options.rotations = form;
+        std::vector<uint8_t> blob;
+        std::string error;
+        ASSERT_TRUE(compressClip(clip, options, blob, error)) << error;
+        for (const float frames : {1.5f, 3.5f, 20.0f}) {
+            std::vector<ClipKeyCacheUnit> tracks(clipKeyCacheUnits(blob.data()));
+            ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
+            SampledPose plain(7, 0), cached(7, 0);
+            for (float frame = 0.0f; frame < 2.0f * float(clip.frameCount); frame += frames) {
+                const float time = std::fmod(frame, float(clip.frameCount - 1)) / kRate;
+                plain.sample(blob, time);
+                sampleCompressedClip(blob.data(), uint32_t(blob.size()), cached.skeleton, cached.pose, time, &cache);
+                ASSERT_EQ(std::memcmp(plain.pose.transforms, cached.pose.transforms, 7 * sizeof(AnimTransform)), 0)
+                    << frames << " frames apart, time " << time;
+                // The zigzag's keys are the frames around the sample's.
+                const ClipKeptTrack zigzag = keptTrack(cache, 6);
+                const uint32_t at = std::min(uint32_t(time * kRate), clip.frameCount - 2);
+                ASSERT_EQ(zigzag.previous, at) << time;
+                ASSERT_EQ(zigzag.next, at + 1) << time;
+            }
+        }
     }
 }
 
