@@ -9,7 +9,9 @@
 // and a plain parent loop to model matrices. The counters give microseconds per frame for the
 // sampling and for the whole work, both ways, and the ratios (engine over reference);
 // "max_matrix_diff" is the largest difference between the two ways' model matrices;
-// "engine_allocs" counts the heap allocations of the engine's side over all timed frames.
+// "engine_allocs" counts the heap allocations of the engine's side over all timed frames;
+// "clip_kib" is the size of a compressed clip and "key_cache_kib" that of the key cache each
+// playing clip keeps, both averaged over the clips.
 //
 // The thread's processor clock costs about as much as the reference's whole sampling on some
 // machines (a system call under a hypervisor), so the cost of an empty interval ("clock_us", the
@@ -325,10 +327,11 @@ double emptyInterval() {
 void BM_AnimSampling(benchmark::State& state) {
     const uint32_t count = uint32_t(state.range(0));
     std::vector<std::unique_ptr<Character>> characters;
-    size_t compressed = 0;
+    size_t compressed = 0, kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
         characters.push_back(makeCharacter(i));
         compressed += characters.back()->clipBytes[0] + characters.back()->clipBytes[1];
+        kept += (characters.back()->keys[0].size() + characters.back()->keys[1].size()) * sizeof(ClipKeyCacheUnit);
     }
     double engineSampling = 0, engineWhole = 0, referenceSampling = 0, referenceWhole = 0;
     float maxDiff = 0.0f;
@@ -373,6 +376,7 @@ void BM_AnimSampling(benchmark::State& state) {
     state.counters["engine_allocs"] = double(engineAllocations);
     state.counters["clock_us"] = clock * 1e-3;
     state.counters["clip_kib"] = double(compressed) / double(count) / 2.0 / 1024.0;
+    state.counters["key_cache_kib"] = double(kept) / double(count) / 2.0 / 1024.0;
 }
 
 } // namespace
