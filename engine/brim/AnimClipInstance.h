@@ -31,7 +31,8 @@ public:
     void advance(bool chain, float dt);
     // Pushes the clip's local pose at the current time onto the stack, root offset applied; false
     // (nothing pushed) without data, skeleton or room. The instance keeps the clip's keys between
-    // samples; its key memory is sized when it is made, and grows only for a larger clip chained to.
+    // samples; its key memory is sized when it is made, and grows only for data that needs more (a
+    // larger clip chained to, or the clip's data loaded again).
     bool sample(Brim::PoseStack& stack) const;
     // Applies the clip's root offset to the bone "Hips" of the top pose.
     void applyRootOffset(Brim::PoseStack& stack) const;

@@ -187,12 +187,12 @@ struct ClipSkeleton {
 // steps: for each frame, the tracks that have a key there, each with where its key after that one
 // lies and that key's frame. A later sample between the same keys of the same segment only
 // interpolates; one a few frames on steps just the tracks listed at the frames it passed, and one
-// further on or back finds every track's keys afresh. The pose is the same as without the cache. The caller owns the memory
-// (clipKeyCacheUnits units of the blob) and keeps it with the clip; sampling another blob through
-// the cache starts it afresh (a caller that replaces the blob's bytes or the cache's memory in
-// place sets blob to null). Too little memory: the cache is not used. The cache lays its units out
-// group by group, each field of the group's tracks in an array of its own, so that a sample between
-// the same keys reads and writes them in order.
+// further on or back finds every track's keys afresh. The pose is the same as without the cache.
+// The caller owns the memory (clipKeyCacheUnits units of the blob) and keeps it with the clip;
+// sampling another blob through the cache starts it afresh (a caller that replaces the blob's bytes
+// or the cache's memory in place sets blob to null). Too little memory: the cache is not used. The
+// cache lays its units out group by group, each field of the group's tracks in an array of its
+// own, so that a sample between the same keys reads and writes them in order.
 struct alignas(16) ClipKeyCacheUnit {
     float storage[16] = {};
 };

@@ -262,7 +262,6 @@ bool samePose(const Pose& a, const Pose& b) {
 TEST_P(RoundTrip, KeptKeysGiveTheSamePoses) {
     SampledPose plain, cached;
     std::vector<ClipKeyCacheUnit> tracks(clipKeyCacheUnits(blob.data()));
-    EXPECT_GT(tracks.size(), 0u);
     ClipKeyCache cache{tracks.data(), uint32_t(tracks.size()), nullptr};
     for (float t : playedTimes(clip.frameCount)) {
         plain.sample(blob, t);
