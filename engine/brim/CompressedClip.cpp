@@ -434,8 +434,7 @@ struct SegmentContext {
     float fraction;
     ClipKeyCacheUnit* cache; // the key cache's memory, or null
     bool kept;               // the cache holds this segment's tracks
-    bool moved;              // kept: not the last sample's frame index (at that index every track is between its keys)
-    uint32_t lastFrame;      // kept: the last sample's frame index
+    uint32_t lastFrame;      // kept: the last sample's frame index (at that index every track is between its keys)
 };
 
 template <uint32_t G, Form F>
@@ -499,29 +498,37 @@ KeptGroup keptGroup(ClipKeyCacheUnit* memory, const ClipHeader& h, uint32_t g) {
     return k;
 }
 
-// Keeps two decoded keys of track i: a rotation's with the sign that aligns key0 with key1 folded
-// in, and the angle between them.
+// Stores two keys of track i and their segment frames (a vector's with 1 in lane 3).
 template <uint32_t G>
-__attribute__((always_inline)) inline void keepKeys(const KeptGroup& k, uint32_t i, Float4 v0, Float4 v1,
-                                                    uint32_t previousFrame, uint32_t nextFrame) {
-    k.previous[i] = float(previousFrame);
-    k.next[i] = float(nextFrame);
+__attribute__((always_inline)) inline void storeKeys(const KeptGroup& k, uint32_t i, Float4 v0, Float4 v1,
+                                                     float previousFrame, float nextFrame) {
+    k.previous[i] = previousFrame;
+    k.next[i] = nextFrame;
     float* keys = k.keys + kKeyFloats<G> * i;
     if constexpr (G == kClipFloats) {
         keys[0] = v0[0];
         keys[1] = v1[0];
     } else {
-        if constexpr (G == kClipRotations) {
-            float sign;
-            slerpAngle(dot4(v0, v1), sign, k.theta[i], k.inverseSin[i]);
-            v0 *= sign;
-        } else {
+        if constexpr (G != kClipRotations) {
             v0[3] = 1.0f;
             v1[3] = 1.0f;
         }
         std::memcpy(keys, &v0, sizeof v0);
         std::memcpy(keys + 4, &v1, sizeof v1);
     }
+}
+
+// Keeps two decoded keys of track i: a rotation's with the sign that aligns key0 with key1 folded
+// in, and the angle between them.
+template <uint32_t G>
+__attribute__((always_inline)) inline void keepKeys(const KeptGroup& k, uint32_t i, Float4 v0, Float4 v1,
+                                                    uint32_t previousFrame, uint32_t nextFrame) {
+    if constexpr (G == kClipRotations) {
+        float sign;
+        slerpAngle(dot4(v0, v1), sign, k.theta[i], k.inverseSin[i]);
+        v0 *= sign;
+    }
+    storeKeys<G>(k, i, v0, v1, float(previousFrame), float(nextFrame));
 }
 
 // Finds the keys of a track around the frame and decodes them.
@@ -670,18 +677,9 @@ __attribute__((noinline)) void stepKeys(const SegmentContext& c, const KeptGroup
         uint32_t descriptor = 0;
         if constexpr (F == Form::Packed) std::memcpy(&descriptor, descriptors + 4ull * i, 4);
         const uint64_t bit = uint64_t(steps[2 * j]) * 8 + (steps[2 * j + 1] >> 24);
-        Float4 v1 = decodeKey<G, F>(c.bits, bit, descriptor);
-        k.previous[i] = k.next[i];
-        k.next[i] = float(next);
-        float* keys = k.keys + kKeyFloats<G> * i;
-        if constexpr (G == kClipFloats) {
-            keys[0] = keys[1];
-            keys[1] = v1[0];
-        } else {
-            if constexpr (G != kClipRotations) v1[3] = 1.0f;
-            std::memcpy(keys, keys + 4, 16);
-            std::memcpy(keys + 4, &v1, sizeof v1);
-        }
+        const float* keys = k.keys + kKeyFloats<G> * i;
+        const Float4 v0 = G == kClipFloats ? Float4{keys[1], 0.0f, 0.0f, 0.0f} : load4(keys + 4);
+        storeKeys<G>(k, i, v0, decodeKey<G, F>(c.bits, bit, descriptor), k.next[i], float(next));
     }
 }
 
@@ -840,7 +838,7 @@ void decodeAnimated(const SegmentContext& c, uint32_t firstTrack) {
         const bool forward = c.kept && c.frame > c.lastFrame;
         const uint32_t from = forward ? row[c.lastFrame + 1] : 0;
         const uint32_t to = forward ? row[c.frame + 1] : 0;
-        if (!c.kept || (c.moved && (!forward || to - from > count))) {
+        if (!c.kept || c.frame < c.lastFrame || to - from > count) {
             uint64_t keyBit = 0, streamBit = 0;
             uint32_t bitsPerKey = L::recordBits(c.header->flags, G);
             for (uint32_t i = 0; i < count; ++i) {
@@ -1162,7 +1160,6 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
     c.fraction = 0.0f;
     c.cache = nullptr;
     c.kept = false;
-    c.moved = true;
     c.lastFrame = 0;
     if (cached) c.cache = cache->units;
     if (c.hasSegment) {
@@ -1217,7 +1214,6 @@ void sampleCompressedClip(const uint8_t* blob, uint32_t size, const ClipSkeleton
         }
     }
     if (c.kept) {
-        c.moved = cache->frame != c.frame;
         c.lastFrame = cache->frame;
     } else if (c.cache && c.hasSegment && h.animatedTotal) {
         buildKeySteps(c, keySteps(c.cache, h));
