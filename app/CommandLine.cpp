@@ -5,10 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include "engine/files/ResourceRoot.h"
 
-#ifndef KESTO_RESOURCE_ROOT
-#define KESTO_RESOURCE_ROOT "resIOS/"
-#endif
 
 const char* usageText() {
     return "usage: gulper [options]\n"
@@ -42,7 +40,7 @@ bool parseCount(const char* text, int64_t& value) {
 } // namespace
 
 CommandLineResult parseCommandLine(int argc, const char* const* argv, ShellOptions& options, std::string& error) {
-    options.root = KESTO_RESOURCE_ROOT;
+    options.root = Kesto::builtResourceRoot();
     options.data = defaultDataFolder();
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];

@@ -8,6 +8,7 @@
 #include "engine/reflection/ReflectionFiles.h"
 
 #include <cstdint>
+#include "engine/files/ResourceRoot.h"
 
 struct OffscreenVulkan {
     static constexpr float kWidth = 1280.0f, kHeight = 720.0f;
@@ -15,7 +16,7 @@ struct OffscreenVulkan {
     OffscreenVulkan() {
         device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
         vk = SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), true);
-        Kesto::ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
+        Kesto::ReflectionFiles::setRoot(Kesto::builtResourceRoot());
         programs = SpriteBench::installSpritePrograms();
     }
     ~OffscreenVulkan() {

@@ -56,6 +56,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 // ---- heap allocations ----
 // The engine replaces the global operator new (engine/core/memory): every new of the program, and
@@ -184,8 +185,8 @@ public:
         m_vk->recreateSwapchainIfNeeded(1, 1);
         m_vk->init(nullptr, 0);
         m_vk->setClearColour(kClear[0], kClear[1], kClear[2], kClear[3]);
-        FileMgr::setRoot(KESTO_RESOURCE_ROOT);
-        ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
+        FileMgr::setRoot(Kesto::builtResourceRoot());
+        ReflectionFiles::setRoot(Kesto::builtResourceRoot());
         m_files = std::make_unique<IPFileMgr>();
         m_pipeline = std::make_unique<RenderPipeLine>();
         m_camera = makeCamera();
@@ -371,7 +372,7 @@ int main(int argc, char** argv) {
     CubeRun run;
     ModelTools::buildUnitCube(run.vertices, run.indices);
     run.capacity = *std::max_element(counts.begin(), counts.end());
-    const std::string shaders = std::string(KESTO_RESOURCE_ROOT) + "shaders/";
+    const std::string shaders = std::string(Kesto::builtResourceRoot()) + "shaders/";
     if (!readSpirv(shaders + "Lit_vs.spv", run.vertexCode) || !readSpirv(shaders + "Lit_fs.spv", run.fragmentCode)) {
         std::fprintf(stderr, "%s: cannot read the lit shader's SPIR-V in %s\n", kName, shaders.c_str());
         return 1;

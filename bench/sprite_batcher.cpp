@@ -20,6 +20,7 @@
 #include "engine/graphics/TransientBuffers.h"
 #include "engine/reflection/ReflectionFiles.h"
 #include "engine/vulkan/VKGraphicContext.h"
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 
@@ -81,7 +82,7 @@ void BM_SpriteBatcherVulkan(benchmark::State& state) {
     DeviceMgr device;
     device.setLogicalSize(static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
     VKGraphicContext* vk = SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), true);
-    ReflectionFiles::setRoot(KESTO_RESOURCE_ROOT);
+    ReflectionFiles::setRoot(Kesto::builtResourceRoot());
     const SpriteBench::SpritePrograms programs = SpriteBench::installSpritePrograms();
 
     Texture* texture = SpriteBench::makeTexture();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 namespace Kesto {
 
@@ -142,7 +143,7 @@ std::string IPTextMgr::getRunTimeLanguage() {
 
 const IPTextMgr::Table& IPTextMgr::tableOf(const std::string& code) {
     std::string path = DataFolders::getRoot();
-    if (path.empty()) path = KESTO_RESOURCE_ROOT;
+    if (path.empty()) path = Kesto::builtResourceRoot();
     path += kTablesFolder + code + ".json";
     auto found = m_tables.find(path);
     if (found != m_tables.end()) return found->second;

@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 
@@ -98,7 +99,7 @@ public:
         if (!m_asBefore) m_device->setViewport(0, 0, static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight));
         // The frame draws only 2D: no depth or stencil attachment.
         SpriteBench::startOffscreen(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), m_asBefore);
-        FileMgr::setRoot(KESTO_RESOURCE_ROOT);
+        FileMgr::setRoot(Kesto::builtResourceRoot());
         m_files = std::make_unique<IPFileMgr>();
 
         m_programs = SpriteBench::installSpritePrograms();
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     run.v0 = static_cast<float>(sprites.image()->getClipY());
     run.u1 = static_cast<float>(sprites.image()->getClipRight());
     run.v1 = static_cast<float>(sprites.image()->getClipBottom());
-    const std::string atlas = std::string(KESTO_RESOURCE_ROOT) + sprites.image()->getImageName();
+    const std::string atlas = std::string(Kesto::builtResourceRoot()) + sprites.image()->getImageName();
     if (lodepng::decode(run.rgba, run.pictureWidth, run.pictureHeight, atlas) != 0) {
         std::fprintf(stderr, "bench_sprite_views: cannot read %s\n", atlas.c_str());
         return 1;

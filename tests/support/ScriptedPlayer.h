@@ -23,6 +23,7 @@
 #include <deque>
 #include <utility>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 namespace KestoTest {
 
@@ -66,7 +67,7 @@ public:
     explicit ScriptedPlayer(int32_t controllerNum = 1) {
         m_input.connected[Kesto::InputDevice::kKeyboard] = true;
         m_mapper.initActions();
-        m_mapper.loadInputConfig(KESTO_RESOURCE_ROOT);
+        m_mapper.loadInputConfig(Kesto::builtResourceRoot());
         m_mapper.setPlayerDevice(controllerNum, PlayerDeviceKind::K1);
     }
 

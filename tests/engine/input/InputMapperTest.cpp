@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 using InputTest::FeedInputMgr;
@@ -223,7 +224,7 @@ TEST(InputMapper, TheGameConfigurationBindsKeysAndPads) {
     mapper.addAction(0, "DEBUG_PROFILER");
     for (int d = 0; d < 4; ++d)
         for (int s = 0; s < 6; ++s) mapper.addAction(1 + 6 * d + s, (std::string(sets[s]) + "_" + directions[d]).c_str());
-    const std::string resources = KESTO_RESOURCE_ROOT; // the source tree's resource folder
+    const std::string resources = Kesto::builtResourceRoot(); // the source tree's resource folder
     ASSERT_TRUE(mapper.readConfig("Config/InputMap/InputConfig.lua", "inputMap", resources.c_str()));
     for (int id = 0; id <= 24; ++id) EXPECT_GT(mapper.getActionBindCount(id), 0) << id;
     struct Case {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 namespace fs = std::filesystem;
@@ -78,7 +79,7 @@ std::set<std::string> keysOf(const TextTable& table) {
 }
 
 TEST(ShippedTextTables, EveryLanguageHasTheKeysAndPlaceholdersOfEnglish) {
-    const fs::path folder = fs::path(KESTO_RESOURCE_ROOT) / "Texts";
+    const fs::path folder = fs::path(Kesto::builtResourceRoot()) / "Texts";
     TextTable tables[TextMgr::kLanguageCount];
     for (int32_t id = 0; id < TextMgr::kLanguageCount; ++id) {
         const std::string code = TextMgr::getCodeOfLanguage(id);
@@ -138,7 +139,7 @@ TEST(ShippedTextTables, TextsAreInTheirLanguagesScript) {
     };
     for (const auto& s : scripts) {
         const std::string code = TextMgr::getCodeOfLanguage(s.id);
-        const std::string bytes = readFile(fs::path(KESTO_RESOURCE_ROOT) / "Texts" / (code + ".json"));
+        const std::string bytes = readFile(fs::path(Kesto::builtResourceRoot()) / "Texts" / (code + ".json"));
         TextTable table;
         std::vector<std::string> problems;
         ASSERT_TRUE(readTextTable(bytes.data(), bytes.size(), code.c_str(), table, problems));

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 using namespace MenuFrameTest;
@@ -489,7 +490,7 @@ class ShippedLayouts : public SpriteTest::ResourceRoot {
 protected:
     void SetUp() override {
         SpriteTest::ResourceRoot::SetUp();
-        FileMgr::setRoot(KESTO_RESOURCE_ROOT);
+        FileMgr::setRoot(Kesto::builtResourceRoot());
     }
 };
 

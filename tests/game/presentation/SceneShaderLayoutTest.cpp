@@ -20,6 +20,7 @@
 #include "engine/renderer/MaterialReflect.h"
 #include "game/presentation/RenderPipeLine.h"
 #include "game/presentation/SceneConstantBlocks.h"
+#include "engine/files/ResourceRoot.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ bool reflectInstance(const std::vector<uint32_t>& words, InstanceLayout& out) {
 // assets3d/), by file.
 std::map<std::string, Kesto::BrimCpu::BufferDescription> shippedInstanceDescriptions() {
     std::map<std::string, Kesto::BrimCpu::BufferDescription> found;
-    const std::filesystem::path root = std::filesystem::path(KESTO_RESOURCE_ROOT) / "assets3d";
+    const std::filesystem::path root = std::filesystem::path(Kesto::builtResourceRoot()) / "assets3d";
     for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
         if (file.path().extension() != ".bin") continue;
         std::ifstream in(file.path(), std::ios::binary);
@@ -195,7 +196,7 @@ TEST(SceneShaderLayout, TheInstanceBlockIsEveryShippedMaterialsPerInstanceLayout
             EXPECT_TRUE(declared) << parameter;
         }
         int checked = 0;
-        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(KESTO_RESOURCE_ROOT) / "shaders")) {
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(Kesto::builtResourceRoot()) / "shaders")) {
             const std::string name = file.path().filename().string();
             if (file.path().extension() != ".spv" || name.find("_vs") == std::string::npos) continue;
             InstanceLayout layout;
@@ -222,7 +223,7 @@ TEST(SceneShaderLayout, TheInstanceBlockIsEveryShippedMaterialsPerInstanceLayout
 }
 
 TEST(SceneShaderLayout, EveryScenePassDeclaresTheBlocksAtThePipelineOffsets) {
-    const std::filesystem::path folder = std::filesystem::path(KESTO_RESOURCE_ROOT) / "shaders";
+    const std::filesystem::path folder = std::filesystem::path(Kesto::builtResourceRoot()) / "shaders";
     const char* const kPrefixes[] = {"Lit_", "Outline_", "GroundStencil_", "Blend_"};
     int checked = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder)) {

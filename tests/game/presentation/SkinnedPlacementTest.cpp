@@ -34,6 +34,7 @@
 #include "game/world/WorldComponents.h"
 #include "tests/engine/brimhigh/AssemblyFixtures.h"
 #include "tests/support/GameTestWorld.h"
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 using namespace Kesto::BrimCpu;
@@ -346,7 +347,7 @@ class ShippedMaterialPlacement : public Placement {
 protected:
     void SetUp() override {
         Placement::SetUp();
-        const std::filesystem::path shipped = std::filesystem::path(KESTO_RESOURCE_ROOT) / "assets3d/LitSkinned.bin";
+        const std::filesystem::path shipped = std::filesystem::path(Kesto::builtResourceRoot()) / "assets3d/LitSkinned.bin";
         std::ifstream in(shipped, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty()) << shipped;

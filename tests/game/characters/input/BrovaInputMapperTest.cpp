@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 using Kind = PlayerDeviceKind;
@@ -176,7 +177,7 @@ TEST_F(MapperTest, AnUnparsableFileLeavesEveryActionUnbound) {
 }
 
 TEST_F(MapperTest, TheShippedFileBindsArrowsWasdAndEachPad) {
-    ASSERT_TRUE(mapper.loadInputConfig(KESTO_RESOURCE_ROOT));
+    ASSERT_TRUE(mapper.loadInputConfig(Kesto::builtResourceRoot()));
     const int32_t key = InputDevice::kKeyboard;
     const std::pair<int, int> letter[] = {{key, InputCode::kKeyA}, {key, InputCode::kKeyA + ('D' - 'A')},
                                           {key, InputCode::kKeyA + ('W' - 'A')}, {key, InputCode::kKeyA + ('S' - 'A')}};
@@ -371,7 +372,7 @@ TEST_F(MapperTest, CountsAndPadQueries) {
 TEST(MapperStartUp, TheStartUpServiceMakesTheGamesMapperFromTheResourceRoot) {
     InputTest::FeedInputMgr input;
     const std::string savedRoot = FileMgr::getRoot();
-    FileMgr::setRoot(KESTO_RESOURCE_ROOT);
+    FileMgr::setRoot(Kesto::builtResourceRoot());
     std::unique_ptr<InputMapper> made = GameStartupServices::get().createInputMapper();
     FileMgr::setRoot(savedRoot.c_str());
     auto* mapper = dynamic_cast<BrovaInputMapper*>(made.get());

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <utility>
+#include "engine/files/ResourceRoot.h"
 
 namespace InputWorldTest {
 
@@ -30,7 +31,7 @@ protected:
         input.connected[Kesto::InputDevice::kKeyboard] = true;
         input.connected[0] = true;
         mapper.initActions();
-        ASSERT_TRUE(mapper.loadInputConfig(KESTO_RESOURCE_ROOT));
+        ASSERT_TRUE(mapper.loadInputConfig(Kesto::builtResourceRoot()));
         controllers()->userActivate();
         touch()->userActivate();
     }

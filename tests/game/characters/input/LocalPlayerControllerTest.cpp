@@ -11,6 +11,7 @@
 
 #include <string>
 #include <vector>
+#include "engine/files/ResourceRoot.h"
 
 using namespace Kesto;
 using InputWorldTest::InputWorld;
@@ -238,7 +239,7 @@ TEST(ControlSdl, AQueuedKeyEventIsJustPressedForOneFrame) {
     IPInputMgr input;
     BrovaInputMapper mapper;
     mapper.initActions();
-    ASSERT_TRUE(mapper.loadInputConfig(KESTO_RESOURCE_ROOT));
+    ASSERT_TRUE(mapper.loadInputConfig(Kesto::builtResourceRoot()));
     const int32_t k1Left = BrovaInputMapper::setActionId(0, LEFT), multiLeft = BrovaInputMapper::multiActionId(LEFT);
 
     auto frame = [&](const std::vector<SDL_Event>& events) {
