@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 
 std::atomic<int> AppDelegate::s_quitRequests{0};
 
@@ -75,7 +76,12 @@ bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_sdlStarted = SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 
     m_viewController = std::make_unique<GameViewController>(options);
-    m_viewController->loadView();
+    std::string error;
+    if (!m_viewController->loadView(error)) {
+        std::fprintf(stderr, "gulper: %s\n", error.c_str());
+        m_terminated = true; // nothing was started that termination would have to end
+        return false;
+    }
     Kesto::GraphicFactory::create();
     // The time server and the reachability are settings of the documents folder.
     const Kesto::PlayerServicesSettings services = Kesto::PlayerServicesSettings::load(options.data);

@@ -20,6 +20,7 @@ public:
     AppDelegate();
     ~AppDelegate();
 
+    // False, with the reason on standard error, when the view the options ask for cannot be made.
     bool didFinishLaunching(const ShellOptions& options);
     void willResignActive();
     void didEnterBackground();

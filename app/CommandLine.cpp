@@ -94,3 +94,11 @@ bool checkResourceRoot(const ShellOptions& options, std::string& error) {
     if (code && code != std::errc::no_such_file_or_directory) error += " (" + code.message() + ")";
     return false;
 }
+
+bool checkDataFolder(const ShellOptions& options, std::string& error) {
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::status(options.data, code);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return true;
+    error = "the documents folder " + options.data + " is not a folder";
+    return false;
+}

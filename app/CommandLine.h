@@ -24,3 +24,6 @@ std::string defaultDataFolder();
 // The resource root must name a folder: a game without its resources cannot run. False, with
 // the reason, otherwise.
 bool checkResourceRoot(const ShellOptions& options, std::string& error);
+// The documents folder may be missing (it is made) but must not name anything else than a folder: the
+// saves would go nowhere. False, with the reason, otherwise.
+bool checkDataFolder(const ShellOptions& options, std::string& error);

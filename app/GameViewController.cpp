@@ -36,19 +36,23 @@ void GameViewController::destroyApplication() {
     GAMEDrawableRepository::destroy();
 }
 
-void GameViewController::loadView() {
+bool GameViewController::loadView(std::string& error) {
     if (!m_options.headless) {
+        // The frames are presented through Vulkan: a window that cannot take a Vulkan surface (no
+        // display, or a video driver without one) is no window to play in.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-            Kesto::printText("Warning: no display (%s); running headless\n", SDL_GetError());
-        } else {
-            const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-            m_view = SDL_CreateWindow("Gulper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                      flags | SDL_WINDOW_VULKAN);
-            if (!m_view) m_view = SDL_CreateWindow("Gulper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
-            if (!m_view) Kesto::printText("Warning: no window (%s); running headless\n", SDL_GetError());
+            error = std::string("no display to open a window on (") + SDL_GetError() + "); --headless runs without one";
+            return false;
+        }
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_VULKAN;
+        m_view = SDL_CreateWindow("Gulper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+        if (!m_view) {
+            error = std::string("no display to open a window on (") + SDL_GetError() + "); --headless runs without one";
+            return false;
         }
     }
     m_displayLink = std::make_unique<Kesto::DisplayLink>(60);
+    return true;
 }
 
 void GameViewController::pause() {

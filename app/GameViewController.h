@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 struct SDL_Window;
 class GAMEApplication;
@@ -19,9 +20,9 @@ public:
     explicit GameViewController(const ShellOptions& options);
     ~GameViewController();
 
-    // Creates the view (a resizable window unless headless; headless when no window can be made)
-    // and the display link.
-    void loadView();
+    // Creates the view (a resizable window unless headless) and the display link. False, with the
+    // reason, when a window was wanted and none with a Vulkan surface can be made.
+    bool loadView(std::string& error);
     void renderLoop();
     void pause();
     void resume();

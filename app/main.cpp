@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         break;
     }
     // What the game cannot run without: its resources and a graphics driver.
-    if (!checkResourceRoot(options, error)) {
+    if (!checkResourceRoot(options, error) || !checkDataFolder(options, error)) {
         std::fprintf(stderr, "gulper: %s\n", error.c_str());
         return 1;
     }
@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
     }
     AppDelegate::installSignalHandlers();
     AppDelegate app;
-    app.didFinishLaunching(options);
+    if (!app.didFinishLaunching(options)) return 1;
     return app.run();
 }

@@ -12,9 +12,36 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Kesto {
+
+namespace {
+// Sends standard error to /dev/null for its lifetime.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_saved = -1;
+};
+} // namespace
 
 std::atomic<OALAudioEngine*> IPAudioMgr::s_liveEngine{nullptr};
 std::atomic<uint32_t> IPAudioMgr::s_liveGeneration{0};
@@ -34,7 +61,12 @@ IPAudioMgr::~IPAudioMgr() {
 void IPAudioMgr::init() {
     if (m_device || m_silent) return;
     m_engine->start();
-    m_device = alcOpenDevice(m_namedDevice ? m_deviceName.c_str() : nullptr);
+    {
+        // The sound libraries print every backend they try and fail on (a machine without a sound
+        // card gets a dozen lines at each start); the one line that matters is goSilent's.
+        QuietStandardError quiet;
+        m_device = alcOpenDevice(m_namedDevice ? m_deviceName.c_str() : nullptr);
+    }
     if (!m_device) return goSilent("no audio device could be opened");
     m_context = alcCreateContext(m_device, nullptr);
     if (!m_context) return goSilent("no audio context could be created");

@@ -29,6 +29,11 @@ namespace {
 void trace(const char* line) {
     if (isVerbose()) logMessage("%s", line);
 }
+// The steps of a frame are traced for the first frame only: a verbose run traces its start-up, not
+// sixty lines a second.
+void traceFrameStep(uint64_t frame, const char* line) {
+    if (frame == 0) trace(line);
+}
 } // namespace
 
 Application::Application() {
@@ -143,7 +148,7 @@ void Application::init() {
 }
 
 void Application::execute() {
-    trace("[app] Application::execute()\n");
+    traceFrameStep(m_frameCounter, "[app] Application::execute()\n");
     ImGuiBridge::newFrame();
     if (!s_firstFrameDone) onFirstFrame();
 
@@ -155,19 +160,19 @@ void Application::execute() {
 
     beginFrame();
     if (Profiler* profiler = Profiler::get()) profiler->beginFrame();
-    trace("[app] - startFrame\n");
+    traceFrameStep(m_frameCounter, "[app] - startFrame\n");
     {
         KESTO_PROFILE_SCOPE("START FRAME");
         startFrame();
     }
-    trace("[app] - execute\n");
+    traceFrameStep(m_frameCounter, "[app] - execute\n");
     executeStates(m_frameStep);
-    trace("[app] - endframe\n");
+    traceFrameStep(m_frameCounter, "[app] - endframe\n");
     {
         KESTO_PROFILE_SCOPE("END FRAME");
         endFrame();
     }
-    trace("[app] Application::execute() end\n");
+    traceFrameStep(m_frameCounter, "[app] Application::execute() end\n");
     ++m_frameCounter;
 }
 
@@ -289,7 +294,7 @@ void Application::executeStates(int64_t dt) {
         for (GameElement* view : m_viewManagers) view->execute(dt);
         m_loggers.flushPending();
     }
-    trace("- appPaint\n");
+    traceFrameStep(m_frameCounter, "- appPaint\n");
     paint();
 }
 

@@ -16,7 +16,10 @@ void NTPDateSynchronizer::synchronise() {
     if (m_client->isFetching()) return; // the running fetch answers
     time->beginServerTimeFetch();
     if (m_host.empty()) {
-        Kesto::printText("Error! %s\n", "no time server is configured");
+        // No time server is the default set-up, not a fault: the verbose trace says so once.
+        if (!m_toldClockOff && Kesto::isVerbose())
+            Kesto::logMessage("[app] network clock off: no time server is configured\n");
+        m_toldClockOff = true;
         time->finishServerTimeFetch(false, 0);
         return;
     }

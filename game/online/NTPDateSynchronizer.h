@@ -22,7 +22,7 @@ public:
     ~NTPDateSynchronizer() override;
 
     // Clears the time manager's fetched flag and asks the client for the time, unless a fetch is
-    // already running. On success the fetched time (whole seconds since 1970) is stored before
+    // already running (with no server named, it fails at once). On success the fetched time (whole seconds since 1970) is stored before
     // the flag is set again; on failure the flag is set again with no time.
     void synchronise() override;
 
@@ -40,4 +40,5 @@ private:
     std::unique_ptr<Kesto::SNTPClient> m_client;
     std::string m_host;
     uint16_t m_port = kDefaultPort;
+    bool m_toldClockOff = false;
 };

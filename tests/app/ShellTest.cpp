@@ -267,4 +267,22 @@ TEST(CommandLine, TheResourceRootMustBeAFolder) {
     }
 }
 
+TEST(CommandLine, TheDocumentsFolderIsAFolderOrMissing) {
+    const std::string here = std::getenv("GULPER_SOURCE_ROOT") ? std::getenv("GULPER_SOURCE_ROOT") : ".";
+    struct Case {
+        std::string data;
+        bool accepted;
+    } cases[] = {{here + "/resIOS", true}, {"/nonexistent/gulper-data", true}, {here + "/README.md", false},
+                 {"/dev/null", false}};
+    for (const Case& c : cases) {
+        ShellOptions o;
+        o.data = c.data;
+        std::string error;
+        EXPECT_EQ(checkDataFolder(o, error), c.accepted) << c.data;
+        if (!c.accepted) {
+            EXPECT_EQ(error, "the documents folder " + c.data + " is not a folder");
+        }
+    }
+}
+
 } // namespace

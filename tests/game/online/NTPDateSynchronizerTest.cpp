@@ -1,3 +1,4 @@
+#include "engine/core/log/Log.h"
 #include "game/online/NTPDateSynchronizer.h"
 #include "support/FakeManagers.h"
 #include "support/LoopbackSntpServer.h"
@@ -29,10 +30,25 @@ TEST(NTPDateSynchronizer, WithoutAServerTheFetchFailsAtOnce) {
     EXPECT_EQ(sync.getPort(), 123);
     testing::internal::CaptureStdout();
     sync.synchronise();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error! no time server is configured\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(time.isSynchronised());
     EXPECT_EQ(time.getServerTime(), 0u);
     EXPECT_EQ(time.getServerTimeState(), Kesto::TimeMgr::ServerTimeState::Failed);
+}
+
+// No server is the default: only the verbose trace mentions it, once a run.
+TEST(NTPDateSynchronizer, WithoutAServerTheVerboseTraceSaysOnceThatTheClockIsOff) {
+    KestoTest::FakeTimeMgr time;
+    NTPDateSynchronizer sync;
+    sync.setTimeMgr(&time);
+    Kesto::setVerbose(true);
+    Kesto::setLogConsole(stdout);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) sync.synchronise();
+    const std::string out = testing::internal::GetCapturedStdout();
+    Kesto::setLogConsole(nullptr);
+    Kesto::setVerbose(false);
+    EXPECT_EQ(out, "[app] network clock off: no time server is configured\n");
 }
 
 TEST(NTPDateSynchronizer, StoresTheServersTimeInWholeSeconds) {

@@ -206,7 +206,7 @@ TEST(NetworkClock, WithNoServerTheClockStaysUnsynchronisedOnTheLocalDate) {
     NetworkClock clock;
     testing::internal::CaptureStdout();
     for (int i = 0; i < 10; ++i) clock.update(16);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error! no time server is configured\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(clock.isSynchronised());
     const Kesto::Date local = time.getLocalDate();
     const Kesto::Date date = clock.getDate();
