@@ -6,7 +6,10 @@
 // a Latin (0) and an Arabic (1) paragraph: Arabic shaping, wrapping into 600 px lines measured with
 // the bitmap drawer, and the reordering of each page; the reference is HarfBuzz shaping the same
 // characters over the TrueType face the font was baked from, at 32 px ("ratio" = layout time over
-// HarfBuzz time). The fonts are the ones baked into <build>/test-data/fonts at build time. Run with
+// HarfBuzz time). BM_TextTruncate cuts 20,000 Latin characters in the middle for a box wider than
+// the text (head and tail each measured over the whole text) beside wrapping the same text into
+// 600 px lines ("ratio" = truncation time over wrapping time). The fonts are the ones baked into
+// <build>/test-data/fonts at build time. Run with
 // VK_DRIVER_FILES pointing at the driver to measure.
 #include <benchmark/benchmark.h>
 
@@ -206,5 +209,31 @@ void BM_TextLayout(benchmark::State& state) {
     hb_blob_destroy(blob);
 }
 BENCHMARK(BM_TextLayout)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TextTruncate(benchmark::State& state) {
+    const std::string text = latinText(size_t(state.range(0)));
+    BakedFonts baked;
+    BasicTextDrawer drawer("gfx/Fonts/dejavu_sans_32.fnt");
+    drawer.setSize(32.0f);
+    // A box wider than the whole text: the head and the tail each run over all of it.
+    const int32_t wide = int32_t(drawer.getTextWidth(text.c_str())) * 3;
+    SideBySide timing;
+    LineList lines;
+    LineList pages;
+    for (auto _ : state) {
+        timing.world += SideBySide::time([&] {
+            truncateTextMiddle(text.c_str(), wide, lines, drawer, "..");
+            benchmark::DoNotOptimize(lines[0].size());
+        });
+        timing.reference += SideBySide::time([&] {
+            wrapTextToPages(text.c_str(), 600, -1, pages, drawer);
+            benchmark::DoNotOptimize(pages[0].size());
+        });
+    }
+    state.counters["truncate_ms"] = timing.world / double(state.iterations()) * 1e-6;
+    state.counters["wrap_ms"] = timing.reference / double(state.iterations()) * 1e-6;
+    state.counters["ratio"] = timing.reference > 0.0 ? timing.world / timing.reference : 0.0;
+}
+BENCHMARK(BM_TextTruncate)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

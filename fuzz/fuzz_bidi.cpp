@@ -1,7 +1,7 @@
 // Shaping and reordering over random code points (both planes, the explicit codes, U+0015, U+00A7,
 // Arabic letters, marks and lam-alef pairs) at both base levels, then wrapping and truncating the
-// display form. Nothing may be printed, and the display form holds every input code point except
-// the alefs merged into a lam-alef ligature.
+// display form. Nothing may be printed, and the display form holds every character of the input
+// (a surrogate's bytes each read as U+FFFD) except the alefs merged into a lam-alef ligature.
 #include "engine/core/strings/TextHelpers.h"
 #include "engine/text/BidiText.h"
 #include "engine/text/TextDrawer.h"
@@ -98,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text;
     char bytes[4];
     for (uint32_t c : points) text.append(bytes, Kesto::utf8EncodeOne(c, bytes));
+    // The characters of the text: the three bytes of a surrogate are no character and read as three
+    // U+FFFD.
+    points.assign(text.size() + 1, 0);
+    points.resize(Kesto::utf8DecodeAll(text.c_str(), points.data()));
 
     std::string display;
     {

@@ -4,6 +4,7 @@
 #include "engine/core/paths/DataFolders.h"
 #include "engine/core/strings/TextHelpers.h"
 #include "engine/files/PersistentMgr.h"
+#include "engine/reflection/JsonText.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -29,9 +30,15 @@ bool readSettings(rapidjson::Document& settings) {
     uint32_t size = 0;
     if (persistence->load(IPTextMgr::kSettingsName, &data, &size) != PersistentMgr::kOk) return false;
     rapidjson::Document read;
-    read.Parse(reinterpret_cast<const char*>(data), size);
+    JsonTextError error;
+    const bool parsed = parseJsonText(read, reinterpret_cast<const char*>(data), size, &error);
     delete[] data;
-    if (read.HasParseError() || !read.IsObject()) {
+    if (!parsed) {
+        printText("Text: the settings file %s%s is not JSON (%s at byte %zu); its values are not used\n",
+                  DataFolders::getDocuments().c_str(), IPTextMgr::kSettingsName, error.reason, error.offset);
+        return false;
+    }
+    if (!read.IsObject()) {
         printText("Text: the settings file %s%s is not a JSON object; its values are not used\n",
                   DataFolders::getDocuments().c_str(), IPTextMgr::kSettingsName);
         return false;

@@ -1,10 +1,9 @@
 #include "engine/reflection/JReflect.h"
 
 #include "engine/core/log/Log.h"
+#include "engine/reflection/JsonText.h"
 #include "engine/reflection/NumberConvert.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -95,37 +94,10 @@ void JReflect::writeDocumentToFile(const JWriter& writer, CharVector& buffer, bo
 JReader::JReader(const char* text, size_t length, const char* fileName) : JReflect(true) {
     if (!text) text = "";
     if (length == 0) length = std::strlen(text);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    size_t start = 0;
-    if (length > 0 && bytes[0] == 0xEF) {
-        if (length >= 3 && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-            start = 3;
-        } else {
-            m_errorText = "incomplete byte-order mark";
-        }
-    }
-    if (!m_errorText) {
-        // The bytes are parsed as they are (the library's own mark skipping takes any part of a
-        // mark), stopping after the value so that whatever follows it can be checked here: the
-        // library's end-of-text test would stop at a zero byte. Iterative parsing: the nesting
-        // depth of the text does not consume the machine stack.
-        rapidjson::MemoryStream stream(text + start, length - start);
-        m_document.ParseStream<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag,
-                               rapidjson::UTF8<>>(stream);
-        if (m_document.HasParseError()) {
-            m_errorText = rapidjson::GetParseError_En(m_document.GetParseError());
-            m_errorOffset = start + m_document.GetErrorOffset();
-        } else {
-            size_t end = start + stream.Tell();
-            while (end < length && (text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r'))
-                ++end;
-            if (end < length) {
-                m_errorText = "bytes after the value";
-                m_errorOffset = end;
-                m_document.SetNull();
-            }
-        }
-    }
+    JsonTextError error;
+    parseJsonText(m_document, text, length, &error);
+    m_errorText = error.reason;
+    m_errorOffset = error.offset;
     m_parsed = m_errorText == nullptr;
     m_current = m_parsed ? &m_document : nullptr;
     if (!m_parsed && fileName)

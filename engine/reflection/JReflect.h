@@ -98,9 +98,10 @@ void reflectJsonVector(JReflect& j, std::vector<E>& vector, const char* name, Vi
 
 class JReader : public JReflect {
 public:
-    // Parses text (length 0: zero-terminated); parsed() tells whether it was valid JSON. A leading
-    // UTF-8 byte-order mark is skipped when all three of its bytes are there; a part of one, or
-    // anything but white space after the value (a zero byte included), makes the text invalid.
+    // Parses text (length 0: zero-terminated) with parseJsonText; parsed() tells whether it was
+    // valid JSON. A leading UTF-8 byte-order mark is skipped when all three of its bytes are there;
+    // a part of one, nesting deeper than kJsonMaxDepth, or anything but white space after the value
+    // (a zero byte included), makes the text invalid.
     // fileName names the text in the message logged when it does not parse (null: nothing logged).
     JReader(const char* text, size_t length = 0, const char* fileName = nullptr);
     bool parsed() const { return m_parsed; }

@@ -11,6 +11,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/files/FileMgr.h"
 #include "engine/files/FileResMgr.h"
+#include "engine/reflection/JsonText.h"
 #include "engine/renderer/GraphicStates.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/NameRegistry.h"
@@ -53,13 +54,15 @@ void DrawResource::readFile() {
 }
 
 void DrawResource::parse(const char* text, size_t size) {
-    if (size >= 3 && uint8_t(text[0]) == 0xEF && uint8_t(text[1]) == 0xBB && uint8_t(text[2]) == 0xBF) {
-        text += 3;
-        size -= 3;
-    }
+    // A byte-order mark is skipped by the reader.
     rapidjson::Document document;
-    document.Parse(text, size);
-    if (document.HasParseError() || !document.IsObject()) {
+    JsonTextError error;
+    if (!parseJsonText(document, text, size, &error)) {
+        logMessage("DrawResource %s: not JSON (%s at byte %zu); no LODs\n", m_path.c_str(), error.reason,
+                   error.offset);
+        return;
+    }
+    if (!document.IsObject()) {
         logMessage("DrawResource %s: the document is not a JSON object; no LODs\n", m_path.c_str());
         return;
     }

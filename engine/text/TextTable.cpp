@@ -1,9 +1,9 @@
 #include "engine/text/TextTable.h"
 
 #include "engine/core/strings/TextHelpers.h"
+#include "engine/reflection/JsonText.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cstring>
 
@@ -40,10 +40,10 @@ bool readTextTable(const char* bytes, size_t size, const char* fileName, TextTab
     table.clear();
     const std::string file = fileName ? fileName : "(table)";
     rapidjson::Document document;
-    document.Parse(bytes ? bytes : "", bytes ? size : 0);
-    if (document.HasParseError()) {
-        problems.push_back(file + ": not JSON (" + rapidjson::GetParseError_En(document.GetParseError()) +
-                           " at byte " + std::to_string(document.GetErrorOffset()) + "); no text of it is used");
+    JsonTextError error;
+    if (!parseJsonText(document, bytes, bytes ? size : 0, &error)) {
+        problems.push_back(file + ": not JSON (" + error.reason + " at byte " + std::to_string(error.offset) +
+                           "); no text of it is used");
         return false;
     }
     if (!document.IsObject()) {

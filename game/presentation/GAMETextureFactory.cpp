@@ -5,6 +5,7 @@
 #include "engine/graphics/GraphicsBackend.h"
 #include "engine/graphics/TextureData.h"
 #include "engine/graphics/TextureLoader.h"
+#include "engine/reflection/JsonText.h"
 
 #include <rapidjson/document.h>
 
@@ -84,14 +85,19 @@ void GAMETextureFactory::clearRules() {
     m_lowEndInfos.clear();
 }
 
-bool GAMETextureFactory::parseDescription(const char* bytes, size_t size) {
+bool GAMETextureFactory::parseDescription(const char* bytes, size_t size, JsonTextError* error) {
     clearRules();
+    if (!bytes) size = 0;
     size_t skip = 0;
     static const uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
     while (skip < 3 && skip < size && static_cast<uint8_t>(bytes[skip]) == kBom[skip]) ++skip;
     rapidjson::Document doc;
-    doc.Parse(bytes ? bytes + skip : "", bytes ? size - skip : 0);
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    JsonTextError refused;
+    if (!parseJsonText(doc, bytes ? bytes + skip : "", size - skip, &refused)) {
+        if (error) *error = {refused.reason, skip + refused.offset};
+        return false;
+    }
+    if (!doc.IsObject()) return false;
     const auto wrapping = doc.FindMember("TexturesWrapping");
     const auto infos = doc.FindMember("DeviceImagesInfos");
     if ((wrapping != doc.MemberEnd() && !wrapping->value.IsArray()) ||
@@ -124,14 +130,20 @@ void GAMETextureFactory::loadDescription() {
     File* file = files->useAndLoad(kDescriptionPath);
     uint32_t size = 0;
     const uint8_t* data = file ? file->getData(&size) : nullptr;
-    const bool ok = data && size > 0 && parseDescription(reinterpret_cast<const char*>(data), size);
+    JsonTextError error;
+    const bool ok = data && size > 0 && parseDescription(reinterpret_cast<const char*>(data), size, &error);
     if (file) {
         files->release(file);
         files->unuse(file);
     }
     if (!ok) {
         clearRules();
-        printText("GAMETextureFactory: \"%s\" is missing or not a description; no texture rules\n", kDescriptionPath);
+        if (error.reason)
+            printText("GAMETextureFactory: \"%s\" is not JSON (%s at byte %zu); no texture rules\n", kDescriptionPath,
+                      error.reason, error.offset);
+        else
+            printText("GAMETextureFactory: \"%s\" is missing or not a description; no texture rules\n",
+                      kDescriptionPath);
     }
 }
 

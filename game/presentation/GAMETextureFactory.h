@@ -15,6 +15,7 @@
 
 namespace Kesto {
 class TextureData;
+struct JsonTextError;
 }
 
 struct TextureWrappingRule {
@@ -42,8 +43,8 @@ public:
     // The flags word of a wrapping name; an unknown name counts as "REPEAT" (0).
     static uint32_t wrappingFlags(const char* name);
     // Reads a description (a UTF-8 byte-order mark first is skipped); false with no rules when it is
-    // not a JSON object.
-    bool parseDescription(const char* bytes, size_t size);
+    // not a JSON object. A text that is not JSON at all (parseJsonText) also says why in error.
+    bool parseDescription(const char* bytes, size_t size, Kesto::JsonTextError* error = nullptr);
     // The bitwise OR of the flags of every wrapping rule whose substring the name holds.
     uint32_t flagsFor(const std::string& name) const;
     // The scale of the last high-end entry matching the name, or current when none does.

@@ -115,6 +115,8 @@ protected:
 };
 
 TEST_F(TextManager, TheRunTimeLanguageComesFromTheSettingElseTheEnvironment) {
+    // 2 MB of arrays nested a million deep: read at every start.
+    const std::string deepSettings = std::string(1000000, '[') + std::string(1000000, ']');
     const struct {
         const char* name;
         Variables environment;
@@ -137,7 +139,10 @@ TEST_F(TextManager, TheRunTimeLanguageComesFromTheSettingElseTheEnvironment) {
         {"a stored path is never used", {{"LANG", "de_AT.UTF-8"}}, R"({"runtimeLanguageStorage":"../x"})", "de", 4, "de", "stored language \"../x\""},
         {"a stored unknown code", {{"LANG", "de_AT.UTF-8"}}, R"({"runtimeLanguageStorage":"sv"})", "de", 4, "de", "is not a language of the game"},
         {"a stored number", {{"LANG", "de_AT.UTF-8"}}, R"({"runtimeLanguageStorage":4})", "de", 4, "de", "(not a string)"},
-        {"settings that are no object", {{"LANG", "de_AT.UTF-8"}}, "[1, 2", "de", 4, "de", "is not a JSON object"},
+        {"settings that are not JSON", {{"LANG", "de_AT.UTF-8"}}, "[1, 2", "de", 4, "de", "is not JSON (Missing a comma"},
+        {"settings that are no object", {{"LANG", "de_AT.UTF-8"}}, "[1, 2]", "de", 4, "de", "is not a JSON object"},
+        {"settings nested a million deep", {{"LANG", "de_AT.UTF-8"}}, deepSettings.c_str(), "de", 4, "de",
+         "settings.json is not JSON (arrays and objects nested more than 128 deep at byte 128)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

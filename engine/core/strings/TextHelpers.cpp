@@ -99,6 +99,13 @@ uint32_t utf8DecodeAt(const char* text, size_t& index, size_t length, bool* well
         }
         codePoint = (codePoint << 6) | (bytes[index + k] & 0x3F);
     }
+    // An overlong form (C0 80 would hide a terminator, E0 80 AF a '/'), a surrogate or a value past
+    // U+10FFFF is no character either.
+    const uint32_t smallest = size == 2 ? 0x80 : size == 3 ? 0x800 : size == 4 ? 0x10000 : 0;
+    if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        ++index;
+        return kUtf8Replacement;
+    }
     index += size;
     if (wellFormed) *wellFormed = true;
     return codePoint;
@@ -152,13 +159,9 @@ bool utf8IsValid(const char* text, size_t length) {
             ++index;
             continue;
         }
-        const size_t start = index;
         bool whole = false;
-        const uint32_t cp = utf8DecodeAt(text, index, length, &whole);
+        utf8DecodeAt(text, index, length, &whole);
         if (!whole) return false;
-        const size_t size = index - start;
-        const uint32_t smallest = size == 2 ? 0x80 : size == 3 ? 0x800 : size == 4 ? 0x10000 : 0;
-        if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     }
     return true;
 }

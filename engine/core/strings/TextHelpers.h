@@ -32,12 +32,13 @@ void stringToLower(char* text);
 // The replacement character given for bytes that start no character.
 constexpr uint32_t kUtf8Replacement = 0xFFFD;
 // The code point of the character starting at text[index]; index moves past it. A lead byte of
-// one to four bytes takes that many bytes, the continuation bytes giving their low six bits
-// (overlong forms and surrogates are decoded as they stand). A byte that starts no character (a
-// continuation byte, 0xF8-0xFF) or a sequence cut short (by a byte that is no continuation byte,
-// the terminator or the end at length) gives U+FFFD and moves index by one byte only, so no loop
-// stalls and nothing past a terminator is read. wellFormed, when given, says whether a whole
-// character was read. At the terminator (or length) answers 0 without moving.
+// one to four bytes takes that many bytes, the continuation bytes giving their low six bits. A
+// byte that starts no character (a continuation byte, 0xF8-0xFF), a sequence cut short (by a byte
+// that is no continuation byte, the terminator or the end at length), an overlong form, a
+// surrogate or a value past U+10FFFF gives U+FFFD and moves index by one byte only, so no loop
+// stalls, nothing past a terminator is read and decoding goes on with the next byte. The answer
+// is therefore 0 only at the terminator, where index does not move (also at length). wellFormed,
+// when given, says whether a whole character was read.
 uint32_t utf8DecodeAt(const char* text, size_t& index, size_t length = SIZE_MAX, bool* wellFormed = nullptr);
 // Decodes every character up to the terminator into out followed by 0; returns the count. out
 // needs strlen(text) + 1 entries.
@@ -47,8 +48,8 @@ uint32_t utf8EncodeOne(uint32_t codePoint, char* out);
 // UTF-8 encoding of a 0-terminated array of code points (terminator written); bytes written
 // including the terminator. Code points of 0x110000 and above are skipped.
 uint32_t utf8Encode(const uint32_t* codePoints, char* out);
-// Whether length bytes are strict UTF-8: whole characters, no overlong form, no surrogate, no
-// code point above U+10FFFF.
+// Whether length bytes are strict UTF-8 (zero bytes allowed): every character one that
+// utf8DecodeAt reads whole, so no overlong form, no surrogate, no code point above U+10FFFF.
 bool utf8IsValid(const char* text, size_t length);
 // The length of the longest prefix of a UTF-8 text no longer than maxBytes bytes that ends at a
 // character boundary.

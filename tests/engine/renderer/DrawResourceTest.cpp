@@ -14,6 +14,16 @@ using namespace Kesto;
 using namespace Kesto::BrimCpu;
 using namespace KestoTest;
 
+namespace {
+
+// {"key": {"key": ... {} ... }}, depth objects in all.
+std::string deepObjects(const std::string& key, int depth) {
+    std::string text;
+    for (int i = 1; i < depth; ++i) text += "{\"" + key + "\": ";
+    return text + "{}" + std::string(size_t(depth - 1), '}');
+}
+
+} // namespace
 
 TEST_F(DrawResourceTest, DocumentsWithoutLods) {
     struct Case {
@@ -25,7 +35,10 @@ TEST_F(DrawResourceTest, DocumentsWithoutLods) {
     const Case cases[] = {
         {"empty list", "{\"LODs\": []}", nullptr},
         {"entries without materials", lods({noMaterial + ", " + noMaterial}), nullptr},
-        {"not JSON", "{\"LODs\": [", "the document is not a JSON object"},
+        {"not JSON", "{\"LODs\": [", "not JSON (Invalid value. at byte 10)"},
+        {"arrays nested a million deep", std::string(1000000, '[') + std::string(1000000, ']'),
+         "not JSON (arrays and objects nested more than 128 deep at byte 128)"},
+        {"LODs nested in objects", deepObjects("LODs", 200), "not JSON (arrays and objects nested more than 128 deep"},
         {"not an object", "[1, 2]", "the document is not a JSON object"},
         {"no LODs", "{\"LODScale\": 2}", "no \"LODs\" list"},
     };

@@ -34,6 +34,12 @@ TEST(TextTable, ReadsStringsAndSkipsBrokenEntries) {
         {"{\"A\": \"x\"} trailing", false, {}, {"t.json: not JSON"}},
         {R"({"A": "\ud800"})", false, {}, {"t.json: not JSON"}}, // a lone surrogate escape
         {R"(["A", "x"])", false, {}, {"t.json: not a JSON object"}},
+        // Nested a million deep (2 MB), and one level past the limit inside a value.
+        {std::string(1000000, '[') + std::string(1000000, ']'), false, {},
+         {"t.json: not JSON (arrays and objects nested more than 128 deep at byte 128)"}},
+        {"{\"A\": " + std::string(128, '[') + std::string(128, ']') + "}", false, {},
+         {"t.json: not JSON (arrays and objects nested more than 128 deep at byte 133)"}},
+        {"\xEF\xBB\xBF{\"A\": \"x\"}", true, {{"A", "x"}}, {}},
         {R"({"A": 1, "B": null, "C": ["x"], "D": "ok"})", true, {{"D", "ok"}},
          {"key \"A\": the value is not a string", "key \"B\": the value", "key \"C\": the value"}},
         {"{\"A\": \"a\\u0000b\", \"\xE2\x82\": \"x\", \"C\": \"\xC0\xAF\"}", true, {},

@@ -117,7 +117,40 @@ private:
     BasicTextDrawer& m_bitmap;
 };
 
+
+struct MiddleCase {
+    const char* name;
+    const char* text;
+    int32_t maxWidth;
+    float size;
+    float spacing;
+    const char* marker;
+    std::string expected;
+};
+
+const MiddleCase kMiddleCases[] = {
+    {"kerned_pairs", "AVAVAVAVAVAVAVAVAVAV", 150, 32.0f, 0.0f, "..", "AVAV..AV"},
+    {"words_fractional_spacing", "WAVE AVOW BCA VVAAV WWW", 200, 41.0f, 0.3f, "..", "WAVE..W"},
+    {"line_feeds_inside", "ABC\nVWAVA\nBBBBBBBBBBBB", 120, 32.0f, 0.0f, "...", "ABC..."},
+    {"line_feed_in_the_tail", "VVVVVVVVVV\nAB", 120, 32.0f, 0.0f, "..", "VVV..B"},
+    {"text_that_fits_repeats_its_end", "AVAVAV", 500, 32.0f, 0.0f, "..", "AVAVAV..AVAVAV"},
+    {"empty_text", "", 100, 32.0f, 0.0f, "..", ".."},
+    {"glyphs_missing_from_the_font", "\xD8\xA8\xD8\xA7 AV \xD8\xAA\xD8\xA8\xD8\xA7 VA", 90, 48.0f, -1.7f, "~",
+     "\xD8\xA8\xD8\xA7~A"},
+    {"empty_marker", "ABCABCABCABCABC", 100, 32.0f, 0.0f, "", "ABCABC"},
+    {"no_marker", "ABCABCABCABCABC", 100, 32.0f, 0.0f, nullptr, "ABCABC"},
+    {"box_narrower_than_the_marker", "AVAV", 10, 32.0f, 0.0f, "..", ".."},
+    {"long_run_negative_spacing",
+     "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+     "VVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVV",
+     300, 41.0f, -1.7f, "..", "AAAAAA..VVVVV"},
+    // The marker's byte 0x80 becomes a zero byte, where the measure of the line ends.
+    {"marker_byte_masked_to_zero", "AVAVAVAVAVAV", 120, 32.0f, 0.0f, "\x80.", std::string("AVA\0.AVAVAVAVAVAV", 17)},
+    {"multi_byte_characters", "AB\xF0\x9F\x98\x80" "CV\xE2\x82\xAC" "WWAB", 100, 32.0f, 0.0f, "..", "AB..B"},
+};
+
 using TextWrapBitmapTest = KestoTest::FontTestBase;
+
 
 // The running width of a bitmap drawer gives the pages of measuring each line whole: kerning
 // (A, V) = -2, glyphs missing from the font, scales and letter spacings that leave fractions.
@@ -156,6 +189,41 @@ TEST_F(TextWrapBitmapTest, RunningWidthGivesThePagesOfTheWholeLineMeasure) {
     LineList pages;
     wrapTextToPages("AVAV", 37, -1, pages, bitmap);
     EXPECT_EQ(pages, LineList{"AV\nAV"});
+}
+
+// Truncation around the marker keeps the width of the line running with a bitmap drawer, each
+// character measured once: the results are those of measuring the whole line again for every
+// character, as the truncation did before.
+TEST_F(TextWrapBitmapTest, TruncateMiddleKeepsItsResults) {
+    BasicTextDrawer bitmap("gfx/Fonts/latin.fnt");
+    for (const MiddleCase& c : kMiddleCases) {
+        bitmap.setSize(c.size);
+        bitmap.letterSpacing = c.spacing;
+        LineList lines{"left over", "lines"};
+        truncateTextMiddle(c.text, c.maxWidth, lines, bitmap, c.marker);
+        EXPECT_EQ(lines, LineList{c.expected}) << c.name;
+    }
+}
+
+TEST_F(TextWrapBitmapTest, TruncateMiddleRunningWidthGivesTheWholeLineMeasure) {
+    BasicTextDrawer bitmap("gfx/Fonts/latin.fnt");
+    WholeLineDrawer whole(bitmap);
+    for (const float size : {32.0f, 48.0f, 41.0f}) {
+        for (const float spacing : {0.0f, 0.3f, -1.7f}) {
+            bitmap.setSize(size);
+            bitmap.letterSpacing = spacing;
+            for (const MiddleCase& c : kMiddleCases) {
+                for (const int32_t maxWidth : {c.maxWidth, 40, 77, 260}) {
+                    LineList running;
+                    LineList measured;
+                    truncateTextMiddle(c.text, maxWidth, running, bitmap, c.marker);
+                    truncateTextMiddle(c.text, maxWidth, measured, whole, c.marker);
+                    EXPECT_EQ(running, measured) << c.name << " at " << maxWidth << ", size " << size << ", spacing "
+                                                 << spacing;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -57,6 +57,7 @@ struct BadDescription {
     const char* label;
     std::string bytes;
     bool present;
+    std::string says = ""; // a part of the line about the file, when not empty
 };
 
 class BadDescriptions : public TextureFactoryTest, public testing::WithParamInterface<BadDescription> {};
@@ -82,6 +83,7 @@ TEST_P(BadDescriptions, NoRulesOneLogLineNotRetried) {
          at = out.find("GameTextureFactory.json", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadDescription{"Missing", "", false}, BadDescription{"Empty", "", true},
                     BadDescription{"NotJson", "{\"TexturesWrapping\": [", true},
                     BadDescription{"NotObject", "[1, 2]", true},
+                    // Rules before a value nested a million deep (2 MB): none of them is kept.
+                    BadDescription{"NestedAMillionDeep",
+                                   R"({"TexturesWrapping":[{"NameIncludes":"water","Wrapping":"MIRROR"}],"x":)" +
+                                       std::string(1000000, '[') + std::string(1000000, ']') + "}",
+                                   true,
+                                   "\"assets3d/GameTextureFactory.json\" is not JSON (arrays and objects nested more "
+                                   "than 128 deep at byte 198)"},
                     BadDescription{"WrappingNotArray",
                                    R"({"TexturesWrapping":{"NameIncludes":"water","Wrapping":"MIRROR"}})", true},
                     BadDescription{"InfosNotObject",

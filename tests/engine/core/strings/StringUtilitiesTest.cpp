@@ -119,7 +119,9 @@ TEST(StringUtilities, MalformedBytesDecodeToReplacementCharacters) {
         {"\xE2\x82", {0xFFFD, 0xFFFD}},                   // cut by the terminator
         {"\xE2" "AB", {0xFFFD, 'A', 'B'}},                // cut by a byte that continues nothing
         {"\xF0\x9F\x98\x80!", {0x1F600, '!'}},            // a whole four-byte character
-        {"\xC0\x80", {0}},                                // overlong forms decode as they stand
+        {"\xC0\x80" "a", {0xFFFD, 0xFFFD, 'a'}},        // an overlong zero hides no terminator
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},      // a surrogate is no character
+        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},                // the last code point
     };
     for (const auto& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.points) << testing::PrintToString(c.bytes);
     // The terminator inside a cut sequence stops the decoder there; the byte after it is not read.
