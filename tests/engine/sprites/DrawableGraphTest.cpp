@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DrawableGraphShapes,
 
 class DrawableGraphRepository : public SpriteTest::ResourceRoot {};
 
-// A chain of bundles far deeper than the stack could build views of, read from a file: the
-// repository cuts it every limit's levels, telling the names, and the view of its top is built,
-// loaded, played and painted.
+// A chain of bundles thousands of levels deep (views built level by level would run out of
+// stack), read from a file: the repository cuts it every limit's levels, telling the names, and the
+// view of its top is built, loaded, played and painted.
 TEST_F(DrawableGraphRepository, ADeepChainIsCutAndItsTopShown) {
     constexpr int32_t kBundles = 20000;
     std::string xml = R"(<DrawableRep><drawables><ELEMENT name="dot" __type__="Kesto::SubImage"/>)";
