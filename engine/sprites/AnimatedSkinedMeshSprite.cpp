@@ -2,6 +2,7 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/sprites/AnimatedSkinedMeshSpriteView.h"
+#include "engine/sprites/DrawableGraph.h"
 
 namespace Kesto {
 
@@ -92,9 +93,17 @@ void AnimatedSkinedMeshSprite::resolveReferences() {
     for (AnimatedBone* bone : m_bones) bone->resolve(this);
 }
 
+bool AnimatedSkinedMeshSprite::dropPart(int32_t index) {
+    if (index < 0 || index >= getReferenceCount()) return false;
+    Sprites::ASMRef& ref = *m_refs[static_cast<size_t>(index)];
+    ref.cut();
+    ref.buildChildren();
+    return true;
+}
+
 void AnimatedSkinedMeshSprite::finishReferences() {
     for (auto& ref : m_refs) {
-        if (ref->getDrawable() && drawableLeadsTo(ref->getDrawable(), this)) {
+        if (ref->getDrawable() && partLeadsBack(this, ref->getDrawable())) {
             printText("Drawable \"%s\": reference \"%s\" leads back to the sprite; dropped\n", getName().c_str(),
                       ref->drawable.c_str());
             ref->cut();

@@ -42,6 +42,7 @@ public:
     GameElement* createView(PlayerFactory*) override { return nullptr; }
     int32_t getPartCount() override { return getReferenceCount(); }
     Drawable* getPart(int32_t index) override;
+    bool dropPart(int32_t index) override;
 
     bool isRefused() const { return m_refused; }
     const std::string& getRefusal() const { return m_refusal; }

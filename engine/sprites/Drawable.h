@@ -80,6 +80,11 @@ public:
         (void)index;
         return nullptr;
     }
+    // Cuts the part at the index: from then on it is none. False for a part the kind cannot drop.
+    virtual bool dropPart(int32_t index) {
+        (void)index;
+        return false;
+    }
 
     void setRepositoryIndex(int32_t index) { m_repositoryIndex = index; }
     int32_t getRepositoryIndex() const { return m_repositoryIndex; }

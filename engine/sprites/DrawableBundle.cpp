@@ -3,6 +3,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/sprites/BundleView.h"
+#include "engine/sprites/DrawableGraph.h"
 
 #include <string>
 
@@ -118,11 +119,17 @@ void DrawableBundle::resolveReferences() {
     if (m_startState < 0) m_startState = 0;
 }
 
+bool DrawableBundle::dropPart(int32_t index) {
+    if (!m_resolved || index < 0 || index >= getElementCount()) return false;
+    m_elements[static_cast<size_t>(index)].drawable.drawable = nullptr;
+    return true;
+}
+
 void DrawableBundle::finishReferences() {
     if (!m_resolved) return;
     for (int32_t j = 0; j < getElementCount(); ++j) {
         DrawableRef& ref = m_elements[static_cast<size_t>(j)].drawable;
-        if (!ref.drawable || !drawableLeadsTo(ref.drawable, this)) continue;
+        if (!ref.drawable || !partLeadsBack(this, ref.drawable)) continue;
         printText("Drawable \"%s\": element %d (\"%s\") leads back to the bundle itself; the element shows nothing\n",
                   getName().c_str(), j, ref.drawable->getName().c_str());
         ref.drawable = nullptr;

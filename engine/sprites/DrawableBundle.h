@@ -52,6 +52,7 @@ public:
     void finishReferences() override;
     int32_t getPartCount() override { return getElementCount(); }
     Drawable* getPart(int32_t index) override { return getElementDrawable(index); }
+    bool dropPart(int32_t index) override;
 
     int32_t getElementCount() const { return static_cast<int32_t>(m_elements.size()); }
     // The element's drawable once references are resolved; none before, for an element without

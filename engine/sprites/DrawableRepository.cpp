@@ -6,6 +6,7 @@
 #include "engine/reflection/ReadBin.h"
 #include "engine/reflection/ReadXml.h"
 #include "engine/sprites/Drawable.h"
+#include "engine/sprites/DrawableGraph.h"
 #include "engine/sprites/SpritePaths.h"
 
 #include <algorithm>
@@ -401,8 +402,7 @@ DrawableRepository::DrawableRepository(const char* directory, const char* file, 
         registerDrawable(d);
         d->resolveReferences();
     }
-    for (Drawable* d : m_drawables)
-        if (d) d->finishReferences();
+    finishDrawableReferences(m_drawables);
 }
 
 DrawableRepository::~DrawableRepository() {

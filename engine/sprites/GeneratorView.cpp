@@ -10,6 +10,9 @@
 #include "engine/sprites/Fader.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <numeric>
 
 namespace Kesto {
 
@@ -114,6 +117,8 @@ int32_t GeneratorView::execute(int64_t dt) {
     }
     m_particles.resize(kept);
     while (m_nextPattern >= 0 && m_total >= m_nextPattern) {
+        skipBarrenPatterns();
+        if (m_nextPattern < 0 || m_total < m_nextPattern) break;
         emitPattern();
         advancePattern();
     }
@@ -193,27 +198,112 @@ void GeneratorView::advancePattern() {
     if (g.patternDeltaTimeRandom != 0) m_nextPattern += randomInt() % g.patternDeltaTimeRandom;
     // Patterns without a period: one per update.
     if (m_nextPattern <= due) m_nextPattern = m_total + 1;
-    if (g.patternDuration < 1) return;
+    m_nextPattern = intoWindow(m_nextPattern);
+}
+
+int64_t GeneratorView::intoWindow(int64_t next) const {
+    const Generator& g = *m_generator;
+    if (g.patternDuration < 1) return next;
     const int64_t first = g.firstPatternDelay;
     if (g.nextPatternDelay >= 0) {
         const int64_t period = int64_t{g.patternDuration} + g.nextPatternDelay;
-        const int64_t k = m_nextPattern - first;
-        if (k % period > g.patternDuration) m_nextPattern = first + (k / period + 1) * period;
-    } else if (m_nextPattern > first + g.patternDuration) {
-        m_nextPattern = -1;
+        const int64_t k = next - first;
+        if (k % period > g.patternDuration) return first + (k / period + 1) * period;
+        return next;
     }
+    return next > first + g.patternDuration ? -1 : next;
+}
+
+int64_t GeneratorView::patternsInStretch(int64_t due, int64_t gap) const {
+    const Generator& g = *m_generator;
+    constexpr int64_t kAll = INT64_MAX;
+    if (g.patternDuration < 1) return kAll;
+    const int64_t first = g.firstPatternDelay;
+    const int64_t duration = g.patternDuration;
+    if (g.nextPatternDelay < 0) return due <= first + duration ? (first + duration - due) / gap : 0;
+    // With a pause shorter than 2 ms no time of a period lies past its window.
+    const int64_t period = duration + g.nextPatternDelay;
+    if (g.nextPatternDelay < 2) return kAll;
+    const int64_t k = due - first;
+    // Before the first window nothing is moved.
+    if (k < 0) return (-k - 1) / gap;
+    const int64_t phase = k % period;
+    // The times a pattern can reach from here lie `step` apart around the period; when none of
+    // them falls in the pause, no window ever ends the stretch.
+    const int64_t step = std::gcd(gap % period, period);
+    const int64_t firstInPause = duration + 1 + ((phase - duration - 1) % step + step) % step;
+    if (firstInPause >= period) return kAll;
+    return phase <= duration ? (duration - phase) / gap : 0;
+}
+
+void GeneratorView::skipBarrenPatterns() {
+    const Generator& g = *m_generator;
+    if (m_nextPattern < 0 || m_total < m_nextPattern) return;
+    // Patterns due before `limit` build nothing.
+    int64_t limit = m_total + 1;
+    bool dying = false;
+    if (!m_emitting || (g.multiNbParticles == 0 && g.randomMultiNbParticles == 0)) {
+        // Nothing is emitted.
+    } else if (g.getMaxLife() >= 0 && m_nextPattern < m_total - g.getMaxLife()) {
+        limit = m_total - g.getMaxLife();
+        dying = true;
+    } else if (m_particles.size() >= kMaxParticles) {
+        // No particle finds room before the next update.
+        reportFull();
+    } else {
+        return;
+    }
+    if (m_nextPattern >= limit) return;
+    // The draws of the slow path, once for all: the particle count and the extra time of a pattern.
+    int32_t n = g.multiNbParticles;
+    if (dying && g.randomMultiNbParticles != 0) n += randomInt() % g.randomMultiNbParticles;
+    int64_t gap = g.patternDeltaTime;
+    if (g.patternDeltaTimeRandom != 0) gap += randomInt() % g.patternDeltaTimeRandom;
+    int64_t skipped = 0;
+    if (gap <= 0) {
+        // Without a period one pattern is due per update.
+        skipped = 1;
+        m_nextPattern = intoWindow(m_total + 1);
+    }
+    // The times of a run of patterns between two window starts repeat from one run to the next.
+    int64_t runStart = -1, runSkipped = 0;
+    while (gap > 0 && m_nextPattern >= 0 && m_nextPattern < limit) {
+        // The patterns of this stretch due before the limit, then the one that meets the window's end.
+        const int64_t more = std::min((limit - 1 - m_nextPattern) / gap, patternsInStretch(m_nextPattern, gap));
+        m_nextPattern += more * gap;
+        skipped += more + 1;
+        const int64_t next = m_nextPattern + gap;
+        m_nextPattern = intoWindow(next);
+        if (m_nextPattern < 0 || m_nextPattern == next) continue;
+        // A window starts: whole runs like the last one are passed over at once.
+        if (runStart >= 0 && m_nextPattern < limit) {
+            const int64_t length = m_nextPattern - runStart;
+            const int64_t runs = (limit - m_nextPattern) / length;
+            m_nextPattern += runs * length;
+            skipped += runs * (skipped - runSkipped);
+        }
+        runStart = m_nextPattern;
+        runSkipped = skipped;
+    }
+    const int32_t count = g.getParticle() ? g.getParticle()->getSpriteCount() : 0;
+    if (dying && !g.randomParticles && n > 0 && count > 0) {
+        const int64_t steps = (skipped % count) * ((g.sameMultiParticles ? 1 : n) % count) % count;
+        m_lastSprite = static_cast<int32_t>(((int64_t{m_lastSprite} + steps) % count + count) % count);
+    }
+}
+
+void GeneratorView::reportFull() {
+    if (m_fullReported) return;
+    printText("Generator \"%s\": %u particles are alive, the most a view holds; no more are emitted while they live\n",
+              m_generator->getName().c_str(), kMaxParticles);
+    m_fullReported = true;
 }
 
 bool GeneratorView::makeRoom() {
     const size_t capacity = m_particles.capacity();
     if (m_particles.size() < capacity) return true;
     if (capacity >= kMaxParticles) {
-        if (!m_fullReported) {
-            printText("Generator \"%s\": %u particles are alive, the most a view holds; no more are emitted while "
-                      "they live\n",
-                      m_generator->getName().c_str(), kMaxParticles);
-            m_fullReported = true;
-        }
+        reportFull();
         return false;
     }
     m_particles.reserve(std::min<size_t>(capacity * 2, kMaxParticles));

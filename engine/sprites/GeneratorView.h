@@ -57,6 +57,18 @@ private:
     std::unique_ptr<ParticleView> createParticle(bool first);
     // Moves nextPattern to the next pattern, within the emission windows.
     void advancePattern();
+    // The pattern time following one moved on to `next`, kept inside the emission windows: the
+    // start of the next window when `next` falls in a pause, -1 past the single window.
+    int64_t intoWindow(int64_t next) const;
+    // How many patterns after the one due at `due`, `gap` apart, follow without meeting the end of
+    // a window (INT64_MAX: all of them).
+    int64_t patternsInStretch(int64_t due, int64_t gap) const;
+    // Passes over, in whole pattern periods at once, the due patterns that would build nothing: their
+    // particles would already be dead, or nothing is emitted. The sprite rotation moves on as if
+    // they had been built, so the update costs the same whatever its length.
+    void skipBarrenPatterns();
+    // The message of a full particle array, once per view.
+    void reportFull();
     // Room for one more particle; false once the array holds the most it can.
     bool makeRoom();
 

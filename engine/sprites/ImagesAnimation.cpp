@@ -3,6 +3,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/sprites/AnimationView.h"
+#include "engine/sprites/DrawableGraph.h"
 
 #include <limits>
 
@@ -169,10 +170,16 @@ void ImagesAnimation::resolveReferences() {
     m_resolved = true;
 }
 
+bool ImagesAnimation::dropPart(int32_t index) {
+    if (!m_resolved || index < 0 || index >= getFrameCount()) return false;
+    m_frames[static_cast<size_t>(index)].image.drawable = nullptr;
+    return true;
+}
+
 void ImagesAnimation::finishReferences() {
     if (!m_resolved) return;
     for (Frame& frame : m_frames) {
-        if (!frame.image.drawable || !drawableLeadsTo(frame.image.drawable, this)) continue;
+        if (!frame.image.drawable || !partLeadsBack(this, frame.image.drawable)) continue;
         printText("Drawable \"%s\": the image of frame %u (\"%s\") leads back to the animation itself; the frame "
                   "shows nothing\n",
                   getName().c_str(), frame.index, frame.image.drawable->getName().c_str());

@@ -56,6 +56,7 @@ public:
     void finishReferences() override;
     int32_t getPartCount() override { return static_cast<int32_t>(m_frames.size()); }
     Drawable* getPart(int32_t index) override;
+    bool dropPart(int32_t index) override;
 
     // The time the graphic carries for drawing without a view.
     virtual int64_t getTime(Graphic* graphic);

@@ -5,6 +5,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/sprites/AssemblyView.h"
+#include "engine/sprites/DrawableGraph.h"
 
 #include <cmath>
 
@@ -412,11 +413,17 @@ void ImagesAssembly::linkBones(bool report) {
     }
 }
 
+bool ImagesAssembly::dropPart(int32_t index) {
+    if (!m_resolved || index < 0 || index >= getElementCount()) return false;
+    m_elements[static_cast<size_t>(index)].ref.drawable = nullptr;
+    return true;
+}
+
 void ImagesAssembly::finishReferences() {
     if (!m_resolved) return;
     for (int32_t j = 0; j < getElementCount(); ++j) {
         DrawableRef& ref = m_elements[static_cast<size_t>(j)].ref;
-        if (!ref.drawable || !drawableLeadsTo(ref.drawable, this)) continue;
+        if (!ref.drawable || !partLeadsBack(this, ref.drawable)) continue;
         printText("Drawable \"%s\": element %d (\"%s\") leads back to the assembly itself; the element shows nothing\n",
                   getName().c_str(), j, ref.drawable->getName().c_str());
         ref.drawable = nullptr;

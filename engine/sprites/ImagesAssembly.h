@@ -142,6 +142,7 @@ public:
     void invalidateLayout() override;
     int32_t getPartCount() override { return getElementCount(); }
     Drawable* getPart(int32_t index) override;
+    bool dropPart(int32_t index) override;
 
     // Appends an element built in code, showing drawable; its index.
     int32_t addElement(AssemblyElement element, Drawable* drawable);

@@ -2,6 +2,7 @@
 
 #include "engine/core/log/Log.h"
 #include "engine/sprites/ParticleView.h"
+#include "engine/sprites/DrawableGraph.h"
 
 #include <cmath>
 #include <limits>
@@ -78,11 +79,18 @@ void Particle::resolveReferences() {
     if (startState < 0) startState = 0;
 }
 
+bool Particle::dropPart(int32_t index) {
+    ParticleSprite* sprite = getSprite(index);
+    if (!sprite) return false;
+    sprite->clearDrawable();
+    return true;
+}
+
 void Particle::finishReferences() {
     for (int32_t i = 0; i < getSpriteCount(); ++i) {
         ParticleSprite& sprite = m_sprites[static_cast<size_t>(i)];
         Drawable* drawable = sprite.getDrawable();
-        if (!drawable || !drawableLeadsTo(drawable, this)) continue;
+        if (!drawable || !partLeadsBack(this, drawable)) continue;
         printText("Drawable \"%s\": sprite %d (\"%s\") leads back to the particle itself; the sprite shows nothing\n",
                   getName().c_str(), i, drawable->getName().c_str());
         sprite.clearDrawable();

@@ -46,6 +46,7 @@ public:
     int32_t getStateIndex(uint32_t nameHash) override;
     int32_t getPartCount() override { return getSpriteCount(); }
     Drawable* getPart(int32_t index) override;
+    bool dropPart(int32_t index) override;
 
     // The life of the state chain from state 0 (cross-fades overlapping their states); -1 when the
     // chain loops, or reaches a state that never ends by itself.

@@ -9,6 +9,7 @@
 #include "engine/sprites/PolygonPoint.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +23,16 @@ class PolygonSubImage : public Drawable {
 
 public:
     using Triangle = std::array<PolygonPoint*, 3>;
+    // The most points an outline may have: a longer one read from data is refused (it keeps no
+    // points), and points added in code beyond it are refused.
+    static constexpr size_t kMaxPoints = 1024;
 
     PolygonSubImage() = default;
     ~PolygonSubImage() override;
 
     // Keys "bones", "points", "parent", "anchorX", "anchorY", "scaleX", "scaleY", "filled". After
-    // reading, points and bones know their positions in their lists and the points their owner.
+    // reading, points and bones know their positions in their lists and the points their owner. An
+    // outline of more than kMaxPoints points is refused with a message naming the drawable.
     void reflect(ReflectiveFunctor& functor) override;
     // Each point follows the first bone of its bone name, or none.
     void resolveReferences() override;
@@ -37,13 +42,15 @@ public:
     void unload() override;
 
     // The triangles of the outline, each (ear, predecessor, successor) as cut. An outline that
-    // cannot be cut completely (self-intersecting or degenerate) keeps the triangles found.
+    // cannot be cut completely (self-intersecting or degenerate) keeps the triangles found. The
+    // work grows with the square of the points.
     void triangulate();
     // Whether (x, y) lies inside the polygon of the given points in order (deformed positions); a
     // point on a horizontal edge is inside. A ray through a vertex counts as the outline passes it.
     static bool isInside(const std::vector<PolygonPoint*>& polygon, float x, float y);
 
-    // Building in code: the new bone or point is appended and owned.
+    // Building in code: the new bone or point is appended and owned (no point beyond kMaxPoints:
+    // none is returned).
     PolygonBone* addBone(const std::string& name, float x, float y);
     PolygonPoint* addPoint(float x, float y, const std::string& boneName = std::string());
 

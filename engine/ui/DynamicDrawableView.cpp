@@ -22,6 +22,8 @@ void DynamicDrawableView::setDrawableObject(Drawable* drawable) {
 }
 
 void DynamicDrawableView::replaceShownElement(GameElement* element) {
+    // The element already shown stays as it is: letting it go would delete what is shown next.
+    if (element && element == (m_shown ? m_shown : getElement())) return;
     if (GameElement* wrapped = getElement()) {
         GameElement* previous = m_shown ? m_shown : wrapped;
         previous->stop();

@@ -28,7 +28,8 @@ public:
     void setDrawable(uint32_t nameHash);
     // The same for a drawable at hand.
     void setDrawableObject(Drawable* drawable);
-    // Stops, unloads and deletes what is shown, then shows the element (owned from then on).
+    // Stops, unloads and deletes what is shown, then shows the element (owned from then on). The
+    // element already shown changes nothing.
     void replaceShownElement(GameElement* element);
     GameElement* getShownElement() const { return m_shown; }
 

@@ -96,6 +96,9 @@ public:
     int32_t lastStep() const;
     // animOutDuration + animInDuration x steps.
     float tail() const;
+    // The part of the fall's easing curve used: fallEaseCurveCutAt, the whole curve (1) for 0 or for
+    // a value outside [0, 1], where some curves have no value.
+    float fallCut() const;
 
     // Seconds of the missile's fall.
     float timingOfEachStrike = 2.0f;
@@ -111,7 +114,8 @@ public:
     float radiusCubeWave = 2.0f;
     float timingCubeWave = 2.0f;
     float missileHeightStart = 24.0f;
-    // Easing type of the fall and the part of its curve used (0 counts as 1).
+    // Easing type of the fall and the part of its curve used (0 counts as 1; a value read outside
+    // [0, 1] is reported and replaced by 1).
     int32_t fallEaseCurve = 0;
     float fallEaseCurveCutAt = 1.0f;
     // Height of the smoke puff above the missile.

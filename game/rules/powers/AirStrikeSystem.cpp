@@ -81,6 +81,14 @@ void StrikeTargetCptGD::reflect(ReflectiveFunctor& functor) {
     reflectField(functor, missileHeightStart, "missileHeightStart");
     reflectField(functor, fallEaseCurve, "fallEaseCurve");
     reflectField(functor, fallEaseCurveCutAt, "fallEaseCurveCutAt");
+    // Past 1 (or below 0) the circular curves have no value and the fall height would not be a
+    // number: the whole curve is used instead.
+    if (functor.isReading() && !(fallEaseCurveCutAt >= 0.0f && fallEaseCurveCutAt <= 1.0f)) {
+        printText("[game] StrikeTargetCptGD: \"fallEaseCurveCutAt\" %g is outside [0, 1]; the whole fall curve (1) is "
+                  "used\n",
+                  static_cast<double>(fallEaseCurveCutAt));
+        fallEaseCurveCutAt = 1.0f;
+    }
     reflectField(functor, missilePuffOffset, "missilePuffOffset");
     reflectField(functor, animInDuration, "animInDuration");
     reflectField(functor, animOutDuration, "animOutDuration");
@@ -92,6 +100,10 @@ float StrikeTargetCptGD::steps() const { return radiusExplosion / distanceBetwee
 int32_t StrikeTargetCptGD::lastStep() const { return static_cast<int32_t>(steps() - 1.0f); }
 
 float StrikeTargetCptGD::tail() const { return animOutDuration + animInDuration * steps(); }
+
+float StrikeTargetCptGD::fallCut() const {
+    return fallEaseCurveCutAt > 0.0f && fallEaseCurveCutAt <= 1.0f ? fallEaseCurveCutAt : 1.0f;
+}
 
 const StrikeTargetCptGD& StrikeTargetCpt::targetGD() const {
     static const StrikeTargetCptGD defaults;
@@ -424,7 +436,7 @@ void AirStrikeSystem::setFallHeights(StrikeTargetCpt& target) {
     if (target.timeLeft <= 0.0f) return;
     PowerServices& services = PowerServices::get();
     const float p = gd.timingOfEachStrike > 0.0f ? 1.0f - target.timeLeft / gd.timingOfEachStrike : 1.0f;
-    const float cut = gd.fallEaseCurveCutAt == 0.0f ? 1.0f : gd.fallEaseCurveCutAt;
+    const float cut = gd.fallCut();
     const float whole = services.ease(gd.fallEaseCurve, cut);
     // A curve that is 0 at the cut cannot be normalised: the fall is then linear.
     const float part = whole != 0.0f ? services.ease(gd.fallEaseCurve, cut * p) / whole : p;

@@ -224,6 +224,117 @@ TEST(GeneratorSprites, ALongUpdateSkipsDeadPatternsButKeepsTheSpriteRotation) {
     EXPECT_EQ(built, expected);
 }
 
+// ---- long updates ----------------------------------------------------------------------------------
+
+// What a view shows: the age and sprite of each live particle, in order.
+std::vector<std::pair<int64_t, int32_t>> shown(GeneratorKit& kit) {
+    std::vector<std::pair<int64_t, int32_t>> out;
+    for (int32_t i = 0; i < kit.view->getParticleCount(); ++i)
+        out.emplace_back(kit.particle(i).getTime(), kit.particle(i).getSpriteIndex());
+    return out;
+}
+
+struct LongUpdateCase {
+    const char* name;
+    uint32_t period;
+    int32_t windowLength;
+    int32_t pause;
+    uint16_t firstDelay;
+    uint16_t perPattern;
+    bool samePerPattern;
+    int64_t update;
+};
+
+void configure(GeneratorKit& kit, const LongUpdateCase& c) {
+    kit.generator.randomParticles = false;
+    kit.generator.patternDeltaTime = c.period;
+    kit.generator.patternDuration = c.windowLength;
+    kit.generator.nextPatternDelay = c.pause;
+    kit.generator.firstPatternDelay = c.firstDelay;
+    kit.generator.multiNbParticles = c.perPattern;
+    kit.generator.sameMultiParticles = c.samePerPattern;
+}
+
+class GeneratorLongUpdate : public testing::TestWithParam<LongUpdateCase> {};
+
+// One long update passes over the patterns whose particles would be dead in whole periods, and
+// shows what updates of a few milliseconds show: the same particles, of the same ages and sprites,
+// and the sprite rotation goes on from the same sprite.
+TEST_P(GeneratorLongUpdate, ShowsWhatShortUpdatesShow) {
+    const LongUpdateCase& c = GetParam();
+    GeneratorKit once(95, 4), stepped(95, 4);
+    configure(once, c);
+    configure(stepped, c);
+    once.start().execute(c.update);
+    GeneratorView& view = stepped.start();
+    for (int64_t t = 0; t < c.update; t += 7) view.execute(std::min<int64_t>(7, c.update - t));
+    // A view whose single window is over ends with its last particle.
+    ASSERT_EQ(once.view->isFinished(), stepped.view->isFinished());
+    if (!once.view->isFinished()) {
+        ASSERT_EQ(once.view->getTime(), stepped.view->getTime());
+    }
+    // Particles that came to their end in the last update leave in the next one.
+    for (int i = 0; i < 3; ++i) {
+        once.view->execute(i == 0 ? 0 : 61);
+        stepped.view->execute(i == 0 ? 0 : 61);
+        EXPECT_EQ(shown(once), shown(stepped)) << "after " << once.view->getTime() << " ms";
+        EXPECT_EQ(once.view->getNextPattern(), stepped.view->getNextPattern());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GeneratorLongUpdate,
+    testing::Values(LongUpdateCase{"EveryPeriod", 10, 0, 0, 0, 1, false, 100003},
+                    LongUpdateCase{"SeveralPerPattern", 13, 0, 0, 500, 3, false, 100000},
+                    LongUpdateCase{"OneSpritePerPattern", 9, 0, 0, 0, 2, true, 100000},
+                    LongUpdateCase{"RepeatedWindows", 40, 100, 200, 0, 1, false, 100050},
+                    LongUpdateCase{"WindowsAcrossPauses", 70, 100, 20, 0, 1, false, 100000},
+                    LongUpdateCase{"NeverInAPause", 50, 100, 10, 30, 1, false, 100000},
+                    LongUpdateCase{"PausesTooShort", 7, 100, 1, 0, 1, false, 100000},
+                    LongUpdateCase{"OneWindowOverDuringTheUpdate", 10, 60000, -1, 0, 1, false, 100000},
+                    LongUpdateCase{"OneWindowOpenAtTheEnd", 10, 99950, -1, 0, 1, false, 100000},
+                    LongUpdateCase{"StartsLate", 25, 0, 0, 60000, 1, false, 100000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HugeUpdateCase {
+    const char* name;
+    float globalSpeed;
+    int64_t update;
+};
+
+class GeneratorHugeUpdate : public testing::TestWithParam<HugeUpdateCase> {};
+
+// An update of a day of generator time, a pattern every millisecond: it ends, and shows the particles
+// of the patterns of the last 100 ms, each with the sprite its place in the rotation gives it.
+TEST_P(GeneratorHugeUpdate, EndsWithTheParticlesOfItsLastPatterns) {
+    GeneratorKit kit(100, 3);
+    kit.generator.randomParticles = false;
+    kit.generator.patternDeltaTime = 1;
+    kit.generator.globalSpeed = GetParam().globalSpeed;
+    GeneratorView& view = kit.start();
+    view.execute(GetParam().update);
+    const int64_t total = view.getTime();
+    ASSERT_GE(total, int64_t{86400000});
+    ASSERT_EQ(view.getParticleCount(), 101);
+    for (int32_t i = 0; i < view.getParticleCount(); ++i) {
+        const int64_t due = total - kit.particle(i).getTime();
+        EXPECT_EQ(due, total - 100 + i);
+        EXPECT_EQ(kit.particle(i).getSpriteIndex(), due % 3) << "pattern due at " << due;
+    }
+    // Stopped, the next huge update emits nothing and the particles die (they leave in the update
+    // after the one that ends them).
+    view.stop();
+    view.execute(GetParam().update);
+    view.execute(GetParam().update);
+    EXPECT_EQ(view.getParticleCount(), 0);
+    EXPECT_TRUE(view.isFinished());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GeneratorHugeUpdate,
+                         testing::Values(HugeUpdateCase{"GlobalSpeedOfTenMillion", 1.0e7f, 16},
+                                         HugeUpdateCase{"ADay", 1.0f, 86400000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GeneratorClock, AGlobalSpeedOfOneHalfHalvesTheClock) {
     GeneratorKit kit;
     kit.generator.globalSpeed = 0.5f;

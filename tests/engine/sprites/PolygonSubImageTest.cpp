@@ -33,6 +33,15 @@ std::vector<std::vector<int32_t>> cut(PolygonSubImage& image) {
     return out;
 }
 
+// A saw of the given number of points: a straight bottom edge, then teeth from right to left.
+Outline saw(size_t count) {
+    const auto last = static_cast<float>(count - 3);
+    Outline outline{{0.0f, 0.0f}, {10.0f * last, 0.0f}};
+    for (size_t j = 0; j + 2 < count; ++j)
+        outline.emplace_back(10.0f * (last - static_cast<float>(j)), j % 2 == 0 ? 30.0f : 10.0f);
+    return outline;
+}
+
 double twiceArea(const Outline& outline) {
     double sum = 0.0;
     for (size_t i = 0; i < outline.size(); ++i) {
@@ -101,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConcaveCase{"Comb", {{0, 0}, {50, 0}, {50, 30}, {40, 30}, {40, 10}, {30, 10}, {30, 30},
                                            {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}}},
                       ConcaveCase{"Star", {{0, -50}, {12, -15}, {48, -15}, {19, 6}, {29, 40}, {0, 20}, {-29, 40},
-                                           {-19, 6}, {-48, -15}, {-12, -15}}}),
+                                           {-19, 6}, {-48, -15}, {-12, -15}}},
+                      ConcaveCase{"LongestSaw", saw(PolygonSubImage::kMaxPoints)}),
     [](const ::testing::TestParamInfo<ConcaveCase>& info) { return std::string(info.param.name); });
 
 // The repeated point and its neighbour make a candidate without the inside test; its triangle has
@@ -241,6 +251,48 @@ TEST_F(PolygonRepository, OutlineAndBonesAreReadResolvedAndTriangulatedOnLoad) {
     EXPECT_EQ(leaf->getTexture(), nullptr);
     EXPECT_EQ(leaf->getTriangles().size(), 2u) << "the triangles stay after the texture is given back";
 }
+
+struct PointCountCase {
+    const char* name;
+    size_t points;
+    bool kept;
+};
+
+class PolygonPointCount : public SpriteTest::ResourceRoot, public ::testing::WithParamInterface<PointCountCase> {};
+
+// An outline of more points than a polygon may have is refused when it is read, with the drawable's
+// name: the image keeps no point and cuts no triangle. Points added in code stop at the same count.
+TEST_P(PolygonPointCount, AnOutlineOfTooManyPointsIsRefusedWithItsName) {
+    const PointCountCase& c = GetParam();
+    std::string xml = R"(<DrawableRep><drawables><ELEMENT name="fence" __type__="Kesto::PolygonSubImage"><points>)";
+    for (const auto& [x, y] : saw(c.points))
+        xml += "<ELEMENT x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>";
+    xml += "</points></ELEMENT></drawables></DrawableRep>";
+    write("gfx/sprites.xml", xml);
+    testing::internal::CaptureStdout();
+    DrawableRepository repository("gfx", "sprites.xml", DrawableRepository::kModeXml);
+    const std::string out = testing::internal::GetCapturedStdout();
+    auto* fence = dynamic_cast<PolygonSubImage*>(repository.getDrawable(repository.findIndex(djb2Hash("fence"))));
+    ASSERT_NE(fence, nullptr);
+    const std::string message = "Drawable \"fence\": " + std::to_string(c.points) + " polygon points are more than " +
+                                std::to_string(PolygonSubImage::kMaxPoints) + "; the points are refused";
+    EXPECT_EQ(out.find(message) != std::string::npos, !c.kept) << out;
+    EXPECT_EQ(fence->getPointCount(), c.kept ? static_cast<int32_t>(c.points) : 0);
+    ASSERT_EQ(getDrawableByHash(djb2Hash("fence")), fence);
+    EXPECT_EQ(fence->getTriangles().size(), c.kept ? c.points - 2 : 0u);
+    releaseDrawableByHash(djb2Hash("fence"));
+
+    PolygonSubImage built;
+    size_t added = 0;
+    for (const auto& [x, y] : saw(c.points)) added += built.addPoint(x, y) != nullptr;
+    EXPECT_EQ(added, std::min(c.points, PolygonSubImage::kMaxPoints));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PolygonPointCount,
+                         ::testing::Values(PointCountCase{"AtTheLimit", PolygonSubImage::kMaxPoints, true},
+                                           PointCountCase{"OneMore", PolygonSubImage::kMaxPoints + 1, false},
+                                           PointCountCase{"Thousands", 5000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PolygonClasses, TheThreeClassesAreInTheDrawableClassSet) {
     const ClassesSet& set = getDrawableClassesSet();

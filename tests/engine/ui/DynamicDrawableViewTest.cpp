@@ -208,6 +208,55 @@ TEST(DynamicDrawableView, ReplacingTheShownElementStopsUnloadsAndDeletesThePrevi
     EXPECT_EQ(g_log, (std::vector<std::string>{"only deleted"}));
 }
 
+// Replacing the shown element with itself, however it came to be shown, leaves it shown, neither
+// stopped, unloaded nor deleted, and it is deleted once with the view.
+struct SelfReplaceCase {
+    const char* name;
+    GameElement* (*show)(CountingView& view, RecordedDrawable& drawable);
+};
+
+class DynamicDrawableSelfReplace : public testing::TestWithParam<SelfReplaceCase> {};
+
+TEST_P(DynamicDrawableSelfReplace, ReplacingTheShownElementWithItselfChangesNothing) {
+    g_log.clear();
+    RecordedDrawable drawable("shown");
+    {
+        CountingView view;
+        GameElement* shown = GetParam().show(view, drawable);
+        ASSERT_NE(shown, nullptr);
+        g_log.clear();
+        for (int i = 0; i < 2; ++i) view.replaceShownElement(shown);
+        EXPECT_EQ(g_log, std::vector<std::string>{});
+        EXPECT_EQ(view.getElement(), shown);
+        view.start();
+        view.paint(nullptr);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"shown paint"}));
+        g_log.clear();
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"shown deleted"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DynamicDrawableSelfReplace,
+    testing::Values(SelfReplaceCase{"ViewOfTheDrawable",
+                                    [](CountingView& view, RecordedDrawable& drawable) {
+                                        view.setDrawableObject(&drawable);
+                                        return view.getShownElement();
+                                    }},
+                    SelfReplaceCase{"ElementShownByAReplacement",
+                                    [](CountingView& view, RecordedDrawable& drawable) {
+                                        GameElement* element = new Recorded(&drawable, "shown");
+                                        view.replaceShownElement(element);
+                                        return element;
+                                    }},
+                    SelfReplaceCase{"WrappedElement",
+                                    [](CountingView& view, RecordedDrawable& drawable) {
+                                        GameElement* element = new Recorded(&drawable, "shown");
+                                        view.setElement(element);
+                                        return element;
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DynamicDrawableView, ShowingAnotherDrawableLetsThePreviousViewGo) {
     g_log.clear();
     RecordedDrawable first("first"), second("second");

@@ -376,6 +376,52 @@ TEST(AirStrikeLooks, TheFallFollowsItsCurve) {
     }
 }
 
+// A cut of the fall curve read outside [0, 1] (where the circular curves have no value) is
+// reported with its value and the whole curve is used: the missile falls as with a cut of 1, never
+// at a height that is not a number. A value set in code past 1 falls the same way.
+TEST(AirStrikeLooks, ACutOutsideTheFallCurveIsReportedAndTheWholeCurveUsed) {
+    const struct {
+        const char* text;
+        int32_t curve;
+    } cases[] = {{"1.5", kEaseCircIn}, {"40", kEaseCircOut}, {"-0.5", kEaseCircOut}, {"2", kEaseCircInOut}};
+    for (const auto& c : cases) {
+        const std::string text = std::string("GD = { fallEaseCurve = ") + std::to_string(c.curve) +
+                                 ", fallEaseCurveCutAt = " + c.text + " }";
+        ReadLua reader;
+        ASSERT_TRUE(reader.loadBuffer(text.data(), text.size()));
+        ASSERT_TRUE(reader.beginObject(&StrikeTargetCptGD::classDesc(), "GD", nullptr));
+        StrikeTargetCptGD read;
+        testing::internal::CaptureStdout();
+        read.reflect(reader);
+        const std::string message = testing::internal::GetCapturedStdout();
+        reader.endObject("GD");
+        EXPECT_EQ(read.fallEaseCurve, c.curve);
+        EXPECT_EQ(read.fallEaseCurveCutAt, 1.0f) << c.text;
+        EXPECT_NE(message.find("\"fallEaseCurveCutAt\""), std::string::npos) << message;
+        EXPECT_NE(message.find("outside [0, 1]"), std::string::npos) << message;
+
+        for (const bool inCode : {false, true}) {
+            StrikeWorld w;
+            w.gd.patterns = {{0.1f, 30.0f}};
+            w.targetGD.fallEaseCurve = c.curve;
+            w.targetGD.fallEaseCurveCutAt = inCode ? 1.5f : read.fallEaseCurveCutAt;
+            w.holderAt(3.5f, 3.5f);
+            AirStrikeCpt* strike = w.start();
+            ASSERT_NE(strike, nullptr);
+            ASSERT_TRUE(w.stepUntil([&] { return strike->nextStrike == 1; }));
+            StrikeTargetCpt& t = w.target(*strike, 0);
+            const EasingFunction ease = getEasingFunction(c.curve);
+            for (float left : {1.9f, 1.5f, 1.0f, 0.5f, 0.05f}) {
+                ASSERT_TRUE(w.stepUntil([&] { return t.timeLeft <= left; }));
+                const float p = 1.0f - t.timeLeft / 2.0f;
+                const float height = t.missile->getComponent<TransformCpt>()->height;
+                ASSERT_TRUE(std::isfinite(height)) << c.text << " at " << p;
+                EXPECT_NEAR(height, 24.0f * (1.0f - ease(p) / ease(1.0f)), 1e-3f) << c.text << " at " << p;
+            }
+        }
+    }
+}
+
 // The fall, the impact and the wave: the missile takes its "Idle" clip, falls from its start
 // height (the puff above it), the impact shakes the camera and sounds once, removes the missile
 // and the puff, and the wave spreads its pieces along the corridors until walls stop it; inner
