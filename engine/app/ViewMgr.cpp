@@ -135,10 +135,13 @@ int32_t ViewMgr::execute(int64_t dt) {
 }
 
 void ViewMgr::paint(Graphic* graphic) {
-    if (!m_background) return;
     if (m_transition && !m_transition->isFinished()) {
-        m_transition->paint(graphic);
-    } else if (m_currentView) {
+        // Also without a background: the transition may be bringing an element in from none.
+        if (m_background || m_transition->getNext()) m_transition->paint(graphic);
+        return;
+    }
+    if (!m_background) return;
+    if (m_currentView) {
         attach(m_currentView);
         m_currentView->paint(graphic);
     } else {

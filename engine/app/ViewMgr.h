@@ -66,6 +66,8 @@ public:
     bool isFinished() override;
     // Always -1.
     int32_t execute(int64_t dt) override;
+    // The running transition (also one bringing an element in while there is no background);
+    // otherwise the current view around the background, or the background.
     void paint(Graphic* graphic) override;
     AARectangle getBoundingBox() override;
 

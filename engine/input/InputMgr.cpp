@@ -153,13 +153,16 @@ bool isButtonJustReleasedOnAnyDevice(int32_t code) {
     return mgr && isButtonJustReleasedOnAnyDevice(*mgr, code);
 }
 
-bool isAnyDeviceConnected() {
-    InputMgr* mgr = InputMgr::getSingleton();
-    if (!mgr) return false;
-    for (int32_t pad = 0; pad < InputDevice::kPadCount; ++pad) {
-        if (mgr->isDeviceConnected(pad)) return true;
+bool isAnyDeviceConnected(InputMgr& mgr) {
+    for (int32_t device = 0; device < InputDevice::kCount; ++device) {
+        if (isControllerDevice(device) && mgr.isDeviceConnected(device)) return true;
     }
     return false;
+}
+
+bool isAnyDeviceConnected() {
+    InputMgr* mgr = InputMgr::getSingleton();
+    return mgr && isAnyDeviceConnected(*mgr);
 }
 
 } // namespace Kesto

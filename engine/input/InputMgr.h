@@ -162,7 +162,13 @@ bool isButtonJustPressedOnAnyDevice(InputMgr& mgr, int32_t code);
 bool isButtonJustReleasedOnAnyDevice(InputMgr& mgr, int32_t code);
 // The same on the process's input manager (false without one).
 bool isButtonJustReleasedOnAnyDevice(int32_t code);
-// Whether any pad 0 to 8 is connected on the process's input manager.
+// Whether the device is a game controller: one of the pads 0 to 8, or the keyboard (a desktop
+// player steers the menus and the game from it as from a pad). The pointer is none.
+constexpr bool isControllerDevice(int32_t device) { return device >= 0 && device <= InputDevice::kKeyboard; }
+// Whether any controller (a pad 0 to 8 or the keyboard) is connected on the manager. Every screen
+// that gives a button the focus only while a controller is connected asks this.
+bool isAnyDeviceConnected(InputMgr& mgr);
+// The same on the process's input manager (false without one).
 bool isAnyDeviceConnected();
 
 } // namespace Kesto

@@ -60,14 +60,7 @@ void DynamicDrawableMenu::paintPopup(Graphic* graphic) {
     if (m_popup) m_popup->paint(graphic);
 }
 
-bool DynamicDrawableMenu::isControllerConnected() {
-    InputMgr* input = InputMgr::getSingleton();
-    if (!input) return false;
-    for (int32_t device = 0; device <= InputDevice::kKeyboard; ++device) {
-        if (input->isDeviceConnected(device)) return true;
-    }
-    return false;
-}
+bool DynamicDrawableMenu::isControllerConnected() { return isAnyDeviceConnected(); }
 
 void DynamicDrawableMenu::refreshNavigation() { setNavigationActive(isControllerConnected()); }
 

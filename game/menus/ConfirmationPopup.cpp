@@ -122,8 +122,8 @@ bool ConfirmationPopup::isFinished() {
 
 int32_t ConfirmationPopup::execute(int64_t dt) {
     if (isFinished()) return 0;
-    // The back input always answers no, whichever button has the focus.
-    if (m_no && m_no->isEnabled() && MenuUtils::isBackInputReleased()) answer(false);
+    // Until an answer is given, the back input always answers no, whichever button has the focus.
+    if (!isStopped() && m_no && m_no->isEnabled() && MenuUtils::isBackInputReleased()) answer(false);
     if (isStopped()) {
         m_closingTimer += dt;
         if (m_closingTimer >= kClosingMs) setState(kClosed);
@@ -138,6 +138,8 @@ void ConfirmationPopup::handleButtonClick(Button* button) {
 }
 
 void ConfirmationPopup::answer(bool yes) {
+    // One answer per opening: a click or a back input during the closing is not heard.
+    if (isStopped()) return;
     stop();
     if (!m_handler) return;
     if (yes) m_handler->onConfirm();

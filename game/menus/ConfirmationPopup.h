@@ -2,7 +2,8 @@
 // The yes/no popup, by default asking whether to quit. It opens its layout in state 0 with the
 // focus on "BT No" (while a controller is connected); an answer (a click, or the back input,
 // which always answers no) closes it: the handler hears the answer at once, the layout moves to
-// state 2 (the popup reports stopped) and 200 ms later to state 3 (finished).
+// state 2 (the popup reports stopped) and 200 ms later to state 3 (finished). It answers once per
+// opening: clicks and back inputs during the closing are not heard.
 
 #include "game/menus/MenuPopup.h"
 
@@ -47,7 +48,7 @@ public:
     void stopNow() override;
     bool isStopped() override;
     bool isFinished() override;
-    // 0 at once when finished; else the back input, the closing timer, then the menu.
+    // 0 at once when finished; else the back input (until answered), the closing timer, then the menu.
     int32_t execute(int64_t dt) override;
     void refreshNavigation() override;
 

@@ -71,7 +71,8 @@ Button* GCErrorPopup::getDefaultButton() { return m_accept; }
 
 int32_t GCErrorPopup::execute(int64_t dt) {
     if (isFinished()) return 0;
-    if (m_accept && m_accept->isEnabled() && isButtonJustReleasedOnAnyDevice(MenuUtils::kPadBack)) accept();
+    if (!isStopped() && m_accept && m_accept->isEnabled() && isButtonJustReleasedOnAnyDevice(MenuUtils::kPadBack))
+        accept();
     return DynamicDrawableMenu::execute(dt);
 }
 
@@ -80,6 +81,8 @@ void GCErrorPopup::handleButtonClick(Button* button) {
 }
 
 void GCErrorPopup::accept() {
+    // Accepted once per opening: a click or a B release during the closing is not heard.
+    if (isStopped()) return;
     if (m_handler) m_handler->onAccepted();
     stop();
 }

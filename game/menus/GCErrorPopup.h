@@ -2,7 +2,7 @@
 // The popup that tells why an online choice cannot go on (no Game Center, no network): a title, a
 // description and one accept button. Texts given before a start apply to that start only; other
 // starts show the Game Center texts. Accepting (the button, or the pad's B button) tells the
-// handler and closes the popup.
+// handler and closes the popup, once per opening: nothing during the closing is heard.
 
 #include "game/menus/MenuPopup.h"
 
@@ -39,7 +39,7 @@ public:
 
     // The pending texts (or the default ones), navigation, the focus on "BT Yes".
     void start() override;
-    // 0 at once when finished; else the pad's B button accepts; then the menu.
+    // 0 at once when finished; else the pad's B button accepts (until accepted); then the menu.
     int32_t execute(int64_t dt) override;
 
     Kesto::Button* getDefaultButton() override;

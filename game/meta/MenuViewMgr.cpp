@@ -28,7 +28,16 @@ void MenuViewMgr::show(GameElement* view) {
     if (view == m_previousView) return;
     if (getTransition() == m_slider.get() && !m_slider->isFinished()) {
         // Early in the slide the view takes the place of the one sliding in; later it waits.
-        if (std::abs(m_slider->offset) <= kRedirectReach) {
+        if (std::abs(m_slider->offset) <= kRedirectReach && !view) {
+            // None: the view sliding in stops, the slide ends where it began and the old view
+            // goes, as when none is shown with no slide running.
+            if (GameElement* incoming = m_slider->getNext()) incoming->stop();
+            m_slider->setNextElement(nullptr);
+            m_slider->offset = 0;
+            m_slider->returning = false;
+            m_slider->phase = 2;
+            takeAway();
+        } else if (std::abs(m_slider->offset) <= kRedirectReach) {
             m_slider->setNextElement(view);
         } else {
             m_queuedView = view;

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/GameElement.h"
 #include "engine/core/hash/HashedName.h"
+#include "engine/core/log/Log.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/ecs/Entity.h"
 #include "engine/graphics/Graphic.h"
@@ -99,8 +100,17 @@ void DrawableCptGD::reflect(ReflectiveFunctor& functor) {
     reflectField(functor, poolSize, "poolSize");
     if (functor.isReading()) {
         setName(m_name.c_str());
-        poolSize = std::max(poolSize, 0);
+        m_cappedPoolSize = poolSize > kMaxPoolSize ? poolSize : 0;
+        poolSize = std::clamp(poolSize, 0, kMaxPoolSize);
     }
+}
+
+void DrawableCptGD::onLoaded(Dependency* library, const uint32_t* gdHash) {
+    (void)library;
+    if (m_cappedPoolSize == 0) return;
+    printText("[game] template \"%s\": \"poolSize\" %d is above %d; %d pooled views per row are made\n",
+              gdHash ? lookupHashedName(*gdHash) : "?", m_cappedPoolSize, kMaxPoolSize, kMaxPoolSize);
+    m_cappedPoolSize = 0;
 }
 
 void DrawableCptGD::setName(const char* drawableName) {

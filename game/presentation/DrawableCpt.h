@@ -59,15 +59,20 @@ public:
 };
 
 // "name" (the drawable, kept as its hash, 0 when empty), "useSharedPool" and "poolSize" (views
-// per row; a negative size reads as 0). Loading its resources with the drawable flag (2) holds a
-// use of the drawable, unloading gives it back.
+// per row; a negative size reads as 0, one above kMaxPoolSize as kMaxPoolSize, which the template's
+// load reports). Loading its resources with the drawable flag (2) holds a use of the drawable,
+// unloading gives it back.
 class DrawableCptGD : public Kesto::ComponentGD<DrawableCpt> {
     KESTO_VIRTUAL_REFLECTIVE_CLASS();
 
 public:
     static constexpr int32_t kDrawableResources = 2;
+    // Pools exist to share a few views; every one of them is made at level load, per row.
+    static constexpr int32_t kMaxPoolSize = 64;
 
     void reflect(Kesto::ReflectiveFunctor& functor) override;
+    // Reports a "poolSize" read above the cap, naming the template.
+    void onLoaded(Kesto::Dependency* library, const uint32_t* gdHash) override;
     void initComponent(Kesto::ComponentBase* component) const override;
     void loadResources(const int32_t* options) override;
     void unloadResources(const int32_t* options) override;
@@ -82,4 +87,6 @@ private:
     std::string m_name;
     // Uses of the drawable taken by loadResources and not given back yet.
     int32_t m_heldUses = 0;
+    // The "poolSize" last read when it was above the cap (0 otherwise), until the load reports it.
+    int32_t m_cappedPoolSize = 0;
 };

@@ -1,6 +1,7 @@
 #include "game/presentation/TilesetCpt.h"
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/core/log/Log.h"
 #include "engine/reflection/JReflect.h"
 #include "game/world/Tilesets.h"
 
@@ -49,8 +50,17 @@ void TilesetCptGD::reflect(ReflectiveFunctor& functor) {
     reflectField(functor, atlasSize, "atlasSize");
     if (functor.isReading()) {
         setTilesetID(m_tilesetName.c_str());
-        atlasSize = std::max(atlasSize, 1);
+        m_cappedAtlasSize = atlasSize > kMaxAtlasSize ? atlasSize : 0;
+        atlasSize = std::clamp(atlasSize, 1, kMaxAtlasSize);
     }
+}
+
+void TilesetCptGD::onLoaded(Dependency* library, const uint32_t* gdHash) {
+    (void)library;
+    if (m_cappedAtlasSize == 0) return;
+    printText("[game] template \"%s\": \"atlasSize\" %d is above %d; %d pictures are used\n",
+              gdHash ? lookupHashedName(*gdHash) : "?", m_cappedAtlasSize, kMaxAtlasSize, kMaxAtlasSize);
+    m_cappedAtlasSize = 0;
 }
 
 void TilesetCptGD::setTilesetID(const char* id) {

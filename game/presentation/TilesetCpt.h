@@ -36,12 +36,17 @@ public:
 };
 
 // "tilesetID" (kept as its hash; 0 when empty) and "atlasSize", the number of pictures (a size
-// below 1 reads as 1).
+// below 1 reads as 1, one above kMaxAtlasSize as kMaxAtlasSize, which the template's load reports).
 class TilesetCptGD : public Kesto::ComponentGD<TilesetCpt> {
     KESTO_VIRTUAL_REFLECTIVE_CLASS();
 
 public:
+    // A pooled drawable gets one row of views per picture, all made at level load.
+    static constexpr int32_t kMaxAtlasSize = 64;
+
     void reflect(Kesto::ReflectiveFunctor& functor) override;
+    // Reports an "atlasSize" read above the cap, naming the template.
+    void onLoaded(Kesto::Dependency* library, const uint32_t* gdHash) override;
     void initComponent(Kesto::ComponentBase* component) const override;
     void setTilesetID(const char* id);
 
@@ -50,4 +55,6 @@ public:
 
 private:
     std::string m_tilesetName;
+    // The "atlasSize" last read when it was above the cap (0 otherwise), until the load reports it.
+    int32_t m_cappedAtlasSize = 0;
 };

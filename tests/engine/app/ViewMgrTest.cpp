@@ -268,6 +268,20 @@ TEST_F(ViewMgrTest, ATransitionKeepsTheOldBackgroundUntilItEndsThenTheNewOneIsLo
     EXPECT_EQ(take(), (Log{"unload next", "unuse next"}));
 }
 
+// From no background the transition alone shows the incoming element until it is in; then the
+// element is the background and paints as one.
+TEST_F(ViewMgrTest, ATransitionFromNoBackgroundPaintsTheIncomingElement) {
+    TransitionAlphaFader fader;
+    manager.setTransition(&fader);
+    manager.start();
+    EXPECT_EQ(painted(), Log{}) << "nothing shown, nothing coming";
+    manager.changeBackgroundElement(&incoming);
+    EXPECT_EQ(painted(), Log{"next.paint"}) << "coming in";
+    for (int frame = 0; frame < 40 && manager.getBackgroundElement() != &incoming; ++frame) manager.execute(16);
+    ASSERT_EQ(manager.getBackgroundElement(), &incoming);
+    EXPECT_EQ(painted(), Log{"next.paint"});
+}
+
 TEST_F(ViewMgrTest, WithoutATransitionTheBackgroundChangesAtOnce) {
     manager.setBackgroundElement(&background);
     manager.load();

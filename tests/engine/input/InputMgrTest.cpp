@@ -118,6 +118,29 @@ TEST(InputMgr, AnyDeviceHelpers) {
     EXPECT_FALSE(isButtonJustReleasedOnAnyDevice(InputCode::kSquare));
 }
 
+// The keyboard is a controller as the pads are (a desktop player has no other); the pointer is none.
+TEST(InputMgr, AnyDeviceConnectedCountsThePadsAndTheKeyboard) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> connected;
+        bool any;
+    } cases[] = {
+        {"Nothing", {}, false},
+        {"Pad0", {0}, true},
+        {"Pad8", {8}, true},
+        {"Keyboard", {InputDevice::kKeyboard}, true},
+        {"PointerOnly", {InputDevice::kMouse}, false},
+        {"KeyboardAndPointer", {InputDevice::kKeyboard, InputDevice::kMouse}, true},
+    };
+    for (const auto& c : cases) {
+        FeedInputMgr input;
+        for (int32_t device : c.connected) input.connected[device] = true;
+        EXPECT_EQ(isAnyDeviceConnected(input), c.any) << c.name;
+        EXPECT_EQ(isAnyDeviceConnected(), c.any) << c.name;
+    }
+    EXPECT_FALSE(isAnyDeviceConnected()) << "no input manager";
+}
+
 TEST(InputMgr, DisablingAndTheFixedAnswers) {
     FeedInputMgr input;
     EXPECT_EQ(InputMgr::getSingleton(), &input);

@@ -13,6 +13,7 @@
 #include "game/menus/ConfirmationPopup.h"
 #include "game/menus/GCErrorPopup.h"
 #include "game/menus/GameUITextFX.h"
+#include "game/menus/MenuInput.h"
 #include "game/sound/LevelSFXMgr.h"
 
 #include "tests/engine/sprites/SpriteTestFiles.h"
@@ -41,6 +42,10 @@ std::string states(int count) {
     for (int i = 0; i < count; ++i) text += "<ELEMENT value=\"s" + std::to_string(i) + "\"/>";
     return text + "</states>";
 }
+
+// The states of the shipped error popup: stopping plays a 200 ms closing before it is finished.
+constexpr const char* kClosingStates = R"(<states><ELEMENT value="start"/><ELEMENT value="idle"/>
+    <ELEMENT value="stop" durationMax="200" nextState="3"/><ELEMENT value="finished"/></states>)";
 
 class Answers : public ConfirmationPopup::ConfirmPopupHandler, public GCErrorPopup::GCPopupHandler {
 public:
@@ -73,7 +78,7 @@ protected:
                   boxedElement("BT No", -100, -40, 100, 40) + "</elements>" + states(4) + R"(</ELEMENT>
             <ELEMENT name="GameCenterPopup_set" __type__="Kesto::ImagesAssembly"><elements>)" +
                   boxedElement("title", -300, -60, 300, 60) + boxedElement("desc", -300, -60, 300, 60) +
-                  boxedElement("BT Yes", -100, -40, 100, 40) + "</elements>" + states(4) + R"(</ELEMENT>
+                  boxedElement("BT Yes", -100, -40, 100, 40) + "</elements>" + kClosingStates + R"(</ELEMENT>
             <ELEMENT name="GameCenterPopup_noaccept_set" __type__="Kesto::ImagesAssembly"><elements>)" +
                   boxedElement("title", -300, -60, 300, 60) + boxedElement("desc", -300, -60, 300, 60) + "</elements>" +
                   states(4) + R"(</ELEMENT>
@@ -160,6 +165,23 @@ TEST_F(Popups, StartOpensInState0AndFocusesNoOnlyWithAController) {
     EXPECT_EQ(popup.getTitle()->getTextView()->getSize(), 105);
 }
 
+// A desktop player's keyboard is a controller: the popup gives it the focus at the start and when
+// it connects while the popup is open, and takes the focus away when it goes.
+TEST_F(Popups, TheKeyboardIsAControllerForTheFocus) {
+    m_ui.input.connected[kKeys] = true;
+    m_ui.input.update(kStep);
+    ConfirmationPopup popup(&answers, kQuit);
+    popup.load();
+    popup.start();
+    EXPECT_EQ(popup.getNavigator()->getFocus(), popup.getNoButton()) << "connected at start";
+    m_ui.input.connected.erase(kKeys);
+    frame(popup);
+    EXPECT_EQ(popup.getNavigator()->getFocus(), nullptr);
+    m_ui.input.connected[kKeys] = true;
+    frame(popup);
+    EXPECT_EQ(popup.getNavigator()->getFocus(), popup.getNoButton()) << "connected while open";
+}
+
 struct AnswerCase {
     const char* name;
     bool clickYes;                                       // else the input below
@@ -216,6 +238,73 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"EscOnTheKeyboard", false, {{kKeys, 106}}, {"cancel"}},
                     AnswerCase{"EscOnAPadDoesNothing", false, {{0, 106}}, {}}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// An answer given to a popup: a click of its yes (accept) or no button, or the back input held
+// for one frame and released the next (B on pad 3, or ESC on the keyboard).
+enum class Give { ClickYes, ClickNo, PadB, Esc };
+
+struct TwiceCase {
+    const char* name;
+    bool error; // the error popup, else the confirmation popup
+    Give first, second;
+    std::vector<std::string> calls;
+};
+
+class AnsweredTwice : public Popups, public testing::WithParamInterface<TwiceCase> {
+protected:
+    void give(MenuPopup& popup, Button* yes, Button* no, Give input) {
+        switch (input) {
+        case Give::ClickYes: popup.buttonClickFinished(yes); break;
+        case Give::ClickNo: popup.buttonClickFinished(no); break;
+        case Give::PadB: frame(popup, {{3, MenuUtils::kPadBack}}); frame(popup); break;
+        case Give::Esc: frame(popup, {{kKeys, MenuUtils::kKeyBack}}); frame(popup); break;
+        }
+    }
+};
+
+// A popup answers once: a second answer given during its closing reaches no handler, whichever
+// way either answer came.
+TEST_P(AnsweredTwice, OnlyTheFirstAnswerIsHeard) {
+    const TwiceCase& c = GetParam();
+    m_ui.input.connected[0] = true;
+    std::unique_ptr<MenuPopup> popup;
+    Button *yes = nullptr, *no = nullptr;
+    if (c.error) {
+        auto error = std::make_unique<GCErrorPopup>(&answers, kError);
+        yes = error->getAcceptButton();
+        popup = std::move(error);
+    } else {
+        auto confirmation = std::make_unique<ConfirmationPopup>(&answers, kQuit);
+        yes = confirmation->getYesButton();
+        no = confirmation->getNoButton();
+        popup = std::move(confirmation);
+    }
+    ASSERT_NE(yes, nullptr);
+    popup->load();
+    popup->start();
+    frame(*popup);
+    give(*popup, yes, no, c.first);
+    EXPECT_EQ(answers.calls, c.calls);
+    ASSERT_TRUE(popup->isStopped());
+    give(*popup, yes, no, c.second);
+    ASSERT_FALSE(popup->isFinished()) << "the second answer came while the popup was closing";
+    EXPECT_EQ(answers.calls, c.calls);
+    for (int i = 0; i < 30 && !popup->isFinished(); ++i) frame(*popup);
+    EXPECT_TRUE(popup->isFinished());
+    EXPECT_EQ(answers.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, AnsweredTwice,
+    testing::Values(TwiceCase{"YesThenEsc", false, Give::ClickYes, Give::Esc, {"confirm"}},
+                    TwiceCase{"YesThenPadB", false, Give::ClickYes, Give::PadB, {"confirm"}},
+                    TwiceCase{"EscThenYes", false, Give::Esc, Give::ClickYes, {"cancel"}},
+                    TwiceCase{"PadBTwice", false, Give::PadB, Give::PadB, {"cancel"}},
+                    TwiceCase{"NoTwice", false, Give::ClickNo, Give::ClickNo, {"cancel"}},
+                    TwiceCase{"ErrorPadBTwice", true, Give::PadB, Give::PadB, {"accepted"}},
+                    TwiceCase{"ErrorAcceptThenPadB", true, Give::ClickYes, Give::PadB, {"accepted"}},
+                    TwiceCase{"ErrorPadBThenAccept", true, Give::PadB, Give::ClickYes, {"accepted"}}),
+    [](const testing::TestParamInfo<TwiceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Popups, ClickingNoCancelsAndOtherButtonsAreIgnored) {
     ConfirmationPopup popup(&answers, kQuit);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -161,12 +162,14 @@ struct SecondShowCase {
     const char* name;
     int32_t offset; // of the slide when C is asked for
     bool redirected;
+    bool none = false; // none is asked for instead of C
 };
 
 class SecondShowDuringSlide : public MenuViewMgrTest, public testing::WithParamInterface<SecondShowCase> {};
 
 // Within 149 units of its start the slide turns to C (B stops, C starts); from 150 on C waits, is
-// shown on the first frame after the slide has finished, and the slide speeds are 5 again.
+// shown on the first frame after the slide has finished, and the slide speeds are 5 again. None
+// asked for early ends the slide: B stops and A is taken away, and nothing runs or paints after.
 TEST_P(SecondShowDuringSlide, RedirectsEarlyAndQueuesLater) {
     const SecondShowCase& t = GetParam();
     showAByCut();
@@ -174,7 +177,29 @@ TEST_P(SecondShowDuringSlide, RedirectsEarlyAndQueuesLater) {
     menus->show(&b);
     menus->getSlider().offset = t.offset;
     menus->getSlider().setSlideSpeeds(10.0f, 10.0f);
-    menus->show(&c);
+    menus->show(t.none ? nullptr : &c);
+    if (t.none) {
+        ASSERT_TRUE(t.redirected);
+        EXPECT_EQ(b.stops, 1) << "the view sliding in stops";
+        EXPECT_FALSE(b.isActive());
+        EXPECT_EQ(a.stops, 1) << "the current view is taken away";
+        EXPECT_FALSE(a.isActive());
+        EXPECT_EQ(menus->getBackgroundElement(), nullptr);
+        EXPECT_EQ(menus->getTransitionIncoming(), nullptr);
+        EXPECT_TRUE(menus->isTransitionFinished());
+        const int executes = a.executes + b.executes;
+        frames(50);
+        Log painted;
+        RecordingGraphic graphic(&painted);
+        menus->paint(&graphic);
+        EXPECT_EQ(a.executes + b.executes, executes);
+        EXPECT_EQ(a.paints + b.paints, 0);
+        EXPECT_EQ(a.stops + b.stops, 2) << "neither is stopped again";
+        menus->show(&c);
+        framesUntilFinished();
+        EXPECT_EQ(menus->getBackgroundElement(), &c) << "the next view comes in as usual";
+        return;
+    }
     if (t.redirected) {
         EXPECT_EQ(menus->getSlider().getNext(), &c);
         EXPECT_EQ(b.stops, 1);
@@ -205,7 +230,10 @@ TEST_P(SecondShowDuringSlide, RedirectsEarlyAndQueuesLater) {
 INSTANTIATE_TEST_SUITE_P(Offsets, SecondShowDuringSlide,
                          testing::Values(SecondShowCase{"AtTheStart", 0, true}, SecondShowCase{"At149Left", -149, true},
                                          SecondShowCase{"At149Right", 149, true}, SecondShowCase{"At150Left", -150, false},
-                                         SecondShowCase{"At150Right", 150, false}, SecondShowCase{"NearlyIn", -2600, false}),
+                                         SecondShowCase{"At150Right", 150, false}, SecondShowCase{"NearlyIn", -2600, false},
+                                         SecondShowCase{"NoneAtTheStart", 0, true, true},
+                                         SecondShowCase{"NoneAt149Left", -149, true, true},
+                                         SecondShowCase{"NoneAt149Right", 149, true, true}),
                          [](const testing::TestParamInfo<SecondShowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuViewMgrTest, AQueuedViewWaitsForAFrameOfTheRunningSlide) {
@@ -340,6 +368,7 @@ struct PaintCase {
     int32_t state;
     bool withView;
     bool layers; // the background and foreground are painted
+    int32_t kind = MenuViewMgr::kCut; // of the show; any other kind leaves the view coming in from none
 };
 
 class MenuPaint : public MenuLayersTest, public testing::WithParamInterface<PaintCase> {};
@@ -347,33 +376,32 @@ class MenuPaint : public MenuLayersTest, public testing::WithParamInterface<Pain
 TEST_P(MenuPaint, LayersArePaintedUnderTheViewsOnlyPastStartup) {
     const PaintCase& t = GetParam();
     meta.setMetaState(t.state);
+    menus.setTransitionKind(t.kind);
     if (t.withView) menus.show(&view);
+    if (t.kind != MenuViewMgr::kCut) {
+        ASSERT_EQ(menus.getTransitionIncoming(), &view);
+    }
     RecordingGraphic graphic(&log);
     log.clear();
     menus.paint(&graphic);
-    Log expected;
-    if (t.layers) expected = {"push", "background paint", "pop", "push", "foreground paint", "pop"};
-    if (t.withView) expected.push_back("view paint");
-    EXPECT_EQ(log, expected);
+    Log layers;
+    if (t.layers) layers = {"push", "background paint", "pop", "push", "foreground paint", "pop"};
+    ASSERT_GE(log.size(), layers.size()) << testing::PrintToString(log);
+    EXPECT_EQ(Log(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(layers.size())), layers);
+    // Over the layers, the views (a transition keeps graphic states of its own around them).
+    Log views(log.begin() + static_cast<std::ptrdiff_t>(layers.size()), log.end());
+    std::erase_if(views, [](const std::string& line) { return line == "push" || line == "pop"; });
+    EXPECT_EQ(views, t.withView ? Log{"view paint"} : Log{});
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MenuPaint,
                          testing::Values(PaintCase{"StartupMusic", 1, true, false}, PaintCase{"State2", 2, true, false},
                                          PaintCase{"State3", 3, true, false}, PaintCase{"State4", 4, true, true},
-                                         PaintCase{"MainMenu", 9, true, true}, PaintCase{"MainMenuNoView", 9, false, false}),
+                                         PaintCase{"MainMenu", 9, true, true}, PaintCase{"MainMenuNoView", 9, false, false},
+                                         PaintCase{"FadingInFromNone", 9, true, true, MenuViewMgr::kFade},
+                                         PaintCase{"SlidingInFromNone", 9, true, true, 2},
+                                         PaintCase{"SlidingInFromNoneAtStartup", 3, true, false, 8}),
                          [](const testing::TestParamInfo<PaintCase>& info) { return std::string(info.param.name); });
-
-TEST_F(MenuLayersTest, LayersPaintWhileAViewComesInFromNone) {
-    meta.setMetaState(9);
-    menus.setTransitionKind(MenuViewMgr::kFade);
-    menus.show(&view);
-    ASSERT_EQ(menus.getTransitionIncoming(), &view);
-    RecordingGraphic graphic(&log);
-    log.clear();
-    menus.paint(&graphic);
-    EXPECT_EQ(bg->paints, 1);
-    EXPECT_EQ(fg->paints, 1);
-}
 
 TEST_F(MenuLayersTest, AFrameRunsBackgroundForegroundQueuedViewThenTheViews) {
     menus.show(&view);

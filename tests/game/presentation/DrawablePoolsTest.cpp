@@ -264,7 +264,9 @@ TEST_F(DrawablePools, UnknownDrawableNameGivesNoViewAndOneLine) {
     EXPECT_EQ(lines, 1u) << out;
 }
 
-// Read definitions: a negative pool size reads as 0, an atlas size below 1 as 1; the names are
+// Read definitions: a negative pool size reads as 0, an atlas size below 1 as 1, and sizes above
+// their caps as the caps (a level load would otherwise make rows times pool size views, 10^8 for
+// the "Huge" case), which the template's load reports once, by the template's name; the names are
 // kept as their hashes with the text in the name database.
 TEST(DrawableDefinitions, ReadValuesAreBroughtIntoRange) {
     const struct {
@@ -272,12 +274,21 @@ TEST(DrawableDefinitions, ReadValuesAreBroughtIntoRange) {
         const char* text;
         int32_t poolSize, atlasSize;
         bool pooled;
+        std::vector<std::string> reported;
     } cases[] = {
-        {"Plain", "d = { name = 'deco_a', useSharedPool = true, poolSize = 6 } t = { tilesetID = 'Wall', atlasSize = 7 }", 6, 7, true},
-        {"Negative", "d = { name = 'deco_a', poolSize = -3 } t = { tilesetID = 'Wall', atlasSize = -2 }", 0, 1, false},
-        {"Zero", "d = { name = 'deco_a', poolSize = 0 } t = { tilesetID = 'Wall', atlasSize = 0 }", 0, 1, false},
-        {"Defaults", "d = { } t = { }", 0, 1, false},
+        {"Plain", "d = { name = 'deco_a', useSharedPool = true, poolSize = 6 } t = { tilesetID = 'Wall', atlasSize = 7 }", 6, 7, true, {}},
+        {"Negative", "d = { name = 'deco_a', poolSize = -3 } t = { tilesetID = 'Wall', atlasSize = -2 }", 0, 1, false, {}},
+        {"Zero", "d = { name = 'deco_a', poolSize = 0 } t = { tilesetID = 'Wall', atlasSize = 0 }", 0, 1, false, {}},
+        {"Defaults", "d = { } t = { }", 0, 1, false, {}},
+        {"AtTheCaps", "d = { name = 'deco_a', poolSize = 64 } t = { tilesetID = 'Wall', atlasSize = 64 }", 64, 64, false, {}},
+        {"Huge", "d = { name = 'deco_a', useSharedPool = true, poolSize = 100000 } t = { tilesetID = 'Wall', atlasSize = 1000 }",
+         64, 64, true,
+         {"template \"Deco_Huge\": \"poolSize\" 100000 is above 64; 64 pooled views per row are made\n",
+          "template \"Deco_Huge\": \"atlasSize\" 1000 is above 64; 64 pictures are used\n"}},
+        {"PoolOnly", "d = { name = 'deco_a', poolSize = 65 } t = { tilesetID = 'Wall', atlasSize = 3 }", 64, 3, false,
+         {"template \"Deco_Huge\": \"poolSize\" 65 is above 64; 64 pooled views per row are made\n"}},
     };
+    const uint32_t templateHash = HashedName("Deco_Huge").value;
     for (const auto& c : cases) {
         ReadLua reader;
         ASSERT_TRUE(reader.loadBuffer(c.text, 0)) << c.name;
@@ -285,6 +296,15 @@ TEST(DrawableDefinitions, ReadValuesAreBroughtIntoRange) {
         TilesetCptGD tileset;
         reflectTop(reader, drawable, "d");
         reflectTop(reader, tileset, "t");
+        testing::internal::CaptureStdout();
+        for (int load = 0; load < 2; ++load) {
+            drawable.onLoaded(nullptr, &templateHash);
+            tileset.onLoaded(nullptr, &templateHash);
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        std::string expected;
+        for (const std::string& line : c.reported) expected += "[game] " + line;
+        EXPECT_EQ(log, expected) << c.name;
         EXPECT_EQ(drawable.poolSize, c.poolSize) << c.name;
         EXPECT_EQ(drawable.useSharedPool, c.pooled) << c.name;
         EXPECT_EQ(tileset.atlasSize, c.atlasSize) << c.name;

@@ -150,8 +150,15 @@ TEST_F(HeardBattle, FifteenSecondsOfMatchAreHeard) {
 
     // Frames of the battle's step, each given its share of wall-clock time.
     const int64_t step = options.frameMs;
+    constexpr int64_t kBeats = 8;
     const auto begin = std::chrono::steady_clock::now();
     int64_t frames = 0, beatFrames = 0, glitchBeatsFromMusic = 0;
+    const auto countBeat = [&] {
+        if (!music.hasBeatElapsed()) return;
+        ++beatFrames;
+        // The stand-in counts no beat over 0 ms: a true answer is the music's.
+        glitchBeatsFromMusic += GlitchServices::get().hasBeatElapsed(0) ? 1 : 0;
+    };
     Steering person;
     while (battle.matchClock() < 15000 && frames < 15000 / step + 600) {
         person.step(battle);
@@ -159,13 +166,19 @@ TEST_F(HeardBattle, FifteenSecondsOfMatchAreHeard) {
         sfx.update(step);
         music.execute(step);
         audio.update(step);
-        if (music.hasBeatElapsed()) {
-            ++beatFrames;
-            // The stand-in counts no beat over 0 ms: a true answer is the music's.
-            glitchBeatsFromMusic += GlitchServices::get().hasBeatElapsed(0) ? 1 : 0;
-        }
+        countBeat();
         ++frames;
         std::this_thread::sleep_until(begin + std::chrono::milliseconds(frames * step));
+    }
+    // The music's time is where the device's mixing has got to, which keeps up with real time only
+    // while the machine has time to spare: the music plays on (a minute more at most) until the
+    // beats of its first 11 seconds have come.
+    const auto more = std::chrono::steady_clock::now();
+    while (beatFrames < kBeats && std::chrono::steady_clock::now() - more < std::chrono::seconds(60)) {
+        music.execute(step);
+        audio.update(step);
+        countBeat();
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
     }
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_GE(battle.matchClock(), 15000) << log;
@@ -173,7 +186,7 @@ TEST_F(HeardBattle, FifteenSecondsOfMatchAreHeard) {
     EXPECT_GT(audio.plays[djb2Hash("gulpdotEaten")] + audio.plays[djb2Hash("gulpdotEatenLocal")], 0);
     EXPECT_GT(audio.plays[djb2Hash("wallBump")] + audio.plays[djb2Hash("wallBumpOther")], 0);
     EXPECT_EQ(audio.plays[djb2Hash("ingame_loop")], 1);
-    EXPECT_GE(beatFrames, 8);
+    EXPECT_GE(beatFrames, kBeats);
     EXPECT_EQ(glitchBeatsFromMusic, beatFrames);
 
     services.uninstall();

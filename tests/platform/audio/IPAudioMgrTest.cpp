@@ -327,6 +327,10 @@ protected:
     // Closes the device and reads, per output frame, whether it is above -40 dBFS.
     std::vector<bool> heard() {
         audio->close();
+        return heardSoFar();
+    }
+    // The same for what the writer has put out until now, the device left open.
+    std::vector<bool> heardSoFar() {
         std::ifstream in(outputPath, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string text(bytes.begin(), bytes.end());
@@ -385,7 +389,14 @@ TEST_F(HeardAudio, ALoopingStreamPlaysThreePassesWithoutAGap) {
     player->setLooping(true);
     player->load();
     player->start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    // The writer mixes in real time, as fast as the machine lets it: wait (a minute at most) until
+    // three passes are out.
+    bool threePasses = false;
+    for (int i = 0; i < 6000 && !threePasses; ++i) {
+        threePasses = loudCount(heardSoFar()) >= 3 * 19845u;
+        if (!threePasses) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(threePasses);
     EXPECT_FALSE(player->isFinished());
     player->stop();
     const std::vector<bool> loud = heard();
