@@ -1,11 +1,17 @@
 // A match from the meta state with the real game engine, the game's level editor, the shipped
 // levels and rules, fixed 16 ms frames and the menus' stand-ins: from the main menu's quick play
-// through the level jobs and the ready and rules states into play, and the ways out of it.
+// through the level jobs and the ready and rules states into play, and the ways out of it. The
+// level jobs open, lay out and change levels on the job thread while the frames run on this one
+// (the run that ThreadSanitizer watches).
 
 #include "game/meta/MetaStateMgr.h"
 
 #include "editor/BrovaEditor.h"
 #include "editor/LevelView.h"
+#include "engine/ecs/ComponentGD.h"
+#include "engine/ecs/EntityDataManager.h"
+#include "engine/ecs/EntityGD.h"
+#include "engine/ecs/World.h"
 #include "engine/core/log/Log.h"
 #include "engine/files/FileMgr.h"
 #include "engine/graphics/Graphic.h"
@@ -13,6 +19,7 @@
 #include "game/hud/GameUI.h"
 #include "game/level/Level.h"
 #include "game/meta/GameViewMgr.h"
+#include "game/meta/GenericErrorMenu.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MetaMenu.h"
 #include "game/playerdata/SaveGame.h"
@@ -35,6 +42,7 @@
 
 #include <condition_variable>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -642,6 +650,143 @@ TEST_F(MetaMatch, TheEditorsApplyRequestPutsTheLevelInTheEngine) {
     EXPECT_FALSE(editor.m_testRequested);
     EXPECT_TRUE(meta.isLevelInstantiated());
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), editor.getCurrentEditorLevel());
+}
+
+
+// --- What a match leaves behind ---
+
+// Counts, for one template, the loads of its resources that were not given back. It creates no
+// component: entities made from the template only get a "not registered" line for it.
+class HeldLoads : public Kesto::ComponentGDBase {
+public:
+    explicit HeldLoads(std::atomic<int>* held) : m_held(held) {}
+    void loadResources(const int32_t*) override { m_held->fetch_add(1); }
+    void unloadResources(const int32_t*) override { m_held->fetch_sub(1); }
+
+private:
+    std::atomic<int>* m_held;
+};
+
+struct TemplateLoads {
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<std::atomic<int>>> held;
+    // name: held loads, for every template holding some.
+    std::string holding() const {
+        std::string text;
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (held[i]->load() != 0) text += names[i] + ": " + std::to_string(held[i]->load()) + " ";
+        }
+        return text;
+    }
+    int total() const {
+        int sum = 0;
+        for (const auto& count : held) sum += count->load();
+        return sum;
+    }
+};
+
+// Every template of the world gets a counter.
+void countTemplateLoads(MetaStateMgr& meta, TemplateLoads& loads) {
+    auto* library = meta.getGameViewMgr().getEngine().getEntityWorld().getEntityMgr().getGDManager();
+    ASSERT_NE(library, nullptr);
+    for (const auto& record : library->getRecords()) {
+        Kesto::EntityGD* gd = library->findLoaded(record.hash);
+        if (!gd) continue;
+        loads.names.push_back(record.name);
+        loads.held.push_back(std::make_unique<std::atomic<int>>(0));
+        gd->m_definitions.push_back(new HeldLoads(loads.held.back().get()));
+    }
+}
+
+struct LeaveCase {
+    const char* name;
+    bool learn; // the first lesson through the learn popups, else a quick-play battle
+};
+
+class MatchLeftBehind : public MetaMatch, public testing::WithParamInterface<LeaveCase> {};
+
+// The templates a match loaded for its level and game mode are given back on the way to the main
+// menu: every template holds as many loads as before the match.
+TEST_P(MatchLeftBehind, EveryTemplateHoldsAsManyLoadsAsBeforeTheMatch) {
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    TemplateLoads loads;
+    countTemplateLoads(meta, loads);
+    ASSERT_FALSE(loads.names.empty());
+    EXPECT_EQ(loads.total(), 0);
+    enter(GetParam().learn ? 10u : 9u);
+    run(46, 4000);
+    ASSERT_EQ(meta.getCurrentState(), 46u);
+    EXPECT_GT(loads.total(), 0) << "the match loaded its templates";
+    meta.leaveGame();
+    run(9, 400);
+    ASSERT_EQ(meta.getCurrentState(), 9u);
+    EXPECT_EQ(loads.total(), 0) << loads.holding();
+}
+
+INSTANTIATE_TEST_SUITE_P(Matches, MatchLeftBehind,
+                         testing::Values(LeaveCase{"QuickPlay", false}, LeaveCase{"Lesson", true}),
+                         [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+struct BackgroundCase {
+    const char* name;
+    uint32_t state;
+};
+
+class ArenaBackground : public MetaMatch, public testing::WithParamInterface<BackgroundCase> {};
+
+// Going to the background one frame into the level's loading or laying out (its job then busy on
+// the job thread) leaves the arena game: the job ends before its level goes, the engine keeps
+// nothing of it, and the main menu follows with the host-left error.
+TEST_P(ArenaBackground, OneFrameIntoTheLevelJobLeavesTheGameSafely) {
+    MetaStateMgr& meta = make();
+    UserData::get().gameKind = UserData::kKindBattleArena;
+    UserData::get().playerIndexPool.setCount(2);
+    meta.chooseModeLevel();
+    enter(11);
+    if (GetParam().state == 12u) {
+        run(12, 400);
+        ASSERT_EQ(meta.getCurrentState(), 12u);
+    } else {
+        meta.update(16);
+        ASSERT_EQ(meta.getCurrentState(), 11u);
+    }
+    meta.update(16);
+    meta.onPause();
+    EXPECT_TRUE(MetaStateMgr::isJobDone(GetParam().state == 12u ? MetaStateMgr::kJobInstantiateLevel : MetaStateMgr::kJobLoadLevel))
+        << "the job ended before the level went";
+    EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
+    EXPECT_FALSE(meta.isLevelInstantiated());
+    EXPECT_FALSE(meta.getEditor().hasOpenLevels());
+    EXPECT_EQ(meta.getNextState(), 9u);
+    auto* error = static_cast<GenericErrorMenu*>(meta.getMenu(MetaStateMgr::kGenericErrorMenu));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->getTextKey(), std::string("STR_ERROR_HOST_LEFT"));
+    // The frames go on from the main menu; the next match starts from a clean engine.
+    EXPECT_EQ(run(9, 10), (std::vector<uint32_t>{9}));
+    EXPECT_FALSE(meta.isStopRequested()) << "the next job runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ArenaBackground,
+                         testing::Values(BackgroundCase{"LevelLoading", 11u}, BackgroundCase{"GameResourcesLoading", 12u}),
+                         [](const testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+
+// A level asked for from the editor that does not open leaves the edited level as it was, unsaved
+// changes included; editing goes on with it instead of ending in the main menu.
+TEST_F(MetaMatch, ALevelThatFailsToOpenFromTheEditorLeavesTheEditedLevel) {
+    MetaStateMgr& meta = make();
+    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
+    auto& editor = static_cast<Editor&>(meta.getEditor());
+    LevelView* edited = editor.getCurrentLevelView();
+    ASSERT_NE(edited, nullptr);
+    edited->setDirty(true);
+    editor.m_openLevelRequest = "Levels/NoSuchLevel";
+    meta.update(16); // the editing state reads the request
+    EXPECT_EQ(run(47, 400), (std::vector<uint32_t>{11, 47}));
+    EXPECT_EQ(editor.getCurrentLevelView(), edited);
+    EXPECT_TRUE(edited->isDirty()) << "the changes are still there";
+    EXPECT_TRUE(edited->areResourcesLoaded());
+    EXPECT_FALSE(meta.isOpenEditorAfterLoading());
 }
 
 } // namespace
