@@ -105,11 +105,13 @@ int32_t MenuViewMgr::execute(int64_t dt) {
 
 namespace {
 
-// Paints the element with the graphic state it finds (the background fills the screen in the
-// colour in force) and gives that state back afterwards.
-void paintRedirected(Kesto::Graphic* graphic, GameElement* element) {
+// Paints the element with the graphic state it finds and gives that state back afterwards. With
+// black set, the element is painted in black (the shared background's fill colour until the menus
+// choose their own).
+void paintRedirected(Kesto::Graphic* graphic, GameElement* element, bool black = false) {
     if (!element) return;
     graphic->pushState();
+    if (black) graphic->setColor(0.0f, 0.0f, 0.0f);
     element->paint(graphic);
     graphic->popState();
 }
@@ -120,7 +122,7 @@ void MenuViewMgr::paint(Kesto::Graphic* graphic) {
     if (!graphic) return;
     MetaStateMgr* meta = MetaStateMgr::getInstance();
     if (meta && meta->isPastStartup() && (getBackgroundElement() || getTransitionIncoming())) {
-        paintRedirected(graphic, meta->getMenuBackground());
+        paintRedirected(graphic, meta->getMenuBackground(), true);
         paintRedirected(graphic, meta->getMenuFG());
     }
     ViewMgr::paint(graphic);

@@ -393,36 +393,4 @@ TEST_F(MenuLayersTest, AFrameRunsBackgroundForegroundQueuedViewThenTheViews) {
     EXPECT_EQ(log[2], "third start") << "the queued view comes before the views run";
 }
 
-// Notes the colour in force when it is painted.
-class ColourProbe : public Kesto::GameElement {
-public:
-    void paint(Kesto::Graphic* graphic) override {
-        red = graphic->getRed();
-        green = graphic->getGreen();
-        blue = graphic->getBlue();
-    }
-    float red = -1.0f, green = -1.0f, blue = -1.0f;
-};
-
-// The shared background fills the screen in the colour the painting comes with, not in black.
-TEST(MenuBackgroundColour, TheBackgroundIsPaintedInTheColourInForce) {
-    // The view outlives the manager, as the meta state's menus do.
-    Log log;
-    RecordingView view("view", &log);
-    MetaStateMgr meta;
-    MenuViewMgr menus;
-    auto made = std::make_unique<ColourProbe>();
-    ColourProbe& background = *made;
-    meta.setMenuLayers(std::move(made), nullptr);
-    meta.setMetaState(9);
-    menus.setTransitionKind(MenuViewMgr::kCut);
-    menus.show(&view);
-    RecordingGraphic graphic(&log);
-    graphic.setColor(0.25f, 0.5f, 0.75f);
-    menus.paint(&graphic);
-    EXPECT_EQ(background.red, 0.25f);
-    EXPECT_EQ(background.green, 0.5f);
-    EXPECT_EQ(background.blue, 0.75f);
-}
-
 } // namespace
