@@ -4,7 +4,8 @@
 
 namespace {
 std::vector<std::string>* g_deletionLog = nullptr;
-}
+std::vector<std::string>* g_rebuildLog = nullptr;
+} // namespace
 
 MetaMenu::MetaMenu(const char* name, uint32_t pictureHash) : m_name(name ? name : "") {
     if (pictureHash != 0) m_picture = Kesto::createDrawableView(pictureHash, nullptr);
@@ -16,6 +17,18 @@ MetaMenu::~MetaMenu() {
 }
 
 void MetaMenu::setDeletionLog(std::vector<std::string>* log) { g_deletionLog = log; }
+
+void MetaMenu::setRebuildLog(std::vector<std::string>* log) { g_rebuildLog = log; }
+
+void MetaMenu::rebuildDrawable() {
+    if (g_rebuildLog) g_rebuildLog->push_back(m_name);
+    if (!m_picture || !m_pictureLoaded) return;
+    const bool running = m_picture->isActive();
+    if (running) m_picture->stop();
+    m_picture->unload();
+    m_picture->load();
+    if (running) m_picture->start();
+}
 
 // The picture holds one reference on its drawable: a second load keeps it, and an unload of a
 // menu whose picture was already released (the start-up pictures go once loading ends, the menu

@@ -38,6 +38,14 @@ public:
     // Names of deleted menus are appended here while set (null: none kept).
     static void setDeletionLog(std::vector<std::string>* log);
 
+    // A change of screen resolution: the menu builds its drawable again for the new size (the
+    // picture let go and taken again, started again when it was running). The names of rebuilt
+    // menus are appended to the rebuild log while one is set.
+    virtual void rebuildDrawable();
+    static void setRebuildLog(std::vector<std::string>* log);
+    // The customization's list opens on that category (part type 0 arms, 1 legs, 2 hat).
+    virtual void selectCategory(int32_t partType) { m_category = partType; }
+
     bool m_finished = false;
     bool m_startRequested = false;
     bool m_backRequested = false;
@@ -84,6 +92,8 @@ public:
     int32_t m_nextOnlineMode = -1;
     // The league help opened from the league, the league opened from the main menu.
     bool m_openedFrom = false;
+    // The customization's chosen category (-1 none yet).
+    int32_t m_category = -1;
 
 private:
     std::string m_name;

@@ -9,6 +9,7 @@
 #include "engine/input/InputMgr.h"
 #include "engine/resources/LoadingThread.h"
 #include "engine/text/TextView.h"
+#include "engine/time/Date.h"
 #include "engine/services/PlayersDataMgr.h"
 #include "engine/time/TimeMgr.h"
 #include "game/characters/PlayerServices.h"
@@ -57,6 +58,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -442,6 +444,10 @@ void MetaStateMgr::load() {
     m_menus[kLearnIntroPopup]->load();
     m_menus[kLearnTriumphPopup] = new LearnPopupSession("STR_LEARN_TRIUMPH_TITLE", "STR_LEARN_TRIUMPH_DESC");
     m_menus[kLearnTriumphPopup]->load();
+    // A save slot's language, applied when the slot is chosen, reaches every menu's texts.
+    SaveGame::get().setTextRefresher([] {
+        if (MetaStateMgr* meta = MetaStateMgr::getInstance()) meta->refreshTexts();
+    });
 }
 
 void MetaStateMgr::deleteMenu(MenuId menu) {
@@ -540,6 +546,13 @@ bool MetaStateMgr::isJobThreadStarted() { return jobThread().isStarted(); }
 
 void MetaStateMgr::joinJobThread() { jobThread().join(); }
 
+void MetaStateMgr::stopRunningJob() {
+    if (!isJobThreadStarted()) return;
+    const bool requestedBefore = m_stopRequested.exchange(true, std::memory_order_acq_rel);
+    joinJobThread();
+    if (!requestedBefore) m_stopRequested.store(false, std::memory_order_release);
+}
+
 Kesto::ThreadDesc MetaStateMgr::getJobThreadDesc() {
     Kesto::ThreadDesc desc;
     desc.stackSize = 65536;
@@ -553,6 +566,9 @@ void MetaStateMgr::startJob(int32_t job) {
     MetaStateMgrJob& record = s_jobs[job];
     // A job thread that ended (or is ending) is joined before the handle takes the next one.
     joinJobThread();
+    // The animator's targets are the engine's cameras, which these jobs replace with the level:
+    // the animator stops here, before the job thread touches them.
+    if (job == kJobInstantiateLevel || job == kJobChangeLevel || job == kJobApplyEditor) m_cameraAnimator.stop();
     record.done.store(0, std::memory_order_release);
     if (!record.function) {
         record.done.store(1, std::memory_order_release);
@@ -639,8 +655,13 @@ int32_t MetaStateMgr::update(int64_t dt) {
     const bool startupMusic = m_currentState == STARTUP_MUSIC_LOADING || m_nextMetaState == STARTUP_MUSIC_LOADING;
     const bool startupLoading = startupMusic || m_currentState == STARTUP_RESOURCES_LOADING ||
                                 m_nextMetaState == STARTUP_RESOURCES_LOADING;
-    // 3. Services, except while the start-up jobs load them.
-    if (!startupLoading) m_levelSfx.update(dt);
+    // 3. Services, except while the start-up jobs load them: the level sounds, the transport's
+    // frame and the camera animations, which follow the game clock in every state.
+    if (!startupLoading) {
+        m_levelSfx.update(dt);
+        if (m_comMgr) m_comMgr->exec();
+        m_cameraAnimator.update(m_gameClock);
+    }
     // 4. The freeze key (a developer key here: every player has a keyboard).
     if (useDevMenu() && keyWentDown(kFreezeKey)) m_active = !m_active;
     if (!m_active) return -1;
@@ -681,6 +702,8 @@ int32_t MetaStateMgr::update(int64_t dt) {
 
 void MetaStateMgr::enterState(uint32_t state) {
     m_timeInState = 0;
+    // The room and wifi banners show only in the states whose entry shows them again.
+    if (auto* foreground = dynamic_cast<MenuFG*>(m_menuFG.get())) foreground->setBannersVisible(false, false);
     if (Kesto::Application* app = Kesto::Application::getInstance()) app->setIdleTimerEnabled(true);
     runEntryActions(state);
     const MenuId view = getStateView(static_cast<int32_t>(state));
@@ -873,10 +896,10 @@ void MetaStateMgr::runStateRule(uint32_t state, int64_t dt) {
     case LANGUAGE_SCREEN:
         if (MetaMenu* language = m_menus[kLanguageMenu]) {
             if (language->m_finished) goTo(static_cast<uint32_t>(language->m_returnState), 1);
-            // The texts follow the new language (the league countdown has no text of its own yet).
+            // The texts follow the new language.
             if (language->hasFlag(MetaMenu::kLanguageChangedFlag)) {
                 language->clearFlag(MetaMenu::kLanguageChangedFlag);
-                Kesto::TextView::reloadAll();
+                refreshTexts();
             }
         }
         break;
@@ -1117,6 +1140,7 @@ void MetaStateMgr::updateSaveSlots() {
     }
     setTransitionKind(2);
     setNextState(next);
+    m_playerRecords->reportLeagueRankings();
 }
 
 void MetaStateMgr::developerStart() {
@@ -1538,8 +1562,9 @@ void MetaStateMgr::updateLeague() {
     MetaMenu* league = m_menus[kMedalsLeagueMenu];
     if (!league) return;
     if (league->hasFlag(MetaMenu::kContinueFlag)) {
-        // The league's end date is not known here yet: the current league has not ended.
-        if (league->m_returnState == MAIN_MENU_SCREEN) {
+        const Kesto::Date date = getNetworkDate();
+        const bool ended = m_playerRecords->hasCurrentLeagueEnded(isNetworkDateValid() ? &date : nullptr);
+        if (league->m_returnState == MAIN_MENU_SCREEN || ended) {
             goTo(MAIN_MENU_SCREEN, 1);
         } else {
             league->m_returnState = 0;
@@ -1627,8 +1652,12 @@ void MetaStateMgr::updateWeeklyGift() {
         }
         goTo(SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, 2);
     }
-    // The customization menu's categories come with it; it opens on its first.
-    if (gift->m_customizeRequested) goTo(CUSTOMIZATION_MENU_LOADING, 8);
+    // The customization opens on the category of the gift's part.
+    if (gift->m_customizeRequested) {
+        goTo(CUSTOMIZATION_MENU_LOADING, 8);
+        const int32_t part = m_playerRecords->getWeeklyGiftPartType();
+        if (MetaMenu* customization = m_menus[kCustomizationMenu]; customization && part >= 0) customization->selectCategory(part);
+    }
 }
 
 void MetaStateMgr::updateWeeklyGiftHelp() {
@@ -1684,6 +1713,8 @@ void MetaStateMgr::sendGameStart(bool newSetup) {
 }
 
 void MetaStateMgr::leaveSessionAndUnload() {
+    // A job may be opening or laying out the very level that goes below: it ends first.
+    stopRunningJob();
     GameEngine& engine = m_gameViewMgr->getEngine();
     OnlineMgr& online = engine.getOnlineMgr();
     if (isOnline()) {
@@ -1692,11 +1723,9 @@ void MetaStateMgr::leaveSessionAndUnload() {
         online.clearPlayers();
     }
     clearEventQueues();
-    if (m_levelInstantiated) {
-        engine.unloadLevel();
-        engine.setLevel(nullptr);
-        m_levelInstantiated = false;
-    }
+    // The engine lets go of its level with the level's templates, also of one a job had not
+    // finished laying out: the editor closes that level next.
+    if (m_levelInstantiated || engine.getLevel()) unloadEngineLevel();
     m_editor->releaseCreatedLevelEntities();
     m_editor->closeCurrentLevel();
     *engine.getRandomState() = 0;
@@ -1814,7 +1843,7 @@ void MetaStateMgr::jobInstantiateLevel() {
 void MetaStateMgr::jobLoadEditorResources() { m_editor->loadCurrentLevelResources(); }
 
 void MetaStateMgr::jobChangeLevel() {
-    m_cameraAnimator.stop();
+    // The camera animator was stopped on the main thread when the job started.
     GameEngine& engine = m_gameViewMgr->getEngine();
     const Level* old = dynamic_cast<const Level*>(engine.getLevel());
     // The old level's set as it is now: rebuilding the current level's set must not change it.
@@ -1899,6 +1928,8 @@ void MetaStateMgr::jobApplyEditor() {
 }
 
 void MetaStateMgr::unloadEngineLevel() {
+    // The animator may be heading for a camera of the level.
+    m_cameraAnimator.stop();
     GameEngine& engine = m_gameViewMgr->getEngine();
     Level* level = dynamic_cast<Level*>(engine.getLevel());
     engine.unloadLevel();
@@ -1935,7 +1966,13 @@ void MetaStateMgr::levelFailed() {
 
 void MetaStateMgr::updateLevelLoading() {
     if (isJobDone(kJobLoadLevel) && m_timeInState >= kLevelLoadingMinimumMs) {
-        if (hasLevelLoadFailed()) {
+        if (hasLevelLoadFailed() && m_openEditorAfterLoading) {
+            // Asked from the editor: its current level, with what was done to it, stays; editing
+            // goes on with it.
+            Kesto::logMessage("[meta] the level %s did not open: editing goes on with the current level\n", m_levelName.c_str());
+            m_openEditorAfterLoading = false;
+            setNextState(EDITING);
+        } else if (hasLevelLoadFailed()) {
             levelFailed();
         } else if (m_openEditorAfterLoading) {
             m_openEditorAfterLoading = false;
@@ -2019,8 +2056,6 @@ void MetaStateMgr::updatePlaying(int64_t dt) {
         engine.setGameTime(m_gameClock);
         engine.setFrameTime(m_lastScaledStep);
         m_gameViewMgr->execute(m_lastScaledStep);
-        // Glides and zooms follow the game's clock, so they pause with the game.
-        m_cameraAnimator.update(engine.getGameTime());
     } else {
         // Nothing in the game sets the engine's match-ended flag yet: a match ends through its win
         // screen, which asks for the leaving state itself. The way out is kept for when it does.
@@ -2099,6 +2134,75 @@ void MetaStateMgr::updateLeavingGame(int64_t dt) {
 // --- Leaving a game ---
 
 bool MetaStateMgr::isNetworkDateValid() const { return m_networkClock->isSynchronised(); }
+
+Kesto::Date MetaStateMgr::getNetworkDate() const {
+    Kesto::Date date;
+    if (!isNetworkDateValid()) return date;
+    const Kesto::Date now = m_networkClock->getDate();
+    date.year = now.year;
+    date.month = now.month;
+    date.day = now.day;
+    return date;
+}
+
+bool MetaStateMgr::isNetworkDateBefore(const Kesto::Date& date) const {
+    if (!isNetworkDateValid()) return false;
+    const Kesto::Date now = m_networkClock->getDate();
+    const int32_t mine[] = {now.year, now.month, now.day, now.hour, now.minutes, now.seconds};
+    const int32_t theirs[] = {date.year, date.month, date.day, date.hour, date.minutes, date.seconds};
+    for (size_t i = 0; i < 6; ++i) {
+        // A field left unset counts as its start.
+        const int32_t a = std::max(mine[i], 0), b = std::max(theirs[i], 0);
+        if (a != b) return a < b;
+    }
+    return false;
+}
+
+bool MetaStateMgr::isGameStartable() const {
+    if (UserData::get().playerIndexPool.mode == PlayerIndexPool::kModeLearn) return true;
+    GameEngine& engine = m_gameViewMgr->getEngine();
+    const int32_t players = engine.getPlayerCount();
+    return players > 1 || (players == 1 && engine.getHumanPlayerCount() >= 1);
+}
+
+void MetaStateMgr::refreshTexts() {
+    Kesto::TextView::reloadAll();
+    // The league countdown is written in the new language at once.
+    m_networkClock->formatCountdown(0, m_networkClock->secondsUntilLeagueEnd(), true);
+}
+
+void MetaStateMgr::refreshMenuTexts() {
+    for (MenuId menu : {kOptionsMenu, kLanguageMenu}) {
+        if (MetaMenu* made = m_menus[static_cast<size_t>(menu)]) made->rebuildDrawable();
+    }
+}
+
+void MetaStateMgr::setPlayerRecords(MetaPlayerRecords* records) { m_playerRecords = records ? records : &m_notWiredRecords; }
+
+void NotWiredPlayerRecords::reportLeagueRankings() {
+    Kesto::logMessage("[meta] no league manager is wired in: the league rankings are not reported\n");
+}
+
+bool NotWiredPlayerRecords::hasCurrentLeagueEnded(const Kesto::Date* networkDate) {
+    (void)networkDate;
+    Kesto::logMessage("[meta] no league manager is wired in: the current league is taken as running\n");
+    return false;
+}
+
+int32_t NotWiredPlayerRecords::getWeeklyGiftPartType() {
+    Kesto::logMessage("[meta] no weekly gift is wired in: the customization keeps its category\n");
+    return -1;
+}
+
+CouchGameSetupMenu* MetaStateMgr::getCouchGameSetupMenu() const {
+    return dynamic_cast<CouchGameSetupMenu*>(m_menus[kCouchGameSetupMenu]);
+}
+
+BattleArenaSetupMenu* MetaStateMgr::getBattleArenaSetupMenu() const {
+    return dynamic_cast<BattleArenaSetupMenu*>(m_menus[kBattleArenaSetupMenu]);
+}
+
+MainMenu* MetaStateMgr::getMainMenu() const { return dynamic_cast<MainMenu*>(m_menus[kMainMenu]); }
 
 void MetaStateMgr::leaveGame() {
     m_levelSfx.stopAll();

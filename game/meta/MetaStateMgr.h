@@ -28,8 +28,10 @@
 #include <memory>
 #include <string>
 
+class BattleArenaSetupMenu;
 class BlackScreen;
 class ComMgr;
+class CouchGameSetupMenu;
 class DevControlPanel;
 class GameEngine;
 class GameViewMgr;
@@ -37,12 +39,42 @@ class GenericErrorMenu;
 class LearnPopupSession;
 class LoadingMenu;
 class LogosMenu;
+class MainMenu;
 class MatchEventServices;
 class MenuViewMgr;
 class NetworkClock;
 class MetaEditor;
 class MetaMenu;
 struct MetaStateMgrJob;
+namespace Kesto {
+struct Date;
+}
+
+// What the meta state asks of the player's league and weekly-gift records. The league manager and
+// the weekly gift are not wired into the meta state yet: until a program installs its own records
+// (MetaStateMgr::setPlayerRecords), the meta state uses NotWiredPlayerRecords, which logs each
+// question it cannot answer and gives the neutral answer.
+class MetaPlayerRecords {
+public:
+    virtual ~MetaPlayerRecords() = default;
+    // State 19 after a slot was chosen: the league-ranking achievements up to the current ranking.
+    virtual void reportLeagueRankings() = 0;
+    // State 29: the current league has ended, i.e. the network date (given only when known) lies
+    // before the league's start or at or after its end.
+    virtual bool hasCurrentLeagueEnded(const Kesto::Date* networkDate) = 0;
+    // State 41: the part type (0 arms, 1 legs, 2 hat) of the current weekly gift; -1 when none.
+    virtual int32_t getWeeklyGiftPartType() = 0;
+};
+
+class NotWiredPlayerRecords : public MetaPlayerRecords {
+public:
+    // Nothing is reported; logged.
+    void reportLeagueRankings() override;
+    // False (the league goes on); logged.
+    bool hasCurrentLeagueEnded(const Kesto::Date* networkDate) override;
+    // -1 (no category chosen for the customization); logged.
+    int32_t getWeeklyGiftPartType() override;
+};
 
 class MetaStateMgr : public Kesto::GameState {
 public:
@@ -326,7 +358,25 @@ public:
 
     // The network clock has a date (the league screen follows a game only then).
     virtual bool isNetworkDateValid() const;
+    // The network clock's date (day, month and year; all three -1 while it has none).
+    Kesto::Date getNetworkDate() const;
+    // False while the network clock has no date; else whether the network date comes before the
+    // date given (compared field by field from the year down to the second).
+    bool isNetworkDateBefore(const Kesto::Date& date) const;
     NetworkClock& getNetworkClock() { return *m_networkClock; }
+
+    // A match can start: always in game mode learn; otherwise with more than one player, or one
+    // player when at least one human plays. The setup menus ask before starting.
+    bool isGameStartable() const;
+    // After a change of language (or of save slot): every registered text view loaded again and
+    // the league countdown text rebuilt.
+    virtual void refreshTexts();
+    // After a change of screen resolution: the options and the language menus rebuild their
+    // drawables.
+    void refreshMenuTexts();
+    // The league and weekly-gift records (not owned; null gives the not-wired ones back).
+    void setPlayerRecords(MetaPlayerRecords* records);
+    MetaPlayerRecords& getPlayerRecords() const { return *m_playerRecords; }
 
     // --- Online flow (MetaStateMgrOnline.cpp) ---
     // The heartbeat states (11, 12, 21, 22, 30, 32, 45, 46, 48 to 51, 53 to 55).
@@ -390,6 +440,11 @@ public:
     MusicManager& getMusicManager() { return m_music; }
     MetaMenu* getMenu(MenuId menu) const { return m_menus[static_cast<size_t>(menu)]; }
     LoadingMenu* getLoadingScreen() const;
+    // The setup menus and the main menu (null before the resources job made them).
+    CouchGameSetupMenu* getCouchGameSetupMenu() const;
+    MetaMenu* getOnlineGameSetupMenu() const { return m_menus[kOnlineGameSetupMenu]; }
+    BattleArenaSetupMenu* getBattleArenaSetupMenu() const;
+    MainMenu* getMainMenu() const;
     // The shared ColoredBGDrawable and MenuFG (or what setMenuLayers put in their place).
     Kesto::GameElement* getMenuBackground() const { return m_menuBackground.get(); }
     Kesto::GameElement* getMenuFG() const { return m_menuFG.get(); }
@@ -407,6 +462,9 @@ protected:
 private:
     void enterState(uint32_t state);
     void startJob(int32_t job);
+    // The running job, if any, told to stop and joined (the stop request is withdrawn afterwards
+    // unless it was made before).
+    void stopRunningJob();
     void updateResourcesLoading(int64_t dt);
     void updateSaveSlots();
     void developerStart();
@@ -549,6 +607,8 @@ private:
     std::atomic<bool> m_levelLoadFailed{false};
     bool m_engineTemplatesLoaded = false;
     std::unique_ptr<NetworkClock> m_networkClock;
+    NotWiredPlayerRecords m_notWiredRecords;
+    MetaPlayerRecords* m_playerRecords = &m_notWiredRecords;
     class UIHost;
     std::unique_ptr<UIHost> m_uiHost;
     // Online flow: the next AliveEvent time, the arena host draw's state, whether this device was

@@ -526,15 +526,17 @@ TEST_F(FrontEnd, LeavingClearsTheSessionAndIsHarmlessTwice) {
     EXPECT_EQ(*engine->getRandomState(), 0u);
 }
 
-TEST_F(FrontEnd, TheLevelIsUnloadedOnlyWhenInstantiated) {
-    EmptyLevel level;
-    engine->setLevel(&level);
-    meta->leaveSessionAndUnload();
-    EXPECT_EQ(engine->getLevel(), &level) << "not instantiated: left alone";
-    meta->setLevelInstantiated(true);
-    meta->leaveSessionAndUnload();
-    EXPECT_EQ(engine->getLevel(), nullptr);
-    EXPECT_FALSE(meta->isLevelInstantiated());
+// The editor closes its level next: the engine never keeps pointing at it, laid out or not (a
+// job may have been stopped before laying it out).
+TEST_F(FrontEnd, TheEngineLetsGoOfTheLevelItHoldsLaidOutOrNot) {
+    for (bool instantiated : {false, true}) {
+        EmptyLevel level;
+        engine->setLevel(&level);
+        meta->setLevelInstantiated(instantiated);
+        meta->leaveSessionAndUnload();
+        EXPECT_EQ(engine->getLevel(), nullptr) << "instantiated: " << instantiated;
+        EXPECT_FALSE(meta->isLevelInstantiated());
+    }
 }
 
 TEST_F(FrontEnd, OfflineLeavingTouchesNoTransport) {
