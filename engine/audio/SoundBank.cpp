@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 
 namespace Kesto {
 
@@ -38,6 +38,13 @@ void ReflectiveRepository<T>::clear() {
     index.clear();
     limits.clear();
     limitPolicies.clear();
+    m_positions.clear();
+}
+
+template <class T>
+int32_t ReflectiveRepository<T>::positionOf(const std::string& id) const {
+    auto it = m_positions.find(id);
+    return it == m_positions.end() ? -1 : it->second;
 }
 
 template <class T>
@@ -46,6 +53,11 @@ void ReflectiveRepository<T>::reflect(ReflectiveFunctor& f) {
     m_currently_serialized_repository = this;
     if (f.isReading()) clear();
     reflectField(f, ids, "id");
+    if (f.isReading()) {
+        // Entries are named many times over: one look-up each, not a pass over the ids.
+        m_positions.clear();
+        for (size_t i = 0; i < ids.size(); ++i) m_positions.emplace(ids[i], static_cast<int32_t>(i));
+    }
     reflectField(f, limits, "limit");
     reflectField(f, limitPolicies, "limit_policy");
     reflectVectorField(f, entries, nullptr);
@@ -56,6 +68,7 @@ void ReflectiveRepository<T>::reflect(ReflectiveFunctor& f) {
         limitPolicies.resize(std::max(limitPolicies.size(), entries.size()), 0);
         resolveAll();
         rebuildIndex();
+        m_positions.clear();
     }
     m_currently_serialized_repository = saved;
 }
@@ -68,35 +81,48 @@ void ReflectiveRepository<T>::rebuildIndex() {
 
 namespace {
 
-// Walks the references below one element; a reference that leads back to an element still being
-// walked closes a loop and loses its target.
+// Walks the references below the entries, depth first; a reference that leads back to an element
+// still being walked closes a loop and loses its target. The walk keeps its own stack: a chain of
+// names can be as long as the bank.
 template <class T>
-class LoopCutter {
-public:
-    void walk(T* element) {
-        auto* holder = dynamic_cast<RepositoryElement<T>*>(element);
-        if (!holder || m_done.count(element)) return;
-        m_walking.insert(element);
+void cutLoops(const std::vector<T*>& entries) {
+    struct Frame {
+        T* element;
         std::vector<RepositoryElementRef<T>*> refs;
-        holder->collectRefs(refs);
-        for (RepositoryElementRef<T>* ref : refs) {
+        size_t next = 0;
+    };
+    std::unordered_set<T*> walking, done;
+    std::vector<Frame> path;
+    auto enter = [&](T* element) {
+        auto* holder = dynamic_cast<RepositoryElement<T>*>(element);
+        if (!holder || done.count(element) || walking.count(element)) return;
+        walking.insert(element);
+        Frame frame{element, {}, 0};
+        holder->collectRefs(frame.refs);
+        path.push_back(std::move(frame));
+    };
+    for (T* entry : entries) {
+        enter(entry);
+        while (!path.empty()) {
+            Frame& top = path.back();
+            if (top.next == top.refs.size()) {
+                walking.erase(top.element);
+                done.insert(top.element);
+                path.pop_back();
+                continue;
+            }
+            RepositoryElementRef<T>* ref = top.refs[top.next++];
             if (!ref->target) continue;
-            if (m_walking.count(ref->target) && ref->kind == RepositoryElementRef<T>::kName) {
+            if (walking.count(ref->target) && ref->kind == RepositoryElementRef<T>::kName) {
                 printText("Sound bank: the reference to \"%s\" leads back to itself; it plays nothing\n",
                           ref->name.c_str());
                 ref->target = nullptr;
                 continue;
             }
-            walk(ref->target);
+            enter(ref->target);
         }
-        m_walking.erase(element);
-        m_done.insert(element);
     }
-
-private:
-    std::set<T*> m_walking;
-    std::set<T*> m_done;
-};
+}
 
 } // namespace
 
@@ -106,8 +132,7 @@ void ReflectiveRepository<T>::resolveAll() {
     m_currently_serialized_repository = this;
     for (T* entry : entries)
         if (auto* element = dynamic_cast<RepositoryElement<T>*>(entry)) element->resolveRefs();
-    LoopCutter<T> cutter;
-    for (T* entry : entries) cutter.walk(entry);
+    cutLoops(entries);
     m_currently_serialized_repository = saved;
 }
 
@@ -212,9 +237,9 @@ uint32_t SoundBank::getPolicy(uint32_t id) const {
     return it == m_policy.end() ? 0 : it->second;
 }
 
+// Entries share definitions by name: each sound below them is loaded (and unloaded) once.
 void SoundBank::prepare() {
-    for (Sound* entry : m_repository->entries)
-        if (entry) entry->load();
+    forEachLeafSound(m_repository->entries, [](Sound* sound) { sound->load(); });
 }
 
 void SoundBank::unload() {
@@ -224,8 +249,7 @@ void SoundBank::unload() {
         m_player[i]->stop();
         release(static_cast<uint16_t>(i));
     }
-    for (Sound* entry : m_repository->entries)
-        if (entry) entry->unload();
+    forEachLeafSound(m_repository->entries, [](Sound* sound) { sound->unload(); });
 }
 
 Sound* SoundBank::findSound(uint32_t id) { return m_repository->find(id); }
@@ -234,8 +258,17 @@ uint32_t SoundBank::createPlayer(uint32_t id) {
     if (m_freeSlots.empty()) return kNoHandle;
     Sound* sound = findSound(id);
     if (!sound) return kNoHandle;
+    PlayerBuild::begin();
     AudioPlayer* player = sound->createPlayer(0);
-    if (!player) return kNoHandle;
+    if (!player) {
+        if (PlayerBuild::wentPastBound()) {
+            auto it = m_repository->index.find(id);
+            const std::string& name = m_repository->ids[static_cast<size_t>(it->second)];
+            printText("Sound bank: \"%s\" needs more than %u players or nests deeper than %u; it plays nothing\n",
+                      name.c_str(), PlayerBuild::kMaxPlayers, PlayerBuild::kMaxDepth);
+        }
+        return kNoHandle;
+    }
     player->load();
     const uint16_t slot = m_freeSlots.back();
     m_freeSlots.pop_back();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Kesto {
@@ -36,6 +37,8 @@ public:
     T* find(uint32_t id) const;
     // Deletes every entry.
     void clear();
+    // The position of the first entry of that id (-1: none), for the name references being read.
+    int32_t positionOf(const std::string& id) const;
 
     std::vector<std::string> ids;
     std::vector<T*> entries;
@@ -48,6 +51,8 @@ public:
 
 private:
     void rebuildIndex();
+
+    std::unordered_map<std::string, int32_t> m_positions; // first position of each id, while reading
 };
 
 extern template class ReflectiveRepository<Sound>;
@@ -71,6 +76,8 @@ public:
     virtual void unload();
     virtual Sound* findSound(uint32_t id);
     virtual uint32_t play(uint32_t id);
+    // A sound whose definitions would nest too deep or make too many players (PlayerBuild) makes
+    // none: 0xffff and one log line naming it.
     virtual uint32_t createPlayer(uint32_t id);
     virtual bool playHandle(uint32_t handle);
     virtual bool stop(uint32_t handle);

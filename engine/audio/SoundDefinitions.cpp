@@ -5,6 +5,7 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/SoundFactory.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace Kesto {
@@ -17,6 +18,82 @@ KESTO_DEFINE_CLASS_DESC(RandomizedSound, "Kesto::RandomizedSound", &Sound::class
 KESTO_DEFINE_CLASS_DESC(SoundGroup, "Kesto::SoundGroup", &Sound::classDesc())
 KESTO_DEFINE_CLASS_DESC(SoundSequence, "Kesto::SoundSequence", &Sound::classDesc())
 KESTO_DEFINE_CLASS_DESC(TunedSound, "Kesto::TunedSound", &Sound::classDesc())
+
+// ---- Walks and player requests -----------------------------------------------------------------
+
+void forEachLeafSound(const std::vector<Sound*>& roots, const std::function<void(Sound*)>& visit) {
+    std::unordered_set<Sound*> seen;
+    std::vector<Sound*> stack(roots.rbegin(), roots.rend());
+    std::vector<RepositoryElementRef<Sound>*> refs;
+    while (!stack.empty()) {
+        Sound* sound = stack.back();
+        stack.pop_back();
+        if (!sound || !seen.insert(sound).second) continue;
+        refs.clear();
+        if (auto* element = dynamic_cast<SoundDefinition*>(sound)) element->collectRefs(refs);
+        if (refs.empty()) {
+            visit(sound);
+            continue;
+        }
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it)
+            if ((*it)->target) stack.push_back((*it)->target);
+    }
+}
+
+namespace {
+
+// The request under way on this thread, or the last one once it has ended.
+struct PlayerRequest {
+    uint32_t depth = 0;   // levels open
+    uint32_t players = 0; // levels allowed so far
+    bool over = false;    // a bound was passed
+};
+thread_local PlayerRequest t_request;
+
+} // namespace
+
+PlayerBuild::PlayerBuild() {
+    if (t_request.depth == 0) t_request = PlayerRequest{};
+    ++t_request.depth;
+    if (t_request.over) return;
+    ++t_request.players;
+    if (t_request.depth > kMaxDepth || t_request.players > kMaxPlayers) t_request.over = true;
+}
+
+PlayerBuild::~PlayerBuild() { --t_request.depth; }
+
+bool PlayerBuild::allowed() const { return !t_request.over; }
+
+AudioPlayer* PlayerBuild::finish(AudioPlayer* player) {
+    if (!t_request.over) return player;
+    delete player;
+    return nullptr;
+}
+
+AudioPlayer* PlayerBuild::playerOf(Sound* target) {
+    if (!target) return nullptr;
+    PlayerBuild level;
+    return level.allowed() ? level.finish(target->createPlayer(0)) : nullptr;
+}
+
+bool PlayerBuild::underWay() { return t_request.depth > 0; }
+
+void PlayerBuild::begin() {
+    if (t_request.depth == 0) t_request = PlayerRequest{};
+}
+
+bool PlayerBuild::wentPastBound() { return t_request.over; }
+
+namespace {
+
+std::vector<Sound*> targetsOf(std::vector<SoundRef>& refs) {
+    std::vector<Sound*> targets;
+    targets.reserve(refs.size());
+    for (SoundRef& ref : refs) targets.push_back(ref.target);
+    return targets;
+}
+
+} // namespace
 
 // ---- SoundRef ----------------------------------------------------------------------------------
 
@@ -70,14 +147,8 @@ void SoundRef::reflect(ReflectiveFunctor& f) {
         reflectField(f, name, "name");
         if (f.isReading()) {
             index = -1;
-            if (const SoundRepository* repository = SoundRepository::m_currently_serialized_repository) {
-                for (size_t i = 0; i < repository->ids.size(); ++i) {
-                    if (repository->ids[i] == name) {
-                        index = static_cast<int32_t>(i);
-                        break;
-                    }
-                }
-            }
+            if (const SoundRepository* repository = SoundRepository::m_currently_serialized_repository)
+                index = repository->positionOf(name);
         }
     } else if (kind == kFile) {
         reflectField(f, file, "file");
@@ -177,19 +248,17 @@ void MusicSequence::unload() {
 
 // ---- Lists of references -----------------------------------------------------------------------
 
+// What a list passes on reaches each sound below it once, however many paths lead there.
 void SoundListDefinition::load() {
-    for (SoundRef& ref : sounds)
-        if (ref.target) ref.target->load();
+    forEachLeafSound(targetsOf(sounds), [](Sound* sound) { sound->load(); });
 }
 
 void SoundListDefinition::unload() {
-    for (SoundRef& ref : sounds)
-        if (ref.target) ref.target->unload();
+    forEachLeafSound(targetsOf(sounds), [](Sound* sound) { sound->unload(); });
 }
 
 void SoundListDefinition::setVolume(float value) {
-    for (SoundRef& ref : sounds)
-        if (ref.target) ref.target->setVolume(value);
+    forEachLeafSound(targetsOf(sounds), [value](Sound* sound) { sound->setVolume(value); });
 }
 
 float SoundListDefinition::getVolume() {
@@ -228,13 +297,13 @@ void TunedSound::reflect(ReflectiveFunctor& f) {
 }
 
 void TunedSound::load() {
-    if (soundRef.target) soundRef.target->load();
+    forEachLeafSound({soundRef.target}, [](Sound* sound) { sound->load(); });
 }
 void TunedSound::unload() {
-    if (soundRef.target) soundRef.target->unload();
+    forEachLeafSound({soundRef.target}, [](Sound* sound) { sound->unload(); });
 }
 void TunedSound::setVolume(float value) {
-    if (soundRef.target) soundRef.target->setVolume(value);
+    forEachLeafSound({soundRef.target}, [value](Sound* sound) { sound->setVolume(value); });
 }
 float TunedSound::getVolume() { return soundRef.target ? soundRef.target->getVolume() : 0.0f; }
 void TunedSound::setCategory(uint32_t category) {

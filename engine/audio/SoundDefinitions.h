@@ -8,6 +8,7 @@
 #include "engine/audio/Sound.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,43 @@ public:
 };
 
 using SoundDefinition = RepositoryElement<Sound>;
+
+// Calls visit once on every sound reached from the roots through references that holds no
+// references itself (base sounds, music, file sounds, empty lists), however many paths lead to
+// it, in the order of a depth-first walk. Entries share definitions by name, so the paths can
+// far outnumber the definitions.
+void forEachLeafSound(const std::vector<Sound*>& roots, const std::function<void(Sound*)>& visit);
+
+// Bounds what one player request makes. Players are not shared: a definition reached along many
+// paths gets a player per path, so a few lines of a bank can ask for millions of them. One level
+// stands for one player being made; the outermost level on a thread begins a new request. A
+// request that nests deeper than kMaxDepth or makes more than kMaxPlayers players fails as a
+// whole: from then on no level makes anything, and each level destroys what it made.
+class PlayerBuild {
+public:
+    static constexpr uint32_t kMaxDepth = 16;
+    static constexpr uint32_t kMaxPlayers = 256;
+
+    PlayerBuild();
+    ~PlayerBuild();
+    PlayerBuild(const PlayerBuild&) = delete;
+    PlayerBuild& operator=(const PlayerBuild&) = delete;
+
+    // False once the request went past a bound.
+    bool allowed() const;
+    // What this level hands back: the player, or null (the player destroyed) once the request
+    // went past a bound.
+    AudioPlayer* finish(AudioPlayer* player);
+
+    // A player of a reference's target, made at one level below the caller. Null for a null target.
+    static AudioPlayer* playerOf(Sound* target);
+    // Whether a request is under way on this thread (a definition asked directly begins one).
+    static bool underWay();
+    // Starts a new request, for a caller that looks at its outcome afterwards.
+    static void begin();
+    // Whether the last request on this thread went past a bound.
+    static bool wentPastBound();
+};
 
 // A reference to a repository element: a nested definition, an entry by name or a file.
 template <class T>

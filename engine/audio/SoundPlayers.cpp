@@ -105,8 +105,7 @@ Sound* BaseSoundPlayer::getSound() { return &m_definition; }
 // ---- TunedSoundPlayer ----------------------------------------------------------------------------
 
 TunedSoundPlayer* TunedSoundPlayer::create(TunedSound& definition) {
-    Sound* target = definition.soundRef.target;
-    AudioPlayer* inner = target ? target->createPlayer(0) : nullptr;
+    AudioPlayer* inner = PlayerBuild::playerOf(definition.soundRef.target);
     return inner ? new TunedSoundPlayer(definition, inner) : nullptr;
 }
 
@@ -191,10 +190,8 @@ CompositeAudioPlayer::~CompositeAudioPlayer() {
 
 template <class Definition>
 void CompositeAudioPlayer::makeChildren(Definition& definition) {
-    for (SoundRef& ref : definition.sounds) {
-        if (!ref.target) continue;
-        if (AudioPlayer* child = ref.target->createPlayer(0)) m_children.push_back(child);
-    }
+    for (SoundRef& ref : definition.sounds)
+        if (AudioPlayer* child = PlayerBuild::playerOf(ref.target)) m_children.push_back(child);
 }
 
 void CompositeAudioPlayer::load() {
@@ -252,8 +249,7 @@ float CompositeAudioPlayer::getMaxDistance() { KESTO_ASK(getMaxDistance(), 0.0f)
 RandomizedSoundPlayer::RandomizedSoundPlayer(RandomizedSound& definition)
     : m_definition(definition), m_avoidRepetition(definition.avoidRepetition) {
     for (size_t i = 0; i < definition.sounds.size(); ++i) {
-        Sound* target = definition.sounds[i].target;
-        AudioPlayer* child = target ? target->createPlayer(0) : nullptr;
+        AudioPlayer* child = PlayerBuild::playerOf(definition.sounds[i].target);
         if (!child) continue;
         child->load();
         const float weight = i < definition.weights.size() ? definition.weights[i] : 1.0f;
@@ -425,13 +421,38 @@ int32_t SoundSequencePlayer::execute(int64_t dt) {
 
 // ---- What the definitions make -------------------------------------------------------------------
 
-AudioPlayer* BaseSound::createPlayer(int32_t) { return BaseSoundPlayer::create(*this); }
-AudioPlayer* TunedSound::createPlayer(int32_t) { return TunedSoundPlayer::create(*this); }
-AudioPlayer* MusicSequence::createPlayer(int32_t) {
-    return AudioMgr::getSingleton() ? new MusicSequencePlayer(*this) : nullptr;
+namespace {
+
+// A definition asked for a player outside any request begins one, which its children join (each
+// child is counted where its parent asks for it).
+template <class Make>
+AudioPlayer* requested(Make make) {
+    if (PlayerBuild::underWay()) return make();
+    PlayerBuild request;
+    return request.allowed() ? request.finish(make()) : nullptr;
 }
-AudioPlayer* RandomizedSound::createPlayer(int32_t) { return new RandomizedSoundPlayer(*this); }
-AudioPlayer* SoundGroup::createPlayer(int32_t) { return new SoundGroupPlayer(*this); }
-AudioPlayer* SoundSequence::createPlayer(int32_t) { return new SoundSequencePlayer(*this); }
+
+} // namespace
+
+AudioPlayer* BaseSound::createPlayer(int32_t) {
+    return requested([this] { return BaseSoundPlayer::create(*this); });
+}
+AudioPlayer* TunedSound::createPlayer(int32_t) {
+    return requested([this] { return TunedSoundPlayer::create(*this); });
+}
+AudioPlayer* MusicSequence::createPlayer(int32_t) {
+    return requested([this]() -> AudioPlayer* {
+        return AudioMgr::getSingleton() ? new MusicSequencePlayer(*this) : nullptr;
+    });
+}
+AudioPlayer* RandomizedSound::createPlayer(int32_t) {
+    return requested([this] { return new RandomizedSoundPlayer(*this); });
+}
+AudioPlayer* SoundGroup::createPlayer(int32_t) {
+    return requested([this] { return new SoundGroupPlayer(*this); });
+}
+AudioPlayer* SoundSequence::createPlayer(int32_t) {
+    return requested([this] { return new SoundSequencePlayer(*this); });
+}
 
 } // namespace Kesto

@@ -44,6 +44,16 @@ public:
     int32_t duration = -1;
 };
 
+// Also counts every platform player ever registered with it, live or gone.
+class CountingAudioMgr : public RecordingAudioMgr {
+public:
+    void addPlayer(AudioPlayer* player) override {
+        ++registered;
+        RecordingAudioMgr::addPlayer(player);
+    }
+    int registered = 0;
+};
+
 inline void useSoundClasses() {
     static const bool once = [] {
         if (!ClassesSet::getDefault()) ClassesSet::setDefault(&ClassesSet::staticDefault());
@@ -98,7 +108,7 @@ protected:
         return dynamic_cast<T*>(bank.findSound(djb2Hash(id)));
     }
 
-    RecordingAudioMgr audio;
+    CountingAudioMgr audio;
     std::string savedRoot;
     std::filesystem::path folder;
     std::unique_ptr<IPFileMgr> files;

@@ -125,7 +125,7 @@ TEST_F(Banks, EveryKeyOfTheSixClassesIsRead) {
     EXPECT_FALSE(static_cast<RecordingSound*>(dup->getSound())->streamed);
     EXPECT_EQ(audio.created["sfx/a.wav"], 2);
     EXPECT_EQ(audio.createdStreamed["sfx/a.wav"], 1);
-    EXPECT_EQ(static_cast<RecordingSound*>(base->getSound())->loads, 2); // prepare: itself and the sequence
+    EXPECT_EQ(static_cast<RecordingSound*>(base->getSound())->loads, 1); // prepare: once, though the sequence names it
 
     auto* music = entry<MusicSequence>(*bank, "music");
     ASSERT_NE(music, nullptr);
@@ -472,6 +472,167 @@ TEST_F(Banks, InaudiblePlayersAreNeverStarted) {
         EXPECT_EQ(logged, c.started) << c.name;
         bank->unload();
     }
+}
+
+// ---- Shared definitions and the bounds of one request ------------------------------------------------
+
+std::string nameRef(const std::string& id) { return "{ typeswitch = \"name\", name = \"" + id + "\" }"; }
+std::string fileRef(const std::string& file) { return "{ typeswitch = \"file\", file = \"" + file + "\" }"; }
+std::string objectRef(const std::string& definition) { return "{ object = " + definition + " }"; }
+std::string group(const std::vector<std::string>& refs) {
+    std::string text = "{ __type__ = \"Kesto::SoundGroup\", sounds = {";
+    for (const std::string& ref : refs) text += " " + ref + ",";
+    return text + " } }";
+}
+std::string tuned(const std::string& ref) { return "{ __type__ = \"Kesto::TunedSound\", soundRef = " + ref + " }"; }
+std::string base(const std::string& file) { return "{ __type__ = \"Kesto::BaseSound\", file = \"" + file + "\" }"; }
+
+// The text of a bank of the given ids and entries.
+std::string bankText(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string ids, list;
+    for (const auto& [id, entry] : entries) {
+        ids += "\"" + id + "\", ";
+        list += entry + ",\n";
+    }
+    return "sound_bank = { id = { " + ids + "},\n" + list + "}\n";
+}
+
+// Entry i names entry i + 1 twice; the last one is a sound file: 2^(n-1) paths to it.
+std::string doublingGroups(int n) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i + 1 < n; ++i) {
+        const std::string next = "s" + std::to_string(i + 1);
+        entries.emplace_back("s" + std::to_string(i), group({nameRef(next), nameRef(next)}));
+    }
+    entries.emplace_back("s" + std::to_string(n - 1), base("sfx/leaf.wav"));
+    return bankText(entries);
+}
+
+// Entry i is a tuned sound of entry i + 1 (with a sound file beside it in a group when asked);
+// the last one is a sound file.
+std::string chain(int n, bool fileAtEveryLevel) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i + 1 < n; ++i) {
+        const std::string next = nameRef("s" + std::to_string(i + 1));
+        entries.emplace_back("s" + std::to_string(i),
+                             fileAtEveryLevel ? group({next, fileRef("sfx/side.wav")}) : tuned(next));
+    }
+    entries.emplace_back("s" + std::to_string(n - 1), base("sfx/leaf.wav"));
+    return bankText(entries);
+}
+
+// One group of n sound files, named count times by the first entry.
+std::string sharedFiles(int n, int count) {
+    return bankText({{"s0", group(std::vector<std::string>(static_cast<size_t>(count), nameRef("files")))},
+                     {"files", group(std::vector<std::string>(static_cast<size_t>(n), fileRef("sfx/f.wav")))}});
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(Banks, HostileBanksPlayNothingAndSayOnce) {
+    const int maxPlayers = static_cast<int>(PlayerBuild::kMaxPlayers);
+    const int maxDepth = static_cast<int>(PlayerBuild::kMaxDepth);
+    struct Case {
+        const char* name;
+        std::string text;     // "s0" is played
+        int bounded;          // lines naming the bounds, at play
+        int cut;              // lines of loops cut, at load
+        int platformPlayers;  // at most this many made on the way
+    } cases[] = {
+        {"24 doubling groups", doublingGroups(24), 1, 0, maxPlayers},
+        {"12 doubling groups: 2048 paths within the depth", doublingGroups(12), 1, 0, maxPlayers},
+        {"a group of 64 files named 5 times", sharedFiles(64, 5), 1, 0, maxPlayers},
+        {"40000 tuned sounds in a chain", chain(40000, false), 1, 0, maxDepth},
+        {"1000 groups in a chain, a file at every level", chain(1000, true), 1, 0, maxDepth},
+        {"a tuned sound of itself", bankText({{"s0", tuned(nameRef("s0"))}}), 0, 1, 0},
+        {"two tuned sounds of each other",
+         bankText({{"s0", tuned(nameRef("s1"))}, {"s1", tuned(nameRef("s0"))}}), 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.registered = 0;
+        testing::internal::CaptureStdout();
+        auto bank = bankOf(c.text);
+        const std::string loading = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        const uint32_t handle = bank->play(djb2Hash("s0"));
+        const std::string playing = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(handle, SoundBank::kNoHandle);
+        EXPECT_EQ(occurrences(playing, "needs more than"), static_cast<size_t>(c.bounded)) << playing;
+        EXPECT_EQ(occurrences(playing, "\"s0\""), static_cast<size_t>(c.bounded)) << playing;
+        EXPECT_EQ(occurrences(loading, "leads back to itself"), static_cast<size_t>(c.cut)) << loading;
+        EXPECT_LE(audio.registered, c.platformPlayers);
+        EXPECT_EQ(audio.getPlayerCount(), 0) << "every player made on the way is gone";
+        bank->update(16);
+        EXPECT_TRUE(audio.log.empty()) << "nothing was queued";
+        bank->unload();
+    }
+}
+
+TEST_F(Banks, RequestsUpToTheBoundsPlay) {
+    const int maxPlayers = static_cast<int>(PlayerBuild::kMaxPlayers);
+    const int maxDepth = static_cast<int>(PlayerBuild::kMaxDepth);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool plays;
+    } cases[] = {
+        // A chain of n entries makes n players, one inside the other.
+        {"as deep as the bound", chain(maxDepth, false), true},
+        {"one level deeper", chain(maxDepth + 1, false), false},
+        // The first group, the shared one and its files.
+        {"as many players as the bound", sharedFiles(maxPlayers - 2, 1), true},
+        {"one player more", sharedFiles(maxPlayers - 1, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.log.clear();
+        auto bank = bankOf(c.text);
+        testing::internal::CaptureStdout();
+        const uint32_t handle = bank->play(djb2Hash("s0"));
+        const std::string playing = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(bank->isHandleValid(handle), c.plays);
+        EXPECT_EQ(occurrences(playing, "needs more than"), c.plays ? 0u : 1u) << playing;
+        bank->update(16);
+        EXPECT_EQ(audio.log.empty(), !c.plays);
+        bank->unload();
+    }
+}
+
+TEST_F(Banks, SharedDefinitionsPlayOnEveryPathAndLoadOnce) {
+    audio.durations["sfx/leaf.wav"] = 100;
+    audio.durations["sfx/hit.wav"] = 100;
+    auto bank = bankOf(bankText({
+        {"quad", group({nameRef("pair"), nameRef("pair")})},
+        {"pair", group({nameRef("hit"), objectRef(tuned(nameRef("hit")))})},
+        {"hit", base("sfx/hit.wav")},
+        {"twice", group({nameRef("hit"), nameRef("hit")})},
+        {"deep", group({nameRef("quad"), nameRef("twice")})},
+    }));
+    auto* hit = static_cast<RecordingSound*>(entry<BaseSound>(*bank, "hit")->getSound());
+    EXPECT_EQ(hit->loads, 1); // five entries lead to it
+    struct Case {
+        const char* id;
+        size_t starts;
+    } cases[] = {{"hit", 1}, {"twice", 2}, {"pair", 2}, {"quad", 4}, {"deep", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        audio.log.clear();
+        const uint32_t handle = bank->play(djb2Hash(c.id));
+        ASSERT_TRUE(bank->isHandleValid(handle));
+        bank->update(16);
+        EXPECT_EQ(audio.log, std::vector<std::string>(c.starts, "sfx/hit.wav start"));
+        bank->update(100); // every path's player ends: the slot is freed
+        EXPECT_FALSE(bank->isHandleValid(handle));
+    }
+    entry<SoundGroup>(*bank, "deep")->setVolume(0.5f);
+    EXPECT_FLOAT_EQ(hit->volume, 0.5f);
+    bank->unload();
+    EXPECT_EQ(hit->unloads, 1);
 }
 
 } // namespace
