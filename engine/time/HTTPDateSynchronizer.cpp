@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/log/Log.h"
+#include "engine/reflection/JsonText.h"
 #include "engine/time/TimeMgr.h"
 
 namespace Kesto {
@@ -134,8 +135,7 @@ bool HTTPDateSynchronizer::httpGet(const std::string& url, std::string& body) {
 
 bool HTTPDateSynchronizer::parseZoneReply(const std::string& body, uint32_t& out) {
     rapidjson::Document doc;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!parseJsonText(doc, body.c_str(), body.size()) || !doc.IsObject()) return false;
     const auto it = doc.FindMember("unixtime");
     if (it == doc.MemberEnd() || !it->value.IsInt64()) return false;
     const int64_t seconds = it->value.GetInt64();

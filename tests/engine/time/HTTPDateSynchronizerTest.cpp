@@ -43,6 +43,11 @@ TEST(HTTPDateSynchronizerTest, ReplyParsing) {
         {seconds, "", false, 0},
         {seconds, "12", false, 0},
     };
+    // A reply as large as a reply may be, nested all the way down: refused, on any thread's stack.
+    const std::string deep = "{\"unixtime\": 1700000000, \"x\": " +
+                             std::string(HTTPDateSynchronizer::kMaxReplyBytes / 2 - 40, '[') + "}";
+    uint32_t deepOut = 0;
+    EXPECT_FALSE(zone(deep, deepOut));
     for (const Case& c : cases) {
         uint32_t out = 0;
         EXPECT_EQ(c.parse(c.body, out), c.ok) << c.body;
