@@ -23,7 +23,7 @@ configure_tsan() {
     -DKESTO_TSAN=ON -DKESTO_TESTS=ON -DKESTO_BENCH=OFF -DKESTO_WERROR=ON >/dev/null
 }
 BUILD_FUZZ="$ROOT/build/fuzz"
-FUZZ_TARGETS="lua bin xml json texture pipeline events shader stream inputmap entitydata httpdate tileset level texttable bidi sprites font sound match peer"
+FUZZ_TARGETS="lua bin xml json texture pipeline events shader stream inputmap entitydata httpdate tileset level texttable bidi sprites font sound match peer mesh"
 configure_fuzz() {
   cmake -S "$ROOT/fuzz" -B "$BUILD_FUZZ" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 }

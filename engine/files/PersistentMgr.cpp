@@ -89,9 +89,17 @@ int32_t IPPersistentMgr::save(const char* name, const void* data, uint32_t size,
     std::string path;
     if (!blobPath(name, &path)) return kFailed;
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Only a regular file is written: a symbolic link in the temporary file's place is not
+    // followed, and a FIFO neither blocks the open nor takes the data.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         printText("PersistentMgr: cannot create \"%s\": %s\n", temporary.c_str(), std::strerror(errno));
+        return kFailed;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        printText("PersistentMgr: cannot create \"%s\": not a regular file\n", temporary.c_str());
+        ::close(fd);
         return kFailed;
     }
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);

@@ -80,6 +80,18 @@ std::string Mesh::checkData(const MeshData& data) {
         const SubMeshData& sub = data.submeshes[s];
         const std::string where = "submesh " + std::to_string(s) + ": ";
         if (sub.streams.empty() || sub.streams[0].getElementCount() == 0) return where + "no vertex stream";
+        // The stride is taken from the last element: an earlier one ending past it would be read
+        // (and declared to the device) beyond each vertex.
+        for (size_t k = 0; k < sub.streams.size(); ++k) {
+            const VertexStreamData& block = sub.streams[k];
+            for (uint32_t i = 0; i < block.getElementCount(); ++i) {
+                const NamedDataBlock::Element& e = block.getElement(i);
+                const uint32_t end = e.offset + e.count * GeometryDetail::elementTypeSize(e.type);
+                if (end > block.getStride())
+                    return where + "stream " + std::to_string(k) + " element " + std::to_string(i) + " ends at byte " +
+                           std::to_string(end) + ", past the stride of " + std::to_string(block.getStride());
+            }
+        }
         const VertexStreamData& stream = sub.streams[0];
         for (uint32_t i = 0; i < stream.getElementCount(); ++i) {
             const NamedDataBlock::Element& e = stream.getElement(i);

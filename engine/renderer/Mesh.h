@@ -4,9 +4,10 @@
 // of bone matrices. The CPU copy exists only while loading.
 //
 // Refused with state 2 (and no GPU buffer): a short or malformed stream, more than 4 streams, a
-// submesh without vertices, element types or component counts the GPU cannot take, an index at
-// or past the vertex count, a declaration the state table refuses, 512 bones or more. 8-bit
-// indices are widened to 16 bits.
+// submesh without vertices, an element ending past its stream's stride (the end of the last
+// element), element types or component counts the GPU cannot take, an index at or past the vertex
+// count, a declaration the state table refuses, 512 bones or more. 8-bit indices are widened to
+// 16 bits.
 
 #include <cstdint>
 #include <vector>

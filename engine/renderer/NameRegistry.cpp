@@ -96,16 +96,22 @@ constexpr CounterRange kCounterRanges[] = {
 } // namespace
 
 BrimManager::BrimManager() {
+    // The first manager owns the registry. Other threads read it without a lock, so a second
+    // manager neither replaces it nor, when it goes, deletes it.
     NameRegistry* registry = new NameRegistry();
-    NameRegistry* previous = NameRegistry::s_instance.exchange(registry, std::memory_order_acq_rel);
-    if (previous) {
-        logMessage("BrimManager: a second renderer manager replaces the name registry\n");
-        delete previous;
+    NameRegistry* expected = nullptr;
+    if (NameRegistry::s_instance.compare_exchange_strong(expected, registry, std::memory_order_acq_rel)) {
+        m_ownsRegistry = true;
+    } else {
+        delete registry;
+        logMessage("BrimManager: a renderer manager already owns the name registry; this one is refused it\n");
     }
     for (const CounterRange& range : kCounterRanges)
         DebugStats::setCounterRange(kCounterCategory, range.name, range.low, range.high);
 }
 
-BrimManager::~BrimManager() { delete NameRegistry::s_instance.exchange(nullptr, std::memory_order_acq_rel); }
+BrimManager::~BrimManager() {
+    if (m_ownsRegistry) delete NameRegistry::s_instance.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 } // namespace Kesto::BrimCpu

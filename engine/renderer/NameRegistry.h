@@ -1,7 +1,8 @@
 #pragma once
 // The renderer's name registry: stable small indices of pass names and material-variant names,
 // used as bits of the 64-bit masks of views, draw objects and draw resources. Lookups of known
-// names take no lock; only adding a name does. The registry exists while a BrimManager does.
+// names take no lock; only adding a name does. The registry exists while the BrimManager that
+// made it does.
 
 #include <atomic>
 #include <cstdint>
@@ -69,7 +70,9 @@ private:
 };
 
 // The renderer's manager: creates the name registry and declares the display ranges of the draw
-// database's counters. Its per-frame work is nothing.
+// database's counters. Its per-frame work is nothing. The program makes one; the registry belongs
+// to the first manager made and goes with it. A manager made while another owns the registry is
+// refused it (one log line): it leaves the registry as it is, also when it is destroyed.
 class BrimManager : public Manager {
 public:
     static constexpr const char* kCounterCategory = "DrawDatabase";
@@ -82,6 +85,12 @@ public:
     void init() override {}
     void close() override {}
     int32_t update(int64_t) override { return 0; }
+
+    // Whether this manager made the registry (and destroys it).
+    bool ownsRegistry() const { return m_ownsRegistry; }
+
+private:
+    bool m_ownsRegistry = false;
 };
 
 } // namespace Kesto::BrimCpu

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -343,6 +344,68 @@ TEST_F(Files, FailedSaveKeepsTheOldBlob) {
     delete[] data;
     PersistentMgr base;
     EXPECT_EQ(base.save("x", "y", 1), PersistentMgr::kFailed);
+}
+
+// Something other than a regular file in the temporary file's place: the save fails at once,
+// writes nothing through it, and the old blob stays.
+TEST_F(Files, ASaveRefusesAFifoOrALinkInTheTemporaryFilesPlace) {
+    struct Case {
+        const char* name;
+        bool fifo;
+        bool reader; // the FIFO has a reader, so that a write would not block
+        const char* linkTarget; // below the test folder; null: no link
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"a FIFO without a reader", true, false, nullptr, false},
+        {"a FIFO with a reader", true, true, nullptr, false},
+        {"a link to a file", false, false, "outside.txt", true},
+        {"a link to no file", false, false, "created.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IPPersistentMgr saves;
+        ASSERT_EQ(saves.save("keep.bin", "old", 3), PersistentMgr::kOk);
+        const std::string temporary = m_dir + "/docs/keep.bin.tmp";
+        const std::string target = c.linkTarget ? m_dir + "/" + c.linkTarget : "";
+        int readerFd = -1;
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+            if (c.reader) {
+                readerFd = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK);
+                ASSERT_GE(readerFd, 0);
+            }
+        } else {
+            if (c.targetExists) write(target, "outside");
+            fs::create_symlink(target, temporary);
+        }
+        // In a child process that a stuck save cannot hold up: the alarm ends it instead.
+        EXPECT_EXIT(
+            {
+                ::alarm(60);
+                std::_Exit(saves.save("keep.bin", "newer", 5));
+            },
+            testing::ExitedWithCode(PersistentMgr::kFailed), "");
+        if (readerFd >= 0) {
+            char byte;
+            EXPECT_LE(::read(readerFd, &byte, 1), 0); // nothing went into the FIFO
+            ::close(readerFd);
+        }
+        if (c.linkTarget && c.targetExists) {
+            std::ifstream in(target, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+        } else if (c.linkTarget) {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        EXPECT_FALSE(fs::is_symlink(m_dir + "/docs/keep.bin"));
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        ASSERT_EQ(saves.load("keep.bin", &data, &size), PersistentMgr::kOk);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "old");
+        delete[] data;
+        fs::remove(temporary);
+        if (c.linkTarget) fs::remove(target);
+    }
 }
 
 // A save whose process is killed once the temporary file is complete, before it replaces the blob.

@@ -27,6 +27,8 @@ struct SubMesh {
     std::vector<uint32_t> indices = {0, 1, 2};
     int32_t material = 0;
     uint32_t streams = 1;
+    // The elements of the streams after the first (empty: the same as the first).
+    std::vector<Element> laterElements;
 };
 
 // A mesh file: version 5, bounds, the submeshes, then a pose of the given bones.
@@ -40,14 +42,15 @@ inline Bytes meshFile(const std::vector<SubMesh>& subs, uint32_t bones = 0, uint
     for (const SubMesh& s : subs) {
         b.u32(s.streams);
         for (uint32_t k = 0; k < s.streams; ++k) {
-            b.u32(uint32_t(s.elements.size()));
-            for (const Element& e : s.elements) b.u8(e.offset).u8(e.semantic).u8(e.type).u8(e.count);
+            const std::vector<Element>& elements = k > 0 && !s.laterElements.empty() ? s.laterElements : s.elements;
+            b.u32(uint32_t(elements.size()));
+            for (const Element& e : elements) b.u8(e.offset).u8(e.semantic).u8(e.type).u8(e.count);
             b.u32(s.vertexCount);
             const size_t start = b.b.size();
             for (float v : s.vertices) b.f32(v);
             // Pad the vertex data to the stream's stride.
             uint32_t end = 0;
-            for (const Element& e : s.elements) end = e.offset + e.count * (e.type == kElemF32 ? 4u : 1u);
+            for (const Element& e : elements) end = e.offset + e.count * (e.type == kElemF32 ? 4u : 1u);
             const size_t wanted = size_t(s.vertexCount) * ((end + 3) & ~3u);
             if (b.b.size() - start < wanted) b.zeros(wanted - (b.b.size() - start));
         }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "engine/files/FileResMgr.h"
 #include "engine/graphics/GraphicsBackend.h"
@@ -192,26 +194,49 @@ TEST_F(MeshTest, RefusedFilesCreateNoBuffer) {
     SubMesh badIndexType;
     badIndexType.indexType = 4;
     badIndexType.indices = {0, 1, 2};
+    // The stride is the end of the last element (12 here, 8 below): an element listed before it
+    // that ends further would be read past each vertex and past the vertex data.
+    SubMesh positionAfterNormal;
+    positionAfterNormal.elements = {Element{12, kSemPosition, kElemF32, 3}, Element{0, kSemNormal, kElemF32, 3}};
+    SubMesh narrowLast;
+    narrowLast.elements = {Element{0, kSemPosition, kElemF32, 4}, Element{4, kSemColor, kElemU8, 1}};
+    narrowLast.vertices.resize(6);
+    SubMesh secondStreamPastStride;
+    secondStreamPastStride.streams = 2;
+    secondStreamPastStride.laterElements = positionAfterNormal.elements;
     struct Case {
         const char* name;
         Bytes file;
+        const char* why;
     };
     const Case cases[] = {
-        {"five streams", meshFile({fiveStreams})},
-        {"an index past the vertices", meshFile({pastIndex})},
-        {"element type 12", meshFile({packedType})},
-        {"component count 0", meshFile({noComponents})},
-        {"component count 5", meshFile({fiveComponents})},
-        {"index type 4", meshFile({badIndexType})},
-        {"no vertex stream", meshFile({noStream})},
-        {"512 bones", meshFile({SubMesh{}}, 512)},
+        {"five streams", meshFile({fiveStreams}), "malformed or truncated"},
+        {"an index past the vertices", meshFile({pastIndex}), "index 2 lies past the 3 vertices"},
+        {"element type 12", meshFile({packedType}), "element type 12 has no vertex format"},
+        {"component count 0", meshFile({noComponents}), "a component count of 0"},
+        {"component count 5", meshFile({fiveComponents}), "a component count of 5"},
+        {"index type 4", meshFile({badIndexType}), "index type 4"},
+        {"no vertex stream", meshFile({noStream}), "no vertex stream"},
+        {"512 bones", meshFile({SubMesh{}}, 512), "malformed or truncated"},
+        {"position after the normal", meshFile({positionAfterNormal}),
+         "stream 0 element 0 ends at byte 24, past the stride of 12"},
+        {"a wide element before a narrow last one", meshFile({narrowLast}),
+         "stream 0 element 0 ends at byte 16, past the stride of 8"},
+        {"the second submesh", meshFile({SubMesh{}, positionAfterNormal}), "submesh 1: stream 0 element 0"},
+        {"the second stream", meshFile({secondStreamPastStride}), "stream 1 element 0 ends at byte 24"},
     };
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        Mesh* mesh = load(std::string("bad/") + c.name, c.file);
+        LogCapture log;
+        const std::string path = "bad/" + std::to_string(i);
+        Mesh* mesh = load(path, c.file);
         EXPECT_EQ(mesh->getState(), 2);
         EXPECT_TRUE(mesh->getSubMeshes().empty());
         EXPECT_EQ(mesh->getBoneBuffer(), nullptr);
+        // One line names the file and the reason.
+        EXPECT_EQ(log.count(("Mesh " + path + ": ").c_str()), 1u) << log.text();
+        EXPECT_EQ(log.count(c.why), 1u) << log.text();
         drop(mesh);
     }
     // A short file at every field.

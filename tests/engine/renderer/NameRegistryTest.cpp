@@ -23,6 +23,35 @@ TEST(NameRegistry, ExistsOnlyWithTheManager) {
     EXPECT_EQ(NameRegistry::getInstance(), nullptr);
 }
 
+TEST(NameRegistry, ASecondManagerLeavesTheRegistryToTheFirst) {
+    BrimManager first;
+    NameRegistry* registry = NameRegistry::getInstance();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_TRUE(first.ownsRegistry());
+    ASSERT_EQ(registry->getPassIndex(H("FORWARD")), 0);
+    // A job thread keeps looking the name up while a second manager comes and goes.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> readerSawOther{false};
+    std::thread reader([&] {
+        while (!stop.load())
+            if (registry->getPassIndex(H("FORWARD")) != 0) readerSawOther = true;
+    });
+    {
+        LogCapture log;
+        BrimManager second;
+        EXPECT_FALSE(second.ownsRegistry());
+        EXPECT_EQ(NameRegistry::getInstance(), registry);
+        EXPECT_EQ(log.count("already owns the name registry"), 1u) << log.text();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_FALSE(readerSawOther.load());
+    // Still the first manager's registry, with its names.
+    EXPECT_EQ(NameRegistry::getInstance(), registry);
+    EXPECT_EQ(registry->getPassIndex(H("FORWARD")), 0);
+    EXPECT_EQ(registry->getPassIndex(H("MENU")), 1);
+}
+
 TEST(NameRegistry, IndicesInOrderOfFirstRegistration) {
     BrimManager manager;
     NameRegistry& registry = *NameRegistry::getInstance();
