@@ -157,13 +157,27 @@ void playBank(const std::vector<uint8_t>& bytes) {
         Kesto::SoundBank bank(32);
         if (bank.load(InputFiles::kBank, Kesto::SoundBank::kFormatBinary)) {
             bank.prepare();
+            // Up to four ids spread over the bank (the first, the last and two between), each played
+            // twice; the first one's first player is stopped by its handle on the way.
             const std::vector<std::string> ids = bank.getRepository().ids;
-            for (size_t i = 0; i < ids.size() && i < 4; ++i) {
-                const uint32_t id = Kesto::djb2Hash(ids[i].c_str());
-                bank.play(id);
+            std::vector<uint32_t> played;
+            for (size_t k = 0; k < 4 && k < ids.size(); ++k) {
+                const size_t i = ids.size() <= 4 ? k : k * (ids.size() - 1) / 3;
+                played.push_back(Kesto::djb2Hash(ids[i].c_str()));
+            }
+            uint32_t first = Kesto::SoundBank::kNoHandle;
+            for (uint32_t id : played) {
+                const uint32_t handle = bank.play(id);
+                if (first == Kesto::SoundBank::kNoHandle) first = handle;
                 bank.play(id);
             }
-            for (int step = 0; step < 8; ++step) bank.update(100);
+            for (int step = 0; step < 8; ++step) {
+                bank.update(100);
+                if (step == 2) bank.setPaused(true);
+                if (step == 3) bank.setPaused(false);
+                if (step == 4) bank.stop(first);
+            }
+            if (!played.empty()) bank.stopAll(played.back());
             bank.stopAll();
             bank.update(100);
             bank.unload();
