@@ -7,7 +7,9 @@
 # Then a fresh folder holding only a progression and a user-data file of "<data>" and 43,000
 # unclosed elements (inside the 131,072-byte save limit): the run ends with status 0, logs the
 # refusals and keeps the progression aside as saveData.xml.corrupt-<date>. The same progression
-# as the account's cloud copy is refused and kept aside as saveData.xml.cloud-corrupt-<date>.
+# as the account's cloud copy is refused and kept aside as saveData.xml.cloud-corrupt-<date>. A
+# cloud copy that cannot be read at all (a FIFO) is not taken for a missing one: it is kept in the
+# store as saveData.xml.corrupt-<date> when the next save writes the cloud copy.
 # Usage: damaged_saves_check.sh GULPER DOCUMENTS_FOLDER
 gulper=$1
 folder=$2
@@ -46,3 +48,9 @@ cp "$deep.xml" "$account/saveData.xml" || exit 1
 out=$("$gulper" --headless --frames 300 --data "$deep" 2>&1) || { echo "the run on a deeply nested cloud copy failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'saveData.xml (cloud copy): the copy nests elements deeper than' || { echo "the nested cloud copy was not refused"; echo "$out" | tail -20; exit 1; }
 ls "$deep"/saveData.xml.cloud-corrupt-* >/dev/null 2>&1 || { echo "the nested cloud copy was not kept aside"; ls "$deep"; exit 1; }
+rm -f "$account/saveData.xml" && mkfifo "$account/saveData.xml" || exit 1
+out=$("$gulper" --headless --frames 300 --data "$deep" 2>&1) || { echo "the run on an unreadable cloud copy failed"; echo "$out" | tail -20; exit 1; }
+echo "$out" | grep -q 'Cannot read the cloud value saveData.xml' || { echo "the unreadable cloud copy was not reported"; echo "$out" | tail -20; exit 1; }
+kept=$(ls -d "$account"saveData.xml.corrupt-* 2>/dev/null | head -1)
+[ -n "$kept" ] && [ -p "$kept" ] || { echo "the unreadable cloud copy was not kept aside"; ls "$account"; exit 1; }
+[ -f "$account/saveData.xml" ] || { echo "no new cloud copy was written"; ls "$account"; exit 1; }
