@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace Kesto {
@@ -27,6 +28,35 @@ std::string printable(const char* key) {
     for (const char* p = key; p && *p && shown.size() < 80; ++p)
         shown.push_back(static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f ? '?' : *p);
     return shown;
+}
+
+// A damaged file or an unreadable cloud value is renamed in its folder to "<name>.corrupt-<date>"
+// (with "-2", "-3"... when that name is taken), so that what it holds is kept when a new file
+// takes its name. The new name, or empty when it could not be renamed.
+std::string setAside(const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char date[32] = "undated";
+    if (localtime_r(&now, &local)) std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".corrupt-" + date;
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        std::error_code error;
+        if (std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found) continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        break;
+    }
+    return std::string();
+}
+
+// Whether something is stored at path that cannot be read (not a regular file, over the size cap,
+// not readable); the cause in why.
+bool isUnreadable(const std::string& path, std::string& why) {
+    size_t size = 0;
+    why.clear();
+    const int fd = ReflectionFiles::openDataFile(path, &size, &why);
+    if (fd >= 0) ::close(fd);
+    return fd < 0 && !why.empty();
 }
 
 bool parseScore(const std::string& text, int64_t& value) {
@@ -154,14 +184,21 @@ bool GameKitPlayerManager::readData(const char* key, uint8_t** data, uint32_t* l
     }
     std::string folder;
     if (!synchroniseStore(folder)) return false;
-    *length = 0;
-    *data = nullptr;
     std::string bytes;
     std::string why;
     if (!ReflectionFiles::readWhole(folder + "/" + key, bytes, &why)) {
-        if (!why.empty()) printText("Cannot read the cloud value %s: %s\n", key, why.c_str());
+        if (why.empty()) {
+            *length = 0; // nothing stored under the key
+            *data = nullptr;
+            return false;
+        }
+        // A value is there but cannot be given: it must not pass for a missing one, which a save
+        // would then write over. The outputs stay as they were, as when the store cannot be reached.
+        printText("Cannot read the cloud value %s: %s\n", key, why.c_str());
         return false;
     }
+    *length = 0;
+    *data = nullptr;
     auto* copy = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
     if (!copy) return false;
     if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
@@ -178,7 +215,17 @@ bool GameKitPlayerManager::writeData(const char* key, const uint8_t* data, uint3
     }
     std::string folder;
     if (!synchroniseStore(folder)) return false;
-    if (!ContentFiles::writeAtomically(folder + "/" + key, reinterpret_cast<const char*>(data), length)) {
+    const std::string path = folder + "/" + key;
+    // A value that cannot be read is kept aside before the new one takes its key.
+    if (std::string why; isUnreadable(path, why)) {
+        const std::string aside = setAside(path);
+        if (aside.empty()) {
+            printText("Cannot write the cloud value %s: the unreadable value there cannot be set aside; it is kept\n", key);
+            return false;
+        }
+        printText("The unreadable cloud value %s is kept as %s\n", key, aside.c_str());
+    }
+    if (!ContentFiles::writeAtomically(path, reinterpret_cast<const char*>(data), length)) {
         printText("Cannot write the cloud value %s: %s\n", key, std::strerror(errno));
         return false;
     }
@@ -206,16 +253,21 @@ std::string GameKitPlayerManager::leaderboardPath() {
     return getDocumentsFolder() + "/" + kLeaderboardFolder + "/" + account->playerId + ".txt";
 }
 
-std::map<std::string, int64_t> GameKitPlayerManager::readScores() {
+std::map<std::string, int64_t> GameKitPlayerManager::readScores(bool* damaged) {
     std::map<std::string, int64_t> scores;
+    if (damaged) *damaged = false;
     const std::string path = leaderboardPath();
     if (path.empty()) return scores;
     std::string text;
     std::string why;
     if (!ReflectionFiles::readWhole(path, text, &why)) {
-        if (!why.empty()) printText("The leaderboard file %s reads empty: %s\n", path.c_str(), why.c_str());
+        if (!why.empty()) {
+            printText("The leaderboard file %s cannot be read (%s); no score of it is seen\n", path.c_str(), why.c_str());
+            if (damaged) *damaged = true;
+        }
         return scores;
     }
+    int32_t damagedLines = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -226,11 +278,21 @@ std::map<std::string, int64_t> GameKitPlayerManager::readScores() {
         const size_t equals = line.find('=');
         int64_t value = 0;
         if (equals == std::string::npos || !isKnownLeaderboard(line.substr(0, equals)) ||
-            !parseScore(line.substr(equals + 1), value) || scores.count(line.substr(0, equals))) {
-            printText("The leaderboard file %s is corrupt; it reads empty\n", path.c_str());
-            return {};
+            !parseScore(line.substr(equals + 1), value)) {
+            ++damagedLines;
+            continue;
         }
-        scores[line.substr(0, equals)] = value;
+        // A leaderboard named twice keeps the better score.
+        auto [kept, added] = scores.emplace(line.substr(0, equals), value);
+        if (!added) {
+            ++damagedLines;
+            kept->second = std::max(kept->second, value);
+        }
+    }
+    if (damagedLines > 0) {
+        printText("The leaderboard file %s has %d damaged line(s); the scores of the others are kept\n", path.c_str(),
+                  damagedLines);
+        if (damaged) *damaged = true;
     }
     return scores;
 }
@@ -257,7 +319,8 @@ void GameKitPlayerManager::leaderboardScoreSubmit(int64_t score, const char* lea
         printText("Error submitting the leaderboard score: %s\n", "negative score");
         return;
     }
-    std::map<std::string, int64_t> scores = readScores();
+    bool damaged = false;
+    std::map<std::string, int64_t> scores = readScores(&damaged);
     int64_t& kept = scores[leaderboardId];
     // A leaderboard keeps the player's best score.
     if (score < kept) return;
@@ -265,6 +328,15 @@ void GameKitPlayerManager::leaderboardScoreSubmit(int64_t score, const char* lea
     std::string text;
     for (const auto& [id, value] : scores) text += id + "=" + std::to_string(value) + "\n";
     const std::string path = leaderboardPath();
+    // The damaged file is kept aside: what its damaged lines held is not lost to the new file.
+    if (damaged) {
+        const std::string aside = setAside(path);
+        if (aside.empty()) {
+            printText("Error submitting the leaderboard score: the damaged file %s cannot be set aside\n", path.c_str());
+            return;
+        }
+        printText("The damaged leaderboard file is kept as %s\n", aside.c_str());
+    }
     if (!ContentFiles::makeDirectories(getDocumentsFolder() + "/" + kLeaderboardFolder) ||
         !ContentFiles::writeAtomically(path, text.data(), text.size()))
         printText("Error submitting the leaderboard score: cannot write %s\n", path.c_str());
@@ -316,27 +388,33 @@ bool GameKitPlayerManager::isValidAchievementIdentifier(const char* identifier) 
 }
 
 bool GameKitPlayerManager::parseAchievements(const std::string& text, std::map<std::string, float>& achievements) {
-    std::map<std::string, float> read;
+    achievements.clear();
+    bool whole = true;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) return false; // every line ends: a cut file is damaged
+        if (end == std::string::npos) return false; // every line ends: a cut line is damaged
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         const size_t equals = line.find('=');
-        if (equals == std::string::npos) return false;
-        const std::string identifier = line.substr(0, equals);
-        const std::string number = line.substr(equals + 1);
-        if (!isValidAchievementIdentifier(identifier.c_str()) || read.count(identifier) || number.empty() ||
-            number.size() > 16 || number.find_first_not_of("0123456789.") != std::string::npos)
-            return false;
+        const std::string identifier = line.substr(0, equals == std::string::npos ? 0 : equals);
+        const std::string number = equals == std::string::npos ? std::string() : line.substr(equals + 1);
         char* after = nullptr;
-        const float percent = std::strtof(number.c_str(), &after);
-        if (!after || *after || !std::isfinite(percent) || percent > 100.0f) return false;
-        read[identifier] = percent;
+        const float percent = number.empty() ? 0.0f : std::strtof(number.c_str(), &after);
+        if (equals == std::string::npos || !isValidAchievementIdentifier(identifier.c_str()) || number.empty() ||
+            number.size() > 16 || number.find_first_not_of("0123456789.") != std::string::npos || !after || *after ||
+            !std::isfinite(percent) || percent > 100.0f) {
+            whole = false;
+            continue;
+        }
+        // An identifier named twice keeps the higher percentage.
+        auto [kept, added] = achievements.emplace(identifier, percent);
+        if (!added) {
+            whole = false;
+            kept->second = std::max(kept->second, percent);
+        }
     }
-    achievements = std::move(read);
-    return true;
+    return whole;
 }
 
 std::string GameKitPlayerManager::achievementPath() {
@@ -345,23 +423,32 @@ std::string GameKitPlayerManager::achievementPath() {
     return getDocumentsFolder() + "/" + kAchievementFolder + "/" + account->playerId + ".txt";
 }
 
-std::map<std::string, float> GameKitPlayerManager::readAchievements() {
+std::map<std::string, float> GameKitPlayerManager::readAchievements(bool* damaged) {
     std::map<std::string, float> achievements;
+    if (damaged) *damaged = false;
     if (!isSignedIn()) return achievements;
     const std::string path = achievementPath();
     std::string text;
     std::string why;
     if (path.empty() || !ReflectionFiles::readWhole(path, text, &why)) {
-        if (!why.empty()) printText("The achievements file %s reads empty: %s\n", path.c_str(), why.c_str());
+        if (!why.empty()) {
+            printText("The achievements file %s cannot be read (%s); it reads as nothing reported\n", path.c_str(),
+                      why.c_str());
+            if (damaged) *damaged = true;
+        }
         return achievements;
     }
-    if (!parseAchievements(text, achievements))
-        printText("The achievements file %s is damaged; it reads as nothing reported\n", path.c_str());
+    if (!parseAchievements(text, achievements)) {
+        printText("The achievements file %s is damaged; the achievements of its readable lines are kept\n",
+                  path.c_str());
+        if (damaged) *damaged = true;
+    }
     return achievements;
 }
 
 bool GameKitPlayerManager::recordAchievement(const std::string& identifier, float percent) {
-    std::map<std::string, float> achievements = readAchievements();
+    bool damaged = false;
+    std::map<std::string, float> achievements = readAchievements(&damaged);
     float& kept = achievements[identifier];
     if (percent > kept) kept = percent;
     std::string text;
@@ -371,7 +458,14 @@ bool GameKitPlayerManager::recordAchievement(const std::string& identifier, floa
         text += id + "=" + number + "\n";
     }
     const std::string path = achievementPath();
-    return !path.empty() && ContentFiles::makeDirectories(getDocumentsFolder() + "/" + kAchievementFolder) &&
+    if (path.empty()) return false;
+    // The damaged file is kept aside: what its damaged lines held is not lost to the new file.
+    if (damaged) {
+        const std::string aside = setAside(path);
+        if (aside.empty()) return false;
+        printText("The damaged achievements file is kept as %s\n", aside.c_str());
+    }
+    return ContentFiles::makeDirectories(getDocumentsFolder() + "/" + kAchievementFolder) &&
            ContentFiles::writeAtomically(path, text.data(), text.size());
 }
 

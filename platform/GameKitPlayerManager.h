@@ -58,7 +58,11 @@ public:
     // account file). Loads it on first use.
     const LocalPlayerAccount* getAccount();
 
-    // The cloud store (see the players-data manager's readCloudData and writeCloudData).
+    // The cloud store (see the players-data manager's readCloudData and writeCloudData). A value
+    // stored under the key that cannot be read (not a regular file, over the data-file size cap,
+    // not readable) is logged and answered like a store that cannot be reached: false with the
+    // outputs untouched, never as a missing value. Writing under its key first renames it
+    // "<key>.corrupt-<date>" in the store; when that fails, the write is refused.
     bool readData(const char* key, uint8_t** data, uint32_t* length);
     bool writeData(const char* key, const uint8_t* data, uint32_t length);
     // A key names a file: empty keys, keys with '/', '\', "..", a control character, or a leading
@@ -94,10 +98,14 @@ public:
     void failNextAchievementReports(int32_t count) { m_achievementFailures = count; }
     // Reports and reloads not answered yet.
     size_t getPendingAchievementRequests() const { return m_achievementRequests.size(); }
-    // The signed-in player's achievements file: identifier -> percent. A damaged file reads empty,
-    // with one log line (it is rewritten whole at the next report); empty when nobody is signed in.
-    std::map<std::string, float> readAchievements();
-    // Lines of "identifier=percent" (identifiers of printable characters without '=').
+    // The signed-in player's achievements file: identifier -> percent; empty when nobody is signed
+    // in. Of a damaged file the readable lines are read, with one log line, and damaged is set;
+    // the next report renames the file "<name>.corrupt-<date>" before it writes a new one (and
+    // fails when it cannot). A file that cannot be read at all counts as damaged and reads empty.
+    std::map<std::string, float> readAchievements(bool* damaged = nullptr);
+    // Lines of "identifier=percent" (identifiers of printable characters without '='), each ended by
+    // a line break: the readable lines go to achievements (an identifier named twice keeps its
+    // higher percentage); true when every line was readable.
     static bool parseAchievements(const std::string& text, std::map<std::string, float>& achievements);
     static bool isValidAchievementIdentifier(const char* identifier);
 
@@ -108,8 +116,11 @@ private:
     bool isSignedIn();
     bool synchroniseStore(std::string& folder);
     std::string leaderboardPath();
-    // Reads the account's scores; a corrupt file reads empty, with one log line.
-    std::map<std::string, int64_t> readScores();
+    // Reads the account's scores. Of a damaged file the readable lines are read (a leaderboard
+    // named twice keeps the better score), with one log line, and damaged is set; a submit then
+    // renames the file "<name>.corrupt-<date>" before it writes a new one (and is refused when it
+    // cannot). A file that cannot be read at all counts as damaged and reads empty.
+    std::map<std::string, int64_t> readScores(bool* damaged = nullptr);
 
     GameCenterPlayersDataMgr& m_owner;
     std::string m_folder;

@@ -3,6 +3,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/reflection/NumberConvert.h"
 #include "engine/reflection/ReflectionFiles.h"
+#include "engine/reflection/XmlNesting.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@ bool ReadXml::loadFile(const char* path) {
     // Found as the file manager finds files: the resource root, else the documents folder.
     if (!path || !ReflectionFiles::readWhole(ReflectionFiles::resolvedPath(path), bytes)) {
         m_failed = true;
+        m_tooDeep = false;
         m_elements.clear();
         return false;
     }
@@ -49,6 +51,13 @@ bool ReadXml::parse(const char* text, size_t length) {
     // The parser steps over a whole UTF-8 sequence at a lead byte, so a text ending inside one
     // would be read past its terminator: spare zero bytes keep every such step inside the copy.
     copy.append(kParsePadding, '\0');
+    // The parser's recursion follows the nesting of the elements: a document nested too deep is
+    // refused as damaged before it can exhaust the stack.
+    m_tooDeep = XmlNesting::deepestLevel(copy.data(), copy.size(), kMaxDepth) > kMaxDepth;
+    if (m_tooDeep) {
+        m_failed = true;
+        return false;
+    }
     m_document->Parse(copy.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     TiXmlElement* root = m_document->Error() ? nullptr : m_document->RootElement();
     m_failed = root == nullptr;

@@ -22,10 +22,17 @@ public:
     // Reads path under the resource root; false (and failed) when it cannot be read or parsed.
     bool loadFile(const char* path);
     // Parses length bytes of text, or up to its terminator with kTerminated; an empty text or a
-    // document without a root element fails.
+    // document without a root element fails, and so does one whose elements nest deeper than
+    // kMaxDepth (the root is level 1), found before the parser reads it.
     static constexpr size_t kTerminated = static_cast<size_t>(-1);
     bool parse(const char* text, size_t length = kTerminated);
     bool failed() const { return m_failed; }
+    // The parser descends one level of its own calls for each level of elements, a few hundred bytes
+    // of stack each: 128 levels stay well inside the 64 KiB the engine's threads are given, and far
+    // beyond the few levels of any file the game writes or ships.
+    static constexpr int32_t kMaxDepth = 128;
+    // Whether the last parse was refused for nesting deeper than kMaxDepth.
+    bool wasTooDeep() const { return m_tooDeep; }
     // The name of the parsed document's root element ("" when nothing parsed).
     const char* getRootName() const;
 
@@ -53,6 +60,7 @@ private:
     std::unique_ptr<TiXmlDocument> m_document;
     const ClassesSet* m_set;
     bool m_failed = true;
+    bool m_tooDeep = false;
     // Last child found by index, so that walking a vector is linear.
     TiXmlElement* m_cacheParent = nullptr;
     TiXmlElement* m_cacheChild = nullptr;

@@ -124,7 +124,11 @@ Status parse(const uint8_t* bytes, uint32_t length, const char* what, const Read
     }
     Kesto::ReadXml reader;
     if (!reader.parse(reinterpret_cast<const char*>(bytes), textLength)) {
-        printText("[save] %s: the copy is not a readable XML document; it is not read\n", what);
+        if (reader.wasTooDeep())
+            printText("[save] %s: the copy nests elements deeper than %d levels; it is not read\n", what,
+                      Kesto::ReadXml::kMaxDepth);
+        else
+            printText("[save] %s: the copy is not a readable XML document; it is not read\n", what);
         return Status::Damaged;
     }
     if (std::strcmp(reader.getRootName(), kRootKey) != 0) {

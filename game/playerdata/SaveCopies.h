@@ -3,11 +3,11 @@
 // players-data (cloud) copy stored under the same name. Both hold the same bytes: the XML document
 // whose root object "data" is the record, followed by one zero byte, at most 131072 bytes in all.
 //
-// A copy that exists but cannot be used (not XML, or another root than "data") is logged with its
-// name and the reason and set aside, as a local file named after it with ".corrupt-<date>" (or
-// ".cloud-corrupt-<date>" for the cloud copy), before any save can replace it. When even that fails,
-// writes under that name are refused for the rest of the run, so the damaged bytes stay where they are;
-// so are they for a local file that exists but cannot be read at all.
+// A copy that exists but cannot be used (not XML, nested too deep to parse, or another root than
+// "data") is logged with its name and the reason and set aside, as a local file named after it with
+// ".corrupt-<date>" (or ".cloud-corrupt-<date>" for the cloud copy), before any save can replace it.
+// When even that fails, writes under that name are refused for the rest of the run, so the damaged
+// bytes stay where they are; so are they for a local file that exists but cannot be read at all.
 
 #include "engine/reflection/ReadXml.h"
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -188,37 +189,42 @@ TEST_F(Achievements, AnIdentifierWithoutAnEntryIsIgnoredWithOneLogLine) {
 
 struct DamagedCase {
     const char* name;
-    const char* text;
+    const char* text; // "grp.second" complete, then a damaged line
 };
 
 class DamagedAchievementsFile : public Achievements, public testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(DamagedAchievementsFile, ReadsAsNothingReportedAndIsRewrittenWhole) {
-    writeAchievements(GetParam().text);
-    achievements.unlock(1);
-    players->update(16); // completes the second
+TEST_P(DamagedAchievementsFile, KeepsTheReadableLinesAndIsSetAsideBeforeTheNextReport) {
     writeAchievements(GetParam().text);
     testing::internal::CaptureStdout();
     players->loadAchievements(achievements.getCompletionTable());
     players->update(16);
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(achievements.getState("grp.second"), 0);
-    EXPECT_NE(log.find("is damaged; it reads as nothing reported"), std::string::npos) << log;
+    EXPECT_EQ(achievements.getState("grp.second"), 1);
+    EXPECT_EQ(achievements.getState("grp.first"), 0);
+    EXPECT_NE(log.find("is damaged; the achievements of its readable lines are kept"), std::string::npos) << log;
     EXPECT_EQ(log.find('\n'), log.rfind('\n')) << log;
     achievements.unlock(0);
+    testing::internal::CaptureStdout();
     players->update(16);
-    EXPECT_EQ(readFile(achievementsFile()), "grp.first=100\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(achievements.getState("grp.first"), 1);
+    EXPECT_EQ(readFile(achievementsFile()), "grp.first=100\ngrp.second=100\n");
+    std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(achievementsFile().parent_path()))
-        EXPECT_EQ(entry.path(), achievementsFile()); // no temporary left beside it
+        if (entry.path() != achievementsFile()) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u); // the damaged file, and no temporary
+    EXPECT_EQ(aside[0].filename().string().rfind(achievementsFile().filename().string() + ".corrupt-", 0), 0u);
+    EXPECT_EQ(readFile(aside[0]), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Achievements, DamagedAchievementsFile,
-                         testing::Values(DamagedCase{"CutMidLine", "grp.first=100\ngrp.second=10"},
-                                         DamagedCase{"RandomBytes", "\x8f\x01\xfe=\x7f\n"},
-                                         DamagedCase{"NoEquals", "grp.second\n"},
-                                         DamagedCase{"NotANumber", "grp.second=full\n"},
-                                         DamagedCase{"OverAHundred", "grp.second=250\n"},
-                                         DamagedCase{"Repeated", "grp.second=100\ngrp.second=100\n"}),
+                         testing::Values(DamagedCase{"CutMidLine", "grp.second=100\ngrp.first=10"},
+                                         DamagedCase{"RandomBytes", "grp.second=100\n\x8f\x01\xfe=\x7f\n"},
+                                         DamagedCase{"NoEquals", "grp.first\ngrp.second=100\n"},
+                                         DamagedCase{"NotANumber", "grp.second=100\ngrp.first=full\n"},
+                                         DamagedCase{"OverAHundred", "grp.first=250\ngrp.second=100\n"},
+                                         DamagedCase{"Repeated", "grp.second=40\ngrp.second=100\n"}),
                          [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
 } // namespace

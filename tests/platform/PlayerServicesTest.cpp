@@ -1,3 +1,4 @@
+#include "engine/reflection/ReflectionFiles.h"
 #include "platform/GameCenterPlayersDataMgr.h"
 #include "platform/LocalPlayerIdentity.h"
 #include "platform/GameKitPlayerManager.h"
@@ -8,15 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -346,20 +351,112 @@ TEST_F(PlayerServices, AnUnknownLeaderboardAnswersMinusOneInsteadOfStayingPendin
     EXPECT_EQ(mgr->takeLeaderboardScoresResult("grp.NoSuchBoard"), -1);
 }
 
-TEST_F(PlayerServices, ACorruptLeaderboardFileReadsEmptyWithOneLogLine) {
+// The files kept aside beside path, as "<name>.corrupt-<date>".
+std::vector<fs::path> keptAside(const fs::path& path) {
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(path.filename().string() + ".corrupt-", 0) == 0)
+            aside.push_back(entry.path());
+    return aside;
+}
+
+struct DamagedScores {
+    const char* name;
+    const char* text; // a weekly score of 12, and a damaged line
+};
+
+class DamagedLeaderboardFile : public PlayerServices, public testing::WithParamInterface<DamagedScores> {};
+
+TEST_P(DamagedLeaderboardFile, KeepsTheReadableScoresAndIsSetAsideBeforeTheNextSubmit) {
     auto mgr = signedIn();
-    writeFile(dir / GameKitPlayerManager::kLeaderboardFolder / (mgr->getLocalPlayer()->playerId + ".txt"),
-              "grp.WeeklyBattleArena=12\ngarbage\n");
+    const fs::path file = dir / GameKitPlayerManager::kLeaderboardFolder / (mgr->getLocalPlayer()->playerId + ".txt");
+    writeFile(file, GetParam().text);
     mgr->requestLeaderboardScores(kWeekly);
     mgr->requestLeaderboardScores(kAllTime);
     testing::internal::CaptureStdout();
     mgr->update(16);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("corrupt"), std::string::npos);
-    EXPECT_EQ(mgr->takeLeaderboardScoresResult(kWeekly), 0);
+    EXPECT_NE(log.find("damaged line"), std::string::npos) << log;
+    EXPECT_EQ(mgr->takeLeaderboardScoresResult(kWeekly), 12);
     EXPECT_EQ(mgr->takeLeaderboardScoresResult(kAllTime), 0);
+
+    testing::internal::CaptureStdout();
+    mgr->submitLeaderboardScore(7, kAllTime);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile(file), "grp.AllTimeBattleArena=7\ngrp.WeeklyBattleArena=12\n");
+    const std::vector<fs::path> aside = keptAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerServices, DamagedLeaderboardFile,
+    testing::Values(DamagedScores{"Garbage", "grp.WeeklyBattleArena=12\ngarbage\n"},
+                    DamagedScores{"UnknownLeaderboard", "grp.Other=5\ngrp.WeeklyBattleArena=12\n"},
+                    DamagedScores{"NotANumber", "grp.WeeklyBattleArena=12\ngrp.AllTimeBattleArena=lots\n"},
+                    DamagedScores{"Repeated", "grp.WeeklyBattleArena=12\ngrp.WeeklyBattleArena=3\n"},
+                    DamagedScores{"Cut", "grp.WeeklyBattleArena=12\ngrp.AllTimeBattleArena="}),
+    [](const testing::TestParamInfo<DamagedScores>& info) { return std::string(info.param.name); });
+
+struct UnreadableValue {
+    const char* name;
+    // Makes something that cannot be read at path; false when this machine cannot show it.
+    std::function<bool(const fs::path&)> make;
+};
+
+class UnreadableCloudValue : public PlayerServices, public testing::WithParamInterface<UnreadableValue> {};
+
+TEST_P(UnreadableCloudValue, IsNotTakenForAMissingOneAndIsKeptAsideWhenWrittenOver) {
+    auto mgr = signedIn();
+    const fs::path value = dir / GameKitPlayerManager::kCloudFolder / mgr->getLocalPlayer()->playerId / "saveData.xml";
+    if (!GetParam().make(value)) GTEST_SKIP() << "this user reads every file";
+    uint8_t sentinel = 7;
+    uint8_t* data = &sentinel;
+    uint32_t length = 99;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(mgr->readCloudData("saveData.xml", &data, &length));
+    std::string log = testing::internal::GetCapturedStdout();
+    // Answered as a store that cannot give the value, not as an empty one.
+    EXPECT_EQ(data, &sentinel);
+    EXPECT_EQ(length, 99u);
+    EXPECT_NE(log.find("Cannot read the cloud value saveData.xml"), std::string::npos) << log;
+
+    const fs::file_type type = fs::symlink_status(value).type();
+    const std::string saved = "<data />";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(mgr->writeCloudData("saveData.xml", reinterpret_cast<const uint8_t*>(saved.data()),
+                                    static_cast<uint32_t>(saved.size())));
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("The unreadable cloud value saveData.xml is kept as"), std::string::npos) << log;
+    EXPECT_EQ(readFile(value), saved);
+    const std::vector<fs::path> aside = keptAside(value);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::symlink_status(aside[0]).type(), type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerServices, UnreadableCloudValue,
+    testing::Values(
+        UnreadableValue{"Fifo",
+                        [](const fs::path& path) {
+                            fs::create_directories(path.parent_path());
+                            return mkfifo(path.c_str(), 0600) == 0;
+                        }},
+        UnreadableValue{"Folder", [](const fs::path& path) { return fs::create_directories(path); }},
+        UnreadableValue{"OverTheSizeCap",
+                        [](const fs::path& path) {
+                            writeFile(path, "<data />");
+                            fs::resize_file(path, Kesto::ReflectionFiles::kMaxDataFileBytes + 1);
+                            return true;
+                        }},
+        UnreadableValue{"NoPermission",
+                        [](const fs::path& path) {
+                            writeFile(path, "<data />");
+                            fs::permissions(path, fs::perms::none);
+                            return geteuid() != 0;
+                        }}),
+    [](const testing::TestParamInfo<UnreadableValue>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerServices, AnAccountChangeSetsItsFlagAndTellsTheDataListeners) {
     auto mgr = makeManager();

@@ -156,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"CutMidTag", [](const std::string& t) { return t.substr(0, t.size() / 2); }, false, 9, true,
                    "not a readable XML document"},
         DamageCase{"RandomBytes", [](const std::string&) { return randomBytes(); }, false, 9, true, "not a readable XML document"},
+        // Tens of thousands of unclosed elements inside the save limit: too deep for the parser.
+        DamageCase{"DeeplyNested",
+                   [](const std::string&) {
+                       std::string text = "<data>";
+                       for (int i = 0; i < 43000; ++i) text += "<a>";
+                       return text + std::string(1, '\0');
+                   },
+                   false, 9, true, "nests elements deeper than 128 levels"},
         DamageCase{"Empty", [](const std::string&) { return std::string(); }, false, 9, false, "empty", false},
         DamageCase{"NoZeroByte", [](const std::string& t) { return t.substr(0, t.size() - 1); }, true, 9, false, "no zero byte"},
         DamageCase{"StaleTailAfterTheZero",
