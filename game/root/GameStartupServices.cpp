@@ -14,6 +14,7 @@
 #include "engine/sprites/DrawableRepository.h"
 #include "game/world/GameParams.h"
 #include "game/fonts/GameFonts.h"
+#include "game/meta/MetaStateMgr.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
 #include "engine/audio/AudioMgr.h"
@@ -104,6 +105,10 @@ void GameStartupServices::registerPlayersDataListener() { SaveGame::get().regist
 
 void GameStartupServices::setCategoryVolume(int32_t category, float volume) {
     if (Kesto::AudioMgr* audio = Kesto::AudioMgr::getSingleton()) audio->setCategoryVolume(category, volume);
+}
+
+void GameStartupServices::refreshMenuTexts() {
+    if (MetaStateMgr* meta = MetaStateMgr::getInstance()) meta->refreshMenuTexts();
 }
 
 void GameStartupServices::setMenuTextRefresher() {

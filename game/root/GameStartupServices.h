@@ -72,7 +72,8 @@ public:
     // Screen changes: drop the drawables' layouts before the new size applies, and rebuild the
     // language-dependent menus afterwards.
     virtual void invalidateDrawableLayouts();
-    virtual void refreshMenuTexts() {}
+    // The meta state rebuilds its language-dependent menus.
+    virtual void refreshMenuTexts();
 
     // Saved settings and user data.
     // The current save slot's sound switches.
