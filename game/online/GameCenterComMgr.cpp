@@ -716,6 +716,7 @@ void GameCenterComMgr::receiveGameEvent(const uint8_t* bytes, uint32_t size, con
     if (size < 4) return refuse(from, "a game event without its sender slot", size, bytes[0]);
     const uint32_t length = size - 2;
     if (length > largest || length > 0xFFFF) return refuse(from, "a game event longer than any payload", size, bytes[0]);
+    if (!isRegisteredEventType(bytes[1])) return refuse(from, "a game event of an unknown type", size, bytes[0]);
     const uint8_t* payload = bytes + 2;
     if (isHost()) {
         const int16_t sender = static_cast<int16_t>(readU16(payload));

@@ -73,7 +73,7 @@ void LoopbackComMgr::send(uint16_t typeId, const void* payload, uint32_t size, b
 
 void LoopbackComMgr::receivePacket(int16_t fromSlot, const uint8_t* data, size_t size) {
     DecodedEventPacket packet;
-    if (!m_connected || !decodeEventPacket(data, size, packet)) {
+    if (!m_connected || !decodeEventPacket(data, size, packet) || !isRegisteredEventType(packet.typeId)) {
         ++m_droppedPackets;
         return;
     }

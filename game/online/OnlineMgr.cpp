@@ -129,7 +129,11 @@ void OnlineMgr::dispatchReceived(uint16_t typeId, const uint8_t* payload) {
     const EventDescriptor* type = EventDescriptorTable::get().find(typeId);
     EventMgr* events = getEventMgr();
     if (!type || !events) return;
-    if (type->checkEventIsValid && !type->checkEventIsValid(*events, payload)) return;
+    if (type->checkEventIsValid && !type->checkEventIsValid(*events, payload)) {
+        if (m_refusedEvents.size() <= typeId) m_refusedEvents.resize(size_t(typeId) + 1);
+        ++m_refusedEvents[typeId];
+        return;
+    }
     if (isHost()) {
         // The host neither relays nor handles a ping: the transport sent it back to its poster.
         if (typeId == BaseEvent<Ping>::getTypeId()) return;

@@ -97,6 +97,10 @@ public:
     uint64_t getReceiveCallCount() const { return m_receiveCalls; }
     // Records refused by the receive step since the manager was made.
     uint32_t getRefusedRecords() const { return m_refusedRecords; }
+    // Received events of the type that their validity check refused (neither relayed nor handled).
+    uint32_t getRefusedEvents(uint16_t typeId) const {
+        return typeId < m_refusedEvents.size() ? m_refusedEvents[typeId] : 0;
+    }
 
     // --- Match ----------------------------------------------------------------------------------
     bool isMatchStarted() const { return m_matchStarted; }
@@ -142,6 +146,7 @@ private:
     bool m_host = false;
     bool m_matchStarted = false;
     uint32_t m_refusedRecords = 0;
+    std::vector<uint32_t> m_refusedEvents;
     uint64_t m_receiveCalls = 0;
     std::vector<PlayerRecord> m_players;
     // The events taken from the transport during one receive step.

@@ -114,6 +114,15 @@ bool MatchEventServices::checkCharacterStateEvent(EventMgr& mgr, const Character
     return false;
 }
 
+bool MatchEventServices::checkOwnCharacterEvent(EventMgr& mgr, int32_t senderSlot, int32_t character, const char* event) {
+    if (!mgr.isOnlineHost() || mgr.isSentByHost(senderSlot)) return true;
+    GameEngine* engine = startedGame();
+    const Kesto::Entity* named = engine ? findByNetworkId(*engine, character) : nullptr;
+    if (named && getOnlinePlayerIndex(named) == static_cast<uint16_t>(senderSlot)) return true;
+    Kesto::logMessage("[game] warning: %s of %d from slot %d refused: not that player's character\n", event, character, senderSlot);
+    return false;
+}
+
 bool MatchEventServices::checkPickableEvent(EventMgr&, const PickableEvent& e) {
     GameEngine* engine = startedGame();
     if (!engine) return true;

@@ -92,6 +92,9 @@ public:
     bool checkPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
     // On the host, a peer's state is taken (and relayed) only for that peer's own player.
     bool checkCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) override;
+    // On the host, a peer's push or respawn of a character is taken only from that character's
+    // player (the host speaks for the bots and ghosts).
+    bool checkOwnCharacterEvent(EventMgr& mgr, int32_t senderSlot, int32_t character, const char* event) override;
     void onPickableEvent(EventMgr& mgr, const PickableEvent& e) override;
     // A death is valid once the level has started, for a known, active, living victim, a cause
     // the character rules know other than 0, and a known killer unless the cause is the glitch.

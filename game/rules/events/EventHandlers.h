@@ -63,6 +63,8 @@ void handleEvent(EventMgr& mgr, const PlayerDeathEvent& e);
 // A character's state or a ghost's respawn place that is not a finite position is refused.
 bool checkEvent(EventMgr& mgr, const CharacterStateEvent& e);
 void handleEvent(EventMgr& mgr, const CharacterStateEvent& e);
+// On the host, a peer's push is taken only for that peer's own character.
+bool checkEvent(EventMgr& mgr, const GulperPushedEvent& e);
 void handleEvent(EventMgr& mgr, const GulperPushedEvent& e);
 // A pick-up that names something no character can pick up is refused.
 bool checkEvent(EventMgr& mgr, const PickableEvent& e);
@@ -71,6 +73,7 @@ bool checkEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e);
 void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e);
 bool checkEvent(EventMgr& mgr, const SpawnGlitchEvent& e);
 void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e);
+// On the host, a peer's respawn is taken only for that peer's own character.
 bool checkEvent(EventMgr& mgr, const RespawnGhostEvent& e);
 void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e);
 
@@ -113,9 +116,21 @@ template <class S>
 void handleEvent(EventMgr& mgr, const PowerPelletEatenEvent<S>& e) {
     mgr.services().onPowerPelletEatenEvent(mgr, PelletKindOf<S>::value, e);
 }
+// The pellets are the host's: every device runs their flight on its own copy, and only the host's
+// word on a panic is taken from a peer (a client's is dropped without a line, it sends one at
+// every change).
+template <class S>
+bool checkEvent(EventMgr& mgr, const PowerPelletPanicEvent<S>& e) {
+    return mgr.isSentByHost(e.senderSlot);
+}
 template <class S>
 void handleEvent(EventMgr& mgr, const PowerPelletPanicEvent<S>& e) {
     mgr.services().onPowerPelletPanicEvent(mgr, e);
+}
+// The end of a power is the host's decision.
+template <class S>
+bool checkEvent(EventMgr& mgr, const PowerEndEvent<S>& e) {
+    return mgr.acceptHostDecision(e.senderSlot, "end of a power");
 }
 template <class S>
 void handleEvent(EventMgr& mgr, const PowerEndEvent<S>& e) {

@@ -22,6 +22,8 @@ bool decodeEventPacket(const uint8_t* data, size_t size, DecodedEventPacket& pac
     return true;
 }
 
+bool isRegisteredEventType(uint16_t typeId) { return typeId < EventDescriptorTable::get().count(); }
+
 const char* describeVerdict(RecordVerdict verdict) {
     switch (verdict) {
     case RecordVerdict::Accept: return "accepted";

@@ -19,6 +19,10 @@ struct DecodedEventPacket {
 // False for a packet shorter than two bytes, of another kind, or longer than a record can say.
 bool decodeEventPacket(const uint8_t* data, size_t size, DecodedEventPacket& packet);
 
+// A registered event type: a peer's game-event packet of any other type is refused whole as it
+// arrives, so that it never waits in a transport in front of the records behind it.
+bool isRegisteredEventType(uint16_t typeId);
+
 enum class RecordVerdict {
     Accept,
     // The type id has no table record.

@@ -115,6 +115,12 @@ public:
     // The validity test of a character's state: on the host, a peer steers only its own player.
     virtual bool checkCharacterStateEvent(EventMgr&, const CharacterStateEvent&) { return true; }
     virtual void onCharacterStateEvent(EventMgr&, const CharacterStateEvent&) {}
+    // The validity test of a peer's word on one character (a push, a respawn): on the host, only
+    // the host and the character's own player may send it.
+    virtual bool checkOwnCharacterEvent(EventMgr&, int32_t senderSlot, int32_t character, const char* event) {
+        (void)senderSlot, (void)character, (void)event;
+        return true;
+    }
     virtual void onGulperPushedEvent(EventMgr&, const GulperPushedEvent&) {}
     // The validity test of a received pick-up.
     virtual bool checkPickableEvent(EventMgr&, const PickableEvent&) { return true; }

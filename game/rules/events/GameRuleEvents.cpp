@@ -36,6 +36,9 @@ bool checkEvent(EventMgr& mgr, const CharacterStateEvent& e) {
 void handleEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     if (isFinitePosition(e.position.x, e.position.y, "character state")) mgr.services().onCharacterStateEvent(mgr, e);
 }
+bool checkEvent(EventMgr& mgr, const GulperPushedEvent& e) {
+    return mgr.services().checkOwnCharacterEvent(mgr, e.senderSlot, e.pushed, "push");
+}
 void handleEvent(EventMgr& mgr, const GulperPushedEvent& e) { mgr.services().onGulperPushedEvent(mgr, e); }
 bool checkEvent(EventMgr& mgr, const PickableEvent& e) { return mgr.services().checkPickableEvent(mgr, e); }
 void handleEvent(EventMgr& mgr, const PickableEvent& e) { mgr.services().onPickableEvent(mgr, e); }
@@ -43,7 +46,9 @@ bool checkEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) { return mgr.acceptH
 void handleEvent(EventMgr& mgr, const SpawnGulpDotsEvent& e) { mgr.services().onSpawnGulpDotsEvent(mgr, e); }
 bool checkEvent(EventMgr& mgr, const SpawnGlitchEvent& e) { return mgr.acceptHostDecision(e.senderSlot, "glitch zone"); }
 void handleEvent(EventMgr& mgr, const SpawnGlitchEvent& e) { mgr.services().onSpawnGlitchEvent(mgr, e); }
-bool checkEvent(EventMgr&, const RespawnGhostEvent& e) { return isFinitePosition(e.x, e.y, "ghost respawn"); }
+bool checkEvent(EventMgr& mgr, const RespawnGhostEvent& e) {
+    return isFinitePosition(e.x, e.y, "ghost respawn") && mgr.services().checkOwnCharacterEvent(mgr, e.senderSlot, e.guid, "ghost respawn");
+}
 void handleEvent(EventMgr& mgr, const RespawnGhostEvent& e) {
     if (isFinitePosition(e.x, e.y, "ghost respawn")) mgr.services().onRespawnGhostEvent(mgr, e);
 }

@@ -201,7 +201,8 @@ Entity* firstTileWith(GameEngine& engine, int32_t& column, int32_t& row) {
 
 // A client that lies: it ends the match, sets the next game, pauses, brings the glitch, refills
 // the dots from an id next to the largest, quits another player, eats a wormhole, a wall and a
-// bot, and reports the death of a bot it does not own. The host refuses each (nothing is relayed
+// bot, reports the death of a bot it does not own, pushes and respawns that bot, ends the laser
+// and puts a pellet in panic. The host refuses each (nothing is relayed
 // to the other peers), and the battle plays on unchanged on both devices.
 TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     BotBattleOptions options;
@@ -225,6 +226,8 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     const auto victim = static_cast<int32_t>(botsBefore.begin()->first);
     const auto killer = static_cast<int32_t>(std::next(botsBefore.begin())->first);
     const uint32_t refusedBefore = session.online(kHost).getRefusedRecords();
+    std::map<uint16_t, uint32_t> refusedEventsBefore;
+    for (uint16_t t = 0; t < EventDescriptorTable::get().count(); ++t) refusedEventsBefore[t] = session.online(kHost).getRefusedEvents(t);
 
     {
         // The client lies, as its own game.
@@ -241,6 +244,10 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
         if (wall) liar.sendEvent(PickableEvent::make(false, -1, -1, wallColumn, wallRow));
         liar.sendEvent(PickableEvent::make(true, killer, victim, 0, 0));
         liar.sendEvent(PlayerDeathEvent::make(victim, killer, static_cast<int32_t>(DeathCause::EatenByGulper), 0));
+        liar.sendEvent(GulperPushedEvent::make(0, victim, killer, 1.0f, 0.0f, 50.0f));
+        liar.sendEvent(RespawnGhostEvent::make(1.5f, 1.5f, victim));
+        liar.sendEvent(PowerEndEvent<LaserSystem>::make());
+        liar.sendEvent(PowerPelletPanicEvent<PowerUpPelletSystem>::make(0, true, victim));
     }
     const size_t sentByHost = session.transport(kHost).getSentPackets().size();
     for (int frame = 0; frame < 120; ++frame) stepBoth();
@@ -269,6 +276,12 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     if (!hostKilledVictim) {
         EXPECT_EQ(livingBots(host->engine()).count(static_cast<uint32_t>(victim)), 1u) << log;
     }
+    // The push, respawn, end of a power and pellet panic that the client sent about what is not
+    // its own were refused by the host's checks.
+    for (uint16_t type : {BaseEvent<GulperPushedEvent>::getTypeId(), BaseEvent<RespawnGhostEvent>::getTypeId(),
+                          BaseEvent<PowerEndEvent<LaserSystem>>::getTypeId(),
+                          BaseEvent<PowerPelletPanicEvent<PowerUpPelletSystem>>::getTypeId()})
+        EXPECT_GE(session.online(kHost).getRefusedEvents(type) - refusedEventsBefore[type], 1u) << EventDescriptorTable::get().find(type)->name;
     EXPECT_EQ(session.online(kHost).getRefusedRecords(), refusedBefore) << "refused as events, not as records";
     // None of the lies went on to the other peers: the host sent only its own events since.
     std::map<uint16_t, int> relayed;
@@ -276,10 +289,49 @@ TEST_F(HostClientBattleTest, AClientsForgedEventsChangeNothing) {
     for (size_t i = sentByHost; i < packets.size(); ++i) ++relayed[packets[i].typeId];
     for (uint16_t type : {BaseEvent<EndGameEvent>::getTypeId(), BaseEvent<NextGameParamsEvent>::getTypeId(),
                           BaseEvent<PauseEvent>::getTypeId(), BaseEvent<SpawnGlitchEvent>::getTypeId(),
-                          BaseEvent<SpawnGulpDotsEvent>::getTypeId(), BaseEvent<QuitGameEvent>::getTypeId()})
+                          BaseEvent<SpawnGulpDotsEvent>::getTypeId(), BaseEvent<QuitGameEvent>::getTypeId(),
+                          BaseEvent<PowerEndEvent<LaserSystem>>::getTypeId()})
         EXPECT_EQ(relayed.count(type), 0u) << EventDescriptorTable::get().find(type)->name;
     EXPECT_FALSE(client->engine().isGameOver());
     EXPECT_EQ(firstTileWith<WormholeCpt>(client->engine(), column, row) != nullptr, true);
+}
+
+// A client that sends packets of unregistered event types, several every frame: the host's
+// transport refuses each as it arrives, so nothing waits in front of the honest events, which
+// are all read in the frame they arrive.
+TEST_F(HostClientBattleTest, AClientsFloodOfUnknownEventTypesHoldsNothingBack) {
+    BotBattleOptions options;
+    options.seed = 7;
+    options.players = 4;
+    options.levelIndex = 11;
+    options.glitchEnabled = false;
+    testing::internal::CaptureStdout();
+    startBoth(options);
+    if (HasFatalFailure()) {
+        testing::internal::GetCapturedStdout();
+        return;
+    }
+    for (int frame = 0; frame < 30; ++frame) stepBoth();
+    LoopbackComMgr& hostLink = session.transport(kHost);
+    const uint32_t droppedBefore = hostLink.getDroppedPackets();
+    const uint32_t refusedBefore = session.online(kHost).getRefusedRecords();
+    const uint16_t unknownType = static_cast<uint16_t>(EventDescriptorTable::get().count());
+    ASSERT_LE(unknownType, 0xFF) << "the flood's type fits a packet";
+    constexpr int kFrames = 60, kPerFrame = 5;
+    int64_t heldBack = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int i = 0; i < kPerFrame; ++i) {
+            const int16_t payload[4] = {kClient, -1, 0, 0};
+            session.transport(kClient).send(static_cast<uint16_t>(unknownType + (i & 1) * (0xFF - unknownType)), payload,
+                                            sizeof payload, false);
+        }
+        stepBoth();
+        heldBack += static_cast<int64_t>(hostLink.pendingRecords());
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hostLink.getDroppedPackets() - droppedBefore, uint32_t(kFrames * kPerFrame));
+    EXPECT_EQ(heldBack, 0) << "records left waiting after the host's frames";
+    EXPECT_EQ(session.online(kHost).getRefusedRecords(), refusedBefore) << log;
 }
 
 // The same battle with a host and two clients: the host relays the states and decisions of the

@@ -221,23 +221,6 @@ TEST_F(ThreeDevicesTest, ARelayedEventReachesEveryPeerButItsPosterUnlessItsModeS
     EXPECT_EQ(session.transport(kHost).getSentPackets()[0].toSlot, 2);
     EXPECT_EQ(session.transport(kHost).getSentPackets()[0].length, PlayerReadyEvent::kSize);
 
-    // Posted shorter than its payload and sent back to everybody, its poster included.
-    const uint16_t shortType = shortPostedHostAppliedType();
-    ASSERT_NE(shortType, 0xFFFF);
-    const EventDescriptor& d = *EventDescriptorTable::get().find(shortType);
-    session.transport(kHost).clearSentPackets();
-    uint8_t payload[8] = {};
-    auto running2 = session.run(1);
-    initEventHeader(payload);
-    session.events(1).postEvent(shortType, payload, d.postedSize);
-    for (int round = 0; round < 2; ++round) session.updateAll();
-    std::vector<int16_t> reached;
-    for (const auto& p : session.transport(kHost).getSentPackets()) {
-        if (p.typeId != shortType) continue;
-        reached.push_back(p.toSlot);
-        EXPECT_EQ(p.length, d.payloadSize);
-    }
-    EXPECT_EQ(reached, (std::vector<int16_t>{1, 2}));
 }
 
 TEST_F(ThreeDevicesTest, TheHostNeitherRelaysNorHandlesAPingAndAClientEchoesIt) {
@@ -272,7 +255,9 @@ TEST_F(ThreeDevicesTest, UnknownTypesAndMisshapedRecordsAreDroppedAndTheRestStil
     auto running = session.run(1);
     const PlayerReadyEvent pause = PlayerReadyEvent::make(1, 0, 1);
     const uint8_t unknown[4] = {kGameEventPacketKind, 0xF0, 0, 0};
+    const uint32_t droppedBefore = session.transport(kHost).getDroppedPackets();
     session.transport(kHost).receivePacket(1, unknown, sizeof unknown);
+    EXPECT_EQ(session.transport(kHost).getDroppedPackets(), droppedBefore + 1) << "a packet of an unknown type is refused whole";
     deliver(session, kHost, 1, pause);
     std::vector<uint8_t> tooLong(2 + 600, 0);
     tooLong[0] = kGameEventPacketKind;
@@ -280,45 +265,29 @@ TEST_F(ThreeDevicesTest, UnknownTypesAndMisshapedRecordsAreDroppedAndTheRestStil
     std::memcpy(tooLong.data() + 2, &pause, sizeof pause);
     session.transport(kHost).receivePacket(1, tooLong.data(), tooLong.size());
     deliver(session, kHost, 1, pause, PlayerReadyEvent::kSize - 4); // neither its size nor its posted size
+    EXPECT_EQ(session.transport(kHost).pendingRecords(), 3u);
     testing::internal::CaptureStdout();
     session.update(kHost);
-    std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(counts[kHost].readies, 0) << "the frame's receive ends at the unknown record";
-    EXPECT_EQ(session.transport(kHost).pendingRecords(), 3u) << "only the unknown record went";
-    testing::internal::CaptureStdout();
-    session.update(kHost);
-    log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(counts[kHost].readies, 1);
     EXPECT_EQ(session.transport(kHost).pendingRecords(), 0u);
-    EXPECT_EQ(session.online(kHost).getRefusedRecords(), 3u) << log;
+    EXPECT_EQ(session.online(kHost).getRefusedRecords(), 2u) << log;
 }
 
-TEST_F(ThreeDevicesTest, ARelayCarriesZerosPastTheBytesReceivedNeverEarlierBytes) {
+// The one type posted shorter than its payload and sent back to everybody is the end of a power,
+// which the host alone decides: a client's is refused by the host, neither relayed nor applied.
+TEST_F(ThreeDevicesTest, AClientsEndOfAPowerIsNeitherRelayedNorSentBack) {
     const uint16_t shortType = shortPostedHostAppliedType();
     ASSERT_NE(shortType, 0xFFFF);
     const EventDescriptor& d = *EventDescriptorTable::get().find(shortType);
     auto running = session.run(1);
-    // A longer record first fills the receive buffer with non-zero bytes.
-    PauseEvent pause = PauseEvent::make(1, -1, 0xFF, -1);
-    deliver(session, kHost, 1, pause);
     uint8_t payload[8] = {};
     initEventHeader(payload);
-    std::vector<uint8_t> packet;
-    ASSERT_TRUE(encodeEventPacket(shortType, payload, d.postedSize, packet));
-    session.transport(kHost).receivePacket(1, packet.data(), packet.size());
-    session.update(kHost);
-    LoopbackComMgr& other = session.transport(2);
-    ReceivedRecordInfo info;
-    bool found = false;
-    while (other.peekReceived(info)) {
-        uint8_t bytes[512] = {};
-        const uint32_t n = other.popReceived(bytes, sizeof bytes);
-        if (info.typeId != shortType) continue;
-        found = true;
-        ASSERT_EQ(n, d.payloadSize);
-        for (uint32_t i = d.postedSize; i < n; ++i) EXPECT_EQ(bytes[i], 0) << i;
-    }
-    EXPECT_TRUE(found);
+    session.events(1).postEvent(shortType, payload, d.postedSize);
+    for (int round = 0; round < 2; ++round) session.updateAll();
+    EXPECT_EQ(sentOfType(session.transport(1), shortType), 1u) << "the client sends it to the host";
+    EXPECT_EQ(session.online(kHost).getRefusedEvents(shortType), 1u);
+    EXPECT_EQ(sentOfType(session.transport(kHost), shortType), 0u);
 }
 
 } // namespace

@@ -56,18 +56,19 @@ TEST(EventDecoder, PacketsCarryTheKindByteTheTypeIdByteAndThePayload) {
     EXPECT_FALSE(encodeEventPacket(256, nullptr, 0, big)) << "the id travels in one byte";
 }
 
-TEST(EventDecoder, AnUnknownTypeIdIsLoggedAndOnlyTheHeadRecordIsDiscarded) {
+// A packet of a type the table does not have is refused whole by the transport as it arrives: it
+// never waits in front of the records behind it.
+TEST(EventDecoder, AnUnknownTypeIdIsRefusedOnArrivalAndTheNextRecordFlows) {
     ThreeDevices d;
     LogCapture log;
     const uint8_t unknown[] = {1, 39, 0, 0, 0xFF, 0xFF};
+    const uint32_t droppedBefore = d.session.transport(H).getDroppedPackets();
     d.session.transport(H).receivePacket(A, unknown, sizeof unknown);
+    EXPECT_EQ(d.session.transport(H).getDroppedPackets(), droppedBefore + 1);
     deliver(d.session, H, A, readingFrom(A));
     d.session.update(H);
-    EXPECT_NE(log.text().find("warning: received event type 39 is unknown"), std::string::npos);
-    EXPECT_TRUE(d.recorder(H).readings.empty()) << "reading stops for this update";
-    d.session.update(H);
-    EXPECT_EQ(d.recorder(H).readings.size(), 1u) << "the later record still flows";
-    EXPECT_EQ(d.session.online(H).getRefusedRecords(), 1u);
+    EXPECT_EQ(d.recorder(H).readings.size(), 1u) << "the next record is read in the same update";
+    EXPECT_EQ(d.session.online(H).getRefusedRecords(), 0u);
 }
 
 TEST(EventDecoder, RecordsOfTheWrongLengthAreDroppedAndLogged) {
@@ -89,20 +90,21 @@ TEST(EventDecoder, RecordsOfTheWrongLengthAreDroppedAndLogged) {
     EXPECT_EQ(d.session.online(H).getRefusedRecords(), 4u);
     EXPECT_NE(log.text().find("bad length"), std::string::npos);
 
-    // The shorter posted lengths of the two types that have one are taken.
+    // The shorter posted lengths of the two types that have one are taken (both are the host's
+    // word, as a client receives it).
     const PowerEndEvent<AirStrikeSystem> end = [] {
         PowerEndEvent<AirStrikeSystem> p;
-        p.senderSlot = A;
+        p.senderSlot = H;
         return p;
     }();
-    deliver(d.session, H, A, end, 6);
+    deliver(d.session, A, H, end, 6);
     EndGameEvent over;
-    over.senderSlot = A;
+    over.senderSlot = H;
     over.endKind = 2;
-    deliver(d.session, H, A, over, 20);
-    d.session.update(H);
-    EXPECT_EQ(d.recorder(H).powerEnds.size(), 1u);
-    EXPECT_EQ(d.session.online(H).getRefusedRecords(), 4u);
+    deliver(d.session, A, H, over, 20);
+    d.session.update(A);
+    EXPECT_EQ(d.recorder(A).powerEnds.size(), 1u);
+    EXPECT_EQ(d.session.online(A).getRefusedRecords(), 0u);
 }
 
 TEST(EventDecoder, LocalOnlyTypesAndTheSpeedCheatAreRefusedFromPeers) {

@@ -44,29 +44,27 @@ TEST(EventRouting, RelayToOthersIsAppliedByThePosterAndRelayedByTheHostToTheOthe
 
 TEST(EventRouting, HostAppliedEventsWaitForTheHostsEchoOnAClient) {
     ThreeDevices d;
-    const uint16_t laserEnd = BaseEvent<PowerEndEvent<LaserSystem>>::getTypeId();
+    const uint16_t death = BaseEvent<PlayerDeathEvent>::getTypeId();
     auto running = d.session.run(A);
-    d.session.events(A).postEvent(PowerEndEvent<LaserSystem>::make());
+    d.session.events(A).postEvent(PlayerDeathEvent::make(5, 6, 1, 0));
     d.session.update(A);
-    EXPECT_TRUE(d.recorder(A).powerEnds.empty()) << "a client does not apply its own host-applied post";
+    EXPECT_TRUE(d.recorder(A).deaths.empty()) << "a client does not apply its own host-applied post";
 
     d.session.update(H); // checks, relays to everyone (the poster included) and applies
-    ASSERT_EQ(d.recorder(H).powerEnds.size(), 1u);
-    EXPECT_EQ(d.recorder(H).powerEnds[0].first, PowerSystemKind::Laser);
+    ASSERT_EQ(d.recorder(H).deaths.size(), 1u);
+    EXPECT_EQ(d.recorder(H).deaths[0].victim, 5);
     d.session.update(A);
     d.session.update(B);
-    EXPECT_EQ(d.recorder(A).powerEnds.size(), 1u);
-    EXPECT_EQ(d.recorder(B).powerEnds.size(), 1u);
+    EXPECT_EQ(d.recorder(A).deaths.size(), 1u);
+    EXPECT_EQ(d.recorder(B).deaths.size(), 1u);
 
-    // The poster sends 6 bytes, the relay 8; every device decodes the same payload.
-    EXPECT_EQ(sent(d.session, A, laserEnd), (std::vector<std::pair<int16_t, uint32_t>>{{H, 6}}));
-    EXPECT_EQ(sent(d.session, H, laserEnd), (std::vector<std::pair<int16_t, uint32_t>>{{A, 8}, {B, 8}}));
+    EXPECT_EQ(sent(d.session, A, death), (std::vector<std::pair<int16_t, uint32_t>>{{H, 32}}));
+    EXPECT_EQ(sent(d.session, H, death), (std::vector<std::pair<int16_t, uint32_t>>{{A, 32}, {B, 32}}));
     for (int16_t s : {H, A, B}) {
-        const PowerEndPayload& p = d.recorder(s).powerEnds[0].second;
+        const PlayerDeathEvent& p = d.recorder(s).deaths[0];
         EXPECT_EQ(p.senderSlot, A);
-        EXPECT_EQ(p.targetSlot, -1);
-        EXPECT_EQ(p.playerId, A);
-        EXPECT_EQ(p.unused6, 0);
+        EXPECT_EQ(p.victim, 5);
+        EXPECT_EQ(p.killer, 6);
     }
 }
 
