@@ -114,13 +114,11 @@ int32_t MenuViewMgr::execute(int64_t dt) {
 
 namespace {
 
-// Paints the element with the graphic state it finds and gives that state back afterwards. With
-// black set, the element is painted in black (the shared background's fill colour until the menus
-// choose their own).
-void paintRedirected(Kesto::Graphic* graphic, GameElement* element, bool black = false) {
+// Paints the element with the graphic state it finds (the shared background fills the screen in
+// the colour in force, under its backdrop) and gives that state back afterwards.
+void paintRedirected(Kesto::Graphic* graphic, GameElement* element) {
     if (!element) return;
     graphic->pushState();
-    if (black) graphic->setColor(0.0f, 0.0f, 0.0f);
     element->paint(graphic);
     graphic->popState();
 }
@@ -131,7 +129,7 @@ void MenuViewMgr::paint(Kesto::Graphic* graphic) {
     if (!graphic) return;
     MetaStateMgr* meta = MetaStateMgr::getInstance();
     if (meta && meta->isPastStartup() && (getBackgroundElement() || getTransitionIncoming())) {
-        paintRedirected(graphic, meta->getMenuBackground(), true);
+        paintRedirected(graphic, meta->getMenuBackground());
         paintRedirected(graphic, meta->getMenuFG());
     }
     ViewMgr::paint(graphic);

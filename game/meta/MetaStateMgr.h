@@ -554,7 +554,11 @@ protected:
     void dispatchEvents();
     void pullReceivedData();
     void playMenuLoop();
-    void setMenuBackgroundState(int32_t state) { m_menuBackgroundState = state; }
+    // The shared menu background shows the backdrop of the state (0 to 4).
+    void setMenuBackgroundState(int32_t state) {
+        m_menuBackgroundState = state;
+        if (m_menuBackground) m_menuBackground->setState(state);
+    }
     void restartLoadingTail();
 
 private:

@@ -1,6 +1,7 @@
 // Draws the sprite atlas of the start-up screen: the logos picture (a cube-shaped gulper on a dark panel, eating
 // its way along a row of pellets), a single pellet for the menus, a spark for particle effects, a row
-// of plain swatches (the three lights of the signal animation and the two looks of the toggle), the
+// of plain swatches (the three lights of the signal animation and the two looks of the toggle), a
+// row of dark backdrops for the menus' shared background, the
 // controller focus frame of the menu buttons, the two looks of the options' check box and a square of
 // four coloured quarters that a bendable mesh image is laid over, and the two pictures of the menus'
 // gauge (the bar and the part about to be filled). Written as
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -43,6 +45,16 @@ constexpr Rgba kQuarters[] = {
     {40, 200, 60, 255},  // green
     {40, 80, 230, 255},  // blue
     {250, 220, 30, 255}, // yellow
+};
+
+// The menus' backdrops, one per look of the shared menu background (the lesson, the main menu,
+// the couch game, the league and the party game), left to right: (32 * i, 128)-(32 * i + 32, 160).
+constexpr Rgba kBackdrops[] = {
+    {18, 62, 72, 255},  // lesson: dark teal
+    {16, 22, 72, 255},  // main menu: navy
+    {18, 62, 34, 255},  // couch game: dark green
+    {52, 24, 80, 255},  // league: dark purple
+    {80, 24, 36, 255},  // party game: maroon
 };
 
 constexpr Rgba kFocusFrame{0, 230, 255, 255};
@@ -83,12 +95,14 @@ void drawSpark(Canvas& canvas) {
     canvas.fill(224, 0, 256, 32, kSpark, disc(240.0f, 16.0f, 11.0f));
 }
 
+void drawSwatchRow(Canvas& canvas, const Rgba* colours, int count, int top) {
+    for (int i = 0; i < count; ++i)
+        canvas.fill(32 * i, top, 32 * i + 32, top + 32, colours[i], [](float, float) { return true; });
+}
+
 void drawSwatches(Canvas& canvas) {
-    int x = 0;
-    for (const Rgba& colour : kSwatches) {
-        canvas.fill(x, 96, x + 32, 128, colour, [](float, float) { return true; });
-        x += 32;
-    }
+    drawSwatchRow(canvas, kSwatches, static_cast<int>(std::size(kSwatches)), 96);
+    drawSwatchRow(canvas, kBackdrops, static_cast<int>(std::size(kBackdrops)), 128);
 }
 
 // Inside the rounded rectangle (x0, y0)-(x1, y1) of corner radius r.

@@ -263,6 +263,44 @@ TEST(BGMenuWrapper, IsBoundToTheMetaStatesBackgroundAndOnlyShowsAndHides) {
     EXPECT_EQ(shared->starts + shared->stops + shared->executes, 0) << "the shared background is left to its owner";
 }
 
+// The meta state puts the shared background into the state of the screen it shows (0 to 4): the
+// layout hands its state on to its "bg" part, a bundle of backdrops, which shows that backdrop.
+TEST_F(MenuLayers, TheMetaStatesChoiceOfBackgroundStateChoosesTheBackdrop) {
+    m_repository.reset();
+    write("gfx/sprites.xml", R"(<DrawableRep><drawables>
+        <ELEMENT name="look0" __type__="Kesto::SubImage" clipWidth="40" clipHeight="20"/>
+        <ELEMENT name="look1" __type__="Kesto::SubImage" clipWidth="50" clipHeight="20"/>
+        <ELEMENT name="look2" __type__="Kesto::SubImage" clipWidth="60" clipHeight="20"/>
+        <ELEMENT name="looks" __type__="Kesto::DrawableBundle"><elements>
+            <ELEMENT ref="look0" name="a"/><ELEMENT ref="look1" name="b"/><ELEMENT ref="look2" name="c"/>
+        </elements></ELEMENT>
+        <ELEMENT name="MENU_Fond_set" __type__="Kesto::ImagesAssembly" stateDelegateElement="0"><elements>
+            <ELEMENT ref="looks" name="bg"/>
+        </elements></ELEMENT>
+        <ELEMENT name="MENU_FG_set" __type__="Kesto::ImagesAssembly"><elements/></ELEMENT>
+    </drawables></DrawableRep>)");
+    m_repository = std::make_unique<DrawableRepository>("gfx", "sprites.xml", DrawableRepository::kModeXml);
+    DeviceMgr device;
+    device.setLogicalSize(1920, 1080);
+    struct Meta : MetaStateMgr {
+        using MetaStateMgr::setMenuBackgroundState;
+    } meta;
+    meta.load();
+    auto* background = dynamic_cast<ColoredBGDrawable*>(meta.getMenuBackground());
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(background->getLabel(), nullptr);
+    for (int32_t state : {2, 0, 1}) {
+        meta.setMenuBackgroundState(state);
+        EXPECT_EQ(meta.getMenuBackgroundState(), state);
+        EXPECT_EQ(background->getLabel()->getState(), state);
+        MatrixGraphic graphic;
+        background->paint(&graphic);
+        ASSERT_EQ(graphic.quads.size(), 2u) << "the fill, then the backdrop of the state";
+        EXPECT_EQ(graphic.quads[1].w, 40.0f + 10.0f * float(state)) << "state " << state;
+    }
+    meta.unload();
+}
+
 // --- The meta state's own --------------------------------------------------------------------------
 
 TEST_F(MenuLayers, TheMetaStateMakesTheSharedBackgroundAndForegroundWhenItLoads) {

@@ -2,7 +2,8 @@
 // that opens a confirmation popup on the shipped layout "QuitPopup_set" over a cleared frame. The
 // picture holds the green "BT Yes" and the red "BT No" rectangles where the layout puts them, and
 // the question's ink lies inside "title" (or on the buttons, which carry their own texts). The
-// picture is kept as test-data/ui/confirm.png.
+// keyboard is a controller, so the focused answer ("No" at first) carries the cyan focus frame,
+// centred on it. The picture is kept as test-data/ui/confirm.png.
 
 #include "engine/app/GameState.h"
 #include "engine/core/device/DeviceMgr.h"
@@ -104,8 +105,12 @@ struct Rect {
     bool contains(long x, long y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-// Bright pixels: text ink and the two answer rectangles; neither the panel nor the clear colour.
-bool isBright(const unsigned char* p) { return p[0] > 110 || p[1] > 110; }
+// The focus frame's cyan (0, 230, 255), also where its edges blend into the panel or the clear
+// colour: blue at least as strong as green, red under half the green.
+bool isFrame(const unsigned char* p) { return p[2] >= p[1] && 2 * p[0] < p[1]; }
+// Bright pixels: text ink and the two answer rectangles; neither the panel, the clear colour nor
+// the focus frame.
+bool isBright(const unsigned char* p) { return (p[0] > 110 || p[1] > 110) && !isFrame(p); }
 
 } // namespace
 
@@ -130,9 +135,15 @@ TEST(ConfirmScreenshot, TheAnswerRectanglesAndTheQuestionInkInsideTitle) {
     const Rect title = rect(960.0f, 432.0f, 400.0f, 90.0f);
     const Rect yes = rect(768.0f, 648.0f, 144.0f, 60.0f);
     const Rect no = rect(1152.0f, 648.0f, 144.0f, 60.0f);
-    size_t titleInk = 0, outside = 0;
+    size_t titleInk = 0, outside = 0, frame = 0;
+    long frameX0 = long(image.width), frameY0 = long(image.height), frameX1 = -1, frameY1 = -1;
     for (long y = 0; y < long(image.height); ++y)
         for (long x = 0; x < long(image.width); ++x) {
+            if (isFrame(&image.rgba[(size_t(y) * image.width + size_t(x)) * 4])) {
+                ++frame;
+                frameX0 = std::min(frameX0, x), frameX1 = std::max(frameX1, x + 1);
+                frameY0 = std::min(frameY0, y), frameY1 = std::max(frameY1, y + 1);
+            }
             if (!isBright(&image.rgba[(size_t(y) * image.width + size_t(x)) * 4])) continue;
             if (title.contains(x, y)) ++titleInk;
             else if (!yes.contains(x, y) && !no.contains(x, y)) ++outside;
@@ -140,6 +151,9 @@ TEST(ConfirmScreenshot, TheAnswerRectanglesAndTheQuestionInkInsideTitle) {
     std::printf("title ink: %zu pixels, bright pixels elsewhere: %zu\n", titleInk, outside);
     EXPECT_GT(titleInk, 300u) << "the question is written inside \"title\"";
     EXPECT_EQ(outside, 0u) << "nothing bright outside the title and the answer rectangles";
+    ASSERT_GT(frame, 1000u) << "the focused answer carries the focus frame";
+    EXPECT_NEAR(double(frameX0 + frameX1) / 2.0, 1152.0 * ppu, 3.0) << "the frame is centred on \"BT No\"";
+    EXPECT_NEAR(double(frameY0 + frameY1) / 2.0, 648.0 * ppu, 3.0);
 
     KestoTest::expectPixels(image,
                             {

@@ -1,8 +1,9 @@
 // The menus' shared background and a gauge over it, in frames of the program run headless from its
 // own resource tree. The background ("MENU_Fond_set") is painted in a colour under a scaled and
-// translated matrix: its fill still covers every pixel its layout (a dark band at the middle of the
-// screen) leaves. A gauge ("MENU_Gauge_set", margins 68 and 68) standing at 0.5 is painted over it
-// with its origin at (W/2, 0.8 H): the bar's ink stops where the fill ends, at the origin. Once
+// translated matrix: it still covers every pixel of the screen with its backdrop (state 0, the
+// lesson's dark teal) in that colour. A gauge ("MENU_Gauge_set", margins 68 and 68) standing at
+// 0.5 is painted over it with its origin at (W/2, 0.8 H): the bar's ink stops where the fill
+// ends, at the origin. Once
 // with the logical screen larger than the picture in pixels and once smaller; the first picture is
 // kept as test-data/menus/gauge.png.
 
@@ -29,8 +30,8 @@ using namespace Kesto;
 namespace {
 
 constexpr float kFill[3] = {0.8f, 0.3f, 0.6f};
-// The band of "MENU_Fond_bg": 76 x 22 texels at scale 5, centred on the screen.
-constexpr float kBandW = 380.0f, kBandH = 110.0f;
+// The lesson's backdrop of "MENU_Fond_bg" (state 0), from the atlas.
+constexpr float kBackdrop[3] = {18.0f, 62.0f, 72.0f};
 // The gauge pictures: 256 x 16 texels anchored at their centre, scale 4; the gauge is drawn at
 // half size on a screen 1920 units wide.
 constexpr float kGaugeHalfW = 512.0f, kGaugeHalfH = 32.0f;
@@ -123,9 +124,9 @@ KestoTest::ShotImage run(bool smaller, const char* name) {
 
 int channel(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
 
-bool isFill(const unsigned char* p) {
-    return std::abs(p[0] - channel(kFill[0])) <= 3 && std::abs(p[1] - channel(kFill[1])) <= 3 &&
-           std::abs(p[2] - channel(kFill[2])) <= 3;
+int backdrop(int i) { return channel(kBackdrop[i] / 255.0f * kFill[i]); }
+bool isBackdrop(const unsigned char* p) {
+    return std::abs(p[0] - backdrop(0)) <= 3 && std::abs(p[1] - backdrop(1)) <= 3 && std::abs(p[2] - backdrop(2)) <= 3;
 }
 // The gauge's green (60, 220, 90), told from the fill by its green channel.
 bool isInk(const unsigned char* p) { return p[1] > 150 && p[0] < 150; }
@@ -136,7 +137,6 @@ void checkPicture(const KestoTest::ShotImage& image) {
     ASSERT_EQ(int32_t(image.height), g_seen.pixelH);
     EXPECT_FLOAT_EQ(g_seen.shownValue, 0.5f);
     const float k = float(image.width) / g_seen.logicalW; // pixels per logical unit
-    const float cx = g_seen.logicalW * 0.5f, cy = g_seen.logicalH * 0.5f;
     const float gx = g_seen.logicalW * 0.5f, gy = g_seen.logicalH * 0.8f, gs = g_seen.gaugeScale;
     // Logical rectangles (with two pixels of slack) that the layout and the gauge cover.
     const float slack = 2.0f / k;
@@ -147,19 +147,13 @@ void checkPicture(const KestoTest::ShotImage& image) {
     for (unsigned py = 0; py < image.height; ++py) {
         for (unsigned px = 0; px < image.width; ++px) {
             const float x = (float(px) + 0.5f) / k, y = (float(py) + 0.5f) / k;
-            if (inside(x, y, cx - kBandW / 2, cy - kBandH / 2, cx + kBandW / 2, cy + kBandH / 2)) continue;
             if (inside(x, y, gx - kGaugeHalfW * gs, gy - kGaugeHalfH * gs, gx + kGaugeHalfW * gs, gy + kGaugeHalfH * gs)) continue;
-            if (!isFill(&image.rgba[(size_t(py) * image.width + px) * 4])) {
+            if (!isBackdrop(&image.rgba[(size_t(py) * image.width + px) * 4])) {
                 if (notFilled++ == 0) firstX = int(px), firstY = int(py);
             }
         }
     }
-    EXPECT_EQ(notFilled, 0) << "first pixel without the fill colour at (" << firstX << ", " << firstY << ")";
-    // The band itself is drawn: the dark panel of the atlas (24, 32, 120) in the colour in force.
-    KestoTest::expectPixels(image,
-                            {{"the band", 0.5f, 0.5f, channel(24 / 255.0f * kFill[0]), channel(32 / 255.0f * kFill[1]),
-                              channel(120 / 255.0f * kFill[2])}},
-                            4);
+    EXPECT_EQ(notFilled, 0) << "first pixel without the backdrop at (" << firstX << ", " << firstY << ")";
 
     // Along the middle row of the bar: ink up to the origin, the fill colour after it.
     const unsigned row = unsigned(gy * k);
@@ -171,7 +165,7 @@ void checkPicture(const KestoTest::ShotImage& image) {
     const float end = gx * k; // e = 68 + 120 x 0.5 = 128 texels: the anchor, at the origin
     EXPECT_NEAR(float(lastInk + 1), end, 1.0f) << "the bar's ink stops where the fill ends";
     EXPECT_TRUE(isInk(&image.rgba[(size_t(row) * image.width + unsigned(end - 20.0f)) * 4])) << "ink before the end";
-    EXPECT_TRUE(isFill(&image.rgba[(size_t(row) * image.width + unsigned(end + 20.0f)) * 4])) << "the fill after it";
+    EXPECT_TRUE(isBackdrop(&image.rgba[(size_t(row) * image.width + unsigned(end + 20.0f)) * 4])) << "the backdrop after it";
 }
 
 } // namespace

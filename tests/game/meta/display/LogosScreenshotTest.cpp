@@ -1,7 +1,8 @@
 // The start-up screen: the game runs its first frames from its own resource tree, where the meta state
 // shows the view of the drawable "logos" from "gfx/sprites.xml" through the application's sprite
-// batcher, and the screenshot is checked by pixel: the atlas colours where the picture is, the
-// clear colour around it. Once headless and once in a window (under xvfb-run), with validation on.
+// batcher, and the screenshot is checked by pixel: the atlas colours where the picture is, and
+// around it the clear colour or, once the start-up loading has begun, the menus' shared background
+// (its first backdrop, dark teal). Once headless and once in a window (under xvfb-run), with validation on.
 
 #include "game/root/GAMEApplication.h"
 #include "game/root/GameStartupServices.h"
@@ -25,10 +26,18 @@ void expectLogos(const KestoTest::ShotImage& image) {
                                 {"pellet", screenX(136.0f), screenY(48.0f), 250, 250, 250},
                                 {"panel below the gulper", screenX(80.0f), screenY(88.0f), 24, 32, 120},
                                 {"panel between the pellets", screenX(152.0f), screenY(48.0f), 24, 32, 120},
-                                {"clear colour above", 0.5f, 0.15f, 0, 0, 0},
-                                {"clear colour left", 0.05f, 0.5f, 0, 0, 0},
-                                {"clear colour below right", 0.95f, 0.9f, 0, 0, 0},
-                                {"clear colour at a rounded corner", screenX(0.5f), screenY(0.5f), 0, 0, 0},
+                            },
+                            4);
+    // Around the picture: one colour everywhere, black or the backdrop.
+    const unsigned char* around = image.at(0.5f, 0.15f);
+    const bool black = around[0] < 5 && around[1] < 5 && around[2] < 5;
+    const int expected[3] = {black ? 0 : 18, black ? 0 : 62, black ? 0 : 72};
+    KestoTest::expectPixels(image,
+                            {
+                                {"around, above", 0.5f, 0.15f, expected[0], expected[1], expected[2]},
+                                {"around, left", 0.05f, 0.5f, expected[0], expected[1], expected[2]},
+                                {"around, below right", 0.95f, 0.9f, expected[0], expected[1], expected[2]},
+                                {"around, at a rounded corner", screenX(0.5f), screenY(0.5f), expected[0], expected[1], expected[2]},
                             },
                             4);
 }
