@@ -1,5 +1,7 @@
 // Packets of kinds 0 to 7 from forged peers into a host's and a client's transport: every read stays
-// inside the packet, the slots stay 0 to 3, and the receive ring gives back whole records.
+// inside the packet, the slots stay 0 to 3, and the receive ring gives back whole records. After
+// each packet the online manager's receive step reads the ring (checking, relaying and handling
+// each record, with no game running), and leaves nothing behind.
 #include "game/online/GameCenterComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSetupServices.h"
@@ -97,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         online.setComMgr(&to);
         to.receivePacket(static_cast<uint32_t>(packet.size()), packet.data(), from);
         check(to);
+        if (at + 3 <= size && (data[at] & 2)) continue; // the next packet arrives before the receive step
+        online.manageReceivedData();
+        if (to.getRingFill() != 0) std::abort();
         events.clearQueues();
     }
     drain(host);

@@ -510,32 +510,33 @@ void ProtoGameCenter::pollDiscovery() {
         const ssize_t size =
             recvfrom(m_discoverySocket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (size < 0) break;
-        const uint32_t address = from.sin_addr.s_addr;
-        const uint16_t port = ntohs(from.sin_port);
-        const size_t length = static_cast<size_t>(size);
-        if (length > MatchDatagram::kMaxDatagram) {
-            logDrop(address, port, "an oversized discovery datagram");
-            continue;
-        }
-        switch (MatchDatagram::peekKind(buffer, length)) {
-        case MatchDatagram::Request: {
-            MatchDatagram::RequestInfo request;
-            if (MatchDatagram::decode(buffer, length, request))
-                handleRequestDatagram(request, address, port);
-            else
-                logDrop(address, port, "a malformed match request");
-            break;
-        }
-        case MatchDatagram::Proposal: {
-            MatchDatagram::ProposalInfo proposal;
-            if (MatchDatagram::decode(buffer, length, proposal))
-                handleProposalDatagram(proposal, address);
-            else
-                logDrop(address, port, "a malformed match proposal");
-            break;
-        }
-        default: logDrop(address, port, "a datagram of unknown kind, magic or version"); break;
-        }
+        receiveDiscoveryDatagram(buffer, static_cast<size_t>(size), from.sin_addr.s_addr, ntohs(from.sin_port));
+    }
+}
+
+void ProtoGameCenter::receiveDiscoveryDatagram(const uint8_t* bytes, size_t length, uint32_t address, uint16_t port) {
+    if (length > MatchDatagram::kMaxDatagram) {
+        logDrop(address, port, "an oversized discovery datagram");
+        return;
+    }
+    switch (MatchDatagram::peekKind(bytes, length)) {
+    case MatchDatagram::Request: {
+        MatchDatagram::RequestInfo request;
+        if (MatchDatagram::decode(bytes, length, request))
+            handleRequestDatagram(request, address, port);
+        else
+            logDrop(address, port, "a malformed match request");
+        break;
+    }
+    case MatchDatagram::Proposal: {
+        MatchDatagram::ProposalInfo proposal;
+        if (MatchDatagram::decode(bytes, length, proposal))
+            handleProposalDatagram(proposal, address);
+        else
+            logDrop(address, port, "a malformed match proposal");
+        break;
+    }
+    default: logDrop(address, port, "a datagram of unknown kind, magic or version"); break;
     }
 }
 

@@ -128,6 +128,9 @@ public:
 
     // Once per frame.
     void exec();
+    // One datagram heard on the discovery port from address:port (network byte order address),
+    // as exec reads them: a match request or proposal is taken in, anything else dropped.
+    void receiveDiscoveryDatagram(const uint8_t* bytes, size_t length, uint32_t address, uint16_t port);
 
     // State.
     bool isPendingInvitation() const { return m_pendingInvitation; }
@@ -155,6 +158,8 @@ public:
     uint64_t getMatchBytesReceived() const;
     // Requests remembered right now, and discovery datagrams dropped and drop lines logged so far.
     size_t getHeardRequestCount() const { return m_heard.size(); }
+    // The nonce announced with the pending request (stale once none is pending).
+    uint32_t getRequestNonce() const { return m_requestNonce; }
     uint64_t getDroppedDatagramCount() const { return m_droppedDatagrams; }
     uint64_t getDropLogLineCount() const { return m_dropLogLines; }
 
