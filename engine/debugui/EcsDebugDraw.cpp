@@ -80,6 +80,7 @@ void EntityFilterMgr::drawDebugWindow(bool* open) {
 
 void SystemsScheduler::drawWindow(bool* open) {
     if (!ImGui::GetCurrentContext()) return;
+    m_windowDrawn = true;
     if (!ImGui::Begin("Systems'methods", open, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::End();
         return;

@@ -92,7 +92,7 @@ bool SystemsScheduler::beginStep(uint32_t stepIndex, System* system, uint64_t gr
     if (!run) return false;
     m_currentStep = stepIndex;
     m_stepEnd = 0;
-    m_stepStart = readTimeMarker();
+    m_stepStart = m_timing ? readTimeMarker() : 0;
     if (Profiler* profiler = Profiler::get()) profiler->beginMarker(step.name, step.hash);
     return true;
 }
@@ -101,11 +101,13 @@ void SystemsScheduler::endStep() {
     if (m_currentStep != kNoStep) {
         Step& step = m_steps[m_currentStep];
         if (Profiler* profiler = Profiler::get()) profiler->endMarker(step.name, step.hash);
-        m_stepEnd = readTimeMarker();
-        if (m_stepEnd == 0) m_stepEnd = readTimeMarker();
-        const float elapsed = static_cast<float>(static_cast<double>((m_stepEnd - m_stepStart) * 1000) / 1000.0);
-        step.elapsed = elapsed;
-        m_frameStepTime += elapsed;
+        if (m_timing) {
+            m_stepEnd = readTimeMarker();
+            if (m_stepEnd == 0) m_stepEnd = readTimeMarker();
+            const float elapsed = static_cast<float>(static_cast<double>((m_stepEnd - m_stepStart) * 1000) / 1000.0);
+            step.elapsed = elapsed;
+            m_frameStepTime += elapsed;
+        }
         m_currentStep = kNoStep;
     }
     ++m_stepCounter;
@@ -113,6 +115,9 @@ void SystemsScheduler::endStep() {
 
 void SystemsScheduler::resetStepTimes() {
     m_frameStepTime = 0.0f;
+    const Profiler* profiler = Profiler::get();
+    m_timing = m_windowDrawn || (profiler && profiler->isStarted());
+    m_windowDrawn = false;
     m_stepCounter = 0;
 }
 

@@ -96,6 +96,10 @@ public:
 
     const std::vector<Step>& getSteps() const { return m_steps; }
     float getFrameStepTime() const { return m_frameStepTime; }
+    // Steps are timed (two clock reads each) only while somebody reads the times: while the
+    // profiler records, and in the frame after the scheduler's window was drawn. Otherwise their
+    // times stay 0.
+    bool isTimingSteps() const { return m_timing; }
     uint64_t getStepCounter() const { return m_stepCounter; }
     bool isManual() const { return m_manual; }
     bool isStepping() const { return m_stepping; }
@@ -109,6 +113,8 @@ private:
     std::vector<System*> m_systems;
     uint32_t m_currentStep = kNoStep; // index of the step begun and not yet ended
     float m_frameStepTime = 0.0f;
+    bool m_timing = false;
+    bool m_windowDrawn = false;
     int64_t m_stepStart = 0;
     int64_t m_stepEnd = 0;
     uint64_t m_stepCounter = 0;

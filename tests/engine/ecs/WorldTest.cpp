@@ -213,26 +213,43 @@ public:
     int64_t marker = 0;
 };
 
-TEST(SchedulerTest, StepsAreTimedByTheTimeManagersMarkers) {
+// Steps are timed while the profiler records; with nobody reading the times the clock is not read.
+TEST(SchedulerTest, StepsAreTimedByTheTimeManagersMarkersWhileTheProfilerRecords) {
     SteppingClock clock;
     TestWorld world;
+    const int64_t made = clock.marker;
     frame(world, {"A", "B"});
+    EXPECT_FALSE(world.getScheduler().isTimingSteps());
+    EXPECT_EQ(clock.marker, made) << "no clock read without a reader of the times";
+    EXPECT_FLOAT_EQ(world.getScheduler().getSteps()[0].elapsed, 0.0f);
+
+    Profiler profiler;
+    profiler.start(5, 64, 16);
+    frame(world, {"A", "B"});
+    EXPECT_TRUE(world.getScheduler().isTimingSteps());
     const auto& steps = world.getScheduler().getSteps();
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_FLOAT_EQ(steps[0].elapsed, 250.0f);
-    EXPECT_FLOAT_EQ(steps[1].elapsed, 250.0f);
-    EXPECT_FLOAT_EQ(world.getScheduler().getFrameStepTime(), 500.0f);
+    // Each step spans its own two reads and the profiler's reads between them.
+    EXPECT_GE(steps[0].elapsed, 250.0f);
+    EXPECT_EQ(int64_t(steps[0].elapsed) % 250, 0);
+    EXPECT_FLOAT_EQ(steps[1].elapsed, steps[0].elapsed);
+    EXPECT_FLOAT_EQ(world.getScheduler().getFrameStepTime(), steps[0].elapsed + steps[1].elapsed);
+    profiler.stop();
 }
 
 TEST(SchedulerTest, WithoutTimeManagerMarkersAreZeroAndWarned) {
     ASSERT_EQ(TimeMgr::getSingleton(), nullptr);
     TestWorld world;
     world.stepNames = {"A"};
+    Profiler profiler;
+    profiler.start(5, 64, 16);
+    world.getScheduler().resetStepTimes();
     testing::internal::CaptureStdout();
     world.updateSystems(16.0f);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Warning : calling getTimeMarker before initializing TimeMgr::singleton\n"), std::string::npos);
     EXPECT_FLOAT_EQ(world.getScheduler().getSteps()[0].elapsed, 0.0f);
+    profiler.stop();
 }
 
 // --- World and tags ---------------------------------------------------------------------------
