@@ -77,6 +77,10 @@ public:
         GameUIHost::showLearnEndPopup();
         m_meta.showLearnEndPopup();
     }
+    void startNextLesson() override {
+        GameUIHost::startNextLesson();
+        m_meta.sendGameStart(false);
+    }
 
 private:
     MetaStateMgr& m_meta;
