@@ -566,6 +566,20 @@ Kesto::ThreadDesc MetaStateMgr::getJobThreadDesc() {
     return desc;
 }
 
+int32_t MetaStateMgr::getAwaitedJob() const {
+    switch (m_currentState) {
+    case STARTUP_MUSIC_LOADING: return kJobLoadMusic;
+    case STARTUP_RESOURCES_LOADING: return kJobLoadResources;
+    case LEVEL_LOADING: return kJobLoadLevel;
+    case GAME_RESOURCES_LOADING: return kJobInstantiateLevel;
+    case EDITOR_RESOURCES_LOADING: return kJobLoadEditorResources;
+    case CHANGING_LEVEL: return kJobChangeLevel;
+    case APPLYING_EDITOR: return kJobApplyEditor;
+    case CUSTOMIZATION_MENU_LOADING: return kJobLoadCustomization;
+    default: return -1;
+    }
+}
+
 void MetaStateMgr::startJob(int32_t job) {
     MetaStateMgrJob& record = s_jobs[job];
     // A job thread that ended (or is ending) is joined before the handle takes the next one.
