@@ -26,6 +26,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 std::atomic<int> AppDelegate::s_quitRequests{0};
 
@@ -62,6 +63,15 @@ void AppDelegate::installSignalHandlers() {
 
 bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_options = options;
+    m_scripted = !options.keys.empty();
+    if (m_scripted) {
+        std::string error;
+        if (!m_keyScript.load(options.keys, error)) {
+            std::fprintf(stderr, "gulper: %s\n", error.c_str());
+            m_terminated = true; // nothing was started that termination would have to end
+            return false;
+        }
+    }
     // The meta state keeps the game's level editor, which opens the levels the game plays.
     MetaEditor::setFactory(&BrovaEditor::create);
     // A request that arrived before launch (a signal during start-up) is kept: run() leaves at once.
@@ -95,8 +105,48 @@ bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_playersData->setPresentingViewController(m_viewController.get());
     m_notifications = std::make_unique<NotificationsManager>();
     m_notifications->init(0);
+    if (m_scripted) startSteppedClock();
     Kesto::logMessage("[app] launched %s\n", m_viewController->isHeadless() ? "headless" : "in a window");
+    if (m_scripted)
+        Kesto::logMessage("[app] key script %s: %zu key events\n", options.keys.c_str(), m_keyScript.getEvents().size());
     return true;
+}
+
+void AppDelegate::startSteppedClock() {
+    // From the present date on, one refresh period a frame: the display link's sleep moves the
+    // clock to the next refresh instead of waiting for it.
+    using namespace std::chrono;
+    using TimePoint = Kesto::DisplayLink::Clock::time_point;
+    const auto date = duration_cast<TimePoint::duration>(system_clock::now().time_since_epoch());
+    auto now = std::make_shared<TimePoint>(date);
+    m_timeMgr->setTimeSource([now] { return duration_cast<microseconds>(now->time_since_epoch()).count(); });
+    m_viewController->getDisplayLink()->setClock([now] { return *now; }, [now](TimePoint next) {
+        if (next > *now) *now = next;
+    });
+}
+
+void AppDelegate::pushScriptedKeys(uint64_t frame) {
+    for (const KeyScript::Event& e : m_keyScript.takeFrame(static_cast<int64_t>(frame))) {
+        SDL_Event event{};
+        event.type = e.press ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = e.press ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(e.scancode);
+        event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
+        if (SDL_PushEvent(&event) < 0) {
+            Kesto::printText("[app] key script, line %d: the key event could not be queued (%s)\n", e.line, SDL_GetError());
+            continue;
+        }
+        Kesto::logMessage("[app] frame %llu: %s %s\n", static_cast<unsigned long long>(frame), e.press ? "press" : "release",
+                          e.key.c_str());
+    }
+}
+
+void AppDelegate::waitForLoadingJob() {
+    const MetaStateMgr* meta = MetaStateMgr::getInstance();
+    const int32_t job = meta ? meta->getAwaitedJob() : -1;
+    if (job < 0) return;
+    // A job that never ends (a fault) holds the run a minute at most.
+    for (int waited = 0; waited < 60000 && !MetaStateMgr::isJobDone(job) && s_quitRequests.load() == 0; ++waited) SDL_Delay(1);
 }
 
 void AppDelegate::willResignActive() {
@@ -239,6 +289,7 @@ int AppDelegate::run() {
     Clock::time_point lastTick;
     int status = 0;
     while (!m_quit && s_quitRequests.load() == 0) {
+        if (m_scripted) pushScriptedKeys(m_ticks + 1);
         pumpEvents();
         if (m_quit || s_quitRequests.load() != 0) break;
         if (link->isPaused()) {
@@ -246,6 +297,7 @@ int AppDelegate::run() {
             continue;
         }
         link->waitForNextRefresh();
+        if (m_scripted) waitForLoadingJob();
         m_viewController->renderLoop();
         lastTick = Clock::now();
         if (m_ticks++ == 0) {

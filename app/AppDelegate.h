@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameViewController.h"
+#include "app/KeyScript.h"
 
 #include <atomic>
 #include <memory>
@@ -20,7 +21,11 @@ public:
     AppDelegate();
     ~AppDelegate();
 
-    // False, with the reason on standard error, when the view the options ask for cannot be made.
+    // False, with the reason on standard error, when the view the options ask for cannot be made
+    // or their key script cannot be read. A run with a key script keeps a stepped clock: each
+    // frame is one refresh period of the time manager's and the display link's time, and a frame
+    // first waits for the loading job the meta state waits for, so that the script's frames meet
+    // the same screens on any machine.
     bool didFinishLaunching(const ShellOptions& options);
     void willResignActive();
     void didEnterBackground();
@@ -54,6 +59,10 @@ public:
 private:
     void pumpEvents();
     void onViewResized();
+    // A scripted run: the script's events of the coming frame go into the window system's queue.
+    void pushScriptedKeys(uint64_t frame);
+    void startSteppedClock();
+    void waitForLoadingJob();
 
     std::unique_ptr<GameViewController> m_viewController;
     std::unique_ptr<Kesto::AppleTimeMgr> m_timeMgr;
@@ -61,6 +70,8 @@ private:
     std::unique_ptr<Kesto::GameCenterPlayersDataMgr> m_playersData;
     std::unique_ptr<NotificationsManager> m_notifications;
     ShellOptions m_options;
+    KeyScript m_keyScript;
+    bool m_scripted = false;
     uint64_t m_ticks = 0;
     double m_measuredFps = 0.0;
     bool m_terminated = false;

@@ -15,6 +15,11 @@ const char* usageText() {
            "  --root DIR         resource root (default: the project's resIOS/)\n"
            "  --data DIR         documents folder (default: $XDG_DATA_HOME/gulper)\n"
            "  --screenshot FILE  write the last presented frame as a PNG\n"
+           "  --keys FILE        play a key script (headless runs only): one event a line,\n"
+           "                     \"<frame> press|release <key name>\", frames from 1 in order,\n"
+           "                     key names such as Escape, Return, Left, Up, Space, A; # starts\n"
+           "                     a comment. Every frame of such a run is 1/60 s of game time and\n"
+           "                     waits for the loading the game waits for\n"
            "  --validation       turn on the graphics validation layer\n"
            "  --verbose          trace start-up, frames and termination; print the frame rate at exit\n"
            "  --help             print this text\n";
@@ -78,10 +83,18 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, ShellOptio
             const char* v = value(arg);
             if (!v) return CommandLineResult::Error;
             options.screenshot = v;
+        } else if (!std::strcmp(arg, "--keys")) {
+            const char* v = value(arg);
+            if (!v) return CommandLineResult::Error;
+            options.keys = v;
         } else {
             error = std::string("unknown option '") + arg + "'";
             return CommandLineResult::Error;
         }
+    }
+    if (!options.keys.empty() && !options.headless) {
+        error = "--keys plays a key script in headless runs only (add --headless)";
+        return CommandLineResult::Error;
     }
     if (!options.root.empty() && options.root.back() != '/') options.root += '/';
     return CommandLineResult::Run;

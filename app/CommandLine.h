@@ -10,6 +10,7 @@ struct ShellOptions {
     std::string root;           // resource root
     std::string data;           // documents folder
     std::string screenshot;     // PNG written from the last presented frame
+    std::string keys;           // key script played by a headless run (see app/KeyScript.h)
     bool verbose = false;
     bool validation = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // What the in-game interface asks of the meta state that runs the game: leaving the game for the
-// menus and, at the end of the tutorial, its end popup. The meta state installs its answers; the
-// defaults only count the calls, so a game run without a meta state (tests, headless battles)
-// stays where it is.
+// menus, the tutorial's next lesson and, at the end of the tutorial, its end popup. The meta state
+// installs its answers; the defaults only count the calls, so a game run without a meta state
+// (tests, headless battles) stays where it is.
 
 #include <cstdint>
 
@@ -11,6 +11,7 @@ public:
     struct Counts {
         int32_t leaveGames = 0;
         int32_t learnEndPopups = 0;
+        int32_t nextLessons = 0;
     };
     virtual ~GameUIHost() = default;
 
@@ -23,6 +24,8 @@ public:
     virtual void leaveGame() { ++counts.leaveGames; }
     // The tutorial's end popup.
     virtual void showLearnEndPopup() { ++counts.learnEndPopups; }
+    // A lesson was won: the next lesson starts for everybody once its result has been shown.
+    virtual void startNextLesson() { ++counts.nextLessons; }
 
     Counts counts;
 };

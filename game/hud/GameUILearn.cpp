@@ -1,6 +1,13 @@
 #include "game/hud/GameUILearn.h"
 
 #include "game/hud/GameUI.h"
+#include "game/hud/GameUIHost.h"
+#include "game/rules/GameMode.h"
+#include "game/rules/LearnMode.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/world/EventDescriptor.h"
+#include "game/world/EventPayloads.h"
+#include "game/world/GameEventHooks.h"
 
 GameUILearn::GameUILearn(GameUI& hud) : m_hud(hud) {}
 
@@ -21,4 +28,14 @@ int32_t GameUILearn::execute(int64_t dt) {
 
 void GameUILearn::startLessonStart() { m_hud.setGameRunning(true); }
 
-void GameUILearn::showLessonResult() { m_resultTimer = 0; }
+void GameUILearn::showLessonResult() {
+    if (PlayerSlots::get().draw) {
+        // Lost: the lesson is played again once the result has been shown.
+        const int32_t timeLeft = static_cast<int32_t>(LearnMode::get().levelValue);
+        const EndGameEvent event = EndGameEvent::make(GameMode::kResultRestart, timeLeft, -1);
+        GameEventHooks::get().postEvent(BaseEvent<EndGameEvent>::getTypeId(), &event, EndGameEvent::kPostedSize);
+    } else {
+        GameUIHost::get().startNextLesson();
+    }
+    m_resultTimer = 0;
+}

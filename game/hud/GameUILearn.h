@@ -1,6 +1,8 @@
 #pragma once
 // The tutorial's heads-up display. This plain form draws nothing: its lesson start lets the game
-// run at once, it keeps the pause button's flags, and a lesson's result starts the result timer.
+// run at once and it keeps the pause button's flags. A lesson's result leads on by itself: a lost
+// lesson asks for its reload, a won one for the next lesson, and the result timer starts (the
+// engine waits 2500 ms of it before either).
 
 #include "engine/graphics/GameElement.h"
 
@@ -28,7 +30,10 @@ public:
     void startLessonStart();
     // The lesson popup shows (the pause is refused then).
     bool isLessonPopupShowing() const { return false; }
-    // The lesson's result: the result timer starts.
+    // The lesson's result (any but the won last lesson, which the win screen ends). Lost (the
+    // match record's no-winner flag): an end of game of kind 2 with the lesson's time left is
+    // posted, so the engine reloads the lesson. Won: the host starts the next lesson. Either way
+    // the result timer starts.
     void showLessonResult();
     // Milliseconds since the result showed; -1 while none shows.
     int64_t getResultTimer() const { return m_resultTimer; }

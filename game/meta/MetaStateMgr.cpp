@@ -77,6 +77,10 @@ public:
         GameUIHost::showLearnEndPopup();
         m_meta.showLearnEndPopup();
     }
+    void startNextLesson() override {
+        GameUIHost::startNextLesson();
+        m_meta.sendGameStart(false);
+    }
 
 private:
     MetaStateMgr& m_meta;
@@ -560,6 +564,20 @@ Kesto::ThreadDesc MetaStateMgr::getJobThreadDesc() {
     desc.priority = 3;
     desc.policy = SCHED_FIFO;
     return desc;
+}
+
+int32_t MetaStateMgr::getAwaitedJob() const {
+    switch (m_currentState) {
+    case STARTUP_MUSIC_LOADING: return kJobLoadMusic;
+    case STARTUP_RESOURCES_LOADING: return kJobLoadResources;
+    case LEVEL_LOADING: return kJobLoadLevel;
+    case GAME_RESOURCES_LOADING: return kJobInstantiateLevel;
+    case EDITOR_RESOURCES_LOADING: return kJobLoadEditorResources;
+    case CHANGING_LEVEL: return kJobChangeLevel;
+    case APPLYING_EDITOR: return kJobApplyEditor;
+    case CUSTOMIZATION_MENU_LOADING: return kJobLoadCustomization;
+    default: return -1;
+    }
 }
 
 void MetaStateMgr::startJob(int32_t job) {

@@ -295,6 +295,8 @@ public:
 
     // Job n's done flag (acquire order); whether a job thread was started and not yet joined.
     static bool isJobDone(int32_t job);
+    // The job the current state waits for before it moves on (the one its entry started), or -1.
+    int32_t getAwaitedJob() const;
     static bool isJobThreadStarted();
     // Waits for the running job, if any, to end.
     static void joinJobThread();

@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"FramesNotANumber", {"--frames", "12x"}, CommandLineResult::Error},
                       ParseCase{"NegativeFrames", {"--frames", "-4"}, CommandLineResult::Error},
                       ParseCase{"EmptyRoot", {"--root", ""}, CommandLineResult::Error},
+                      ParseCase{"HeadlessKeys", {"--headless", "--keys", "road.keys"}, CommandLineResult::Run},
+                      ParseCase{"KeysInAWindow", {"--keys", "road.keys"}, CommandLineResult::Error},
+                      ParseCase{"KeysWithoutValue", {"--headless", "--keys"}, CommandLineResult::Error},
                       ParseCase{"UnknownOption", {"--fullscreen"}, CommandLineResult::Error}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 

@@ -451,25 +451,45 @@ struct LessonEndCase {
     bool lastLesson;
     bool noWinner;
     bool winScreen;
+    // What follows the result: the lesson played again (an end of game of kind 2 posted with the
+    // time left) or the next lesson asked of the meta state.
+    bool replayed;
+    int32_t nextLessons;
 };
 
 class LessonEnd : public GameUITest, public testing::WithParamInterface<LessonEndCase> {};
 
-TEST_P(LessonEnd, OnlyTheLastLessonWonShowsTheWinScreen) {
+TEST_P(LessonEnd, OnlyTheLastLessonWonShowsTheWinScreenAndEveryOtherResultLeadsOn) {
     const LessonEndCase& c = GetParam();
     lessons.last = c.lastLesson;
+    lessons.levelValue = -16;
     beginRound(kLearn);
     PlayerSlots::get().draw = c.noWinner;
+    game.events.posted.clear();
     endGame(0);
     EXPECT_EQ(!hud().isWinScreenStopped(), c.winScreen);
     EXPECT_EQ(hud().getLearnHUD()->getResultTimer() >= 0, !c.winScreen) << "the lesson result shows instead";
+    std::vector<EndGameEvent> ends;
+    for (const auto& posted : game.events.posted) {
+        if (posted.type != BaseEvent<EndGameEvent>::getTypeId()) continue;
+        EndGameEvent event;
+        ASSERT_EQ(posted.payload.size(), EndGameEvent::kPostedSize);
+        std::memcpy(static_cast<void*>(&event), posted.payload.data(), EndGameEvent::kPostedSize);
+        ends.push_back(event);
+    }
+    ASSERT_EQ(ends.size(), c.replayed ? 1u : 0u);
+    if (c.replayed) {
+        EXPECT_EQ(ends[0].endKind, 2);
+        EXPECT_EQ(ends[0].timeLeft, -16);
+    }
+    EXPECT_EQ(host.counts.nextLessons, c.nextLessons);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LessonEnd,
-                         testing::Values(LessonEndCase{"LastLessonWon", true, false, true},
-                                         LessonEndCase{"LastLessonWithoutWinner", true, true, false},
-                                         LessonEndCase{"OtherLessonWon", false, false, false},
-                                         LessonEndCase{"OtherLessonWithoutWinner", false, true, false}),
+                         testing::Values(LessonEndCase{"LastLessonWon", true, false, true, false, 0},
+                                         LessonEndCase{"LastLessonWithoutWinner", true, true, false, true, 0},
+                                         LessonEndCase{"OtherLessonWon", false, false, false, false, 1},
+                                         LessonEndCase{"OtherLessonWithoutWinner", false, true, false, true, 0}),
                          [](const testing::TestParamInfo<LessonEndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameUITest, ALessonsOutroIsOverTwoAndAHalfSecondsAfterItsResult) {

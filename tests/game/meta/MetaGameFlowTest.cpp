@@ -1,7 +1,13 @@
 // Whole matches from the meta state: the bots play a battle to its end and back to the main menu,
-// and the same seed and input replay the same match.
+// the first lesson left alone ends, is played again and is left from the keyboard, and the same
+// seed and input replay the same match.
 
 #include "game/meta/MetaMatchFixture.h"
+#include "game/characters/input/BrovaInputMapper.h"
+#include "game/presentation/Display3DSystem.h"
+#include "game/root/GameWorld.h"
+#include "game/world/GameStatistics.h"
+#include "support/InputFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,117 @@ TEST_F(MetaMatch, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
     EXPECT_GE(leavingMs, MetaStateMgr::kLeavingMs);
     EXPECT_FALSE(meta.isLevelInstantiated());
     EXPECT_EQ(engine.getLevel(), nullptr);
+}
+
+// The tutorial from the first-run main menu, frame by frame, with the keys the test presses.
+class MetaLesson : public MetaMatch {
+protected:
+    // One frame: the keys the input manager shows, then the meta state and the game's paint.
+    void frame(std::map<std::pair<int32_t, int32_t>, float> keys = {}) {
+        input.next = std::move(keys);
+        input.update(16);
+        waitForJob();
+        m_meta->update(16);
+        paintGame();
+        ++frames;
+        if (road.empty() || road.back() != m_meta->getCurrentState()) road.push_back(m_meta->getCurrentState());
+    }
+    // Frames until the predicate holds, at most `limit` of them; the frames run.
+    template <class Until>
+    int64_t runUntil(Until until, int64_t limit) {
+        const int64_t first = frames;
+        while (frames - first < limit && !until()) frame();
+        return frames - first;
+    }
+    bool isPlayingALesson() {
+        return m_meta->getCurrentState() == MetaStateMgr::PLAYING_SOLO && engine().isGameStarted() && !engine().isGameOver();
+    }
+    // The meta state, into the first lesson's play from the first-run main menu, with player 1 on
+    // every device as on a first start.
+    void startTheTutorial() {
+        PlayerServices::get().setPlayerDevice(1, static_cast<int32_t>(PlayerDeviceKind::MULTI));
+        make();
+        enter(MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN);
+        runUntil([&] { return isPlayingALesson(); }, 4000);
+    }
+    GameEngine& engine() { return m_meta->getGameViewMgr().getEngine(); }
+
+    InputTest::FeedInputMgr input;
+    int64_t frames = 0;
+    std::vector<uint32_t> road;
+};
+
+// A new player's first lesson with nothing pressed: its 20 seconds run out, the outro focuses the
+// camera on the player, the lost result shows, and the lesson is loaded again with the camera back
+// on the whole maze. Its pause key and its confirm key then lead out of it, through the leaving
+// state, to the main menu.
+TEST_F(MetaLesson, TheFirstLessonLeftAloneEndsIsPlayedAgainAndTheKeyboardLeadsToTheMainMenu) {
+    startTheTutorial();
+    EXPECT_EQ(road, (std::vector<uint32_t>{10, 11, 12, 48, 45, 58, 46}));
+    ASSERT_TRUE(isPlayingALesson());
+    ASSERT_EQ(PlayerSlots::get().levelIndex, 0);
+    Display3DSystem* scene = engine().getWorld().find<Display3DSystem>();
+    ASSERT_NE(scene, nullptr);
+    const float wholeMaze = scene->capturedDistance;
+
+    // Its time runs out: the lesson is lost after 20 s of play.
+    const int64_t played = runUntil([&] { return engine().isGameOver(); }, 2000);
+    ASSERT_TRUE(engine().isGameOver());
+    EXPECT_NEAR(played * 16, 20000, 32);
+    EXPECT_EQ(LearnRules::instance().getAttempts(), 0);
+
+    // The outro (3 s), the result (2.5 s), then the same lesson again, its second attempt.
+    bool zoomed = false;
+    const int64_t ended = runUntil([&] {
+        zoomed = zoomed || scene->capturedDistance != wholeMaze;
+        return !engine().isGameOver();
+    }, 1000);
+    EXPECT_TRUE(zoomed) << "the outro moves the camera to the player";
+    ASSERT_FALSE(engine().isGameOver()) << "the lost lesson is played again";
+    EXPECT_NEAR(ended * 16, 3000 + 2500, 64);
+    EXPECT_EQ(LearnRules::instance().getAttempts(), 1);
+    EXPECT_EQ(PlayerSlots::get().levelIndex, 0);
+    EXPECT_EQ(m_meta->getCurrentState(), static_cast<uint32_t>(MetaStateMgr::PLAYING_SOLO));
+    EXPECT_EQ(scene->capturedDistance, wholeMaze) << "the camera shows the whole maze again";
+    runUntil([&] { return isPlayingALesson(); }, 100);
+    ASSERT_TRUE(isPlayingALesson());
+
+    // Escape pauses the lesson; Enter, in its pause menu, leaves it for the main menu.
+    const int32_t keyboard = Kesto::InputDevice::kKeyboard;
+    frame({{{keyboard, Kesto::InputCode::kKeyEsc}, 1.0f}});
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(engine().getUIState(), GameEngine::kUIPaused);
+    frame({{{keyboard, Kesto::InputCode::kKeyEnter}, 1.0f}});
+    road.clear();
+    runUntil([&] { return m_meta->getCurrentState() == MetaStateMgr::MAIN_MENU_SCREEN; }, 1000);
+    EXPECT_EQ(road, (std::vector<uint32_t>{46, 57, 9}));
+    EXPECT_TRUE(logged("[game] end of game: kind 1, slot 0"));
+    EXPECT_TRUE(logged("[game] end of game: kind 2, slot -1"));
+    EXPECT_TRUE(SaveGame::get().getProgression().m_hasCompletedTutorial) << "leaving the lessons ends the tutorial";
+}
+
+// A won lesson leads, after its result, through the level change into the next lesson; the last
+// lesson won opens the win screen, then the tutorial's end popup, then the main menu.
+TEST_F(MetaLesson, AWonLessonLeadsToTheNextAndTheLastOneWonToTheMainMenu) {
+    startTheTutorial();
+    ASSERT_TRUE(isPlayingALesson());
+    // The lesson's one position is reached.
+    GameStatistics::get().positionsReached = 1;
+    road.clear();
+    runUntil([&] { return isPlayingALesson() && PlayerSlots::get().levelIndex == 1; }, 2000);
+    EXPECT_EQ(road, (std::vector<uint32_t>{46, 55, 48, 45, 46}));
+    EXPECT_EQ(LearnRules::instance().getAttempts(), 0);
+    ASSERT_TRUE(isPlayingALesson());
+    ASSERT_EQ(PlayerSlots::get().levelIndex, 1);
+
+    // The second lesson's dots, eaten while it stands as the last lesson.
+    PlayerSlots::get().levelIndex = LearnRules::kLessonCount - 1;
+    GameStatistics::get().gulpDotsEaten = 100;
+    road.clear();
+    runUntil([&] { return m_meta->getCurrentState() == MetaStateMgr::MAIN_MENU_SCREEN; }, 2000);
+    EXPECT_EQ(road, (std::vector<uint32_t>{46, 59, 9}));
+    EXPECT_TRUE(SaveGame::get().getProgression().m_hasCompletedTutorial);
+    EXPECT_FALSE(m_meta->isLevelInstantiated());
 }
 
 // Quick play into the battle, then frames of play: the events posted on the way, the match seed and
