@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that every #include "..." of the sources points to its own layer or a lower one.
+"""Checks that every #include of the sources points to its own layer or a lower one.
+
+Both forms are read: "..." (resolved against the including file's folder first, so that ../ paths
+count, then against the root) and <...> naming a folder of the project. Every C and C++ source and
+header type is read.
 
 The order comes from layers.txt (next to this script). Includes that broke the order when the check
 was introduced are listed in known.txt, one "file -> include" a line: they are reported but do not
@@ -14,8 +18,9 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tpp", ".tcc",
+                   ".c", ".cc", ".cpp", ".cxx", ".c++", ".m", ".mm")
 
 
 def read_layers(path):
@@ -59,6 +64,18 @@ def folder_of(path, layers):
     return None
 
 
+def resolve(root, source, quoted, angled):
+    """The include's path from the root, or None when it names nothing of the project's."""
+    if quoted is not None:
+        beside = os.path.normpath(os.path.join(os.path.dirname(source), quoted)).replace(os.sep, "/")
+        if not beside.startswith("../") and os.path.isfile(os.path.join(root, beside)):
+            return beside
+        target = os.path.normpath(quoted).replace(os.sep, "/")
+    else:
+        target = os.path.normpath(angled).replace(os.sep, "/")
+    return None if target.startswith("../") else target
+
+
 def scan(root, layers):
     """Yields (source, include, problem) for every include that breaks the order."""
     tops = sorted({folder.split("/")[0] for folder in layers})
@@ -77,9 +94,9 @@ def scan(root, layers):
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        target = m.group(1)
-                        if target.split("/")[0] not in tops:
-                            continue  # the folder's own relative includes, generated files
+                        target = resolve(root, source, m.group(1), m.group(2))
+                        if target is None or target.split("/")[0] not in tops:
+                            continue  # system headers, generated files
                         other = folder_of(target, layers)
                         if other is None:
                             yield source, target, "includes a folder that is in no layer"
