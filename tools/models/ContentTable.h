@@ -175,7 +175,8 @@ inline constexpr float kGhostColours[kGhostModels][4] = {
 };
 
 // The maze's static props, authored with z as height (the maze plane is x, y), on the lit
-// material; their templates give their colour.
+// material (the wall cube on the wall cubes' own lit material); their templates give their colour.
+inline constexpr const char* kWallCubeMaterial = "assets3d/LitCube";
 struct PropModel {
     const char* base; // mesh and draw resource: base + ".mesh", base + ".drc"
     enum Shape { Dot, PowerUp, PowerDown, Cherry, Missile, Ground, WallCube } shape;

@@ -22,9 +22,10 @@
 // ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
 // none, with the medal clips; and, static on the lit material, the ghosts ("assets3d/ghosts/", a
 // dome on a skirt in four pale colours) and the maze props ("assets3d/maze/": dot, power-up and
-// power-down pellets, cherry, missile, ground tile), and the maze skins' ground pieces (on the ground
-// material) and backgrounds. A path of the table that would leave "assets3d/" stops the build.
-// Any failure names the asset and leaves no stamp, so the next build runs the generation again.
+// power-down pellets, cherry, missile, ground tile, and the wall cube on the wall cubes' own lit
+// material), and the maze skins' ground pieces (on the ground material) and backgrounds. A path of
+// the table that would leave "assets3d/" stops the build. Any failure names the asset and leaves
+// no stamp, so the next build runs the generation again.
 //
 //   model_build <resource root> <model source folder> <stamp file>
 #include "engine/brim/Skeleton.h"
@@ -951,7 +952,9 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
         // The wall cubes' unit cube stands on z = 0, so that their height scale raises it.
         case PropModel::WallCube: mesh.box({0.0f, 0.0f, 0.5f}, {1.0f, 1.0f, 1.0f}, 0); break;
         }
-        if (!writeStaticPart(root, prop.base, mesh, error)) return false;
+        // The wall cubes are drawn with their own program, which the jelly skin colours.
+        const char* material = prop.shape == PropModel::WallCube ? kWallCubeMaterial : "assets3d/Lit";
+        if (!writeStaticPart(root, prop.base, mesh, error, material)) return false;
     }
     return true;
 }
