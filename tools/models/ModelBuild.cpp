@@ -781,8 +781,9 @@ bool buildCharacters(const fs::path& root, std::string& error) {
     }
     for (int lod = 0; lod < 2; ++lod) {
         botEyes[lod].tube({0.0f, 0.30f, 0.0f}, 1, 0.44f, 0.50f, 0.10f, lod ? 12 : 24, kBoneJawUpper);
-        hat[lod].tube({0.0f, 0.50f, 0.0f}, 1, 0.0f, 0.38f, 0.04f, lod ? 10 : 20, kBoneJawUpper);
-        hat[lod].tube({0.0f, 0.62f, 0.0f}, 1, 0.0f, 0.22f, 0.24f, lod ? 10 : 20, kBoneJawUpper);
+        // A small hat on the crown: from above (the maze camera) the body's colour shows all round it.
+        hat[lod].tube({0.0f, 0.48f, 0.0f}, 1, 0.0f, 0.20f, 0.03f, lod ? 10 : 20, kBoneJawUpper);
+        hat[lod].tube({0.0f, 0.56f, 0.0f}, 1, 0.0f, 0.12f, 0.14f, lod ? 10 : 20, kBoneJawUpper);
     }
     const MeshBuilder body[2] = {characterBody(12, 12), characterBody(8, 6)};
     const std::string folder = "assets3d/gulpers/parts/";

@@ -69,7 +69,9 @@ GD =
 		{
 			__type__ = "Skinned3DObjectCptGD",
 			brim3DA = "assets3d/gulpers/gulper1/gulper1_menu.3da.lua",
-			scale = { 0.8, 0.8, 0.8 },
+			-- A ball 0.9 across standing on its feet: the model's feet lie 0.79 below its centre, 0.71 here.
+			scale = { 0.9, 0.9, 0.9 },
+			offset = { 0.0, 0.0, 0.71 },
 			angleX = 90,
 		},
 		{
