@@ -95,11 +95,17 @@ bool MenuObject3D::computePlacement(float x, float y, float screenWidth, float s
                                     float scale, Placement& out) {
     const float f = camera.top;
     if (f == 0.0f || !std::isfinite(f)) return false;
-    out.target = Vector3{(x - screenWidth / 2.0f) / kPixelsPerUnit, 0.0f, -(y - screenHeight / 2.0f) / kPixelsPerUnit};
+    // Every direction is taken on the world axes in force (identity until a game world sets the
+    // 3D scene's): the element's point on the first and third axes, the eye along the third, up
+    // along the second, and the model's own axes carried by them too. So a menu camera set on the
+    // same axes shows the model alike whichever axes are in force.
+    const Matrix44& axes = getWorldAxes();
+    out.target = axes.transformPoint(
+        Vector3{(x - screenWidth / 2.0f) / kPixelsPerUnit, 0.0f, -(y - screenHeight / 2.0f) / kPixelsPerUnit});
     out.distance = screenHeight / (2.0f * kPixelsPerUnit * f);
-    out.eye = out.target + Vector3{0.0f, 0.0f, out.distance};
-    const Matrix44 look = lookAtFromEye(out.eye, out.target, Vector3{0.0f, 1.0f, 0.0f});
-    out.world = camera.view * look * Matrix44::makeScaleXYZ(scale, scale, scale);
+    out.eye = out.target + axes.transformPoint(Vector3{0.0f, 0.0f, out.distance});
+    const Matrix44 look = lookAtFromEye(out.eye, out.target, axes.transformPoint(Vector3{0.0f, 1.0f, 0.0f}));
+    out.world = camera.view * look * axes * Matrix44::makeScaleXYZ(scale, scale, scale);
     return true;
 }
 

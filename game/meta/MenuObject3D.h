@@ -2,7 +2,8 @@
 // A 3D model inside a 2D menu: a game element owning one 3D assembly that stands wherever the
 // menu's layout paints the element. Each paint turns the element's screen position into the
 // assembly's world matrix (51 pixels a world unit, the screen centre at the origin, screen y along
-// -z) so that the render pipeline's menu views draw it there with the "Menu" material variant.
+// -z, all on the world axes in force) so that the render pipeline's menu views draw it there with
+// the "Menu" material variant.
 // Skin costumes swap the parts of a title character (arms, legs, hat at objects 2 to 4).
 //
 // The pipeline is the one the current game engine's registry holds (Display3DDependency). Without
@@ -31,7 +32,9 @@ public:
     static constexpr float kPixelsPerUnit = 51.0f;
 
     // The steps of a paint as numbers: where the element's screen point lies in the world, the eye
-    // looking at it, their distance and the world matrix set on the assembly.
+    // looking at it, their distance and the world matrix set on the assembly. The directions are
+    // those of the world axes in force (getWorldAxes): after a game world has set the 3D scene's
+    // mirrored axes, the placement is the identity axes' one carried over by them.
     struct Placement {
         Kesto::Vector3 target;
         Kesto::Vector3 eye;

@@ -4,6 +4,7 @@
 #include "engine/brimhigh/SkinnedDrawObject.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
+#include "engine/core/math/Matrix44.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicContext.h"
@@ -210,7 +211,19 @@ void RenderPipeLine::updateConstantBuffers(float dtMs) {
         // Without a graphics backend (tools, tests of the game's logic) nothing can be reserved.
         if (!getGraphicsBackend()) continue;
         slices[b] = allocTransientConstants(size, 0);
-        if (slices[b].data) std::memcpy(slices[b].data, getBlockData(BlockId(b)), size);
+        if (!slices[b].data) continue;
+        if (BlockId(b) == kMenusCommon) {
+            // The menus' light, like the menu objects, stands on the world axes in force.
+            MenusCommonBlock menus = m_menusCommon;
+            Float3Slot& light = menus.defaultPointLightPosition;
+            const Vector3 carried = getWorldAxes().transformPoint(Vector3{light.x, light.y, light.z});
+            light.x = carried.x;
+            light.y = carried.y;
+            light.z = carried.z;
+            std::memcpy(slices[b].data, &menus, size);
+        } else {
+            std::memcpy(slices[b].data, getBlockData(BlockId(b)), size);
+        }
     }
     for (uint32_t i = 0; i < kViewCount; ++i) {
         const uint32_t view = uint32_t(m_views[i]);

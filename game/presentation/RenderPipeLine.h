@@ -124,7 +124,9 @@ public:
     bool isInitialised() const { return m_database != nullptr; }
 
     // Once per frame: the pools marked for reset, one transient copy of each block, every view's
-    // camera buffer and its eight blocks bound, then the database's frame.
+    // camera buffer and its eight blocks bound, then the database's frame. The menus' light
+    // position, given on the identity axes, is uploaded on the world axes in force (as the menu
+    // objects stand on them).
     void updateConstantBuffers(float dtMs);
 
     // Block setters: the caller's whole block, byte for byte.

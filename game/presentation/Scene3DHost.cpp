@@ -1,6 +1,7 @@
 #include "game/presentation/Scene3DHost.h"
 
 #include "engine/core/device/DeviceMgr.h"
+#include "engine/core/math/Matrix44.h"
 
 using namespace Kesto;
 
@@ -24,9 +25,14 @@ Scene3DHost::~Scene3DHost() {
 }
 
 void Scene3DHost::resetMenuCamera(float fovDegrees) {
+    m_menuFovDegrees = fovDegrees;
+    m_menuCameraAxes = getWorldAxes();
     m_menuCamera.setPerspective(0, fovDegrees * kDegreesToRadians, screenAspect(), 1.0f, 100.0f);
-    // Looking straight down the y axis: the menu scenes keep -z as the screen's up direction.
-    m_menuCamera.lookAt(Vector3{0.0f, 3.0f, 0.0f}, Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f});
+    // Looking straight down the second axis: the menu scenes keep the third axis's negative as the
+    // screen's up direction. Set on the world axes in force, as the menu objects place themselves.
+    const Matrix44& axes = m_menuCameraAxes;
+    m_menuCamera.lookAt(axes.transformPoint(Vector3{0.0f, 3.0f, 0.0f}), Vector3{0.0f, 0.0f, 0.0f},
+                        axes.transformPoint(Vector3{0.0f, 0.0f, -1.0f}));
     m_menuCamera.update();
     m_pipeline.setMenuCamera(&m_menuCamera);
 }
@@ -42,6 +48,8 @@ void Scene3DHost::load() {
 
 void Scene3DHost::update(int64_t dtMs) {
     m_frameStepMs = int32_t(dtMs);
+    // A game world sets the 3D scene's world axes when it starts: the menu camera follows them.
+    if (!(getWorldAxes() == m_menuCameraAxes)) resetMenuCamera(m_menuFovDegrees);
     m_pipeline.updateConstantBuffers(float(dtMs));
 }
 

@@ -3,6 +3,7 @@
 // up in the owner's load, refreshed once a frame in its update and shut down in its unload. The
 // 3D scene system reaches the pipeline, the scene camera and the frame step of the running host.
 
+#include "engine/core/math/Matrix44.h"
 #include "engine/graphics/Camera.h"
 #include "game/presentation/RenderPipeLine.h"
 
@@ -21,12 +22,13 @@ public:
     // Menu camera (45 degrees, the screen's aspect, near 1, far 100, at (0, 3, 0) looking at the
     // origin) and scene camera handed to the pipeline, then the pipeline's init.
     void load();
-    // The frame step is kept for the 3D scene; the pipeline uploads its blocks.
+    // The frame step is kept for the 3D scene; the menu camera is set again when the world axes in
+    // force have changed since it was set; the pipeline uploads its blocks.
     void update(int64_t dtMs);
     void unload();
 
-    // The menu camera's perspective again (vertical field of view in degrees), placed, updated and
-    // handed to the pipeline.
+    // The menu camera's perspective again (vertical field of view in degrees), placed on the world
+    // axes in force, updated and handed to the pipeline.
     void resetMenuCamera(float fovDegrees);
 
     RenderPipeLine& getPipeline() { return m_pipeline; }
@@ -41,4 +43,7 @@ private:
     Kesto::Camera3D m_menuCamera;
     Kesto::Camera3D m_sceneCamera;
     int32_t m_frameStepMs = 0;
+    // What the menu camera was last set with.
+    float m_menuFovDegrees = 45.0f;
+    Kesto::Matrix44 m_menuCameraAxes;
 };

@@ -30,12 +30,13 @@ inline constexpr const char* kCharacterSkeleton = "assets3d/gulpers/gulper.skel"
 inline constexpr const char* kCharacterClips = "assets3d/gulpers/gulperclips";
 inline constexpr const char* kCharacterAnimFolder = "assets3d/gulpers/anims/";
 
-// Body colours of models 1 to 4 (red, green, blue, alpha).
+// Body colours of models 1 to 4 (red, green, blue, alpha): the players' colours, which their trails
+// also carry (players 1 to 4: yellow, green, pink, blue; player 2 plays model 4 and player 4 model 2).
 inline constexpr float kCharacterColours[4][4] = {
-    {1.00f, 0.85f, 0.10f, 1.0f}, // 1: yellow
-    {0.20f, 0.55f, 1.00f, 1.0f}, // 2: blue
-    {1.00f, 0.40f, 0.70f, 1.0f}, // 3: pink
-    {0.30f, 0.85f, 0.35f, 1.0f}, // 4: green
+    {255.0f / 255.0f, 196.0f / 255.0f, 22.0f / 255.0f, 1.0f}, // 1: yellow, player 1
+    {20.0f / 255.0f, 191.0f / 255.0f, 255.0f / 255.0f, 1.0f}, // 2: blue, player 4
+    {236.0f / 255.0f, 70.0f / 255.0f, 255.0f / 255.0f, 1.0f}, // 3: pink, player 3
+    {98.0f / 255.0f, 255.0f / 255.0f, 59.0f / 255.0f, 1.0f},  // 4: green, player 2
 };
 
 inline std::string characterMenuPath(int model, bool bot) {
@@ -175,7 +176,8 @@ inline constexpr float kGhostColours[kGhostModels][4] = {
 };
 
 // The maze's static props, authored with z as height (the maze plane is x, y), on the lit
-// material; their templates give their colour.
+// material (the wall cube on the wall cubes' own lit material); their templates give their colour.
+inline constexpr const char* kWallCubeMaterial = "assets3d/LitCube";
 struct PropModel {
     const char* base; // mesh and draw resource: base + ".mesh", base + ".drc"
     enum Shape { Dot, PowerUp, PowerDown, Cherry, Missile, Ground, WallCube } shape;

@@ -22,9 +22,10 @@
 // ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
 // none, with the medal clips; and, static on the lit material, the ghosts ("assets3d/ghosts/", a
 // dome on a skirt in four pale colours) and the maze props ("assets3d/maze/": dot, power-up and
-// power-down pellets, cherry, missile, ground tile), and the maze skins' ground pieces (on the ground
-// material) and backgrounds. A path of the table that would leave "assets3d/" stops the build.
-// Any failure names the asset and leaves no stamp, so the next build runs the generation again.
+// power-down pellets, cherry, missile, ground tile, and the wall cube on the wall cubes' own lit
+// material), and the maze skins' ground pieces (on the ground material) and backgrounds. A path of
+// the table that would leave "assets3d/" stops the build. Any failure names the asset and leaves
+// no stamp, so the next build runs the generation again.
 //
 //   model_build <resource root> <model source folder> <stamp file>
 #include "engine/brim/Skeleton.h"
@@ -780,8 +781,9 @@ bool buildCharacters(const fs::path& root, std::string& error) {
     }
     for (int lod = 0; lod < 2; ++lod) {
         botEyes[lod].tube({0.0f, 0.30f, 0.0f}, 1, 0.44f, 0.50f, 0.10f, lod ? 12 : 24, kBoneJawUpper);
-        hat[lod].tube({0.0f, 0.50f, 0.0f}, 1, 0.0f, 0.38f, 0.04f, lod ? 10 : 20, kBoneJawUpper);
-        hat[lod].tube({0.0f, 0.62f, 0.0f}, 1, 0.0f, 0.22f, 0.24f, lod ? 10 : 20, kBoneJawUpper);
+        // A small hat on the crown: from above (the maze camera) the body's colour shows all round it.
+        hat[lod].tube({0.0f, 0.48f, 0.0f}, 1, 0.0f, 0.20f, 0.03f, lod ? 10 : 20, kBoneJawUpper);
+        hat[lod].tube({0.0f, 0.56f, 0.0f}, 1, 0.0f, 0.12f, 0.14f, lod ? 10 : 20, kBoneJawUpper);
     }
     const MeshBuilder body[2] = {characterBody(12, 12), characterBody(8, 6)};
     const std::string folder = "assets3d/gulpers/parts/";
@@ -951,7 +953,9 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
         // The wall cubes' unit cube stands on z = 0, so that their height scale raises it.
         case PropModel::WallCube: mesh.box({0.0f, 0.0f, 0.5f}, {1.0f, 1.0f, 1.0f}, 0); break;
         }
-        if (!writeStaticPart(root, prop.base, mesh, error)) return false;
+        // The wall cubes are drawn with their own program, which the jelly skin colours.
+        const char* material = prop.shape == PropModel::WallCube ? kWallCubeMaterial : "assets3d/Lit";
+        if (!writeStaticPart(root, prop.base, mesh, error, material)) return false;
     }
     return true;
 }

@@ -1,5 +1,5 @@
-// The lit material that the model build writes into the resource tree, loaded on the real Vulkan
-// device (validation on): its passes hold ready programs whose reflected bindings cover every
+// The lit materials that the model build writes into the resource tree, loaded on the real Vulkan
+// device (validation on): their passes hold ready programs whose reflected bindings cover every
 // slot the pass binds. The unit cube's mesh and draw resource load there as well.
 
 #include <gtest/gtest.h>
@@ -47,40 +47,68 @@ protected:
 
 } // namespace
 
-TEST_F(LitMaterial, LoadsWithReadyProgramsCoveringItsSlots) {
+namespace {
+
+struct BoundPassCase {
+    const char* name;
+    const char* material;
+    const char* pass;
+    std::vector<const char*> buffers; // every buffer the pass binds, by name
+};
+
+class LitPasses : public LitMaterial, public ::testing::WithParamInterface<BoundPassCase> {};
+
+} // namespace
+
+// Each pass of the lit materials holds a ready program whose reflected bindings cover every slot it
+// binds, and binds just the buffers its program reads: its light's block (the skin's in the scene,
+// the menus' in the menu), and the jelly skin's block only in the wall cubes' scene pass, so that
+// the jelly skin's cube colour colours nothing else.
+TEST_P(LitPasses, HoldReadyProgramsBindingWhatTheyRead) {
+    const BoundPassCase& c = GetParam();
     MaterialResourceMgr* materials = MaterialResH::getResourceMgr();
-    Material* material = materials->useAndLoad("assets3d/Lit");
+    Material* material = materials->useAndLoad(c.material);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->getState(), 0);
     const uint32_t flags[] = {H("Main"), H("Menu")};
     const Material::Variant& variant = material->getVariant(flags, 2);
-    for (const char* passName : {"FORWARD", "MENU"}) {
-        SCOPED_TRACE(passName);
-        const Material::Pass* pass = variant.findPass(H(passName));
-        ASSERT_NE(pass, nullptr);
-        auto* program = static_cast<VKShaderProgram*>(pass->program);
-        ASSERT_NE(program, nullptr);
-        EXPECT_EQ(program->getState(), 0);
-        uint32_t bound = 0;
-        for (uint32_t s : {uint32_t(Material::Pass::kBuffers), uint32_t(Material::Pass::kInstanceBuffers),
-                           uint32_t(Material::Pass::kOtherBuffers)})
-            for (uint32_t i = 0; i < pass->count(s); ++i, ++bound) {
-                const uint16_t slot = pass->slots(s)[i];
-                EXPECT_TRUE(covers(program->getConstantBufferSlots(slotStage(slot)), slotIndex(slot)))
-                    << "buffer slot " << slot;
-            }
-        for (uint32_t s : {uint32_t(Material::Pass::kTextures), uint32_t(Material::Pass::kTextureNames)})
-            for (uint32_t i = 0; i < pass->count(s); ++i, ++bound) {
-                const uint16_t slot = pass->slots(s)[i];
-                EXPECT_TRUE(covers(program->getTextureSlots(slotStage(slot)), slotIndex(slot))) << "texture slot " << slot;
-            }
-        EXPECT_EQ(bound, 3u); // CB_CAMERA, CB_INSTANCE and the fragment stage's CB_SKIN_PLAYMO
-        EXPECT_EQ(pass->count(Material::Pass::kInstanceBuffers), 1u);
-    }
+    const Material::Pass* pass = variant.findPass(H(c.pass));
+    ASSERT_NE(pass, nullptr);
+    auto* program = static_cast<VKShaderProgram*>(pass->program);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getState(), 0);
+    std::vector<uint32_t> bound;
+    for (uint32_t s : {uint32_t(Material::Pass::kBuffers), uint32_t(Material::Pass::kInstanceBuffers),
+                       uint32_t(Material::Pass::kOtherBuffers)})
+        for (uint32_t i = 0; i < pass->count(s); ++i) {
+            const uint16_t slot = pass->slots(s)[i];
+            EXPECT_TRUE(covers(program->getConstantBufferSlots(slotStage(slot)), slotIndex(slot))) << "buffer slot " << slot;
+            if (s != uint32_t(Material::Pass::kBuffers)) bound.push_back(pass->names(s)[i]);
+        }
+    EXPECT_EQ(pass->count(Material::Pass::kTextures) + pass->count(Material::Pass::kTextureNames), 0u);
+    EXPECT_EQ(pass->count(Material::Pass::kInstanceBuffers), 1u);
+    std::vector<uint32_t> expected;
+    for (const char* name : c.buffers) expected.push_back(H(name));
+    std::sort(bound.begin(), bound.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(bound, expected);
     EXPECT_LT(variant.findPass(H("FORWARD"))->priority, variant.findPass(H("MENU"))->priority);
     Resource::release(material);
     Resource::unuse(material);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Materials, LitPasses,
+    ::testing::Values(BoundPassCase{"LitScene", "assets3d/Lit", "FORWARD", {"CB_CAMERA", "CB_INSTANCE", "CB_SKIN_COMMON"}},
+                      BoundPassCase{"LitMenu", "assets3d/Lit", "MENU", {"CB_CAMERA", "CB_INSTANCE", "CB_MENUS_COMMON"}},
+                      BoundPassCase{"SkinnedScene", "assets3d/LitSkinned", "FORWARD", {"CB_CAMERA", "CB_INSTANCE", "CB_SKIN_COMMON"}},
+                      BoundPassCase{"SkinnedMenu", "assets3d/LitSkinned", "MENU", {"CB_CAMERA", "CB_INSTANCE", "CB_MENUS_COMMON"}},
+                      BoundPassCase{"WallCubeScene",
+                                    "assets3d/LitCube",
+                                    "FORWARD",
+                                    {"CB_CAMERA", "CB_INSTANCE", "CB_SKIN_COMMON", "CB_SKIN_PLAYMO", "CB_GLOBAL_PARAMS"}},
+                      BoundPassCase{"WallCubeMenu", "assets3d/LitCube", "MENU", {"CB_CAMERA", "CB_INSTANCE", "CB_MENUS_COMMON"}}),
+    [](const ::testing::TestParamInfo<BoundPassCase>& info) { return info.param.name; });
 
 TEST_F(LitMaterial, CubeMeshLoadsOnTheDevice) {
     Mesh* cube = MeshResH::getResourceMgr()->useAndLoad("assets3d/Cube.mesh");
@@ -256,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParameterVariantCase{"LitMirror", "assets3d/Lit", {"Mirror"}, {"FORWARD_MIRROR"}},
                       ParameterVariantCase{"LitMainMirror", "assets3d/Lit", {"Main", "Mirror"}, {"FORWARD", "FORWARD_MIRROR"}},
                       ParameterVariantCase{"LitMenuMirror", "assets3d/Lit", {"Mirror", "Menu"}, {"MENU", "FORWARD_MIRROR"}},
+                      ParameterVariantCase{"WallCubeMain", "assets3d/LitCube", {"Main"}, {"FORWARD"}},
                       ParameterVariantCase{"SkinnedMain", "assets3d/LitSkinned", {"Main", "Skinning"}, {"FORWARD"}},
                       ParameterVariantCase{"SkinnedMirror", "assets3d/LitSkinned", {"Mirror", "Skinning"}, {"FORWARD_MIRROR"}},
                       ParameterVariantCase{"SkinnedMainMirror",

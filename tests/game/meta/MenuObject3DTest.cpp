@@ -92,16 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr float kW = 1280.0f, kH = 720.0f;
 
-// Eye at the origin looking along +z, 90 degrees high: top bound 1.
+// Eye at the origin looking along +z with y up, 90 degrees high (top bound 1), taken on the world
+// axes in force as a menu camera is.
 Camera3D straightCamera() {
+    const Matrix44& axes = getWorldAxes();
     Camera3D camera;
     camera.setPerspective(0, 3.14159265f / 2.0f, kW / kH, 1.0f, 100.0f);
-    camera.lookAt(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f}, Vector3{0.0f, 1.0f, 0.0f});
+    camera.lookAt(Vector3{0.0f, 0.0f, 0.0f}, axes.transformPoint(Vector3{0.0f, 0.0f, 1.0f}),
+                  axes.transformPoint(Vector3{0.0f, 1.0f, 0.0f}));
     camera.update();
     return camera;
 }
 
+// The identity axes, as before any game world has set the 3D scene's (a game engine made by an
+// earlier test sets them for the whole process).
 TEST(MenuPlacement, TheScreenCentreIsTheWorldOrigin) {
+    setWorldAxes(0, 2, 4);
     const Camera3D camera = straightCamera();
     MenuObject3D::Placement p;
     ASSERT_TRUE(MenuObject3D::computePlacement(kW / 2, kH / 2, kW, kH, camera, 2.0f, p));
@@ -123,7 +129,11 @@ struct ScreenCase {
     float tx, tz;
 };
 
-class MenuPlacementAt : public ::testing::TestWithParam<ScreenCase> {};
+class MenuPlacementAt : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    // On the identity axes, as before any game world.
+    void SetUp() override { setWorldAxes(0, 2, 4); }
+};
 
 // 51 pixels a unit; screen y runs along -z; the straight camera shows the model's origin right
 // above the element on a row through the middle of the screen.
@@ -148,6 +158,37 @@ INSTANTIATE_TEST_SUITE_P(Elements, MenuPlacementAt,
                                            ScreenCase{"Below", kW / 2, kH / 2 + 102.0f, 0.0f, -2.0f},
                                            ScreenCase{"Above", kW / 2, kH / 2 - 51.0f, 0.0f, 1.0f}),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// Once a game world has set the 3D scene's mirrored axes, a menu model stands on them: its
+// placement is the identity axes' one carried by the axes, and through a menu camera set on them
+// its origin, its up, its front and its side show where they showed on the identity axes.
+TEST(MenuPlacement, OnTheMirroredAxesTheModelShowsAsOnTheIdentityAxes) {
+    setWorldAxes(0, 2, 4);
+    const Camera3D identityCamera = straightCamera();
+    MenuObject3D::Placement identity;
+    ASSERT_TRUE(MenuObject3D::computePlacement(kW / 4, kH / 3, kW, kH, identityCamera, 2.0f, identity));
+    setWorldAxes(0, 4, 2);
+    const Camera3D mirroredCamera = straightCamera();
+    MenuObject3D::Placement mirrored;
+    ASSERT_TRUE(MenuObject3D::computePlacement(kW / 4, kH / 3, kW, kH, mirroredCamera, 2.0f, mirrored));
+    const Matrix44 axes = getWorldAxes();
+    setWorldAxes(0, 2, 4);
+
+    const Vector3 target = axes.transformPoint(identity.target), eye = axes.transformPoint(identity.eye);
+    EXPECT_NEAR(mirrored.target.y, target.y, 1e-5f);
+    EXPECT_NEAR(mirrored.target.z, target.z, 1e-5f);
+    EXPECT_NEAR(mirrored.eye.y, eye.y, 1e-5f);
+    EXPECT_NEAR(mirrored.eye.z, eye.z, 1e-5f);
+    const Matrix44 carried = axes * identity.world;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(mirrored.world.m[i], carried.m[i], 1e-4f) << i;
+    for (const Vector3& local : {Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f},
+                                 Vector3{1.0f, 0.0f, 0.0f}}) {
+        const Vector3 a = identity.world.transformPoint(local), b = mirrored.world.transformPoint(local);
+        const ScreenPoint then = project(identityCamera, a.x, a.y, a.z), now = project(mirroredCamera, b.x, b.y, b.z);
+        EXPECT_NEAR(now.fx, then.fx, 1e-4f) << local.x << ", " << local.y << ", " << local.z;
+        EXPECT_NEAR(now.fy, then.fy, 1e-4f) << local.x << ", " << local.y << ", " << local.z;
+    }
+}
 
 TEST(MenuPlacement, ACameraNotSetUpPlacesNothing) {
     Camera3D camera = straightCamera();

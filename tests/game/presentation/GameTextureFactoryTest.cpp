@@ -222,11 +222,21 @@ TEST_F(TextureFactoryTest, MissingImageGivesTheFailedPlaceholderUnderItsName) {
     EXPECT_EQ(TexResourceMgr::getTexture("gfx/none.png"), t);
 }
 
+// A factory is the texture manager while it lives and gives the place back to the manager that
+// held it before (a factory made inside another hands it back to the outer one).
 TEST_F(TextureFactoryTest, InstallsItselfAsTheTextureManager) {
-    GAMETextureFactory& f = make();
-    EXPECT_EQ(TexResH::getResourceMgr(), &f);
+    TexResourceMgr* const before = TexResH::getResourceMgr();
+    TexResourceMgr* const customBefore = TexResH::s_customResMgr;
+    GAMETextureFactory& outer = make();
+    EXPECT_EQ(TexResH::getResourceMgr(), &outer);
+    {
+        GAMETextureFactory inner("gfx");
+        EXPECT_EQ(TexResH::getResourceMgr(), &inner);
+    }
+    EXPECT_EQ(TexResH::getResourceMgr(), &outer) << "the inner factory hands the place back";
     factory.reset();
-    EXPECT_NE(TexResH::getResourceMgr(), &f);
+    EXPECT_EQ(TexResH::s_customResMgr, customBefore);
+    EXPECT_EQ(TexResH::getResourceMgr(), before) << "the manager in force before comes back";
 }
 
 } // namespace

@@ -188,6 +188,7 @@ TEST(SceneShaderLayout, TheInstanceBlockIsEveryShippedMaterialsPerInstanceLayout
     const std::map<std::string, Kesto::BrimCpu::BufferDescription> materials = shippedInstanceDescriptions();
     EXPECT_EQ(materials.count("Lit.bin"), 1u);
     EXPECT_EQ(materials.count("LitSkinned.bin"), 1u);
+    EXPECT_EQ(materials.count("LitCube.bin"), 1u);
     for (const auto& [material, description] : materials) {
         SCOPED_TRACE(material);
         for (const char* parameter : RenderPipeLine::kParameterNames) {
@@ -242,9 +243,10 @@ TEST(SceneShaderLayout, EveryScenePassDeclaresTheBlocksAtThePipelineOffsets) {
         }
         ++checked;
     }
-    // Lit (2, the vertex stage's skinned form and the fragment stage's reflection), outlines (3
-    // vertex, 1 fragment), ground stencil (2), alpha and additive (1 vertex, 2 fragment).
-    EXPECT_EQ(checked, 13);
+    // Lit (2, the vertex stage's skinned form, the fragment stage's reflection, menu and wall
+    // cubes' forms), outlines (3 vertex, 1 fragment), ground stencil (2), alpha and additive (1
+    // vertex, 2 fragment).
+    EXPECT_EQ(checked, 15);
     // The nine names the views declare are these blocks.
     for (const char* buffer : RenderPipeLine::kSceneBufferOrder) EXPECT_EQ(expectedLayouts().count(buffer), 1u) << buffer;
 }

@@ -231,10 +231,15 @@ TEST_F(GeneratedContent, TheWallCubeLoads) {
     Resource::unuse(cube);
 }
 
-// The maze skins' ground pieces (on the ground material but for the teleporters' pads) and their
-// backgrounds load with their meshes and materials.
-TEST_F(GeneratedContent, TheSkinsGroundPiecesAndBackgroundsLoad) {
+// The maze props (on the lit material, but for the wall cube on the wall cubes' own, which alone
+// takes the jelly skin's cube colour), the skins' ground pieces (on the ground material but for the
+// teleporters' pads) and their backgrounds load with their meshes and materials.
+TEST_F(GeneratedContent, TheMazePropsGroundPiecesAndBackgroundsLoad) {
     std::vector<std::pair<std::string, std::string>> resources;
+    for (const ModelContent::PropModel& prop : ModelContent::kProps)
+        resources.emplace_back(std::string(prop.base) + ".drc", prop.shape == ModelContent::PropModel::WallCube
+                                                                    ? ModelContent::kWallCubeMaterial
+                                                                    : "assets3d/Lit");
     for (const ModelContent::GroundPiece& piece : ModelContent::groundPieces())
         resources.emplace_back(std::string(piece.base) + ".drc", piece.disc ? "assets3d/Lit" : ModelContent::kGroundMaterial);
     for (const ModelContent::BackgroundModel& background : ModelContent::kBackgrounds)

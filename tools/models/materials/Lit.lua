@@ -18,10 +18,15 @@ local REFLECTION_STATES = {
   blend = true, blendRgbSrcFactor = 86, blendRgbDstFactor = 87, blendAlphaSrcFactor = 80, blendAlphaDstFactor = 81,
 }
 local REFLECTION_PROGRAM = { path = "shaders/Lit_fs.shl", defines = { "MIRROR" }, defineValues = { 1 } }
+-- The menu's form of the fragment program, lit by the menus' light.
+local MENU_PROGRAM = { path = "shaders/Lit_fs.shl", defines = { "MENU" }, defineValues = { 1 } }
 
--- Both passes bind the camera (from the view) and the per-instance buffer (from the object); the
--- fragment stage reads the jelly skin's block (from the view).
-local function pass(priority, states, fragment)
+-- Every pass binds the camera (from the view) and the per-instance buffer (from the object) for
+-- the vertex stage, and for the fragment stage the block that holds its light (from the view):
+-- the cube skin's common block in the scene and its reflection, the menus' in the menu. (The maze's
+-- wall cubes have a material of their own, LitCube, whose scene pass also reads the jelly skin.)
+local function pass(priority, states, fragment, lightBlock)
+  local names = { H("CB_CAMERA"), H("CB_INSTANCE"), H(lightBlock) }
   return {
     shaders = { { path = "shaders/Lit_vs.shl" }, fragment or { path = "shaders/Lit_fs.shl" } },
     states = states,
@@ -29,8 +34,8 @@ local function pass(priority, states, fragment)
     instanceBufferCount = 1,
     materialBufferCount = 0,
     bufferSlots = { slot(0, 0), slot(0, 1), slot(1, 0) },
-    bufferNames = { H("CB_CAMERA"), H("CB_INSTANCE"), H("CB_SKIN_PLAYMO") },
-    bufferVarNames = { H("CB_CAMERA"), H("CB_INSTANCE"), H("CB_SKIN_PLAYMO") },
+    bufferNames = names,
+    bufferVarNames = names,
     materialTextureCount = 0,
   }
 end
@@ -69,13 +74,13 @@ material = {
     -- counter-clockwise seen from outside; under the scene's mirrored world axes and the frame's
     -- y-flipped viewport that is the side the rasterizer calls front, so cull mode 240 (back)
     -- drops the faces turned away from the camera, which the near faces hide anyway.
-    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 }),
+    pass(4, { depthTest = true, depthWrite = true, depthFunc = 3, cullMode = 240 }, nil, "CB_SKIN_COMMON"),
     -- 1: the menu, drawn over the menu background without depth.
-    pass(8, { depthTest = false, cullMode = 242 }),
+    pass(8, { depthTest = false, cullMode = 242 }, MENU_PROGRAM, "CB_MENUS_COMMON"),
     -- 2: the reflection, with the other side culled (a reflection turns the winding over): cull
     -- mode 241 (front). It lies under the floor, so it ignores the floor's depth and paints only
     -- where the ground pass marked the stencil, faint (the MIRROR program) over the ground.
-    pass(4, REFLECTION_STATES, REFLECTION_PROGRAM),
+    pass(4, REFLECTION_STATES, REFLECTION_PROGRAM, "CB_SKIN_COMMON"),
   },
   -- The reflection draws as the main scene does (pass 2), in the mirror view.
   materialVariants = {

@@ -2,10 +2,10 @@
 -- the main scene's "FORWARD" pass, the menu's "MENU" pass and the floor reflection's "FORWARD_MIRROR"
 -- pass, and with the dynamic flag "Skinning" the program's SKINNING form, which also binds the
 -- instance's bones ("CB_SKINNING") and the mesh's inverse bind pose ("CB_INVERSE_BIND_POSE"); the
--- fragment stage reads "CB_SKIN_PLAYMO". Flags: bit 0 Main, bit 1 Menu, bit 2 Skinning, bit 3
--- Mirror. A mirrored copy enables "Mirror" alone and is drawn only in the reflection; its
--- reflection flips the winding, which the pass does not cull. Names are hashed with StringHash; a
--- slot is the binding index times 256 plus the shader stage (0 vertex, 1 fragment).
+-- fragment stage reads its light's block. Flags: bit 0 Main, bit 1 Menu, bit 2 Skinning, bit 3 Mirror. A mirrored copy enables "Mirror"
+-- alone and is drawn only in the reflection; its reflection flips the winding, which the pass does
+-- not cull. Names are hashed with StringHash; a slot is the binding index times 256 plus the shader
+-- stage (0 vertex, 1 fragment).
 
 local H = StringHash
 local function slot(stage, index) return index * 256 + stage end
@@ -21,8 +21,12 @@ local REFLECTION_STATES = {
   blend = true, blendRgbSrcFactor = 86, blendRgbDstFactor = 87, blendAlphaSrcFactor = 80, blendAlphaDstFactor = 81,
 }
 local REFLECTION_PROGRAM = { path = "shaders/Lit_fs.shl", defines = { "MIRROR" }, defineValues = { 1 } }
+-- The menu's form of the fragment program, lit by the menus' light.
+local MENU_PROGRAM = { path = "shaders/Lit_fs.shl", defines = { "MENU" }, defineValues = { 1 } }
 
-local function pass(priority, states, skinning, fragment)
+-- The fragment stage reads the block that holds its light (from the view), as in the plain lit
+-- material: the cube skin's common block in the scene and its reflection, the menus' in the menu.
+local function pass(priority, states, skinning, fragment, lightBlock)
   local vertex = { path = "shaders/Lit_vs.shl" }
   local names = { H("CB_CAMERA"), H("CB_INSTANCE") }
   if skinning then
@@ -31,8 +35,7 @@ local function pass(priority, states, skinning, fragment)
   end
   local slots = {}
   for i = 1, #names do slots[i] = slot(0, i - 1) end
-  -- The fragment stage reads the jelly skin's block (from the view), as the plain lit material.
-  names[#names + 1] = H("CB_SKIN_PLAYMO")
+  names[#names + 1] = H(lightBlock)
   slots[#slots + 1] = slot(1, 0)
   return {
     shaders = { vertex, fragment or { path = "shaders/Lit_fs.shl" } },
@@ -91,12 +94,12 @@ material = {
   textureNames = {},
   texturePaths = {},
   passVariants = {
-    pass(4, main, false), -- 0: the main scene
-    pass(8, menu, false), -- 1: the menu
-    pass(4, main, true),  -- 2: the main scene, skinned
-    pass(8, menu, true),  -- 3: the menu, skinned
-    pass(4, mirror, false, REFLECTION_PROGRAM), -- 4: the reflection
-    pass(4, mirror, true, REFLECTION_PROGRAM),  -- 5: the reflection, skinned
+    pass(4, main, false, nil, "CB_SKIN_COMMON"),          -- 0: the main scene
+    pass(8, menu, false, MENU_PROGRAM, "CB_MENUS_COMMON"), -- 1: the menu
+    pass(4, main, true, nil, "CB_SKIN_COMMON"),           -- 2: the main scene, skinned
+    pass(8, menu, true, MENU_PROGRAM, "CB_MENUS_COMMON"),  -- 3: the menu, skinned
+    pass(4, mirror, false, REFLECTION_PROGRAM, "CB_SKIN_COMMON"), -- 4: the reflection
+    pass(4, mirror, true, REFLECTION_PROGRAM, "CB_SKIN_COMMON"),  -- 5: the reflection, skinned
   },
   -- The reflection draws as the main scene does (passes 4 and 5), in the mirror view.
   materialVariants = {

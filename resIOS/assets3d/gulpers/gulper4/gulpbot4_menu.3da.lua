@@ -5,10 +5,10 @@ assembly = {
     { name = "face", animClipDataBasePath = "assets3d/gulpers/gulperclips", defaultMask = false, mask = { { bone = "JawUpper" }, { bone = "JawLower" } } },
   },
   objects = {
-    { name = "body", color_alpha = { 0.300, 0.850, 0.350, 1.000 }, states = { { name = "body", drc = "assets3d/gulpers/parts/body.drc" } } },
+    { name = "body", color_alpha = { 0.384, 1.000, 0.231, 1.000 }, states = { { name = "body", drc = "assets3d/gulpers/parts/body.drc" } } },
     { name = "eyes", color_alpha = { 0.150, 0.150, 0.200, 1.000 }, states = { { name = "eyes", drc = "assets3d/gulpers/parts/boteyes.drc" } } },
-    { name = "arms", color_alpha = { 0.300, 0.850, 0.350, 1.000 }, states = { { name = "arms", drc = "assets3d/gulpers/parts/arms.drc" } } },
-    { name = "legs", color_alpha = { 0.300, 0.850, 0.350, 1.000 }, states = { { name = "legs", drc = "assets3d/gulpers/parts/legs.drc" } } },
+    { name = "arms", color_alpha = { 0.384, 1.000, 0.231, 1.000 }, states = { { name = "arms", drc = "assets3d/gulpers/parts/arms.drc" } } },
+    { name = "legs", color_alpha = { 0.384, 1.000, 0.231, 1.000 }, states = { { name = "legs", drc = "assets3d/gulpers/parts/legs.drc" } } },
     { name = "hat", color_alpha = { 0.150, 0.150, 0.200, 1.000 }, states = { { name = "hat", drc = "assets3d/gulpers/parts/hat.drc" } } },
   },
 }

@@ -67,7 +67,7 @@ private:
     // Arena "0" (21 x 21): short enough that the players' cards along the bottom of the screen
     // leave its two lower spawn corners in sight.
     int32_t levelIndex() const override { return 0; }
-    // The totem skin: its preset leaves the jelly block (which the lit models add) untouched.
+    // The totem skin, whose ground and background are dark.
     void beforeLoad() override { currentCubeSkinSetting() = CubeSkinSetting{1, 0}; }
 
     void record(GameEngine& engine) override {

@@ -3,7 +3,8 @@
 // load framed it, and paints it through the game engine's display over the 3D host. Where the
 // scene camera projects the level's cells, the wall cubes between 2 x 2 wall blocks stand apart
 // from the corridors' ground and from the clear colour, the corridors show the ground, every title
-// character's colour is there, and a dot and a power-up pellet stand out from the ground around them.
+// character shows its own player's colour (under the jelly skin too: its cube colour is the cubes'
+// alone), and a dot and a power-up pellet stand out from the ground around them.
 
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
@@ -24,6 +25,7 @@
 
 #include "support/BasicProgramServices.h"
 #include "tests/game/presentation/display/BattleShellState.h"
+#include "tests/game/presentation/display/CharacterColours.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -40,6 +42,8 @@ using namespace Kesto;
 namespace {
 
 constexpr int kFrames = 120;
+// A character's own colour over a good part of its body (a wall in front may hide some of it).
+constexpr int kCharacterColourPixels = 100;
 
 struct Seen {
     int32_t player;
@@ -52,6 +56,7 @@ struct Frame {
     int32_t width = 0, height = 0;
     std::vector<int32_t> walls; // 1 for a wall cell, [row * width + column]
     std::vector<Seen> characters, dots, pellets, bodies;
+    std::vector<GulperTest::CharacterBody> characterBodies;
     int32_t cubes = 0;
 };
 Frame g_frame;
@@ -108,6 +113,7 @@ private:
             if (e->getGDHash() != kDot) f.bodies.push_back({-1, t->position.x, t->position.y});
             if (const GulperCpt* g = e->getComponent<GulperCpt>()) {
                 f.characters.push_back({g->playerIndex, t->position.x, t->position.y});
+                if (const auto body = GulperTest::characterBody(*e)) f.characterBodies.push_back(*body);
             } else if (e->getGDHash() == kDot) {
                 f.dots.push_back({-1, t->position.x, t->position.y});
             } else if (e->getComponent<PowerUpPelletCpt>()) {
@@ -135,17 +141,6 @@ int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + 
 
 bool inside(KestoTest::ScreenPoint p) { return p.fx >= 0.0f && p.fx < 1.0f && p.fy >= 0.0f && p.fy < 1.0f; }
 
-// The title characters' colours by player (1 yellow, 2 green, 3 pink, 4 blue), lit or in shade.
-bool characterColour(int32_t player, int r, int g, int b) {
-    switch (player) {
-    case 0: return r > 90 && g > 70 && r > b + 50 && g > b + 40;
-    case 1: return g > r + 30 && g > b + 30;
-    case 2: return r > g + 40 && b > g + 15;
-    case 3: return b > r + 40 && b > g + 10;
-    default: return false;
-    }
-}
-
 // How far the point is from the nearest of the bodies.
 float nearest(const std::vector<Seen>& bodies, float x, float y) {
     float best = 1e9f;
@@ -153,7 +148,7 @@ float nearest(const std::vector<Seen>& bodies, float x, float y) {
     return best;
 }
 
-void checkMaze(int32_t skin, const char* picture, bool strictColours) {
+void checkMaze(int32_t skin, const char* picture) {
     g_skin = skin;
     KestoTest::BasicProgramServices services;
     const KestoTest::ShotImage image =
@@ -211,20 +206,18 @@ void checkMaze(int32_t skin, const char* picture, bool strictColours) {
         }
     EXPECT_GE(vertices, 10);
 
-    // The title characters (but those under the players' cartridges at the bottom of the screen).
-    ASSERT_EQ(f.characters.size(), 4u);
-    const int radius = int(image.height / 60) + 2;
+    // The title characters (but those under the players' cartridges at the bottom of the screen)
+    // show their own player's colour, and not another's.
+    ASSERT_EQ(f.characterBodies.size(), 4u);
     int charactersChecked = 0;
-    for (const Seen& c : f.characters) {
-        const KestoTest::ScreenPoint p = at(c.x, c.y, 0.5f);
-        if (p.fy > 0.85f) continue;
+    for (const GulperTest::CharacterBody& c : f.characterBodies) {
+        if (at(c.centre.x, c.centre.y, c.centre.z).fy > 0.85f) continue;
         ++charactersChecked;
-        // Under the jelly skin the lit bodies take the skin block's tint: there a character only
-        // has to stand out from the ground under it.
-        const Rgb under = pixel(image, at(c.x, c.y - 0.6f, 0.0f));
-        const bool seen = strictColours ? KestoTest::anyNear(image, p, radius, [&](int r, int g, int b) { return characterColour(c.player, r, g, b); })
-                                        : KestoTest::anyNear(image, p, radius, [&](int r, int g, int b) { return distance({r, g, b}, under) > 60; });
-        EXPECT_TRUE(seen) << "player " << c.player << " at (" << c.x << ", " << c.y << ")";
+        const GulperTest::DiscColours seen = GulperTest::coloursOnBody(image, f.camera, c);
+        EXPECT_TRUE(GulperTest::showsOwnColour(seen, c.player, kCharacterColourPixels))
+            << "player " << c.player << " at (" << c.centre.x << ", " << c.centre.y << "): of " << seen.pixels
+            << " pixels, " << seen.counts[0] << ", " << seen.counts[1] << ", " << seen.counts[2] << " and "
+            << seen.counts[3] << " in the players' colours";
     }
     EXPECT_GE(charactersChecked, 2);
 
@@ -244,6 +237,6 @@ void checkMaze(int32_t skin, const char* picture, bool strictColours) {
 
 } // namespace
 
-TEST(BattleMaze, JellyWallsCorridorsCharactersAndPickupsAreSeen) { checkMaze(0, "battle_maze_jelly.png", false); }
+TEST(BattleMaze, JellyWallsCorridorsCharactersAndPickupsAreSeen) { checkMaze(0, "battle_maze_jelly.png"); }
 
-TEST(BattleMaze, RetroWallsCorridorsCharactersAndPickupsAreSeen) { checkMaze(2, "battle_maze_retro.png", true); }
+TEST(BattleMaze, RetroWallsCorridorsCharactersAndPickupsAreSeen) { checkMaze(2, "battle_maze_retro.png"); }

@@ -1,9 +1,10 @@
 // The first 3D picture: a small wall maze of lit unit cubes, one one-instance draw object per
 // wall cube, all of one type in the render pipeline's dynamic group, painted through the "MAIN"
 // view of the draw database each frame. The program runs headless with validation on and writes a
-// screenshot, checked at the projected points of a wall, a free corridor and the corners. Two
-// corner cubes carry per-object state: the far left one is scared (blue), the far right one is a
-// strike target about to be hit (red).
+// screenshot, checked at the projected points of a wall, a free corridor and the corners: the cubes
+// are lit by the point light of the scene's skin block, which stands in front of the maze and
+// above it. Two corner cubes carry per-object state: the far left one is scared (blue), the far
+// right one is a strike target about to be hit (red).
 
 #include "engine/core/debug/DebugStats.h"
 #include "game/root/GAMEApplication.h"
@@ -35,6 +36,8 @@ constexpr const char* kMaze[] = {
 constexpr int kRows = 5, kColumns = 5;
 constexpr float kClear[4] = {0.10f, 0.10f, 0.20f, 1.0f};
 constexpr float kCubeColour[4] = {0.90f, 0.55f, 0.20f, 1.0f};
+// The scene's light, in front of the maze (toward the camera) and above it.
+constexpr float kLight[3] = {2.0f, -8.0f, 10.0f};
 
 // Drawn draw calls, as the database counted them in the last frame.
 int32_t g_drawCalls = -1;
@@ -55,6 +58,7 @@ private:
     }
 
     void setUp() override {
+        m_pipeline.getSkinCommon().defaultPointLightPosition = {kLight[0], kLight[1], kLight[2], 0.0f};
         DrawResource* cube = use("assets3d/Cube.drc");
         ASSERT_NE(cube, nullptr);
         const ParameterHandle world = DrawObject(cube).findParameter(djb2Hash("WorldMatrix"));
@@ -96,9 +100,12 @@ public:
 using KestoTest::project;
 using KestoTest::ScreenPoint;
 
-int lit(float channel, float nx, float ny, float nz) {
-    const float len = std::sqrt(0.40f * 0.40f + 0.80f * 0.80f + 0.45f * 0.45f);
-    const float diffuse = std::max((nx * 0.40f + ny * 0.80f + nz * 0.45f) / len, 0.0f);
+// A channel of the colour at the world point (x, y, z) of a face with the normal n, as the lit
+// shader paints it: an ambient part and the diffuse part of the point light.
+int lit(float channel, const float (&n)[3], float x, float y, float z) {
+    const float to[3] = {kLight[0] - x, kLight[1] - y, kLight[2] - z};
+    const float len = std::sqrt(to[0] * to[0] + to[1] * to[1] + to[2] * to[2]);
+    const float diffuse = std::max((n[0] * to[0] + n[1] * to[1] + n[2] * to[2]) / len, 0.0f);
     return int(std::lround(255.0f * channel * (0.35f + 0.65f * diffuse)));
 }
 
@@ -121,9 +128,12 @@ TEST(Cubes, LitWallMazeThroughTheMainView) {
     const ScreenPoint top = project(camera, 0.0f, 0.0f, 0.5f);
     const ScreenPoint front = project(camera, 0.0f, -2.5f, 0.0f);
     const ScreenPoint corridor = project(camera, -1.0f, 0.0f, -0.5f);
-    const int topColour[3] = {lit(kCubeColour[0], 0, 0, 1), lit(kCubeColour[1], 0, 0, 1), lit(kCubeColour[2], 0, 0, 1)};
-    const int sideColour[3] = {lit(kCubeColour[0], 0, -1, 0), lit(kCubeColour[1], 0, -1, 0),
-                               lit(kCubeColour[2], 0, -1, 0)};
+    constexpr float up[3] = {0.0f, 0.0f, 1.0f}, south[3] = {0.0f, -1.0f, 0.0f};
+    int topColour[3], sideColour[3];
+    for (int c = 0; c < 3; ++c) {
+        topColour[c] = lit(kCubeColour[c], up, 0.0f, 0.0f, 0.5f);
+        sideColour[c] = lit(kCubeColour[c], south, 0.0f, -2.5f, 0.0f);
+    }
     KestoTest::expectPixels(image,
                             {
                                 {"lit top of a wall", top.fx, top.fy, topColour[0], topColour[1], topColour[2]},

@@ -1,9 +1,12 @@
 // The start-of-level jelly wave as seen, headless with validation on: a shipped 4-player battle
 // level with 2 x 2 wall blocks, played by 4 bots under the jelly skin, is painted once with the match
 // held where the wave is half way out, and once after every cube has settled; at the tops of the settled cubes
-// the two pictures differ, since the cubes the front has not reached yet still lie flat mid-wave.
+// the two pictures differ, since the cubes the front has not reached yet still lie flat mid-wave. In
+// both, the title characters show their own players' colours: the jelly skin's cube colour is the
+// cubes' alone.
 
 #include "engine/ecs/Entity.h"
+#include "engine/ecs/EntityFilter.h"
 #include "engine/graphics/Camera.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
@@ -13,6 +16,7 @@
 
 #include "support/BasicProgramServices.h"
 #include "tests/game/presentation/display/BattleShellState.h"
+#include "tests/game/presentation/display/CharacterColours.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -34,6 +38,7 @@ struct CubeTop {
 
 Camera3D g_camera;
 std::vector<CubeTop> g_tops;
+std::vector<GulperTest::CharacterBody> g_characters;
 float g_waveRadius = -1.0f;
 float g_endRadius = 0.0f;
 // The match stops stepping once the wave has come this part of the way out (0: it never stops).
@@ -61,6 +66,9 @@ private:
         GameWorld& world = engine.getWorld();
         g_camera = *world.m_display3DSystem->getSceneCamera();
         g_tops.clear();
+        g_characters.clear();
+        for (Entity* e : world.m_skinned3DObjectSystem->getFilter()->getEntities())
+            if (const auto body = GulperTest::characterBody(*e)) g_characters.push_back(*body);
         for (Entity* e : world.m_cubeJellySystem->getCubes()) {
             const TransformCpt* t = e->getComponent<TransformCpt>();
             const CubeJellyCpt* cube = e->getComponent<CubeJellyCpt>();
@@ -77,6 +85,23 @@ private:
 
 using WaveApplication = GulperTest::BattleShellApplication<WaveState>;
 
+// The title characters of the last picture (but those under the players' cards at the bottom of the
+// screen) show their own player's colour over a good part of their bodies, and not another's.
+void expectCharactersInTheirColours(const KestoTest::ShotImage& image) {
+    ASSERT_EQ(g_characters.size(), 4u);
+    int checked = 0;
+    for (const GulperTest::CharacterBody& c : g_characters) {
+        if (KestoTest::project(g_camera, c.centre.x, c.centre.y, c.centre.z).fy > 0.85f) continue;
+        ++checked;
+        const GulperTest::DiscColours seen = GulperTest::coloursOnBody(image, g_camera, c);
+        EXPECT_TRUE(GulperTest::showsOwnColour(seen, c.player, 100))
+            << "player " << c.player << " at (" << c.centre.x << ", " << c.centre.y << "): of " << seen.pixels
+            << " pixels, " << seen.counts[0] << ", " << seen.counts[1] << ", " << seen.counts[2] << " and "
+            << seen.counts[3] << " in the players' colours";
+    }
+    EXPECT_GE(checked, 2);
+}
+
 } // namespace
 
 TEST(JellyWaveScreenshot, MidWaveTheCubesDifferFromTheSettledMaze) {
@@ -88,11 +113,13 @@ TEST(JellyWaveScreenshot, MidWaveTheCubesDifferFromTheSettledMaze) {
     ASSERT_TRUE(g_started) << g_error;
     ASSERT_GE(g_waveRadius, 0.5f * g_endRadius) << "the wave is half way out";
     EXPECT_LT(g_waveRadius, g_endRadius) << "the wave is under way";
+    expectCharactersInTheirColours(mid);
     const KestoTest::ShotImage rest = KestoTest::runShellScreenshot(true, "3d", "jelly_wave_rest.png", "200", services,
                                                                     []() -> GAMEApplication* { return new WaveApplication(); });
     currentCubeSkinSetting() = CubeSkinSetting();
     ASSERT_TRUE(g_started) << g_error;
     EXPECT_LT(g_waveRadius, 0.0f) << "the wave is over";
+    expectCharactersInTheirColours(rest);
     ASSERT_EQ(mid.width, rest.width);
     ASSERT_EQ(mid.height, rest.height);
     ASSERT_FALSE(g_tops.empty());

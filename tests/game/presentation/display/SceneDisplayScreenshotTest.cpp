@@ -1,8 +1,9 @@
 // The in-game 3D scene end to end, headless with validation on: a test state brings up the 3D
 // host (pipeline and cameras), puts the scene camera over a 28 x 31 level through the 3D scene
-// system, and draws one cube at the level's centre in the dynamic group. The scene paints it at
-// the screen's centre with the corners at the clear colour, and a change of the jelly skin's cube
-// colour reaches the shader the next frame.
+// system, and draws two cubes in the dynamic group: a maze wall cube left of the level's centre and
+// a cube on the plain lit material (as every other model of the maze) right of it. The scene
+// paints them where the camera projects them with the corners at the clear colour, and a change of
+// the jelly skin's cube colour reaches the wall cube's shader the next frame, and only that one.
 
 #include "engine/app/GameState.h"
 #include "engine/ecs/World.h"
@@ -15,12 +16,14 @@
 #include "game/root/GAMEApplication.h"
 
 #include "support/BasicProgramServices.h"
+#include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Kesto;
 using namespace Kesto::BrimCpu;
@@ -28,7 +31,9 @@ using namespace Kesto::BrimCpu;
 namespace {
 
 constexpr float kLevelWidth = 28.0f, kLevelHeight = 31.0f;
+constexpr float kWallCubeX = kLevelWidth * 0.5f - 5.0f, kLitCubeX = kLevelWidth * 0.5f + 5.0f;
 constexpr float kCubeColour[4] = {0.20f, 0.40f, 0.60f, 1.0f};
+Camera3D g_camera;
 // The frame in which the jelly skin's cube colour turns red.
 constexpr int kRedFrame = 3;
 int g_frame = 0;
@@ -36,15 +41,13 @@ int g_frame = 0;
 class SceneState : public GameState {
 public:
     ~SceneState() override {
-        if (m_cube) {
-            m_host.getPipeline().removeSkinnedObject(m_cube.get());
-            m_cube.reset();
-        }
+        for (std::unique_ptr<DrawObject>& cube : m_cubes) m_host.getPipeline().removeSkinnedObject(cube.get());
+        m_cubes.clear();
         if (m_system) m_system->deactivate();
         m_host.unload();
-        if (m_resource) {
-            Resource::release(m_resource);
-            Resource::unuse(m_resource);
+        for (DrawResource* resource : m_resources) {
+            Resource::release(resource);
+            Resource::unuse(resource);
         }
     }
 
@@ -54,6 +57,7 @@ public:
         if (g_frame == kRedFrame) ScenePresets::skinPlaymo().cubeColor = Float4{0.5f, 0.0f, 0.0f, 1.0f};
         m_host.setFrameStepMs(16);
         m_system->execute(0.016f);
+        g_camera = m_host.getSceneCamera();
         m_host.update(16);
         graphic->clear(Color4{0.0f, 0.0f, 0.0f, 1.0f}, 1, true, true);
         m_system->paint();
@@ -70,24 +74,33 @@ private:
         m_system->targetX = kLevelWidth * 0.5f;
         m_system->targetY = kLevelHeight * 0.5f;
 
-        m_resource = DrawResH::getResourceMgr()->useAndLoad("assets3d/Cube.drc");
-        ASSERT_NE(m_resource, nullptr);
-        m_cube = std::make_unique<DrawObject>(m_resource);
-        m_cube->setInstanceCount(1);
+        // The wall cube stands on z = 0; the unit cube is centred on its origin.
+        addCube("assets3d/maze/cube.drc", kWallCubeX, kLevelHeight * 0.5f, 0.0f);
+        addCube("assets3d/Cube.drc", kLitCubeX, kLevelHeight * 0.5f, 2.0f);
+    }
+
+    // A cube of the draw resource, four units wide, standing on the ground at (x, y).
+    void addCube(const char* path, float x, float y, float bottom) {
+        DrawResource* resource = DrawResH::getResourceMgr()->useAndLoad(path);
+        ASSERT_NE(resource, nullptr) << path;
+        m_resources.push_back(resource);
+        auto cube = std::make_unique<DrawObject>(resource);
+        cube->setInstanceCount(1);
         Matrix44 matrix = Matrix44::makeScaleXYZ(4.0f, 4.0f, 4.0f);
-        matrix.setTranslation(kLevelWidth * 0.5f, kLevelHeight * 0.5f, ScenePresets::tunables().cameraOffset);
+        matrix.setTranslation(x, y, bottom);
         const Matrix44 columns = matrix.transposed();
-        EXPECT_TRUE(m_cube->setParameter(m_cube->findParameter(djb2Hash("WorldMatrix")), 0, columns.m, 64));
-        EXPECT_TRUE(m_cube->setParameter(m_cube->findParameter(djb2Hash("ColorAlpha")), 0, kCubeColour, 16));
-        m_cube->updateInstanceBounds(0, 1);
-        m_host.getPipeline().addSkinnedObject(m_cube.get());
+        EXPECT_TRUE(cube->setParameter(cube->findParameter(djb2Hash("WorldMatrix")), 0, columns.m, 64));
+        EXPECT_TRUE(cube->setParameter(cube->findParameter(djb2Hash("ColorAlpha")), 0, kCubeColour, 16));
+        cube->updateInstanceBounds(0, 1);
+        m_host.getPipeline().addSkinnedObject(cube.get());
+        m_cubes.push_back(std::move(cube));
     }
 
     Scene3DHost m_host;
     World m_world;
     Display3DSystem* m_system = nullptr;
-    DrawResource* m_resource = nullptr;
-    std::unique_ptr<DrawObject> m_cube;
+    std::vector<DrawResource*> m_resources;
+    std::vector<std::unique_ptr<DrawObject>> m_cubes;
 };
 
 class SceneApplication : public GAMEApplication {
@@ -104,13 +117,22 @@ KestoTest::ShotImage runFrames(const char* name, const char* frames) {
 
 } // namespace
 
-TEST(SceneDisplay, TheLevelCentreCubeAndASkinColourThatReachesTheShader) {
-    // Before the colour changes: the cube at the centre, the corners cleared.
+TEST(SceneDisplay, TheCubesAndAJellyCubeColourThatReachesTheWallCubeAlone) {
+    // Before the colour changes: both cubes in their own blue-ish colour, the corners cleared.
     const KestoTest::ShotImage before = runFrames("scene_before.png", "2");
     ASSERT_GT(before.width, 0u);
-    const unsigned char* centre = before.at(0.5f, 0.5f);
-    EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << "the cube at the screen centre";
-    EXPECT_GT(centre[2], centre[0]) << "the cube's own blue-ish colour";
+    const float y = kLevelHeight * 0.5f;
+    // The front faces' centres, halfway up the cubes.
+    const KestoTest::ScreenPoint wall = KestoTest::project(g_camera, kWallCubeX, y - 2.0f, 2.0f);
+    const KestoTest::ScreenPoint lit = KestoTest::project(g_camera, kLitCubeX, y - 2.0f, 2.0f);
+    EXPECT_LT(wall.fx, 0.5f);
+    EXPECT_GT(lit.fx, 0.5f);
+    const unsigned char* wallBefore = before.at(wall.fx, wall.fy);
+    const unsigned char* litBefore = before.at(lit.fx, lit.fy);
+    for (const unsigned char* c : {wallBefore, litBefore}) {
+        EXPECT_GT(c[0] + c[1] + c[2], 60) << "a cube where the camera sees it";
+        EXPECT_GT(c[2], c[0]) << "the cube's own blue-ish colour";
+    }
     KestoTest::expectPixels(before,
                             {
                                 {"top left corner", 0.02f, 0.02f, 0, 0, 0},
@@ -119,12 +141,15 @@ TEST(SceneDisplay, TheLevelCentreCubeAndASkinColourThatReachesTheShader) {
                                 {"bottom right corner", 0.98f, 0.97f, 0, 0, 0},
                             },
                             2);
-    // The jelly skin's cube colour turned red in frame 3: the centre gains red, the corners stay.
+    // The jelly skin's cube colour turned red in frame 3: the wall cube gains red, the other model
+    // and the corners stay as they were.
     const KestoTest::ShotImage after = runFrames("scene_after.png", "3");
     ASSERT_GT(after.width, 0u);
-    const unsigned char* red = after.at(0.5f, 0.5f);
-    EXPECT_NEAR(int(red[0]), std::min(255, int(centre[0]) + 128), 6);
-    EXPECT_NEAR(int(red[1]), int(centre[1]), 3);
-    EXPECT_NEAR(int(red[2]), int(centre[2]), 3);
+    const unsigned char* red = after.at(wall.fx, wall.fy);
+    EXPECT_NEAR(int(red[0]), std::min(255, int(wallBefore[0]) + 128), 6);
+    EXPECT_NEAR(int(red[1]), int(wallBefore[1]), 3);
+    EXPECT_NEAR(int(red[2]), int(wallBefore[2]), 3);
+    const unsigned char* same = after.at(lit.fx, lit.fy);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(same[c]), int(litBefore[c]), 2) << "channel " << c << " of the lit model";
     KestoTest::expectPixels(after, {{"top left corner", 0.02f, 0.02f, 0, 0, 0}}, 2);
 }

@@ -64,7 +64,10 @@ GD =
 		{
 			__type__ = "Skinned3DObjectCptGD",
 			brim3DA = "assets3d/gulpers/gulper4/gulpbot4_menu.3da.lua",
+			-- A ball 0.8 across (the electric field reaches it by half its scale) standing on its
+			-- feet: the model's feet lie 0.79 below its centre, 0.63 at this scale.
 			scale = { 0.8, 0.8, 0.8 },
+			offset = { 0.0, 0.0, 0.63 },
 			angleX = 90,
 		},
 		{
