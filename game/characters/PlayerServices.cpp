@@ -3,6 +3,7 @@
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
+#include "engine/text/TextMgr.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/PlayerCharacters.h"
 #include "game/characters/gulper/GulperSystem.h"
@@ -63,6 +64,13 @@ int32_t PlayerServices::getPlayerWithDeviceCount() {
         count += device != kNoDevice && device != kBotDevice;
     }
     return count;
+}
+
+std::string PlayerServices::getText(const std::string& key) {
+    Kesto::TextMgr* texts = Kesto::TextMgr::getSingleton();
+    if (!texts) return key;
+    std::string text = texts->getStringValue(key.c_str());
+    return text.empty() ? key : text;
 }
 
 std::string PlayerServices::getCharacterDisplayKey(int32_t slot, uint32_t* randomState) {

@@ -2,8 +2,8 @@
 // What the creation of the title characters and the player slots ask of the parts of the game
 // around them: the input mapper's player devices, the text manager, the meta state's account and
 // online state, the online replication of characters and the title-character systems. Each call
-// has a small default here (an input mapper with four players and no device, texts that are their
-// own keys, no account name, no online game state); their own subsystems replace them.
+// has a small default here (an input mapper with four players and no device, texts from the text
+// manager, no account name, no online game state); their own subsystems replace them.
 
 #include "game/playerdata/PlayerRanking.h"
 #include "game/playerdata/SkinCostume.h"
@@ -50,8 +50,9 @@ public:
     virtual int32_t getPlayerWithDeviceCount();
 
     // --- Text manager and meta state ---
-    // The displayed text of a text key.
-    virtual std::string getText(const std::string& key) { return key; }
+    // The displayed text of a text key: the text manager's text in the current language; the key
+    // itself without a text manager.
+    virtual std::string getText(const std::string& key);
     // The signed-in player's display name, used for the local player of an online game.
     virtual std::string getLocalAccountName() { return std::string(); }
     // Whether the meta state is in an online game state.

@@ -318,6 +318,14 @@ bool GameUI::isOutroOver() {
     return true;
 }
 
+void GameUI::getPlayArea(float& top, float& bottom) {
+    if (isBattle()) {
+        m_battle->getPlayArea(top, bottom);
+        return;
+    }
+    InGameUI::getPlayArea(top, bottom);
+}
+
 // --- Parameters --------------------------------------------------------------------------------
 
 bool GameUI::loadPowerUpUIParams() {

@@ -82,6 +82,9 @@ public:
     bool isWinScreenReady() override;
     bool isWinScreenStopped() override;
     bool isOutroOver() override;
+    // Battle mode: between the battle HUD's top and bottom elements; any other mode: the whole
+    // height (the tutorial HUD covers none of the maze).
+    void getPlayArea(float& top, float& bottom) override;
     WinScreenMenu* getWinScreenMenu() { return m_winScreen.get(); }
 
     // The countdown reached its last state (the countdown drawable tells).

@@ -1,7 +1,9 @@
 #include "game/hud/GameUIBattle.h"
 
+#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/sprites/Drawable.h"
+#include "engine/sprites/ImagesAssembly.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/hud/PlayerCartridge.h"
 #include "game/menus/MenuElementFactories.h"
@@ -15,6 +17,7 @@
 #include "game/world/GameEventHooks.h"
 #include "game/world/MatchServices.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace Kesto;
@@ -70,6 +73,32 @@ void GameUIBattle::createElement(Drawable* drawable, uint32_t elementNameHash, G
         out = cartridge;
         return;
     }
+}
+
+void GameUIBattle::getPlayArea(float& top, float& bottom) const {
+    top = 0.0f;
+    bottom = 1.0f;
+    auto* view = dynamic_cast<View*>(getShownElement());
+    auto* layout = view ? dynamic_cast<ImagesAssembly*>(view->getDrawable()) : nullptr;
+    DeviceMgr* device = DeviceMgr::getSingleton();
+    const float height = device ? device->getLogicalSize().y : 0.0f;
+    if (!layout || !(height > 0.0f)) return;
+    for (int32_t i = 0; i < layout->getElementCount(); ++i) {
+        const ImagesAssembly::AssemblyElement& element = *layout->getElement(i);
+        const uint32_t name = djb2Hash(element.name.c_str());
+        bool covers = name == kRoundText || name == kPauseButton;
+        for (const char* cartridge : kCartridgeNames) covers = covers || name == djb2Hash(cartridge);
+        Drawable* drawable = element.getDrawable();
+        if (!covers || !drawable) continue;
+        const AARectangle box = drawable->getBounds();
+        if (box.isEmpty()) continue;
+        const float y = element.resolveY(), scale = element.resolveScaleY();
+        const float y0 = std::min(box.minY * scale, box.maxY * scale) + y, y1 = std::max(box.minY * scale, box.maxY * scale) + y;
+        if (y0 + y1 < height) top = std::max(top, y1 / height);
+        else bottom = std::min(bottom, y0 / height);
+    }
+    top = std::clamp(top, 0.0f, 1.0f);
+    bottom = std::clamp(bottom, top, 1.0f);
 }
 
 PlayerCartridge* GameUIBattle::getCartridge(int32_t position) const {

@@ -49,6 +49,13 @@ public:
     // Posts the pause event of this device's player (state 1, no argument, the game time).
     void postPause();
 
+    // The part of the screen's height between the layout's top elements (the round label, the
+    // pause button) and its bottom ones (the cartridges), in fractions of the logical screen's
+    // height, y down: an element whose centre lies in the upper half covers down to its lower
+    // edge, one in the lower half from its upper edge. The whole height without a layout or a
+    // screen.
+    void getPlayArea(float& top, float& bottom) const;
+
     PlayerCartridge* getCartridge(int32_t position) const;
     MenuUtils::MyButton* getPauseButton() const { return m_pause; }
     MenuUtils::MyTextLabel* getRoundLabel() const { return m_round; }

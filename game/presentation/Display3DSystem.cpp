@@ -170,6 +170,13 @@ void Display3DSystem::setBackgroundDrawResource(int32_t index) {
 
 void Display3DSystem::updateSceneCamera() {
     if (!m_sceneCamera) return;
+    placeCamera(*m_sceneCamera);
+    applyFraming(*m_sceneCamera);
+    m_sceneCamera->update();
+    if (m_pipeline) m_pipeline->setSceneCamera(m_sceneCamera);
+}
+
+void Display3DSystem::placeCamera(Camera3D& camera) const {
     const SceneTunables& tunables = ScenePresets::tunables();
     const float aspect = screenAspect();
     const float fov = tunables.cameraFovHMin * aspect < tunables.cameraFovWMin ? tunables.cameraFovWMin / aspect
@@ -178,14 +185,61 @@ void Display3DSystem::updateSceneCamera() {
     // at (the outro's zoom on the winner stands 5 units away): then half way to the target, or the
     // zoomed shot would clip the character it frames and show the background alone.
     const float nearZ = std::min(kSceneNear, 0.5f * capturedDistance);
-    m_sceneCamera->setPerspective(0, fov * kDegreesToRadians, aspect, nearZ > 0.0f ? nearZ : kSceneNear, 100.0f);
+    camera.setPerspective(0, fov * kDegreesToRadians, aspect, nearZ > 0.0f ? nearZ : kSceneNear, 100.0f);
     const Vector3 target{targetX, targetY, tunables.cameraOffset};
     const Matrix44 rotation = Matrix44::makeRotationX(-capturedAngle);
     const Vector3 v = rotation.transformPointProjective(Vector3{0.0f, -capturedDistance, 0.0f});
     const Vector3 eye{target.x + v.x, target.y + v.y, target.z + v.z};
-    m_sceneCamera->lookAt(eye, target, Vector3{0.0f, 1.0f, 0.0f});
-    m_sceneCamera->update();
-    if (m_pipeline) m_pipeline->setSceneCamera(m_sceneCamera);
+    camera.lookAt(eye, target, Vector3{0.0f, 1.0f, 0.0f});
+}
+
+void Display3DSystem::applyFraming(Camera3D& camera) const {
+    if (m_framingScale == 1.0f && m_framingShiftX == 0.0f && m_framingShiftY == 0.0f) return;
+    // A device coordinate n of the plain view becomes s n + shift: the frustum's sides move to the
+    // slopes that the plain view showed at (+-1 - shift) / s.
+    const float s = m_framingScale;
+    const float midX = 0.5f * (camera.right + camera.left), halfX = 0.5f * (camera.right - camera.left);
+    const float midY = 0.5f * (camera.top + camera.bottom), halfY = 0.5f * (camera.top - camera.bottom);
+    camera.right = midX + halfX * (1.0f - m_framingShiftX) / s;
+    camera.left = midX + halfX * (-1.0f - m_framingShiftX) / s;
+    camera.top = midY + halfY * (1.0f - m_framingShiftY) / s;
+    camera.bottom = midY + halfY * (-1.0f - m_framingShiftY) / s;
+    camera.projectionDirty = 1;
+}
+
+void Display3DSystem::clearFraming() {
+    m_framingScale = 1.0f;
+    m_framingShiftX = m_framingShiftY = 0.0f;
+}
+
+void Display3DSystem::frameLevel(float width, float height, float top, float bottom) {
+    clearFraming();
+    if (!(width > 0.0f) || !(height > 0.0f)) return;
+    top = std::clamp(top, 0.0f, 1.0f) + kFramingGap;
+    bottom = std::clamp(bottom, 0.0f, 1.0f) - kFramingGap;
+    if (!(bottom > top)) return;
+    Camera3D camera;
+    placeCamera(camera);
+    camera.update();
+    // The box of the level in device units of the plain view.
+    float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f;
+    bool first = true;
+    for (float x : {0.0f, width})
+        for (float y : {0.0f, height})
+            for (float z : {0.0f, kMazeTop}) {
+                const Vector3 p = camera.viewProjection.transformPointProjective(Vector3{x, y, z});
+                x0 = first ? p.x : std::min(x0, p.x), x1 = first ? p.x : std::max(x1, p.x);
+                y0 = first ? p.y : std::min(y0, p.y), y1 = first ? p.y : std::max(y1, p.y);
+                first = false;
+            }
+    // The band, y up: the screen's top edge is +1.
+    const float low = 1.0f - 2.0f * bottom, high = 1.0f - 2.0f * top;
+    const float side = 1.0f - 2.0f * kFramingGap;
+    if (x0 >= -side && x1 <= side && y0 >= low && y1 <= high) return;
+    const float s = std::min({1.0f, (high - low) / std::max(y1 - y0, 1e-6f), 2.0f * side / std::max(x1 - x0, 1e-6f)});
+    m_framingScale = s;
+    m_framingShiftX = -s * 0.5f * (x0 + x1);
+    m_framingShiftY = 0.5f * (low + high) - s * 0.5f * (y0 + y1);
 }
 
 bool Display3DSystem::updatePlayerLight(int slot) {

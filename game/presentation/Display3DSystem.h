@@ -51,6 +51,25 @@ public:
     // The camera values of a starting game: the tunables' angle and distance, the game camera's
     // position as the target.
     void captureLevelInfo();
+    // The height of the maze's wall tops: a level's box reaches from its floor up to there.
+    static constexpr float kMazeTop = 1.0f;
+    // The gap kept between a framed maze and the band it is framed in (and the screen's sides), in
+    // fractions of the screen height (width).
+    static constexpr float kFramingGap = 0.01f;
+    // Frames a level of width x height cells for the captured camera values: when the level's box
+    // does not fit between the fractions top and bottom of the screen's height (y down: the part
+    // the in-game interface leaves to the game) and within the screen's width, less the gaps, the
+    // scene is shown smaller and moved into that band, as if drawn into a smaller viewport: the
+    // largest scale up to 1 at which the box fits, centred in the band and on the screen. A box
+    // that fits keeps the plain view. Every later frame applies it, until the next framing.
+    void frameLevel(float width, float height, float top, float bottom);
+    // No framing: the plain view.
+    void clearFraming();
+    // The framing's scale and its shift in normalised device units (x right, y up): 1 and (0, 0)
+    // for the plain view.
+    float getFramingScale() const { return m_framingScale; }
+    float getFramingShiftX() const { return m_framingShiftX; }
+    float getFramingShiftY() const { return m_framingShiftY; }
     // The current skin's colour variant into its block and preset (by the cube skins).
     void applyCurrentSkinPreset();
 
@@ -104,6 +123,10 @@ public:
 
 private:
     float screenAspect() const;
+    // The camera's perspective and placement for the current values, framing left out.
+    void placeCamera(Kesto::Camera3D& camera) const;
+    // The framing applied to the camera's frustum.
+    void applyFraming(Kesto::Camera3D& camera) const;
 
     // The running 3D host's pipeline and scene camera, where none was set.
     void takeHostScene();
@@ -118,4 +141,6 @@ private:
     Kesto::EntityFilter* m_backgroundFilter = nullptr;
     int32_t m_frameStepOverride = -1;
     float m_aspectOverride = 0.0f;
+    float m_framingScale = 1.0f;
+    float m_framingShiftX = 0.0f, m_framingShiftY = 0.0f;
 };

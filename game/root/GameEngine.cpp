@@ -331,7 +331,16 @@ void GameEngine::startMatch() {
     m_ui->start();
     match.onRoundStart();
     m_display->createRenderStates();
-    if (Display3DSystem* scene = m_world->m_display3DSystem) scene->captureLevelInfo();
+    if (Display3DSystem* scene = m_world->m_display3DSystem) {
+        scene->captureLevelInfo();
+        // The maze is framed in the part of the screen the interface leaves to it.
+        float top = 0.0f, bottom = 1.0f;
+        m_ui->getPlayArea(top, bottom);
+        if (m_tiledWorld)
+            scene->frameLevel(static_cast<float>(m_tiledWorld->getWidth()), static_cast<float>(m_tiledWorld->getHeight()), top, bottom);
+        else
+            scene->clearFraming();
+    }
     m_timeSpeedFactor = 1.0f;
     m_playTime = 0;
     m_world->update(0.0f);

@@ -51,4 +51,12 @@ public:
     virtual bool isWinScreenStopped() = 0;
     // The end of the game is over: the engine may load the next level.
     virtual bool isOutroOver() = 0;
+
+    // The part of the screen's height that the interface leaves to the game during play, from top
+    // to bottom in fractions of the height (y down); the engine frames the level inside it. All of
+    // it unless the interface covers the screen's top or bottom.
+    virtual void getPlayArea(float& top, float& bottom) {
+        top = 0.0f;
+        bottom = 1.0f;
+    }
 };

@@ -160,13 +160,21 @@ inline const std::vector<ClipEntry>& characterClips() {
 
 // ---- Ghosts and maze props ---------------------------------------------------------------------
 
-// Ghosts: a dome on a short skirt with two eyes, static (no skeleton), one assembly per player
-// colour whose object carries the colour, so that the placement's white keeps it.
+// Ghosts: a dome on a short skirt with a small top hat and two eyes, static (no skeleton), one
+// assembly per player colour whose object carries the colour, so that the placement's white keeps it.
 inline std::string ghostPath(int model) {
     return std::string("assets3d/ghosts/ghost") + std::to_string(model) + ".3da.lua";
 }
 inline constexpr const char* kGhostBodyBase = "assets3d/ghosts/parts/body";
 inline constexpr const char* kGhostEyesBase = "assets3d/ghosts/parts/eyes";
+// The ghost's hat: object 1 of every ghost assembly, the part a player's costume hat replaces.
+inline constexpr const char* kGhostHatBase = "assets3d/ghosts/parts/hat";
+inline constexpr int kGhostHatObject = 1;
+// A player's ghost (1 to 4) wears its costume's hat from "assets3d/ghost/ghostN/Hats/" + the skin
+// set + ".drc", where the skin catalogue looks; the build writes the "Default" set on the hat.
+inline std::string ghostHatPath(int model, const char* skinSet) {
+    return std::string("assets3d/ghost/ghost") + std::to_string(model) + "/Hats/" + skinSet + ".drc";
+}
 // Paler than the title characters' colours, in the players' order (1 yellow, 2 green, 3 pink,
 // 4 blue); model 5 is the tutorial's red ghost.
 inline constexpr int kGhostModels = 5;

@@ -21,11 +21,12 @@
 // costume parts where the skin catalogue looks for them ("assets3d/gulper/"); and the league badges
 // ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
 // none, with the medal clips; and, static on the lit material, the ghosts ("assets3d/ghosts/", a
-// dome on a skirt in four pale colours) and the maze props ("assets3d/maze/": dot, power-up and
-// power-down pellets, cherry, missile, ground tile, and the wall cube on the wall cubes' own lit
-// material), and the maze skins' ground pieces (on the ground material) and backgrounds. A path of
-// the table that would leave "assets3d/" stops the build. Any failure names the asset and leaves
-// no stamp, so the next build runs the generation again.
+// dome on a skirt with a top hat in four pale colours, and each player ghost's default costume hat
+// where the skin catalogue looks, "assets3d/ghost/") and the maze props ("assets3d/maze/": dot,
+// power-up and power-down pellets, cherry, missile, ground tile, and the wall cube on the wall
+// cubes' own lit material), and the maze skins' ground pieces (on the ground material) and
+// backgrounds. A path of the table that would leave "assets3d/" stops the build. Any failure names
+// the asset and leaves no stamp, so the next build runs the generation again.
 //
 //   model_build <resource root> <model source folder> <stamp file>
 #include "engine/brim/Skeleton.h"
@@ -901,16 +902,21 @@ bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBu
     return writeText(root / (base + ".drc"), drcOf(base + ".mesh", material), error);
 }
 
-// The ghosts (a dome on a skirt with two eyes, facing -y) and the maze props, all static.
+// The ghosts (a dome on a skirt with a top hat and two eyes, facing -y), the ghosts' default
+// costume hats and the maze props, all static.
 bool buildGhostsAndProps(const fs::path& root, std::string& error) {
     using namespace ModelContent;
-    MeshBuilder body, eyes;
+    MeshBuilder body, eyes, hat;
     body.sphere({0.0f, 0.0f, 0.45f}, 0.42f, 8, 16, 0);
     body.tube({0.0f, 0.0f, 0.25f}, 2, 0.0f, 0.42f, 0.4f, 16, 0);
     for (int k = 0; k < 4; ++k) // the skirt's four feet
         body.box({0.28f * ((k & 1) ? 1.0f : -1.0f), 0.28f * ((k & 2) ? 1.0f : -1.0f), 0.06f}, {0.16f, 0.16f, 0.12f}, 0);
     for (float side : {-1.0f, 1.0f}) eyes.box({side * 0.15f, -0.38f, 0.55f}, {0.12f, 0.08f, 0.16f}, 0);
-    if (!writeStaticPart(root, kGhostBodyBase, body, error) || !writeStaticPart(root, kGhostEyesBase, eyes, error))
+    // A brim ringing the dome below its top, and the crown over the top.
+    hat.tube({0.0f, 0.0f, 0.80f}, 2, 0.0f, 0.34f, 0.04f, 16, 0);
+    hat.tube({0.0f, 0.0f, 0.93f}, 2, 0.0f, 0.20f, 0.22f, 16, 0);
+    if (!writeStaticPart(root, kGhostBodyBase, body, error) || !writeStaticPart(root, kGhostEyesBase, eyes, error) ||
+        !writeStaticPart(root, kGhostHatBase, hat, error))
         return false;
     for (int model = 1; model <= kGhostModels; ++model) {
         const std::string path = ghostPath(model);
@@ -918,12 +924,22 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
         const float* c = kGhostColours[model - 1];
         char colour[96];
         std::snprintf(colour, sizeof colour, "{ %.3f, %.3f, %.3f, %.3f }", double(c[0]), double(c[1]), double(c[2]), double(c[3]));
-        const std::string text = std::string("-- Written by the model build: a ghost.\nassembly = {\n  objects = {\n") +
+        static_assert(kGhostHatObject == 1, "the hat is written second");
+        const std::string text = std::string("-- Written by the model build: a ghost. Object 1 is the hat a costume swaps.\n"
+                                             "assembly = {\n  objects = {\n") +
                                  "    { name = \"body\", color_alpha = " + colour + ", states = { { name = \"body\", drc = \"" +
                                  kGhostBodyBase + ".drc\" } } },\n" +
+                                 "    { name = \"hat\", color_alpha = { 0.15, 0.15, 0.2, 1 }, states = { { name = \"hat\", drc = \"" +
+                                 kGhostHatBase + ".drc\" } } },\n" +
                                  "    { name = \"eyes\", color_alpha = { 0.1, 0.1, 0.2, 1 }, states = { { name = \"eyes\", drc = \"" +
                                  kGhostEyesBase + ".drc\" } } },\n  },\n}\n";
         if (!writeText(root / path, text, error)) return false;
+    }
+    // The default costume's hat of the players' ghosts: the generated hat.
+    for (int model = 1; model <= 4; ++model) {
+        const std::string path = ghostHatPath(model, kDefaultSkinSet);
+        if (!checkContentPath(path, error) || !writeText(root / path, drcOf(std::string(kGhostHatBase) + ".mesh", "assets3d/Lit"), error))
+            return false;
     }
     for (const PropModel& prop : kProps) {
         MeshBuilder mesh;

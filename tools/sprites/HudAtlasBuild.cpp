@@ -1,8 +1,9 @@
 // Draws the battle HUD's atlas: the four cartridge backgrounds, the character icon looks, the
-// gauge fills and the gauge back, the countdown's digits and "go", the pause button, the snow and
-// the round label's panel, each in its own plain colour so that a screenshot tells them apart.
-// Written as a 128 x 128 PNG below the resource root; the file is only rewritten when its bytes
-// change. resIOS/gfx/hud/battle.xml cuts it into sub-images by the rectangles noted below.
+// gauge fills and the gauge back, the countdown's digits and "go", the pause button, the snow, the
+// round label's panel and the hurry-up banner, each in its own plain colour so that a screenshot
+// tells them apart. Written as a 128 x 256 PNG below the resource root; the file is only rewritten
+// when its bytes change. resIOS/gfx/hud/battle.xml cuts it into sub-images by the rectangles noted
+// below.
 //
 //   hud_atlas_build <output png> <stamp file>
 #include "tools/sprites/AtlasCanvas.h"
@@ -17,7 +18,8 @@ using Atlas::Canvas;
 using Atlas::disc;
 using Atlas::Rgba;
 
-constexpr unsigned kSize = 128;
+constexpr unsigned kWidth = 128;
+constexpr unsigned kHeight = 256;
 
 
 // (32 * i, 0)-(32 * i + 32, 32): the cartridge backgrounds of the players 1 to 4.
@@ -49,6 +51,11 @@ constexpr Rgba kPause{110, 110, 120, 255};
 constexpr Rgba kPauseBars{250, 250, 250, 255};
 constexpr Rgba kSnow{255, 255, 255, 200};
 constexpr Rgba kLabelPanel{16, 16, 24, 160};
+// (0, 128)-(128, 176): the hurry-up banner, "HURRY UP" in light letters on a red band with a darker
+// rim.
+constexpr Rgba kBannerRim{110, 10, 20, 240};
+constexpr Rgba kBanner{200, 30, 40, 235};
+constexpr Rgba kBannerLetters{255, 225, 60, 255};
 
 
 
@@ -109,6 +116,18 @@ void drawSmallPieces(Canvas& canvas) {
     canvas.fillBox(32, 112, 48, 128, kLabelPanel);
 }
 
+void drawHurryUpBanner(Canvas& canvas) {
+    canvas.fillBox(0, 128, 128, 176, kBannerRim);
+    canvas.fillBox(2, 130, 126, 174, kBanner);
+    // Seven-segment letters, 12 x 28 texels, 16 apart; the space between the words is a letter wide.
+    const struct {
+        int cell;
+        const char* segments;
+    } letters[] = {{0, "bcefg"}, {1, "bcdef"}, {2, "eg"}, {3, "eg"}, {4, "bcdfg"}, {6, "bcdef"}, {7, "abefg"}};
+    for (const auto& letter : letters)
+        drawSegments(canvas, 16.0f * static_cast<float>(letter.cell) + 2.0f, 138.0f, 12.0f, 28.0f, letter.segments,
+                     kBannerLetters);
+}
 
 } // namespace
 
@@ -117,11 +136,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: hud_atlas_build <output png> <stamp file>\n");
         return 2;
     }
-    Canvas canvas(kSize, kSize);
+    Canvas canvas(kWidth, kHeight);
     drawCartridges(canvas);
     drawIcons(canvas);
     drawGauges(canvas);
     drawCountdown(canvas);
     drawSmallPieces(canvas);
+    drawHurryUpBanner(canvas);
     return Atlas::writePicture("hud_atlas_build", canvas, argv[1], argv[2], "hud atlas");
 }

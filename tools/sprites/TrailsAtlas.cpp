@@ -6,8 +6,9 @@
 //   (32, 64)-(96, 80): the trail band, clear at its left end and full at its right end;
 //   (32, 80)-(96, 96): the same band fainter (a segment that turned);
 //   (96, 64)-(128, 96): the Energizer glow;
-//   (32 i, 96)-(32 i + 32, 128), i = 0..2: the running dust, small to large.
-// The band, the dust and the glow are white: the trail and the views tint them. Written as a PNG;
+//   (32 i, 96)-(32 i + 32, 128), i = 0..2: the running dust, small to large;
+//   (96, 96)-(128, 128): the laser's spark, a soft core with a four-pointed flare.
+// The band, the dust, the glow and the spark are white: the trail and the views tint them. Written as a PNG;
 // the file is only rewritten when its bytes change.
 //
 //   trails_atlas <output png> <stamp file>
@@ -110,6 +111,20 @@ void drawGlowAndDust(Canvas& canvas) {
     }
 }
 
+void drawLaserSpark(Canvas& canvas) {
+    constexpr float cx = 112.0f, cy = 112.0f;
+    // The flare: two thin diamonds crossing at the centre, fading towards their tips.
+    auto flare = [](float x, float y) {
+        const float u = std::fabs(x - cx), v = std::fabs(y - cy);
+        return u / 15.0f + v / 2.5f <= 1.0f || v / 15.0f + u / 2.5f <= 1.0f;
+    };
+    auto fading = [](float x, float y) { return 1.0f - std::max(std::fabs(x - cx), std::fabs(y - cy)) / 15.0f; };
+    canvas.fill(96, 96, 128, 128, kWhite, flare, fading);
+    // The core: a disc, opaque in its middle and soft at its edge.
+    auto core = [](float x, float y) { return std::hypot(x - cx, y - cy) <= 6.5f; };
+    auto soft = [](float x, float y) { return 1.6f * (1.0f - std::hypot(x - cx, y - cy) / 6.5f); };
+    canvas.fill(96, 96, 128, 128, kWhite, core, soft);
+}
 
 } // namespace
 
@@ -123,5 +138,6 @@ int main(int argc, char** argv) {
     drawDeathMark(canvas);
     drawBands(canvas);
     drawGlowAndDust(canvas);
+    drawLaserSpark(canvas);
     return Atlas::writePicture("trails_atlas", canvas, argv[1], argv[2], "trails");
 }

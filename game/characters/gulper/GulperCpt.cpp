@@ -229,10 +229,11 @@ void GulperCpt::tintPowerDownCloud() {
     cloudTinted = true;
 }
 
-const char* getPlayerColorName(const GulperCpt& gulper) {
+const char* getPlayerColorName(const GulperCpt& gulper) { return getPlayerColorName(int32_t(gulper.playerIndex)); }
+
+const char* getPlayerColorName(int32_t playerIndex) {
     static const char* const kNames[4] = {"yellow", "green", "purple", "blue"};
-    const int32_t index = gulper.playerIndex;
-    return index >= 0 && index < 4 ? kNames[index] : "";
+    return playerIndex >= 0 && playerIndex < 4 ? kNames[playerIndex] : "";
 }
 
 void GulperCptGD::reflect(ReflectiveFunctor& functor) {

@@ -116,6 +116,8 @@ private:
 
 // "yellow", "green", "purple", "blue" for player index 0 to 3; empty for any other index.
 const char* getPlayerColorName(const GulperCpt& gulper);
+// The same for a player index.
+const char* getPlayerColorName(int32_t playerIndex);
 
 // A title character's definition.
 class GulperCptGD : public Kesto::ComponentGD<GulperCpt> {

@@ -160,6 +160,8 @@ bool BotBattle::prepare() {
 
     MatchEventServices::get().session = MatchEventServices::MatchSession();
     PlayerSlots::get() = PlayerSlots();
+    // The players are named as the quick-play menu names them: by their colours' texts.
+    m_engine->initPlayersNames();
     // Every player of the battle is a bot; the other slots stay empty.
     for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
         players.setPlayerDevice(n, n <= m_options.players ? PlayerServices::kBotDevice : PlayerServices::kNoDevice);

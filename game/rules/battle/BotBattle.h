@@ -1,9 +1,9 @@
 #pragma once
 // A whole battle of bots played headless: the game engine and its world with every system, the
-// shipped templates and layouts, the battle rules and the match's event services, the setup and
-// next-game events posted through the event manager as the match start posts them, a battle level
-// laid out, one bot title character per player, and fixed-step frames with the one seeded game
-// random state until the end of the game and its outro. Nothing is drawn. The battle reports its
+// shipped templates and layouts, the battle rules and the match's event services, the players named
+// by their colours, the setup and next-game events posted through the event manager as the match
+// start posts them, a battle level laid out, one bot title character per player, and fixed-step
+// frames with the one seeded game random state until the end of the game and its outro. Nothing is drawn. The battle reports its
 // winner, how it ended, the simulated match time and the game events in the order they were
 // handled, each with the match clock.
 //

@@ -65,6 +65,12 @@ Vector2 unitOf(int32_t direction) { return isAxisDirection(direction) ? directio
 
 } // namespace
 
+std::string LaserSystem::particleDrawableName(const LaserCptGD& gd, const std::string& statePart, const std::string& setPart,
+                                              const char* colourName) {
+    const std::string& sep = gd.separatorId;
+    return gd.laserParticlesBaseId + sep + statePart + sep + setPart + sep + (colourName ? colourName : "");
+}
+
 Entity* LaserSystem::createParticle(const LaserCpt& laser, const std::string& statePart, const std::string& setPart, const Vector2& position, GameElement** view) {
     if (view) *view = nullptr;
     GameEngine* engine = GameEngine::getInstance();
@@ -74,8 +80,7 @@ Entity* LaserSystem::createParticle(const LaserCpt& laser, const std::string& st
     if (!actor) return nullptr;
     engine->addSpawnedActor(actor);
     const GulperCpt* holder = laser.holder ? laser.holder->getComponent<GulperCpt>() : nullptr;
-    const std::string& sep = gd.separatorId;
-    const std::string name = gd.laserParticlesBaseId + sep + statePart + sep + setPart + sep + (holder ? getPlayerColorName(*holder) : "");
+    const std::string name = particleDrawableName(gd, statePart, setPart, holder ? getPlayerColorName(*holder) : "");
     GameElement* created = hasDrawable(actor) ? GameViewServices::get().createDrawableView(actor, HashedName(name.c_str()).value) : nullptr;
     if (view) *view = created;
     if (ViewTransformCpt* lift = actor->getComponent<ViewTransformCpt>()) {

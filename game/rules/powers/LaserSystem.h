@@ -37,6 +37,10 @@ public:
 
     // The beam box of a laser in world coordinates.
     static Kesto::AARectangle worldBox(const LaserCpt& laser);
+    // The drawable of a particle: the definition's base id, the state part, the set part and the
+    // holder's colour name joined by its separator ("laser_particles_fire_end_set_green").
+    static std::string particleDrawableName(const LaserCptGD& gd, const std::string& statePart, const std::string& setPart,
+                                            const char* colourName);
     // Length and box of a beam from the position in the direction with the free distance given.
     static void shapeBeam(LaserCpt& laser, const Kesto::Vector2& position, float length, float halfWidth);
 

@@ -12,10 +12,13 @@
 #include "game/world/GameParams.h"
 #include "game/online/OnlineMgr.h"
 #include "game/characters/PlayerServices.h"
+#include "engine/text/TextMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -347,6 +350,38 @@ TEST_F(PlayerCharactersTest, BadSpawnIndicesAndTemplatesAreReportedWithoutHarm) 
     testing::internal::CaptureStdout();
     EXPECT_NE(world.engine().createPlayerCharacter(0, false, false), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("spawn point -1 of slot 0"), std::string::npos);
+}
+
+// A text manager with a few English colour texts; other keys read as themselves, as the game's does.
+class ColourTexts : public TextMgr {
+public:
+    void init() override {}
+    uint32_t* copyWideString(const char*) override { return nullptr; }
+    uint32_t* getWideString(const char*) override { return nullptr; }
+    bool copyStringAt(int32_t, const char* key, char* buffer, uint32_t length) override {
+        static const std::map<std::string, std::string> texts = {{"STR_GULPERPLAYER_YELLOW", "Yellow"},
+                                                                 {"STR_GULPERPLAYER_BLUE", "Blue"}};
+        const auto found = texts.find(key);
+        std::strncpy(buffer, found != texts.end() ? found->second.c_str() : key, length - 1);
+        buffer[length - 1] = 0;
+        return true;
+    }
+};
+
+// The names the default services give the player slots are the text manager's texts of their
+// keys; without a text manager, the keys themselves.
+TEST(PlayerServicesTexts, TheDefaultsAskTheTextManager) {
+    PlayerServices defaults;
+    ASSERT_EQ(TextMgr::getSingleton(), nullptr);
+    EXPECT_EQ(defaults.getText("STR_GULPERPLAYER_YELLOW"), "STR_GULPERPLAYER_YELLOW");
+    ColourTexts texts;
+    const struct {
+        const char* key;
+        const char* shown;
+    } rows[] = {{"STR_GULPERPLAYER_YELLOW", "Yellow"}, {"STR_GULPERPLAYER_BLUE", "Blue"}, {"Player-1a2b", "Player-1a2b"}};
+    for (const auto& row : rows) EXPECT_EQ(defaults.getText(row.key), row.shown) << row.key;
+    for (int32_t slot = 0; slot < 4; slot += 3)
+        EXPECT_EQ(defaults.getText(defaults.getCharacterDisplayKey(slot, nullptr)), slot == 0 ? "Yellow" : "Blue");
 }
 
 } // namespace

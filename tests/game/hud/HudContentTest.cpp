@@ -1,7 +1,7 @@
 // The game's own HUD drawables: the icon bundle holds a look for every icon state, the countdown's
 // states move on by themselves at about a second each to the game state, the new-game state leads
-// into the first digit, and the HUD and cartridge layouts name the elements the HUD binds, each
-// over a picture of the HUD atlas.
+// into the first digit, the HUD and cartridge layouts name the elements the HUD binds, each over a
+// picture of the HUD atlas, and the hurry-up banner shows for a while and then is done.
 
 #include "engine/core/hash/HashedName.h"
 #include "engine/files/FileMgr.h"
@@ -97,6 +97,27 @@ TEST_F(HudContent, TheLayoutsNameTheElementsTheHudBinds) {
         ASSERT_NE(fill, nullptr) << gauge;
         EXPECT_NE(fill->getImageName().find("battle"), std::string::npos) << fill->getImageName() << ": cut from the HUD atlas";
     }
+}
+
+// The banner the glitch brings up: a picture of the HUD atlas shown in the assembly's first state,
+// which moves on by itself after two to three seconds to the finished state (a view of it then
+// stops by itself) where nothing is shown.
+TEST_F(HudContent, TheHurryUpBannerShowsForAWhileThenIsDone) {
+    ImagesAssembly* banner = find<ImagesAssembly>("hurryup_set");
+    ASSERT_NE(banner, nullptr);
+    ASSERT_EQ(banner->getStateCount(), 2);
+    EXPECT_EQ(banner->getStartState(), 0);
+    EXPECT_EQ(banner->getFinishedState(), 1);
+    EXPECT_GE(banner->getStateAt(0)->durationMax, 2000);
+    EXPECT_LE(banner->getStateAt(0)->durationMax, 3000);
+    EXPECT_EQ(banner->getStateAt(0)->nextState, 1);
+    ASSERT_EQ(banner->getElementCount(), 1);
+    const ImagesAssembly::AssemblyElement& element = *banner->getElement(0);
+    EXPECT_EQ(element.stateMin, 0);
+    EXPECT_EQ(element.stateMax, 0);
+    const SubImage* picture = dynamic_cast<SubImage*>(element.getDrawable());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->getImageName().find("battle"), std::string::npos) << picture->getImageName() << ": cut from the HUD atlas";
 }
 
 } // namespace

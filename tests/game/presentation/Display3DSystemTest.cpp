@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -127,6 +128,63 @@ TEST_P(SceneCameraZoom, TheTargetLiesInsideTheDepthRange) {
 INSTANTIATE_TEST_SUITE_P(Shots, SceneCameraZoom,
                          testing::Values(ZoomCase{"level", 53.0f, 74.0f, 10.0f}, ZoomCase{"winner", 15.0f, 5.0f, 2.5f}),
                          [](const testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+
+struct FramingCase {
+    const char* name;
+    float width, height;
+    // The band the interface leaves (fractions of the screen height, y down).
+    float top, bottom;
+    bool plain;
+};
+class SceneFraming : public Display3DTest, public testing::WithParamInterface<FramingCase> {};
+
+// A level looked at from its centre: its box (floor to wall tops) ends up inside the band and the
+// screen's width, less the gaps, as large as they allow; a box that fits keeps the plain view.
+TEST_P(SceneFraming, TheLevelsBoxLiesInsideTheBand) {
+    const FramingCase& c = GetParam();
+    system().setAspectOverride(16.0f / 9.0f);
+    aim(53.0f, 74.0f, c.width * 0.5f, c.height * 0.5f);
+    system().frameLevel(c.width, c.height, c.top, c.bottom);
+    system().updateSceneCamera();
+    const bool plain = system().getFramingScale() == 1.0f && system().getFramingShiftX() == 0.0f && system().getFramingShiftY() == 0.0f;
+    EXPECT_EQ(plain, c.plain);
+    float x0 = 2.0f, x1 = -2.0f, y0 = 2.0f, y1 = -2.0f;
+    for (float x : {0.0f, c.width})
+        for (float y : {0.0f, c.height})
+            for (float z : {0.0f, Display3DSystem::kMazeTop}) {
+                const Kesto::Vector3 p = camera.viewProjection.transformPointProjective({x, y, z});
+                const float fx = 0.5f + 0.5f * p.x, fy = 0.5f - 0.5f * p.y;
+                x0 = std::min(x0, fx), x1 = std::max(x1, fx), y0 = std::min(y0, fy), y1 = std::max(y1, fy);
+            }
+    const float gap = Display3DSystem::kFramingGap, eps = 1e-4f;
+    EXPECT_GE(y0, c.top + gap - eps);
+    EXPECT_LE(y1, c.bottom - gap + eps);
+    EXPECT_GE(x0, gap - eps);
+    EXPECT_LE(x1, 1.0f - gap + eps);
+    if (!plain) {
+        // Centred in the band, and scaled down only as far as it must.
+        EXPECT_NEAR(y0 + y1, c.top + c.bottom, 1e-3f);
+        EXPECT_NEAR(x0 + x1, 1.0f, 1e-3f);
+        const bool fillsHeight = std::fabs((y1 - y0) - (c.bottom - c.top - 2.0f * gap)) < 1e-3f;
+        const bool fillsWidth = std::fabs((x1 - x0) - (1.0f - 2.0f * gap)) < 1e-3f;
+        EXPECT_TRUE(system().getFramingScale() == 1.0f || fillsHeight || fillsWidth)
+            << "(" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << ")";
+        EXPECT_LE(system().getFramingScale(), 1.0f);
+    }
+    // Without framing the plain view comes back.
+    system().clearFraming();
+    system().updateSceneCamera();
+    EXPECT_NEAR(camera.top, std::tan(17.5f * 0.5f * 0.017453292f), 1e-4f);
+    EXPECT_NEAR(camera.top, -camera.bottom, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SceneFraming,
+                         testing::Values(FramingCase{"SmallOnTheWholeScreen", 8.0f, 6.0f, 0.0f, 1.0f, true},
+                                         FramingCase{"BattleBetweenTheHudsBands", 21.0f, 21.0f, 0.11f, 0.87f, false},
+                                         FramingCase{"TallBattleBetweenTheHudsBands", 28.0f, 31.0f, 0.11f, 0.87f, false},
+                                         FramingCase{"SmallUnderALowBand", 8.0f, 6.0f, 0.6f, 0.95f, false},
+                                         FramingCase{"WideOnTheWholeScreen", 70.0f, 8.0f, 0.0f, 1.0f, false}),
+                         [](const testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Display3DTest, ASlotWithoutCharacterFadesOutAndKeepsItsPosition) {
     build();

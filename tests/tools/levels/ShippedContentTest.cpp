@@ -1,4 +1,8 @@
+#include "engine/sprites/DrawableRepository.h"
+#include "engine/sprites/Generator.h"
 #include "game/characters/collisions/CollisionComponents.h"
+#include "game/characters/gulper/GulperCpt.h"
+#include "game/rules/powers/LaserSystem.h"
 #include "game/world/GameParams.h"
 #include "tests/tools/levels/ContentChecks.h"
 
@@ -156,6 +160,31 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
         ASSERT_NE(down, nullptr) << powerDowns[type];
         EXPECT_EQ(down->getPowerType(), type) << powerDowns[type];
     }
+}
+
+// The laser shows a particle generator at each end of its beam in each of its states (aiming,
+// charging, firing), named after the holder's colour: the sprites hold every one of them for every
+// player's colour, named as the shipped laser's definition names them.
+TEST_F(ShippedContent, EveryLaserSparkOfEveryPlayersColourIsADrawable) {
+    const Kesto::EntityLD* laser = content->world->m_ldManager->findLoaded(Kesto::djb2Hash("Laser"));
+    ASSERT_NE(laser, nullptr);
+    const LaserCpt* component = laser->m_prototype->getComponent<LaserCpt>();
+    ASSERT_NE(component, nullptr);
+    ASSERT_NE(component->getGD(), nullptr) << "the shipped laser has its definition";
+    const LaserCptGD& gd = component->laserGD();
+    const Kesto::DrawableRepository sprites("gfx", "sprites.xml", Kesto::DrawableRepository::kModeXml);
+    int32_t found = 0;
+    for (int32_t player = 0; player < 4; ++player)
+        for (const std::string* state : {&gd.pointerId, &gd.beamChargeId, &gd.beamFireId})
+            for (const std::string* set : {&gd.startParticlesId, &gd.endParticlesId}) {
+                const std::string name = LaserSystem::particleDrawableName(gd, *state, *set, getPlayerColorName(player));
+                const int32_t index = sprites.findIndex(Kesto::djb2Hash(name.c_str()));
+                EXPECT_GE(index, 0) << name;
+                if (index < 0) continue;
+                EXPECT_NE(dynamic_cast<Kesto::Generator*>(sprites.getDrawable(index)), nullptr) << name << " is a particle generator";
+                ++found;
+            }
+    EXPECT_EQ(found, 24);
 }
 
 // A jelly wave's system ends a wave by destroying its actor: a wave component on any other

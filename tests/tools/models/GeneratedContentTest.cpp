@@ -284,6 +284,46 @@ TEST_F(GeneratedContent, TheDefaultCostumePartsLoadWhereTheSkinCatalogueLooks) {
         }
 }
 
+// Every ghost wears the generated hat as its object 1, the part a player's costume hat replaces, and
+// each player ghost's default costume hat lies where the skin catalogue looks for a ghost's hat and
+// loads with the same mesh.
+TEST_F(GeneratedContent, TheGhostsHatIsThePartTheirCostumeHatReplaces) {
+    const std::string hat = std::string(ModelContent::kGhostHatBase) + ".drc";
+    for (int model = 1; model <= ModelContent::kGhostModels; ++model) {
+        const std::string path = ModelContent::ghostPath(model);
+        SCOPED_TRACE(path);
+        std::string text;
+        ASSERT_TRUE(readText(path, text));
+        ReadLua reader;
+        ASSERT_TRUE(reader.loadBuffer(text.c_str(), text.size(), path.c_str())) << reader.errorLine();
+        Brim3DAData data;
+        reflectTop(reader, data, "assembly");
+        ASSERT_TRUE(reader.errorText.empty()) << reader.errorLine();
+        ASSERT_GT(data.objects.size(), size_t(ModelContent::kGhostHatObject));
+        const Skinned3DObjectData& object = data.objects[size_t(ModelContent::kGhostHatObject)];
+        EXPECT_EQ(object.name, "hat");
+        ASSERT_EQ(object.states.size(), 1u);
+        EXPECT_EQ(object.states[0].drc, hat);
+    }
+    std::string own;
+    ASSERT_TRUE(readText(hat, own));
+    for (int model = 1; model <= 4; ++model) {
+        const std::string path = SkinMgr::getAssetPath(SkinElement{SkinMgr::kDefaultSet, 2}, true, model);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(path, ModelContent::ghostHatPath(model, ModelContent::kDefaultSkinSet));
+        std::string costume;
+        ASSERT_TRUE(readText(path, costume)) << "missing: " << path;
+        EXPECT_EQ(quotedAfter(costume, "\"mesh\""), quotedAfter(own, "\"mesh\""));
+        DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad(path.c_str());
+        ASSERT_NE(drc, nullptr);
+        EXPECT_EQ(drc->getState(), 0);
+        ASSERT_EQ(drc->getLodCount(), 1u);
+        EXPECT_EQ(drc->getMesh(drc->getLodBegin(0))->getState(), 0);
+        Resource::release(drc);
+        Resource::unuse(drc);
+    }
+}
+
 TEST_F(GeneratedContent, CharacterDataBaseHoldsEveryClipTheGamePlays) {
     std::vector<std::string> asked;
     for (int32_t state = 0; state <= GulperAnim::kLastState; ++state)

@@ -27,7 +27,7 @@
 #include "game/world/WorldComponents.h"
 
 #include "support/BasicProgramServices.h"
-#include "tests/game/presentation/display/BattleShellState.h"
+#include "support/BattleShellState.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"
 
@@ -147,10 +147,12 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
                         : 0;
     }
     EXPECT_GT(dotsSeen * 10, dotsChecked * 7) << dotsSeen << " of " << dotsChecked;
-    // Outside the level: the skin's background, dark, and not the ground.
-    for (const auto& [x, y] : {std::pair<float, float>{-2.0f, -2.0f}, {float(g_levelWidth) + 2.0f, -2.0f}}) {
+    // Outside the level, beside it (the HUD covers the screen's top and bottom): the skin's
+    // background, dark, and not the ground.
+    const float middle = float(g_levelHeight) * 0.5f;
+    for (const auto& [x, y] : {std::pair<float, float>{-2.0f, middle}, {float(g_levelWidth) + 2.0f, middle}}) {
         const KestoTest::ScreenPoint p = at(x, y, 0.0f);
-        if (p.fx < 0.0f || p.fx >= 1.0f || p.fy < 0.0f || p.fy >= 1.0f) continue;
+        ASSERT_TRUE(p.fx >= 0.0f && p.fx < 1.0f && p.fy >= 0.0f && p.fy < 1.0f) << "in the picture: " << x << ", " << y;
         const unsigned char* c = image.at(p.fx, p.fy);
         EXPECT_LE(int(c[0]) + int(c[1]) + int(c[2]), 150) << "outside the level at " << x << ", " << y;
         EXPECT_FALSE(c[0] == 58 && c[1] == 0 && c[2] == 97) << "outside the level at " << x << ", " << y;

@@ -12,7 +12,7 @@
 #include "game/world/GameEngine.h"
 
 #include "support/BasicProgramServices.h"
-#include "tests/game/presentation/display/BattleShellState.h"
+#include "support/BattleShellState.h"
 #include "tests/game/presentation/display/CharacterColours.h"
 #include "support/ShellScreenshot.h"
 

@@ -15,7 +15,7 @@
 #include "game/world/WorldComponents.h"
 
 #include "support/BasicProgramServices.h"
-#include "tests/game/presentation/display/BattleShellState.h"
+#include "support/BattleShellState.h"
 #include "tests/game/presentation/display/CharacterColours.h"
 #include "support/ScreenProjection.h"
 #include "support/ShellScreenshot.h"

@@ -1,10 +1,12 @@
 #pragma once
 // A shell state for the battle screenshots: it plays a shipped 4-player battle level (11) with 4
 // bots and paints each frame through the game engine's display, the whole level in the 2D camera's
-// view so that every actor stays active (unless the test keeps the level camera as it was framed). A test derives from it to set things up before the level
-// loads or once the match has started, and to record what each painted frame showed; whether the
-// match started (and why not) goes to the test's own flags, since the state is gone when the shell
-// returns its picture.
+// view so that every actor stays active (unless the test keeps the level camera as it was framed).
+// As the game's view manager does, it loads the engine (its in-game interface, drawn over the
+// frame) before the match and unloads it at the end. A test derives from it to set things up
+// before the level loads or once the match has started, and to record what each painted frame
+// showed; whether the match started (and why not) goes to the test's own flags, since the state
+// is gone when the shell returns its picture.
 #include "engine/app/GameState.h"
 #include "engine/graphics/Graphic.h"
 #include "game/presentation/Display.h"
@@ -29,6 +31,10 @@ public:
 
     BattleShellState(uint32_t seed, bool& started, std::string& error) : m_seed(seed), m_started(started), m_error(error) {}
     ~BattleShellState() override {
+        if (m_battle && m_engineLoaded) {
+            auto running = m_battle->engine().run();
+            m_battle->engine().unload();
+        }
         m_battle.reset();
         m_host.unload();
     }
@@ -71,7 +77,13 @@ private:
         options.players = 4;
         options.levelIndex = levelIndex();
         m_battle = std::make_unique<BotBattle>(options);
-        m_started = m_battle->prepare() && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
+        m_started = m_battle->prepare();
+        if (m_started) {
+            auto running = m_battle->engine().run();
+            m_battle->engine().load();
+            m_engineLoaded = true;
+        }
+        m_started = m_started && m_battle->postMatchStart() && m_battle->loadLevel() && m_battle->startMatch();
         m_error = m_battle->result().error;
         if (!m_started) return false;
         afterStart(*m_battle);
@@ -84,6 +96,7 @@ private:
     std::string& m_error;
     Scene3DHost m_host;
     std::unique_ptr<BotBattle> m_battle;
+    bool m_engineLoaded = false;
 };
 
 // The game's application whose first state is the battle state S.
