@@ -170,12 +170,12 @@ std::string getCharacterDisplayName(int32_t slot, std::set<uint32_t>* used, bool
     return std::string(kNicknamePrefix) + digits;
 }
 
-PlayerRanking pickLeagueRankingForName(const std::string& name) {
+LeagueRanking pickLeagueRankingForName(const std::string& name) {
     const Date& end = LeagueCalendar::getCurrentLeagueEndDate();
     const uint32_t months = static_cast<uint32_t>(end.year * 12 + end.month);
     const uint32_t h = foldBytes(HashedName(name.c_str()).value, months);
     const uint32_t d = h % 7u;
-    return {static_cast<int32_t>(d / 3u + 1u), static_cast<int32_t>(d % 3u + 1u)};
+    return LeagueRanking(static_cast<int32_t>(d / 3u + 1u), d % 3u + 1u);
 }
 
 SkinCostume pickRandomSkin(const std::string& name) {

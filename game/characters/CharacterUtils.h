@@ -80,7 +80,7 @@ std::string getCharacterDisplayName(int32_t slot, std::set<uint32_t>* used, bool
 
 // (material, rank) of a name for the current league period: bronze 1 to 3, silver 1 to 3 or
 // gold 1, stable for one name during one period.
-PlayerRanking pickLeagueRankingForName(const std::string& name);
+LeagueRanking pickLeagueRankingForName(const std::string& name);
 
 // A costume for a name: the content stage's number of parts (1 to 3, starting at a part drawn
 // with the generator) are picked by a selector that stays the same for the name during a week of

@@ -5,6 +5,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/text/TextMgr.h"
 #include "game/characters/CharacterComponents.h"
+#include "game/characters/CharacterUtils.h"
 #include "game/characters/PlayerCharacters.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/input/BrovaInputMapper.h"
@@ -78,10 +79,9 @@ std::string PlayerServices::getCharacterDisplayKey(int32_t slot, uint32_t* rando
     return GameEngine::getPlayerColorKey(slot);
 }
 
-PlayerRanking PlayerServices::getBotRanking(const std::string& name) {
-    // A stable ranking per name: one of four materials and a rank from 1 to 50.
-    const uint32_t hash = Kesto::djb2Hash(name.c_str());
-    return {static_cast<int32_t>(hash % 4u), static_cast<int32_t>(1u + (hash / 4u) % 50u)};
+LeagueRanking PlayerServices::getBotRanking(const std::string& name) {
+    // A badge per name that stays for the whole league period.
+    return pickLeagueRankingForName(name);
 }
 
 SkinCostume PlayerServices::pickRandomSkin(const std::string& name, uint32_t* randomState) {

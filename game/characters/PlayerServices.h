@@ -5,7 +5,7 @@
 // has a small default here (an input mapper with four players and no device, texts from the text
 // manager, no account name, no online game state); their own subsystems replace them.
 
-#include "game/playerdata/PlayerRanking.h"
+#include "game/playerdata/LeagueRanking.h"
 #include "game/playerdata/SkinCostume.h"
 
 #include <array>
@@ -63,7 +63,7 @@ public:
     // nickname with the random state).
     virtual std::string getCharacterDisplayKey(int32_t slot, uint32_t* randomState);
     // A bot's league ranking, derived from its name.
-    virtual PlayerRanking getBotRanking(const std::string& name);
+    virtual LeagueRanking getBotRanking(const std::string& name);
     // A costume drawn for the name with the random state.
     virtual SkinCostume pickRandomSkin(const std::string& name, uint32_t* randomState);
 

@@ -43,6 +43,7 @@ class MainMenu;
 class MatchEventServices;
 class MenuViewMgr;
 class NetworkClock;
+class LeagueNetworkServices;
 class MetaEditor;
 class MetaMenu;
 struct MetaStateMgrJob;
@@ -613,6 +614,8 @@ private:
     std::atomic<bool> m_levelLoadFailed{false};
     bool m_engineTemplatesLoaded = false;
     std::unique_ptr<NetworkClock> m_networkClock;
+    // The leagues read the network date of this clock and report promotions through it.
+    std::unique_ptr<LeagueNetworkServices> m_leagueServices;
     NotWiredPlayerRecords m_notWiredRecords;
     MetaPlayerRecords* m_playerRecords = &m_notWiredRecords;
     class UIHost;

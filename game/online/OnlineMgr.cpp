@@ -30,8 +30,9 @@ OnlinePlayerInfo OnlinePlayerInfo::fromConnection(const PlayerConnection& connec
         const char* name = connection.costume[i].name;
         info.costume.elements[i].name.assign(name, boundedLength(name, sizeof(connection.costume[i].name)));
     }
-    // The ranking travels as its two 32-bit halves, material first.
-    info.ranking = {static_cast<int32_t>(connection.playerValue & 0xFFFFFFFFu), static_cast<int32_t>(connection.playerValue >> 32)};
+    // The ranking travels as its two 32-bit halves, material first; it is checked like any ranking
+    // from outside.
+    info.ranking = LeagueRanking::fromPlayerValue(connection.playerValue, "a peer's player record");
     return info;
 }
 

@@ -4,7 +4,7 @@
 // and, once a frame, takes the events that peers sent, checks them, relays them when this device
 // is the host and hands them to their type's received-event handler.
 
-#include "game/playerdata/PlayerRanking.h"
+#include "game/playerdata/LeagueRanking.h"
 #include "game/playerdata/SkinCostume.h"
 #include "game/rules/events/EventLink.h"
 #include "game/rules/events/EventQueue.h"
@@ -27,7 +27,7 @@ struct OnlinePlayerInfo {
     int16_t state = 0;
     SkinCostume costume;
     // Material and rank.
-    PlayerRanking ranking{0, 0};
+    LeagueRanking ranking;
 
     // The player a connection event announces: at most 126 characters of its name, always
     // terminated, its costume names, ranking and online index; state 0.

@@ -29,7 +29,7 @@ constexpr int32_t kSlots = PlayerSlots::kSlotCount;
 // The per-slot tables of a game: names start as the colour keys.
 struct PlayerTables {
     std::array<std::string, kSlots> names{kPlayerColorKeys[0], kPlayerColorKeys[1], kPlayerColorKeys[2], kPlayerColorKeys[3]};
-    std::array<PlayerRanking, kSlots> rankings{};
+    std::array<LeagueRanking, kSlots> rankings{};
     std::array<SkinCostume, kSlots> costumes{};
     // Spawn-point index of each slot.
     std::array<int16_t, kSlots> spawnOrder{0, 1, 2, 3};
@@ -63,7 +63,7 @@ void GameEngine::setPlayerName(int32_t slot, const std::string& name) {
     if (checkSlot(slot, "player name")) tables().names[static_cast<size_t>(slot)] = name;
 }
 
-void GameEngine::setPlayerRanking(int32_t slot, const PlayerRanking& ranking) {
+void GameEngine::setPlayerRanking(int32_t slot, const LeagueRanking& ranking) {
     if (checkSlot(slot, "player ranking")) tables().rankings[static_cast<size_t>(slot)] = ranking;
 }
 
@@ -76,8 +76,8 @@ const std::string& GameEngine::getPlayerName(int32_t slot) {
     return PlayerSlots::isSlot(slot) ? tables().names[static_cast<size_t>(slot)] : none;
 }
 
-PlayerRanking GameEngine::getPlayerRanking(int32_t slot) {
-    return PlayerSlots::isSlot(slot) ? tables().rankings[static_cast<size_t>(slot)] : PlayerRanking{0, 0};
+LeagueRanking GameEngine::getPlayerRanking(int32_t slot) {
+    return PlayerSlots::isSlot(slot) ? tables().rankings[static_cast<size_t>(slot)] : LeagueRanking();
 }
 
 const SkinCostume& GameEngine::getPlayerCostume(int32_t slot) {
@@ -118,7 +118,7 @@ void GameEngine::initPlayersNames() {
     PlayerServices& players = PlayerServices::get();
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         setPlayerName(slot, players.getText(players.getCharacterDisplayKey(slot, &m_randomState)));
-        setPlayerRanking(slot, {0, 0});
+        setPlayerRanking(slot, LeagueRanking());
         setPlayerCostume(slot, SkinCostume());
     }
 }

@@ -92,8 +92,9 @@ void PlayerSlots::setSlotInfo(const PlayerConnection& connection) {
     for (size_t i = 0; i < s->costume.elements.size(); ++i) {
         s->costume.elements[i].name = boundedText(connection.costume[i].name, sizeof(connection.costume[i].name));
     }
-    // The ranking travels as its two 32-bit halves, material first.
-    s->ranking = {static_cast<int32_t>(connection.playerValue & 0xFFFFFFFFu), static_cast<int32_t>(connection.playerValue >> 32)};
+    // The ranking travels as its two 32-bit halves, material first; it is checked like any ranking
+    // from outside.
+    s->ranking = LeagueRanking::fromPlayerValue(connection.playerValue, "a peer's player record");
 }
 
 void PlayerSlots::setSlotState(int32_t slot, int32_t state) {

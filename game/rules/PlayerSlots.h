@@ -5,6 +5,7 @@
 // players that have been silent for more than 3000 ms.
 
 #include "game/characters/PlayerServices.h"
+#include "game/playerdata/LeagueRanking.h"
 #include "game/playerdata/SkinCostume.h"
 
 #include <array>
@@ -27,7 +28,7 @@ struct PlayerSlot {
 
     int32_t kind = kLocalHuman;
     std::string name;
-    PlayerRanking ranking{0, 0};
+    LeagueRanking ranking;
     SkinCostume costume;
     int32_t roundsWon = 0;
     bool roundWinner = false;

@@ -6,7 +6,7 @@
 // manager around it.
 
 #include "engine/app/ViewMgr.h"
-#include "game/playerdata/PlayerRanking.h"
+#include "game/playerdata/LeagueRanking.h"
 #include "game/playerdata/SkinCostume.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/ActorGrid.h"
@@ -287,15 +287,15 @@ public:
     Kesto::Entity* createRemotePlayer(int32_t slot);
     // Names, drawn rankings and drawn costumes of the four slots.
     void initPlayersNamesAndSkins();
-    // Names of the four slots, rankings (0, 0), default costumes.
+    // Names of the four slots, rankings NONE 0, default costumes.
     void initPlayersNames();
     // One table entry each; a slot outside 0 to 3 is ignored with a warning.
     static void setPlayerName(int32_t slot, const std::string& name);
-    static void setPlayerRanking(int32_t slot, const PlayerRanking& ranking);
+    static void setPlayerRanking(int32_t slot, const LeagueRanking& ranking);
     // Copies the three element names only.
     static void setPlayerCostume(int32_t slot, const SkinCostume& costume);
     static const std::string& getPlayerName(int32_t slot);
-    static PlayerRanking getPlayerRanking(int32_t slot);
+    static LeagueRanking getPlayerRanking(int32_t slot);
     static const SkinCostume& getPlayerCostume(int32_t slot);
     // The colour text key of a slot ("STR_GULPERPLAYER_YELLOW", _GREEN, _PINK, _BLUE).
     static const char* getPlayerColorKey(int32_t slot);

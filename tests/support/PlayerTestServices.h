@@ -77,7 +77,7 @@ inline void resetPlayerRecords() {
     GameEngine::setSpawnOrder(identity);
     for (int32_t slot = 0; slot < 4; ++slot) {
         GameEngine::setPlayerName(slot, GameEngine::getPlayerColorKey(slot));
-        GameEngine::setPlayerRanking(slot, {0, 0});
+        GameEngine::setPlayerRanking(slot, LeagueRanking());
         GameEngine::setPlayerCostume(slot, SkinCostume());
     }
 }

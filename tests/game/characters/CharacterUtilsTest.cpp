@@ -173,18 +173,14 @@ TEST_F(CharacterUtilsTest, TheGeneratorNeverStallsAtZeroAndFullSetsEnd) {
 
 TEST_F(CharacterUtilsTest, LeagueRankingIsStableForANameInAPeriod) {
     LeagueCalendar::setCurrentLeagueEndDate(Date(2026, 12, 31));
-    std::set<PlayerRanking> seen;
+    std::set<LeagueRanking> seen;
     for (int i = 0; i < 200; ++i) {
         const std::string name = "bot" + std::to_string(i);
-        const PlayerRanking r = pickLeagueRankingForName(name);
+        const LeagueRanking r = pickLeagueRankingForName(name);
         EXPECT_EQ(pickLeagueRankingForName(name), r) << name;
-        EXPECT_GE(r.first, 1);
-        EXPECT_LE(r.first, 3);
-        EXPECT_GE(r.second, 1);
-        EXPECT_LE(r.second, 3);
-        if (r.first == 3) {
-            EXPECT_EQ(r.second, 1) << name;
-        }
+        EXPECT_TRUE(r.isValid()) << name;
+        EXPECT_TRUE(r.isAtLeast(LeagueRanking(LeagueRanking::BRONZE, 1))) << name;
+        EXPECT_TRUE(r.isAtMost(LeagueRanking(LeagueRanking::GOLD, 1))) << name;
         seen.insert(r);
     }
     EXPECT_EQ(seen.size(), 7u);
@@ -193,7 +189,7 @@ TEST_F(CharacterUtilsTest, LeagueRankingIsStableForANameInAPeriod) {
     for (int i = 0; i < 50; ++i) {
         const std::string name = "bot" + std::to_string(i);
         LeagueCalendar::setCurrentLeagueEndDate(Date(2026, 12, 31));
-        const PlayerRanking before = pickLeagueRankingForName(name);
+        const LeagueRanking before = pickLeagueRankingForName(name);
         LeagueCalendar::setCurrentLeagueEndDate(Date(2027, 1, 31));
         changed += pickLeagueRankingForName(name) != before;
     }

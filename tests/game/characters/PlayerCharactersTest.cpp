@@ -131,7 +131,7 @@ TEST_F(PlayerCharactersTest, ABotTakesItsControllerAndItsSlotRecordFromTheTables
     costume.elements[0].name = "Robe";
     costume.elements[2].name = "Crown";
     GameEngine::setPlayerName(2, "Rex");
-    GameEngine::setPlayerRanking(2, {3, 17});
+    GameEngine::setPlayerRanking(2, LeagueRanking(LeagueRanking::GOLD, 2));
     GameEngine::setPlayerCostume(2, costume);
     slots()[2].costume.elements[2].name = "Cap";
     for (const int32_t kind : {0, 3}) {
@@ -145,7 +145,7 @@ TEST_F(PlayerCharactersTest, ABotTakesItsControllerAndItsSlotRecordFromTheTables
         const PlayerSlot& s = slots()[2];
         EXPECT_EQ(s.kind, PlayerSlot::kBot);
         EXPECT_EQ(s.name, "Rex");
-        EXPECT_EQ(s.ranking, (PlayerRanking{3, 17}));
+        EXPECT_EQ(s.ranking, LeagueRanking(LeagueRanking::GOLD, 2));
         EXPECT_EQ(s.costume.elements[0].name, "Robe");
         EXPECT_EQ(s.costume.elements[2].name, "Crown");
         EXPECT_EQ(s.connectionState, PlayerSlot::kConnected);
@@ -199,13 +199,13 @@ TEST_F(PlayerCharactersTest, InitialisedNamesTakeDefaultRankingsAndCostumesOrDra
         const std::string name = std::string("text:") + kPlayerColorKeys[static_cast<size_t>(slot)];
         EXPECT_EQ(GameEngine::getPlayerName(slot), name);
         EXPECT_EQ(GameEngine::getPlayerRanking(slot), drawing.getBotRanking(name));
-        EXPECT_NE(GameEngine::getPlayerRanking(slot), (PlayerRanking{0, 0}));
+        EXPECT_TRUE(GameEngine::getPlayerRanking(slot).isAbove(LeagueRanking()));
         EXPECT_EQ(GameEngine::getPlayerCostume(slot).elements[1].name, name + "'s");
     }
     world.engine().initPlayersNames();
     for (int32_t slot = 0; slot < 4; ++slot) {
         EXPECT_EQ(GameEngine::getPlayerName(slot), std::string("text:") + kPlayerColorKeys[static_cast<size_t>(slot)]);
-        EXPECT_EQ(GameEngine::getPlayerRanking(slot), (PlayerRanking{0, 0}));
+        EXPECT_EQ(GameEngine::getPlayerRanking(slot), LeagueRanking());
         for (const SkinElement& element : GameEngine::getPlayerCostume(slot).elements) EXPECT_EQ(element.name, "Default");
     }
     // The costume setter copies the names only; a bot taking over a slot fills its record.

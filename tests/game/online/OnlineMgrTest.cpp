@@ -94,7 +94,8 @@ TEST_F(OnlineMgrTest, ANameFillingItsFieldWithoutATerminatorKeeps126Characters) 
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(std::string(player->name), std::string(126, 'n'));
     EXPECT_EQ(player->costume.elements[2].name, "H");
-    EXPECT_EQ(player->ranking, PlayerRanking(2, 7));
+    // SILVER has no rank 7: the record takes the nearest badge.
+    EXPECT_EQ(player->ranking, LeagueRanking(LeagueRanking::SILVER, 3));
 }
 
 // A transport whose answers the test sets.

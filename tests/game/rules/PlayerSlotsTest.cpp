@@ -157,7 +157,8 @@ TEST_F(PlayerSlotsTest, AConnectionCopiesTheCostumeNamesAndTheRanking) {
     EXPECT_EQ(s.costume.elements[0].name, "Body");
     EXPECT_EQ(s.costume.elements[1].name, "");
     EXPECT_EQ(s.costume.elements[2].name, std::string(sizeof(connection.costume[2].name), 'h'));
-    EXPECT_EQ(s.ranking, (PlayerRanking{2, 7}));
+    // SILVER has no rank 7: the slot takes the nearest badge.
+    EXPECT_EQ(s.ranking, LeagueRanking(LeagueRanking::SILVER, 3));
 }
 
 // Slot indices that name no player slot, as peers may send them: a warning, nothing changed.

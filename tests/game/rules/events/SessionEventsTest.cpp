@@ -30,7 +30,8 @@ TEST(SessionEvents, AConnectionOnTheHostSendsTheSetupAndOnAClientPostsNothing) {
         const OnlinePlayerInfo* player = d.session.online(self).findPlayer(B);
         ASSERT_NE(player, nullptr);
         EXPECT_STREQ(player->name, "Bea");
-        EXPECT_EQ(player->ranking, PlayerRanking(77, 0));
+        // Material 77 is above every badge: the record takes LEGENDARY 1.
+        EXPECT_EQ(player->ranking, LeagueRanking(LeagueRanking::LEGENDARY, 1));
         EXPECT_EQ(d.recorder(self).menuConnections, std::vector<int32_t>{c.gameKind});
 
         size_t setups = 0, popups = 0;
