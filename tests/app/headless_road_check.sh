@@ -56,11 +56,8 @@ fail() {
 }
 [ "$status" -eq 0 ] || fail "the run ended with status $status"
 wanted || fail "the run did not follow the road"
-# Content the game asked for and did not find. Three gaps are being filled apart from this test and
-# are let through until then: the ghosts' hat model, the laser's particle drawables and the
-# hurry-up banner "hurryup_set".
-lacking=$(grep -i -e missing -e "no drawable is named" -e "could not be read" "$log" |
-    grep -v -e "/Hats/" -e "laser_particles_" -e "hurryup_set")
+# Content the game asked for and did not find.
+lacking=$(grep -i -e missing -e "no drawable is named" -e "could not be read" "$log" || true)
 [ -z "$lacking" ] || fail "the log names missing content:
 $lacking"
 grep -q "^\[app\] frame [0-9]*: press Escape$" "$log" || fail "the key script's Escape is not in the trace"
