@@ -4,6 +4,7 @@
 #include "engine/reflection/ReadXml.h"
 #include "engine/reflection/XmlNesting.h"
 #include "fuzz/FuzzModel.h"
+#include "tests/support/XmlTreeDepth.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,17 +22,7 @@ int32_t builtDepth(const std::string& text) {
     TiXmlDocument document;
     document.Parse(copy.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     const int32_t measured = Kesto::XmlNesting::deepestLevel(copy.data(), copy.size(), 1 << 20);
-    int32_t deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, int32_t>> pending{{&document, 0}};
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-            const int32_t childLevel = level + (child->ToElement() ? 1 : 0);
-            if (childLevel > deepest) deepest = childLevel;
-            pending.emplace_back(child, childLevel);
-        }
-    }
+    const int32_t deepest = KestoTest::xmlTreeDepth(document);
     if (measured < deepest) {
         std::fprintf(stderr, "nesting measured %d, the parser built %d\n", measured, deepest);
         std::abort();

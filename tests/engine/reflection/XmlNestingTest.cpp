@@ -3,6 +3,7 @@
 // takes as nesting always counts.
 #include "engine/reflection/ReadXml.h"
 #include "engine/reflection/XmlNesting.h"
+#include "tests/support/XmlTreeDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -82,22 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return "<data>" + repeat("<a>\xC2</a>", kHostile) + "</data>"; }, true, false}),
     [](const testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
-// The deepest element level of what the parser built, also when it stopped at an error.
-int32_t treeDepth(const TiXmlNode& top) {
-    int32_t deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, int32_t>> pending{{&top, 0}};
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-            const int32_t childLevel = level + (child->ToElement() ? 1 : 0);
-            if (childLevel > deepest) deepest = childLevel;
-            pending.emplace_back(child, childLevel);
-        }
-    }
-    return deepest;
-}
-
 // Random documents made of the pieces that change how the parser reads what follows them: the
 // measure is never below the nesting the parser builds, and equals it for documents it accepts.
 TEST(XmlNestingMeasure, NeverBelowWhatTheParserBuilds) {
@@ -123,7 +108,7 @@ TEST(XmlNestingMeasure, NeverBelowWhatTheParserBuilds) {
         text.append(16, '\0'); // as the reader hands it to the parser
         TiXmlDocument document;
         document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-        const int32_t built = treeDepth(document);
+        const int32_t built = KestoTest::xmlTreeDepth(document);
         const int32_t measured = Kesto::XmlNesting::deepestLevel(text.data(), text.size(), 1000);
         ASSERT_GE(measured, built) << testing::PrintToString(text);
         if (!document.Error()) {
