@@ -5,7 +5,7 @@
 // Input: frames of [from slot (signed byte)][receiving device: even the host, odd the client]
 // [u16 length][packet bytes] (a frame from the receiving device's own slot is not delivered); after
 // each frame both games run one frame. The levels are those the
-// main build lays out into resIOS/Levels.
+// level tool lays out and resIOS/Levels holds.
 //
 // Starting the two games costs far more than playing a frame, so one match serves a run of inputs
 // and a fresh one starts after kInputsPerMatch inputs, at the end of the host's game or after

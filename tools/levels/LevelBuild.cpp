@@ -1,10 +1,10 @@
 // Builds the shipped levels from the maze sources: each source is parsed, laid out into a level
 // model of the game (a maze layer of walls, dots and actors, then a ground layer) whose palette
 // holds one element per layout used, and written with the game's own level writer as the
-// ".pal", ".lvl" and ".md" files below the resource root. Every written level is read back
-// through the game's level reader before the build goes on.
+// ".pal", ".lvl" and ".md" files below the output root (the resource root when none is given).
+// Every written level is read back through the game's level reader before the build goes on.
 //
-//   level_build <resource root> <maze source folder> <stamp file>
+//   level_build <resource root> <maze source folder> <stamp file> [<output root>]
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityDataManager.h"
@@ -126,12 +126,13 @@ std::string metadataText(const Maze::Source& source, const Maze::Built& built) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <resource root> <maze source folder> <stamp file>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <resource root> <maze source folder> <stamp file> [<output root>]\n", argv[0]);
         return 2;
     }
-    const fs::path root = argv[1];
+    const fs::path templates = argv[1];
     const fs::path sources = argv[2];
+    const fs::path root = argc == 5 ? fs::path(argv[4]) : templates;
     std::vector<fs::path> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(sources, ec), end; !ec && it != end; it.increment(ec)) {
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
 
     Kesto::IPFileMgr fileMgr;
-    Kesto::FileMgr::setRoot((root.string() + "/").c_str());
+    Kesto::FileMgr::setRoot((templates.string() + "/").c_str());
     GameWorld world;
     world.initDataManagers();
     for (const auto& record : world.m_gdManager->getRecords()) {
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The templates and layouts are loaded: the levels are read back from where they are written.
+    Kesto::FileMgr::setRoot((root.string() + "/").c_str());
 
     std::map<std::string, std::string> written; // level path -> source file
     int32_t count = 0;

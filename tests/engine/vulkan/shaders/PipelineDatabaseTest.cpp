@@ -245,21 +245,32 @@ TEST_F(PipelineDatabaseTest, ListWithMoreBlendStatesThanTheTableHoldsDropsTheOve
 
 namespace {
 
-// A documents folder of its own for the saved list.
+// A documents folder of its own for the saved list, and a resource root of its own whose shipped list
+// names one group (program 0x5151). The game's resource tree ships none: its list is the one a run
+// saves in the documents folder.
 class PipelineListFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_documents = std::filesystem::temp_directory_path() /
-                      ("gulper_pipelines_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_documents = std::filesystem::temp_directory_path() / ("gulper_pipelines_" + name);
+        m_resources = std::filesystem::temp_directory_path() / ("gulper_pipelines_res_" + name);
         std::filesystem::remove_all(m_documents);
+        std::filesystem::remove_all(m_resources);
         std::filesystem::create_directories(m_documents);
+        std::filesystem::create_directories(m_resources / "shaders");
+        Bytes shipped;
+        shipped.header(1).u32(0x5151).u32(1).record();
+        std::ofstream(m_resources / PipelineDatabase::kShippedPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(shipped.b.data()), std::streamsize(shipped.b.size()));
         m_savedDocuments = FileMgr::getDocumentsPath();
         FileMgr::setDocumentsPath(m_documents.c_str());
-        useResourceRoot();
+        ReflectionFiles::setRoot(m_resources.string() + "/");
     }
     void TearDown() override {
         FileMgr::setDocumentsPath(m_savedDocuments.c_str());
+        useResourceRoot();
         std::filesystem::remove_all(m_documents);
+        std::filesystem::remove_all(m_resources);
     }
     std::vector<uint8_t> savedBytes() const {
         std::ifstream in(m_documents / PipelineDatabase::kSavedName, std::ios::binary);
@@ -267,7 +278,7 @@ protected:
     }
 
     IPPersistentMgr m_persistence;
-    std::filesystem::path m_documents;
+    std::filesystem::path m_documents, m_resources;
     std::string m_savedDocuments;
 };
 
@@ -275,9 +286,9 @@ protected:
 
 TEST_F(PipelineListFiles, TheNextRunReadsTheSavedListElseTheShippedOne) {
     {
-        // No saved list yet: the shipped one (written by the build) is read.
+        // No saved list yet: the shipped one is read.
         PipelineDatabase database(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath);
-        EXPECT_GT(database.getGroupCount(), 0u);
+        EXPECT_EQ(database.getGroups().count(0x5151u), 1u);
         EXPECT_EQ(database.loadSavedOrShipped(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath),
                   PipelineDatabase::Source::kShipped);
     }
@@ -301,6 +312,14 @@ TEST_F(PipelineListFiles, TheNextRunReadsTheSavedListElseTheShippedOne) {
     EXPECT_EQ(afterDamage.loadSavedOrShipped(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath),
               PipelineDatabase::Source::kShipped);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("is not a pipeline list"), std::string::npos);
+}
+
+TEST_F(PipelineListFiles, WithNeitherListTheFirstRunStartsEmpty) {
+    std::filesystem::remove(m_resources / PipelineDatabase::kShippedPath);
+    PipelineDatabase database(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath);
+    EXPECT_EQ(database.getGroupCount(), 0u);
+    EXPECT_EQ(database.loadSavedOrShipped(PipelineDatabase::kSavedName, PipelineDatabase::kShippedPath),
+              PipelineDatabase::Source::kNone);
 }
 
 TEST_F(PipelineListFiles, AFailedSaveIsReportedAndLeavesThePreviousListWhole) {
