@@ -65,19 +65,19 @@ char* FileMgr::duplicateText(const char* text) {
     return copy;
 }
 
-bool FileMgr::isSafeRelativePath(const char* path, const char* what) {
+FileMgr::PathRefusal FileMgr::checkRelativePath(const char* path, const char* what) {
     if (!path) {
         printText("FileMgr: null %s refused\n", what);
-        return false;
+        return PathRefusal::kNull;
     }
     const size_t length = std::strlen(path);
     if (length + 1 > kMaxPath) {
         printText("FileMgr: %s of %zu bytes refused (the limit is %zu)\n", what, length, kMaxPath - 1);
-        return false;
+        return PathRefusal::kTooLong;
     }
     if (path[0] == '/' || path[0] == '\\' || (length >= 2 && path[1] == ':')) {
         printText("FileMgr: absolute %s \"%s\" refused\n", what, path);
-        return false;
+        return PathRefusal::kAbsolute;
     }
     // Any ".." component, with either separator.
     const char* p = path;
@@ -86,11 +86,11 @@ bool FileMgr::isSafeRelativePath(const char* path, const char* what) {
         while (*end && *end != '/' && *end != '\\') ++end;
         if (end - p == 2 && p[0] == '.' && p[1] == '.') {
             printText("FileMgr: %s \"%s\" leaves its folder; refused\n", what, path);
-            return false;
+            return PathRefusal::kLeavesFolder;
         }
         p = *end ? end + 1 : end;
     }
-    return true;
+    return PathRefusal::kNone;
 }
 
 std::string FileMgr::stripRoot(const char* path) {

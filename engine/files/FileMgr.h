@@ -65,9 +65,14 @@ public:
     static void setDocumentsPath(const char* path);
     static const std::string& getDocumentsPath();
 
+    // Why a caller's path is refused (kNone: it is not).
+    enum class PathRefusal : uint8_t { kNone, kNull, kTooLong, kAbsolute, kLeavesFolder };
     // Whether a caller's path stays inside the folder it is resolved in: relative, no ".."
-    // component, shorter than kMaxPath. Logs why when it does not.
-    static bool isSafeRelativePath(const char* path, const char* what = "path");
+    // component, shorter than kMaxPath. Logs why when it does not (what names the path there).
+    static PathRefusal checkRelativePath(const char* path, const char* what = "path");
+    static bool isSafeRelativePath(const char* path, const char* what = "path") {
+        return checkRelativePath(path, what) == PathRefusal::kNone;
+    }
     // The part of path below the root when it begins with it, else path itself.
     static std::string stripRoot(const char* path);
 

@@ -68,42 +68,57 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 // A refusal: the reason for the caller, and a warning.
-int refuse(const std::string& fullPath, std::string* why, const std::string& reason) {
+int refuse(const std::string& fullPath, std::string* why, const std::string& reason, DataFileRefusal* refusal,
+           DataFileRefusal kind) {
     printText("ReflectionFiles: \"%s\" %s; not read\n", fullPath.c_str(), reason.c_str());
     if (why) *why = "\"" + fullPath + "\" " + reason;
+    if (refusal) *refusal = kind;
     return -1;
 }
 
 } // namespace
 
-int openDataFile(const std::string& fullPath, size_t* size, std::string* why) {
+int openDataFile(const std::string& fullPath, size_t* size, std::string* why, DataFileRefusal* refusal) {
     *size = 0;
     if (why) why->clear();
-    if (fullPath.empty()) return -1;
+    if (refusal) *refusal = DataFileRefusal::kNone;
+    if (fullPath.empty()) {
+        if (refusal) *refusal = DataFileRefusal::kNoPath;
+        return -1;
+    }
     // Not blocking: opening a FIFO for reading would wait for a writer.
     const int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return -1;
-        return refuse(fullPath, why, std::string("cannot be opened: ") + std::strerror(errno));
+        if (errno == ENOENT || errno == ENOTDIR) {
+            if (refusal) *refusal = DataFileRefusal::kMissing;
+            return -1;
+        }
+        return refuse(fullPath, why, std::string("cannot be opened: ") + std::strerror(errno), refusal,
+                      DataFileRefusal::kCannotOpen);
     }
     struct stat info = {};
     std::string reason;
+    DataFileRefusal kind = DataFileRefusal::kNone;
     if (::fstat(fd, &info) != 0) {
         reason = std::string("cannot be examined: ") + std::strerror(errno);
+        kind = DataFileRefusal::kCannotOpen;
     } else if (!S_ISREG(info.st_mode)) {
         reason = std::string("is ") + (S_ISDIR(info.st_mode) ? "a directory" : "a device, FIFO or socket") +
                  ", not a regular file";
+        kind = S_ISDIR(info.st_mode) ? DataFileRefusal::kDirectory : DataFileRefusal::kNotRegularFile;
     } else if (static_cast<uint64_t>(info.st_size) > kMaxDataFileBytes) {
         reason = "holds " + std::to_string(static_cast<long long>(info.st_size)) + " bytes, more than the " +
                  std::to_string(kMaxDataFileBytes) + " a data file may";
+        kind = DataFileRefusal::kTooLarge;
     } else if ((startsWith(fullPath, root()) || startsWith(fullPath, DataFolders::getDocuments())) &&
                !isInsideDataFolders(fullPath)) {
         // Named inside a data folder, but a symbolic link leads out of them.
         reason = "leads out of the data folders";
+        kind = DataFileRefusal::kLeadsOut;
     }
     if (!reason.empty()) {
         ::close(fd);
-        return refuse(fullPath, why, reason);
+        return refuse(fullPath, why, reason, refusal, kind);
     }
     *size = static_cast<size_t>(info.st_size);
     return fd;
@@ -119,20 +134,25 @@ bool readOpenedFile(int fd, char* into, size_t size, const std::string& fullPath
     }
     ::close(fd);
     if (got == size) return true;
-    refuse(fullPath, why, "could not be read whole");
+    refuse(fullPath, why, "could not be read whole", nullptr, DataFileRefusal::kCutShort);
     return false;
 }
 
-bool readWhole(const std::string& fullPath, std::string& bytes, std::string* why) {
+DataFileRefusal readDataFile(const std::string& fullPath, std::string& bytes, std::string* why) {
     bytes.clear();
     size_t size = 0;
-    const int fd = openDataFile(fullPath, &size, why);
-    if (fd < 0) return false;
+    DataFileRefusal refusal = DataFileRefusal::kNone;
+    const int fd = openDataFile(fullPath, &size, why, &refusal);
+    if (fd < 0) return refusal;
     // The size as it was when opened: a file that grows meanwhile is read up to it.
     bytes.resize(size);
-    if (readOpenedFile(fd, bytes.data(), size, fullPath, why)) return true;
+    if (readOpenedFile(fd, bytes.data(), size, fullPath, why)) return DataFileRefusal::kNone;
     bytes.clear();
-    return false;
+    return DataFileRefusal::kCutShort;
+}
+
+bool readWhole(const std::string& fullPath, std::string& bytes, std::string* why) {
+    return readDataFile(fullPath, bytes, why) == DataFileRefusal::kNone;
 }
 
 bool writeWhole(const std::string& fullPath, const std::string& bytes) {

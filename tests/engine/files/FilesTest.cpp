@@ -162,6 +162,36 @@ TEST_F(Files, PathsThatLeaveTheirFolderAreRefused) {
     EXPECT_FALSE(fs::exists(m_dir + "/escape.bin"));
 }
 
+TEST(FilePaths, EachRefusedPathGivesItsReasonAndALogLine) {
+    using Refusal = FileMgr::PathRefusal;
+    const std::string tooLong(FileMgr::kMaxPath, 'x');
+    const struct {
+        const char* path;
+        Refusal refusal;
+    } cases[] = {
+        {"gfx/b.txt", Refusal::kNone},
+        {"gfx/..b/c..", Refusal::kNone},
+        {nullptr, Refusal::kNull},
+        {tooLong.c_str(), Refusal::kTooLong},
+        {"/etc/passwd", Refusal::kAbsolute},
+        {"\\server\\share", Refusal::kAbsolute},
+        {"C:\\saves", Refusal::kAbsolute},
+        {"../secret.txt", Refusal::kLeavesFolder},
+        {"gfx/../../secret.txt", Refusal::kLeavesFolder},
+        {"gfx\\..\\..\\secret.txt", Refusal::kLeavesFolder},
+        {"gfx/..", Refusal::kLeavesFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? std::string(c.path).substr(0, 40) : "null");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(FileMgr::checkRelativePath(c.path, "test path"), c.refusal);
+        EXPECT_EQ(FileMgr::isSafeRelativePath(c.path), c.refusal == Refusal::kNone);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.refusal == Refusal::kNone) EXPECT_EQ(out, "");
+        else EXPECT_NE(out.find("test path"), std::string::npos) << out;
+    }
+}
+
 TEST_F(Files, DirectoryListing) {
     FileMgr::DirectoryIterator* it = m_files.openDirectory("gfx");
     ASSERT_NE(it, nullptr);

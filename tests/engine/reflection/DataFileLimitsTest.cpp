@@ -158,7 +158,7 @@ TEST(DataFileLimits, DeadlineAndQuitRequestStopARun) {
     }
 }
 
-// Directories, devices, FIFOs and oversized files are refused with a warning, never read.
+// Directories, devices, FIFOs and oversized files are refused with a warning and their reason, never read.
 TEST_F(DataFolderFiles, OnlyRegularFilesUnderTheCapAreRead) {
     write("root/fine.lua", "x = 1");
     fs::create_directory(m_dir + "/root/dir.lua");
@@ -171,34 +171,36 @@ TEST_F(DataFolderFiles, OnlyRegularFilesUnderTheCapAreRead) {
     fs::create_symlink(m_dir + "/root/fine.lua", m_dir + "/root/link.lua");
     write("outside/fine.lua", "x = 1");
     fs::create_symlink(m_dir + "/outside/fine.lua", m_dir + "/root/out.lua");
+    using Refusal = ReflectionFiles::DataFileRefusal;
     struct Case {
         const char* name;
-        bool read;
-        const char* warning;
+        Refusal refusal;
+        const char* warning; // the cause the readers give
     } cases[] = {
-        {"fine.lua", true, nullptr},
-        {"link.lua", true, nullptr},
-        {"missing.lua", false, ""},
-        {"dir.lua", false, "is a directory, not a regular file"},
-        {"zero.lua", false, "is a device, FIFO or socket, not a regular file"},
-        {"fifo.lua", false, "is a device, FIFO or socket, not a regular file"},
-        {"big.lua", false, "more than the 67108864 a data file may"},
-        {"out.lua", false, "leads out of the data folders"},
+        {"fine.lua", Refusal::kNone, nullptr},
+        {"link.lua", Refusal::kNone, nullptr},
+        {"missing.lua", Refusal::kMissing, ""},
+        {"dir.lua", Refusal::kDirectory, "is a directory, not a regular file"},
+        {"zero.lua", Refusal::kNotRegularFile, "is a device, FIFO or socket, not a regular file"},
+        {"fifo.lua", Refusal::kNotRegularFile, "is a device, FIFO or socket, not a regular file"},
+        {"big.lua", Refusal::kTooLarge, "more than the 67108864 a data file may"},
+        {"out.lua", Refusal::kLeadsOut, "leads out of the data folders"},
     };
     for (const Case& c : cases) {
         std::string bytes = "old";
         testing::internal::CaptureStdout();
-        EXPECT_EQ(ReflectionFiles::readWhole(m_dir + "/root/" + c.name, bytes), c.read) << c.name;
+        EXPECT_EQ(ReflectionFiles::readDataFile(m_dir + "/root/" + c.name, bytes), c.refusal) << c.name;
         const std::string out = testing::internal::GetCapturedStdout();
-        if (c.read) {
+        if (c.refusal == Refusal::kNone) {
             EXPECT_EQ(bytes, "x = 1") << c.name;
             continue;
         }
         EXPECT_TRUE(bytes.empty()) << c.name;
-        if (*c.warning) EXPECT_NE(out.find(c.warning), std::string::npos) << c.name << ": " << out;
-        else EXPECT_EQ(out, "") << c.name;
+        // A missing file is silent; every other refusal is logged.
+        EXPECT_EQ(out.empty(), c.refusal == Refusal::kMissing) << c.name << ": " << out;
         // The readers fail the same way, without an exception, and give the real cause.
         testing::internal::CaptureStdout();
+        EXPECT_FALSE(ReflectionFiles::readWhole(m_dir + "/root/" + c.name, bytes)) << c.name;
         ReadLua lua;
         EXPECT_FALSE(lua.loadFile(c.name)) << c.name;
         EXPECT_NE(lua.errorText.find(*c.warning ? c.warning : "File not found"), std::string::npos) << lua.errorText;
@@ -210,6 +212,8 @@ TEST_F(DataFolderFiles, OnlyRegularFilesUnderTheCapAreRead) {
         EXPECT_EQ(size, 0u);
         testing::internal::GetCapturedStdout();
     }
+    std::string bytes;
+    EXPECT_EQ(ReflectionFiles::readDataFile("", bytes), Refusal::kNoPath);
 }
 
 // The saved pipeline cache and the saves are read as data files: a FIFO does not block the
