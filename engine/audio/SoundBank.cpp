@@ -3,6 +3,7 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/hash/HashedName.h"
+#include "engine/core/log/DebugAssert.h"
 #include "engine/core/log/Log.h"
 #include "engine/files/FileResMgr.h"
 #include "engine/reflection/ReadBin.h"
@@ -159,35 +160,35 @@ SoundBank::SoundBank(uint32_t capacity)
 
 SoundBank::~SoundBank() = default;
 
-bool SoundBank::readLua(const std::string& path) {
+SoundBank::LoadRefusal SoundBank::readLua(const std::string& path) {
     ReadLua reader;
     reader.setClassesSet(nullptr);
     if (!reader.loadFile(path.c_str())) {
         printText("Sound bank %s cannot be read: %s\n", path.c_str(), reader.errorLine().c_str());
         reader.close();
-        return false;
+        return LoadRefusal::kNotRead;
     }
     if (reader.beginObject(&SoundRepository::classDesc(), "sound_bank", nullptr)) m_repository->reflect(reader);
     reader.endObject("sound_bank");
     if (!reader.errorText.empty())
         printText("Sound bank %s: %s %s\n", path.c_str(), reader.errorLocation.c_str(), reader.errorLine().c_str());
     reader.close();
-    return true;
+    return LoadRefusal::kNone;
 }
 
-bool SoundBank::readBinary(const std::string& path) {
+SoundBank::LoadRefusal SoundBank::readBinary(const std::string& path) {
     FileResMgr* files = FileResMgrHandle::getResourceMgr();
     File* file = files->useAndLoad(path.c_str());
     uint32_t size = 0;
     const uint8_t* data = file ? file->getData(&size) : nullptr;
-    bool ok = false;
+    LoadRefusal refusal = LoadRefusal::kNotRead;
     if (data) {
         ReadBin reader;
         reader.setClassesSet(nullptr);
         reader.setSource(data, size);
         m_repository->reflect(reader);
-        ok = !reader.failed();
-        if (!ok) {
+        refusal = reader.failed() ? LoadRefusal::kCorrupt : LoadRefusal::kNone;
+        if (refusal != LoadRefusal::kNone) {
             printText("Sound bank %s is truncated or corrupt (%s); it holds no sounds\n", path.c_str(),
                       reader.getErrorText().c_str());
             m_repository->clear();
@@ -199,22 +200,28 @@ bool SoundBank::readBinary(const std::string& path) {
         Resource::release(file);
         Resource::unuse(file);
     }
-    return ok;
+    return refusal;
 }
 
-bool SoundBank::load(const char* name, int32_t format) {
-    if (m_loaded) return true;
+SoundBank::LoadRefusal SoundBank::loadBank(const char* name, int32_t format) {
+    if (m_loaded) return LoadRefusal::kNone;
+    KESTO_DEBUG_ASSERT(format == kFormatLua || format == kFormatBinary, "sound bank %s: no format %d", name ? name : "",
+                       format);
     const std::string base = name ? name : "";
+    LoadRefusal refusal = LoadRefusal::kUnknownFormat;
     if (format == kFormatLua) {
-        m_loaded = readLua(base + ".lua");
+        refusal = readLua(base + ".lua");
     } else if (format == kFormatBinary) {
-        m_loaded = readBinary(base + ".bin");
+        refusal = readBinary(base + ".bin");
     } else {
-        m_loaded = false;
+        printText("Sound bank %s: no format %d; not read\n", base.c_str(), format);
     }
+    m_loaded = refusal == LoadRefusal::kNone;
     registerLimits();
-    return m_loaded;
+    return refusal;
 }
+
+bool SoundBank::load(const char* name, int32_t format) { return loadBank(name, format) == LoadRefusal::kNone; }
 
 void SoundBank::registerLimits() {
     const SoundRepository& repository = *m_repository;

@@ -70,7 +70,16 @@ public:
     SoundBank(const SoundBank&) = delete;
     SoundBank& operator=(const SoundBank&) = delete;
 
-    // Reads name + ".lua" or name + ".bin" once; false when the file is missing or fails.
+    // Why a load gave no bank (kNone: it loaded, or the bank was loaded already).
+    enum class LoadRefusal : uint8_t {
+        kNone,
+        kNotRead,       // the file is missing, cannot be read, or its script fails
+        kCorrupt,       // a binary bank cut short or holding values its classes refuse
+        kUnknownFormat, // neither kFormatLua nor kFormatBinary: a caller's bug (debug builds stop on it)
+    };
+    // Reads name + ".lua" or name + ".bin" once, each refusal with a log line.
+    LoadRefusal loadBank(const char* name, int32_t format);
+    // loadBank; false when it refused.
     virtual bool load(const char* name, int32_t format);
     virtual void prepare();
     virtual void unload();
@@ -96,8 +105,8 @@ public:
     uint32_t getPolicy(uint32_t id) const;
 
 private:
-    bool readLua(const std::string& path);
-    bool readBinary(const std::string& path);
+    LoadRefusal readLua(const std::string& path);
+    LoadRefusal readBinary(const std::string& path);
     void registerLimits();
     // Whether the player can be heard at its distance from the listener.
     static bool isAudible(AudioPlayer* player);

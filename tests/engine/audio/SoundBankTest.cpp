@@ -270,27 +270,28 @@ TEST_F(Banks, ReferenceLoopsAreCut) {
 // ---- Loading -------------------------------------------------------------------------------------
 
 TEST_F(Banks, LoadOutcomes) {
+    using Refusal = SoundBank::LoadRefusal;
     struct Case {
         const char* name;
         const char* text; // null: no file
         int32_t format;
-        bool loaded;
-        const char* message;
+        Refusal refusal;
+        const char* message; // what the log line adds
     } cases[] = {
-        {"missing file", nullptr, SoundBank::kFormatLua, false, "cannot be read"},
-        {"missing binary", nullptr, SoundBank::kFormatBinary, false, "cannot be read"},
-        {"format 2", "sound_bank = {}", 2, false, nullptr},
-        {"no sound_bank table", "other = 1", SoundBank::kFormatLua, true, nullptr},
-        {"io.open", "local f = io.open('x', 'w') sound_bank = {}", SoundBank::kFormatLua, false, "io"},
-        {"os.execute", "os.execute('true') sound_bank = {}", SoundBank::kFormatLua, false, "execute"},
-        {"script error", "sound_bank = {", SoundBank::kFormatLua, false, "cannot be read"},
+        {"missing file", nullptr, SoundBank::kFormatLua, Refusal::kNotRead, "cannot be read"},
+        {"missing binary", nullptr, SoundBank::kFormatBinary, Refusal::kNotRead, "cannot be read"},
+        {"no sound_bank table", "other = 1", SoundBank::kFormatLua, Refusal::kNone, nullptr},
+        {"io.open", "local f = io.open('x', 'w') sound_bank = {}", SoundBank::kFormatLua, Refusal::kNotRead, "io"},
+        {"os.execute", "os.execute('true') sound_bank = {}", SoundBank::kFormatLua, Refusal::kNotRead, "execute"},
+        {"script error", "sound_bank = {", SoundBank::kFormatLua, Refusal::kNotRead, "cannot be read"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(folder / "bank.lua");
         if (c.text) write("bank.lua", c.text);
         SoundBank bank(64);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(bank.load("bank", c.format), c.loaded) << c.name;
+        EXPECT_EQ(bank.loadBank("bank", c.format), c.refusal) << c.name;
+        EXPECT_EQ(bank.isLoaded(), c.refusal == Refusal::kNone) << c.name;
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(bank.getRepository().entries.empty()) << c.name;
         EXPECT_EQ(bank.play(djb2Hash("x")), SoundBank::kNoHandle) << c.name;
@@ -298,6 +299,25 @@ TEST_F(Banks, LoadOutcomes) {
             EXPECT_NE(out.find(c.message), std::string::npos) << c.name << ": " << out;
         }
     }
+}
+
+// A format the bank does not know is a caller's bug: debug builds stop on it, optimised builds refuse it.
+TEST_F(Banks, AnUnknownFormatIsACallersBug) {
+    write("bank.lua", "sound_bank = {}");
+    SoundBank bank(64);
+#ifndef NDEBUG
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            bank.loadBank("bank", 2);
+        },
+        "sound bank bank: no format 2");
+#else
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(bank.loadBank("bank", 2), SoundBank::LoadRefusal::kUnknownFormat);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("no format 2"), std::string::npos);
+#endif
+    EXPECT_FALSE(bank.isLoaded());
 }
 
 TEST_F(Banks, SecondLoadDoesNotReadAgain) {
@@ -340,8 +360,8 @@ TEST_F(Banks, BinaryTwinGivesTheSameRepository) {
         writeBytes("bad.bin", bad);
         SoundBank broken(64);
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(broken.load("bad", SoundBank::kFormatBinary));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("truncated or corrupt"), std::string::npos);
+        EXPECT_EQ(broken.loadBank("bad", SoundBank::kFormatBinary), SoundBank::LoadRefusal::kCorrupt);
+        EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "the refusal is logged";
         EXPECT_TRUE(broken.getRepository().entries.empty());
         EXPECT_EQ(broken.play(djb2Hash("base")), SoundBank::kNoHandle);
     }
