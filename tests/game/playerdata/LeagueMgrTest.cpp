@@ -364,8 +364,10 @@ TEST_F(LeagueMgrTest, AStoredHistoryIsCleanedAsItIsRead) {
     League sameMonth = monthLeague(1, R(R::GOLD, 1), 20);
     League wrongRanking = monthLeague(4);
     wrongRanking.m_ranking = R(R::SILVER, 9);
+    League noDate = monthLeague(5);
+    noDate.m_startDate = Date(2027, 13, 1); // read as unset: no league
     stored.history = {League(), monthLeague(1, R(R::SILVER, 1), 10), sameMonth, monthLeague(2), overlapping,
-                      monthLeague(1), wrongRanking};
+                      monthLeague(1), wrongRanking, noDate};
     testing::internal::CaptureStdout();
     const LeagueMgr back = recordOf<LeagueMgr>(textOf(stored));
     testing::internal::GetCapturedStdout();
