@@ -11,6 +11,15 @@ KESTO_DEFINE_CLASS_DESC(LeagueMgr, "LeagueMgr", nullptr)
 
 namespace {
 
+// The leagues' record kinds, registered with the default class set at start-up.
+[[maybe_unused]] const bool s_classesRegistered = [] {
+    Kesto::ClassesSet& set = Kesto::ClassesSet::staticDefault();
+    set.registerClass(&LeagueRanking::classDesc());
+    set.registerClass(&League::classDesc());
+    set.registerClass(&LeagueMgr::classDesc());
+    return true;
+}();
+
 Date now() { return LeagueServices::get().getNetworkDate(); }
 
 bool isSameDay(const Date& a, const Date& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
