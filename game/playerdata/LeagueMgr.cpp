@@ -46,7 +46,7 @@ bool LeagueMgr::hasCurrentLeagueEnded(const Date& date) const {
 
 void LeagueMgr::startNewLeagueIfEnded() {
     const Date date = now();
-    if (!isNewLeagueDue()) {
+    if (!hasCurrentLeagueEnded(date)) {
         if (!League::isUnset(date) && date < m_currentLeague.m_startDate)
             Kesto::printText("[league] the network date %d-%02d-%02d is before the running league's start %d-%02d-%02d; "
                              "the league goes on\n",
