@@ -7,7 +7,6 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterLinks.h"
 #include "game/world/OnlineComponents.h"
-#include "game/playerdata/LeagueCalendar.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/world/GameEngine.h"
 #include "game/world/OnlineDevice.h"
@@ -171,7 +170,7 @@ std::string getCharacterDisplayName(int32_t slot, std::set<uint32_t>* used, bool
 }
 
 LeagueRanking pickLeagueRankingForName(const std::string& name) {
-    const Date& end = LeagueCalendar::getCurrentLeagueEndDate();
+    const Date end = SaveGame::get().getLeagueMgr().getCurrentLeagueEndDate();
     const uint32_t months = static_cast<uint32_t>(end.year * 12 + end.month);
     const uint32_t h = foldBytes(HashedName(name.c_str()).value, months);
     const uint32_t d = h % 7u;

@@ -32,6 +32,7 @@
 #include "game/meta/MetaEditor.h"
 #include "game/meta/MetaStateMgrJob.h"
 #include "game/meta/SaveSlotsMenu.h"
+#include "game/meta/SavedPlayerRecords.h"
 #include "game/meta/SecretCodeMenu.h"
 #include "game/meta/TitleMenu.h"
 #include "game/meta/TutorialMenu.h"
@@ -359,6 +360,7 @@ MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     m_controlPanel = std::make_unique<DevControlPanel>();
     m_networkClock = std::make_unique<NetworkClock>();
     m_leagueServices = std::make_unique<LeagueNetworkServices>(*m_networkClock);
+    setPlayerRecords(nullptr);
     m_uiHost = std::make_unique<UIHost>(*this);
     GameUIHost::install(m_uiHost.get());
     // The next game's parameters name the level and the seed of the match; the events and the
@@ -2197,7 +2199,9 @@ void MetaStateMgr::refreshMenuTexts() {
     }
 }
 
-void MetaStateMgr::setPlayerRecords(MetaPlayerRecords* records) { m_playerRecords = records ? records : &m_notWiredRecords; }
+void MetaStateMgr::setPlayerRecords(MetaPlayerRecords* records) {
+    m_playerRecords = records ? records : &SavedPlayerRecords::get();
+}
 
 void NotWiredPlayerRecords::reportLeagueRankings() {
     Kesto::logMessage("[meta] no league manager is wired in: the league rankings are not reported\n");

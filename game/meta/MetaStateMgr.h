@@ -51,10 +51,10 @@ namespace Kesto {
 struct Date;
 }
 
-// What the meta state asks of the player's league and weekly-gift records. The league manager and
-// the weekly gift are not wired into the meta state yet: until a program installs its own records
-// (MetaStateMgr::setPlayerRecords), the meta state uses NotWiredPlayerRecords, which logs each
-// question it cannot answer and gives the neutral answer.
+// What the meta state asks of the player's league and weekly-gift records. Until a program installs
+// its own records (MetaStateMgr::setPlayerRecords), the meta state uses SavedPlayerRecords: the
+// save game's league manager answers; the weekly gift is not wired in yet, and NotWiredPlayerRecords
+// logs each question it cannot answer and gives the neutral answer.
 class MetaPlayerRecords {
 public:
     virtual ~MetaPlayerRecords() = default;
@@ -377,7 +377,7 @@ public:
     // After a change of screen resolution: the options and the language menus rebuild their
     // drawables.
     void refreshMenuTexts();
-    // The league and weekly-gift records (not owned; null gives the not-wired ones back).
+    // The league and weekly-gift records (not owned; null gives the save game's back).
     void setPlayerRecords(MetaPlayerRecords* records);
     MetaPlayerRecords& getPlayerRecords() const { return *m_playerRecords; }
 

@@ -287,7 +287,8 @@ void AchievementManager::onWeeklyChallengeClaimed() {
 }
 
 void AchievementManager::reportLeagueLoyalty() {
-    unlockSeries(SaveGame::get().getLeagueMgr().countConsecutivePastLeagues() + 1, kConsecutiveLeagues, kLoyaltySeries);
+    const LeagueMgr& leagues = SaveGame::get().getLeagueMgr();
+    unlockSeries(leagues.countConsecutivePastLeagues(leagues.getCurrentLeague()) + 1, kConsecutiveLeagues, kLoyaltySeries);
 }
 
 void AchievementManager::reportLeagueRankings(const LeagueRanking& ranking) {

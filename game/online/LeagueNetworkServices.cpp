@@ -21,3 +21,14 @@ void LeagueNetworkServices::reportLeagueRankings(const LeagueRanking& ranking) {
     }
     achievements->reportLeagueRankings(ranking);
 }
+
+int64_t LeagueNetworkServices::getSecondsUntilLeagueEnd() { return m_clock.secondsUntilLeagueEnd(); }
+
+void LeagueNetworkServices::reportLeagueLoyalty() {
+    AchievementManager* achievements = AchievementManager::getInstance();
+    if (!achievements) {
+        Kesto::printText("[league] no achievement manager: the league loyalty is not reported\n");
+        return;
+    }
+    achievements->reportLeagueLoyalty();
+}

@@ -4,7 +4,7 @@
 #include "engine/services/PlayersDataMgr.h"
 #include "engine/text/TextMgr.h"
 #include "engine/time/TimeMgr.h"
-#include "game/playerdata/LeagueCalendar.h"
+#include "game/playerdata/SaveGame.h"
 
 #include <algorithm>
 
@@ -83,7 +83,7 @@ int64_t NetworkClock::secondsUntilWeekEnd() const {
 int64_t NetworkClock::secondsUntilLeagueEnd() const {
     Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();
     if (!m_synchronised || !time) return -1;
-    const Kesto::Date& end = LeagueCalendar::getCurrentLeagueEndDate();
+    const Kesto::Date end = SaveGame::get().getLeagueMgr().getCurrentLeagueEndDate();
     if (end.year < 0 || end.month < 0 || end.day < 0) return -1;
     Kesto::Date whole = end;
     whole.hour = std::max(0, whole.hour);

@@ -31,7 +31,8 @@ public:
     Kesto::Date getDate() const;
     // Seconds until Sunday 23:59:59 of this week; -1 while unsynchronised.
     int64_t secondsUntilWeekEnd() const;
-    // Seconds until the current league ends; -1 while unsynchronised or without a league end.
+    // Seconds until the save game's running league ends; -1 while unsynchronised or without a
+    // league end.
     int64_t secondsUntilLeagueEnd() const;
     // The countdown text of a slot (0 or 1) for that many seconds left. A slot keeps its text
     // while the numbers it shows stay the same, unless forced; unsynchronised, the waiting dots.

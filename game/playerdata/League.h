@@ -13,9 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// What a league asks of the rest of the game: the network date and the achievements' report of
-// the league rankings reached. The online layer installs the real ones; without them the date is
-// unknown and nothing is reported.
+// What the leagues ask of the rest of the game: the network date, the network clock's countdown to
+// the running league's end and the achievements' reports of the league rankings reached and of the
+// league loyalty. The online layer installs the real ones; without them the date is unknown, the
+// countdown -1 and nothing is reported.
 class LeagueServices {
 public:
     virtual ~LeagueServices() = default;
@@ -29,6 +30,10 @@ public:
     virtual Kesto::Date getNetworkDate() { return Kesto::Date(); }
     // A promotion reached the ranking: the league-ranking achievements up to it.
     virtual void reportLeagueRankings(const LeagueRanking& ranking) { (void)ranking; }
+    // Seconds from the network clock's time to the running league's end; -1 while unknown.
+    virtual int64_t getSecondsUntilLeagueEnd() { return -1; }
+    // A new monthly league started: the achievements of the months played in a row.
+    virtual void reportLeagueLoyalty() {}
 };
 
 class League : public Kesto::Reflective {

@@ -61,7 +61,8 @@ public:
     void saveSettings(bool stamp);
     // Progression, settings, leagues and skins.
     void saveAll(bool stamp);
-    void saveLeagues() { m_leagueMgr.saveMerged(); }
+    // The leagues merged with their stored copies and written; false when a copy was not written.
+    bool saveLeagues() { return m_leagueMgr.saveMerged(); }
     void saveSkins() { m_skinMgr.saveMerged(); }
     void saveQuickPlayBattleSetup();
     void saveOnlineBattleSetup();

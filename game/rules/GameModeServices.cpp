@@ -31,6 +31,16 @@ void GameModeServices::setGlitchClock(int64_t clock) {
     if (GlitchwaveSystem* glitch = runningWorldSystem<GlitchwaveSystem>()) glitch->setClock(clock);
 }
 
+void GameModeServices::countDailyBonusGame() {
+    ++counts.dailyBonusGames;
+    SaveGame::get().getLeagueMgr().countDailyBonusGame();
+}
+
+void GameModeServices::addVictory() {
+    ++counts.victories;
+    SaveGame::get().getLeagueMgr().addVictory();
+}
+
 void GameModeServices::saveSkins() {
     ++counts.skinSaves;
     SaveGame::get().saveSkins();

@@ -3,7 +3,7 @@
 // the glitch hazard, the player data saved after a battle, achievements, the outro, the setup
 // menus and the heads-up display told of a leaving player, and the cube skin's variant. The
 // defaults keep the setup in a plain record and count the saves; their subsystems replace them.
-// The progression and its saves are the save game's.
+// The progression, the leagues and their saves are the save game's.
 
 #include "game/playerdata/SaveProgressionData.h"
 
@@ -51,8 +51,9 @@ public:
 
     // --- Player data after a battle ---
     virtual void setWeeklyGiftMenuSeen() { weeklyGiftMenuSeen = true; }
-    virtual void countDailyBonusGame() { ++counts.dailyBonusGames; }
-    virtual void addVictory() { ++counts.victories; }
+    // A battle-arena game for the save game's league daily bonus, and a won one (both counted).
+    virtual void countDailyBonusGame();
+    virtual void addVictory();
     // The weekly gift's game count.
     virtual void addGamePlayed() { ++counts.gamesPlayed; }
     // The save game's skins and leagues (and counts the saves).

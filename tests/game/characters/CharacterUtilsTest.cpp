@@ -4,7 +4,7 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/world/OnlineComponents.h"
 #include "game/online/OnlineMgr.h"
-#include "game/playerdata/LeagueCalendar.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/MatchServices.h"
 #include "game/world/WorldComponents.h"
@@ -171,8 +171,15 @@ TEST_F(CharacterUtilsTest, TheGeneratorNeverStallsAtZeroAndFullSetsEnd) {
     EXPECT_NE(out.find("nickname"), std::string::npos) << out;
 }
 
+// The save game's running league ends at the date.
+void setLeagueEnd(const Date& end) {
+    League league;
+    league.m_endDate = end;
+    SaveGame::get().getLeagueMgr().setCurrentLeague(league);
+}
+
 TEST_F(CharacterUtilsTest, LeagueRankingIsStableForANameInAPeriod) {
-    LeagueCalendar::setCurrentLeagueEndDate(Date(2026, 12, 31));
+    setLeagueEnd(Date(2026, 12, 31));
     std::set<LeagueRanking> seen;
     for (int i = 0; i < 200; ++i) {
         const std::string name = "bot" + std::to_string(i);
@@ -188,13 +195,13 @@ TEST_F(CharacterUtilsTest, LeagueRankingIsStableForANameInAPeriod) {
     int changed = 0;
     for (int i = 0; i < 50; ++i) {
         const std::string name = "bot" + std::to_string(i);
-        LeagueCalendar::setCurrentLeagueEndDate(Date(2026, 12, 31));
+        setLeagueEnd(Date(2026, 12, 31));
         const LeagueRanking before = pickLeagueRankingForName(name);
-        LeagueCalendar::setCurrentLeagueEndDate(Date(2027, 1, 31));
+        setLeagueEnd(Date(2027, 1, 31));
         changed += pickLeagueRankingForName(name) != before;
     }
     EXPECT_GT(changed, 0);
-    LeagueCalendar::setCurrentLeagueEndDate(Date());
+    setLeagueEnd(Date());
 }
 
 TEST_F(CharacterUtilsTest, BoxTests) {

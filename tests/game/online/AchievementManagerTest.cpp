@@ -66,6 +66,21 @@ public:
     int32_t year = 2024;
 };
 
+// The running league of December 2027 after that many leagues of the months just before it.
+void playLeaguesInARow(int32_t months) {
+    LeagueMgr& leagues = SaveGame::get().getLeagueMgr();
+    for (int32_t m = 12 - months; m < 12; ++m) {
+        League past;
+        past.m_startDate = Kesto::Date(2027, m, 1);
+        past.m_endDate = Kesto::Date(2027, m + 1, 1);
+        leagues.archiveLeague(past);
+    }
+    League current;
+    current.m_startDate = Kesto::Date(2027, 12, 1);
+    current.m_endDate = Kesto::Date(2028, 1, 1);
+    leagues.setCurrentLeague(current);
+}
+
 class Achievements : public testing::Test {
 public:
     void SetUp() override {
@@ -82,7 +97,6 @@ public:
     void TearDown() override {
         getBattleConfig().gameDurationTimes = savedDurations;
         MatchServices::install(nullptr);
-        SaveGame::get().getLeagueMgr().setConsecutivePastLeagues(0);
         UserData::get().reset();
         SaveGame::get().resetProfiles();
     }
@@ -221,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
              {42, 43, 44}},
         Case{"LegendaryOne", nullptr,
              [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::LEGENDARY, 1)); }, range(42, 56)},
-        Case{"ThirdLeagueInARow", [](Achievements&) { SaveGame::get().getLeagueMgr().setConsecutivePastLeagues(2); },
+        Case{"ThirdLeagueInARow", [](Achievements&) { playLeaguesInARow(2); },
              [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60}},
-        Case{"TwelfthLeagueInARow", [](Achievements&) { SaveGame::get().getLeagueMgr().setConsecutivePastLeagues(11); },
+        Case{"TwelfthLeagueInARow", [](Achievements&) { playLeaguesInARow(11); },
              [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60, 61, 62}},
         Case{"FifthWeeklyGift", [](Achievements&) { Achievements::progression().m_weeklyChallengesClaimed = 4; },
              [](AchievementManager& m) { m.onWeeklyChallengeClaimed(); }, {63, 64}},

@@ -1,6 +1,6 @@
 #include "game/online/NetworkClock.h"
 #include "game/online/NTPDateSynchronizer.h"
-#include "game/playerdata/LeagueCalendar.h"
+#include "game/playerdata/SaveGame.h"
 #include "engine/text/TextMgr.h"
 #include "platform/AppleTimeMgr.h"
 #include "platform/GameCenterPlayersDataMgr.h"
@@ -156,12 +156,16 @@ TEST_F(NetworkClockTest, ResyncClearsTheTimeUntilANewAnswer) {
 }
 
 TEST_F(NetworkClockTest, TheLeagueEndIsMeasuredOnTheClock) {
-    const Kesto::Date saved = LeagueCalendar::getCurrentLeagueEndDate();
+    LeagueMgr& leagues = SaveGame::get().getLeagueMgr();
+    const League saved = leagues.getCurrentLeague();
     synchroniseAt(utcSeconds(2026, 1, 4, 12, 0, 0));
+    leagues.setCurrentLeague(League());
     EXPECT_EQ(clock.secondsUntilLeagueEnd(), -1); // no league end
-    LeagueCalendar::setCurrentLeagueEndDate(Kesto::Date(2026, 1, 5, 12, 0, 0));
+    League running;
+    running.m_endDate = Kesto::Date(2026, 1, 5, 12, 0, 0);
+    leagues.setCurrentLeague(running);
     EXPECT_EQ(clock.secondsUntilLeagueEnd(), 86400);
-    LeagueCalendar::setCurrentLeagueEndDate(saved);
+    leagues.setCurrentLeague(saved);
 }
 
 // A time manager whose fetches fail at once, counting them.

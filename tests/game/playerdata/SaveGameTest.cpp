@@ -54,6 +54,7 @@ struct SlotCase {
     const char* name;
     int32_t slot;
     SaveGame::FileNames names;
+    const char* leagues;
 };
 
 class SaveSlotNames : public SaveGameFiles, public testing::WithParamInterface<SlotCase> {};
@@ -66,7 +67,7 @@ TEST_P(SaveSlotNames, DifferByTheDigitOnlyAndShareTheExtraFile) {
     EXPECT_EQ(names.settings, GetParam().names.settings);
     EXPECT_EQ(names.quickPlaySetup, GetParam().names.quickPlaySetup);
     EXPECT_EQ(names.onlineSetup, GetParam().names.onlineSetup);
-    EXPECT_EQ(save.getLeagueMgr().getSaveSlot(), GetParam().slot);
+    EXPECT_EQ(save.getLeagueMgr().getFileName(), GetParam().leagues);
     save.saveExtra();
     EXPECT_TRUE(stores.local.has("saveExtra.xml"));
 }
@@ -74,9 +75,9 @@ TEST_P(SaveSlotNames, DifferByTheDigitOnlyAndShareTheExtraFile) {
 INSTANTIATE_TEST_SUITE_P(
     Slots, SaveSlotNames,
     testing::Values(
-        SlotCase{"One", 1, {"saveData.xml", "saveSettings.xml", "OnlineBattleSetup.xml", "QuickPlayBattleSetup.xml"}},
-        SlotCase{"Two", 2, {"saveData2.xml", "saveSettings2.xml", "OnlineBattleSetup2.xml", "QuickPlayBattleSetup2.xml"}},
-        SlotCase{"Three", 3, {"saveData3.xml", "saveSettings3.xml", "OnlineBattleSetup3.xml", "QuickPlayBattleSetup3.xml"}}),
+        SlotCase{"One", 1, {"saveData.xml", "saveSettings.xml", "OnlineBattleSetup.xml", "QuickPlayBattleSetup.xml"}, "LeagueMgr.xml"},
+        SlotCase{"Two", 2, {"saveData2.xml", "saveSettings2.xml", "OnlineBattleSetup2.xml", "QuickPlayBattleSetup2.xml"}, "LeagueMgr2.xml"},
+        SlotCase{"Three", 3, {"saveData3.xml", "saveSettings3.xml", "OnlineBattleSetup3.xml", "QuickPlayBattleSetup3.xml"}, "LeagueMgr3.xml"}),
     [](const testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveGameFiles, ASlotOutsideOneToThreeIsRefusedWithNothingReset) {
@@ -152,7 +153,9 @@ TEST_F(SaveGameFiles, EraseWritesVersionMinusOneToBothCopiesAndKeepsTheNotificat
     save.getSettings().m_isNotificationsDisabled = true;
     save.getSettings().m_isMusicDisabled = true;
     save.getProgression().m_numberOpponentsEaten = 9;
+    save.getLeagueMgr().addVictory();
     save.saveAll(false);
+    EXPECT_EQ(recordOf<LeagueMgr>(stores.local.files["LeagueMgr2.xml"]).getCurrentLeague().m_totalVictories, 1u);
     save.eraseSlot();
     EXPECT_EQ(localProgression("saveData2.xml").m_version, -1);
     EXPECT_EQ(cloudProgression("saveData2.xml").m_version, -1);
@@ -161,7 +164,9 @@ TEST_F(SaveGameFiles, EraseWritesVersionMinusOneToBothCopiesAndKeepsTheNotificat
     EXPECT_TRUE(settings.m_isNotificationsDisabled);
     EXPECT_FALSE(settings.m_isMusicDisabled);
     EXPECT_FALSE(save.isProgressionLoaded());
-    EXPECT_EQ(save.getLeagueMgr().getCalls().resetAndSaves, 1);
+    // The leagues are back to a fresh slot's, in both copies.
+    EXPECT_EQ(recordOf<LeagueMgr>(stores.local.files["LeagueMgr2.xml"]).getCurrentLeague().m_totalVictories, 0u);
+    EXPECT_EQ(recordOf<LeagueMgr>(stores.cloud.values["LeagueMgr2.xml"]).getCurrentLeague().m_totalVictories, 0u);
     ASSERT_TRUE(save.selectSlot(2, false));
     EXPECT_TRUE(save.getProgression().isOutdated());
 }
@@ -260,13 +265,16 @@ TEST_F(SaveGameFiles, AReconnectingPlayerIsMergedAgainWithTheSetupsUntouched) {
     save.onPlayerChanged(77, false);
     EXPECT_FALSE(save.wasPlayerDataRead());
     putCloud("saveData.xml", progressionWith(12));
+    LeagueMgr leagues;
+    leagues.addVictory();
+    stores.cloud.values["LeagueMgr.xml"] = textOf(leagues);
     save.getQuickPlayBattleSetup().rules.difficulty = 0;
     save.onPlayerChanged(77, true);
     EXPECT_EQ(save.getProgression().m_numberOpponentsEaten, 12);
     EXPECT_TRUE(save.wasPlayerDataRead());
     EXPECT_EQ(save.getQuickPlayBattleSetup().rules.difficulty, 0);
     EXPECT_EQ(stores.cloud.writes["QuickPlayBattleSetup.xml"], 1);
-    EXPECT_EQ(save.getLeagueMgr().getCalls().mergesOfStoredCopies, 1);
+    EXPECT_EQ(save.getLeagueMgr().getCurrentLeague().m_totalVictories, 1u); // the stored leagues merged in
 }
 
 TEST_F(SaveGameFiles, ThePlayerRecordGivesItsIdsHash) {

@@ -1,4 +1,5 @@
 #include "support/GameTestWorld.h"
+#include "support/MemorySaveStores.h"
 #include "support/PlayerTestServices.h"
 
 #include "game/rules/BattleMode.h"
@@ -10,6 +11,8 @@
 #include "game/world/EventPayloads.h"
 #include "game/world/GameParams.h"
 #include "game/online/OnlineMgr.h"
+#include "game/playerdata/SaveCopies.h"
+#include "game/playerdata/SaveGame.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +246,46 @@ TEST_F(GameModeTest, EndOfGameByResult) {
         EXPECT_EQ(learn.lessonsSaved, row.lessonsSaved) << row.what;
         EXPECT_EQ(out.find("warning") != std::string::npos, row.winner == 9) << row.what << ": " << out;
     }
+}
+
+// The end of a battle counts in the save game's leagues: a battle-arena game for the daily bonus,
+// a win of a local human as a victory; the leagues are then saved.
+TEST_F(GameModeTest, ArenaGamesAndWinsCountInTheSavedLeagues) {
+    const struct {
+        const char* what;
+        int32_t kind;
+        uint16_t winner;
+        uint32_t games, victories;
+    } rows[] = {
+        {"arena win of the local player", 3, 1, 1, 1},
+        {"arena win of a bot", 3, 2, 1, 0},
+        {"couch win", 2, 1, 0, 0},
+    };
+    for (const auto& row : rows) {
+        KestoTest::MemorySaveStores stores;
+        SaveCopies::clearRefusedNames();
+        SaveGame::get().resetProfiles();
+        resetPlayerRecords();
+        game.engine->startMatch();
+        for (int32_t k = 0; k < 4; ++k) slots()[k].connectionState = PlayerSlot::kConnected;
+        slots()[0].kind = PlayerSlot::kBot; // the local player is slot 1
+        slots()[2].kind = PlayerSlot::kBot;
+        match.mode = GameMode::kBattle;
+        match.kind = row.kind;
+        GameMode::onEndGame(0, 42, row.winner);
+        const League& league = SaveGame::get().getLeagueMgr().getCurrentLeague();
+        EXPECT_EQ(league.m_currentDailyBonusGamesNumber, row.games) << row.what;
+        EXPECT_EQ(league.m_totalVictories, row.victories) << row.what;
+        ASSERT_EQ(stores.local.has("LeagueMgr.xml"), row.games == 1) << row.what;
+        if (row.games == 0) continue;
+        LeagueMgr stored;
+        const std::string& text = stores.local.files["LeagueMgr.xml"];
+        ASSERT_EQ(SaveCopies::parse(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                                    "test", SaveCopies::rootReader(stored)),
+                  SaveCopies::Status::Read);
+        EXPECT_EQ(stored.getCurrentLeague(), league) << row.what;
+    }
+    SaveGame::get().resetProfiles();
 }
 
 TEST_F(GameModeTest, AnEndOfGameEventReachesTheModeWithItsWinnerSlot) {
