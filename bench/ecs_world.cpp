@@ -8,7 +8,10 @@
 // deferred destruction does); and destroyAllEntities. Each case also runs the same work on a plain
 // reference in the same run (packed arrays of the two values indexed by entity, a free list of
 // entity numbers) and prints its time ("ref_per_entity") and the ratio of the world's time to it
-// ("ratio", both timed by the same clock around the same work).
+// ("ratio", both timed by the same clock around the same work). Beside the times, the resident
+// bytes per entity of a world holding the entities after a frame, and of the reference holding
+// the same values, each measured in a child process of its own ("bytes_per_entity",
+// "ref_bytes_per_entity", "ratio").
 #include "engine/ecs/ComponentGD.h"
 #include "engine/ecs/DebugEntitySystem.h"
 #include "engine/ecs/SystemT.h"
@@ -24,6 +27,8 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -388,6 +393,75 @@ double residentMiB() {
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// Resident bytes of the process.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(file);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs build() in a child process and gives the growth of its resident memory: the heap gives its
+// free pages back before and after, so that what earlier cases freed is not counted as free room
+// (nor the blocks the work freed on its way as resident). -1 when the child failed.
+template <class Build>
+double residentGrowth(Build&& build) {
+    int channel[2];
+    if (pipe(channel) != 0) return -1.0;
+    const pid_t child = fork();
+    if (child < 0) return -1.0;
+    if (child == 0) {
+        close(channel[0]);
+        malloc_trim(0);
+        const double before = residentBytes();
+        build();
+        malloc_trim(0);
+        const double growth = residentBytes() - before;
+        const bool written = write(channel[1], &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    double growth = -1.0;
+    if (read(channel[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth)) growth = -1.0;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1.0;
+}
+
+// Resident bytes per entity with two components: a new world holding the entities after one frame
+// (its add system's filter and the debug system's filter following them), against the reference
+// holding the same values.
+void BM_ResidentBytesPerEntity(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    double world = 0.0, reference = 0.0;
+    for (auto _ : state) {
+        world = residentGrowth([count] {
+            auto* w = new PlainWorld();
+            std::vector<Entity*> entities;
+            w->populate(entities, count);
+            w->update(16.0f);
+            std::vector<Entity*>().swap(entities);
+            benchmark::DoNotOptimize(w);
+        });
+        reference = residentGrowth([count] {
+            auto* r = new ReferenceWorld();
+            std::vector<uint32_t> ids;
+            r->populate(ids, count);
+            r->update();
+            std::vector<uint32_t>().swap(ids);
+            benchmark::DoNotOptimize(r);
+        });
+    }
+    const double n = static_cast<double>(count);
+    state.counters["bytes_per_entity"] = world / n;
+    state.counters["ref_bytes_per_entity"] = reference / n;
+    state.counters["ratio"] = reference > 0.0 ? world / reference : 0.0;
+}
+BENCHMARK(BM_ResidentBytesPerEntity)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 100 rounds of creating and destroying 100,000 entities with the debug system's filter, which
 // nobody reads, following every one: the resident memory after the first round and after the

@@ -2,12 +2,15 @@
 // foreground and background alternating) and 50 gameplay movers that cross it, seen on a
 // 1920 x 1080 screen at zoom 51 (about 38 x 21 cells): the grid update, culling and sort of one
 // frame with the camera standing and with the camera panning, and beside them the sort of the
-// visible set alone.
+// visible set alone. The level camera frames the whole level when it loads; the bench brings it
+// close again (as a battle's close-up does), so that most of the level lies outside the view, and
+// prints how many entities were culled (parked in the grid, off screen) and how many are visible.
 #include "tests/support/GameTestWorld.h"
 
 #include "engine/core/device/DeviceMgr.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
+#include "game/world/Camera.h"
 #include "game/world/WorldComponents.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +59,8 @@ struct DecoratedLevel {
             movers.push_back(e->getComponent<TransformCpt>());
             velocities.push_back(Vector2(i % 2 ? 0.1f : -0.1f, i % 3 ? 0.07f : -0.07f));
         }
+        // The loaded level is framed whole; the close view leaves most of it out.
+        camera().setZoom(Game::Camera::kDefaultZoom);
         camera().setPosition(Vector2(50.0f, 50.0f));
         frame();
     }
@@ -88,7 +93,7 @@ struct DecoratedLevel {
 
 void report(benchmark::State& state, DecoratedLevel& scene) {
     state.counters["visible"] = static_cast<double>(scene.views->getDrawList().size());
-    state.counters["parked"] = static_cast<double>(scene.views->getGridCount());
+    state.counters["culled"] = static_cast<double>(scene.views->getGridCount());
 }
 
 void BM_ViewFrameCameraStanding(benchmark::State& state) {

@@ -62,7 +62,7 @@ struct KeepsValuesApart<T, std::void_t<decltype(T::kKeepsValuesApart)>> : std::b
 class ComponentBase {
 public:
     ComponentBase(uint32_t typeId, Entity* entity, const ComponentGDBase* gd)
-        : m_entity(entity), m_typeId(typeId), m_gd(gd) {}
+        : m_entity(entity), m_gd(gd), m_typeId(typeId) {}
     ComponentBase(const ComponentBase&) = delete;
     ComponentBase& operator=(const ComponentBase&) = delete;
 
@@ -100,9 +100,11 @@ protected:
     // Components are destroyed by their pool, which runs the concrete destructor.
     virtual ~ComponentBase() = default;
 
+    // The type id comes last: a class's own fields of four bytes or less then fill the room the
+    // base leaves at its end (a component with one float is 32 bytes, not 40).
     Entity* m_entity;
-    uint32_t m_typeId;
     const ComponentGDBase* m_gd;
+    uint32_t m_typeId;
 };
 
 // Base of every component class T. T declares `static const char* GetName()` returning its class
@@ -266,8 +268,9 @@ private:
         m_values = values;
         m_valueIndex = index;
     }
-    V* m_values = nullptr;
+    // The index first, in the room the base leaves at its end.
     uint32_t m_valueIndex = 0;
+    V* m_values = nullptr;
 };
 
 } // namespace Kesto

@@ -22,7 +22,7 @@ void LayerList::push_back(uint32_t hash) {
         const uint32_t capacity = m_capacity * 2;
         auto* storage = new uint32_t[capacity];
         std::memcpy(storage, data(), m_size * sizeof(uint32_t));
-        delete[] m_heap;
+        if (!isInline()) delete[] m_heap;
         m_heap = storage;
         m_capacity = capacity;
     }
@@ -30,8 +30,10 @@ void LayerList::push_back(uint32_t hash) {
 }
 
 void LayerList::freeStorage() {
+    if (isInline()) return;
+    const uint32_t first = m_size > 0 ? m_heap[0] : 0;
     delete[] m_heap;
-    m_heap = nullptr;
+    m_inline = first;
     m_capacity = 1;
     if (m_size > 1) m_size = 0;
 }
@@ -40,7 +42,7 @@ void ComponentList::grow() {
     const uint32_t capacity = m_capacity * 2;
     auto* storage = new value_type[capacity];
     std::copy(begin(), end(), storage);
-    delete[] m_heap;
+    if (!isInline()) delete[] m_heap;
     m_heap = storage;
     m_capacity = capacity;
 }
@@ -52,8 +54,7 @@ void ComponentList::erase(value_type* position) {
 }
 
 void ComponentList::freeStorage() {
-    delete[] m_heap;
-    m_heap = nullptr;
+    if (!isInline()) delete[] m_heap;
     m_capacity = kInline;
     m_size = 0;
 }

@@ -12,7 +12,8 @@ namespace Kesto {
 class World;
 class EntityGD;
 
-// Ordered list of layer hashes; one layer needs no heap storage.
+// Ordered list of layer hashes; one layer needs no heap storage (it sits where the heap pointer
+// would).
 class LayerList {
 public:
     LayerList() = default;
@@ -25,21 +26,23 @@ public:
     const uint32_t* begin() const { return data(); }
     const uint32_t* end() const { return data() + m_size; }
     uint32_t operator[](uint32_t i) const { return data()[i]; }
-    bool isInline() const { return m_heap == nullptr; }
+    bool isInline() const { return m_capacity == 1; }
 
     void push_back(uint32_t hash);
     void clear() { m_size = 0; }
-    // Frees heap storage (back to the inline slot).
+    // Frees heap storage (back to the inline slot, which keeps the first layer).
     void freeStorage();
 
 private:
-    const uint32_t* data() const { return m_heap ? m_heap : &m_inline; }
-    uint32_t* data() { return m_heap ? m_heap : &m_inline; }
+    const uint32_t* data() const { return isInline() ? &m_inline : m_heap; }
+    uint32_t* data() { return isInline() ? &m_inline : m_heap; }
 
-    uint32_t* m_heap = nullptr;
+    union {
+        uint32_t* m_heap = nullptr; // while the capacity is above one
+        uint32_t m_inline;          // while it is one
+    };
     uint32_t m_size = 0;
     uint32_t m_capacity = 1;
-    uint32_t m_inline = 0;
 };
 
 // An entity's (type id, component) pairs, sorted by type id: the first few sit inside the entity
@@ -51,15 +54,15 @@ public:
     using iterator = value_type*;
     static constexpr uint32_t kInline = 4;
 
-    ComponentList() = default;
+    ComponentList() : m_heap(nullptr) {}
     ComponentList(const ComponentList&) = delete;
     ComponentList& operator=(const ComponentList&) = delete;
     ~ComponentList() { freeStorage(); }
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    const value_type* data() const { return m_heap ? m_heap : m_inline; }
-    value_type* data() { return m_heap ? m_heap : m_inline; }
+    const value_type* data() const { return isInline() ? m_inline : m_heap; }
+    value_type* data() { return isInline() ? m_inline : m_heap; }
     const value_type* begin() const { return data(); }
     const value_type* end() const { return data() + m_size; }
     value_type* begin() { return data(); }
@@ -67,7 +70,7 @@ public:
     const value_type& operator[](size_t i) const { return data()[i]; }
     const value_type& front() const { return data()[0]; }
     const value_type& back() const { return data()[m_size - 1]; }
-    bool isInline() const { return m_heap == nullptr; }
+    bool isInline() const { return m_capacity == kInline; }
     operator std::vector<value_type>() const { return std::vector<value_type>(begin(), end()); }
 
     // Inserts before position; returns the new pair's place.
@@ -88,10 +91,14 @@ private:
     // Doubles the room, moving the pairs to the heap.
     void grow();
 
-    value_type* m_heap = nullptr;
+    // The pairs sit inside the list while they fit, and the heap pointer in their place once
+    // they do not (the capacity tells which).
+    union {
+        value_type m_inline[kInline];
+        value_type* m_heap;
+    };
     uint32_t m_size = 0;
     uint32_t m_capacity = kInline;
-    value_type m_inline[kInline];
 };
 
 class Entity {

@@ -102,11 +102,27 @@ void EntityMgr::destroyEntity(Entity* entity, bool notify) {
 }
 
 void EntityMgr::destroyAllEntities() {
-    // In record order; a pass is repeated when notices created entities meanwhile.
+    // In record order, each entity exactly as destroyEntity (entity, notify set) destroys it; the
+    // walk already knows each record's chunk and slot, so the pool is not searched for them. The
+    // bitmap is read again before each record (the filters' callbacks may destroy or create
+    // entities), and a pass is repeated when they created entities meanwhile.
+    const uint64_t perChunk = m_pool.itemsPerChunk();
     while (m_pool.liveCount() > 0) {
         for (uint64_t c = 0; c < m_pool.chunkCount(); ++c) {
-            for (uint64_t i = 0; i < m_pool.itemsPerChunk(); ++i) {
-                if (m_pool.liveAt(c, i)) destroyEntity(static_cast<Entity*>(m_pool.recordAt(c, i)), true);
+            for (uint64_t i = 0; i < perChunk; ++i) {
+                if (!m_pool.liveAt(c, i)) continue;
+                Entity* entity = static_cast<Entity*>(m_pool.recordAt(c, i));
+                // The next records and their components start coming while this one is destroyed.
+                if (i + 2 < perChunk) fetchRecord(static_cast<const Entity*>(m_pool.recordAt(c, i + 2)));
+                if (i + 1 < perChunk && m_pool.liveAt(c, i + 1)) {
+                    for (const auto& pair : static_cast<const Entity*>(m_pool.recordAt(c, i + 1))->getComponents())
+                        __builtin_prefetch(pair.second, 1);
+                }
+                if (!entity->isOutOfContext())
+                    m_filters->onEntityDestroyed(entity, static_cast<uint32_t>(c * kEntitiesPerChunk + i));
+                while (!entity->getComponents().empty()) entity->removeComponent(entity->getComponents().front().first, false);
+                entity->~Entity();
+                if (m_pool.liveAt(c, i)) m_pool.pushFree(c, i);
             }
         }
     }

@@ -101,6 +101,50 @@ TEST_F(EntityMgrTest, DestroyAllOnAnEmptyWorldDoesNothing) {
     EXPECT_TRUE(removed.empty());
 }
 
+// Destroy-all walks the records in order and destroys each one as destroyEntity does: the filters
+// hear of it first, then its components go in type order. An entity a callback destroys ahead of
+// its turn is not destroyed again, one a callback creates is destroyed too, and the free list ends
+// with the last destroyed record on top.
+TEST_F(EntityMgrTest, DestroyAllGoesInRecordOrderAsDestroyEntityDoes) {
+    std::vector<Entity*> e;
+    for (int i = 0; i < 70; ++i) e.push_back(mgr().createEmptyEntity(false, true));
+    e[3]->addComponent<VelCpt>();
+    e[3]->addComponent<PosCpt>();
+    std::vector<Entity*> order;
+    Entity* spawned = nullptr;
+    all->onRemoved = [&](Entity* x, const EntityFilter::CallbackInfos& i) {
+        order.push_back(x);
+        removed.push_back(i.kind);
+        if (x == e[3]) calls().order.push_back("removed");
+        if (x == e[5]) mgr().destroyEntity(e[66], true);
+        if (x == e[69] && !spawned) spawned = mgr().createEmptyEntity(false, true);
+    };
+    calls().clear();
+    mgr().destroyAllEntities();
+
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned, e[68]); // the record freed last when it was created
+    std::vector<Entity*> expected;
+    for (int i = 0; i < 70; ++i) {
+        if (i == 66) continue;
+        expected.push_back(e[i]);
+        if (i == 5) expected.push_back(e[66]);
+    }
+    expected.push_back(spawned);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(removed, std::vector<int32_t>(71, EntityFilter::CallbackInfos::kCreatedOrDestroyed));
+    EXPECT_EQ(calls().order,
+              (std::vector<std::string>{"removed", "PosCpt:onDestroy", "PosCpt:dtor", "VelCpt:onDestroy", "VelCpt:dtor"}));
+    EXPECT_EQ(mgr().getLiveCount(), 0u);
+    EXPECT_EQ(all->size(), 0u);
+    EXPECT_TRUE(all->getJustAdded().empty());
+    EXPECT_TRUE(all->getJustRemoved().empty());
+    for (Entity* x : e) EXPECT_TRUE(x->isDangling());
+    all->onRemoved = nullptr;
+    EXPECT_EQ(mgr().createEmptyEntity(false, true), e[68]);
+    EXPECT_EQ(mgr().createEmptyEntity(false, true), e[69]);
+}
+
 // The loop reads the component lists of entities further down the list while earlier ones are
 // destroyed: a heap entity destroyed before its turn is freed memory, and must not be read.
 TEST_F(EntityMgrTest, FetchingAheadVisitsTheListInOrderWhileEntitiesAheadAreDestroyed) {
