@@ -465,7 +465,10 @@ int main(int argc, char** argv) {
         if (everyLevel || count > 1 || net.peers < 2 || net.peers > 4 || !(net.speed > 0.0) || net.port == 0) return usage();
         Kesto::IPFileMgr files;
         Kesto::FileMgr::setRoot(root.c_str());
-        SkinMgr::get().loadCatalogue();
+        {
+            QuietOutput quiet;
+            SkinMgr::get().loadCatalogue();
+        }
         BotBattleOptions options;
         options.glitchEnabled = glitch;
         options.frameMs = kFrameMs;
@@ -479,7 +482,10 @@ int main(int argc, char** argv) {
     Kesto::IPFileMgr files;
     Kesto::FileMgr::setRoot(root.c_str());
     // The costume catalogue, as the game reads it at start-up.
-    SkinMgr::get().loadCatalogue();
+    {
+        QuietOutput quiet;
+        SkinMgr::get().loadCatalogue();
+    }
 
     BotBattleOptions options;
     options.glitchEnabled = glitch;

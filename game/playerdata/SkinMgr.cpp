@@ -7,7 +7,9 @@
 #include "engine/files/FileResMgr.h"
 #include "engine/time/TimeMgr.h"
 #include "game/playerdata/League.h"
+#include "game/playerdata/SaveCopies.h"
 #include "game/playerdata/SaveGame.h"
+#include "game/playerdata/SkinServices.h"
 
 #include <rapidjson/document.h>
 
@@ -18,7 +20,24 @@
 using Kesto::Date;
 using Kesto::printText;
 
+KESTO_DEFINE_CLASS_DESC(SkinMgr, "SkinMgr", nullptr)
+
 namespace {
+
+[[maybe_unused]] const bool s_registered = [] {
+    registerSkinPlayerClasses(Kesto::ClassesSet::staticDefault());
+    return true;
+}();
+
+SkinServices g_defaultSkinServices;
+SkinServices* g_skinServices = nullptr; // process-wide by nature: the device player's gifts
+
+std::string& currentFileName() {
+    static std::string name = "SkinMgr.xml"; // process-wide by nature: the selected save slot's name
+    return name;
+}
+
+bool isNetworkDateValid(const Date& date) { return date.isValid(); }
 
 constexpr const char* kPartFolders[SkinMgr::kPartCount] = {"/Arms/", "/Legs/", "/Hats/"};
 
@@ -251,9 +270,369 @@ SkinElement SkinMgr::pickRandomLegs(uint32_t index, float defaultChance) const {
     return pickPart(SkinElement::kLegs, index, defaultChance, *Kesto::getRandomSeed());
 }
 
-void SkinMgr::load() {
+// --- Services -------------------------------------------------------------------------------------
+
+SkinServices& SkinServices::get() { return g_skinServices ? *g_skinServices : g_defaultSkinServices; }
+
+void SkinServices::install(SkinServices* services) { g_skinServices = services; }
+
+Date SkinServices::getNetworkDate() { return LeagueServices::get().getNetworkDate(); }
+
+bool SkinServices::isSameWeek(const Date& a, const Date& b) {
+    Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();
+    return time && a.isValid() && b.isValid() && time->isSameWeek(a, b);
+}
+
+void registerSkinPlayerClasses(Kesto::ClassesSet& set) {
+    set.registerClass(&SkinPlayer::classDesc());
+    set.registerClass(&SkinPlayerInProgress::classDesc());
+    set.registerClass(&SkinsPast::classDesc());
+    set.registerClass(&SkinMgr::classDesc());
+}
+
+// --- Weekly gift ------------------------------------------------------------------------------------
+
+void SkinMgr::addGamePlayed() {
+    m_currentSkinPlayer.addGamePlayed();
+    m_dirty = true;
+}
+
+bool SkinMgr::isNewWeekDue() const {
+    SkinServices& services = SkinServices::get();
+    const Date now = services.getNetworkDate();
+    if (!isNetworkDateValid(now)) return false;
+    if (m_currentSkinPlayer.m_id.value == 0) return true;
+    if (services.isSameWeek(decodeTimestamp(m_currentSkinPlayer.m_timestampStartUTC), now)) return false;
+    return m_currentSkinPlayer.m_timestampStartUTC < encodeTimestamp(now);
+}
+
+bool SkinMgr::areAllElementsUnlocked() const {
+    // Every catalogue part but the "Default" ones (never gifts).
+    size_t parts = 0;
+    for (const Catalogue* catalogue : {&m_arms, &m_hats, &m_legs})
+        for (const auto& [id, entry] : *catalogue) parts += !isDefaultElementId(id);
+    if (m_skinsPast.m_list.size() < parts) return false;
+    for (const SkinPlayer& record : m_skinsPast.m_list)
+        if (!record.isClaimed()) return false;
+    return true;
+}
+
+void SkinMgr::archiveCurrentGift() {
+    if (m_currentSkinPlayer.m_id.value == 0 || !decodeTimestamp(m_currentSkinPlayer.m_timestampStartUTC).isValid()) return;
+    m_skinsPast.addOrMerge(m_currentSkinPlayer);
+    m_lastArchivedId = m_currentSkinPlayer.m_id.value;
+    m_dirty = true;
+}
+
+std::vector<uint32_t> SkinMgr::collectGiftCandidates(bool premium) const {
+    std::vector<uint32_t> out;
+    for (const Catalogue* catalogue : {&m_arms, &m_legs, &m_hats})
+        for (const auto& [id, entry] : *catalogue)
+            if (entry.premium == premium && !m_skinsPast.find(id) && !isDefaultElementId(id)) out.push_back(id);
+    return out;
+}
+
+bool SkinMgr::pickNextWeeklyGift(bool force) {
+    SkinServices& services = SkinServices::get();
+    const Date now = services.getNetworkDate();
+    if (!force && !isNetworkDateValid(now)) return false;
+    if (areAllElementsUnlocked()) return false;
+    const size_t past = m_skinsPast.m_list.size();
+    const bool premium = past % 5 == 0 || past % 5 == 3;
+    std::vector<uint32_t> candidates = collectGiftCandidates(premium);
+    if (candidates.empty() && past > 0) {
+        // Gifts never claimed of that premium flag (a part no catalogue lists counts as not premium).
+        for (const SkinPlayer& record : m_skinsPast.m_list) {
+            if (record.isClaimed()) continue;
+            bool isPremium = false;
+            for (const Catalogue* catalogue : {&m_arms, &m_hats, &m_legs}) {
+                const auto at = catalogue->find(record.m_id.value);
+                if (at != catalogue->end()) {
+                    isPremium = at->second.premium;
+                    break;
+                }
+            }
+            if (isPremium == premium) candidates.push_back(record.m_id.value);
+        }
+    }
+    if (candidates.empty()) candidates = collectGiftCandidates(!premium);
+    if (candidates.empty())
+        for (const SkinPlayer& record : m_skinsPast.m_list)
+            if (!record.isClaimed()) candidates.push_back(record.m_id.value);
+    if (candidates.empty()) return false;
+    size_t index = 0;
+    if (candidates.size() > 1) {
+        uint32_t& state = services.randomState();
+        if (state == 0) {
+            Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();
+            state = static_cast<uint32_t>(time ? time->getSystemTimeUs() : 0) * 48259u;
+        }
+        state = (state * 48271u) % 2147483647u;
+        index = state % candidates.size();
+    }
+    SkinPlayerInProgress gift;
+    gift.m_id = Kesto::HashedName(candidates[index]);
+    gift.m_timestampStartUTC = encodeTimestamp(now);
+    m_currentSkinPlayer = gift;
+    m_dirty = true;
+    return true;
+}
+
+bool SkinMgr::claimWeeklyGift() {
+    SkinServices& services = SkinServices::get();
+    const Date now = services.getNetworkDate();
+    if (!isNetworkDateValid(now) || m_skinsPast.m_list.empty()) return false;
+    // The record of the gift archived last: a redrawn gift merges into its earlier record, which
+    // need not be the last one.
+    SkinPlayer* record = m_lastArchivedId ? m_skinsPast.find(m_lastArchivedId) : nullptr;
+    if (!record) {
+        printText("[skins] no archived weekly gift to claim\n");
+        return false;
+    }
+    record->m_timestampClaimedUTC = encodeTimestamp(now);
+    m_dirty = true;
+    services.reportWeeklyChallengeClaimed();
+    return true;
+}
+
+bool SkinMgr::isUnlocked(uint32_t id) const {
+    if (isDefaultElementId(id)) return true;
+    if (id != 0 && id == m_currentSkinPlayer.m_id.value) return m_currentSkinPlayer.isClaimed();
+    const SkinPlayer* record = m_skinsPast.find(id);
+    return record && record->isClaimed();
+}
+
+bool SkinMgr::wasEquippedOnce(uint32_t id) const {
+    if (isDefaultElementId(id)) return true;
+    if (id != 0 && id == m_currentSkinPlayer.m_id.value && m_currentSkinPlayer.m_equippedOnce) return true;
+    for (const SkinPlayer& record : m_skinsPast.m_list)
+        if (record.m_id.value == id && record.m_equippedOnce) return true;
+    return false;
+}
+
+void SkinMgr::setEquippedOnce(uint32_t id) {
+    if (isDefaultElementId(id)) return;
+    if (id != 0 && id == m_currentSkinPlayer.m_id.value) {
+        m_currentSkinPlayer.m_equippedOnce = true;
+    } else {
+        for (SkinPlayer& record : m_skinsPast.m_list)
+            if (record.m_id.value == id) record.m_equippedOnce = true;
+    }
+    m_dirty = true;
+}
+
+bool SkinMgr::isWeeklyGiftWaiting() const {
+    return m_currentSkinPlayer.m_progression >= kGamesToUnlock && !m_currentSkinPlayer.isClaimed();
+}
+
+int64_t SkinMgr::getWeeklyGiftReminderDelay() const { return isWeeklyGiftWaiting() ? kReminderDelay : -1; }
+
+bool SkinMgr::isWeeklyGiftWaitingBeforeWeekEnd() const {
+    SkinServices& services = SkinServices::get();
+    return isNetworkDateValid(services.getNetworkDate()) && isWeeklyGiftWaiting() && services.secondsUntilWeekEnd() > kTwoDays;
+}
+
+int64_t SkinMgr::getSecondsUntilTwoDaysBeforeWeekEnd() const {
+    return isWeeklyGiftWaitingBeforeWeekEnd() ? SkinServices::get().secondsUntilWeekEnd() - kTwoDays : -1;
+}
+
+int64_t SkinMgr::getSecondsUntilWeekStart(int32_t n) const {
+    const int64_t end = SkinServices::get().secondsUntilWeekEnd();
+    return end < 0 ? -1 : end + int64_t(n) * kWeekSeconds;
+}
+
+// --- Equipped costume ---------------------------------------------------------------------------------
+
+void SkinMgr::equipElement(const SkinElement& element) {
+    if (!isPart(element.partType)) return;
+    SkinElement& slot = m_equippedSkinCostume.elements[size_t(element.partType)];
+    if (slot.name == element.name) return;
+    slot.name = element.name;
+    m_dirty = true;
+}
+
+SkinElement SkinMgr::getEquippedElement(int32_t partType) const {
+    if (!isPart(partType)) return SkinElement("", partType);
+    return m_equippedSkinCostume.elements[size_t(partType)];
+}
+
+// --- Storage ------------------------------------------------------------------------------------------
+
+void SkinMgr::setSaveSlot(int32_t slot) {
+    static const char* const kNames[3] = {"SkinMgr.xml", "SkinMgr2.xml", "SkinMgr3.xml"};
+    if (slot < 1 || slot > 3) return;
+    m_saveSlot = slot;
+    currentFileName() = kNames[slot - 1];
+}
+
+const std::string& SkinMgr::getFileName() { return currentFileName(); }
+
+SkinMgr SkinMgr::freshCopy() const {
+    SkinMgr fresh;
+    fresh.m_arms = m_arms;
+    fresh.m_hats = m_hats;
+    fresh.m_legs = m_legs;
+    fresh.m_catalogueLoaded = m_catalogueLoaded;
+    return fresh;
+}
+
+void SkinMgr::setCurrentGift(const SkinPlayerInProgress& gift) { m_currentSkinPlayer = gift; }
+
+void SkinMgr::reflect(Kesto::ReflectiveFunctor& f) {
+    Kesto::reflectObject(f, m_currentSkinPlayer, "m_currentSkinPlayer");
+    Kesto::reflectObject(f, m_skinsPast, "m_skinsPast");
+    Kesto::reflectObject(f, m_equippedSkinCostume, "m_equippedSkinCostume");
+    if (!f.isReading()) return;
+    for (const int32_t type : {SkinElement::kArms, SkinElement::kHat, SkinElement::kLegs}) {
+        SkinElement& slot = m_equippedSkinCostume.elements[size_t(type)];
+        if (slot.name.empty()) {
+            slot.name = kDefaultSet;
+        } else if (m_catalogueLoaded && slot.name != kDefaultSet) {
+            const Catalogue* catalogue = getCatalogue(type);
+            const auto at = catalogue->find(slot.getTextId());
+            if (at == catalogue->end() || at->second.element.name != slot.name) slot.name = kDefaultSet;
+        }
+    }
+}
+
+bool SkinMgr::readLocal(const std::string& name) { return SaveCopies::readRecord(*this, name.c_str(), false, nullptr); }
+
+bool SkinMgr::readFromPlayersData(const std::string& name) {
+    return SaveCopies::readRecord(*this, name.c_str(), true, nullptr);
+}
+
+bool SkinMgr::writeLocal(const std::string& name) { return SaveCopies::writeRecord(*this, name.c_str(), false); }
+
+bool SkinMgr::writeToPlayersData(const std::string& name) { return SaveCopies::writeRecord(*this, name.c_str(), true); }
+
+bool SkinMgr::load() {
     ++m_storageCalls.loads;
     if (!m_catalogueLoaded) loadCatalogue();
+    const bool local = readLocal(getFileName());
+    SkinMgr other = freshCopy();
+    const bool cloud = other.readFromPlayersData(getFileName());
+    if (cloud) {
+        mergeWith(other.m_skinsPast);
+        mergeCurrentGift(other.m_currentSkinPlayer);
+        m_dirty = true;
+    }
+    return local || cloud;
+}
+
+bool SkinMgr::mergeStoredCopies() {
+    ++m_storageCalls.mergesOfStoredCopies;
+    SkinMgr stored = freshCopy();
+    if (!stored.load()) return false;
+    mergeWith(stored.m_skinsPast);
+    mergeCurrentGift(stored.m_currentSkinPlayer);
+    m_dirty = true;
+    return true;
+}
+
+void SkinMgr::saveMerged() {
+    ++m_storageCalls.savesMerged;
+    if (!m_dirty) return;
+    mergeStoredCopies();
+    writeToPlayersData(getFileName());
+    writeLocal(getFileName());
+    m_dirty = false;
+}
+
+void SkinMgr::save() {
+    SkinMgr stored = freshCopy();
+    if (stored.load()) mergeWith(stored.m_skinsPast);
+    writeToPlayersData(getFileName());
+    writeLocal(getFileName());
+    m_dirty = false;
+}
+
+void SkinMgr::reset() {
+    ++m_storageCalls.resets;
+    m_skinsPast.m_list.clear();
+    m_currentSkinPlayer = SkinPlayerInProgress();
+    m_equippedSkinCostume.resetToDefault();
+    m_lastArchivedId = 0;
+    m_dirty = true;
+}
+
+void SkinMgr::resetAndSave() {
+    ++m_storageCalls.resetAndSaves;
+    reset();
+    writeToPlayersData(getFileName());
+    writeLocal(getFileName());
+    m_dirty = false;
+}
+
+void SkinMgr::mergeWith(const SkinsPast& other) {
+    const std::vector<SkinPlayer>& a = m_skinsPast.m_list;
+    const std::vector<SkinPlayer>& b = other.m_list;
+    SkinsPast merged;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].m_timestampStartUTC == b[j].m_timestampStartUTC) {
+            merged.addOrMerge(a[i++]);
+            merged.addOrMerge(b[j++]);
+        } else if (a[i].m_timestampStartUTC < b[j].m_timestampStartUTC) {
+            merged.addOrMerge(a[i++]);
+        } else {
+            merged.addOrMerge(b[j++]);
+        }
+    }
+    for (; i < a.size(); ++i) merged.addOrMerge(a[i]);
+    for (; j < b.size(); ++j) merged.addOrMerge(b[j]);
+    m_skinsPast = merged;
+}
+
+void SkinMgr::mergeCurrentGift(const SkinPlayerInProgress& other) {
+    SkinPlayerInProgress& current = m_currentSkinPlayer;
+    if (other.m_id.value == 0) return;
+    const auto byProgression = [&] {
+        if (other.m_progression > current.m_progression ||
+            (other.m_progression == current.m_progression && other.m_id.value > current.m_id.value))
+            setCurrentGift(other);
+    };
+    const Date currentStart = decodeTimestamp(current.m_timestampStartUTC);
+    const Date otherStart = decodeTimestamp(other.m_timestampStartUTC);
+    if (SkinServices::get().isSameWeek(otherStart, currentStart)) {
+        if (other.m_id.value == current.m_id.value) {
+            current.m_equippedOnce = current.m_equippedOnce || other.m_equippedOnce;
+            current.m_timestampClaimedUTC = std::max(current.m_timestampClaimedUTC, other.m_timestampClaimedUTC);
+            current.m_progression = std::max(current.m_progression, other.m_progression);
+        } else if (current.m_id.value == 0) {
+            if (isUnlocked(other.m_id.value)) {
+                pickNextWeeklyGift(false);
+            } else {
+                setCurrentGift(other);
+            }
+        } else if (!m_skinsPast.m_list.empty()) {
+            const SkinPlayer* otherPast = m_skinsPast.find(other.m_id.value);
+            const SkinPlayer* currentPast = m_skinsPast.find(current.m_id.value);
+            if (otherPast && !currentPast) {
+                // This copy's gift stays.
+            } else if (otherPast && currentPast) {
+                const bool otherUnlocked = otherPast->isClaimed(), currentUnlocked = currentPast->isClaimed();
+                if (otherUnlocked && currentUnlocked) {
+                    pickNextWeeklyGift(true);
+                } else if (currentUnlocked && !otherUnlocked) {
+                    setCurrentGift(other);
+                } else if (!currentUnlocked && !otherUnlocked) {
+                    byProgression();
+                }
+            } else if (currentPast) {
+                setCurrentGift(other);
+            } else {
+                byProgression();
+            }
+        } else {
+            byProgression();
+        }
+    } else if (current.m_timestampStartUTC >= other.m_timestampStartUTC) {
+        m_skinsPast.addOrMerge(other);
+    } else {
+        if (current.m_id.value != 0) m_skinsPast.addOrMerge(current);
+        setCurrentGift(other);
+    }
+    m_dirty = true;
 }
 
 // --- Content stage and themes -----------------------------------------------------------------------

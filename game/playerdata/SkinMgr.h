@@ -1,19 +1,25 @@
 #pragma once
-// The skin manager's catalogue: the costume parts that exist, read from "assets3d/SkinsList.json"
-// (per part an ordered map from element id to the element and its premium flag), the model path
-// of a part, the random parts a bot wears, the content stage that says how many it wears, and
-// the visual themes' text keys. The save game owns the one manager (SkinMgr::get); until the
-// skins' storage comes, its storage calls keep the save slot and count the calls.
+// The skin manager: the costume catalogue, the parts that exist, read from
+// "assets3d/SkinsList.json" (per part an ordered map from element id to the element and its
+// premium flag), the model path of a part, the random parts a bot wears, the content stage that
+// says how many it wears and the visual themes' text keys; the weekly gift (the current gift, the
+// past gifts, drawing, unlocking and claiming); and the equipped costume. Gifts and costume are
+// stored as "SkinMgr.xml" (per save slot) locally and in the players-data copy, whose gift records
+// are merged whenever the two meet. The save game owns the one manager (SkinMgr::get). Main thread.
 
 #include "game/playerdata/SkinCostume.h"
+#include "game/playerdata/SkinPlayer.h"
 
 #include <rapidjson/fwd.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
-class SkinMgr {
+class SkinMgr : public Kesto::Reflective {
+    KESTO_REFLECTIVE_CLASS();
+
 public:
     static constexpr int32_t kPartCount = 3;
     static constexpr const char* kDefaultSet = SkinCostume::kDefaultName;
@@ -84,6 +90,51 @@ public:
     SkinElement pickRandomHat(uint32_t index, float defaultChance) const;
     SkinElement pickRandomLegs(uint32_t index, float defaultChance) const;
 
+    // --- Weekly gift ---
+    static constexpr uint32_t kGamesToUnlock = SkinPlayerInProgress::kGamesToUnlock;
+    static constexpr int64_t kReminderDelay = 86400;
+    static constexpr int64_t kTwoDays = 172800;
+    static constexpr int64_t kWeekSeconds = 604800;
+
+    // One won league game for the current gift (up to 7).
+    void addGamePlayed();
+    // A new week is due: the network date is known and there is no current gift, or it was drawn
+    // in an earlier week than now.
+    bool isNewWeekDue() const;
+    // Every part but the three "Default" ones was given and claimed.
+    bool areAllElementsUnlocked() const;
+    // The current gift into the past list (when it has an id and a valid start stamp).
+    void archiveCurrentGift();
+    // Draws the next gift (not forced: only with a known network date); true when one was drawn.
+    bool pickNextWeeklyGift(bool force);
+    // The parts of that premium flag that were never given and are no "Default", arms, legs then
+    // hats in id order.
+    std::vector<uint32_t> collectGiftCandidates(bool premium) const;
+    // Claims the gift archived last, stamped with the network date, and reports the claimed weekly
+    // challenge; false without a network date or an archived gift.
+    bool claimWeeklyGift();
+    bool isUnlocked(uint32_t id) const;
+    bool wasEquippedOnce(uint32_t id) const;
+    void setEquippedOnce(uint32_t id);
+    // Notification queries (seconds; -1 for none).
+    bool isWeeklyGiftWaiting() const;
+    int64_t getWeeklyGiftReminderDelay() const;
+    bool isWeeklyGiftWaitingBeforeWeekEnd() const;
+    int64_t getSecondsUntilTwoDaysBeforeWeekEnd() const;
+    int64_t getSecondsUntilWeekStart(int32_t n) const;
+
+    SkinPlayerInProgress& getCurrentGift() { return m_currentSkinPlayer; }
+    const SkinPlayerInProgress& getCurrentGift() const { return m_currentSkinPlayer; }
+    SkinsPast& getPastGifts() { return m_skinsPast; }
+    const SkinsPast& getPastGifts() const { return m_skinsPast; }
+
+    // --- Equipped costume ---
+    // The element's name into its slot (0 arms, 1 legs, 2 hat); dirty when the name changes.
+    void equipElement(const SkinElement& element);
+    // A copy of the slot; another part type: an empty name of that type.
+    SkinElement getEquippedElement(int32_t partType) const;
+    SkinCostume getEquippedCostume() const { return m_equippedSkinCostume; }
+
     // --- Storage, driven by the save game ---
     struct StorageCalls {
         int32_t loads = 0;
@@ -92,15 +143,41 @@ public:
         int32_t savesMerged = 0;
         int32_t mergesOfStoredCopies = 0;
     };
-    void setSaveSlot(int32_t slot) { m_saveSlot = slot; }
+    // Slot 1 "SkinMgr.xml", 2 "SkinMgr2.xml", 3 "SkinMgr3.xml" (one name for the process); any
+    // other slot leaves the name.
+    void setSaveSlot(int32_t slot);
     int32_t getSaveSlot() const { return m_saveSlot; }
-    // Reads the catalogue the first time.
-    void load();
-    void reset() { ++m_storageCalls.resets; }
-    void resetAndSave() { ++m_storageCalls.resetAndSaves; }
-    void saveMerged() { ++m_storageCalls.savesMerged; }
-    void mergeStoredCopies() { ++m_storageCalls.mergesOfStoredCopies; }
+    static const std::string& getFileName();
+    // The catalogue the first time, the local copy, then the players-data copy's gifts merged in
+    // (the equipped costume is the local copy's). True when either copy was read.
+    bool load();
+    // The stored copies' gifts merged into these; true when either was read.
+    bool mergeStoredCopies();
+    // Nothing unless something changed: the stored copies merged in, then both written.
+    void saveMerged();
+    // Both copies written, after the stored past gifts are merged in (that list only grows).
+    void save();
+    // Gifts and costume back to a new player's; resetAndSave writes both copies too.
+    void reset();
+    void resetAndSave();
+    bool isDirty() const { return m_dirty; }
     const StorageCalls& getStorageCalls() const { return m_storageCalls; }
+
+    // One copy under a file name.
+    bool readLocal(const std::string& name);
+    bool readFromPlayersData(const std::string& name);
+    bool writeLocal(const std::string& name);
+    bool writeToPlayersData(const std::string& name);
+    // The saved fields; after reading, an empty equipped name, or one the loaded catalogue does not
+    // list for its part, becomes "Default".
+    void reflect(Kesto::ReflectiveFunctor& f);
+    // The other copy's past gifts, walked together with these by start stamp: each id once, with
+    // its first start stamp, the latest claim and the worn flag of either.
+    void mergeWith(const SkinsPast& other);
+    // The other copy's current gift against this one (same week: same gift combined, or the one
+    // that was not earned here yet, or the further one; different weeks: the later one stays
+    // current and the earlier one goes to the past gifts).
+    void mergeCurrentGift(const SkinPlayerInProgress& other);
 
 private:
     void readCatalogueSets(const rapidjson::Value& root);
@@ -111,14 +188,29 @@ private:
     void readCatalogueArray(const rapidjson::Value& root, const char* key, Add add);
     static void addToCatalogue(Catalogue& catalogue, const std::string& name, int32_t partType, bool premium);
 
+    // A fresh manager sharing this one's catalogue.
+    SkinMgr freshCopy() const;
+    // The current gift became this one.
+    void setCurrentGift(const SkinPlayerInProgress& gift);
+
+    SkinPlayerInProgress m_currentSkinPlayer;
+    SkinsPast m_skinsPast;
+    SkinCostume m_equippedSkinCostume;
     Catalogue m_arms;
     Catalogue m_hats;
     Catalogue m_legs;
     bool m_catalogueLoaded = false;
+    bool m_dirty = false;
+    // The gift archived last, the one a claim stamps (not kept).
+    uint32_t m_lastArchivedId = 0;
 
     int32_t m_saveSlot = 1;
     StorageCalls m_storageCalls;
 };
+
+// Enters "SkinPlayer", "SkinPlayerInProgress", "SkinsPast" and "SkinMgr" into a class set (the
+// default set gets them at start-up).
+void registerSkinPlayerClasses(Kesto::ClassesSet& set);
 
 // How many parts the bots' costumes dress, by the network date: 1 while it is unknown or up to
 // 21 days after the content base date (2021-10-01 00:00:00), 2 up to 28 days after it, 3 later.
