@@ -357,6 +357,28 @@ TEST_F(SkinStorage, ReadingDropsIncompleteRecordsAndUnlistedPartsAndKeepsLongLis
     EXPECT_EQ(skins.getEquippedElement(5), SkinElement("", 5));
 }
 
+TEST_F(SkinStorage, SaveKeepsThePastGiftsStoredSinceAndADamagedCopyIsSetAside) {
+    const uint32_t a1 = idOf("a1", 0), l1 = idOf("l1", 1);
+    SkinMgr other;
+    other.getPastGifts().m_list = {record(l1, now - 100, now - 50)};
+    other.writeToPlayersData("SkinMgr.xml");
+    past() = {record(a1, now - 200)};
+    skins.save();
+    SkinMgr back;
+    ASSERT_TRUE(back.readLocal("SkinMgr.xml"));
+    EXPECT_EQ(back.getPastGifts().m_list, (std::vector<SkinPlayer>{record(a1, now - 200), record(l1, now - 100, now - 50)}));
+
+    // A damaged local copy is logged and set aside; the cloud copy stands.
+    stores.local.files["SkinMgr.xml"] = "<data><m_skinsPast";
+    SkinMgr loaded;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(loaded.load());
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("SkinMgr.xml"), std::string::npos) << log;
+    EXPECT_EQ(stores.local.namesStartingWith("SkinMgr.xml.corrupt").size(), 1u);
+    EXPECT_EQ(loaded.getPastGifts().m_list.size(), 2u);
+}
+
 // --- Merge ---
 
 TEST_F(WeeklyGift, PastListsMergeByStartStampKeepingEachIdOnce) {
