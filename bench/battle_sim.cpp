@@ -45,6 +45,7 @@
 #include "game/online/GameCenterComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSetupServices.h"
+#include "game/playerdata/SkinMgr.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/battle/BattleRules.h"
@@ -464,6 +465,10 @@ int main(int argc, char** argv) {
         if (everyLevel || count > 1 || net.peers < 2 || net.peers > 4 || !(net.speed > 0.0) || net.port == 0) return usage();
         Kesto::IPFileMgr files;
         Kesto::FileMgr::setRoot(root.c_str());
+        {
+            QuietOutput quiet;
+            SkinMgr::get().loadCatalogue();
+        }
         BotBattleOptions options;
         options.glitchEnabled = glitch;
         options.frameMs = kFrameMs;
@@ -476,6 +481,11 @@ int main(int argc, char** argv) {
 
     Kesto::IPFileMgr files;
     Kesto::FileMgr::setRoot(root.c_str());
+    // The costume catalogue, as the game reads it at start-up.
+    {
+        QuietOutput quiet;
+        SkinMgr::get().loadCatalogue();
+    }
 
     BotBattleOptions options;
     options.glitchEnabled = glitch;

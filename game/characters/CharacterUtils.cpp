@@ -186,16 +186,28 @@ SkinCostume pickRandomSkin(const std::string& name) {
 
 SkinCostume pickRandomSkin(const std::string& name, uint32_t& seed, int32_t week) {
     static const uint32_t kPartWords[3] = {HashedName("ARMS").value, HashedName("LEGS").value, HashedName("HAT").value};
-    static const float kKeepDefault[3] = {0.1f, 0.1f, 0.25f};
+    static const float kKeepDefault[3] = {SkinMgr::kArmsDefaultChance, SkinMgr::kLegsDefaultChance, SkinMgr::kHatDefaultChance};
+    const SkinMgr& skins = SkinMgr::get();
     const uint32_t nameHash = HashedName(name.c_str()).value;
-    const int32_t stage = std::clamp(SkinMgr::getContentStage(), 1, 3);
+    const int32_t stage = std::clamp(getContentStageByDate(), 1, 3);
     const uint32_t start = stepRandomSeed(seed) % 3u;
     SkinCostume costume;
     for (int32_t step = 0; step < stage; ++step) {
         const uint32_t part = (start + static_cast<uint32_t>(step)) % 3u;
         const uint32_t key = nameHash + static_cast<uint32_t>(week) * 1000u;
         const uint32_t selector = foldBytes(key, kPartWords[part]);
-        const SkinElement picked = SkinMgr::pickPart(static_cast<int32_t>(part), selector, kKeepDefault[part], seed);
+        // The thread's own seed goes through the catalogue's bot picks; an explicit state through
+        // the same pick with that state.
+        SkinElement picked;
+        if (&seed != getRandomSeed()) {
+            picked = skins.pickPart(static_cast<int32_t>(part), selector, kKeepDefault[part], seed);
+        } else if (part == 0) {
+            picked = skins.pickRandomArms(selector, kKeepDefault[part]);
+        } else if (part == 1) {
+            picked = skins.pickRandomLegs(selector, kKeepDefault[part]);
+        } else {
+            picked = skins.pickRandomHat(selector, kKeepDefault[part]);
+        }
         costume.elements[part].name = picked.name;
     }
     return costume;

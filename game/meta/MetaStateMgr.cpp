@@ -56,6 +56,7 @@
 #include "game/hud/GameUIHost.h"
 #include "game/online/NetworkClock.h"
 #include "game/online/LeagueNetworkServices.h"
+#include "game/online/SkinNetworkServices.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -360,6 +361,7 @@ MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     m_controlPanel = std::make_unique<DevControlPanel>();
     m_networkClock = std::make_unique<NetworkClock>();
     m_leagueServices = std::make_unique<LeagueNetworkServices>(*m_networkClock);
+    m_skinServices = std::make_unique<SkinNetworkServices>(*m_networkClock);
     setPlayerRecords(nullptr);
     m_uiHost = std::make_unique<UIHost>(*this);
     GameUIHost::install(m_uiHost.get());

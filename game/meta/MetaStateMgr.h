@@ -44,6 +44,7 @@ class MatchEventServices;
 class MenuViewMgr;
 class NetworkClock;
 class LeagueNetworkServices;
+class SkinNetworkServices;
 class MetaEditor;
 class MetaMenu;
 struct MetaStateMgrJob;
@@ -616,6 +617,7 @@ private:
     std::unique_ptr<NetworkClock> m_networkClock;
     // The leagues read the network date of this clock and report promotions through it.
     std::unique_ptr<LeagueNetworkServices> m_leagueServices;
+    std::unique_ptr<SkinNetworkServices> m_skinServices;
     NotWiredPlayerRecords m_notWiredRecords;
     MetaPlayerRecords* m_playerRecords = &m_notWiredRecords;
     class UIHost;

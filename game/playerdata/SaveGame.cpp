@@ -277,6 +277,7 @@ void SaveGame::resetProfiles() {
     m_settings = SaveSettings();
     m_leagueMgr = LeagueMgr();
     m_skinMgr = SkinMgr();
+    m_skinMgr.setSaveSlot(1);
     m_extra = SaveExtra();
     m_playerHash = 0;
     m_playerDataRead = false;

@@ -155,6 +155,7 @@ void GAMEApplication::init() {
     GameStartupServices::checkWallFiles();
     step(11, "save game listener");
     services.registerPlayersDataListener();
+    services.loadSkinCatalogue();
     step(12, "parameter files");
     loadBrovaGlobalParams();
     loadLearnConfig();

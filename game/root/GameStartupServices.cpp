@@ -103,6 +103,11 @@ void GameStartupServices::loadUserData() { UserData::get().load(); }
 
 void GameStartupServices::registerPlayersDataListener() { SaveGame::get().registerPlayersDataListener(); }
 
+void GameStartupServices::loadSkinCatalogue() {
+    SkinMgr& skins = SaveGame::get().getSkinMgr();
+    if (!skins.isCatalogueLoaded()) skins.loadCatalogue();
+}
+
 void GameStartupServices::setCategoryVolume(int32_t category, float volume) {
     if (Kesto::AudioMgr* audio = Kesto::AudioMgr::getSingleton()) audio->setCategoryVolume(category, volume);
 }

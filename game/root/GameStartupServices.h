@@ -49,6 +49,8 @@ public:
     virtual void loadUserData();
     // The save game listens to the players-data manager's local player.
     virtual void registerPlayersDataListener();
+    // The skin manager reads the costume catalogue ("assets3d/SkinsList.json") unless it has.
+    virtual void loadSkinCatalogue();
     // The audio manager's volume of a category (1 music, 2 sound effects).
     virtual void setCategoryVolume(int32_t category, float volume);
     // Lets the resource managers that load on the loading thread dispatch to it.

@@ -51,9 +51,10 @@ inline std::string characterMirrorPath(int model, bool bot) {
 }
 
 // The costume parts (part types 0 arms, 1 legs, 2 hat) as the skin catalogue names their models:
-// "assets3d/gulper/gulperN/" + "Arms/", "Legs/" or "Hats/" + the skin set + ".drc". The build
-// writes the "Default" set of every model on the generated parts, so dressing a character in the
-// default costume keeps the parts it was generated with.
+// "assets3d/gulpers/gulperN/" + "Arms/", "Legs/" or "Hats/" + the part's name + ".drc". The build
+// writes the "Default" part of every model on the generated parts, so dressing a character in the
+// default costume keeps the parts it was generated with, and every other part that the shipped
+// catalogue ("assets3d/SkinsList.json") lists: the generated part with the costume's own pieces.
 inline constexpr std::array<const char*, 3> kCostumeFolders = {"Arms", "Legs", "Hats"};
 inline constexpr std::array<const char*, 3> kCostumeParts = {"arms", "legs", "hat"};
 inline constexpr const char* kDefaultSkinSet = "Default";
@@ -62,8 +63,52 @@ inline constexpr const char* kDefaultSkinSet = "Default";
 inline constexpr float kCharacterLodScale = 0.14f;
 
 inline std::string costumePartPath(int model, int partType, const char* skinSet) {
-    return std::string("assets3d/gulper/gulper") + std::to_string(model) + "/" +
+    return std::string("assets3d/gulpers/gulper") + std::to_string(model) + "/" +
            kCostumeFolders[size_t(partType)] + "/" + skinSet + ".drc";
+}
+
+// One box of a costume part, in the character's model space (y up, the mouth towards +z); arms
+// and legs pieces are mirrored to the other side (x to -x).
+struct CostumeBox {
+    float x, y, z;
+    float w, h, d;
+};
+// A costume part besides "Default": its name as the catalogue lists it, its part type, whether
+// the generated part stays under its pieces, and its pieces. Its mesh is shared by the four models
+// ("assets3d/gulpers/parts/costumes/" + part word + name).
+struct CostumePiece {
+    const char* name;
+    int partType;
+    bool keepsGeneratedPart;
+    std::vector<CostumeBox> boxes;
+};
+inline const std::vector<CostumePiece>& costumePieces() {
+    static const std::vector<CostumePiece> pieces = {
+        // The outfit "pirate": a hook, a peg leg and a wide hat.
+        {"pirate", 0, true, {{0.80f, -0.05f, 0.0f, 0.05f, 0.16f, 0.05f}}},
+        {"pirate", 1, false, {{0.18f, -0.66f, 0.0f, 0.06f, 0.36f, 0.06f}}},
+        {"pirate", 2, false, {{0.0f, 0.50f, 0.0f, 0.56f, 0.04f, 0.30f}, {0.0f, 0.58f, 0.0f, 0.26f, 0.14f, 0.22f}}},
+        // Hats.
+        {"chief", 2, false, {{0.0f, 0.54f, 0.0f, 0.30f, 0.10f, 0.30f}, {0.0f, 0.70f, -0.08f, 0.06f, 0.26f, 0.04f}}},
+        {"crown", 2, false, {{0.0f, 0.52f, 0.0f, 0.28f, 0.06f, 0.28f}, {0.11f, 0.60f, 0.11f, 0.05f, 0.10f, 0.05f},
+                             {-0.11f, 0.60f, 0.11f, 0.05f, 0.10f, 0.05f}, {0.11f, 0.60f, -0.11f, 0.05f, 0.10f, 0.05f},
+                             {-0.11f, 0.60f, -0.11f, 0.05f, 0.10f, 0.05f}}},
+        {"cap", 2, false, {{0.0f, 0.52f, 0.0f, 0.30f, 0.08f, 0.30f}, {0.0f, 0.50f, 0.22f, 0.24f, 0.02f, 0.16f}}},
+        // Arms.
+        {"captain", 0, true, {{0.52f, 0.05f, 0.0f, 0.12f, 0.04f, 0.12f}}},
+        {"claws", 0, true, {{0.78f, -0.05f, 0.05f, 0.08f, 0.04f, 0.06f}, {0.78f, -0.05f, -0.05f, 0.08f, 0.04f, 0.06f}}},
+        {"wings", 0, false, {{0.66f, 0.02f, -0.06f, 0.34f, 0.22f, 0.03f}}},
+        // Legs.
+        {"boots", 1, true, {{0.18f, -0.74f, 0.04f, 0.16f, 0.12f, 0.24f}}},
+        {"skates", 1, true, {{0.18f, -0.82f, 0.06f, 0.03f, 0.04f, 0.26f}}},
+        {"springs", 1, false, {{0.18f, -0.56f, 0.0f, 0.08f, 0.06f, 0.08f}, {0.18f, -0.64f, 0.0f, 0.12f, 0.03f, 0.12f},
+                               {0.18f, -0.72f, 0.0f, 0.08f, 0.06f, 0.08f}, {0.18f, -0.80f, 0.0f, 0.14f, 0.04f, 0.18f}}},
+    };
+    return pieces;
+}
+// The mesh base of a costume part shared by the four models.
+inline std::string costumeMeshBase(const CostumePiece& piece) {
+    return std::string("assets3d/gulpers/parts/costumes/") + kCostumeParts[size_t(piece.partType)] + "_" + piece.name;
 }
 
 // How a generated clip moves the character.
@@ -170,8 +215,10 @@ inline constexpr const char* kGhostEyesBase = "assets3d/ghosts/parts/eyes";
 // The ghost's hat: object 1 of every ghost assembly, the part a player's costume hat replaces.
 inline constexpr const char* kGhostHatBase = "assets3d/ghosts/parts/hat";
 inline constexpr int kGhostHatObject = 1;
-// A player's ghost (1 to 4) wears its costume's hat from "assets3d/ghost/ghostN/Hats/" + the skin
-// set + ".drc", where the skin catalogue looks; the build writes the "Default" set on the hat.
+// A player's ghost (1 to 4) wears its costume's hat from "assets3d/ghost/ghostN/Hats/" + the hat's
+// name + ".drc", where the skin catalogue looks; the build writes the "Default" hat on the
+// generated hat, and every catalogue hat (the costume pieces of part type 2) on its own mesh
+// ("assets3d/ghosts/parts/hat_" + name), the character's pieces stood on the ghost's crown.
 inline std::string ghostHatPath(int model, const char* skinSet) {
     return std::string("assets3d/ghost/ghost") + std::to_string(model) + "/Hats/" + skinSet + ".drc";
 }

@@ -17,12 +17,13 @@
 //
 // Then the menu content of tools/models/ContentTable.h: the title characters ("assets3d/gulpers/"),
 // one skinned body split into two jaws with eyes, arms, legs and hat on a five-bone skeleton, in
-// four colours and as bots (a visor ring), with every clip the game plays, and each model's default
-// costume parts where the skin catalogue looks for them ("assets3d/gulper/"); and the league badges
+// four colours and as bots (a visor ring), with every clip the game plays, and each model's costume
+// parts (the default ones and those of the skin catalogue) where the catalogue looks for them
+// ("assets3d/gulpers/gulperN/"); and the league badges
 // ("assets3d/badges/"), a disc with one to three notches per tier and level and a grey ring for
 // none, with the medal clips; and, static on the lit material, the ghosts ("assets3d/ghosts/", a
-// dome on a skirt with a top hat in four pale colours, and each player ghost's default costume hat
-// where the skin catalogue looks, "assets3d/ghost/") and the maze props ("assets3d/maze/": dot,
+// dome on a skirt with a top hat in four pale colours, and each player ghost's costume hats where
+// the skin catalogue looks, "assets3d/ghost/") and the maze props ("assets3d/maze/": dot,
 // power-up and power-down pellets, cherry, missile, ground tile, and the wall cube on the wall
 // cubes' own lit material), and the maze skins' ground pieces (on the ground material) and
 // backgrounds. A path of the table that would leave "assets3d/" stops the build. Any failure names
@@ -864,6 +865,26 @@ bool buildCharacters(const fs::path& root, std::string& error) {
             if (!checkContentPath(path, error) || !writeText(root / path, drcOf(lods, "assets3d/LitSkinned", lodScale), error))
                 return false;
         }
+    // The catalogue's other parts: the generated part (when the costume keeps it) with the
+    // costume's pieces, arms and legs on both sides, on the part's bone; one mesh for the four models.
+    const MeshBuilder* generated[3] = {&arms, &legs, &hat[0]};
+    for (const CostumePiece& piece : costumePieces()) {
+        if (piece.partType < 0 || piece.partType > 2) return (error = std::string("costume ") + piece.name + ": no part type"), false;
+        MeshBuilder mesh;
+        if (piece.keepsGeneratedPart) mesh = *generated[piece.partType];
+        const uint16_t bone = piece.partType == 2 ? kBoneJawUpper : kBoneHips;
+        for (const CostumeBox& b : piece.boxes) {
+            mesh.box({b.x, b.y, b.z}, {b.w, b.h, b.d}, bone);
+            if (piece.partType != 2) mesh.box({-b.x, b.y, b.z}, {b.w, b.h, b.d}, bone);
+        }
+        const std::string base = costumeMeshBase(piece);
+        if (!writeModelPart(root, base, mesh, bind, 0.6f, error)) return false;
+        for (int model = 1; model <= 4; ++model) {
+            const std::string path = costumePartPath(model, piece.partType, piece.name);
+            if (!checkContentPath(path, error) || !writeText(root / path, drcOf(base + ".mesh", "assets3d/LitSkinned"), error))
+                return false;
+        }
+    }
     return true;
 }
 
@@ -940,6 +961,20 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
         const std::string path = ghostHatPath(model, kDefaultSkinSet);
         if (!checkContentPath(path, error) || !writeText(root / path, drcOf(std::string(kGhostHatBase) + ".mesh", "assets3d/Lit"), error))
             return false;
+    }
+    // The catalogue's hats for the players' ghosts: the character's pieces (y up, facing +z) stood on
+    // the ghost's crown (z up, facing -y).
+    for (const CostumePiece& piece : costumePieces()) {
+        if (piece.partType != 2) continue;
+        MeshBuilder ghostHat;
+        for (const CostumeBox& b : piece.boxes) ghostHat.box({b.x, -b.z, b.y + 0.37f}, {b.w, b.d, b.h}, 0);
+        const std::string base = std::string(kGhostHatBase) + "_" + piece.name;
+        if (!writeStaticPart(root, base, ghostHat, error)) return false;
+        for (int model = 1; model <= 4; ++model) {
+            const std::string path = ghostHatPath(model, piece.name);
+            if (!checkContentPath(path, error) || !writeText(root / path, drcOf(base + ".mesh", "assets3d/Lit"), error))
+                return false;
+        }
     }
     for (const PropModel& prop : kProps) {
         MeshBuilder mesh;

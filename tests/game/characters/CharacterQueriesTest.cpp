@@ -6,7 +6,9 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/world/OnlineComponents.h"
+#include "game/playerdata/League.h"
 #include "game/playerdata/SkinMgr.h"
+#include "engine/core/threads/Thread.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/world/GameParams.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -214,12 +217,27 @@ TEST_F(CharacterQueriesTest, PlayerMarkersAreRemoved) {
     EXPECT_EQ(pending[0].id, other);
 }
 
+// The network date for the content stage.
+class DatedServices : public LeagueServices {
+public:
+    Kesto::Date getNetworkDate() override { return date; }
+    Kesto::Date date;
+};
+
 TEST_F(CharacterQueriesTest, RandomCostumesDressTheContentStagesParts) {
-    SkinMgr::setCatalogue(0, {"A1", "A2"});
-    SkinMgr::setCatalogue(1, {"L1", "L2"});
-    SkinMgr::setCatalogue(2, {"H1", "H2"});
-    for (const int32_t stage : {1, 2, 3}) {
-        SkinMgr::setContentStage(stage);
+    SkinMgr& skins = SkinMgr::get();
+    skins.clearCatalogue();
+    for (const char* name : {"A1", "A2"}) skins.addArmsToCatalogue(name, false);
+    for (const char* name : {"L1", "L2"}) skins.addLegsToCatalogue(name, false);
+    for (const char* name : {"H1", "H2"}) skins.addHatToCatalogue(name, false);
+    DatedServices services;
+    LeagueServices::install(&services);
+    // Stage 1 before the date is known and up to 2021-10-22, 2 up to 2021-10-29, 3 after.
+    const std::pair<Kesto::Date, int32_t> stages[] = {
+        {Kesto::Date(), 1}, {Kesto::Date(2021, 10, 22, 0, 0, 1), 2}, {Kesto::Date(2021, 11, 1), 3}};
+    for (const auto& [date, stage] : stages) {
+        services.date = date;
+        int mostDressed = 0;
         for (uint32_t start = 1; start < 40; ++start) {
             uint32_t seed = start;
             const SkinCostume costume = pickRandomSkin("Bob", seed, 12);
@@ -229,16 +247,26 @@ TEST_F(CharacterQueriesTest, RandomCostumesDressTheContentStagesParts) {
                 dressed += costume.elements[static_cast<size_t>(part)].name != "Default";
             }
             EXPECT_LE(dressed, stage) << start;
+            mostDressed = std::max(mostDressed, dressed);
         }
+        EXPECT_EQ(mostDressed, stage);
     }
     // The same name, week and generator state always give the same costume.
     uint32_t a = 77, b = 77;
     EXPECT_EQ(pickRandomSkin("Bob", a, 12), pickRandomSkin("Bob", b, 12));
+    // The thread's own seed goes through the bot picks of the catalogue alike.
+    uint32_t& thread = *Kesto::getRandomSeed();
+    const uint32_t saved = thread;
+    uint32_t c = 77;
+    thread = 77;
+    EXPECT_EQ(pickRandomSkin("Bob", thread, 12), pickRandomSkin("Bob", c, 12));
+    EXPECT_EQ(thread, c);
+    thread = saved;
     // With empty catalogues everything stays "Default".
-    for (int32_t part = 0; part < 3; ++part) SkinMgr::setCatalogue(part, {});
+    skins.clearCatalogue();
     uint32_t seed = 5;
     EXPECT_EQ(pickRandomSkin("Bob", seed, 12), SkinCostume());
-    SkinMgr::setContentStage(1);
+    LeagueServices::install(nullptr);
 }
 
 } // namespace

@@ -657,17 +657,20 @@ TEST_F(GulperSystemTest, OnlyCataloguedSafeSkinSetsBecomeModelPaths) {
     Entity* e = gulper(2.5f, 2.5f);
     e->addComponent<Skinned3DObjectCpt>();
     g(e).playerIndex = 1;
-    SkinMgr::setCatalogue(2, {"Crown", "../etc", "a/b"});
+    SkinMgr& skins = SkinMgr::get();
+    skins.clearCatalogue();
+    for (const char* name : {"Crown", "../etc", "a/b"}) skins.addHatToCatalogue(name, false);
     const struct {
         const char* name;
         int32_t part;
         const char* path; // null: nothing stored
     } rows[] = {
-        {"Crown", 2, "assets3d/gulper/gulper2/Hats/Crown.drc"},
-        {"Default", 2, "assets3d/gulper/gulper2/Hats/Default.drc"},
-        {"Unknown", 2, nullptr},
-        {"../etc", 2, nullptr},
-        {"a/b", 2, nullptr},
+        {"Crown", 2, "assets3d/gulpers/gulper2/Hats/Crown.drc"},
+        {"Default", 2, "assets3d/gulpers/gulper2/Hats/Default.drc"},
+        // Names outside the catalogue or outside one folder wear the default hat.
+        {"Unknown", 2, "assets3d/gulpers/gulper2/Hats/Default.drc"},
+        {"../etc", 2, "assets3d/gulpers/gulper2/Hats/Default.drc"},
+        {"a/b", 2, "assets3d/gulpers/gulper2/Hats/Default.drc"},
         {"Crown", 0, nullptr}, // arms are not applied here
     };
     setLogConsole(stdout);
@@ -685,7 +688,7 @@ TEST_F(GulperSystemTest, OnlyCataloguedSafeSkinSetsBecomeModelPaths) {
     }
     testing::internal::GetCapturedStdout();
     setLogConsole(nullptr);
-    SkinMgr::setCatalogue(2, {});
+    skins.clearCatalogue();
 }
 
 } // namespace

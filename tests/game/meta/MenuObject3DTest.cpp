@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/brimhigh/Brim3DA.h"
 #include "engine/brimhigh/SkinnedDrawObject.h"
 #include "engine/core/device/DeviceMgr.h"
+#include "engine/core/log/Log.h"
 #include "engine/ecs/World.h"
 #include "engine/files/FileMgr.h"
 #include "engine/graphics/Camera.h"
@@ -234,8 +237,7 @@ protected:
         Display3DDependency::enter(engine->getEntityWorld(), &pipeline);
     }
     void TearDown() override {
-        SkinMgr::setCatalogue(1, {});
-        SkinMgr::setCatalogue(2, {});
+        SkinMgr::get().clearCatalogue();
         engine.reset();
         pipeline.shutdown();
         FileMgr::setRoot(savedRoot.c_str());
@@ -309,7 +311,7 @@ class SkinParts : public MenuObjects, public ::testing::WithParamInterface<SwapC
 // Legs (part type 1) swap object 3 for the skin's model with the pose it had, started or stopped as
 // it was; the other objects stay.
 TEST_P(SkinParts, LegsSwapObjectThreeKeepingItsPoseAndItsState) {
-    SkinMgr::setCatalogue(1, {"Boots"});
+    SkinMgr::get().addLegsToCatalogue("Boots", false);
     auto menu = loadedStarted(3, false);
     Brim3DA* assembly = menu->getAssembly();
     ASSERT_EQ(assembly->getObjectCount(), 5u);
@@ -322,7 +324,7 @@ TEST_P(SkinParts, LegsSwapObjectThreeKeepingItsPoseAndItsState) {
     menu->setSkinElement(SkinElement{"Boots", 1});
     EXPECT_EQ(assembly->getObject(3), legs);
     ASSERT_EQ(legs->getDrawResourcePaths().size(), 1u);
-    EXPECT_EQ(legs->getDrawResourcePaths()[0], "assets3d/gulper/gulper3/Legs/Boots.drc");
+    EXPECT_EQ(legs->getDrawResourcePaths()[0], "assets3d/gulpers/gulper3/Legs/Boots.drc");
     EXPECT_EQ(legs->getMode(), SkinnedDrawObject::kSharedPose);
     EXPECT_EQ(legs->getSkeletonPose(), pose);
     EXPECT_EQ(legs->isStopped(), GetParam().stoppedBefore);
@@ -363,8 +365,8 @@ class SkinPartsRefused : public MenuObjects, public ::testing::WithParamInterfac
 
 TEST_P(SkinPartsRefused, ChangeNothing) {
     const NoSwapCase& c = GetParam();
-    SkinMgr::setCatalogue(1, {"Boots"});
-    SkinMgr::setCatalogue(2, {"../../outside"});
+    SkinMgr::get().addLegsToCatalogue("Boots", false);
+    SkinMgr::get().addHatToCatalogue("../../outside", false);
     GulperMenu menu(2, c.bot);
     if (c.load) menu.load();
     Brim3DA* assembly = menu.getAssembly();
@@ -386,13 +388,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoSwapCase{"Bot", true, true, SkinElement{"Boots", 1}},
                       NoSwapCase{"BeforeLoad", false, false, SkinElement{"Boots", 1}},
                       NoSwapCase{"OtherPartType", false, true, SkinElement{"Boots", 3}},
-                      NoSwapCase{"NegativePartType", false, true, SkinElement{"Boots", -1}},
-                      NoSwapCase{"NotInTheCatalogue", false, true, SkinElement{"Sandals", 1}},
-                      NoSwapCase{"LeavesTheResourceTree", false, true, SkinElement{"../../outside", 2}}),
+                      NoSwapCase{"NegativePartType", false, true, SkinElement{"Boots", -1}}),
     [](const ::testing::TestParamInfo<NoSwapCase>& info) { return info.param.name; });
 
+// A name the catalogue does not list for its part, or one that would leave its folder (even when
+// listed), dresses the part's "Default" model.
+TEST_F(MenuObjects, UnlistedOrUnsafeNamesDressTheDefaultPart) {
+    SkinMgr::get().addLegsToCatalogue("Boots", false);
+    SkinMgr::get().addHatToCatalogue("../../outside", false);
+    auto menu = loadedStarted(2, false);
+    Brim3DA* assembly = menu->getAssembly();
+    for (const SkinElement& element : {SkinElement{"Sandals", 1}, SkinElement{"Boots", 2}, SkinElement{"../../outside", 2}}) {
+        SCOPED_TRACE(element.name);
+        testing::internal::CaptureStdout();
+        menu->setSkinElement(element);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("the \"Default\" part is used"), std::string::npos) << log;
+        SkinnedDrawObject* part = assembly->getObject(uint32_t(element.partType) + 2);
+        EXPECT_EQ(part->getDrawResourcePaths()[0], "assets3d/gulpers/gulper2/" + std::string(element.partType == 1 ? "Legs" : "Hats") + "/Default.drc");
+        EXPECT_NE(part->getActiveDrawObject(), nullptr);
+    }
+    menu->unload();
+}
+
+// A catalogue part whose model is missing leaves that part unshown, with one log line; the
+// others stay.
+TEST_F(MenuObjects, AMissingPartModelLeavesThePartUnshownWithOneLine) {
+    SkinMgr::get().addArmsToCatalogue("nowhere", false);
+    auto menu = loadedStarted(1, false);
+    Brim3DA* assembly = menu->getAssembly();
+    Kesto::setLogConsole(stdout);
+    testing::internal::CaptureStdout();
+    menu->setSkinElement(SkinElement{"nowhere", 0});
+    const std::string log = testing::internal::GetCapturedStdout();
+    Kesto::setLogConsole(nullptr);
+    SkinnedDrawObject* arms = assembly->getObject(2);
+    EXPECT_EQ(arms->getDrawResourcePaths()[0], "assets3d/gulpers/gulper1/Arms/nowhere.drc");
+    EXPECT_EQ(arms->getActiveDrawObject(), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("assets3d/gulpers/gulper1/Arms/nowhere.drc"), std::string::npos) << log;
+    for (uint32_t i : {3u, 4u}) EXPECT_NE(assembly->getObject(i)->getActiveDrawObject(), nullptr) << i;
+    menu->unload();
+}
+
 TEST_F(MenuObjects, ABadgeHasNoPartsToSwap) {
-    SkinMgr::setCatalogue(1, {"Boots"});
+    SkinMgr::get().addLegsToCatalogue("Boots", false);
     MedalMenu medal(MedalMenu::makeMedal(3, 2));
     medal.load();
     ASSERT_EQ(medal.getAssembly()->getObjectCount(), 1u);

@@ -41,6 +41,7 @@ public:
     void registerEventTypes() override { calls.push_back("events"); }
     void loadUserData() override { calls.push_back("userdata"); }
     void registerPlayersDataListener() override { calls.push_back("savegame"); }
+    void loadSkinCatalogue() override { calls.push_back("skincatalogue"); }
     void setCategoryVolume(int32_t category, float volume) override {
         calls.push_back("volume " + std::to_string(category) + " " + std::to_string(int(volume)));
     }
@@ -136,7 +137,7 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrder) {
     EXPECT_TRUE(app.isProfilerShown());
     app.init();
     const std::vector<std::string> expected = {
-        "graphics", "resources", "profiler", "fonts", "events", "userdata", "savegame", "volume 1 0", "volume 2 1",
+        "graphics", "resources", "profiler", "fonts", "events", "userdata", "savegame", "skincatalogue", "volume 1 0", "volume 2 1",
         "shader 0", "shader 2", "shader 1", "shader 4", "shader 13", "shader 6", "shader 5",
         "shader 22", "mapper", "skins", "menutexts"};
     EXPECT_EQ(services.calls, expected);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,49 @@ TEST_F(GeneratedContent, TheDefaultCostumePartsLoadWhereTheSkinCatalogueLooks) {
             Resource::release(drc);
             Resource::unuse(drc);
         }
+}
+
+// The content table's costume parts are the shipped catalogue's parts besides "Default", and each
+// part's model for every title character (and each hat's for every player ghost) lies where the
+// catalogue looks and loads.
+TEST_F(GeneratedContent, TheCatalogueCostumePartsLoadWhereTheSkinCatalogueLooks) {
+    std::string text;
+    ASSERT_TRUE(readText(SkinMgr::kCatalogueFile, text));
+    SkinMgr catalogue;
+    catalogue.loadCatalogueFromText(text.data(), text.size(), SkinMgr::kCatalogueFile);
+    std::set<std::pair<int, std::string>> listed, table;
+    for (int32_t part = 0; part < 3; ++part)
+        for (const auto& [id, entry] : *catalogue.getCatalogue(part))
+            if (entry.element.name != ModelContent::kDefaultSkinSet) listed.emplace(part, entry.element.name);
+    for (const ModelContent::CostumePiece& piece : ModelContent::costumePieces()) table.emplace(piece.partType, piece.name);
+    EXPECT_EQ(listed, table);
+    EXPECT_EQ(table.size(), ModelContent::costumePieces().size());
+
+    SkinMgr& skins = SkinMgr::get();
+    skins.clearCatalogue();
+    skins.loadCatalogueFromText(text.data(), text.size(), SkinMgr::kCatalogueFile);
+    const auto loads = [](const std::string& path) {
+        SCOPED_TRACE(path);
+        DrawResource* drc = DrawResH::getResourceMgr()->useAndLoad(path.c_str());
+        ASSERT_NE(drc, nullptr);
+        EXPECT_EQ(drc->getState(), 0);
+        ASSERT_EQ(drc->getLodCount(), 1u);
+        EXPECT_EQ(drc->getMesh(drc->getLodBegin(0))->getState(), 0);
+        Resource::release(drc);
+        Resource::unuse(drc);
+    };
+    for (const ModelContent::CostumePiece& piece : ModelContent::costumePieces())
+        for (int model = 1; model <= 4; ++model) {
+            const SkinElement element(piece.name, piece.partType);
+            const std::string path = SkinMgr::getAssetPath(element, false, model);
+            EXPECT_EQ(path, ModelContent::costumePartPath(model, piece.partType, piece.name));
+            loads(path);
+            if (piece.partType == SkinElement::kHat) {
+                EXPECT_EQ(SkinMgr::getAssetPath(element, true, model), ModelContent::ghostHatPath(model, piece.name));
+                loads(SkinMgr::getAssetPath(element, true, model));
+            }
+        }
+    skins.clearCatalogue();
 }
 
 // Every ghost wears the generated hat as its object 1, the part a player's costume hat replaces, and
