@@ -16,6 +16,8 @@
 // display is set (xvfb-run), once more in a window on two cores and once more headless on two
 // cores, alternated: it prints each run's figures, then a summary of the frame rates and the
 // window's rate over the headless one. --cores N is one such run; --window paints into a window.
+// bench/battle_frames_window.sh runs it under a fresh Xvfb set up not to fault in every frame's
+// image request (see there).
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
