@@ -6,7 +6,9 @@
 //       given); one line per battle: the level, the
 //       winner's slot (-1: none), the simulated match time and the simulated seconds per
 //       wall-clock second of the play, and the deaths by cause (c1 glitch, c2 ghost, c3 title
-//       character, c4 Energizer, c5 electric field, c6 laser, c7 air strike).
+//       character, c4 Energizer, c5 electric field, c6 laser, c7 air strike); then the total:
+//       simulated seconds per wall-clock second of play and per processor second of play (the
+//       second does not depend on what else the machine runs).
 //   battle_sim --seed S [--level INDEX] [--no-glitch] [--trace] [--stats] [--root DIR]
 //       The battle of seed S alone: the same battle as seed S among N battles.
 //   battle_sim --help
@@ -62,6 +64,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -78,6 +81,8 @@ struct Run {
     bool ok = false;
     double setupSeconds = 0.0;
     double playSeconds = 0.0;
+    // Processor time of the play (this thread's): what the play costs whatever else the machine runs.
+    double playCpuSeconds = 0.0;
     std::vector<int32_t> living;
 };
 
@@ -105,6 +110,12 @@ private:
     int m_saved = -1;
 };
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -119,8 +130,10 @@ Run play(const BotBattleOptions& options) {
     ready = ready && battle.loadLevel() && battle.startMatch();
     run.setupSeconds = secondsSince(start);
     const auto playStart = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
     run.ok = ready && battle.playToTheEnd();
     run.playSeconds = secondsSince(playStart);
+    run.playCpuSeconds = threadCpuSeconds() - cpuStart;
     run.result = battle.result();
     run.living = battle.livingSlots();
     return run;
@@ -491,11 +504,12 @@ int main(int argc, char** argv) {
     options.glitchEnabled = glitch;
     options.frameMs = kFrameMs;
     int failures = 0;
-    double simulatedTotal = 0.0, playTotal = 0.0;
+    double simulatedTotal = 0.0, playTotal = 0.0, playCpuTotal = 0.0;
     WallStands allStands;
     const auto account = [&](const Run& run) {
         simulatedTotal += framesSeconds(run);
         playTotal += run.playSeconds;
+        playCpuTotal += run.playCpuSeconds;
         if (!run.ok || !run.result.ended) ++failures;
         allStands.add(run.result);
     };
@@ -540,7 +554,8 @@ int main(int argc, char** argv) {
         }
     }
     if (stats) printStats("all battles:", allStands);
-    std::printf("total %.1f simulated s in %.2f s of play: %.1f simulated seconds per second; %d failed (no end, or a level without a winner)\n", simulatedTotal, playTotal,
-                playTotal > 0.0 ? simulatedTotal / playTotal : 0.0, failures);
+    std::printf("total %.1f simulated s in %.2f s of play: %.1f simulated seconds per second (%.1f per processor second); %d failed (no end, or a level without a winner)\n",
+                simulatedTotal, playTotal, playTotal > 0.0 ? simulatedTotal / playTotal : 0.0,
+                playCpuTotal > 0.0 ? simulatedTotal / playCpuTotal : 0.0, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -104,6 +104,12 @@ void AnimPlayer::update(bool chain, float dt) {
     }
 }
 
+void AnimPlayer::advance(bool chain, float dt) {
+    if (!(dt >= 0.0f)) dt = 0.0f;
+    if (m_mode != kLayered) return;
+    for (auto& layer : m_layers) layer->update(chain, dt);
+}
+
 void AnimPlayer::blendLayers() {
     if (m_poseStack.getCapacity() == 0) return;
     const size_t count = m_masks ? m_layers.size() : std::min<size_t>(m_layers.size(), 1);

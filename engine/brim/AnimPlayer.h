@@ -45,6 +45,9 @@ public:
     void start();
     void stop();
     void update(bool chain, float dt);
+    // The clocks of update (weights faded, clips advanced, deferred transitions taken) without
+    // the pose: for a player whose pose nobody looks at this frame.
+    void advance(bool chain, float dt);
 
     // Layer and clip indices out of range are ignored.
     void setLayerClip(int32_t layer, uint32_t nameHash);

@@ -240,6 +240,10 @@ void Brim3DA::update(bool chain, float dt) {
     updateStateBones();
 }
 
+void Brim3DA::advance(bool chain, float dt) {
+    for (std::unique_ptr<SkinnedDrawObject>& object : m_objects) object->advance(chain, dt);
+}
+
 void Brim3DA::followParent() {
     if (m_objects.empty()) return;
     m_objects[0]->setSharedPose(topmostPose());

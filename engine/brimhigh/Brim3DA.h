@@ -63,6 +63,9 @@ public:
     Brim3DA* getParentAssembly() const { return m_parent; }
 
     void update(bool chain, float dt);
+    // Every object's clocks only (SkinnedDrawObject::advance): no pose, no shared pose taken
+    // from the parent, no state bones.
+    void advance(bool chain, float dt);
     int32_t updateMs(float milliseconds, bool chain);
 
     // On every object.

@@ -198,6 +198,10 @@ void SkinnedDrawObject::update(bool chain, float dt) {
     updateBoneMatrices();
 }
 
+void SkinnedDrawObject::advance(bool chain, float dt) {
+    if (m_player) m_player->advance(chain, dt);
+}
+
 DrawObject* SkinnedDrawObject::getActiveDrawObject() const {
     if (m_drawObjects.empty()) return nullptr;
     return m_active < m_drawObjects.size() ? m_drawObjects[m_active].get() : m_drawObjects[0].get();

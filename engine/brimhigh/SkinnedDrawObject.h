@@ -73,6 +73,8 @@ public:
 
     // The player's update (dt in seconds) when there is one, then the bone matrices.
     void update(bool chain, float dt);
+    // The player's clocks only (AnimPlayer::advance): no pose, no bone matrices.
+    void advance(bool chain, float dt);
     // The active draw resource's bones from the player's output (modes 1, 2) or the shared pose
     // (mode 3) into "BoneMatrices", as many as both the resource and the pose have.
     void updateBoneMatrices();

@@ -112,6 +112,9 @@ void MirrorEffectSystem::updateRenderingParams(float seconds) {
     KESTO_PROFILE_SCOPE("MirrorEffectSystem::updateRenderingParams");
     if (!m_filter) return;
     initMirrorEffects();
+    // The copies exist to be drawn: while nothing draws the bodies they are not placed.
+    const Skinned3DObjectSystem* bodies = getWorld()->find<Skinned3DObjectSystem>();
+    if (bodies && !bodies->drawsBodies()) return;
     EntityFilterLock lock(m_filter);
     for (Entity* entity : m_filter->getEntities()) place(entity);
 }

@@ -71,9 +71,16 @@ void setColour(const Skinned3DObjectCpt& body, const float* colour) {
     if (Brim3DA* assembly = body.getAssembly()) assembly->setColorAlpha(colour);
 }
 
+// A body whose placement was put off is placed by its own world's system when it is read.
+void placeDeferred(Entity* entity) {
+    World* world = entity ? entity->getWorld() : nullptr;
+    if (Skinned3DObjectSystem* system = world ? world->find<Skinned3DObjectSystem>() : nullptr) system->place(entity);
+}
+
 } // namespace
 
 bool Skinned3DObjectSystem::userActivate() {
+    Skinned3DObjectCpt::setDeferredPlacer(&placeDeferred);
     m_filter = getWorld()->getFilterMgr().createTrackingFilter("skinned object 3D Filter");
     m_filter->addRequiredComponent(Skinned3DObjectCpt::GetTypeId());
     m_filter->addRequiredTag(kTagActive);
@@ -128,12 +135,24 @@ void Skinned3DObjectSystem::execute(float seconds) {
     KESTO_PROFILE_SCOPE("Skinned3DObjectSystem::execute");
     if (!m_filter) return;
     EntityFilterLock lock(m_filter);
+    // Nothing draws the bodies: their clocks go on (the game waits for clips to end), their poses
+    // are made when their bones are read.
+    const bool draws = drawsBodies();
     for (Entity* entity : m_filter->getEntities()) {
         Skinned3DObjectCpt* body = entity->getComponent<Skinned3DObjectCpt>();
         if (!body) continue;
         const float dt = seconds * body->animationSpeed;
-        if (SkinnedDrawObject* object = body->getSingleObject()) object->update(true, dt);
-        if (Brim3DA* assembly = body->getAssembly()) assembly->update(true, dt);
+        SkinnedDrawObject* object = body->getSingleObject();
+        Brim3DA* assembly = body->getAssembly();
+        if (!draws) {
+            if (object) object->advance(true, dt);
+            if (assembly) assembly->advance(true, dt);
+            body->deferPose();
+            continue;
+        }
+        body->settlePose();
+        if (object) object->update(true, dt);
+        if (assembly) assembly->update(true, dt);
     }
 }
 
@@ -142,7 +161,19 @@ void Skinned3DObjectSystem::updateRenderingParams(float seconds) {
     KESTO_PROFILE_SCOPE("Skinned3DObjectSystem::updateRenderingParams");
     if (!m_filter) return;
     EntityFilterLock lock(m_filter);
+    if (!drawsBodies()) {
+        // Nothing draws the bodies (a simulation without a renderer): each is placed only when
+        // something reads its world matrix, colour or bones.
+        for (Entity* entity : m_filter->getEntities())
+            if (Skinned3DObjectCpt* body = entity->getComponent<Skinned3DObjectCpt>()) body->deferPlacement();
+        return;
+    }
     for (Entity* entity : m_filter->getEntities()) place(entity);
+}
+
+bool Skinned3DObjectSystem::drawsBodies() const {
+    const RenderPipeLine* pipeline = getPipeline();
+    return pipeline && pipeline->isInitialised();
 }
 
 Matrix44 Skinned3DObjectSystem::missileFacing(float dx, float dy) {
@@ -198,6 +229,7 @@ int Skinned3DObjectSystem::rotationToQuaternion(const Matrix44& matrix, float ou
 void Skinned3DObjectSystem::place(Entity* entity) {
     Skinned3DObjectCpt* body = entity ? entity->getComponent<Skinned3DObjectCpt>() : nullptr;
     const TransformCpt* transform = entity ? entity->getComponent<TransformCpt>() : nullptr;
+    if (body) body->markPlaced();
     if (!body || !transform) return;
     const Skinned3DObjectCptGD* gd = body->getDefinition();
     const float offset[3] = {gd ? gd->offset[0] : 0.0f, gd ? gd->offset[1] : 0.0f, gd ? gd->offset[2] : 0.0f};

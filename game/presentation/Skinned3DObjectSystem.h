@@ -37,8 +37,11 @@ public:
     void shutdownSkinned3DObjects();
     // Animation by the frame step in seconds times each component's speed.
     void execute(float seconds);
-    // World matrix, colour and shader parameters of every filtered entity.
+    // World matrix, colour and shader parameters of every filtered entity. While nothing draws the
+    // bodies (no initialised pipeline) each is only marked, and placed when first read.
     void updateRenderingParams(float seconds);
+    // A pipeline that draws the bodies is in place.
+    bool drawsBodies() const;
     // The game engine's stop: every filtered entity's objects stopped.
     void stopAll();
 

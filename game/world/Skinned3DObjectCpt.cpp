@@ -16,6 +16,7 @@ namespace {
 
 const HashedName kMainVariant("Main");
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+Skinned3DObjectCpt::DeferredPlacer g_deferredPlacer = nullptr;
 
 template <class T>
 void unloadAndDelete(std::unique_ptr<T>& object) {
@@ -134,7 +135,23 @@ AnimPlayer* Skinned3DObjectCpt::getAnimPlayer() const {
     return m_object ? m_object->getAnimPlayer() : nullptr;
 }
 
+void Skinned3DObjectCpt::setDeferredPlacer(DeferredPlacer placer) { g_deferredPlacer = placer; }
+
+void Skinned3DObjectCpt::settlePlacement() const {
+    if (!m_placementDeferred) return;
+    m_placementDeferred = false;
+    if (g_deferredPlacer && getEntity()) g_deferredPlacer(getEntity());
+}
+
+void Skinned3DObjectCpt::settlePose() const {
+    if (!m_poseDeferred) return;
+    m_poseDeferred = false;
+    if (m_object) m_object->update(true, 0.0f);
+    if (m_assembly) m_assembly->update(true, 0.0f);
+}
+
 Matrix44 Skinned3DObjectCpt::getWorldMatrix() const {
+    settlePlacement();
     Matrix44 out;
     const float* source = m_object ? m_object->getWorldMatrix() : m_assembly ? m_assembly->getWorldMatrix() : nullptr;
     if (source) std::memcpy(out.m, source, sizeof(out.m));
@@ -142,11 +159,14 @@ Matrix44 Skinned3DObjectCpt::getWorldMatrix() const {
 }
 
 const float* Skinned3DObjectCpt::getColorAlpha() const {
+    settlePlacement();
     if (m_object) return m_object->getColorAlpha();
     return m_assembly ? m_assembly->getColorAlpha() : kWhite;
 }
 
 Vector3 Skinned3DObjectCpt::getBoneWorldMatrix(uint32_t boneNameHash) const {
+    settlePose();
+    settlePlacement();
     Matrix44 bone;
     if (m_object) {
         bone = m_object->getBoneWorldMatrix(boneNameHash);

@@ -57,7 +57,8 @@ public:
     // The animation player of the assembly, else of the single object; null without one.
     Kesto::BrimCpu::AnimPlayer* getAnimPlayer() const;
 
-    // The single object's, else the assembly's (identity and white without objects).
+    // The single object's, else the assembly's (identity and white without objects). A body whose
+    // placement was put off is placed first (these three readers).
     Kesto::Matrix44 getWorldMatrix() const;
     const float* getColorAlpha() const;
     // The bone's world position (the object's own position for an unknown bone).
@@ -74,6 +75,24 @@ public:
     // posed by the object's pose as before; then the map is emptied. Nothing without a loaded assembly.
     void applyPartDrawResources();
 
+    // While nothing draws the bodies their placing system puts the placement off: it marks the body,
+    // and the first reader of its world matrix, colour or bones has it placed then, through the
+    // placer the placing system installs (the entity's own world's).
+    using DeferredPlacer = void (*)(Kesto::Entity* entity);
+    static void setDeferredPlacer(DeferredPlacer placer);
+    void deferPlacement() { m_placementDeferred = true; }
+    bool isPlacementDeferred() const { return m_placementDeferred; }
+    // The placing system placed the body: nothing is left to do for it.
+    void markPlaced() { m_placementDeferred = false; }
+    // Likewise its pose: the placing system only advances the clocks and marks the pose, which is
+    // posed (an update of no time) when its bones are read.
+    void deferPose() { m_poseDeferred = true; }
+    bool isPoseDeferred() const { return m_poseDeferred; }
+    // A body whose placement was put off is placed now (and a put-off pose posed first, for the
+    // bones); nothing otherwise.
+    void settlePlacement() const;
+    void settlePose() const;
+
     // Orientation of the last placement (x, y, z, w).
     float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float scale[3] = {0.0f, 0.0f, 0.0f};
@@ -87,4 +106,6 @@ public:
 private:
     std::unique_ptr<Kesto::BrimCpu::Brim3DA> m_assembly;
     std::unique_ptr<Kesto::BrimCpu::SkinnedDrawObject> m_object;
+    mutable bool m_placementDeferred = false;
+    mutable bool m_poseDeferred = false;
 };

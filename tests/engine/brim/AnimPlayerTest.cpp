@@ -286,6 +286,32 @@ TEST_F(Clips, AMaskedLayerGivesOnlyItsBones) {
     EXPECT_EQ(p->getPoseStack().getCount(), 0u);
 }
 
+// The clocks alone: the same clip, time and deferred transition as an update, the pose untouched
+// until the next update.
+TEST_F(Clips, AnAdvanceRunsTheClocksOfAnUpdateAndLeavesThePose) {
+    build({{"A", 1, 1.0f, "loop={type=1}"}, {"B", 1, 2.0f, ""}},
+          "{from={{refHash=" + h("A") + "}}, to={{refHash=" + h("B") + "}}, blend={type=2}}");
+    auto updated = player();
+    auto advanced = player();
+    updated->update(true, 0.1f);
+    advanced->update(true, 0.1f);
+    for (auto* p : {updated.get(), advanced.get()}) p->transitionLayerTo(0, djb2Hash("B"));
+    for (float dt : {0.6f, 0.6f, 0.2f}) {
+        updated->update(true, dt);
+        advanced->advance(true, dt);
+        const AnimLayer& u = *updated->getLayer(0);
+        const AnimLayer& a = *advanced->getLayer(0);
+        ASSERT_EQ(a.getEntryCount(), u.getEntryCount()) << dt;
+        EXPECT_EQ(a.getCurrentInstance()->clip, u.getCurrentInstance()->clip) << dt;
+        EXPECT_FLOAT_EQ(a.getCurrentInstance()->time, u.getCurrentInstance()->time) << dt;
+        EXPECT_EQ(advanced->isLayerFinished(0), updated->isLayerFinished(0)) << dt;
+    }
+    EXPECT_NEAR(outputX(*advanced, 0), 1.0f, 1e-5f) << "the pose of the last update";
+    advanced->update(true, 0.0f);
+    updated->update(true, 0.0f);
+    EXPECT_NEAR(outputX(*advanced, 0), outputX(*updated, 0), 1e-5f);
+}
+
 TEST_F(Clips, AnUpdateShowsWhatThePreviousOneReached) {
     build({{"A", 1, 1.0f, ""}, {"T", 0.5f, 3.0f, "loop={type=1}"}, {"B", 1, 2.0f, ""}},
           "{from={{refHash=" + h("A") + "}}, to={{refHash=" + h("B") + "}}, blend={type=1, transitionAnim={refHash=" +

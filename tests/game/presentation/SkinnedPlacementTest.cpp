@@ -324,6 +324,44 @@ TEST_F(Placement, HalfSpeedAnimatesAtHalfTheStep) {
     EXPECT_NEAR(halfFrame, fullFrame * 0.5f, 1e-3f);
 }
 
+// Nothing draws the bodies (no pipeline): the animation step runs the clocks only and the
+// rendering step only marks the bodies; a body is posed and placed when its world matrix, colour
+// or bones are read, as the game state stands then.
+TEST_F(Placement, WithoutARendererABodyIsPlacedWhenReadAndItsClocksStillRun) {
+    Skinned3DObjectCptGD animated;
+    read(animated, "drawResourcePath = 'drc/skin0.drc', animClipDataBasePath = 'anim/bar', color = { 0, 255, 0 }");
+    Entity* layout = game->makeLayout("animated");
+    layout->addComponent<TransformCpt>(nullptr, false);
+    layout->addComponent<Skinned3DObjectCpt>(&animated, false);
+    Entity* e = game->spawnActive("animated", 3.0f, 4.0f);
+    system()->initSkinned3DObjects();
+    body(e).scale[0] = body(e).scale[1] = body(e).scale[2] = 1.0f;
+    system()->setPipeline(nullptr);
+    ASSERT_FALSE(system()->drawsBodies());
+    SkinnedDrawObject* object = body(e).getSingleObject();
+    object->getAnimPlayer()->setLayerClip(0, H("Long"));
+    system()->execute(1.0f);
+    EXPECT_GT(object->getAnimPlayer()->getLayerCurrentClip(0)->getFramePosition(), 0.0f);
+    EXPECT_TRUE(body(e).isPoseDeferred());
+    system()->updateRenderingParams(0.016f);
+    EXPECT_TRUE(body(e).isPlacementDeferred());
+    EXPECT_EQ(object->getWorldMatrix()[3], 0.0f) << "placed although nothing draws it";
+    e->getComponent<TransformCpt>()->position = Vector2(5.0f, 6.0f);
+    const Matrix44 m = world(e);
+    EXPECT_FLOAT_EQ(m.m[3], 5.0f);
+    EXPECT_FLOAT_EQ(m.m[7], 6.0f);
+    EXPECT_FALSE(body(e).isPlacementDeferred());
+    EXPECT_FLOAT_EQ(body(e).getColorAlpha()[1], 1.0f);
+    body(e).getBoneWorldMatrix(H("bone"));
+    EXPECT_FALSE(body(e).isPoseDeferred());
+    // Drawn again: placed in the rendering step itself.
+    system()->setPipeline(&pipeline);
+    e->getComponent<TransformCpt>()->position = Vector2(7.0f, 6.0f);
+    system()->updateRenderingParams(0.016f);
+    EXPECT_FALSE(body(e).isPlacementDeferred());
+    EXPECT_FLOAT_EQ(object->getWorldMatrix()[3], 7.0f);
+}
+
 TEST_F(Placement, LeavingTheFilterStopsAndComingBackMakesTheBodyAgain) {
     Entity* e = spawn(1.0f, 1.0f);
     SkinnedDrawObject* first = body(e).getSingleObject();
