@@ -69,6 +69,32 @@ BoneSource boneSource(const Pose& pose, float weight) {
     return {pose.transforms, (*pose.header & kPoseBoneWeights) ? pose.boneWeights : nullptr, weight};
 }
 
+// Normalises one blended bone by the blend mode's lower two bits (transformMode, not 0): the
+// rotation to unit length, and in full normalisation the translation and the scale by the sum of
+// the weights t. A bone without weight becomes the identity. Returns the bone's byte (averaged: the
+// byte its weights average to, used when t is not about 0).
+inline uint8_t normalizeBone(Float4& rotation, Float4& translation, Float4& scale, float t, uint32_t transformMode,
+                             uint8_t averaged) {
+    const Float4 identity = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float len = std::sqrt(dot4(rotation, rotation));
+    if (len > 0.0f) {
+        rotation /= len;
+    } else {
+        rotation = translation = identity;
+        scale = Float4{} + 1.0f;
+    }
+    if (transformMode != 3) return 255;
+    if (std::fabs(t) > kTiny) {
+        const Float4 d = {t, t, t, 1.0f};
+        translation /= d;
+        scale /= d;
+        return averaged;
+    }
+    rotation = translation = identity;
+    scale = Float4{} + 1.0f;
+    return 0;
+}
+
 // The bones of one blend step. Accumulating: source 0 is the running result, its totals are those
 // in the scratch buffers. The last step normalises each bone as it is made (transformMode: the
 // blend mode's lower two bits) and writes its byte to lastBytes instead of keeping the totals.
@@ -120,29 +146,68 @@ void blendBones(uint32_t count, AnimTransform* dst, const BoneSource (&src)[3], 
         translation = withOne(translation);
         scale = withOne(scale);
         if (kLast && transformMode) {
-            const float len = std::sqrt(dot4(rotation, rotation));
-            const Float4 identity = {0.0f, 0.0f, 0.0f, 1.0f};
-            if (len > 0.0f) {
-                rotation /= len;
-            } else {
-                rotation = translation = identity;
-                scale = Float4{} + 1.0f;
-            }
-            uint8_t byte = 255;
-            if (transformMode == 3) {
-                if (std::fabs(t) > kTiny) {
-                    const Float4 d = {t, t, t, 1.0f};
-                    translation /= d;
-                    scale /= d;
-                    byte = averageByte(q, t);
-                } else {
-                    rotation = translation = identity;
-                    scale = Float4{} + 1.0f;
-                    byte = 0;
-                }
-            }
-            lastBytes[i] = byte;
+            const bool weighed = transformMode == 3 && std::fabs(t) > kTiny;
+            lastBytes[i] = normalizeBone(rotation, translation, scale, t, transformMode, weighed ? averageByte(q, t) : 0);
         }
+        store4(dst[i].rotation, rotation);
+        store4(dst[i].translation, translation);
+        store4(dst[i].scale, scale);
+        if (!kLast) {
+            bones.q[i] = q;
+            bones.t[i] = t;
+        }
+    }
+}
+
+// The bones of a first blend step whose sources carry no bytes: every bone then has the same
+// weights, the same reference source and the same totals, found once; the bone loop only adds up
+// the sources that count, in the order the general loop does.
+template <bool kLast>
+void blendUniform(uint32_t count, AnimTransform* dst, const BoneSource (&src)[3], Totals bones, uint32_t transformMode,
+                  uint8_t* lastBytes) {
+    float w[3];
+    for (int s = 0; s < 3; ++s) w[s] = src[s].weight * 255.0f;
+    int refSource = 0;
+    float best = w[0];
+    for (int s = 1; s < 3; ++s)
+        if (w[s] > best) {
+            best = w[s];
+            refSource = s;
+        }
+    const AnimTransform* active[3];
+    float activeWeight[3];
+    bool aligns[3]; // the source's sign follows the reference's
+    int n = 0;
+    float q = 0.0f;
+    float t = 0.0f;
+    for (int s = 0; s < 3; ++s) {
+        if (w[s] == 0.0f) continue;
+        active[n] = src[s].transforms;
+        activeWeight[n] = w[s];
+        aligns[n] = s != refSource;
+        ++n;
+        q += w[s] * 255.0f;
+        t += w[s];
+    }
+    const bool weighed = transformMode == 3 && std::fabs(t) > kTiny;
+    const uint8_t averaged = weighed ? averageByte(q, t) : 0;
+    const AnimTransform* ref = src[refSource].transforms;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Float4 refRotation = load4(ref[i].rotation);
+        Float4 rotation = {};
+        Float4 translation = {};
+        Float4 scale = {};
+        for (int k = 0; k < n; ++k) {
+            const AnimTransform& x = active[k][i];
+            const Float4 r = load4(x.rotation);
+            const float ws = activeWeight[k];
+            rotation += (aligns[k] && dot4(r, refRotation) < 0.0f ? -ws : ws) * r;
+            translation += ws * load4(x.translation);
+            scale += ws * load4(x.scale);
+        }
+        translation = withOne(translation);
+        scale = withOne(scale);
+        if (kLast && transformMode) lastBytes[i] = normalizeBone(rotation, translation, scale, t, transformMode, averaged);
         store4(dst[i].rotation, rotation);
         store4(dst[i].translation, translation);
         store4(dst[i].scale, scale);
@@ -159,7 +224,13 @@ void blendStep(const PoseSkeleton& sk, const Pose& dst, const Pose& a, const Pos
                float wb, float wc, bool accumulating, bool last, uint32_t mode, Totals bones, Totals floats) {
     const BoneSource src[3] = {boneSource(a, wa), boneSource(b, wb), boneSource(c, wc)};
     const uint32_t transformMode = mode & 3u;
-    if (accumulating) {
+    const bool uniform = !src[0].bytes && !src[1].bytes && !src[2].bytes;
+    if (uniform && !accumulating) {
+        if (last)
+            blendUniform<true>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+        else
+            blendUniform<false>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+    } else if (accumulating) {
         if (last)
             blendBones<true, true>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
         else
