@@ -71,10 +71,11 @@ BoneSource boneSource(const Pose& pose, float weight) {
 
 // Normalises one blended bone by the blend mode's lower two bits (transformMode, not 0): the
 // rotation to unit length, and in full normalisation the translation and the scale by the sum of
-// the weights t. A bone without weight becomes the identity. Returns the bone's byte (averaged: the
-// byte its weights average to, used when t is not about 0).
-inline uint8_t normalizeBone(Float4& rotation, Float4& translation, Float4& scale, float t, uint32_t transformMode,
-                             uint8_t averaged) {
+// the bone's weights t (divisor: t, t, t, 1; weighed: t is not about 0). A bone without weight
+// becomes the identity. Returns the bone's byte (averaged: the byte its weights average to).
+__attribute__((always_inline)) inline uint8_t normalizeBone(Float4& rotation, Float4& translation, Float4& scale,
+                                                            Float4 divisor, bool weighed, uint32_t transformMode,
+                                                            uint8_t averaged) {
     const Float4 identity = {0.0f, 0.0f, 0.0f, 1.0f};
     const float len = std::sqrt(dot4(rotation, rotation));
     if (len > 0.0f) {
@@ -84,10 +85,9 @@ inline uint8_t normalizeBone(Float4& rotation, Float4& translation, Float4& scal
         scale = Float4{} + 1.0f;
     }
     if (transformMode != 3) return 255;
-    if (std::fabs(t) > kTiny) {
-        const Float4 d = {t, t, t, 1.0f};
-        translation /= d;
-        scale /= d;
+    if (weighed) {
+        translation /= divisor;
+        scale /= divisor;
         return averaged;
     }
     rotation = translation = identity;
@@ -146,9 +146,62 @@ void blendBones(uint32_t count, AnimTransform* dst, const BoneSource (&src)[3], 
         translation = withOne(translation);
         scale = withOne(scale);
         if (kLast && transformMode) {
-            const bool weighed = transformMode == 3 && std::fabs(t) > kTiny;
-            lastBytes[i] = normalizeBone(rotation, translation, scale, t, transformMode, weighed ? averageByte(q, t) : 0);
+            const bool weighed = std::fabs(t) > kTiny;
+            lastBytes[i] = normalizeBone(rotation, translation, scale, Float4{t, t, t, 1.0f}, weighed, transformMode,
+                                         transformMode == 3 && weighed ? averageByte(q, t) : 0);
         }
+        store4(dst[i].rotation, rotation);
+        store4(dst[i].translation, translation);
+        store4(dst[i].scale, scale);
+        if (!kLast) {
+            bones.q[i] = q;
+            bones.t[i] = t;
+        }
+    }
+}
+
+// What the bone loop of a first step without bytes needs: the sources that count, in order.
+struct UniformSources {
+    const AnimTransform* active[3];
+    const AnimTransform* ref;
+    float weight[3];
+    bool aligns[3]; // the source's sign follows the reference's
+    float q, t; // the totals of every bone
+    uint32_t transformMode;
+    uint8_t averaged;
+};
+
+template <int kSources, bool kLast>
+void uniformBones(uint32_t count, AnimTransform* dst, const UniformSources& u, Totals bones, uint8_t* lastBytes) {
+    // Held in locals: the byte stores could otherwise change u as far as the compiler knows.
+    const AnimTransform* const active[3] = {u.active[0], u.active[1], u.active[2]};
+    const AnimTransform* const ref = u.ref;
+    const float weight[3] = {u.weight[0], u.weight[1], u.weight[2]};
+    const bool aligns[3] = {u.aligns[0], u.aligns[1], u.aligns[2]};
+    const float q = u.q;
+    const float t = u.t;
+    const Float4 divisor = {t, t, t, 1.0f};
+    const bool weighed = std::fabs(t) > kTiny;
+    const uint32_t transformMode = u.transformMode;
+    const uint8_t averaged = u.averaged;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Float4 refRotation = load4(ref[i].rotation);
+        Float4 rotation = {};
+        Float4 translation = {};
+        Float4 scale = {};
+#pragma GCC unroll 3
+        for (int k = 0; k < kSources; ++k) {
+            const AnimTransform& x = active[k][i];
+            const Float4 r = load4(x.rotation);
+            const float ws = weight[k];
+            rotation += (aligns[k] && dot4(r, refRotation) < 0.0f ? -ws : ws) * r;
+            translation += ws * load4(x.translation);
+            scale += ws * load4(x.scale);
+        }
+        translation = withOne(translation);
+        scale = withOne(scale);
+        if (kLast && transformMode)
+            lastBytes[i] = normalizeBone(rotation, translation, scale, divisor, weighed, transformMode, averaged);
         store4(dst[i].rotation, rotation);
         store4(dst[i].translation, translation);
         store4(dst[i].scale, scale);
@@ -174,48 +227,28 @@ void blendUniform(uint32_t count, AnimTransform* dst, const BoneSource (&src)[3]
             best = w[s];
             refSource = s;
         }
-    const AnimTransform* active[3];
-    float activeWeight[3];
-    bool aligns[3]; // the source's sign follows the reference's
+    UniformSources u{};
     int n = 0;
-    float q = 0.0f;
-    float t = 0.0f;
     for (int s = 0; s < 3; ++s) {
         if (w[s] == 0.0f) continue;
-        active[n] = src[s].transforms;
-        activeWeight[n] = w[s];
-        aligns[n] = s != refSource;
+        u.active[n] = src[s].transforms;
+        u.weight[n] = w[s];
+        u.aligns[n] = s != refSource;
         ++n;
-        q += w[s] * 255.0f;
-        t += w[s];
+        u.q += w[s] * 255.0f;
+        u.t += w[s];
     }
-    const bool weighed = transformMode == 3 && std::fabs(t) > kTiny;
-    const uint8_t averaged = weighed ? averageByte(q, t) : 0;
-    const AnimTransform* ref = src[refSource].transforms;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Float4 refRotation = load4(ref[i].rotation);
-        Float4 rotation = {};
-        Float4 translation = {};
-        Float4 scale = {};
-        for (int k = 0; k < n; ++k) {
-            const AnimTransform& x = active[k][i];
-            const Float4 r = load4(x.rotation);
-            const float ws = activeWeight[k];
-            rotation += (aligns[k] && dot4(r, refRotation) < 0.0f ? -ws : ws) * r;
-            translation += ws * load4(x.translation);
-            scale += ws * load4(x.scale);
-        }
-        translation = withOne(translation);
-        scale = withOne(scale);
-        if (kLast && transformMode) lastBytes[i] = normalizeBone(rotation, translation, scale, t, transformMode, averaged);
-        store4(dst[i].rotation, rotation);
-        store4(dst[i].translation, translation);
-        store4(dst[i].scale, scale);
-        if (!kLast) {
-            bones.q[i] = q;
-            bones.t[i] = t;
-        }
-    }
+    u.ref = src[refSource].transforms;
+    u.transformMode = transformMode;
+    u.averaged = transformMode == 3 && std::fabs(u.t) > kTiny ? averageByte(u.q, u.t) : 0;
+    if (n == 1)
+        uniformBones<1, kLast>(count, dst, u, bones, lastBytes);
+    else if (n == 2)
+        uniformBones<2, kLast>(count, dst, u, bones, lastBytes);
+    else if (n == 3)
+        uniformBones<3, kLast>(count, dst, u, bones, lastBytes);
+    else
+        uniformBones<0, kLast>(count, dst, u, bones, lastBytes);
 }
 
 // One blend step of up to three sources into dst. Accumulating: A is the running result, its
