@@ -7,7 +7,8 @@
 // The reference, timed in the same run by the same clock, holds the same clips as plain per-frame
 // arrays: two-frame slerp and lerp, the same weighted blend with sign alignment and normalisation,
 // and a plain parent loop to model matrices. The counters give microseconds per frame for the
-// sampling and for the whole work, both ways, and the ratios (engine over reference);
+// sampling, the blend, the model matrices and the whole work, both ways, and the ratios (engine over
+// reference);
 // "max_matrix_diff" is the largest difference between the two ways' model matrices;
 // "engine_allocs" counts the heap allocations of the engine's side over all timed frames;
 // "clip_kib" is the size of a compressed clip and "key_cache_kib" that of the key cache each
@@ -213,9 +214,12 @@ void engineSample(Character& c, float time) {
     }
 }
 
-void engineBlendAndModel(Character& c) {
+void engineBlend(Character& c) {
     static const float weights[2] = {0.5f, 0.5f};
     blendPoses(c.stack, 2, kBlendNormalizeAll, weights);
+}
+
+void engineModel(Character& c) {
     localToModel(c.matrices.data(), c.stack.getPose(0).transforms, AnimTransform{}, c.joints.data(), kBones);
     c.stack.pop(1);
 }
@@ -263,7 +267,7 @@ void referenceSample(Character& c, float time) {
     }
 }
 
-void referenceBlendAndModel(Character& c) {
+void referenceBlend(Character& c) {
     for (uint32_t b = 0; b < kBones; ++b) {
         AnimTransform& a = c.local[0][b];
         const AnimTransform& o = c.local[1][b];
@@ -282,6 +286,9 @@ void referenceBlendAndModel(Character& c) {
             a.scale[i] = 0.5f * (a.scale[i] + o.scale[i]);
         }
     }
+}
+
+void referenceModel(Character& c) {
     // Parents come before their children: model = parent model x local.
     for (uint32_t b = 0; b < kBones; ++b) {
         const AnimTransform& t = c.local[0][b];
@@ -333,7 +340,8 @@ void BM_AnimSampling(benchmark::State& state) {
         compressed += characters.back()->clipBytes[0] + characters.back()->clipBytes[1];
         kept += (characters.back()->keys[0].size() + characters.back()->keys[1].size()) * sizeof(ClipKeyCacheUnit);
     }
-    double engineSampling = 0, engineWhole = 0, referenceSampling = 0, referenceWhole = 0;
+    double engineSampling = 0, engineBlending = 0, engineModelling = 0, engineWhole = 0;
+    double referenceSampling = 0, referenceBlending = 0, referenceModelling = 0, referenceWhole = 0;
     float maxDiff = 0.0f;
     uint64_t frame = 0;
     uint64_t engineAllocations = 0;
@@ -345,18 +353,26 @@ void BM_AnimSampling(benchmark::State& state) {
         double t0 = SideBySide::now();
         for (auto& c : characters) engineSample(*c, std::fmod(now + c->timeOffset, kLength));
         double t1 = SideBySide::now();
-        for (auto& c : characters) engineBlendAndModel(*c);
+        for (auto& c : characters) engineBlend(*c);
         double t2 = SideBySide::now();
+        for (auto& c : characters) engineModel(*c);
+        double t3 = SideBySide::now();
         engineAllocations += g_allocations.load(std::memory_order_relaxed) - a0;
         engineSampling += interval(t0, t1);
-        engineWhole += interval(t0, t1) + interval(t1, t2);
+        engineBlending += interval(t1, t2);
+        engineModelling += interval(t2, t3);
+        engineWhole += interval(t0, t1) + interval(t1, t2) + interval(t2, t3);
         t0 = SideBySide::now();
         for (auto& c : characters) referenceSample(*c, std::fmod(now + c->timeOffset, kLength));
         t1 = SideBySide::now();
-        for (auto& c : characters) referenceBlendAndModel(*c);
+        for (auto& c : characters) referenceBlend(*c);
         t2 = SideBySide::now();
+        for (auto& c : characters) referenceModel(*c);
+        t3 = SideBySide::now();
         referenceSampling += interval(t0, t1);
-        referenceWhole += interval(t0, t1) + interval(t1, t2);
+        referenceBlending += interval(t1, t2);
+        referenceModelling += interval(t2, t3);
+        referenceWhole += interval(t0, t1) + interval(t1, t2) + interval(t2, t3);
         if (frame % 61 == 0)
             for (auto& c : characters)
                 for (uint32_t i = 0; i < 16 * kBones; ++i)
@@ -369,6 +385,12 @@ void BM_AnimSampling(benchmark::State& state) {
     state.counters["engine_sample_us"] = engineSampling / frames * 1e-3;
     state.counters["ref_sample_us"] = referenceSampling / frames * 1e-3;
     state.counters["sample_ratio"] = referenceSampling > 0 ? engineSampling / referenceSampling : 0.0;
+    state.counters["engine_blend_us"] = engineBlending / frames * 1e-3;
+    state.counters["ref_blend_us"] = referenceBlending / frames * 1e-3;
+    state.counters["blend_ratio"] = referenceBlending > 0 ? engineBlending / referenceBlending : 0.0;
+    state.counters["engine_model_us"] = engineModelling / frames * 1e-3;
+    state.counters["ref_model_us"] = referenceModelling / frames * 1e-3;
+    state.counters["model_ratio"] = referenceModelling > 0 ? engineModelling / referenceModelling : 0.0;
     state.counters["engine_frame_us"] = engineWhole / frames * 1e-3;
     state.counters["ref_frame_us"] = referenceWhole / frames * 1e-3;
     state.counters["frame_ratio"] = referenceWhole > 0 ? engineWhole / referenceWhole : 0.0;

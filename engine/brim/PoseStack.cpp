@@ -16,79 +16,275 @@ struct Totals {
     float* t; // sum of weights
 };
 
+// Four floats operated on together; each lane rounds as the same scalar expression does, so the
+// kernels give the same bits as a loop over the components would.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The upper three rows of a matrix column; the fourth is left as it is.
+inline void store3(float* p, Float4 v) {
+    std::memcpy(p, &v, 2 * sizeof(float));
+    p[2] = v[2];
+}
+
+// Lanes 0-2 of v, lane 3 one (the w of a translation or a scale).
+inline Float4 withOne(Float4 v) {
+    const Int4 lane = {0, 1, 2, 3};
+    return lane < 3 ? v : Float4{} + 1.0f;
+}
+
+// The dot product summed from x to w, as the scalar expression is.
+inline float dot4(Float4 a, Float4 b) {
+    const Float4 p = a * b;
+    return ((p[0] + p[1]) + p[2]) + p[3];
+}
+
 uint8_t byteOf(const Pose& pose, uint32_t i, bool bone) {
     const uint32_t flag = bone ? kPoseBoneWeights : kPoseFloatWeights;
     if (!(*pose.header & flag)) return 255;
     return bone ? pose.boneWeights[i] : pose.floatWeights[i];
 }
 
-void addScaled(float* acc, const float* v, float w) {
-    for (int c = 0; c < 3; ++c) acc[c] += w * v[c];
+uint8_t averageByte(float q, float t) {
+    const int v = int(q / t + 0.5f);
+    return uint8_t(std::clamp(v, 0, 255));
 }
 
-// One blend step of up to three sources into dst. Accumulating: A is the running result, its
-// totals are those in the scratch buffers.
-void blendStep(const PoseSkeleton& sk, const Pose& dst, const Pose& a, const Pose& b, const Pose& c, float wa,
-               float wb, float wc, bool accumulating, Totals bones, Totals floats) {
-    const Pose* src[3] = {&a, &b, &c};
-    const float weight[3] = {wa, wb, wc};
-    for (uint32_t i = 0; i < sk.boneCount; ++i) {
+// One source pose of a blend step as the bone loop reads it.
+struct BoneSource {
+    const AnimTransform* transforms;
+    const uint8_t* bytes; // null: every bone's byte is 255
+    float weight;
+};
+
+BoneSource boneSource(const Pose& pose, float weight) {
+    return {pose.transforms, (*pose.header & kPoseBoneWeights) ? pose.boneWeights : nullptr, weight};
+}
+
+// Normalises one blended bone by the blend mode's lower two bits (transformMode, not 0): the
+// rotation to unit length, and in full normalisation the translation and the scale by the sum of
+// the bone's weights t (divisor: t, t, t, 1; weighed: t is not about 0). A bone without weight
+// becomes the identity. Returns the bone's byte (averaged: the byte its weights average to).
+__attribute__((always_inline)) inline uint8_t normalizeBone(Float4& rotation, Float4& translation, Float4& scale,
+                                                            Float4 divisor, bool weighed, uint32_t transformMode,
+                                                            uint8_t averaged) {
+    const Float4 identity = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float len = std::sqrt(dot4(rotation, rotation));
+    if (len > 0.0f) {
+        rotation /= len;
+    } else {
+        rotation = translation = identity;
+        scale = Float4{} + 1.0f;
+    }
+    if (transformMode != 3) return 255;
+    if (weighed) {
+        translation /= divisor;
+        scale /= divisor;
+        return averaged;
+    }
+    rotation = translation = identity;
+    scale = Float4{} + 1.0f;
+    return 0;
+}
+
+// The bones of one blend step. Accumulating: source 0 is the running result, its totals are those
+// in the scratch buffers. The last step normalises each bone as it is made (transformMode: the
+// blend mode's lower two bits) and writes its byte to lastBytes instead of keeping the totals.
+template <bool kAccumulating, bool kLast>
+void blendBones(uint32_t count, AnimTransform* dst, const BoneSource (&src)[3], Totals bones, uint32_t transformMode,
+                uint8_t* lastBytes) {
+    for (uint32_t i = 0; i < count; ++i) {
         float w[3];
         float beta[3];
         for (int s = 0; s < 3; ++s) {
-            beta[s] = float(byteOf(*src[s], i, true));
-            w[s] = weight[s] * beta[s];
+            beta[s] = src[s].bytes ? float(src[s].bytes[i]) : 255.0f;
+            w[s] = src[s].weight * beta[s];
         }
-        if (accumulating) w[0] = 0.0f;
-        const float runT = accumulating ? bones.t[i] : 0.0f;
-        const float runQ = accumulating ? bones.q[i] : 0.0f;
+        if (kAccumulating) w[0] = 0.0f;
+        float q = kAccumulating ? bones.q[i] : 0.0f;
+        float t = kAccumulating ? bones.t[i] : 0.0f;
 
-        // The reference rotation: the one with the largest weight, earlier ones winning ties.
-        const float* ref = a.transforms[i].rotation;
-        float best = accumulating ? runT : w[0];
+        // The reference rotation: the one with the largest weight, earlier ones winning ties. A
+        // rotation's dot product with itself is never negative, so the reference keeps its sign.
+        int refSource = 0;
+        float best = kAccumulating ? t : w[0];
         for (int s = 1; s < 3; ++s)
             if (w[s] > best) {
                 best = w[s];
-                ref = src[s]->transforms[i].rotation;
+                refSource = s;
             }
-        auto sign = [&](const float* q) {
-            return q[0] * ref[0] + q[1] * ref[1] + q[2] * ref[2] + q[3] * ref[3] < 0.0f ? -1.0f : 1.0f;
-        };
-        AnimTransform out;
-        out.rotation[3] = 0.0f;
-        for (int k = 0; k < 3; ++k) out.translation[k] = out.scale[k] = 0.0f;
-        if (accumulating) {
-            const AnimTransform& run = a.transforms[i];
-            const float s = sign(run.rotation);
-            for (int k = 0; k < 4; ++k) out.rotation[k] = s * run.rotation[k];
-            addScaled(out.translation, run.translation, 1.0f);
-            addScaled(out.scale, run.scale, 1.0f);
+        const Float4 ref = load4(src[refSource].transforms[i].rotation);
+        const auto sign = [&](Float4 r, int s) { return s != refSource && dot4(r, ref) < 0.0f ? -1.0f : 1.0f; };
+        Float4 rotation = {};
+        Float4 translation = {};
+        Float4 scale = {};
+        if (kAccumulating) {
+            const AnimTransform& run = src[0].transforms[i];
+            const Float4 r = load4(run.rotation);
+            rotation = sign(r, 0) * r;
+            translation += 1.0f * load4(run.translation);
+            scale += 1.0f * load4(run.scale);
         }
-        float q = runQ;
-        float t = runT;
         for (int s = 0; s < 3; ++s) {
             if (w[s] == 0.0f) continue; // a byte of 0 (or no weight) contributes nothing
-            const AnimTransform& x = src[s]->transforms[i];
-            const float ws = w[s] * sign(x.rotation);
-            for (int k = 0; k < 4; ++k) out.rotation[k] += ws * x.rotation[k];
-            addScaled(out.translation, x.translation, w[s]);
-            addScaled(out.scale, x.scale, w[s]);
+            const AnimTransform& x = src[s].transforms[i];
+            const Float4 r = load4(x.rotation);
+            rotation += (w[s] * sign(r, s)) * r;
+            translation += w[s] * load4(x.translation);
+            scale += w[s] * load4(x.scale);
             q += w[s] * beta[s];
             t += w[s];
         }
-        dst.transforms[i] = out;
-        bones.q[i] = q;
-        bones.t[i] = t;
+        translation = withOne(translation);
+        scale = withOne(scale);
+        if (kLast && transformMode) {
+            const bool weighed = std::fabs(t) > kTiny;
+            lastBytes[i] = normalizeBone(rotation, translation, scale, Float4{t, t, t, 1.0f}, weighed, transformMode,
+                                         transformMode == 3 && weighed ? averageByte(q, t) : 0);
+        }
+        store4(dst[i].rotation, rotation);
+        store4(dst[i].translation, translation);
+        store4(dst[i].scale, scale);
+        if (!kLast) {
+            bones.q[i] = q;
+            bones.t[i] = t;
+        }
     }
+}
+
+// What the bone loop of a first step without bytes needs: the sources that count, in order.
+struct UniformSources {
+    const AnimTransform* active[3];
+    const AnimTransform* ref;
+    float weight[3];
+    bool aligns[3]; // the source's sign follows the reference's
+    float q, t; // the totals of every bone
+    uint32_t transformMode;
+    uint8_t averaged;
+};
+
+template <int kSources, bool kLast>
+void uniformBones(uint32_t count, AnimTransform* dst, const UniformSources& u, Totals bones, uint8_t* lastBytes) {
+    // Held in locals: the byte stores could otherwise change u as far as the compiler knows.
+    const AnimTransform* const active[3] = {u.active[0], u.active[1], u.active[2]};
+    const AnimTransform* const ref = u.ref;
+    const float weight[3] = {u.weight[0], u.weight[1], u.weight[2]};
+    const bool aligns[3] = {u.aligns[0], u.aligns[1], u.aligns[2]};
+    const float q = u.q;
+    const float t = u.t;
+    const Float4 divisor = {t, t, t, 1.0f};
+    const bool weighed = std::fabs(t) > kTiny;
+    const uint32_t transformMode = u.transformMode;
+    const uint8_t averaged = u.averaged;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Float4 refRotation = load4(ref[i].rotation);
+        Float4 rotation = {};
+        Float4 translation = {};
+        Float4 scale = {};
+#pragma GCC unroll 3
+        for (int k = 0; k < kSources; ++k) {
+            const AnimTransform& x = active[k][i];
+            const Float4 r = load4(x.rotation);
+            const float ws = weight[k];
+            rotation += (aligns[k] && dot4(r, refRotation) < 0.0f ? -ws : ws) * r;
+            translation += ws * load4(x.translation);
+            scale += ws * load4(x.scale);
+        }
+        translation = withOne(translation);
+        scale = withOne(scale);
+        if (kLast && transformMode)
+            lastBytes[i] = normalizeBone(rotation, translation, scale, divisor, weighed, transformMode, averaged);
+        store4(dst[i].rotation, rotation);
+        store4(dst[i].translation, translation);
+        store4(dst[i].scale, scale);
+        if (!kLast) {
+            bones.q[i] = q;
+            bones.t[i] = t;
+        }
+    }
+}
+
+// The bones of a first blend step whose sources carry no bytes: every bone then has the same
+// weights, the same reference source and the same totals, found once; the bone loop only adds up
+// the sources that count, in the order the general loop does.
+template <bool kLast>
+void blendUniform(uint32_t count, AnimTransform* dst, const BoneSource (&src)[3], Totals bones, uint32_t transformMode,
+                  uint8_t* lastBytes) {
+    float w[3];
+    for (int s = 0; s < 3; ++s) w[s] = src[s].weight * 255.0f;
+    int refSource = 0;
+    float best = w[0];
+    for (int s = 1; s < 3; ++s)
+        if (w[s] > best) {
+            best = w[s];
+            refSource = s;
+        }
+    UniformSources u{};
+    int n = 0;
+    for (int s = 0; s < 3; ++s) {
+        if (w[s] == 0.0f) continue;
+        u.active[n] = src[s].transforms;
+        u.weight[n] = w[s];
+        u.aligns[n] = s != refSource;
+        ++n;
+        u.q += w[s] * 255.0f;
+        u.t += w[s];
+    }
+    u.ref = src[refSource].transforms;
+    u.transformMode = transformMode;
+    u.averaged = transformMode == 3 && std::fabs(u.t) > kTiny ? averageByte(u.q, u.t) : 0;
+    if (n == 1)
+        uniformBones<1, kLast>(count, dst, u, bones, lastBytes);
+    else if (n == 2)
+        uniformBones<2, kLast>(count, dst, u, bones, lastBytes);
+    else if (n == 3)
+        uniformBones<3, kLast>(count, dst, u, bones, lastBytes);
+    else
+        uniformBones<0, kLast>(count, dst, u, bones, lastBytes);
+}
+
+// One blend step of up to three sources into dst. Accumulating: A is the running result, its
+// totals are those in the scratch buffers. The last step also normalises the result by mode.
+void blendStep(const PoseSkeleton& sk, const Pose& dst, const Pose& a, const Pose& b, const Pose& c, float wa,
+               float wb, float wc, bool accumulating, bool last, uint32_t mode, Totals bones, Totals floats) {
+    const BoneSource src[3] = {boneSource(a, wa), boneSource(b, wb), boneSource(c, wc)};
+    const uint32_t transformMode = mode & 3u;
+    const bool uniform = !src[0].bytes && !src[1].bytes && !src[2].bytes;
+    if (uniform && !accumulating) {
+        if (last)
+            blendUniform<true>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+        else
+            blendUniform<false>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+    } else if (accumulating) {
+        if (last)
+            blendBones<true, true>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+        else
+            blendBones<true, false>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+    } else {
+        if (last)
+            blendBones<false, true>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+        else
+            blendBones<false, false>(sk.boneCount, dst.transforms, src, bones, transformMode, dst.boneWeights);
+    }
+    const Pose* sources[3] = {&a, &b, &c};
+    const float weight[3] = {wa, wb, wc};
     for (uint32_t i = 0; i < sk.floatCount; ++i) {
         float value = accumulating ? a.floats[i] : 0.0f;
         float q = accumulating ? floats.q[i] : 0.0f;
         float t = accumulating ? floats.t[i] : 0.0f;
         for (int s = accumulating ? 1 : 0; s < 3; ++s) {
-            const float beta = float(byteOf(*src[s], i, false));
+            const float beta = float(byteOf(*sources[s], i, false));
             const float ws = weight[s] * beta;
             if (ws == 0.0f) continue;
-            value += ws * src[s]->floats[i];
+            value += ws * sources[s]->floats[i];
             q += ws * beta;
             t += ws;
         }
@@ -98,42 +294,11 @@ void blendStep(const PoseSkeleton& sk, const Pose& dst, const Pose& a, const Pos
     }
     const uint32_t carried = (*a.header | *b.header | *c.header) & kPoseCarried;
     *dst.header = carried | kPoseTransforms | (sk.floatCount ? kPoseFloats : 0u);
+    if (last && transformMode) *dst.header |= kPoseBoneWeights;
 }
 
-uint8_t averageByte(float q, float t) {
-    const int v = int(q / t + 0.5f);
-    return uint8_t(std::clamp(v, 0, 255));
-}
-
-void normalizeTop(const PoseSkeleton& sk, const Pose& top, uint32_t mode, Totals bones, Totals floats) {
-    const uint32_t transformMode = mode & 3u;
-    if (transformMode) {
-        for (uint32_t i = 0; i < sk.boneCount; ++i) {
-            AnimTransform& x = top.transforms[i];
-            const float len = std::sqrt(x.rotation[0] * x.rotation[0] + x.rotation[1] * x.rotation[1] +
-                                        x.rotation[2] * x.rotation[2] + x.rotation[3] * x.rotation[3]);
-            if (len > 0.0f)
-                for (float& r : x.rotation) r /= len;
-            else
-                x = AnimTransform{};
-            if (transformMode != 3) {
-                top.boneWeights[i] = 255;
-                continue;
-            }
-            const float t = bones.t[i];
-            if (std::fabs(t) > kTiny) {
-                for (int k = 0; k < 3; ++k) {
-                    x.translation[k] /= t;
-                    x.scale[k] /= t;
-                }
-                top.boneWeights[i] = averageByte(bones.q[i], t);
-            } else {
-                x = AnimTransform{};
-                top.boneWeights[i] = 0;
-            }
-        }
-        *top.header |= kPoseBoneWeights;
-    }
+// The float tracks of the blended pose on top (its bones were normalised by the last step).
+void normalizeFloats(const PoseSkeleton& sk, const Pose& top, uint32_t mode, Totals floats) {
     if ((mode & kBlendNormalizeFloats) && sk.floatCount) {
         for (uint32_t i = 0; i < sk.floatCount; ++i) {
             const float t = floats.t[i];
@@ -203,41 +368,41 @@ void blendPoses(PoseStack& stack, uint32_t k, uint32_t mode, const float* weight
     uint32_t left; // source poses of the k not yet merged
     if (k == 1) {
         const Pose top = stack.getPose(0);
-        blendStep(sk, top, top, top, top, weights[0], 0.0f, 0.0f, false, bones, floats);
+        blendStep(sk, top, top, top, top, weights[0], 0.0f, 0.0f, false, true, mode, bones, floats);
         left = 0;
     } else if (k == 2) {
         const Pose a = stack.getPose(0);
         const Pose b = stack.getPose(1);
-        blendStep(sk, b, a, b, b, weights[0], weights[1], 0.0f, false, bones, floats);
+        blendStep(sk, b, a, b, b, weights[0], weights[1], 0.0f, false, true, mode, bones, floats);
         stack.pop(1);
         left = 0;
     } else {
+        left = k - 3;
         const Pose a = stack.getPose(0);
         const Pose b = stack.getPose(1);
         const Pose c = stack.getPose(2);
-        blendStep(sk, c, a, b, c, weights[0], weights[1], weights[2], false, bones, floats);
+        blendStep(sk, c, a, b, c, weights[0], weights[1], weights[2], false, left == 0, mode, bones, floats);
         stack.pop(2);
-        left = k - 3;
     }
     uint32_t next = k - left; // index into weights of the next source
     while (left > 0) {
         const Pose run = stack.getPose(0);
         if (left == 1) {
             const Pose b = stack.getPose(1);
-            blendStep(sk, b, run, b, b, 0.0f, weights[next], 0.0f, true, bones, floats);
+            blendStep(sk, b, run, b, b, 0.0f, weights[next], 0.0f, true, true, mode, bones, floats);
             stack.pop(1);
             left -= 1;
             next += 1;
         } else {
             const Pose b = stack.getPose(1);
             const Pose c = stack.getPose(2);
-            blendStep(sk, c, run, b, c, 0.0f, weights[next], weights[next + 1], true, bones, floats);
+            blendStep(sk, c, run, b, c, 0.0f, weights[next], weights[next + 1], true, left == 2, mode, bones, floats);
             stack.pop(2);
             left -= 2;
             next += 2;
         }
     }
-    normalizeTop(sk, stack.getPose(0), mode, bones, floats);
+    normalizeFloats(sk, stack.getPose(0), mode, floats);
 }
 
 namespace {
@@ -332,26 +497,28 @@ void localToModel(float* out, const AnimTransform* local, const AnimTransform& r
         const uint32_t info = joints[2 * j + 1];
         const bool fromRoot = (info & 0x4000u) != 0;
         const uint32_t parent = info & 0x3FFFu;
+        // The parent's columns (their fourth rows are never used).
         const float* p = fromRoot ? rootMatrix : out + 16 * parent;
-        const float* sigma = fromRoot ? root.scale : local[parent].scale;
-        float pc[12]; // P' columns 0-2, upper three rows
-        for (int c = 0; c < 3; ++c) {
-            const float d = (info & 0x8000u) ? sigma[c] : 1.0f;
-            for (int row = 0; row < 3; ++row) pc[3 * c + row] = p[4 * c + row] / d;
+        const Float4 p0 = load4(p), p1 = load4(p + 4), p2 = load4(p + 8), p3 = load4(p + 12);
+        // Scale compensation takes the parent's own scale off its columns for the child's axes.
+        Float4 c0 = p0, c1 = p1, c2 = p2;
+        if (info & 0x8000u) {
+            const float* sigma = fromRoot ? root.scale : local[parent].scale;
+            c0 = p0 / sigma[0];
+            c1 = p1 / sigma[1];
+            c2 = p2 / sigma[2];
         }
-        float local16[16];
-        toMatrix(local16, local[child]);
+        float m[16];
+        toMatrix(m, local[child]);
+        const Float4 r0 = (c0 * m[0] + c1 * m[1]) + c2 * m[2];
+        const Float4 r1 = (c0 * m[4] + c1 * m[5]) + c2 * m[6];
+        const Float4 r2 = (c0 * m[8] + c1 * m[9]) + c2 * m[10];
+        const Float4 r3 = ((p0 * m[12] + p1 * m[13]) + p2 * m[14]) + p3;
         float* o = out + 16 * child;
-        float result[16];
-        for (int c = 0; c < 3; ++c)
-            for (int row = 0; row < 3; ++row)
-                result[4 * c + row] = pc[row] * local16[4 * c] + pc[3 + row] * local16[4 * c + 1] +
-                                      pc[6 + row] * local16[4 * c + 2];
-        const float* t = local[child].translation;
-        for (int row = 0; row < 3; ++row)
-            result[12 + row] = p[row] * t[0] + p[4 + row] * t[1] + p[8 + row] * t[2] + p[12 + row];
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 3; ++row) o[4 * c + row] = result[4 * c + row];
+        store3(o, r0);
+        store3(o + 4, r1);
+        store3(o + 8, r2);
+        store3(o + 12, r3);
     }
 }
 
