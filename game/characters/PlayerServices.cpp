@@ -4,6 +4,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Entity.h"
 #include "engine/text/TextMgr.h"
+#include "engine/time/TimeMgr.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/PlayerCharacters.h"
@@ -85,8 +86,9 @@ LeagueRanking PlayerServices::getBotRanking(const std::string& name) {
 }
 
 SkinCostume PlayerServices::pickRandomSkin(const std::string& name, uint32_t* randomState) {
-    (void)name, (void)randomState;
-    return SkinCostume();
+    if (!randomState) return ::pickRandomSkin(name);
+    Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();
+    return ::pickRandomSkin(name, *randomState, time ? time->getCurrentWeekOfYear() : 0);
 }
 
 void PlayerServices::makeCharacterSender(Kesto::Entity* character) {

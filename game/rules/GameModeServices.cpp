@@ -41,6 +41,11 @@ void GameModeServices::addVictory() {
     SaveGame::get().getLeagueMgr().addVictory();
 }
 
+void GameModeServices::addGamePlayed() {
+    ++counts.gamesPlayed;
+    SaveGame::get().getSkinMgr().addGamePlayed();
+}
+
 void GameModeServices::saveSkins() {
     ++counts.skinSaves;
     SaveGame::get().saveSkins();

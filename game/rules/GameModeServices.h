@@ -55,7 +55,7 @@ public:
     virtual void countDailyBonusGame();
     virtual void addVictory();
     // The weekly gift's game count.
-    virtual void addGamePlayed() { ++counts.gamesPlayed; }
+    virtual void addGamePlayed();
     // The save game's skins and leagues (and counts the saves).
     virtual void saveSkins();
     virtual void saveLeagues();

@@ -12,6 +12,7 @@
 #include "game/characters/PlayerServices.h"
 #include "game/characters/ghosts/CharParticlesSystem.h"
 #include "game/characters/ghosts/GhostServices.h"
+#include "game/playerdata/SkinMgr.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/OnlineComponents.h"
 #include "game/world/AnimAssembly.h"
@@ -286,7 +287,8 @@ void GhostSystem::applyPlayerHat(Entity* ghost, const SkinElement& element) {
     const GhostCpt* g = ghost->getComponent<GhostCpt>();
     if (!object) return;
     const int32_t number = (g ? g->getPlayerSlot() : -1) + 1;
-    const std::string path = "assets3d/ghost/ghost" + std::to_string(number) + "/Hats/" + element.name + ".drc";
+    // The name may come from another device: the catalogue checks it before it becomes a path.
+    const std::string path = SkinMgr::getAssetPath(element, true, number);
     object->setPartDrawResource(element.partType == SkinCostume::kHatPart ? 1u : Skinned3DObjectCpt::kNoPart, path);
 }
 

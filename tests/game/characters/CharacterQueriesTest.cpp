@@ -4,11 +4,13 @@
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CharacterUtils.h"
+#include "game/characters/PlayerServices.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/world/OnlineComponents.h"
 #include "game/playerdata/League.h"
 #include "game/playerdata/SkinMgr.h"
 #include "engine/core/threads/Thread.h"
+#include "engine/time/TimeMgr.h"
 #include "game/presentation/PresentationComponents.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/world/GameParams.h"
@@ -254,6 +256,19 @@ TEST_F(CharacterQueriesTest, RandomCostumesDressTheContentStagesParts) {
     // The same name, week and generator state always give the same costume.
     uint32_t a = 77, b = 77;
     EXPECT_EQ(pickRandomSkin("Bob", a, 12), pickRandomSkin("Bob", b, 12));
+    // A running game dresses its bots through the player services with its own random state.
+    services.date = Kesto::Date(2021, 11, 1);
+    Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton();
+    const int32_t week = time ? time->getCurrentWeekOfYear() : 0;
+    int dressedBots = 0;
+    for (uint32_t start = 1; start < 20; ++start) {
+        uint32_t gameState = start, builderState = start;
+        const SkinCostume costume = PlayerServices::get().pickRandomSkin("Bob", &gameState);
+        EXPECT_EQ(costume, pickRandomSkin("Bob", builderState, week)) << start;
+        EXPECT_EQ(gameState, builderState) << start;
+        dressedBots += costume != SkinCostume();
+    }
+    EXPECT_GT(dressedBots, 0);
     // The thread's own seed goes through the bot picks of the catalogue alike.
     uint32_t& thread = *Kesto::getRandomSeed();
     const uint32_t saved = thread;

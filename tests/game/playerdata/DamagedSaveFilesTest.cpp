@@ -1,6 +1,7 @@
 #include "game/playerdata/SaveGame.h"
 
 #include "support/MemorySaveStores.h"
+#include "support/SaveRecordText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,12 @@
 
 namespace {
 
+using KestoTest::textOf;
+
 using KestoTest::MemorySaveStores;
 
 constexpr int32_t kStored = 7;   // the marker value the intact copy holds
 constexpr int32_t kPrevious = 3; // the marker value of the record before the read
-
-template <class Record>
-std::string textOf(Record& record) {
-    std::string text;
-    EXPECT_TRUE(SaveCopies::serialise("test", SaveCopies::rootWriter(record), text));
-    return text;
-}
 
 // One record kind of the save files: its file, whether it has a cloud copy, the intact text of a
 // record holding the marker, and a read of one copy into a record holding the previous marker.

@@ -4,6 +4,7 @@
 
 #include "game/playerdata/SaveCopies.h"
 #include "support/MemorySaveStores.h"
+#include "support/SaveRecordText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+using KestoTest::recordOf;
+using KestoTest::textOf;
 
 using R = LeagueRanking;
 using Kesto::Date;
@@ -43,22 +47,6 @@ std::vector<Date> startsOf(const LeagueMgr& leagues) {
     std::vector<Date> starts;
     for (const League& league : leagues.getHistory()) starts.push_back(league.m_startDate);
     return starts;
-}
-
-template <class Record>
-std::string textOf(Record& record) {
-    std::string text;
-    EXPECT_TRUE(SaveCopies::serialise("test", SaveCopies::rootWriter(record), text));
-    return text;
-}
-
-template <class Record>
-Record recordOf(const std::string& text) {
-    Record record;
-    EXPECT_EQ(SaveCopies::parse(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), "test",
-                                SaveCopies::rootReader(record)),
-              SaveCopies::Status::Read);
-    return record;
 }
 
 // The stored layout of the leagues with the history written as it is: files that another

@@ -1,6 +1,7 @@
 #include "game/playerdata/SaveGame.h"
 
 #include "support/MemorySaveStores.h"
+#include "support/SaveRecordText.h"
 #include "support/RecordingAudio.h"
 
 #include "engine/text/TextMgr.h"
@@ -12,23 +13,10 @@
 
 namespace {
 
+using KestoTest::recordOf;
+using KestoTest::textOf;
+
 using KestoTest::MemorySaveStores;
-
-template <class Record>
-std::string textOf(Record& record) {
-    std::string text;
-    EXPECT_TRUE(SaveCopies::serialise("test", SaveCopies::rootWriter(record), text));
-    return text;
-}
-
-template <class Record>
-Record recordOf(const std::string& text) {
-    Record record;
-    EXPECT_EQ(SaveCopies::parse(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), "test",
-                                SaveCopies::rootReader(record)),
-              SaveCopies::Status::Read);
-    return record;
-}
 
 SaveProgressionData progressionWith(int32_t opponentsEaten) {
     SaveProgressionData p;

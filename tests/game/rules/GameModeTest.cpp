@@ -1,6 +1,7 @@
 #include "support/GameTestWorld.h"
 #include "support/MemorySaveStores.h"
 #include "support/PlayerTestServices.h"
+#include "support/SaveRecordText.h"
 
 #include "game/rules/BattleMode.h"
 #include "game/rules/GameMode.h"
@@ -13,6 +14,7 @@
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/SaveCopies.h"
 #include "game/playerdata/SaveGame.h"
+#include "game/playerdata/SkinMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +252,7 @@ TEST_F(GameModeTest, EndOfGameByResult) {
 
 // The end of a battle counts in the save game's leagues: a battle-arena game for the daily bonus,
 // a win of a local human as a victory; the leagues are then saved.
-TEST_F(GameModeTest, ArenaGamesAndWinsCountInTheSavedLeagues) {
+TEST_F(GameModeTest, ArenaGamesAndWinsCountInTheSavedLeaguesAndTheWeeklyGift) {
     const struct {
         const char* what;
         int32_t kind;
@@ -276,14 +278,16 @@ TEST_F(GameModeTest, ArenaGamesAndWinsCountInTheSavedLeagues) {
         const League& league = SaveGame::get().getLeagueMgr().getCurrentLeague();
         EXPECT_EQ(league.m_currentDailyBonusGamesNumber, row.games) << row.what;
         EXPECT_EQ(league.m_totalVictories, row.victories) << row.what;
+        // A local human's win is one game towards this week's gift, saved at once.
+        const SkinPlayerInProgress& gift = SaveGame::get().getSkinMgr().getCurrentGift();
+        EXPECT_EQ(gift.m_progression, row.victories) << row.what;
+        ASSERT_EQ(stores.local.has("SkinMgr.xml"), row.victories == 1) << row.what;
+        if (row.victories == 1) {
+            EXPECT_EQ(KestoTest::recordOf<SkinMgr>(stores.local.files["SkinMgr.xml"]).getCurrentGift(), gift) << row.what;
+        }
         ASSERT_EQ(stores.local.has("LeagueMgr.xml"), row.games == 1) << row.what;
         if (row.games == 0) continue;
-        LeagueMgr stored;
-        const std::string& text = stores.local.files["LeagueMgr.xml"];
-        ASSERT_EQ(SaveCopies::parse(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
-                                    "test", SaveCopies::rootReader(stored)),
-                  SaveCopies::Status::Read);
-        EXPECT_EQ(stored.getCurrentLeague(), league) << row.what;
+        EXPECT_EQ(KestoTest::recordOf<LeagueMgr>(stores.local.files["LeagueMgr.xml"]).getCurrentLeague(), league) << row.what;
     }
     SaveGame::get().resetProfiles();
 }
