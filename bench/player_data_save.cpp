@@ -107,6 +107,9 @@ constexpr uint32_t kPastGifts = 150;
 // the claims so that the two stored copies differ.
 SkinMgr makeSkins(uint64_t shift) {
     SkinMgr skins;
+    // The game reads its catalogue at start-up: a small one here, so no save looks for the file.
+    static const char kCatalogue[] = R"({"Hats": [{"Name": "chief"}], "Arms": [{"Name": "captain"}], "Legs": [{"Name": "boots"}]})";
+    skins.loadCatalogueFromText(kCatalogue, sizeof(kCatalogue) - 1, "bench");
     for (uint32_t i = 1; i <= kPastGifts; ++i) {
         SkinPlayer past;
         past.m_id = Kesto::HashedName(1000u + i);

@@ -308,15 +308,7 @@ bool LeagueMgr::mergeStoredCopies() {
     return true;
 }
 
-bool LeagueMgr::writeBothCopies() {
-    // One document for both copies: the cloud copy first, then the local file.
-    const char* name = m_fileName.c_str();
-    std::string text;
-    if (!SaveCopies::serialise(name, SaveCopies::rootWriter(*this), text)) return false;
-    const bool cloud = !SaveCopies::hasPlayersDataStore() || SaveCopies::writePlayersData(name, text);
-    const bool local = SaveCopies::writeLocal(name, text);
-    return cloud && local;
-}
+bool LeagueMgr::writeBothCopies() { return SaveCopies::writeBothCopies(*this, m_fileName.c_str()); }
 
 bool LeagueMgr::saveMerged() {
     mergeStoredCopies();

@@ -92,4 +92,15 @@ bool writeRecord(Record& record, const char* name, bool playersData) {
     return playersData ? writePlayersData(name, text) : writeLocal(name, text);
 }
 
+// One document for both copies of a record: the cloud copy first (when there is a cloud store),
+// then the local file. True when every copy there is a store for was written.
+template <class Record>
+bool writeBothCopies(Record& record, const char* name) {
+    std::string text;
+    if (!serialise(name, rootWriter(record), text)) return false;
+    const bool cloud = !hasPlayersDataStore() || writePlayersData(name, text);
+    const bool local = writeLocal(name, text);
+    return cloud && local;
+}
+
 } // namespace SaveCopies

@@ -533,16 +533,14 @@ void SkinMgr::saveMerged() {
     ++m_storageCalls.savesMerged;
     if (!m_dirty) return;
     mergeStoredCopies();
-    writeToPlayersData(getFileName());
-    writeLocal(getFileName());
+    SaveCopies::writeBothCopies(*this, getFileName().c_str());
     m_dirty = false;
 }
 
 void SkinMgr::save() {
     SkinMgr stored = freshCopy();
     if (stored.load()) mergeWith(stored.m_skinsPast);
-    writeToPlayersData(getFileName());
-    writeLocal(getFileName());
+    SaveCopies::writeBothCopies(*this, getFileName().c_str());
     m_dirty = false;
 }
 
