@@ -9,7 +9,7 @@
 #include "game/world/OnlineComponents.h"
 #include "game/playerdata/LeagueCalendar.h"
 #include "game/playerdata/SaveGame.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/MatchServices.h"
@@ -36,7 +36,7 @@ const char* const kNicknamePrefix = "STR_UI_BATTLE_ARENA_NICKNAMES_";
 bool isOnline() { return MatchServices::get().isOnlineGame(); }
 
 bool isHostDevice() {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     return engine && isOnlineHost(*engine);
 }
 
@@ -92,7 +92,7 @@ bool isSnowEffectOn() {
 
 bool isLocalPlayerSlot(int32_t slot) {
     if (isOnline()) {
-        GameEngine* engine = GameEngine::getInstance();
+        CharacterEngine* engine = CharacterEngine::getInstance();
         return engine && static_cast<int16_t>(slot) == getLocalOnlineIndex(*engine);
     }
     return MatchServices::get().isLocalHumanSlot(slot);

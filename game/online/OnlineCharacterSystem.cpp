@@ -17,7 +17,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/world/PowerUpPelletCpt.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/online/OnlineEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -206,7 +206,7 @@ bool OnlineCharacterSystem::snapIfOutsideSmoothing(Entity* entity) {
 }
 
 void OnlineCharacterSystem::applyStateEvent(const CharacterStateEvent& e) {
-    GameEngine* engine = GameEngine::getInstance();
+    OnlineEngine* engine = OnlineEngine::getInstance();
     if (!engine) return;
     Entity* entity = engine->findEntityByOnlineId(e.guid);
     if (!entity) {
@@ -251,7 +251,7 @@ void OnlineCharacterSystem::applyStateEvent(const CharacterStateEvent& e) {
 }
 
 void OnlineCharacterSystem::takeOverCharacters() {
-    GameEngine* engine = GameEngine::getInstance();
+    OnlineEngine* engine = OnlineEngine::getInstance();
     if (!engine || !engine->getOnlineMgr().isHost()) return;
     PlayerServices& players = PlayerServices::get();
     std::vector<Entity*> all;

@@ -10,7 +10,7 @@
 #include "game/presentation/CubeTotemSkin.h"
 #include "game/presentation/Display.h"
 #include "game/rules/GameMode.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -145,5 +145,5 @@ Entity* createSkinEntityFromTemplate(const CubeSkinSetting& setting, const Entit
 
 void applySkinToDisplay(CubeSkinSetting& setting) {
     GameMode::pickSkinVariant();
-    if (GameEngine* engine = GameEngine::getInstance()) engine->getDisplay().setBackgroundVariant(setting.colorVariant);
+    if (PresentationEngine* engine = PresentationEngine::getInstance()) engine->getDisplay().setBackgroundVariant(setting.colorVariant);
 }

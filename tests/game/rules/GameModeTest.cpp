@@ -26,7 +26,7 @@ public:
     StubBattle() { install(this); }
     ~StubBattle() override { install(nullptr); }
     void reset() override { log += "battle reset;"; }
-    void onLevelLoad(GameEngine&, int32_t restart) override { log += "battle load " + std::to_string(restart) + ";"; }
+    void onLevelLoad(RulesEngine&, int32_t restart) override { log += "battle load " + std::to_string(restart) + ";"; }
     void createLevelEntity(GameEngine&, bool flag) override { log += "battle entity " + std::to_string(flag) + ";"; }
     bool isLastStage() override { return true; }
     uint32_t getPowerUpActor() override { return 11; }
