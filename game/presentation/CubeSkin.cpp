@@ -99,6 +99,7 @@ uint32_t CubeSkin::remapName(const CubeSkinSetting& setting, uint32_t hash) {
 // ---- Free functions -------------------------------------------------------------------------------
 
 CubeSkin* getCubeSkin(int32_t kind) {
+    // The skins keep no state (they are rules over the templates): one of each serves every game.
     static CubeJellySkin jelly;
     static CubeTotemSkin totem;
     static CubeRetroSkin retro;

@@ -15,7 +15,8 @@ using namespace Kesto;
 
 namespace {
 
-// The names already reported as unknown since the last clear.
+// The names already reported as unknown since the last clear: the log's, process-wide like the log
+// it keeps from repeating itself.
 std::mutex s_reportedLock;
 std::set<uint32_t>& reportedNames() {
     static std::set<uint32_t> names;
