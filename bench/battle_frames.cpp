@@ -31,8 +31,8 @@
 #include "game/root/GAMEApplication.h"
 #include "game/root/GameStartupServices.h"
 #include "game/root/GameWorld.h"
-#include "game/rules/battle/BotBattle.h"
-#include "game/world/GameEngine.h"
+#include "game/root/battle/BotBattle.h"
+#include "game/root/GameEngine.h"
 #include "platform/shell/DisplayLink.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/characters/CharacterLinks.h"
 
 #include "engine/ecs/World.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 
 namespace {
 const CharacterLinks& noLinks() {
@@ -16,7 +16,7 @@ const CharacterLinks& characterLinksOf(const Kesto::World* world) {
 }
 
 const CharacterLinks& runningCharacterLinks() {
-    const GameEngine* engine = GameEngine::getInstance();
+    const CharacterEngine* engine = CharacterEngine::getInstance();
     const CharacterLinks* links = engine ? engine->getCharacterLinks() : nullptr;
     return links ? *links : noLinks();
 }

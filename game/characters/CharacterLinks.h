@@ -49,6 +49,9 @@ struct CharacterLinks : Kesto::Dependency {
     std::function<float()> maxDotSpeedFactor;
     // The match setup fills a leaver's slot with a bot; unwired, never.
     std::function<bool()> completeWithBots;
+    // A bot takes the leaver's slot: the slot record takes the slot's name, ranking and costume
+    // names, a bot, connected; unwired, the record stays as it is.
+    std::function<void(int32_t slot)> fillPlayerSlot;
     // The glitch zone is live; unwired, never.
     std::function<bool()> glitchActive;
     // The hazards the ghosts keep away from; unwired, nothing is in danger. The position lies

@@ -13,7 +13,7 @@
 #include "game/characters/CharacterLinks.h"
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/ghosts/GhostSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameStatistics.h"
 
 namespace {
@@ -162,5 +162,5 @@ void CharacterServices::countTutorialGhostKill() { ++GameStatistics::get().ghost
 void CharacterServices::countTutorialDot() { ++GameStatistics::get().gulpDotsEaten; }
 
 void CharacterServices::hidePowerDownDescription() {
-    if (InGameUI* ui = GameEngine::getRunningUI()) ui->hidePowerDownDescription();
+    if (InGameUI* ui = CharacterEngine::getRunningUI()) ui->hidePowerDownDescription();
 }

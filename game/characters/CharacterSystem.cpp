@@ -20,7 +20,7 @@
 #include "game/world/PowerDownPelletCpt.h"
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -55,7 +55,7 @@ int64_t timeMs() {
 
 // The character of a peer's identifier; null for an unknown one or for "none" (-1).
 Entity* findByOnlineId(int32_t id) {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (id == -1) return nullptr;
     return engine ? engine->findEntityByOnlineId(static_cast<uint32_t>(id)) : nullptr;
 }
@@ -310,7 +310,7 @@ void CharacterSystem::bumpCharacter(Entity* self, Entity* other, const Vector2& 
 
 void CharacterSystem::killCharacter(Entity* victim, ActorGUID killer, DeathCause cause) {
     if (!isAliveAndActive(victim)) return;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     const int64_t now = engine ? engine->getGameTime() : 0;
     postGameEvent(PlayerDeathEvent::make(static_cast<int32_t>(getEntityGuid(victim)), static_cast<int32_t>(killer),
                                          static_cast<int32_t>(cause), now));
@@ -346,7 +346,7 @@ bool CharacterSystem::onPlayerDeath(const PlayerDeathEvent& event) {
     if (!isAliveAndActive(victim)) return false;
     const DeathCause cause = static_cast<DeathCause>(event.cause);
     CharacterServices& services = CharacterServices::get();
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (!victim->getComponent<PowerDownPelletCpt>() && engine) {
         if (const TransformCpt* t = victim->getComponent<TransformCpt>()) engine->spawnActor(HashedName("fx_gulper_dead").value, t->position);
     }
@@ -422,7 +422,7 @@ void CharacterSystem::onPlayerLeft(Entity* entity, int16_t slot, int64_t time) {
         }
     }
     if (services.completeWithBots()) {
-        GameEngine::fillPlayerSlot(slot);
+        if (const auto& fillPlayerSlot = runningCharacterLinks().fillPlayerSlot) fillPlayerSlot(slot);
         replaceLeaverWithBot(entity, slot);
     } else if (!DeadSystem::isDead(entity)) {
         DeadSystem::setDead(entity, true, time);
@@ -444,7 +444,7 @@ void CharacterSystem::replaceLeaverWithBot(Entity* entity, int16_t slot) {
         if (controller) controller->playerIndex = slot + 1;
         const TransformCpt* t = entity->getComponent<TransformCpt>();
         services.spawnSuccessorGhost(entity, t ? t->position : Vector2());
-        if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
+        if (CharacterEngine* engine = CharacterEngine::getInstance()) engine->destroyActor(entity);
     }
 }
 
@@ -504,7 +504,7 @@ bool CharacterSystem::isFrightened(Entity* entity) const {
 }
 
 bool CharacterSystem::isComeBackAllowed() {
-    const GameEngine* engine = GameEngine::getInstance();
+    const CharacterEngine* engine = CharacterEngine::getInstance();
     return getBattleConfig().comeBackEnabled && !(engine && engine->isGameOver()) && !CharacterServices::get().isGlitchActive();
 }
 

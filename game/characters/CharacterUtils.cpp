@@ -8,7 +8,7 @@
 #include "game/characters/CharacterLinks.h"
 #include "game/world/OnlineComponents.h"
 #include "game/playerdata/SaveGame.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/MatchServices.h"
@@ -35,7 +35,7 @@ const char* const kNicknamePrefix = "STR_UI_BATTLE_ARENA_NICKNAMES_";
 bool isOnline() { return MatchServices::get().isOnlineGame(); }
 
 bool isHostDevice() {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     return engine && isOnlineHost(*engine);
 }
 
@@ -91,7 +91,7 @@ bool isSnowEffectOn() {
 
 bool isLocalPlayerSlot(int32_t slot) {
     if (isOnline()) {
-        GameEngine* engine = GameEngine::getInstance();
+        CharacterEngine* engine = CharacterEngine::getInstance();
         return engine && static_cast<int16_t>(slot) == getLocalOnlineIndex(*engine);
     }
     return MatchServices::get().isLocalHumanSlot(slot);

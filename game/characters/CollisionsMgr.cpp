@@ -16,7 +16,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
@@ -151,11 +151,11 @@ CollisionContact mirrored(const CollisionContact& c) {
 
 } // namespace
 
-CollisionsMgr::CollisionsMgr(GameEngine* engine) : m_engine(engine), m_solver(std::make_unique<CollisionsSolver>()) {}
+CollisionsMgr::CollisionsMgr(CharacterEngine* engine) : m_engine(engine), m_solver(std::make_unique<CollisionsSolver>()) {}
 
 CollisionsMgr::~CollisionsMgr() = default;
 
-GameEngine* CollisionsMgr::engine() const { return m_engine ? m_engine : GameEngine::getInstance(); }
+CharacterEngine* CollisionsMgr::engine() const { return m_engine ? m_engine : CharacterEngine::getInstance(); }
 
 void CollisionsMgr::rebuild() {
     ++m_rebuilds;
@@ -169,7 +169,7 @@ void CollisionsMgr::initLevel() {
     solver.setExcludeStartContacts(false);
     for (const PairResponses& pair : kPairs) solver.setPairResponses(pair.a, pair.b, pair.ra, pair.rb);
 
-    GameEngine* game = engine();
+    CharacterEngine* game = engine();
     const TiledWorld* tiles = game ? game->getTiledWorld() : nullptr;
     m_width = tiles ? tiles->getWidth() : 0;
     m_height = tiles ? tiles->getHeight() : 0;
@@ -221,7 +221,7 @@ void CollisionsMgr::initLevel() {
 
 void CollisionsMgr::updateTiles() {
     KESTO_PROFILE_SCOPE("Coll::updateTiles");
-    GameEngine* game = engine();
+    CharacterEngine* game = engine();
     const TiledWorld* tiles = game ? game->getTiledWorld() : nullptr;
     for (int32_t y = 0; y < m_height; ++y) {
         for (int32_t x = 0; x < m_width; ++x) {
@@ -262,7 +262,7 @@ void CollisionsMgr::addBody(Entity* entity, int64_t owner, const Vector2& offset
 void CollisionsMgr::checkCollisions() {
     ++m_checks;
     KESTO_PROFILE_SCOPE("checkCollisions");
-    GameEngine* game = engine();
+    CharacterEngine* game = engine();
     if (!game) return;
     CollisionsSolver& solver = *m_solver;
     solver.clearBodies();
@@ -293,7 +293,7 @@ void CollisionsMgr::handleContact(const CollisionContact& contact) {
     const bool body = contact.kind == CollisionContact::Body;
     if (body) {
         other = actorOf(contact.other);
-    } else if (GameEngine* game = engine(); game && game->getTiledWorld()) {
+    } else if (CharacterEngine* game = engine(); game && game->getTiledWorld()) {
         other = game->getTiledWorld()->getTile(contact.other, contact.otherY);
     }
     if (!me || !other) return;
@@ -382,7 +382,7 @@ void CollisionsMgr::handleOtherContact(const CollisionContact& contact, Entity* 
 }
 
 int64_t getContactGameTime(float contactTime) {
-    GameEngine* game = GameEngine::getInstance();
+    CharacterEngine* game = CharacterEngine::getInstance();
     if (!game) return 0;
     const float frame = static_cast<float>(game->getFrameTime());
     return game->getGameTime() + static_cast<int64_t>(std::trunc((contactTime - 1.0f) * frame));

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class GameEngine;
+class CharacterEngine;
 namespace Kesto {
 class Entity;
 }
@@ -21,7 +21,7 @@ class Entity;
 class CollisionsMgr {
 public:
     // The engine whose level and actors it reads; the global game engine when null.
-    explicit CollisionsMgr(GameEngine* engine = nullptr);
+    explicit CollisionsMgr(CharacterEngine* engine = nullptr);
     virtual ~CollisionsMgr();
     CollisionsMgr(const CollisionsMgr&) = delete;
     CollisionsMgr& operator=(const CollisionsMgr&) = delete;
@@ -45,14 +45,14 @@ public:
     uint64_t getCheckCount() const { return m_checks; }
 
 private:
-    GameEngine* engine() const;
+    CharacterEngine* engine() const;
     void addBody(Kesto::Entity* entity, int64_t owner, const Kesto::Vector2& offset);
     void handleContact(const CollisionContact& contact);
     void handleGulperContact(const CollisionContact& contact, Kesto::Entity* me, Kesto::Entity* other,
                              const Kesto::Vector2& myFinal, const Kesto::Vector2& otherFinal);
     void handleOtherContact(const CollisionContact& contact, Kesto::Entity* me, Kesto::Entity* other);
 
-    GameEngine* m_engine = nullptr;
+    CharacterEngine* m_engine = nullptr;
     std::unique_ptr<CollisionsSolver> m_solver;
     std::vector<uint8_t> m_shapeOfCell;
     int32_t m_width = 0;

@@ -8,7 +8,7 @@
 #include "game/world/ActorFactory.h"
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -47,7 +47,7 @@ void DeadSystem::setDead(Entity* entity, bool dead, int64_t time) {
     }
     DeadCpt* component = entity->addComponent<DeadCpt>(nullptr, true);
     if (!component) return;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     component->timeOfDeath = time != 0 ? time : engine ? engine->getGameTime() : 0;
     component->respawnPosted = false;
 }
@@ -55,7 +55,7 @@ void DeadSystem::setDead(Entity* entity, bool dead, int64_t time) {
 bool DeadSystem::destroyIfNotCharacter(Entity* entity) {
     const bool character = entity->getComponent<GulperCpt>() || entity->getComponent<GhostCpt>();
     if (character && !entity->getComponent<PowerDownPelletCpt>()) return false;
-    if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
+    if (CharacterEngine* engine = CharacterEngine::getInstance()) engine->destroyActor(entity);
     return true;
 }
 
@@ -67,7 +67,7 @@ bool DeadSystem::isSimulatedLocally(const Entity* entity) { return ::isSimulated
 
 bool DeadSystem::isTitleCharacterNear(const Entity* entity, float radius) {
     const TransformCpt* seeker = entity->getComponent<TransformCpt>();
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (!seeker || !engine) return false;
     const auto near = [&](const Entity* candidate) {
         if (candidate == entity || !candidate->getComponent<GulperCpt>() || isDead(candidate) || !candidate->hasTag(kTagActive)) return false;
@@ -106,7 +106,7 @@ void DeadSystem::postRespawn(Entity* entity, DeadCpt& dead) {
     const TransformCpt* transform = entity->getComponent<TransformCpt>();
     const Vector2 at = transform ? transform->position : Vector2();
     RespawnGhostEvent event = RespawnGhostEvent::make(at.x, at.y, static_cast<int32_t>(getEntityGuid(entity)));
-    if (GameEngine* engine = GameEngine::getInstance()) event.senderSlot = getLocalOnlineIndex(*engine);
+    if (CharacterEngine* engine = CharacterEngine::getInstance()) event.senderSlot = getLocalOnlineIndex(*engine);
     event.targetSlot = -1;
     event.value = 0;
     GameEventHooks::get().postEvent(BaseEvent<RespawnGhostEvent>::getTypeId(), &event, RespawnGhostEvent::kPostedSize);
@@ -115,7 +115,7 @@ void DeadSystem::postRespawn(Entity* entity, DeadCpt& dead) {
 
 void DeadSystem::update(int64_t now) {
     if (!m_filter) return;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     const int64_t delay = getGhostRespawnDelay();
     EntityFilterLock lock(m_filter);
     const std::vector<Entity*>& dead = m_filter->getEntities();

@@ -1,9 +1,9 @@
 #pragma once
 // The title characters of the four player slots: who plays each slot (a local human, a bot or a
 // remote player) and the per-slot display names, league rankings and costumes that menus and the
-// network set before a match. The operations are the game engine's (declared in GameEngine.h,
-// defined with the composition root in game/root/PlayerCharacters.cpp);
-// the tables live as long as the program.
+// network set before a match. The tables are the running game's (a record of its services), read
+// and written through CharacterEngine (PlayerCharacters.cpp); the engine creates the characters
+// (game/root/PlayerCharacters.cpp).
 
 #include <array>
 

@@ -11,7 +11,7 @@
 #include "game/characters/gulper/GulperSystem.h"
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/world/OnlineComponents.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/OnlineDevice.h"
 
 #include <cstring>
@@ -77,7 +77,7 @@ std::string PlayerServices::getText(const std::string& key) {
 
 std::string PlayerServices::getCharacterDisplayKey(int32_t slot, uint32_t* randomState) {
     (void)randomState;
-    return GameEngine::getPlayerColorKey(slot);
+    return CharacterEngine::getPlayerColorKey(slot);
 }
 
 LeagueRanking PlayerServices::getBotRanking(const std::string& name) {
@@ -102,7 +102,7 @@ void PlayerServices::makeCharacterReceiver(Kesto::Entity* character) {
     character->removeComponent<CharacterSenderCpt>(true);
     CharacterReceiverCpt* receiver = character->getComponent<CharacterReceiverCpt>();
     if (!receiver) receiver = character->addComponent<CharacterReceiverCpt>(nullptr, true);
-    if (GameEngine* engine = GameEngine::getInstance(); receiver && engine) receiver->startTime = engine->getGameTime();
+    if (CharacterEngine* engine = CharacterEngine::getInstance(); receiver && engine) receiver->startTime = engine->getGameTime();
 }
 
 void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t index) {
@@ -112,7 +112,7 @@ void PlayerServices::addOnlinePlayerComponent(Kesto::Entity* character, uint16_t
     if (!player) return;
     player->onlineIndex = static_cast<int16_t>(index);
     // The whole stored name, at most 127 characters.
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     const char* name = engine ? getOnlinePlayerName(*engine, index) : nullptr;
     const size_t n = name ? strnlen(name, sizeof(player->name) - 1) : 0;
     if (n) std::memcpy(player->name, name, n);

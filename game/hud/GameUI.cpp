@@ -17,7 +17,7 @@
 #include "game/presentation/ScopedGraphicRedirect.h"
 #include "game/rules/LearnMode.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/world/GameEngine.h"
+#include "game/hud/HudEngine.h"
 #include "game/world/MatchServices.h"
 
 #include <imgui.h>
@@ -38,12 +38,12 @@ bool isBattleArena() { return MatchServices::get().getGameKind() == MatchService
 
 // The engine's UI state is even (not paused); true without an engine.
 bool isUIStateEven() {
-    const GameEngine* engine = GameEngine::getInstance();
+    const HudEngine* engine = HudEngine::getInstance();
     return !engine || (engine->getUIState() & 1u) == 0;
 }
 
 bool isGameOver() {
-    const GameEngine* engine = GameEngine::getInstance();
+    const HudEngine* engine = HudEngine::getInstance();
     return engine && engine->isGameOver();
 }
 
@@ -191,7 +191,7 @@ int32_t GameUI::execute(int64_t dt) {
         if (m_currentPauseMenu && !m_currentPauseMenu->isStopped()) m_currentPauseMenu->stop();
     }
     if (!m_winScreen->isStopped()) m_winScreen->execute(dt);
-    const GameEngine* engine = GameEngine::getInstance();
+    const HudEngine* engine = HudEngine::getInstance();
     if (engine && engine->isDebugWindowsShown() && m_debugWindowOpen) showLightUIParamsWindow();
     if (isLearn()) {
         m_learn->execute(dt);

@@ -13,7 +13,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/widgets/MyButton.h"
 #include "game/widgets/MyTextLabel.h"
-#include "game/world/GameEngine.h"
+#include "game/hud/HudEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/MatchServices.h"
 
@@ -142,7 +142,7 @@ int32_t GameUIBattle::execute(int64_t dt) {
 }
 
 void GameUIBattle::paint(Graphic* graphic) {
-    if (GameEngine* engine = GameEngine::getInstance()) {
+    if (HudEngine* engine = HudEngine::getInstance()) {
         if ((engine->getUIState() & 1u) != 0 || engine->isGameOver()) return;
     }
     DynamicDrawableMenu::paint(graphic);
@@ -155,7 +155,7 @@ void GameUIBattle::buttonClickFinished(Button* button) {
 }
 
 void GameUIBattle::postPause() {
-    GameEngine* engine = GameEngine::getInstance();
+    HudEngine* engine = HudEngine::getInstance();
     const int64_t now = engine ? engine->getGameTime() : 0;
     const int16_t local = engine ? engine->getOnlineMgr().getLocalPlayerIndex() : 0;
     const PauseEvent event = PauseEvent::make(static_cast<uint16_t>(local), now, 1, -1);

@@ -8,7 +8,7 @@
 #include "game/online/OnlineMgr.h"
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/hud/HudEngine.h"
 #include "game/world/GameEventHooks.h"
 
 namespace PauseKeys {
@@ -24,7 +24,7 @@ bool isConfirmReleased() {
 }
 
 bool postPauseEvent(uint8_t uiState, int32_t argument) {
-    GameEngine* engine = GameEngine::getInstance();
+    HudEngine* engine = HudEngine::getInstance();
     if (!engine || !GameEventHooks::isInstalled()) return false;
     const uint16_t local = static_cast<uint16_t>(engine->getOnlineMgr().getLocalPlayerIndex());
     const PauseEvent event = PauseEvent::make(local, engine->getGameTime(), uiState, argument);

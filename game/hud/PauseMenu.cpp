@@ -3,7 +3,7 @@
 #include "game/hud/GameUI.h"
 #include "game/hud/PauseKeys.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/world/GameEngine.h"
+#include "game/hud/HudEngine.h"
 
 PauseMenu::PauseMenu(GameUI& hud) : m_hud(hud) {}
 
@@ -14,15 +14,15 @@ void PauseMenu::start() {
 
 int32_t PauseMenu::execute(int64_t dt) {
     (void)dt;
-    GameEngine* engine = GameEngine::getInstance();
+    HudEngine* engine = HudEngine::getInstance();
     if (!engine) return -1;
     if (isStopped()) {
-        if (PauseKeys::isPauseReleased() && !engine->isGameOver() && m_hud.acceptsUIState(GameEngine::kUIPaused))
-            PauseKeys::postPauseEvent(GameEngine::kUIPaused, PlayerSlots::get().findWaitingSlot());
+        if (PauseKeys::isPauseReleased() && !engine->isGameOver() && m_hud.acceptsUIState(HudEngine::kUIPaused))
+            PauseKeys::postPauseEvent(HudEngine::kUIPaused, PlayerSlots::get().findWaitingSlot());
         return -1;
     }
     if (PauseKeys::isPauseReleased()) {
-        PauseKeys::postPauseEvent(GameEngine::kUIRunning, -1);
+        PauseKeys::postPauseEvent(HudEngine::kUIRunning, -1);
     } else if (PauseKeys::isConfirmReleased()) {
         PauseKeys::leaveGame();
     }

@@ -18,7 +18,7 @@
 #include "game/rules/BattleMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/widgets/MyTextLabel.h"
-#include "game/world/GameEngine.h"
+#include "game/hud/HudEngine.h"
 #include "game/characters/DeadSystem.h"
 #include "game/world/MatchServices.h"
 
@@ -187,7 +187,7 @@ void PlayerCartridge::applyLook(const Look& look) {
 
 void PlayerCartridge::refreshName() {
     if (m_slot == kNoPlayer || !m_name) return;
-    GameEngine* engine = GameEngine::getInstance();
+    HudEngine* engine = HudEngine::getInstance();
     if (engine && MatchServices::get().isOnlineGame() && m_slot == engine->getOnlineMgr().getLocalPlayerIndex()) {
         ComMgr* transport = engine->getOnlineMgr().getComMgr();
         m_name->setTextString(transport ? transport->getLocalName() : std::string());

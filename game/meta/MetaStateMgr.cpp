@@ -49,7 +49,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/level/Level.h"
 #include "game/hud/GameUI.h"

@@ -25,7 +25,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 
 // What the game events and the transport ask of the meta state.

@@ -13,7 +13,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventPacket.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/online/OnlineEngine.h"
 #include "platform/GameCenterPlayersDataMgr.h"
 #include "platform/GameKitPlayerManager.h"
 
@@ -446,7 +446,7 @@ void GameCenterComMgr::postPlayerDisconnection(int32_t slot) {
 }
 
 void GameCenterComMgr::takeOverCharactersIfPlaying() {
-    GameEngine* engine = GameEngine::getInstance();
+    OnlineEngine* engine = OnlineEngine::getInstance();
     if (!engine || !engine->isGameStarted()) return;
     for (Kesto::System* system : engine->getEntityWorld().getScheduler().getSystems())
         if (auto* replication = dynamic_cast<OnlineCharacterSystem*>(system)) replication->takeOverCharacters();

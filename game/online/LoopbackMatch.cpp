@@ -4,7 +4,7 @@
 #include "game/playerdata/UserData.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/online/OnlineEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/MatchServices.h"
 
@@ -19,12 +19,12 @@ LoopbackMatch::Game* LoopbackMatch::game(int16_t slot) {
     return it != m_games.end() && it->second.engine ? &it->second : nullptr;
 }
 
-GameEngine* LoopbackMatch::engine(int16_t slot) {
+OnlineEngine* LoopbackMatch::engine(int16_t slot) {
     const Game* g = game(slot);
     return g ? g->engine : nullptr;
 }
 
-void LoopbackMatch::attachGame(int16_t slot, GameEngine& engine, MatchServices* match, EventMgr* gameEvents) {
+void LoopbackMatch::attachGame(int16_t slot, OnlineEngine& engine, MatchServices* match, EventMgr* gameEvents) {
     GameServices& services = engine.services();
     KESTO_ASSERT(!services.isApplication(), "a loopback device's game needs services of its own");
     Device& d = device(slot);

@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-class GameEngine;
+class OnlineEngine;
 class MatchEventServices;
 class MatchServices;
 class UserData;
@@ -26,17 +26,17 @@ public:
     // as a device of its own would. match (not owned; null for the defaults) is the game's match
     // services. A game with an event manager of its own (gameEvents, not owned, made on the
     // device's online manager) keeps its event services; it is the game's event manager.
-    void attachGame(int16_t slot, GameEngine& engine, MatchServices* match = nullptr, EventMgr* gameEvents = nullptr);
+    void attachGame(int16_t slot, OnlineEngine& engine, MatchServices* match = nullptr, EventMgr* gameEvents = nullptr);
     // The device's game is forgotten (call it before its engine goes).
     void detachGame(int16_t slot);
-    GameEngine* engine(int16_t slot);
+    OnlineEngine* engine(int16_t slot);
 
 protected:
     EventMgr& frameEvents(int16_t slot) override;
 
 private:
     struct Game {
-        GameEngine* engine = nullptr;
+        OnlineEngine* engine = nullptr;
         EventMgr* events = nullptr;
         std::unique_ptr<MatchEventServices> matchEvents;
         // The device user's record while the device has a game.

@@ -1,6 +1,7 @@
 #include "game/online/LoopbackSession.h"
 
 #include "engine/core/log/Log.h"
+#include "game/online/OnlineEngine.h"
 #include "game/online/OnlineMgr.h"
 
 LoopbackSession::LoopbackSession(std::initializer_list<int16_t> slots, int16_t hostSlot) {

@@ -27,7 +27,7 @@ public:
         // The device's own game services (its online and event managers) while it has no game.
         std::unique_ptr<GameServices> ownGame;
         // The game the device runs: its own services, or its game engine's.
-        GameEngine* engine = nullptr;
+        OnlineEngine* engine = nullptr;
         GameServices* game = nullptr;
     };
 

@@ -17,7 +17,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/world/PowerUpPelletCpt.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/online/OnlineEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -71,8 +71,10 @@ const CharacterReceiverCpt* followingReceiver(const Entity* entity) {
     return receiver;
 }
 
-// The movement system's view of the receivers, for every world (it keeps no state of its own).
-class ReceiverSmoothing final : public MovementServices::Replication {
+} // namespace
+
+// The movement system's view of the receivers of the system's game (it keeps no state of its own).
+class OnlineCharacterSystem::ReceiverSmoothing final : public MovementServices::Replication {
 public:
     bool getReceivedState(const Entity* entity, MovementServices::ReceivedState& state) override {
         const CharacterReceiverCpt* receiver = followingReceiver(entity);
@@ -84,16 +86,18 @@ public:
     void snapIfOutsideSmoothing(Entity* entity) override { OnlineCharacterSystem::snapIfOutsideSmoothing(entity); }
 };
 
-ReceiverSmoothing s_smoothing;
+OnlineCharacterSystem::OnlineCharacterSystem(Kesto::World* world)
+    : GameSystem<OnlineCharacterSystem>(world, "OnlineCharacterSystem"), m_smoothing(std::make_unique<ReceiverSmoothing>()) {}
 
-} // namespace
+OnlineCharacterSystem::~OnlineCharacterSystem() = default;
 
 bool OnlineCharacterSystem::userActivate() {
     m_receivers = getWorld()->getFilterMgr().createFilter("Character Receiver Filter", 0);
     m_receivers->addRequiredComponent(Kesto::Component<CharacterReceiverCpt>::GetTypeId());
     m_senders = getWorld()->getFilterMgr().createFilter("Character Sender Filter", 0);
     m_senders->addRequiredComponent(Kesto::Component<CharacterSenderCpt>::GetTypeId());
-    MovementServices::installReplication(&s_smoothing);
+    // The game the world belongs to runs while its systems activate: the smoothing is its own.
+    MovementServices::installReplication(m_smoothing.get());
     return true;
 }
 
@@ -101,6 +105,7 @@ bool OnlineCharacterSystem::userDeactivate() {
     if (m_receivers) getWorld()->getFilterMgr().destroyFilter(m_receivers);
     if (m_senders) getWorld()->getFilterMgr().destroyFilter(m_senders);
     m_receivers = m_senders = nullptr;
+    if (MovementServices::installedReplication() == m_smoothing.get()) MovementServices::installReplication(nullptr);
     return true;
 }
 
@@ -206,7 +211,7 @@ bool OnlineCharacterSystem::snapIfOutsideSmoothing(Entity* entity) {
 }
 
 void OnlineCharacterSystem::applyStateEvent(const CharacterStateEvent& e) {
-    GameEngine* engine = GameEngine::getInstance();
+    OnlineEngine* engine = OnlineEngine::getInstance();
     if (!engine) return;
     Entity* entity = engine->findEntityByOnlineId(e.guid);
     if (!entity) {
@@ -251,7 +256,7 @@ void OnlineCharacterSystem::applyStateEvent(const CharacterStateEvent& e) {
 }
 
 void OnlineCharacterSystem::takeOverCharacters() {
-    GameEngine* engine = GameEngine::getInstance();
+    OnlineEngine* engine = OnlineEngine::getInstance();
     if (!engine || !engine->getOnlineMgr().isHost()) return;
     PlayerServices& players = PlayerServices::get();
     std::vector<Entity*> all;

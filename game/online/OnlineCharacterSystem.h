@@ -11,6 +11,7 @@
 #include "game/world/OnlineComponents.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kesto {
 class Entity;
@@ -22,9 +23,11 @@ public:
     // A state older than this is sent again even when nothing changed (strictly more, in ms).
     static constexpr int64_t kResendMs = 100;
 
-    explicit OnlineCharacterSystem(Kesto::World* world) : GameSystem<OnlineCharacterSystem>(world, "OnlineCharacterSystem") {}
+    explicit OnlineCharacterSystem(Kesto::World* world);
+    ~OnlineCharacterSystem() override;
 
-    // The two filters; the movement system's replication hooks are this system's from now on.
+    // The two filters; the movement system's replication hooks of the running game are this
+    // system's from now on (until it deactivates).
     bool userActivate() override;
     bool userDeactivate() override;
 
@@ -54,6 +57,10 @@ public:
     Kesto::EntityFilter* getReceiverFilter() const { return m_receivers; }
 
 private:
+    class ReceiverSmoothing;
+
+    // What the movement system asks of the receivers, installed for the system's game.
+    std::unique_ptr<ReceiverSmoothing> m_smoothing;
     Kesto::EntityFilter* m_senders = nullptr;
     Kesto::EntityFilter* m_receivers = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/core/profiler/Profiler.h"
 #include "game/online/ComMgr.h"
+#include "game/online/OnlineDeviceAnswers.h"
 #include "game/online/OnlineSetupServices.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/rules/events/EventPacket.h"
@@ -36,7 +37,10 @@ OnlinePlayerInfo OnlinePlayerInfo::fromConnection(const PlayerConnection& connec
     return info;
 }
 
-OnlineMgr::OnlineMgr(uint16_t localIndex) : m_localIndex(localIndex) { EventLink::setProcessLink(this); }
+OnlineMgr::OnlineMgr(uint16_t localIndex) : m_localIndex(localIndex) {
+    EventLink::setProcessLink(this);
+    OnlineDevice::install(&onlineDeviceAnswers());
+}
 
 OnlineMgr::~OnlineMgr() = default;
 

@@ -14,7 +14,7 @@
 
 class ComMgr;
 class EventMgr;
-class GameEngine;
+class OnlineEngine;
 struct PlayerConnection;
 
 // One other player of the match.
@@ -57,8 +57,8 @@ public:
     static void setInstance(OnlineMgr* online) { EventLink::setProcessLink(online); }
 
     // The game engine that uses this manager, or null.
-    GameEngine* getGameEngine() const { return m_gameEngine; }
-    void setGameEngine(GameEngine* engine) { m_gameEngine = engine; }
+    OnlineEngine* getGameEngine() const { return m_gameEngine; }
+    void setGameEngine(OnlineEngine* engine) { m_gameEngine = engine; }
     // The transport's debug window; nothing without a transport.
     void showDebugWindow();
 
@@ -139,7 +139,7 @@ private:
     void dispatchReceived(uint16_t typeId, const uint8_t* payload);
 
     ComMgr* m_transport = nullptr;
-    GameEngine* m_gameEngine = nullptr;
+    OnlineEngine* m_gameEngine = nullptr;
     EventMgr* m_eventMgr = nullptr;
     uint16_t m_localIndex = kNoIndex;
     bool m_closed = false;

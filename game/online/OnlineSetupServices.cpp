@@ -2,14 +2,14 @@
 #include "game/world/GameServices.h"
 
 #include "game/playerdata/UserData.h"
-#include "game/world/GameEngine.h"
+#include "game/online/OnlineEngine.h"
 
 OnlineSetupServices& OnlineSetupServices::get() { return GameServices::current().serviceOf<OnlineSetupServices>(); }
 
 void OnlineSetupServices::install(OnlineSetupServices* services) { GameServices::current().install(services); }
 
 bool OnlineSetupServices::isGameRunning() {
-    const GameEngine* engine = GameEngine::getInstance();
+    const OnlineEngine* engine = OnlineEngine::getInstance();
     return engine && engine->isGameStarted();
 }
 

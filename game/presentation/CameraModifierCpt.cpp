@@ -2,7 +2,7 @@
 
 #include "engine/reflection/JReflect.h"
 #include "engine/reflection/Reflective.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,7 @@ void CameraModifierCpt::addShake(float amount) {
 Vector2 CameraModifierCpt::getShakeOffset() {
     if (shake == 0.0f) return {0.0f, 0.0f};
     uint32_t r = 0;
-    if (GameEngine* engine = GameEngine::getInstance()) r = GameEngine::stepRandom(*engine->getRandomState());
+    if (PresentationEngine* engine = PresentationEngine::getInstance()) r = PresentationEngine::stepRandom(*engine->getRandomState());
     const double theta = double(r) * std::ldexp(1.0, -31) * 2.0 * 3.14159265358979323846;
     const float length = shake * shake;
     return {length * float(std::sin(theta)), length * float(std::cos(theta))};

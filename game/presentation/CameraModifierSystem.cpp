@@ -7,7 +7,7 @@
 #include "game/presentation/Display3DSystem.h"
 #include "game/presentation/IngameCameraSystem.h"
 #include "game/world/Camera.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 
@@ -29,7 +29,7 @@ bool CameraModifierSystem::userDeactivate() {
 }
 
 void CameraModifierSystem::onLevelStart() {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!m_filter || !engine) return;
     for (Entity* entity : m_filter->getEntities()) {
         if (CameraModifierCpt* modifier = entity->getComponent<CameraModifierCpt>()) modifier->camera = &engine->getCamera();
@@ -38,7 +38,7 @@ void CameraModifierSystem::onLevelStart() {
 
 void CameraModifierSystem::onLevelEnd() {
     if (!m_filter) return;
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     const std::vector<Entity*>& entities = m_filter->getEntities();
     for (Entity* entity : entities) {
         CameraModifierCpt* modifier = entity->getComponent<CameraModifierCpt>();

@@ -15,7 +15,7 @@
 #include "game/presentation/TilesetCpt.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/world/CubeSkinSetting.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/LevelLayout.h"
@@ -58,7 +58,7 @@ const std::vector<Entity*>& CubeJellySystem::getCubes() const {
 }
 
 void CubeJellySystem::startLevelWave(bool notify) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     static const HashedName wave("JellyStartLevelFX");
     const uint32_t hash = GameViewServices::get().remapSkinName(wave.value);
     if (!engine || !m_world->getEntityMgr().findLD(&hash)) return;
@@ -66,7 +66,7 @@ void CubeJellySystem::startLevelWave(bool notify) {
 }
 
 void CubeJellySystem::readTiles(CubeCodeGrid& grid, bool notify) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     TiledWorld* tiles = engine->getTiledWorld();
     const LevelLayout* level = engine->getLevel();
     for (int32_t column = 0; column < grid.getWidth(); ++column) {
@@ -93,7 +93,7 @@ void CubeJellySystem::readTiles(CubeCodeGrid& grid, bool notify) {
 }
 
 int32_t CubeJellySystem::buildWalls(bool notify) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     TiledWorld* tiles = engine ? engine->getTiledWorld() : nullptr;
     if (!tiles) return 0;
     const CubeSkinSetting setting = currentCubeSkinSetting();
@@ -129,7 +129,7 @@ int32_t CubeJellySystem::buildWalls(bool notify) {
                 continue;
             }
             if (large != 0 && grid.isWallBlock3x3(column, row)) {
-                const uint32_t x = GameEngine::stepRandom(*engine->getRandomState());
+                const uint32_t x = PresentationEngine::stepRandom(*engine->getRandomState());
                 if (double(skin->getLargeCubeProbability()) > double(x) / 2147483648.0) {
                     built += createCube(placement, large, column, row, false) ? 1 : 0;
                     grid.set(column + 1, row + 1, CubeCodeGrid::kLargeCubeCentre);
@@ -144,7 +144,7 @@ int32_t CubeJellySystem::buildWalls(bool notify) {
 }
 
 Entity* CubeJellySystem::createCube(const Placement& placement, uint32_t templateHash, int32_t column, int32_t row, bool small) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!engine || !placement.skin || !placement.grid) return nullptr;
     if (m_missing.count(templateHash)) return nullptr;
     const uint32_t layout = GameViewServices::get().remapSkinName(templateHash);

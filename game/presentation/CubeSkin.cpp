@@ -10,7 +10,7 @@
 #include "game/presentation/CubeTotemSkin.h"
 #include "game/presentation/Display.h"
 #include "game/rules/GameMode.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -99,6 +99,7 @@ uint32_t CubeSkin::remapName(const CubeSkinSetting& setting, uint32_t hash) {
 // ---- Free functions -------------------------------------------------------------------------------
 
 CubeSkin* getCubeSkin(int32_t kind) {
+    // The skins keep no state (they are rules over the templates): one of each serves every game.
     static CubeJellySkin jelly;
     static CubeTotemSkin totem;
     static CubeRetroSkin retro;
@@ -145,5 +146,5 @@ Entity* createSkinEntityFromTemplate(const CubeSkinSetting& setting, const Entit
 
 void applySkinToDisplay(CubeSkinSetting& setting) {
     GameMode::pickSkinVariant();
-    if (GameEngine* engine = GameEngine::getInstance()) engine->getDisplay().setBackgroundVariant(setting.colorVariant);
+    if (PresentationEngine* engine = PresentationEngine::getInstance()) engine->getDisplay().setBackgroundVariant(setting.colorVariant);
 }

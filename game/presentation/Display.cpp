@@ -10,7 +10,8 @@
 #include "game/presentation/ViewSystem.h"
 
 namespace {
-// Passes do not nest: opening one replaces the current one, closing one clears it.
+// Passes do not nest: opening one replaces the current one, closing one clears it. One for the
+// process: a pass is open only while a game paints into the one window's frame.
 DisplayPass* s_currentPass = nullptr;
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "game/presentation/Display3DDependency.h"
 
 #include "engine/ecs/World.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 
 Display3DDependency* Display3DDependency::enter(Kesto::Dependency& registry, RenderPipeLine* pipeline) {
     Display3DDependency* entry = registry.getOrCreateChild<Display3DDependency>();
@@ -15,6 +15,6 @@ Display3DDependency* Display3DDependency::findFrom(const Kesto::Dependency& regi
 }
 
 Display3DDependency* Display3DDependency::find() {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     return engine ? findFrom(engine->getEntityWorld()) : nullptr;
 }

@@ -25,7 +25,7 @@
 #include "game/sound/MusicManager.h"
 #include "game/world/Camera.h"
 #include "game/world/CubeSkinSetting.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 
@@ -124,7 +124,7 @@ void Display3DSystem::captureLevelInfo() {
     const SceneTunables& tunables = ScenePresets::tunables();
     capturedAngle = tunables.cameraAngle;
     capturedDistance = tunables.cameraDistance;
-    if (GameEngine* engine = GameEngine::getInstance()) {
+    if (PresentationEngine* engine = PresentationEngine::getInstance()) {
         const Vector2 position = engine->getCameraPosition();
         targetX = position.x;
         targetY = position.y;
@@ -308,7 +308,7 @@ void Display3DSystem::updateSkinCommon() {
 void Display3DSystem::updateGlobalParams() {
     if (!m_pipeline) return;
     GlobalParamsBlock block;
-    const GameEngine* engine = GameEngine::getInstance();
+    const PresentationEngine* engine = PresentationEngine::getInstance();
     block.playTimeMs = engine ? int32_t(engine->getPlayTime()) : 0;
     block.cubeSkinKind = currentCubeSkinSetting().kind;
     block.cubeSkinColorVariant = currentCubeSkinSetting().colorVariant;

@@ -9,7 +9,7 @@
 #include "engine/sprites/Drawable.h"
 #include "game/presentation/DrawableManager.h"
 #include "game/presentation/TilesetCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/characters/DeadSystem.h"
 
@@ -79,7 +79,7 @@ void DrawableCpt::execute(Entity* entity, int64_t ms) {
     DrawableCpt* drawable = entity ? entity->getComponent<DrawableCpt>() : nullptr;
     if (!drawable || drawable->pooled || !drawable->view) return;
     if (DeadSystem::isDead(entity) && drawable->view->isFinished()) {
-        if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
+        if (PresentationEngine* engine = PresentationEngine::getInstance()) engine->destroyActor(entity);
         return;
     }
     drawable->view->execute(ms);

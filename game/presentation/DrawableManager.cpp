@@ -5,7 +5,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/core/profiler/Profiler.h"
 #include "engine/sprites/Drawable.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 
 #include <algorithm>
 #include <mutex>
@@ -15,7 +15,8 @@ using namespace Kesto;
 
 namespace {
 
-// The names already reported as unknown since the last clear.
+// The names already reported as unknown since the last clear: the log's, process-wide like the log
+// it keeps from repeating itself.
 std::mutex s_reportedLock;
 std::set<uint32_t>& reportedNames() {
     static std::set<uint32_t> names;
@@ -36,7 +37,7 @@ DrawableManager::DrawableManager(uint32_t* randomState) : m_random(randomState ?
 }
 
 DrawableManager* DrawableManager::get() {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (engine && engine->getDrawableManager()) return engine->getDrawableManager();
     return s_instance;
 }
@@ -60,7 +61,7 @@ void DrawableManager::deleteView(GameElement* view) {
     delete view;
 }
 
-uint32_t DrawableManager::nextRandom() { return GameEngine::stepRandom(*m_random); }
+uint32_t DrawableManager::nextRandom() { return PresentationEngine::stepRandom(*m_random); }
 
 DrawableManager::Entry& DrawableManager::findOrInsert(uint32_t key) {
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,

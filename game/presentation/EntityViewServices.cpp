@@ -14,7 +14,7 @@
 #include "game/presentation/SceneConstantBlocks.h"
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/world/WorldComponents.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 
 using namespace Kesto;
 
@@ -47,13 +47,13 @@ void EntityViewServices::updateDrawables(int64_t ms) {
 }
 
 void EntityViewServices::addCameraShake(float amount) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!engine) return;
     if (CameraModifierSystem* modifiers = engine->getEntityWorld().find<CameraModifierSystem>()) modifiers->addShakeToAll(amount);
 }
 
 void EntityViewServices::focusCameraOn(float x, float y) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!engine) return;
     if (IngameCameraSystem* camera = engine->getEntityWorld().find<IngameCameraSystem>()) camera->focusOn(x, y);
 }
@@ -75,13 +75,13 @@ void EntityViewServices::spawnHeartBeatFX(float x, float y) { ::spawnHeartBeatFX
 void EntityViewServices::playJellyBounce(Entity* cube, uint32_t nameHash) { ::playJellyBounce(cube, nameHash); }
 
 void EntityViewServices::buildMazeWalls(bool notify) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!engine) return;
     if (CubeJellySystem* cubes = engine->getEntityWorld().find<CubeJellySystem>()) cubes->buildWalls(notify);
 }
 
 const std::vector<Entity*>& EntityViewServices::getMazeCubes() {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     const CubeJellySystem* cubes = engine ? engine->getEntityWorld().find<CubeJellySystem>() : nullptr;
     return cubes ? cubes->getCubes() : GameViewServices::getMazeCubes();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 namespace {
+// The sprites read from the data folder: read once for the process, every game draws the same.
 std::unique_ptr<GAMEDrawableRepository> s_repository;
 }
 

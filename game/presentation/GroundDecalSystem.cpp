@@ -10,7 +10,7 @@
 #include "game/characters/movement/MovementComponents.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/GroundDecalCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
@@ -42,7 +42,7 @@ float GroundDecalSystem::angleOf(float x, float y) {
 
 void GroundDecalSystem::update(int64_t dt) {
     KESTO_PROFILE_SCOPE("GroundDecalSystem::update");
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!m_filter || !engine) return;
     const bool matchOver = engine->isGameOver();
     const std::vector<Entity*> decals(m_filter->getEntities().begin(), m_filter->getEntities().end());

@@ -20,7 +20,7 @@
 #include "game/world/Skinned3DObjectCptGD.h"
 #include "game/presentation/ViewLayerCpt.h"
 #include "game/rules/powers/PowerTextKeys.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
@@ -38,7 +38,7 @@ const char* const GulperTrailSystem::kEnergizedParticlesChild = "particles_energ
 namespace {
 
 ChildTransformSystem* childSystem() {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     const CharacterLinks* links = engine ? engine->getCharacterLinks() : nullptr;
     return links ? links->childTransforms : nullptr;
 }
@@ -99,14 +99,14 @@ int32_t GulperTrailSystem::particleStateFor(float speed) {
 }
 
 float GulperTrailSystem::speedOf(const Entity* entity) const {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     const CharacterLinks* links = engine ? engine->getCharacterLinks() : nullptr;
     return links && links->movement ? links->movement->computeSpeed(entity).speed : 0.0f;
 }
 
 void GulperTrailSystem::update(int64_t dt) {
     KESTO_PROFILE_SCOPE("GulperTrailSystem::update");
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!m_filter || !engine) return;
     const int64_t now = engine->getGameTime();
     const bool matchOver = engine->isGameOver();

@@ -13,7 +13,7 @@
 #include "game/presentation/ControllerIcon.h"
 #include "game/presentation/DrawableCpt.h"
 #include "game/presentation/ImHereCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/characters/DeadSystem.h"
 #include "game/world/WorldComponents.h"
@@ -39,7 +39,7 @@ bool ImHereSystem::userDeactivate() {
 void ImHereSystem::update(int64_t ms) {
     (void)ms;
     KESTO_PROFILE_SCOPE("ImHereSystem::update");
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!m_filter || !engine) return;
     const int64_t now = engine->getGameTime();
     const bool matchStarted = engine->isGameStarted();

@@ -2,7 +2,7 @@
 
 #include "engine/ecs/World.h"
 #include "game/presentation/Display3DSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameParams.h"
 
 using namespace Kesto;
@@ -23,7 +23,7 @@ bool IngameCameraSystem::userActivate() {
 
 void IngameCameraSystem::startTransition(int32_t duration, float x, float y, float distance, float angle) {
     m_transitioning = true;
-    const GameEngine* engine = GameEngine::getInstance();
+    const PresentationEngine* engine = PresentationEngine::getInstance();
     m_startTime = engine ? engine->getGameTime() : 0;
     if (const Display3DSystem* scene = m_world->find<Display3DSystem>()) {
         m_start[0] = scene->targetX;

@@ -9,7 +9,7 @@
 #include "game/presentation/JellyBounceCpt.h"
 #include "game/presentation/JellyStartLevelFXCpt.h"
 #include "game/presentation/PresentationComponents.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 
 #include <limits>
@@ -33,7 +33,7 @@ bool JellyStartLevelFXSystem::userDeactivate() {
 void JellyStartLevelFXSystem::update(int64_t dt) {
     KESTO_PROFILE_SCOPE("JellyStartLevelFXSystem::update");
     if (!m_filter || m_filter->getEntities().empty()) return;
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     Display3DSystem* scene = getWorld()->find<Display3DSystem>();
     const std::vector<Entity*> waves = m_filter->getEntities();
     std::vector<Entity*> cubes;

@@ -7,7 +7,7 @@
 #include "game/presentation/CubeJellySystem.h"
 #include "game/presentation/JellyBounceCpt.h"
 #include "game/presentation/PresentationComponents.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 
@@ -55,5 +55,5 @@ std::vector<Entity*> JellyWave::mazeCubes(World& world) {
 void JellyWave::finish(Entity* wave, uint32_t componentTypeId) {
     if (!wave) return;
     wave->removeComponent(componentTypeId, true);
-    if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(wave);
+    if (PresentationEngine* engine = PresentationEngine::getInstance()) engine->destroyActor(wave);
 }

@@ -8,7 +8,7 @@
 #include "game/presentation/SceneConstantBlocks.h"
 #include "game/presentation/SceneSkinPresets.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/TiledWorld.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 
 // A wave actor of the template, activated.
 Entity* spawnWave(const char* name, bool notify) {
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!engine) return nullptr;
     Entity* wave = engine->getActorFactory().createActorNotify(HashedName(name).value, notify);
     if (!wave) return nullptr;
@@ -39,7 +39,7 @@ Entity* spawnJellyStartLevelFX(bool notify) {
     Entity* wave = spawnWave("JellyStartLevelFX", notify);
     auto* cpt = wave ? wave->getComponent<JellyStartLevelFXCpt>() : nullptr;
     if (!cpt) return wave;
-    const TiledWorld* tiles = GameEngine::getInstance()->getTiledWorld();
+    const TiledWorld* tiles = PresentationEngine::getInstance()->getTiledWorld();
     const float x = tiles ? static_cast<float>(tiles->getWidth()) / 2.0f : 0.0f;
     const float y = tiles ? static_cast<float>(tiles->getHeight()) / 2.0f : 0.0f;
     cpt->centre = Vector2(x, y);

@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/presentation/PopUpMgrCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 
@@ -29,7 +29,7 @@ bool PopUpSystem::userDeactivate() {
 void PopUpSystem::update(int64_t gameTime) {
     (void)gameTime;
     KESTO_PROFILE_SCOPE("PopUpSystem::update");
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!m_filter || !engine) return;
     const int64_t ms = engine->getFrameTime();
     // A popup may spawn or remove entities while it plays: the filter defers those changes.

@@ -2,13 +2,13 @@
 
 #include "engine/graphics/Graphic.h"
 #include "game/world/Camera.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 
 #include <cstdlib>
 
 Game::Camera* ShakeFX::camera() {
     if (m_camera) return m_camera;
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     return engine ? &engine->getCamera() : nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/presentation/UsableCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 
@@ -29,7 +29,7 @@ bool UsableSystem::userDeactivate() {
 void UsableSystem::update(int64_t gameTime) {
     (void)gameTime;
     KESTO_PROFILE_SCOPE("UsableSystem::update");
-    GameEngine* engine = GameEngine::getInstance();
+    PresentationEngine* engine = PresentationEngine::getInstance();
     if (!m_filter || !engine) return;
     std::vector<Entity*> characters;
     engine->collectPlayerEntities(characters);

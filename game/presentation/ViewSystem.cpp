@@ -15,7 +15,7 @@
 #include "game/presentation/ViewOffsetCpt.h"
 #include "game/world/ViewTransformCpt.h"
 #include "game/world/Camera.h"
-#include "game/world/GameEngine.h"
+#include "game/presentation/PresentationEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/LevelLayout.h"
 #include "game/world/LifeCycleComponents.h"
@@ -57,7 +57,7 @@ void ViewSystem::emptyGrid() {
 void ViewSystem::onLevelStart() {
     emptyGrid();
     int32_t width = 0, height = 0;
-    if (GameEngine* engine = GameEngine::getInstance(); engine && engine->getLevel()) {
+    if (PresentationEngine* engine = PresentationEngine::getInstance(); engine && engine->getLevel()) {
         width = engine->getLevel()->getWidth();
         height = engine->getLevel()->getHeight();
     }
@@ -142,7 +142,7 @@ void ViewSystem::addNewEntities() {
 void ViewSystem::updateViewRectangle() {
     const Vector2 screen = Game::Camera::currentScreenSize();
     Vector2 a(0.0f, 0.0f), b(0.0f, 0.0f);
-    if (GameEngine* engine = GameEngine::getInstance()) {
+    if (PresentationEngine* engine = PresentationEngine::getInstance()) {
         const Game::Camera& camera = engine->getCamera();
         a = camera.screenToWorld({0.0f, 0.0f});
         b = camera.screenToWorld(screen);

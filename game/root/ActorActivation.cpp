@@ -6,7 +6,7 @@
 #include "game/characters/paths/PathComponents.h"
 #include "game/world/ActorBounds.h"
 #include "game/world/BoundingBoxComponents.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleComponents.h"
 

@@ -5,10 +5,11 @@
 #include "game/characters/PlayerServices.h"
 #include "game/online/OnlineMgr.h"
 #include "game/root/GameWorld.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameTags.h"
 
-void BotsOnlyOnlineMatch::createPlayers(GameEngine& engine) {
+void BotsOnlyOnlineMatch::createPlayers(WorldEngine& world) {
+    GameEngine& engine = static_cast<GameEngine&>(world);
     PlayerServices& players = PlayerServices::get();
     for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) {
         if (players.getPlayerDevice(n) == PlayerServices::kBotDevice) engine.createBotPlayer(n - 1);

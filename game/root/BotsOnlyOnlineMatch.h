@@ -13,7 +13,7 @@ public:
 
     bool isOnlineGame() override { return true; }
     int32_t getGameKind() override { return m_gameKind; }
-    void createPlayers(GameEngine& engine) override;
+    void createPlayers(WorldEngine& world) override;
 
 private:
     int32_t m_gameKind;

@@ -13,12 +13,14 @@
 #include "game/rules/powers/LaserSystem.h"
 #include "game/rules/powers/PowerQueries.h"
 #include "game/rules/powers/PowerServices.h"
+#include "game/root/GameEngine.h"
 #include "game/world/MissileCpt.h"
 
 void wireCharacterRules(GameWorld& world, CharacterLinks& links) {
     links.maxDots = [] { return GameMode::getMaxDots(); };
     links.maxDotSpeedFactor = [] { return GameMode::getMaxDotSpeedFactor(); };
     links.completeWithBots = [] { return GameModeServices::get().isCompleteWithBots(); };
+    links.fillPlayerSlot = [](int32_t slot) { GameEngine::fillPlayerSlot(slot); };
     links.glitchActive = [glitch = world.m_glitchwaveSystem] { return glitch && glitch->isGlitchActive(); };
     links.insideGlitch = [glitch = world.m_glitchwaveSystem](const Kesto::Vector2& position, float margin) {
         return glitch && glitch->isInsideGlitchWithMargin(position, margin);

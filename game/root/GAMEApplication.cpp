@@ -40,6 +40,9 @@ using namespace Kesto;
 
 namespace {
 
+// The application's frame counter and input mapper: process-wide by nature, like the one
+// application that makes them at its start and drops them at its end (games of their own have
+// neither: they count no frames and read no devices).
 FpsCounter* s_fpsCounter = nullptr;
 std::unique_ptr<InputMapper> s_inputMapper;
 

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-bool isEntityDead(const Kesto::Entity* entity) { return entity && entity->getComponent<DeadCpt>() != nullptr; }
-
 void TilesetAffinityCptGD::reflect(Kesto::ReflectiveFunctor& functor) {
     Kesto::reflectField(functor, m_names, "affinities");
     if (functor.isReading()) rebuildHashes();

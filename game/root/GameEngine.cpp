@@ -1,4 +1,4 @@
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/characters/CollisionsMgr.h"
 #include "game/hud/GameUI.h"
@@ -37,17 +37,9 @@
 
 using namespace Kesto;
 
-GameEngine* GameEngine::s_instance = nullptr;
-
 namespace {
 // The scheduler group the engine runs its world under.
 constexpr uint64_t kIngameGroup = 4;
-
-// The seed of the next match a game starts (startMatch takes it once).
-struct PendingMatchSeed {
-    uint32_t seed = 0;
-    bool set = false;
-};
 } // namespace
 
 GameEngine::GameEngine(Services services) {
@@ -308,11 +300,6 @@ void GameEngine::startLevel() {
     m_tiledWorld->addCulledTagInRect(true);
 }
 
-void GameEngine::setMatchSeed(uint32_t seed) {
-    PendingMatchSeed& pending = GameServices::current().record<PendingMatchSeed>();
-    pending.seed = seed, pending.set = true;
-}
-
 void GameEngine::startMatch() {
     auto running = run();
     MatchServices& match = MatchServices::get();
@@ -419,8 +406,6 @@ int32_t GameEngine::execute(int64_t dt) {
     m_display->execute();
     return -1;
 }
-
-uint32_t GameEngine::stepRandom(uint32_t& state) { return stepRandomSeed(state); }
 
 void GameEngine::paint(Kesto::Graphic* graphic) {
     auto running = run();

@@ -40,6 +40,7 @@ const BasicShaderProgram kAlphaOnlyShaderProgram = {
     {"TEXTURE", "UNIFORM_ALPHA"}};
 
 namespace {
+// The debug tools the start-up makes for the one application window: process-wide by nature.
 std::unique_ptr<Kesto::Profiler> s_profiler;
 std::unique_ptr<Kesto::ProfilerGUI> s_profilerWindow;
 std::unique_ptr<Kesto::DebugWindows> s_debugWindows;

@@ -3,7 +3,7 @@
 #include "game/presentation/TilesetAffinities.h"
 #include "game/world/CameraAnimator.h"
 #include "game/root/GameWorld.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/Tilesets.h"
 
 GameViewMgr* GameViewMgr::s_instance = nullptr;

@@ -5,7 +5,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/reflection/Reflective.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameViewServices.h"
 #include "game/root/WorldWiring.h"

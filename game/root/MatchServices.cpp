@@ -8,7 +8,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/playerdata/UserData.h"
 #include "game/world/GameParams.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 
 #include <cstring>
@@ -69,11 +69,15 @@ int32_t MatchServices::getGameDurationTimer() {
 bool MatchServices::areGhostsAllowed() { return GameMode::areGhostsAllowed(); }
 bool MatchServices::isHurryUp() { return GameMode::isHurryUp(); }
 
-void MatchServices::onLevelLoad(GameEngine& engine, int32_t restart) { GameMode::onLevelLoad(engine, restart); }
+void MatchServices::onLevelLoad(WorldEngine& engine, int32_t restart) {
+    GameMode::onLevelLoad(static_cast<GameEngine&>(engine), restart);
+}
 
-void MatchServices::afterInstantiation(GameEngine& engine) { GameMode::createLevelEntity(engine, true); }
+void MatchServices::afterInstantiation(WorldEngine& engine) {
+    GameMode::createLevelEntity(static_cast<GameEngine&>(engine), true);
+}
 
-void MatchServices::createPlayers(GameEngine& engine) { engine.createPlayers(); }
+void MatchServices::createPlayers(WorldEngine& engine) { static_cast<GameEngine&>(engine).createPlayers(); }
 
 int32_t MatchServices::findWaitingSlot() { return PlayerSlots::get().findWaitingSlot(); }
 

@@ -1,4 +1,4 @@
-#include "game/characters/PlayerCharacters.h"
+#include "game/root/GameEngine.h"
 
 #include "engine/core/log/Log.h"
 #include "engine/ecs/Entity.h"
@@ -10,7 +10,6 @@
 #include "game/rules/GameMode.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
@@ -25,18 +24,6 @@ using namespace Kesto;
 namespace {
 
 constexpr int32_t kSlots = PlayerSlots::kSlotCount;
-
-// The per-slot tables of a game: names start as the colour keys.
-struct PlayerTables {
-    std::array<std::string, kSlots> names{kPlayerColorKeys[0], kPlayerColorKeys[1], kPlayerColorKeys[2], kPlayerColorKeys[3]};
-    std::array<LeagueRanking, kSlots> rankings{};
-    std::array<SkinCostume, kSlots> costumes{};
-    // Spawn-point index of each slot.
-    std::array<int16_t, kSlots> spawnOrder{0, 1, 2, 3};
-};
-
-// The running game's tables.
-PlayerTables& tables() { return GameServices::current().record<PlayerTables>(); }
 
 bool checkSlot(int32_t slot, const char* caller) {
     if (PlayerSlots::isSlot(slot)) return true;
@@ -53,52 +40,12 @@ void copyCostumeNames(SkinCostume& to, const SkinCostume& from) {
 
 } // namespace
 
-// --- Tables ----------------------------------------------------------------------------------------
-
-const char* GameEngine::getPlayerColorKey(int32_t slot) {
-    return PlayerSlots::isSlot(slot) ? kPlayerColorKeys[static_cast<size_t>(slot)] : "";
-}
-
-void GameEngine::setPlayerName(int32_t slot, const std::string& name) {
-    if (checkSlot(slot, "player name")) tables().names[static_cast<size_t>(slot)] = name;
-}
-
-void GameEngine::setPlayerRanking(int32_t slot, const LeagueRanking& ranking) {
-    if (checkSlot(slot, "player ranking")) tables().rankings[static_cast<size_t>(slot)] = ranking;
-}
-
-void GameEngine::setPlayerCostume(int32_t slot, const SkinCostume& costume) {
-    if (checkSlot(slot, "player costume")) copyCostumeNames(tables().costumes[static_cast<size_t>(slot)], costume);
-}
-
-const std::string& GameEngine::getPlayerName(int32_t slot) {
-    static const std::string none;
-    return PlayerSlots::isSlot(slot) ? tables().names[static_cast<size_t>(slot)] : none;
-}
-
-LeagueRanking GameEngine::getPlayerRanking(int32_t slot) {
-    return PlayerSlots::isSlot(slot) ? tables().rankings[static_cast<size_t>(slot)] : LeagueRanking();
-}
-
-const SkinCostume& GameEngine::getPlayerCostume(int32_t slot) {
-    static const SkinCostume none;
-    return PlayerSlots::isSlot(slot) ? tables().costumes[static_cast<size_t>(slot)] : none;
-}
-
-void GameEngine::setSpawnOrder(const int16_t order[4]) {
-    for (size_t i = 0; i < kSlots; ++i) tables().spawnOrder[i] = order[i];
-}
-
-int16_t GameEngine::getSpawnOrder(int32_t slot) {
-    return PlayerSlots::isSlot(slot) ? tables().spawnOrder[static_cast<size_t>(slot)] : int16_t(-1);
-}
-
 void GameEngine::fillPlayerSlot(int32_t slot) {
     if (!checkSlot(slot, "bot takes over")) return;
     PlayerSlot& record = PlayerSlots::get()[slot];
-    record.name = tables().names[static_cast<size_t>(slot)];
-    record.ranking = tables().rankings[static_cast<size_t>(slot)];
-    copyCostumeNames(record.costume, tables().costumes[static_cast<size_t>(slot)]);
+    record.name = getPlayerName(slot);
+    record.ranking = getPlayerRanking(slot);
+    copyCostumeNames(record.costume, getPlayerCostume(slot));
     record.kind = PlayerSlot::kBot;
     record.connectionState = PlayerSlot::kConnected;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-class GameEngine;
+class RulesEngine;
 
 class BattleMode {
 public:
@@ -19,8 +19,8 @@ public:
     static void install(BattleMode* rules);
 
     virtual void reset() {}
-    virtual void onLevelLoad(GameEngine& engine, int32_t restart) { (void)engine, (void)restart; }
-    virtual void createLevelEntity(GameEngine& engine, bool flag) { (void)engine, (void)flag; }
+    virtual void onLevelLoad(RulesEngine& engine, int32_t restart) { (void)engine, (void)restart; }
+    virtual void createLevelEntity(RulesEngine& engine, bool flag) { (void)engine, (void)flag; }
     virtual bool isLastStage() { return false; }
     // Layout hashes of the actors the pellets turn into (0: none).
     virtual uint32_t getPowerUpActor() { return 0; }

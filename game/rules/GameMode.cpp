@@ -12,7 +12,7 @@
 #include "game/rules/LearnMode.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/MatchServices.h"
@@ -76,7 +76,7 @@ void GameMode::reset() {
 
 void GameMode::nextLesson() { ++PlayerSlots::get().levelIndex; }
 
-void GameMode::onLevelLoad(GameEngine& engine, int32_t restart) {
+void GameMode::onLevelLoad(RulesEngine& engine, int32_t restart) {
     switch (getMode()) {
     case kBattle: BattleMode::get().onLevelLoad(engine, restart); break;
     case kLearn: LearnMode::get().onLevelLoad(engine, restart); break;
@@ -84,7 +84,7 @@ void GameMode::onLevelLoad(GameEngine& engine, int32_t restart) {
     }
 }
 
-void GameMode::createLevelEntity(GameEngine& engine, bool flag) {
+void GameMode::createLevelEntity(RulesEngine& engine, bool flag) {
     switch (getMode()) {
     case kBattle: BattleMode::get().createLevelEntity(engine, flag); break;
     case kLearn: LearnMode::get().createLevelEntity(engine, flag); break;
@@ -259,7 +259,7 @@ void GameMode::onEndGame(int32_t result, int32_t value, uint16_t winnerSlot) {
         s.saveProgressionData();
     }
 
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (result == kResultRestart) {
         if (engine) engine->endGameForRestart();
         return;
@@ -293,7 +293,7 @@ void GameMode::onPlayerLeft(int32_t index, int64_t deathTime) {
         printText("[game] warning: player left: slot %d is not a player slot; ignored\n", index);
         return;
     }
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     removeMatchOnlinePlayer(static_cast<uint16_t>(index));
     if (engine) {
         const uint16_t key = static_cast<uint16_t>(index);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-class GameEngine;
+class RulesEngine;
 
 class GameMode {
 public:
@@ -35,8 +35,8 @@ public:
     static void reset();
     // Level index + 1 (every mode).
     static void nextLesson();
-    static void onLevelLoad(GameEngine& engine, int32_t restart);
-    static void createLevelEntity(GameEngine& engine, bool flag);
+    static void onLevelLoad(RulesEngine& engine, int32_t restart);
+    static void createLevelEntity(RulesEngine& engine, bool flag);
     static bool isLastStage();
     static bool arePowerUpsEnabled();
     static bool arePowerDownsEnabled();

@@ -8,7 +8,7 @@
 #include "game/world/CubeSkinSetting.h"
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/outro/IngameOutroSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 
@@ -74,11 +74,11 @@ void GameModeServices::pickNextSkinVariant() {
 }
 
 bool GameModeServices::isWinScreenStopped() {
-    InGameUI* ui = GameEngine::getRunningUI();
+    InGameUI* ui = RulesEngine::getRunningUI();
     return !ui || ui->isWinScreenStopped();
 }
 
 void GameModeServices::onLessonOver() {
     ++counts.lessonOvers;
-    if (InGameUI* ui = GameEngine::getRunningUI()) ui->onLessonOver();
+    if (InGameUI* ui = RulesEngine::getRunningUI()) ui->onLessonOver();
 }

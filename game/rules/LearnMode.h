@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-class GameEngine;
+class RulesEngine;
 
 class LearnMode {
 public:
@@ -19,8 +19,8 @@ public:
     static void install(LearnMode* rules);
 
     virtual void reset() {}
-    virtual void onLevelLoad(GameEngine& engine, int32_t restart) { (void)engine, (void)restart; }
-    virtual void createLevelEntity(GameEngine& engine, bool flag) { (void)engine, (void)flag; }
+    virtual void onLevelLoad(RulesEngine& engine, int32_t restart) { (void)engine, (void)restart; }
+    virtual void createLevelEntity(RulesEngine& engine, bool flag) { (void)engine, (void)flag; }
     virtual bool isLastStage() { return true; }
     virtual uint32_t getPowerUpActor() { return 0; }
     virtual bool isHurryUp() { return false; }

@@ -16,7 +16,7 @@
 #include "game/rules/RulesSystems.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/rules/pickups/PickableSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/RunningWorld.h"
 #include "game/world/GameTags.h"
 #include "game/characters/DeadSystem.h"
@@ -28,12 +28,12 @@
 namespace {
 
 // The running game once its level has started; null before and after.
-GameEngine* startedGame() {
-    GameEngine* engine = GameEngine::getInstance();
+RulesEngine* startedGame() {
+    RulesEngine* engine = RulesEngine::getInstance();
     return engine && engine->isGameStarted() ? engine : nullptr;
 }
 
-Kesto::Entity* findByNetworkId(GameEngine& engine, int32_t id) {
+Kesto::Entity* findByNetworkId(RulesEngine& engine, int32_t id) {
     return id == -1 ? nullptr : engine.findEntityByOnlineId(static_cast<uint32_t>(id));
 }
 
@@ -96,7 +96,7 @@ void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
 
 
 void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
-    GameEngine* engine = startedGame();
+    RulesEngine* engine = startedGame();
     if (!engine) return;
     applyReceivedCharacterState(e);
     touchSender(mgr, e.senderSlot == 0xFFFF ? -1 : e.senderSlot);
@@ -105,7 +105,7 @@ void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterSta
 bool MatchEventServices::checkCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     EventLink* online = mgr.getLink();
     if (!online || !online->isHost() || e.senderSlot == online->getLocalIndex()) return true;
-    GameEngine* engine = startedGame();
+    RulesEngine* engine = startedGame();
     const Kesto::Entity* character = engine ? engine->findEntityByOnlineId(e.guid) : nullptr;
     const OnlinePlayerCpt* player = character ? character->getComponent<OnlinePlayerCpt>() : nullptr;
     if (player && player->onlineIndex == static_cast<int16_t>(e.senderSlot)) return true;
@@ -116,7 +116,7 @@ bool MatchEventServices::checkCharacterStateEvent(EventMgr& mgr, const Character
 
 bool MatchEventServices::checkOwnCharacterEvent(EventMgr& mgr, int32_t senderSlot, int32_t character, const char* event) {
     if (!mgr.isOnlineHost() || mgr.isSentByHost(senderSlot)) return true;
-    GameEngine* engine = startedGame();
+    RulesEngine* engine = startedGame();
     const Kesto::Entity* named = engine ? findByNetworkId(*engine, character) : nullptr;
     if (named && getOnlinePlayerIndex(named) == static_cast<uint16_t>(senderSlot)) return true;
     Kesto::logMessage("[game] warning: %s of %d from slot %d refused: not that player's character\n", event, character, senderSlot);
@@ -124,7 +124,7 @@ bool MatchEventServices::checkOwnCharacterEvent(EventMgr& mgr, int32_t senderSlo
 }
 
 bool MatchEventServices::checkPickableEvent(EventMgr&, const PickableEvent& e) {
-    GameEngine* engine = startedGame();
+    RulesEngine* engine = startedGame();
     if (!engine) return true;
     const Kesto::Entity* named = nullptr;
     if (e.byNetworkId) named = findByNetworkId(*engine, e.pickup);
@@ -136,7 +136,7 @@ bool MatchEventServices::checkPickableEvent(EventMgr&, const PickableEvent& e) {
 }
 
 void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) {
-    GameEngine* engine = startedGame();
+    RulesEngine* engine = startedGame();
     if (!engine) return;
     touchSender(mgr, e.senderSlot);
     // The tutorial counts the marked positions reached (before the pick-up goes).
@@ -150,7 +150,7 @@ void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) 
 }
 
 bool MatchEventServices::checkPlayerDeathEvent(EventMgr& mgr, const PlayerDeathEvent& e) {
-    GameEngine* engine = startedGame();
+    RulesEngine* engine = startedGame();
     if (!engine || e.cause == 0 || !CharacterSystem::isAcceptableDeathEvent(e)) return false;
     const Kesto::Entity* victim = findByNetworkId(*engine, e.victim);
     if (!victim || !victim->hasTag(kTagActive) || DeadSystem::isDead(victim)) return false;
@@ -188,7 +188,7 @@ void MatchEventServices::onSpawnGlitchEvent(EventMgr&, const SpawnGlitchEvent& e
 }
 
 void MatchEventServices::onPowerEndEvent(EventMgr&, PowerSystemKind kind, const PowerEndPayload& e) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return;
     Kesto::World& world = *runningEntityWorld();
     PowerSystemBase* system = nullptr;
@@ -206,13 +206,13 @@ void MatchEventServices::onPowerEndEvent(EventMgr&, PowerSystemKind kind, const 
 }
 
 void MatchEventServices::onRespawnGhostEvent(EventMgr&, const RespawnGhostEvent& e) {
-    if (GameEngine::getInstance()) runningWorldSystem<GhostSystem>()->onRespawnGhost(e);
+    if (RulesEngine::getInstance()) runningWorldSystem<GhostSystem>()->onRespawnGhost(e);
 }
 void MatchEventServices::onPowerPelletPanicEvent(EventMgr&, const PowerPelletPanicPayload& e) { applyPowerPelletPanic(e); }
 
 namespace {
 PowerPelletSystemBase* runningPelletSystem(PelletKind kind) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return nullptr;
     Kesto::World& world = *runningEntityWorld();
     return kind == PelletKind::PowerUp ? static_cast<PowerPelletSystemBase*>(world.find<PowerUpPelletSystem>())

@@ -12,7 +12,7 @@
 #include "game/rules/battle/BattleRules.h"
 #include "game/rules/events/EventHandlers.h"
 #include "game/world/CubeSkinSetting.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameParams.h"
 
 #include <array>
@@ -31,7 +31,7 @@ constexpr int32_t kGameKindArena = 3;
 } // namespace
 
 void MatchEventServices::onPauseEvent(EventMgr&, const PauseEvent& e) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || getGameKind() == kGameKindArena) return;
     // The in-game interface may refuse the state; then nothing changes.
     engine->setUIStateWith(e.uiState, e.argument);
@@ -40,13 +40,13 @@ void MatchEventServices::onPauseEvent(EventMgr&, const PauseEvent& e) {
 void MatchEventServices::onReadingRulesEvent(EventMgr& mgr, const ReadingRulesEvent& e) {
     PlayerSlots& slots = PlayerSlots::get();
     if (!slots.slotAt(static_cast<int16_t>(e.slot), "reading rules")) return;
-    if (GameEngine* engine = GameEngine::getInstance()) {
+    if (RulesEngine* engine = RulesEngine::getInstance()) {
         if (e.reading == 1) {
             const uint16_t local = static_cast<uint16_t>(localEventSender());
             mgr.postEvent(PauseEvent::make(local, engine->getGameTime(), 1, local));
         } else if (e.reading == 0 && slots[1].kind == PlayerSlot::kBot && slots[2].kind == PlayerSlot::kBot &&
                    slots[3].kind == PlayerSlot::kBot) {
-            engine->setUIState(GameEngine::kUIRunning);
+            engine->setUIState(RulesEngine::kUIRunning);
         }
     }
     slots.setSlotValue(static_cast<int16_t>(e.slot), e.reading != 0);
@@ -138,15 +138,15 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
         order[i] = static_cast<int16_t>(e.playerOrder[i]);
         indices[i] = order[i];
     }
-    GameEngine::setSpawnOrder(order);
+    RulesEngine::setSpawnOrder(order);
     UserData::get().playerIndexPool.setSlotIndices(indices);
     session.matchSeed = e.seed;
-    GameEngine::setMatchSeed(static_cast<uint32_t>(e.seed));
+    RulesEngine::setMatchSeed(static_cast<uint32_t>(e.seed));
     if (matchSeedTarget) matchSeedTarget(static_cast<uint32_t>(e.seed));
 
     const std::string path = GameMode::getLevelPath(e.playerCount, e.levelIndex);
     if (levelNameTarget) levelNameTarget(path);
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (engine && engine->isGameStarted()) {
         engine->setNextLevelPending();
         session.nextLevelName = path;
@@ -170,7 +170,7 @@ void MatchEventServices::onNextGameParamsEvent(EventMgr& mgr, const NextGamePara
 void MatchEventServices::onEndGameEvent(EventMgr&, const EndGameEvent& e) {
     if (!checkEventFields(e)) return;
     // The end of a game waits for the level's start.
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !engine->isGameStarted()) return;
     const uint16_t winner = e.endKind == GameMode::kResultRestart || e.slot < 0 ? GameMode::kNoWinner : static_cast<uint16_t>(e.slot);
     Kesto::logMessage("[game] end of game: kind %d, slot %d\n", static_cast<int>(e.endKind), static_cast<int>(e.slot));

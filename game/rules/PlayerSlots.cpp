@@ -4,7 +4,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/time/TimeMgr.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/MatchServices.h"
 #include "game/world/OnlineDevice.h"
 #include "game/characters/PlayerServices.h"

@@ -5,7 +5,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CharacterUtils.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/rules/maze/WormholeSystem.h"
 #include "game/world/RunningWorld.h"
@@ -43,7 +43,7 @@ int32_t countTitleCharactersInGame() {
     forEachTitleCharacter([&](Entity* e) {
         if (isAlive(e)) counted.push_back(e);
     });
-    if (GameEngine* engine = GameEngine::getInstance()) {
+    if (RulesEngine* engine = RulesEngine::getInstance()) {
         for (Entity* e : engine->getSpawnedActors()) {
             if (!e || !e->getComponent<GulperCpt>() || !isAlive(e)) continue;
             if (std::find(counted.begin(), counted.end(), e) == counted.end()) counted.push_back(e);

@@ -4,7 +4,7 @@
 #include "game/rules/powers/AirStrikeSystem.h"
 #include "game/rules/powers/ElectricFieldSystem.h"
 #include "game/rules/powers/LaserSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/RunningWorld.h"
 
 bool isInRunningGlitch(const Kesto::Vector2& position, float margin) {

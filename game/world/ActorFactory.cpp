@@ -5,7 +5,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/World.h"
 #include "game/world/OnlineComponents.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/WorldComponents.h"
@@ -34,7 +34,7 @@ void ActorFactory::setInstance(ActorFactory* factory) { s_instance = factory; }
 
 ActorFactory* ActorFactory::getInstance() {
     // The running game's factory; outside any running game, the one set last.
-    if (GameEngine* running = GameServices::runningEngine()) return &running->getActorFactory();
+    if (WorldEngine* running = GameServices::runningEngine()) return &running->getActorFactory();
     // A factory made here serves the identifier operations; it lives until the process ends.
     if (!s_instance) s_instance = new ActorFactory();
     return s_instance;
@@ -42,7 +42,7 @@ ActorFactory* ActorFactory::getInstance() {
 
 World* ActorFactory::targetWorld() const {
     if (world) return world;
-    GameEngine* engine = GameEngine::getInstance();
+    WorldEngine* engine = WorldEngine::getInstance();
     return engine ? &engine->getEntityWorld() : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "game/world/CameraAnimator.h"
 
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 
 #include <cmath>
 
@@ -47,7 +47,7 @@ void CameraAnimator::update(int64_t now) {
         const int64_t e = now - m_startTime;
         if (e > m_duration) {
             m_gliding = false;
-            if (GameEngine* engine = GameEngine::getInstance()) engine->setCurrentCamera(m_glideTarget);
+            if (WorldEngine* engine = WorldEngine::getInstance()) engine->setCurrentCamera(m_glideTarget);
             m_glideTarget = nullptr;
             m_zoomTarget = nullptr;
             return;

@@ -2,7 +2,7 @@
 
 #include "engine/ecs/Entity.h"
 #include "game/world/ActorBounds.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 #include "game/world/TiledWorld.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ using namespace Kesto;
 
 EntityArea EntityArea::ofCell(const Vector2i& cell) {
     EntityArea area;
-    area.engine = GameEngine::getInstance();
+    area.engine = WorldEngine::getInstance();
     const float x = static_cast<float>(cell.x), y = static_cast<float>(cell.y);
     area.rect = AARectangle(x, y, x + 1.0f, y + 1.0f);
     area.inclusive = false;
@@ -39,10 +39,10 @@ bool ActorStagePosition::operator==(const ActorStagePosition& o) const {
 // --- ActorAreaQuery --------------------------------------------------------------------------
 
 ActorAreaQuery ActorAreaQuery::begin(const AARectangle& rect, bool inclusive) {
-    return beginIn(GameEngine::getInstance(), rect, inclusive);
+    return beginIn(WorldEngine::getInstance(), rect, inclusive);
 }
 
-ActorAreaQuery ActorAreaQuery::beginIn(GameEngine* engine, const AARectangle& rect, bool inclusive) {
+ActorAreaQuery ActorAreaQuery::beginIn(WorldEngine* engine, const AARectangle& rect, bool inclusive) {
     ActorAreaQuery q;
     q.m_engine = engine;
     q.m_actors = EntityAreaQuery::beginActors(engine, rect, inclusive);
@@ -52,9 +52,9 @@ ActorAreaQuery ActorAreaQuery::beginIn(GameEngine* engine, const AARectangle& re
     return q;
 }
 
-ActorAreaQuery ActorAreaQuery::end() { return endIn(GameEngine::getInstance()); }
+ActorAreaQuery ActorAreaQuery::end() { return endIn(WorldEngine::getInstance()); }
 
-ActorAreaQuery ActorAreaQuery::endIn(GameEngine* engine) {
+ActorAreaQuery ActorAreaQuery::endIn(WorldEngine* engine) {
     ActorAreaQuery q;
     q.m_engine = engine;
     q.m_actors.engine = engine;
@@ -122,7 +122,7 @@ EntityAreaQuery::CellRange EntityAreaQuery::cellRange(const AARectangle& rect, b
     return range;
 }
 
-ActorStagePosition EntityAreaQuery::beginActors(GameEngine* engine, const AARectangle& rect, bool inclusive) {
+ActorStagePosition EntityAreaQuery::beginActors(WorldEngine* engine, const AARectangle& rect, bool inclusive) {
     ActorStagePosition stage;
     stage.engine = engine;
     stage.rect = rect;
@@ -132,10 +132,10 @@ ActorStagePosition EntityAreaQuery::beginActors(GameEngine* engine, const AARect
 }
 
 EntityAreaQuery EntityAreaQuery::begin(const AARectangle& rect, bool inclusive) {
-    return beginIn(GameEngine::getInstance(), rect, inclusive);
+    return beginIn(WorldEngine::getInstance(), rect, inclusive);
 }
 
-EntityAreaQuery EntityAreaQuery::beginIn(GameEngine* engine, const AARectangle& rect, bool inclusive) {
+EntityAreaQuery EntityAreaQuery::beginIn(WorldEngine* engine, const AARectangle& rect, bool inclusive) {
     EntityAreaQuery q;
     static_cast<ActorAreaQuery&>(q) = ActorAreaQuery::beginIn(engine, rect, inclusive);
     q.m_tiles = engine ? engine->getTiledWorld() : nullptr;
@@ -148,9 +148,9 @@ EntityAreaQuery EntityAreaQuery::beginIn(GameEngine* engine, const AARectangle& 
     return q;
 }
 
-EntityAreaQuery EntityAreaQuery::end() { return endIn(GameEngine::getInstance()); }
+EntityAreaQuery EntityAreaQuery::end() { return endIn(WorldEngine::getInstance()); }
 
-EntityAreaQuery EntityAreaQuery::endIn(GameEngine* engine) {
+EntityAreaQuery EntityAreaQuery::endIn(WorldEngine* engine) {
     EntityAreaQuery q;
     static_cast<ActorAreaQuery&>(q) = ActorAreaQuery::endIn(engine);
     q.m_tiles = engine ? engine->getTiledWorld() : nullptr;

@@ -17,12 +17,12 @@ namespace Kesto {
 class Entity;
 }
 
-class GameEngine;
+class WorldEngine;
 class TiledWorld;
 
 // An area to query.
 struct EntityArea {
-    GameEngine* engine = nullptr;
+    WorldEngine* engine = nullptr;
     Kesto::AARectangle rect;
     bool inclusive = false;
 
@@ -32,7 +32,7 @@ struct EntityArea {
 
 // A position in the game engine's active-actor list that rests only on matching actors.
 struct ActorStagePosition {
-    GameEngine* engine = nullptr;
+    WorldEngine* engine = nullptr;
     size_t position = 0;
     Kesto::AARectangle rect;
     bool inclusive = false;
@@ -50,9 +50,9 @@ public:
     ActorAreaQuery() = default;
     static ActorAreaQuery begin(const Kesto::AARectangle& rect, bool inclusive);
     static ActorAreaQuery begin(const EntityArea& area) { return beginIn(area.engine, area.rect, area.inclusive); }
-    static ActorAreaQuery beginIn(GameEngine* engine, const Kesto::AARectangle& rect, bool inclusive);
+    static ActorAreaQuery beginIn(WorldEngine* engine, const Kesto::AARectangle& rect, bool inclusive);
     static ActorAreaQuery end();
-    static ActorAreaQuery endIn(GameEngine* engine);
+    static ActorAreaQuery endIn(WorldEngine* engine);
 
     // The entity at a position that is not the end.
     Kesto::Entity* current() const;
@@ -61,7 +61,7 @@ public:
     bool isEnd() const { return m_actors.isEnd() && m_grid.isEnd(); }
 
 protected:
-    GameEngine* m_engine = nullptr;
+    WorldEngine* m_engine = nullptr;
     ActorStagePosition m_actors;
     ActorGrid::RectIterator m_grid;
     Kesto::AARectangle m_rect;
@@ -75,11 +75,11 @@ public:
     EntityAreaQuery() = default;
     static EntityAreaQuery begin(const Kesto::AARectangle& rect, bool inclusive);
     static EntityAreaQuery begin(const EntityArea& area) { return beginIn(area.engine, area.rect, area.inclusive); }
-    static EntityAreaQuery beginIn(GameEngine* engine, const Kesto::AARectangle& rect, bool inclusive);
+    static EntityAreaQuery beginIn(WorldEngine* engine, const Kesto::AARectangle& rect, bool inclusive);
     static EntityAreaQuery end();
-    static EntityAreaQuery endIn(GameEngine* engine);
+    static EntityAreaQuery endIn(WorldEngine* engine);
     // The actor stage alone: on the first matching active actor, or at the list's end.
-    static ActorStagePosition beginActors(GameEngine* engine, const Kesto::AARectangle& rect, bool inclusive);
+    static ActorStagePosition beginActors(WorldEngine* engine, const Kesto::AARectangle& rect, bool inclusive);
 
     Kesto::Entity* current() const;
     void next();

@@ -7,7 +7,7 @@
 namespace {
 // The running game is a thread's own: a loading thread that runs a game's level load does not
 // make it the running game of the thread that plays another.
-thread_local GameEngine* s_runningEngine = nullptr;
+thread_local WorldEngine* s_runningEngine = nullptr;
 thread_local GameServices* s_runningServices = nullptr;
 } // namespace
 
@@ -32,9 +32,9 @@ GameServices& GameServices::application() {
 
 GameServices& GameServices::current() { return s_runningServices ? *s_runningServices : application(); }
 
-GameEngine* GameServices::runningEngine() { return s_runningEngine; }
+WorldEngine* GameServices::runningEngine() { return s_runningEngine; }
 
-GameServices::Running::Running(GameEngine* engine, GameServices& services)
+GameServices::Running::Running(WorldEngine* engine, GameServices& services)
     : m_previousEngine(s_runningEngine), m_previousServices(s_runningServices) {
     s_runningEngine = engine;
     s_runningServices = &services;

@@ -18,7 +18,7 @@
 
 class EventLink;
 class EventMgr;
-class GameEngine;
+class WorldEngine;
 
 class GameServices {
 public:
@@ -33,19 +33,19 @@ public:
     // The running game's services; outside any running game, the application's.
     static GameServices& current();
     // The running game's engine, or null outside any running game.
-    static GameEngine* runningEngine();
+    static WorldEngine* runningEngine();
 
     // The game is the running one for the life of the guard; the game that ran before runs again
     // afterwards (guards nest).
     class Running {
     public:
-        Running(GameEngine* engine, GameServices& services);
+        Running(WorldEngine* engine, GameServices& services);
         ~Running();
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
 
     private:
-        GameEngine* m_previousEngine;
+        WorldEngine* m_previousEngine;
         GameServices* m_previousServices;
     };
 

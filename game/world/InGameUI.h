@@ -3,7 +3,7 @@
 // drawn over a running game (the heads-up displays, the countdown, the pause menus, the hurry-up
 // banner and the win screen). The game engine owns it, forwards its own load, unload, start, stop,
 // execute and paint to it and asks it about UI states and the end of a game; the layers below the
-// interface reach it through the engine (GameEngine::getInGameUI) and this interface only.
+// interface reach it through the engine (WorldEngine::getInGameUI) and this interface only.
 
 #include "engine/graphics/GameElement.h"
 

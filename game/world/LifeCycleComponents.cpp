@@ -1,6 +1,8 @@
 #include "game/world/LifeCycleComponents.h"
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/ecs/Entity.h"
+#include "game/world/PowerPelletCpt.h"
 
 using namespace Kesto;
 
@@ -17,3 +19,5 @@ void AutoKillCptGD::setNextEntity(const char* name) {
 }
 
 void KillerCptGD::reflect(ReflectiveFunctor& functor) { reflectField(functor, infiniteKiller, "infiniteKiller"); }
+
+bool isEntityDead(const Kesto::Entity* entity) { return entity && entity->getComponent<DeadCpt>() != nullptr; }

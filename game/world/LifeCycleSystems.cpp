@@ -5,7 +5,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/OnlineComponents.h"
@@ -20,7 +20,7 @@ using namespace Kesto;
 namespace {
 
 void markForDestruction(Entity* entity) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
+    if (WorldEngine* engine = WorldEngine::getInstance()) engine->destroyActor(entity);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ void AutoKillSystem::kill(AutoKillCpt& component) {
     if (!created) return;
     const TransformCpt* from = old->getComponent<TransformCpt>();
     if (TransformCpt* to = created->getComponent<TransformCpt>(); to && from) to->setPosition(from->position);
-    if (GameEngine* engine = GameEngine::getInstance()) engine->addSpawnedActor(created);
+    if (WorldEngine* engine = WorldEngine::getInstance()) engine->addSpawnedActor(created);
     const ParentTransformCpt* link = old->getComponent<ParentTransformCpt>();
     ChildTransformSystem* children = m_world->find<ChildTransformSystem>();
     if (link && link->parent && children) {
@@ -108,7 +108,7 @@ bool DestroyEntityMgr::userActivate() {
     m_allFilter = filters.createFilter("Destroy All Entities Filter", 0);
     m_allFilter->onRemoved = [](Entity* entity, const EntityFilter::CallbackInfos& info) {
         if (info.kind != EntityFilter::CallbackInfos::kCreatedOrDestroyed) return;
-        if (GameEngine* engine = GameEngine::getInstance()) engine->getActorGrid().remove(entity);
+        if (WorldEngine* engine = WorldEngine::getInstance()) engine->getActorGrid().remove(entity);
     };
     return true;
 }
@@ -138,7 +138,7 @@ void DestroyEntityMgr::update(bool immediate) {
 }
 
 void DestroyEntityMgr::destroyEntity(Entity* entity, bool notify) {
-    GameEngine* engine = GameEngine::getInstance();
+    WorldEngine* engine = WorldEngine::getInstance();
     if (entity->hasTag(kTagCulled)) {
         if (engine) engine->deactivateActor(entity);
         if (entity->hasTag(kTagCulled) && hasViewLayer(entity)) GameViewServices::get().releaseEntityView(entity);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class GameEngine;
+class WorldEngine;
 class LevelLayout;
 
 class MatchServices {
@@ -34,9 +34,9 @@ public:
     // The current mode's level is in its hurry-up phase.
     virtual bool isHurryUp();
     // The game mode's level load.
-    virtual void onLevelLoad(GameEngine& engine, int32_t restart);
+    virtual void onLevelLoad(WorldEngine& engine, int32_t restart);
     // After the level's cells are laid out: the game mode's level entity.
-    virtual void afterInstantiation(GameEngine& engine);
+    virtual void afterInstantiation(WorldEngine& engine);
 
     // Match setup and players.
     virtual bool isOnlineGame() { return false; }
@@ -46,7 +46,7 @@ public:
     // last preset when the configuration has fewer.
     virtual int32_t getGameDurationTimer();
     // The title characters of the slots (the engine's own creation of the players).
-    virtual void createPlayers(GameEngine& engine);
+    virtual void createPlayers(WorldEngine& engine);
     // The first slot waiting for its player, or -1 (the player slots' answer).
     virtual int32_t findWaitingSlot();
     // The slot (0..3) is played by a human on this device (the player slots' answer; false for

@@ -4,7 +4,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 #include "game/world/GameEventHooks.h"
 
 void MissileCptGD::reflect(Kesto::ReflectiveFunctor& functor) {
@@ -13,7 +13,7 @@ void MissileCptGD::reflect(Kesto::ReflectiveFunctor& functor) {
 }
 
 bool postMissileExplosion(Kesto::Entity* missile, const Kesto::Vector2& position, int32_t cause) {
-    GameEngine* engine = GameEngine::getInstance();
+    WorldEngine* engine = WorldEngine::getInstance();
     if (!engine || !engine->isGameStarted() || engine->isGameOver() || !missile) return false;
     const MissileCpt* component = missile->getComponent<MissileCpt>();
     int32_t reserved[4];

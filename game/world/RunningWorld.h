@@ -4,11 +4,11 @@
 // class it needs and so depends only on that system's own folder; the world's base knows no system.
 
 #include "engine/ecs/World.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 
 // The running engine's entity world, or null without a running game.
 inline Kesto::World* runningEntityWorld() {
-    GameEngine* engine = GameEngine::getInstance();
+    WorldEngine* engine = WorldEngine::getInstance();
     return engine ? engine->findEntityWorld() : nullptr;
 }
 

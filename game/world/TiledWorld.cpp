@@ -3,7 +3,7 @@
 #include "engine/core/profiler/Profiler.h"
 #include "engine/ecs/Entity.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
 
@@ -78,7 +78,7 @@ void TiledWorld::registerTilesForDisplay() {
     }
 }
 
-TiledWorld::CellRect TiledWorld::visibleCellsFor(GameEngine* engine, const Vector2& screenSize) const {
+TiledWorld::CellRect TiledWorld::visibleCellsFor(WorldEngine* engine, const Vector2& screenSize) const {
     const float m = static_cast<float>(kCullingMargin);
     Game::Camera fallback(static_cast<float>(m_width) * 0.5f, static_cast<float>(m_height) * 0.5f);
     const Game::Camera& camera = engine ? engine->getCamera() : fallback;
@@ -92,11 +92,11 @@ TiledWorld::CellRect TiledWorld::visibleCellsFor(GameEngine* engine, const Vecto
     return r;
 }
 
-void TiledWorld::computeVisibleCells(GameEngine* engine) { m_visible = visibleCellsFor(engine, currentScreenSize()); }
+void TiledWorld::computeVisibleCells(WorldEngine* engine) { m_visible = visibleCellsFor(engine, currentScreenSize()); }
 
-void TiledWorld::initCulling(GameEngine* engine) { computeVisibleCells(engine); }
+void TiledWorld::initCulling(WorldEngine* engine) { computeVisibleCells(engine); }
 
-void TiledWorld::updateCulling(GameEngine* engine) {
+void TiledWorld::updateCulling(WorldEngine* engine) {
     const CellRect old = m_visible;
     computeVisibleCells(engine);
     if (m_cells.empty() || old == m_visible) return;

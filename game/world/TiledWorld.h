@@ -16,7 +16,7 @@ class Entity;
 class World;
 } // namespace Kesto
 
-class GameEngine;
+class WorldEngine;
 
 class TiledWorld {
 public:
@@ -31,7 +31,7 @@ public:
     };
 
     // No cells, size 0 x 0, rectangle all 0.
-    explicit TiledWorld(GameEngine* engine = nullptr, Kesto::World* world = nullptr) : m_world(world), m_engine(engine) {}
+    explicit TiledWorld(WorldEngine* engine = nullptr, Kesto::World* world = nullptr) : m_world(world), m_engine(engine) {}
     // Releases nothing: the owner destroys the tiles first (destroyAllTiles).
     ~TiledWorld() = default;
     TiledWorld(const TiledWorld&) = delete;
@@ -62,12 +62,12 @@ public:
     // Creates the view of every tile, row by row.
     void registerTilesForDisplay();
     // Computes and stores the visible rectangle from the engine's camera; sets no tags.
-    void initCulling(GameEngine* engine);
+    void initCulling(WorldEngine* engine);
     void initCulling() { initCulling(m_engine); }
     void computeVisibleRect() { initCulling(m_engine); }
     // Recomputes the rectangle; tiles that left it lose Culled and tiles that entered it gain
     // Culled (both notified); tiles that stay inside are not touched.
-    void updateCulling(GameEngine* engine);
+    void updateCulling(WorldEngine* engine);
     void updateCulling() { updateCulling(m_engine); }
     // Sets Culled (notified when asked) on every tile inside the current rectangle.
     void addCulledTagInRect(bool notify = true);
@@ -75,18 +75,18 @@ public:
     Kesto::AARectangle getVisibleArea() const;
     const CellRect& getVisibleCells() const { return m_visible; }
     // The cell rectangle a camera shows on a screen of the given logical size.
-    CellRect visibleCellsFor(GameEngine* engine, const Kesto::Vector2& screenSize) const;
+    CellRect visibleCellsFor(WorldEngine* engine, const Kesto::Vector2& screenSize) const;
 
 private:
     size_t indexOf(int32_t column, int32_t row) const {
         return static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(column);
     }
-    void computeVisibleCells(GameEngine* engine);
+    void computeVisibleCells(WorldEngine* engine);
 
     Kesto::World* m_world = nullptr;
     std::vector<Kesto::Entity*> m_cells;
     int32_t m_width = 0;
     int32_t m_height = 0;
     CellRect m_visible;
-    GameEngine* m_engine = nullptr;
+    WorldEngine* m_engine = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/reflection/ReadLua.h"
+#include "game/world/GameServices.h"
 
 #include <algorithm>
 
@@ -116,10 +117,7 @@ Tileset& Tilesets_GD::getTileset(uint32_t id) {
     return tileset;
 }
 
-Global_GD& Global_GD::get() {
-    static Global_GD instance;
-    return instance;
-}
+Global_GD& Global_GD::get() { return GameServices::current().record<Global_GD>(); }
 
 int32_t Global_GD::load() {
     printText("Loading levelGD files");

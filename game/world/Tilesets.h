@@ -79,6 +79,7 @@ class Global_GD : public Kesto::Reflective {
     KESTO_REFLECTIVE_CLASS();
 
 public:
+    // The running game's (a record of its services; the application's outside any running game).
     static Global_GD& get();
 
     // Loads the tilesets; 1 whatever the load gave.

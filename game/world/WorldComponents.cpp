@@ -3,7 +3,7 @@
 #include "engine/ecs/EntityGD.h"
 #include "engine/ecs/EntityMgr.h"
 #include "engine/reflection/JReflect.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 #include "engine/ecs/World.h"
 
 using namespace Kesto;
@@ -53,7 +53,7 @@ void ChildTransformCptGD::initComponent(ComponentBase* component) const {
 
 void ChildTransformCptGD::forEachChildTemplate(void (*action)(EntityGD*, const int32_t*), const int32_t* options) const {
     if (!options || (*options & 2) == 0) return;
-    GameEngine* engine = GameEngine::getInstance();
+    WorldEngine* engine = WorldEngine::getInstance();
     if (!engine) return;
     EntityMgr& entities = engine->getEntityWorld().getEntityMgr();
     const auto visit = [&](uint32_t hash) {

@@ -6,7 +6,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/world/WorldEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldLinks.h"
 
@@ -72,7 +72,7 @@ bool ChildTransformSystem::userDeactivate() {
 namespace {
 
 void destroyDeferred(Entity* entity) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
+    if (WorldEngine* engine = WorldEngine::getInstance()) engine->destroyActor(entity);
     else ActorFactory::destroyActor(entity, true);
 }
 
@@ -149,7 +149,7 @@ void ChildTransformSystem::createPendingChildren(Entity* parent, ChildTransformC
         ChildTransformCpt::ChildEntry& entry = children.children[request.templateHash];
         entry.entity = child;
         entry.id = request.id;
-        if (GameEngine* engine = GameEngine::getInstance()) engine->addSpawnedActor(child);
+        if (WorldEngine* engine = WorldEngine::getInstance()) engine->addSpawnedActor(child);
         linkChild(parent, request.id, child);
         if (request.onCreated) request.onCreated(child);
     }

@@ -10,7 +10,7 @@
 #include "engine/ecs/EntityDataManager.h"
 #include "engine/ecs/EntityLD.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"

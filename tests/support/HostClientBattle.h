@@ -6,8 +6,8 @@
 
 #include "game/online/LoopbackMatch.h"
 #include "game/rules/MatchEventServices.h"
-#include "game/rules/battle/BotBattle.h"
-#include "game/world/GameEngine.h"
+#include "game/root/battle/BotBattle.h"
+#include "game/root/GameEngine.h"
 #include "game/root/BotsOnlyOnlineMatch.h"
 #include "game/world/MatchServices.h"
 

@@ -17,7 +17,7 @@
 #include "game/meta/MetaStateMgr.h"
 #include "game/playerdata/UserData.h"
 #include "game/rules/RulesQueries.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "platform/AppleTimeMgr.h"
 #include "platform/shell/DisplayLink.h"
 #include "tests/support/ScriptedPlayer.h"

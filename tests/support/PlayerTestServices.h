@@ -8,7 +8,7 @@
 #include "game/characters/PlayerServices.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/MatchServices.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "game/characters/CharacterLinks.h"
 #include "game/characters/movement/MovementServices.h"
 #include "game/playerdata/UserData.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/MatchServices.h"
 #include "game/world/GameParams.h"
 #include "game/world/GlitchwaveCpt.h"
@@ -92,4 +92,4 @@ int32_t BotServices::getFirstTo() { return UserData::get().currentSetup.rules.fi
 
 int32_t BotServices::getBattleDifficulty() { return MovementServices::get().getBattleDifficulty(); }
 
-std::string BotServices::getPlayerName(int32_t slot) { return GameEngine::getPlayerName(slot); }
+std::string BotServices::getPlayerName(int32_t slot) { return CharacterEngine::getPlayerName(slot); }

@@ -8,7 +8,7 @@
 #include "game/characters/ghosts/GhostServices.h"
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/GameParams.h"
@@ -59,7 +59,7 @@ void GhostControllerSystem::onLevelStart() {
 
 void GhostControllerSystem::update(int64_t ms) {
     (void)ms;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     const bool host = engine && isOnlineHost(*engine);
     if (host || !MatchServices::get().isOnlineGame()) chooseDirection();
 }

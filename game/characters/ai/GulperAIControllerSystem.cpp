@@ -8,7 +8,7 @@
 #include "game/characters/ai/AIDebugUI.h"
 #include "game/characters/ai/BotServices.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/FruitCpt.h"
 #include "game/world/GlitchwaveCpt.h"
@@ -50,9 +50,9 @@ bool sameVector(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y =
 // The next value of the game's random state as a draw in [0, 1] (single precision: the largest
 // states round to exactly 1).
 float drawUnit() {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (!engine) return 0.0f;
-    const uint32_t state = GameEngine::stepRandom(*engine->getRandomState());
+    const uint32_t state = CharacterEngine::stepRandom(*engine->getRandomState());
     return static_cast<float>(state) * (1.0f / 2147483648.0f);
 }
 
@@ -169,14 +169,14 @@ void GulperAIControllerSystem::onLevelStart() {
 }
 
 void GulperAIControllerSystem::update(int64_t ms) {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (MatchServices::get().isOnlineGame() && !(engine && isOnlineHost(*engine))) return;
     decideAll(ms);
     drawDebugView();
 }
 
 void GulperAIControllerSystem::decideAll(int64_t ms) {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (!m_filter || !engine) return;
     const BattleConfig& config = getBattleConfig();
     const size_t difficulty = static_cast<size_t>(clampDifficulty(difficultyIndex));

@@ -14,7 +14,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -206,8 +206,8 @@ Vector2 PowerUpPelletAIControllerSystem::chooseDirection(const std::vector<Vecto
         if (cost <= limit) total += limit - cost;
     }
     float target = 0.0f;
-    if (GameEngine* engine = GameEngine::getInstance()) {
-        target = total * static_cast<float>(GameEngine::stepRandom(*engine->getRandomState())) * (1.0f / 2147483648.0f);
+    if (CharacterEngine* engine = CharacterEngine::getInstance()) {
+        target = total * static_cast<float>(CharacterEngine::stepRandom(*engine->getRandomState())) * (1.0f / 2147483648.0f);
     }
     float running = 0.0f;
     const Vector2* last = nullptr;
@@ -250,7 +250,7 @@ bool PowerUpPelletAIControllerSystem::isKnownThreat(Entity* entity) const {
 }
 
 PowerPelletPanicPayload PowerUpPelletAIControllerSystem::makePanicEvent(const Entity* pellet, bool panic) {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     return PanicEvent::make(engine ? engine->getGameTime() : 0, panic, static_cast<int32_t>(getEntityGuid(pellet)));
 }
 
@@ -260,7 +260,7 @@ void PowerUpPelletAIControllerSystem::postPanic(const Entity* pellet, bool panic
 }
 
 void applyPowerPelletPanic(const PowerPelletPanicPayload& event) {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     Entity* entity = engine ? engine->findEntityByOnlineId(static_cast<uint32_t>(event.guid)) : nullptr;
     PowerUpPelletCpt* pellet = entity ? entity->getComponent<PowerUpPelletCpt>() : nullptr;
     if (pellet) pellet->isInPanic = event.panic != 0;

@@ -11,7 +11,7 @@
 #include "game/characters/gulper/GulperCpt.h"
 #include "game/world/PowerDownPelletCpt.h"
 #include "game/world/PowerUpPelletCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 
 CollisionHooks& CollisionHooks::get() { return GameServices::current().serviceOf<CollisionHooks>(); }
 

@@ -6,7 +6,7 @@
 #include "game/characters/CharacterLinks.h"
 #include "game/characters/ghosts/GhostComponents.h"
 #include "game/world/AnimAssembly.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldSystems.h"
 
@@ -47,7 +47,7 @@ void CharParticlesSystem::startRespawn(Entity* particles) {
 
 void CharParticlesSystem::update(int64_t ms) {
     (void)ms;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (!m_filter || !engine) return;
     const std::vector<Entity*> effects(m_filter->getEntities().begin(), m_filter->getEntities().end());
     for (Entity* e : effects) {

@@ -4,7 +4,7 @@
 #include "engine/ecs/EntityGD.h"
 #include "engine/ecs/EntityMgr.h"
 #include "engine/reflection/Reflective.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "engine/ecs/World.h"
 
 using namespace Kesto;
@@ -16,7 +16,7 @@ uint32_t hashOfName(const char* name) { return name && *name ? HashedName(name).
 // The particle effect's template, when the flags ask for resources and it is loaded.
 EntityGD* particlesTemplate(uint32_t hash, const int32_t* options) {
     if (!options || (*options & 2) == 0 || hash == 0) return nullptr;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     return engine ? engine->getEntityWorld().getEntityMgr().findGD(&hash) : nullptr;
 }
 

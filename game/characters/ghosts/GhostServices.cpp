@@ -11,7 +11,7 @@
 #include "game/characters/CharacterUtils.h"
 #include "game/characters/collisions/CollisionHooks.h"
 #include "game/characters/movement/TileGeometry.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleSystems.h"

@@ -19,7 +19,7 @@
 #include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/PowerDownPelletCpt.h"
 #include "game/world/EventPayloads.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -147,7 +147,7 @@ bool GhostSystem::isAcceptableRespawnEvent(const RespawnGhostEvent& event) {
                    static_cast<double>(event.y));
         return false;
     }
-    const GameEngine* engine = GameEngine::getInstance();
+    const CharacterEngine* engine = CharacterEngine::getInstance();
     const TiledWorld* tiles = engine ? engine->getTiledWorld() : nullptr;
     const float width = tiles ? static_cast<float>(tiles->getWidth()) * kTileWidth : 0.0f;
     const float height = tiles ? static_cast<float>(tiles->getHeight()) * kTileHeight : 0.0f;
@@ -161,7 +161,7 @@ bool GhostSystem::isAcceptableRespawnEvent(const RespawnGhostEvent& event) {
 
 bool GhostSystem::onRespawnGhost(const RespawnGhostEvent& event) {
     if (!isAcceptableRespawnEvent(event)) return false;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     Entity* entity = engine && event.guid != -1 ? engine->findEntityByOnlineId(static_cast<uint32_t>(event.guid)) : nullptr;
     if (!entity) return false;
     respawnCharacter(entity, {event.x, event.y});
@@ -170,7 +170,7 @@ bool GhostSystem::onRespawnGhost(const RespawnGhostEvent& event) {
 
 void GhostSystem::respawnCharacter(Entity* entity, const Vector2& position) {
     if (!entity || MatchServices::get().isHurryUp() || !DeadSystem::isDead(entity)) return;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     ChildTransformSystem* children = runningCharacterLinks().childTransforms;
 
     if (entity->getComponent<GulperCpt>()) {
@@ -228,7 +228,7 @@ Entity* GhostSystem::spawnSuccessorGhost(Entity* character, const Vector2& posit
 
 Entity* GhostSystem::createGhost(const Spawn& spawn) {
     if (GhostServices::get().isInsideGlitch(spawn.position)) return nullptr;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (!engine) return nullptr;
     Entity* e = engine->getActorFactory().createActor(spawn.templateHash);
     if (!e) return nullptr;
@@ -272,7 +272,7 @@ Entity* GhostSystem::createGhost(const Spawn& spawn) {
     }
     setEntityGuid(e, spawn.guid);
     if (spawn.ownerIndex >= 0 && spawn.ownerIndex < 4 && (!spawn.bot || !isNonArenaGame())) {
-        for (const SkinElement& element : GameEngine::getPlayerCostume(spawn.ownerIndex).elements) {
+        for (const SkinElement& element : CharacterEngine::getPlayerCostume(spawn.ownerIndex).elements) {
             if (element.partType == SkinCostume::kHatPart) applyPlayerHat(e, element);
         }
     }
@@ -307,7 +307,7 @@ void GhostSystem::onCharacterDeath(Entity* victim, Entity* killer, DeathCause ca
     } else if (!isEatenDeath(cause)) {
         GhostServices::get().releasePowerDownPellet(victim);
         const TransformCpt* t = victim->getComponent<TransformCpt>();
-        if (GameEngine* engine = GameEngine::getInstance(); engine && t) {
+        if (CharacterEngine* engine = CharacterEngine::getInstance(); engine && t) {
             engine->spawnActor(HashedName("powerdown1_explosion").value, t->position);
         }
     }
@@ -318,7 +318,7 @@ void GhostSystem::onCharacterDeath(Entity* victim, Entity* killer, DeathCause ca
 
 void GhostSystem::onGlitchStart() {
     if (!m_allGhosts) return;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     const int64_t now = engine ? engine->getGameTime() : 0;
     EntityFilterLock lock(m_allGhosts);
     for (Entity* e : entitiesOf(m_allGhosts)) {

@@ -10,7 +10,7 @@
 #include "game/characters/CharacterLinks.h"
 #include "game/world/FollowerCpt.h"
 #include "game/world/PowerCptBase.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/ViewPresence.h"
@@ -42,7 +42,7 @@ uint32_t followerCloud() {
 }
 
 bool isHostOrOffline() {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     return !engine || engine->isHostOrOffline();
 }
 
@@ -269,7 +269,7 @@ namespace {
 // back is not entered again).
 void forEachNamedTemplate(const GulperCptGD& gd, const int32_t* options, void (*action)(EntityGD*, const int32_t*)) {
     if (!options || (*options & 2) == 0) return;
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     if (!engine) return;
     static int s_depth = 0;
     if (s_depth > 0) return;

@@ -21,7 +21,7 @@
 #include "game/playerdata/SkinMgr.h"
 #include "game/world/AnimAssembly.h"
 #include "game/world/Skinned3DObjectCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/MatchServices.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
@@ -96,7 +96,7 @@ bool GulperSystem::userDeactivate() {
 }
 
 void GulperSystem::update(int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     const float factor = engine ? engine->getTimeSpeedFactor() : 1.0f;
     const int32_t scaled = static_cast<int32_t>(factor * static_cast<float>(dt));
     for (Entity* entity : entitiesOf(m_filter)) {
@@ -265,8 +265,8 @@ Entity* GulperSystem::findNearestGulperExcluding(const TransformCpt& seeker, boo
     }
     if (nearest.empty()) return nullptr;
     // Ties are drawn with the game's random state, so every run of a seed draws the same.
-    GameEngine* engine = GameEngine::getInstance();
-    const uint32_t draw = engine && nearest.size() > 1 ? GameEngine::stepRandom(*engine->getRandomState()) : 0u;
+    CharacterEngine* engine = CharacterEngine::getInstance();
+    const uint32_t draw = engine && nearest.size() > 1 ? CharacterEngine::stepRandom(*engine->getRandomState()) : 0u;
     return nearest[draw % nearest.size()];
 }
 
@@ -278,7 +278,7 @@ uint32_t GulperSystem::countAliveGulpers() const {
 
 int32_t GulperSystem::countPlayersInGame() const {
     int32_t count = 0;
-    if (GameEngine* engine = GameEngine::getInstance()) {
+    if (CharacterEngine* engine = CharacterEngine::getInstance()) {
         for (Entity* spawned : engine->getSpawnedActors()) count += spawned && spawned->getComponent<GulperCpt>();
     }
     count += static_cast<int32_t>(countAliveGulpers());
@@ -408,12 +408,12 @@ GulperCpt* GulperSystem::comeBackAsGulper(Entity* entity) {
     // Without a successor the player keeps the character it has.
     if (!next) return nullptr;
     next->setRespawning(true);
-    if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
+    if (CharacterEngine* engine = CharacterEngine::getInstance()) engine->destroyActor(entity);
     return next;
 }
 
 GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     Entity* entity = engine ? engine->getActorFactory().createActor(spawn.name) : nullptr;
     GulperCpt* g = entity ? entity->getComponent<GulperCpt>() : nullptr;
     if (!g) {
@@ -470,7 +470,7 @@ GulperCpt* GulperSystem::spawnGulperCharacter(const GulperSpawn& spawn) {
     if (CharacterCpt* c = entity->getComponent<CharacterCpt>()) c->stateTypeId = Component<MoveStateCpt>::GetTypeId();
     CharacterServices::get().playGulperRevive();
     if (spawn.playerIndex >= 0 && spawn.playerIndex < PlayerServices::kPlayerCount) {
-        applySkinElement(entity, GameEngine::getPlayerCostume(spawn.playerIndex).elements[SkinCostume::kHatPart]);
+        applySkinElement(entity, CharacterEngine::getPlayerCostume(spawn.playerIndex).elements[SkinCostume::kHatPart]);
     }
     engine->addSpawnedActor(entity);
     return g;
@@ -505,7 +505,7 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
     CharacterCpt* c = entity->getComponent<CharacterCpt>();
     const TransformCpt* transform = entity->getComponent<TransformCpt>();
     const MoveStateCpt* move = entity->getComponent<MoveStateCpt>();
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     const Vector2 motion = direction->motion;
     const Vector2 wish = direction->wishedDirection;
 

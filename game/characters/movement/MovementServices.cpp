@@ -11,7 +11,15 @@
 #include "game/world/WorldComponents.h"
 
 namespace {
-MovementServices::Replication* s_replication = nullptr;
+// The replication installed for a game: a record of the running game's services, so that two games
+// in one process follow their own remote characters.
+struct InstalledReplication {
+    MovementServices::Replication* replication = nullptr;
+};
+
+MovementServices::Replication*& replicationSlot() {
+    return GameServices::current().record<InstalledReplication>().replication;
+}
 } // namespace
 
 MovementServices& MovementServices::get() { return GameServices::current().serviceOf<MovementServices>(); }
@@ -20,14 +28,18 @@ void MovementServices::install(MovementServices* services) { GameServices::curre
 
 void MovementServices::onLocalPlayerUsedWormhole() { AchievementHooks::get().setWormholeUsed(); }
 
-void MovementServices::installReplication(Replication* replication) { s_replication = replication; }
+void MovementServices::installReplication(Replication* replication) { replicationSlot() = replication; }
+
+MovementServices::Replication* MovementServices::installedReplication() { return replicationSlot(); }
 
 bool MovementServices::getReceivedState(const Kesto::Entity* entity, ReceivedState& state) {
-    return s_replication && entity && s_replication->getReceivedState(entity, state);
+    Replication* replication = installedReplication();
+    return replication && entity && replication->getReceivedState(entity, state);
 }
 
 void MovementServices::snapIfOutsideSmoothing(Kesto::Entity* entity) {
-    if (s_replication && entity) s_replication->snapIfOutsideSmoothing(entity);
+    Replication* replication = installedReplication();
+    if (replication && entity) replication->snapIfOutsideSmoothing(entity);
 }
 
 void MovementServices::collectWormholes(const TiledWorld* tiles) {

@@ -69,8 +69,10 @@ public:
         virtual bool getReceivedState(const Kesto::Entity* entity, ReceivedState& state) = 0;
         virtual void snapIfOutsideSmoothing(Kesto::Entity* entity) = 0;
     };
-    // Installs the replication (not owned); null: no character is followed.
+    // Installs the replication (not owned) for the running game; null: no character is followed.
     static void installReplication(Replication* replication);
+    // The running game's replication, or null.
+    static Replication* installedReplication();
 
     // False for a character without a receiver or whose receiver corrects nothing; otherwise where
     // the character should be now and the motion it was last received with. The default asks the

@@ -11,7 +11,7 @@
 #include "game/characters/movement/TileGeometry.h"
 #include "game/world/PowerUpPelletCpt.h"
 #include "game/world/WormholeCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/OnlineDevice.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -59,7 +59,7 @@ bool entityBounds(Entity* entity, AARectangle& box) {
 bool isLocalPlayerEntity(const Entity* entity) { return entity->getComponent<LocalPlayerControllerCpt>() != nullptr; }
 
 int64_t gameTime() {
-    const GameEngine* engine = GameEngine::getInstance();
+    const CharacterEngine* engine = CharacterEngine::getInstance();
     return engine ? engine->getGameTime() : 0;
 }
 
@@ -107,7 +107,7 @@ void MovementSystem::onLevelStart() {
 void MovementSystem::onLevelEnd() { MovementServices::get().collectWormholes(nullptr); }
 
 void MovementSystem::update(int64_t dt) {
-    const GameEngine* engine = GameEngine::getInstance();
+    const CharacterEngine* engine = CharacterEngine::getInstance();
     if (!engine || !engine->isGameStarted() || engine->isGameOver()) return;
     updateMovers(dt);
     updateBumped(dt);
@@ -176,7 +176,7 @@ MovementSystem::Speed MovementSystem::computeSpeed(const Entity* entity) const {
     if (const PowerUpPelletCpt* pellet = entity->getComponent<PowerUpPelletCpt>(); pellet && pellet->isInPanic) {
         v += config.energizerPanicSpeedBonus;
     }
-    if (const GameEngine* engine = GameEngine::getInstance()) sum += engine->getTimeSpeedFactor() - 1.0f;
+    if (const CharacterEngine* engine = CharacterEngine::getInstance()) sum += engine->getTimeSpeedFactor() - 1.0f;
     if (!notAffected && MovementServices::get().isHurryUp()) {
         sum = sum / config.hurryUpSpeedMultiplierDivider + config.hurryUpSpeedMultiplierFixValue;
     }
@@ -344,7 +344,7 @@ void MovementSystem::onWallBump(Entity* entity, int32_t wallEffect, const Vector
     case 1: services.setDead(entity, gameTime()); break;
     case 3: {
         endBumpOnWall(entity);
-        GameEngine* engine = GameEngine::getInstance();
+        CharacterEngine* engine = CharacterEngine::getInstance();
         if (!MatchServices::get().isOnlineGame() || (engine && isOnlineHost(*engine))) {
             services.postMissileExplosion(entity, position, 0);
         }

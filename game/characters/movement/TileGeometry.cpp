@@ -4,7 +4,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/movement/MovementServices.h"
 #include "game/world/WormholeCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/characters/CharacterEngine.h"
 #include "game/world/TiledWorld.h"
 #include "game/world/WorldComponents.h"
 
@@ -27,7 +27,7 @@ Vector2i truncated(const Vector2& v) { return {static_cast<int32_t>(v.x), static
 } // namespace
 
 const TiledWorld* currentTiledWorld() {
-    const GameEngine* engine = GameEngine::getInstance();
+    const CharacterEngine* engine = CharacterEngine::getInstance();
     return engine ? engine->getTiledWorld() : nullptr;
 }
 
@@ -214,8 +214,8 @@ Vector2 pickDirectionTowardTarget(std::vector<Vector2>& directions, const Vector
                      directions.end());
     // A threshold below every distance leaves nothing to draw from.
     if (directions.empty()) return {0.0f, 0.0f};
-    GameEngine* engine = GameEngine::getInstance();
+    CharacterEngine* engine = CharacterEngine::getInstance();
     uint32_t fallback = 0;
     uint32_t& state = engine ? *engine->getRandomState() : fallback;
-    return directions[GameEngine::stepRandom(state) % directions.size()];
+    return directions[CharacterEngine::stepRandom(state) % directions.size()];
 }

@@ -10,7 +10,7 @@
 #include "game/world/EventDescriptor.h"
 #include "game/world/EventPayloads.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/LifeCycleComponents.h"
@@ -71,7 +71,7 @@ void BattleLevelSystem::update(int64_t dt) {
 }
 
 void BattleLevelSystem::updateGlitchStart(BattleLevelCpt& level, int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return;
     GameModeServices& services = GameModeServices::get();
     // The engine may have no glitch start (a duration it could not use); a start below 0 (a short
@@ -89,7 +89,7 @@ void BattleLevelSystem::updateGlitchStart(BattleLevelCpt& level, int64_t dt) {
 }
 
 void BattleLevelSystem::checkLastStanding(BattleLevelCpt& level, int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || engine->isGameOver() || !engine->isGameStarted() || !getBattleConfig().m_lastStandingEnabled) return;
     if (!engine->isHostOrOffline()) return;
     const int32_t players = GameModeServices::get().countPlayersInGame();

@@ -13,7 +13,7 @@
 #include "game/rules/pellets/PowerPelletSystemBase.h"
 #include "game/rules/pellets/PowerUpPelletSystem.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -63,12 +63,12 @@ uint32_t BattleRules::getPowerDownActorOf(int32_t id) {
 
 void BattleRules::reset() { fillBag(m_levels); }
 
-void BattleRules::onLevelLoad(GameEngine& engine, int32_t restart) {
+void BattleRules::onLevelLoad(RulesEngine& engine, int32_t restart) {
     (void)engine, (void)restart;
     GameStatistics::get().clear();
 }
 
-void BattleRules::createLevelEntity(GameEngine& engine, bool notify) {
+void BattleRules::createLevelEntity(RulesEngine& engine, bool notify) {
     GameViewServices::get().buildMazeWalls(notify);
     Kesto::Entity* level = engine.getActorFactory().createEntity(false, notify);
     if (!level) return;
@@ -87,9 +87,9 @@ bool BattleRules::isLastStage() {
 
 uint32_t BattleRules::drawActor(const std::vector<int32_t>& ids, uint32_t (*actorOf)(int32_t)) {
     if (ids.empty()) return 0;
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     uint32_t draw = 0;
-    if (engine) draw = GameEngine::stepRandom(*engine->getRandomState());
+    if (engine) draw = RulesEngine::stepRandom(*engine->getRandomState());
     return actorOf(ids[draw % ids.size()]);
 }
 
@@ -124,10 +124,10 @@ std::string BattleRules::getLevelPath(int32_t players, int32_t levelIndex) {
 
 int32_t BattleRules::getLevelIndex() {
     if (m_levels.empty()) fillBag(m_levels);
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     static uint32_t s_orphanState = 0;
     uint32_t& state = engine ? *engine->getRandomState() : s_orphanState;
-    const uint32_t draw = GameEngine::stepRandom(state);
+    const uint32_t draw = RulesEngine::stepRandom(state);
     const size_t at = draw % m_levels.size();
     const uint16_t index = m_levels[at];
     m_levels.erase(m_levels.begin() + static_cast<std::ptrdiff_t>(at));

@@ -21,9 +21,9 @@ public:
     // Refills the level bag with 0 to 21.
     void reset() override;
     // Clears the game statistics.
-    void onLevelLoad(GameEngine& engine, int32_t restart) override;
+    void onLevelLoad(RulesEngine& engine, int32_t restart) override;
     // An empty entity with BattleLevelCpt and the Active tag.
-    void createLevelEntity(GameEngine& engine, bool notify) override;
+    void createLevelEntity(RulesEngine& engine, bool notify) override;
     // Some slot's round wins reached the setup's firstTo.
     bool isLastStage() override;
     // An id drawn from the setup's list by the running game's pellet system of the kind (its bag

@@ -3,7 +3,7 @@
 #include "game/characters/AchievementHooks.h"
 #include "game/characters/ghosts/GhostSystem.h"
 #include "game/rules/maze/WormholeSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 
@@ -44,5 +44,5 @@ void GlitchServices::disableWormhole(Kesto::Entity* wormhole) {
 
 void GlitchServices::startHurryUpBanner() {
     ++counts.hurryUpBanners;
-    if (InGameUI* ui = GameEngine::getRunningUI()) ui->startHurryUp();
+    if (InGameUI* ui = RulesEngine::getRunningUI()) ui->startHurryUp();
 }

@@ -13,7 +13,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/rules/glitch/GlitchServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -40,7 +40,7 @@ Vector2 positionOf(const Entity& entity, const Vector2& fallback) {
     return t ? t->position : fallback;
 }
 
-bool levelHasLayoutLayer(const GameEngine& engine) {
+bool levelHasLayoutLayer(const RulesEngine& engine) {
     const LevelLayout* level = engine.getLevel();
     if (!level) return false;
     for (size_t i = 0; i < level->getLayerCount(); ++i) {
@@ -111,7 +111,7 @@ bool GlitchwaveSystem::isInsideGlitchWithMargin(const Vector2& position, float m
 }
 
 bool GlitchwaveSystem::onSpawnGlitch(const SpawnGlitchEvent& event) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return false;
     if (getZone()) {
         logMessage("[glitch] a glitch zone already exists; the spawn of %d is ignored\n", event.guid);
@@ -149,7 +149,7 @@ bool GlitchwaveSystem::onSpawnGlitch(const SpawnGlitchEvent& event) {
 }
 
 void GlitchwaveSystem::update(int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !engine->isGameStarted() || engine->isGameOver() || !m_zones) return;
     m_clock += dt;
     const BattleConfig& config = getBattleConfig();
@@ -185,7 +185,7 @@ void GlitchwaveSystem::killPass(Entity& zone, bool simulate) {
 }
 
 void GlitchwaveSystem::dotPass(Entity& zone) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     const TiledWorld* grid = engine ? engine->getTiledWorld() : nullptr;
     if (!grid || !levelHasLayoutLayer(*engine)) return;
     for (int32_t row = 0; row < grid->getHeight(); ++row) {
@@ -200,7 +200,7 @@ void GlitchwaveSystem::dotPass(Entity& zone) {
 }
 
 void GlitchwaveSystem::wormholePass(Entity& zone) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     const TiledWorld* grid = engine ? engine->getTiledWorld() : nullptr;
     if (!grid) return;
     GlitchServices& services = GlitchServices::get();

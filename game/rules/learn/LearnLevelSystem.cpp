@@ -11,7 +11,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/rules/learn/LearnRules.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/MatchServices.h"
@@ -34,7 +34,7 @@ LearnRules& rules() {
     return installed ? *installed : LearnRules::instance();
 }
 
-bool isPlaying(const GameEngine& engine) { return engine.isGameStarted() && !engine.isGameOver(); }
+bool isPlaying(const RulesEngine& engine) { return engine.isGameStarted() && !engine.isGameOver(); }
 
 } // namespace
 
@@ -65,7 +65,7 @@ void LearnLevelSystem::update(int64_t dt) {
 }
 
 void LearnLevelSystem::updateTimer(int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     LearnRules& learn = rules();
     if (engine && isPlaying(*engine)) learn.setMsLeft(learn.getMsLeft() - dt);
     const int32_t msLeft = static_cast<int32_t>(learn.getMsLeft());
@@ -78,7 +78,7 @@ void LearnLevelSystem::updateTimer(int64_t dt) {
 }
 
 void LearnLevelSystem::updateGlitch(LearnLevelCpt& level, int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     const LearnLesson* lesson = rules().getCurrentLesson();
     const int64_t start = lesson ? static_cast<int64_t>(lesson->glitchStartTime) * 1000 : -1000;
     GameModeServices& services = GameModeServices::get();
@@ -105,7 +105,7 @@ void LearnLevelSystem::updateGlitch(LearnLevelCpt& level, int64_t dt) {
 }
 
 void LearnLevelSystem::checkLessonEnd(LearnLevelCpt& level, int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || engine->isGameOver()) return;
     if (MatchServices::get().isOnlineGame() && !engine->isHostOrOffline()) return;
     LearnRules& learn = rules();

@@ -10,7 +10,7 @@
 #include "game/world/GameStatistics.h"
 #include "game/rules/learn/LearnLevelCpt.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/CubeSkinSetting.h"
 #include "game/world/GameParams.h"
@@ -72,7 +72,7 @@ void LearnRules::setLessonTimerState(int32_t state) {
     GameModeServices::get().setLessonTimerWarning(state == kTimerWarning);
 }
 
-void LearnRules::onLevelLoad(GameEngine& engine, int32_t restart) {
+void LearnRules::onLevelLoad(RulesEngine& engine, int32_t restart) {
     (void)engine;
     m_attempts = restart ? m_attempts + 1 : 0;
     GameStatistics::get().clear();
@@ -95,7 +95,7 @@ void LearnRules::onLevelLoad(GameEngine& engine, int32_t restart) {
     }
 }
 
-void LearnRules::createLevelEntity(GameEngine& engine, bool notify) {
+void LearnRules::createLevelEntity(RulesEngine& engine, bool notify) {
     GameViewServices::get().buildMazeWalls(notify);
     Kesto::Entity* level = engine.getActorFactory().createEntity(false, notify);
     if (!level) return;

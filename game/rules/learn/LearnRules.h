@@ -38,9 +38,9 @@ public:
     void reset() override;
     // Attempt counter (raised on a reload, else 0), statistics cleared, the lesson's goal and
     // timer. A lesson index outside 0 to 4 is refused (logged): no goal and no timer.
-    void onLevelLoad(GameEngine& engine, int32_t restart) override;
+    void onLevelLoad(RulesEngine& engine, int32_t restart) override;
     // An empty entity with LearnLevelCpt and the Active tag.
-    void createLevelEntity(GameEngine& engine, bool notify) override;
+    void createLevelEntity(RulesEngine& engine, bool notify) override;
     bool isLastStage() override { return getCurrentLessonIndex() == kLessonCount - 1; }
     uint32_t getPowerUpActor() override;
     bool isHurryUp() override;

@@ -3,7 +3,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/LifeCycleComponents.h"
 #include "game/world/WorldComponents.h"
@@ -64,7 +64,7 @@ void FollowerSystem::trail(FollowerCpt& c, Entity* entity, float targetX, float 
 void FollowerSystem::update(int64_t ms) {
     (void)ms;
     if (!m_filter) return;
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     m_filter->lock();
     const std::vector<Entity*> followers = m_filter->getEntities();
     for (Entity* f : followers) {
@@ -94,7 +94,7 @@ void FollowerSystem::update(int64_t ms) {
 }
 
 FollowerCpt* FollowerSystem::spawnFollower(uint32_t layoutHash, Entity* target) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !engine->isGameStarted() || engine->isGameOver() || !target) return nullptr;
     Entity* actor = engine->getActorFactory().createActor(layoutHash);
     if (!actor) return nullptr;
@@ -115,5 +115,5 @@ void FollowerSystem::destroyFollower(FollowerCpt* follower) {
     Entity* entity = follower->getEntity();
     if (!entity) return;
     entity->addTag(kTagCulled, true);
-    if (GameEngine* engine = GameEngine::getInstance()) engine->destroyActor(entity);
+    if (RulesEngine* engine = RulesEngine::getInstance()) engine->destroyActor(entity);
 }

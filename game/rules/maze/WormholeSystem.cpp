@@ -4,7 +4,7 @@
 #include "engine/ecs/EntityFilter.h"
 #include "engine/ecs/World.h"
 #include "game/characters/movement/Direction.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/WorldSystems.h"
 
@@ -33,7 +33,7 @@ float WormholeSystem::orientationOf(int32_t direction) {
 
 void WormholeSystem::onLevelStart() {
     if (!m_filter) return;
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     const uint32_t decoration = engine ? engine->getCubeSkinValue() : 0;
     ChildTransformSystem* children = getWorld()->find<ChildTransformSystem>();
     for (Entity* entity : std::vector<Entity*>(m_filter->getEntities())) {
@@ -67,7 +67,7 @@ void WormholeSystem::disableWormhole(Entity* entity) {
     WormholeCpt* wormhole = entity ? entity->getComponent<WormholeCpt>() : nullptr;
     if (!wormhole || !wormhole->m_active) return;
     wormhole->m_active = false;
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     ChildTransformCpt* children = entity->getComponent<ChildTransformCpt>();
     if (!engine || !children) return;
     const uint32_t decoration = engine->getCubeSkinValue();

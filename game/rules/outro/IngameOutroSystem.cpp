@@ -6,7 +6,7 @@
 #include "game/characters/movement/Direction.h"
 #include "game/rules/GameModeServices.h"
 #include "game/rules/RulesQueries.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/WorldComponents.h"
 #include "game/world/RunningWorld.h"
 
@@ -23,7 +23,7 @@ void IngameOutroSystem::startOutro(int32_t playerIndex) {
         services.playWinnerSound();
         if (transform) services.focusCameraOn(transform->position.x, transform->position.y);
     }
-    if (GameEngine* engine = GameEngine::getInstance()) engine->endGame();
+    if (RulesEngine* engine = RulesEngine::getInstance()) engine->endGame();
     m_uiTimer = kUIDelayMs;
     m_freezeTimer = kFreezeDelayMs;
     services.stopMusic();

@@ -9,7 +9,7 @@
 #include "game/characters/CharacterServices.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/rules/RunningHazards.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 #include "engine/ecs/World.h"
@@ -18,7 +18,7 @@ namespace {
 
 template <class Op>
 void forEachTitleCharacter(Op&& op) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return;
     engine->getEntityWorld().getEntityMgr().forEachEntity([&](Kesto::Entity* entity) {
         if (entity->getComponent<GulperCpt>()) op(entity);
@@ -76,7 +76,7 @@ bool PelletServices::isAirStrikeDangerAt(const Kesto::Vector2& position, float m
 void PelletServices::countEatenPowerUp() { AchievementHooks::get().countEaterSeries(); }
 
 void PelletServices::showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot) {
-    if (InGameUI* ui = GameEngine::getRunningUI()) ui->showPowerDownDescription(playerIndex, bot, type);
+    if (InGameUI* ui = RulesEngine::getRunningUI()) ui->showPowerDownDescription(playerIndex, bot, type);
 }
 
 void PelletServices::spawnEatPowerUpFX(Kesto::Entity* eater) { GameViewServices::get().spawnEatPowerUpFX(eater); }

@@ -11,7 +11,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/rules/pellets/PelletServices.h"
 #include "game/rules/pellets/PowerUpPelletSystem.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/characters/DeadSystem.h"
@@ -57,7 +57,7 @@ bool PowerDownPelletSystem::isPowerOfKindHeld() const {
 }
 
 void PowerDownPelletSystem::spawnPowerDownExplosion(const Vector2& position) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->spawnActor(Kesto::HashedName("powerdown1_explosion").value, position);
+    if (RulesEngine* engine = RulesEngine::getInstance()) engine->spawnActor(Kesto::HashedName("powerdown1_explosion").value, position);
 }
 
 void PowerDownPelletSystem::onEatenEvent(const PowerPelletEatenPayload& event) {

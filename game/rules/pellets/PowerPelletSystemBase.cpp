@@ -12,7 +12,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/rules/pellets/PelletServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/MatchServices.h"
 #include "game/world/TiledWorld.h"
@@ -79,7 +79,7 @@ void PowerPelletSystemBase::release() {
 // --- Per frame ---------------------------------------------------------------------------------
 
 void PowerPelletSystemBase::update(int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !engine->isGameStarted() || engine->isGameOver() || !canSpawn()) return;
     // Only a running timer spawns: after a spawn the timer waits for the spawn event, a release
     // or a restart, so a respawn delay of 0 cannot announce a second pellet every frame.
@@ -97,7 +97,7 @@ void PowerPelletSystemBase::update(int64_t dt) {
 }
 
 void PowerPelletSystemBase::spawn() {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return;
     const Vector2i tile = chooseSpawnTile();
     const uint32_t actor = getSpawnActor();
@@ -149,7 +149,7 @@ Vector2i PowerPelletSystemBase::chooseSpawnTile() {
     // With every free inner tile ruled out by hazards the pellet still goes inside the maze.
     if (best.empty()) best = bestTiles(false);
     uint32_t draw = 0;
-    if (GameEngine* engine = GameEngine::getInstance()) draw = GameEngine::stepRandom(*engine->getRandomState());
+    if (RulesEngine* engine = RulesEngine::getInstance()) draw = RulesEngine::stepRandom(*engine->getRandomState());
     if (best.empty()) {
         Kesto::logMessage("[pellets] warning: %s finds no free inner tile; the pellet goes to tile (0, 0)\n", getName());
         return Vector2i();
@@ -204,7 +204,7 @@ void PowerPelletSystemBase::onSpawnEvent(const SpawnPowerPelletPayload& event) {
     m_timerRunning = false;
     m_spawnTimer = getSpawnDelay();
     const Vector2i tile = unpackTile(event.location);
-    if (GameEngine* engine = GameEngine::getInstance()) {
+    if (RulesEngine* engine = RulesEngine::getInstance()) {
         const Vector2 centre = tileCenter(tile);
         for (const char* effect : {"fx_powerup_in_behind", "fx_powerup_in_ground", "fx_powerup_in_front"})
             engine->spawnActor(Kesto::HashedName(effect).value, centre);
@@ -217,7 +217,7 @@ void PowerPelletSystemBase::onSpawnEvent(const SpawnPowerPelletPayload& event) {
 }
 
 void PowerPelletSystemBase::createAnnouncedPellet() {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || m_pendingActor == 0) return;
     Entity* pellet = engine->getActorFactory().createActorWithGuid(m_pendingActor, static_cast<ActorGUID>(m_pendingId));
     if (!pellet) return;
@@ -238,7 +238,7 @@ void PowerPelletSystemBase::createAnnouncedPellet() {
 // --- Eating ------------------------------------------------------------------------------------
 
 Entity* PowerPelletSystemBase::findByNetworkId(int32_t id) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     return engine ? engine->findEntityByOnlineId(static_cast<uint32_t>(id)) : nullptr;
 }
 
@@ -272,7 +272,7 @@ int32_t PowerPelletSystemBase::drawPowerType(const std::vector<int32_t>& choices
     refillPool();
     if (m_pool.empty()) return -1;
     uint32_t draw = 0;
-    if (GameEngine* engine = GameEngine::getInstance()) draw = GameEngine::stepRandom(*engine->getRandomState());
+    if (RulesEngine* engine = RulesEngine::getInstance()) draw = RulesEngine::stepRandom(*engine->getRandomState());
     const int32_t type = m_pool[draw % m_pool.size()];
     m_pool.erase(std::find(m_pool.begin(), m_pool.end(), type));
     return type;

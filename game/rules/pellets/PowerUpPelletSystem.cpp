@@ -10,7 +10,7 @@
 #include "game/rules/pellets/PelletServices.h"
 #include "game/rules/pellets/PowerDownPelletSystem.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/characters/DeadSystem.h"
@@ -50,13 +50,13 @@ bool PowerUpPelletSystem::isPowerOfKindHeld() const {
 }
 
 void PowerUpPelletSystem::onPelletCreated(Entity* pellet) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (pellet && engine && MatchServices::get().isOnlineGame() && !engine->isHostOrOffline())
         pellet->removeComponent<PowerUpPelletAIControllerCpt>();
 }
 
 void PowerUpPelletSystem::onEatenEvent(const PowerPelletEatenPayload& event) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return;
     PelletServices& services = PelletServices::get();
     if (Entity* pellet = findByNetworkId(event.pellet)) {

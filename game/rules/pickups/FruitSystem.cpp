@@ -7,7 +7,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/rules/pickups/PickupServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
@@ -20,7 +20,7 @@ using namespace Kesto;
 namespace {
 
 // The position of the living title character with the lowest player index; the origin without one.
-Vector2 lowestPlayerPosition(GameEngine& engine) {
+Vector2 lowestPlayerPosition(RulesEngine& engine) {
     const Entity* best = nullptr;
     int32_t bestIndex = 0;
     engine.getEntityWorld().getEntityMgr().forEachEntity([&](Entity* e) {
@@ -61,14 +61,14 @@ void FruitSystem::addSpawnCell(int32_t column, int32_t row) {
 }
 
 void FruitSystem::update(int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !engine->isHostOrOffline() || engine->isGameOver() || m_fruitTimer < 0) return;
     m_fruitTimer -= dt;
     if (m_fruitTimer < 0) spawnFruit();
 }
 
 int32_t FruitSystem::spawnFruit() {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !PickupServices::get().isOnlineReady()) return -1;
     if (m_candidates.empty()) {
         for (int32_t i = 0; i < static_cast<int32_t>(m_fruitCells.size()); ++i) {

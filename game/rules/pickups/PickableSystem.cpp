@@ -13,7 +13,7 @@
 #include "game/world/PickableCpt.h"
 #include "game/rules/pickups/PickupServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameTags.h"
 #include "game/world/GameViewServices.h"
@@ -38,7 +38,7 @@ void postGameEvent(const T& payload) {
     GameEventHooks::get().postEvent(BaseEvent<T>::getTypeId(), &payload, T::kPostedSize);
 }
 
-Entity* findByNetworkId(GameEngine& engine, int32_t id) {
+Entity* findByNetworkId(RulesEngine& engine, int32_t id) {
     return id == -1 ? nullptr : engine.findEntityByOnlineId(static_cast<uint32_t>(id));
 }
 
@@ -65,7 +65,7 @@ int32_t PickableSystem::countDots() const { return m_filter ? static_cast<int32_
 void PickableSystem::countLevelDots() {
     m_respawnTimer = 0;
     m_levelDotCount = 0;
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     const LevelLayout* level = engine ? engine->getLevel() : nullptr;
     if (!level) return;
     for (size_t layer = 0; layer < level->getLayerCount(); ++layer) {
@@ -79,7 +79,7 @@ void PickableSystem::countLevelDots() {
 }
 
 void PickableSystem::update(int64_t dt) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !engine->isHostOrOffline() || !PickupServices::get().areDotsRespawning()) return;
     // A level without dot cells (or none set up yet) has nothing to bring back.
     if (m_levelDotCount < 1) return;
@@ -99,7 +99,7 @@ bool PickableSystem::respawnDots() {
 }
 
 int32_t PickableSystem::refillGulpDots(const SpawnGulpDotsEvent& event) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     const LevelLayout* level = engine ? engine->getLevel() : nullptr;
     TiledWorld* grid = engine ? engine->getTiledWorld() : nullptr;
     if (!level || !grid) {
@@ -154,7 +154,7 @@ int32_t PickableSystem::refillGulpDots(const SpawnGulpDotsEvent& event) {
 }
 
 bool PickableSystem::onPickableEvent(const PickableEvent& event) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return false;
     Entity* pickup = nullptr;
     if (event.byNetworkId == 1) {
@@ -195,6 +195,6 @@ bool PickableSystem::onPickableEvent(const PickableEvent& event) {
 bool PickableSystem::isPickable(const Entity* entity) { return entity && entity->getComponent<PickableCpt>(); }
 
 void PickableSystem::killPickedItem(Entity* entity) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     DeadSystem::setDead(entity, true, engine ? engine->getGameTime() : 0);
 }

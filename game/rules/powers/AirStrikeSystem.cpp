@@ -15,7 +15,7 @@
 #include "game/rules/glitch/GlitchwaveSystem.h"
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 #include "game/world/WorldLinks.h"
@@ -164,9 +164,9 @@ const char* AirStrikeSystem::waveExplosionName(int32_t colour) {
 AirStrikeSystem* AirStrikeSystem::running() { return runningWorldSystem<AirStrikeSystem>(); }
 
 uint32_t AirStrikeSystem::nextRandom() {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return 0;
-    return GameEngine::stepRandom(*engine->getRandomState());
+    return RulesEngine::stepRandom(*engine->getRandomState());
 }
 
 int32_t AirStrikeSystem::countTargetsNeeded(const std::vector<float>& timings, float occupied) {
@@ -229,7 +229,7 @@ AirStrikeCpt* AirStrikeSystem::apply(Entity* holder) {
 }
 
 Entity* AirStrikeSystem::createTarget(AirStrikeCpt& strike, Entity* holder) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     Entity* entity = engine ? engine->getActorFactory().createActor(HashedName(kTargetName).value) : nullptr;
     StrikeTargetCpt* target = entity ? entity->getComponent<StrikeTargetCpt>() : nullptr;
     if (!target) {
@@ -413,7 +413,7 @@ void AirStrikeSystem::startStrike(AirStrikeCpt& strike, StrikeTargetCpt& target,
 }
 
 Entity* AirStrikeSystem::spawnEffect(StrikeTargetCpt& target, const char* layout, const Vector2& at) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine || !layout) return nullptr;
     Entity* effect = engine->getActorFactory().createActor(HashedName(layout).value);
     if (!effect) return nullptr;

@@ -12,7 +12,7 @@
 #include "game/rules/powers/PowerServices.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/EntityAreaQuery.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/Skinned3DObjectCptGD.h"
@@ -73,7 +73,7 @@ std::string LaserSystem::particleDrawableName(const LaserCptGD& gd, const std::s
 
 Entity* LaserSystem::createParticle(const LaserCpt& laser, const std::string& statePart, const std::string& setPart, const Vector2& position, GameElement** view) {
     if (view) *view = nullptr;
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return nullptr;
     const LaserCptGD& gd = laser.laserGD();
     Entity* actor = engine->getActorFactory().createActor(HashedName(gd.particleLayout.c_str()).value);

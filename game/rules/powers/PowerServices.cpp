@@ -2,7 +2,7 @@
 #include "game/world/GameServices.h"
 
 #include "game/rules/RulesSystems.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
 

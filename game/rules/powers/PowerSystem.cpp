@@ -6,7 +6,7 @@
 #include "game/characters/CharacterServices.h"
 #include "game/rules/RulesSystems.h"
 #include "game/world/FollowerCpt.h"
-#include "game/world/GameEngine.h"
+#include "game/rules/RulesEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/WorldLinks.h"
 #include "game/characters/DeadSystem.h"
@@ -59,12 +59,12 @@ float PowerSystemBase::holderProgressOf(const PowerCptBase& power) {
 }
 
 bool PowerSystemBase::canApply(const Entity* holder) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     return engine && engine->isGameStarted() && !engine->isGameOver() && holder;
 }
 
 Entity* PowerSystemBase::createPowerActor(const char* layoutName) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (!engine) return nullptr;
     Entity* actor = engine->getActorFactory().createActor(HashedName(layoutName).value);
     if (!actor) printText("[game] power actor \"%s\" could not be made; the power does not start\n", layoutName);
@@ -72,11 +72,11 @@ Entity* PowerSystemBase::createPowerActor(const char* layoutName) {
 }
 
 void PowerSystemBase::addSpawnedActor(Entity* actor) {
-    if (GameEngine* engine = GameEngine::getInstance()) engine->addSpawnedActor(actor);
+    if (RulesEngine* engine = RulesEngine::getInstance()) engine->addSpawnedActor(actor);
 }
 
 void PowerSystemBase::destroyActor(Entity* actor) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (engine && actor) engine->destroyActor(actor);
 }
 
@@ -105,7 +105,7 @@ bool PowerSystemBase::isPowerOver(const PowerCptBase& power, bool powerDown) {
 }
 
 bool PowerSystemBase::postPowerEnd(uint16_t eventType) {
-    GameEngine* engine = GameEngine::getInstance();
+    RulesEngine* engine = RulesEngine::getInstance();
     if (MatchServices::get().isOnlineGame() && !(engine && engine->isHostOrOffline())) return false;
     PowerEndPayload payload;
     initEventHeader(&payload);

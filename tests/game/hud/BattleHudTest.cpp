@@ -15,7 +15,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/widgets/MyButton.h"
 #include "game/widgets/MyTextLabel.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/MatchServices.h"
 #include "game/online/OnlineMgr.h"

@@ -7,8 +7,8 @@
 #include "engine/sprites/DrawableRepository.h"
 #include "game/hud/Battle321Drawable.h"
 #include "game/hud/GameUI.h"
-#include "game/rules/battle/BotBattle.h"
-#include "game/world/GameEngine.h"
+#include "game/root/battle/BotBattle.h"
+#include "game/root/GameEngine.h"
 #include "platform/IPFileMgr.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/files/FileMgr.h"
 #include "game/world/CameraAnimator.h"
 #include "game/root/GameWorld.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/Tilesets.h"
 #include "platform/IPFileMgr.h"
 #include "support/FakeManagers.h"

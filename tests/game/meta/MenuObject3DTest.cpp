@@ -27,7 +27,7 @@
 #include "game/playerdata/SkinMgr.h"
 #include "game/presentation/Display3DDependency.h"
 #include "game/presentation/RenderPipeLine.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "platform/IPFileMgr.h"
 #include "tests/engine/vulkan/shaders/ShaderTestSupport.h"
 #include "tests/support/ScreenProjection.h"

@@ -6,7 +6,7 @@
 #include "engine/ecs/World.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/MetaStateMgr.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 
 #include <gtest/gtest.h>
 

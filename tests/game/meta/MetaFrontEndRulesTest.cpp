@@ -28,7 +28,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/rules/learn/LearnRules.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/LevelLayout.h"
 #include "support/SignedInPlayers.h"

@@ -31,7 +31,7 @@
 #include "game/rules/events/EventTypes.h"
 #include "game/rules/learn/LearnRules.h"
 #include "game/world/CubeSkinSetting.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "platform/IPFileMgr.h"
 #include "support/MemorySaveStores.h"

@@ -26,7 +26,7 @@
 #include "game/rules/events/EventMgr.h"
 #include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "support/SignedInPlayers.h"
 #include "OnlinePartyProfile.h"

@@ -24,7 +24,7 @@
 #include "game/world/EventPayloads.h"
 #include "game/rules/events/EventTypes.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "support/SignedInPlayers.h"
 #include "OnlinePartyProfile.h"

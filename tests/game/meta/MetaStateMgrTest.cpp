@@ -16,7 +16,7 @@
 #include "game/playerdata/SaveGame.h"
 #include "support/MemorySaveStores.h"
 #include "game/playerdata/UserData.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 
 #include "MenuTestViews.h"

@@ -48,7 +48,7 @@ class OnlineBattle : public MatchServices {
 public:
     bool isOnlineGame() override { return true; }
     int32_t getGameKind() override { return 1; }
-    void createPlayers(GameEngine&) override {}
+    void createPlayers(WorldEngine&) override {}
 };
 
 // A 21 x 21 maze: a border, a pillar on every even cell and a gulp-dot on every other free cell

@@ -11,8 +11,8 @@
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
 #include "game/rules/GameModeServices.h"
-#include "game/rules/battle/BotBattle.h"
-#include "game/world/GameEngine.h"
+#include "game/root/battle/BotBattle.h"
+#include "game/root/GameEngine.h"
 #include "platform/IPFileMgr.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "game/presentation/SceneConstantBlocks.h"
 #include "game/presentation/SceneSkinPresets.h"
 #include "game/rules/powers/PowerServices.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "tests/support/GameTestWorld.h"
 
 using namespace Kesto;

@@ -7,8 +7,8 @@
 #include "game/level/Level.h"
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
-#include "game/rules/battle/BotBattle.h"
-#include "game/world/GameEngine.h"
+#include "game/root/battle/BotBattle.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "platform/IPFileMgr.h"
 

@@ -31,8 +31,8 @@ public:
     StubBattle() { install(this); }
     ~StubBattle() override { install(nullptr); }
     void reset() override { log += "battle reset;"; }
-    void onLevelLoad(GameEngine&, int32_t restart) override { log += "battle load " + std::to_string(restart) + ";"; }
-    void createLevelEntity(GameEngine&, bool flag) override { log += "battle entity " + std::to_string(flag) + ";"; }
+    void onLevelLoad(RulesEngine&, int32_t restart) override { log += "battle load " + std::to_string(restart) + ";"; }
+    void createLevelEntity(RulesEngine&, bool flag) override { log += "battle entity " + std::to_string(flag) + ";"; }
     bool isLastStage() override { return true; }
     uint32_t getPowerUpActor() override { return 11; }
     uint32_t getPowerDownActor() override { return 12; }
@@ -57,8 +57,8 @@ public:
     StubLearn() { install(this); }
     ~StubLearn() override { install(nullptr); }
     void reset() override { log += "learn reset;"; }
-    void onLevelLoad(GameEngine&, int32_t restart) override { log += "learn load " + std::to_string(restart) + ";"; }
-    void createLevelEntity(GameEngine&, bool flag) override { log += "learn entity " + std::to_string(flag) + ";"; }
+    void onLevelLoad(RulesEngine&, int32_t restart) override { log += "learn load " + std::to_string(restart) + ";"; }
+    void createLevelEntity(RulesEngine&, bool flag) override { log += "learn entity " + std::to_string(flag) + ";"; }
     bool isLastStage() override { return lastStage; }
     uint32_t getPowerUpActor() override { return 21; }
     bool isHurryUp() override { return true; }

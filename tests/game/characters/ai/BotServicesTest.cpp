@@ -2,7 +2,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/RulesComponents.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
 #include "game/world/WorldComponents.h"
 #include "support/GameTestWorld.h"

@@ -33,7 +33,7 @@
 #include "game/root/GameWorld.h"
 #include "game/rules/PlayerSlots.h"
 #include "game/widgets/MyTextLabel.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/LevelLayout.h"
 
 #include "support/BattleShellState.h"

@@ -20,8 +20,8 @@
 #include "game/presentation/Scene3DHost.h"
 #include "game/presentation/SceneSkinPresets.h"
 #include "game/root/GAMEApplication.h"
-#include "game/rules/battle/BotBattle.h"
-#include "game/world/GameEngine.h"
+#include "game/root/battle/BotBattle.h"
+#include "game/root/GameEngine.h"
 
 #include "support/BasicProgramServices.h"
 #include "support/ShellScreenshot.h"

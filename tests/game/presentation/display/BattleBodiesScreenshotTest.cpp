@@ -20,9 +20,9 @@
 #include "game/presentation/SceneSkinPresets.h"
 #include "game/root/GAMEApplication.h"
 #include "game/root/GameWorld.h"
-#include "game/rules/battle/BotBattle.h"
+#include "game/root/battle/BotBattle.h"
 #include "game/world/CubeSkinSetting.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 

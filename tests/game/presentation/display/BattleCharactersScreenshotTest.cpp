@@ -9,7 +9,7 @@
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
 #include "game/world/CubeSkinSetting.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 
 #include "support/BasicProgramServices.h"
 #include "support/BattleShellState.h"

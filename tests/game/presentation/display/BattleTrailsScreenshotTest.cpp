@@ -21,8 +21,8 @@
 #include "game/root/GAMEApplication.h"
 #include "game/root/GameWorld.h"
 #include "game/hud/GameUI.h"
-#include "game/rules/battle/BotBattle.h"
-#include "game/world/GameEngine.h"
+#include "game/root/battle/BotBattle.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameTags.h"
 #include "game/world/WorldComponents.h"
 

@@ -11,7 +11,7 @@
 #include "game/presentation/PresentationSystems.h"
 #include "game/root/GameWorld.h"
 #include "game/world/CubeSkinSetting.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/WorldComponents.h"
 
 #include "support/BasicProgramServices.h"

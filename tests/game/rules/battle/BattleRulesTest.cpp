@@ -36,7 +36,7 @@ namespace {
 // The match of these tests: a battle whose players the tests place themselves.
 class BattleMatch : public TestMatchSetup {
 public:
-    void createPlayers(GameEngine&) override {}
+    void createPlayers(WorldEngine&) override {}
     bool isOnlineGame() override { return online; }
     int32_t getGameDurationTimer() override { return durationTimer; }
     int32_t durationTimer = 0;

@@ -28,7 +28,7 @@ namespace {
 class RefusingMatch : public TestMatchSetup {
 public:
     bool acceptsUIState(int32_t state) override { return state != 1 || acceptPause; }
-    void createPlayers(GameEngine&) override {}
+    void createPlayers(WorldEngine&) override {}
     bool acceptPause = true;
 };
 

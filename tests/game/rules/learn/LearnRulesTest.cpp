@@ -45,7 +45,7 @@ public:
 class TutorialMatch : public TestMatchSetup {
 public:
     TutorialMatch() { mode = kModeLearn; }
-    void createPlayers(GameEngine&) override {}
+    void createPlayers(WorldEngine&) override {}
 };
 
 // A 9 x 9 tutorial level with the tutorial rules installed, a marked position to reach at (4, 4)

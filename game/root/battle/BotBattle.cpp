@@ -1,4 +1,4 @@
-#include "game/rules/battle/BotBattle.h"
+#include "game/root/battle/BotBattle.h"
 
 #include "engine/ecs/Entity.h"
 #include "engine/time/TimeMgr.h"
@@ -22,7 +22,7 @@
 #include "game/rules/events/EventTypes.h"
 #include "game/world/CubeSkinSetting.h"
 #include "game/world/ActorFactory.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"

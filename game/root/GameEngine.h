@@ -3,14 +3,15 @@
 // the collision manager, keeps the game clock, the UI state, the game-wide random state and the
 // lists of active and newly spawned actors. It is a view manager whose own load, unload, start,
 // stop, execute and paint replace the manager's; a match runs the same with or without a view
-// manager around it.
+// manager around it. It answers what each layer below asks of it (WorldEngine, CharacterEngine,
+// RulesEngine, OnlineEngine, PresentationEngine, HudEngine, one over the other).
 
-#include "engine/app/ViewMgr.h"
 #include "game/playerdata/LeagueRanking.h"
 #include "game/playerdata/SkinCostume.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/ActorGrid.h"
 #include "game/world/Camera.h"
+#include "game/hud/HudEngine.h"
 #include "game/world/GameServices.h"
 #include "game/world/InGameUI.h"
 #include "game/world/MatchServices.h"
@@ -41,78 +42,61 @@ class GameWorld;
 class OnlineMgr;
 struct CharacterLinks;
 
-class GameEngine : public Kesto::ViewMgr {
+class GameEngine : public HudEngine {
 public:
-    // UI states: 0 running, 1 paused; odd states stop the presentation steps.
-    static constexpr uint8_t kUIRunning = 0;
-    static constexpr uint8_t kUIPaused = 1;
-
-    // The services the engine's game plays with: the application's (the game the application's
-    // states play), or services and match records of the game's own, so that several games run
-    // side by side in one process.
-    enum class Services { Application, OwnGame };
-
     explicit GameEngine(Services services = Services::Application);
     ~GameEngine() override;
     GameEngine(const GameEngine&) = delete;
     GameEngine& operator=(const GameEngine&) = delete;
 
     // The running game's engine; outside any running game, the engine made last that still
-    // lives (or the one set since), or null.
-    static GameEngine* getInstance() {
-        GameEngine* running = GameServices::runningEngine();
-        return running ? running : s_instance;
-    }
-    // Makes another engine the one code outside any running game reaches.
-    static void setInstance(GameEngine* engine) { s_instance = engine; }
+    // lives (or the one set since), or null (WorldEngine::getInstance; setInstance sets the
+    // latter).
+    static GameEngine* getInstance() { return static_cast<GameEngine*>(WorldEngine::getInstance()); }
 
     // The services and match records of the engine's game.
-    GameServices& services() { return *m_services; }
-    // The engine's game is the running one for the life of the guard: the engine's own entry
-    // points (frame, paint, level and match starts) run under one; code driving a game from
-    // outside those (a test, a device's receive step) takes one too.
-    [[nodiscard]] GameServices::Running run() { return GameServices::Running(this, *m_services); }
+    GameServices& services() override { return *m_services; }
 
     GameWorld& getWorld() { return *m_world; }
     // The same world as the engine's entity world, for code below the game world that needs its
     // entities and filters only.
-    Kesto::World& getEntityWorld();
+    Kesto::World& getEntityWorld() override;
     // The same, or null while the engine has no world (during its destruction).
-    Kesto::World* findEntityWorld();
+    Kesto::World* findEntityWorld() override;
     // The world's template and layer libraries made over the resource root and loaded.
-    void loadWorldData();
+    void loadWorldData() override;
     // The systems the character code reaches, as the world wired them; null without a world.
-    const CharacterLinks* getCharacterLinks() const;
-    ActorFactory& getActorFactory() { return *m_actorFactory; }
-    OnlineMgr& getOnlineMgr() { return *m_online; }
+    const CharacterLinks* getCharacterLinks() const override;
+    ActorFactory& getActorFactory() override { return *m_actorFactory; }
+    OnlineMgr& getOnlineMgr() override { return *m_online; }
     // The online manager as the events' link to the session.
-    EventLink* getEventLink() const;
+    EventLink* getEventLink() const override;
     // The engine uses this manager (its own one when null) and the manager knows the engine.
-    void setOnlineMgr(OnlineMgr* online);
+    void setOnlineMgr(OnlineMgr* online) override;
     // The online manager shows its transport's debug window (nothing without a transport).
     void showOnlineDebugWindow();
     // The current cube skin's teleporter ground actor (a layout hash).
-    uint32_t getCubeSkinValue() { return MatchServices::get().teleporterGroundActor(); }
-    CollisionsMgr& getCollisionsMgr() { return *m_collisionsMgr; }
+    uint32_t getCubeSkinValue() override { return MatchServices::get().teleporterGroundActor(); }
+    CollisionsMgr& getCollisionsMgr() override { return *m_collisionsMgr; }
     // The shared view pools of the level's tiles and decorations.
-    DrawableManager* getDrawableManager() { return m_drawableManager.get(); }
+    DrawableManager* getDrawableManager() override { return m_drawableManager.get(); }
     // The painter of the game frame.
-    Display& getDisplay() { return *m_display; }
+    Display& getDisplay() override { return *m_display; }
 
     // The game clock in milliseconds.
-    int64_t getGameTime() const { return m_gameTime; }
-    void setGameTime(int64_t ms) { m_gameTime = ms; }
+    int64_t getGameTime() const override { return m_gameTime; }
+    void setGameTime(int64_t ms) override { m_gameTime = ms; }
     // The current frame's elapsed milliseconds.
-    int64_t getFrameTime() const { return m_frameTime; }
-    void setFrameTime(int64_t ms) { m_frameTime = ms; }
-    uint8_t getUIState() const { return m_uiState; }
+    int64_t getFrameTime() const override { return m_frameTime; }
+    void setFrameTime(int64_t ms) override { m_frameTime = ms; }
+    uint8_t getUIState() const override { return m_uiState; }
     // A change to a non-zero state is refused while the game is over or when the in-game
-    // interface refuses it; 0 is always accepted. True when the state is the asked one afterwards.
-    bool setUIState(int32_t state) { return setUIStateWith(state, -1); }
-    bool setUIStateWith(int32_t state, int32_t argument);
-    bool isGameStarted() const { return m_gameStarted; }
+    // interface refuses it; 0 is always accepted. True when the state is the asked one afterwards
+    // (setUIState(state) asks with the argument -1).
+    bool setUIStateWith(int32_t state, int32_t argument) override;
+    bool isGameStarted() const override { return m_gameStarted; }
     void setGameStarted(bool started) { m_gameStarted = started; }
-    bool isGameOver() const { return m_gameOver; }
+    bool isGameOver() const override { return m_gameOver; }
     void setGameOver(bool over) { m_gameOver = over; }
     bool isRestartRequested() const { return m_restartRequested; }
     bool isNextLevelPending() const { return m_nextLevelPending; }
@@ -123,42 +107,30 @@ public:
     bool isHostLost() const { return m_hostLost; }
     void setHostLost(bool lost) { m_hostLost = lost; }
     // Systems multiply their elapsed time by it.
-    float getTimeSpeedFactor() const { return m_timeSpeedFactor; }
+    float getTimeSpeedFactor() const override { return m_timeSpeedFactor; }
     // Sets the factor until the next frame recomputes it.
     void setTimeSpeedFactor(float factor) { m_timeSpeedFactor = factor; }
     // Milliseconds the match ran while not over and with no UI state up.
-    int64_t getPlayTime() const { return m_playTime; }
+    int64_t getPlayTime() const override { return m_playTime; }
     int64_t getMatchStartTime() const { return m_matchStartTime; }
     // Play time at which the glitch appears (battle); -1 when the glitch is disabled. A short game
     // can have a start below 0 (the glitch comes at once): hasGlitchStart tells the two apart.
-    int32_t getGlitchStartTime() const { return m_glitchStartTime; }
-    bool hasGlitchStart() const { return m_hasGlitchStart; }
+    int32_t getGlitchStartTime() const override { return m_glitchStartTime; }
+    bool hasGlitchStart() const override { return m_hasGlitchStart; }
     void setApplicationPaused(bool paused) { m_applicationPaused = paused; }
 
     // The game-wide random state (0 until seeded); callers step it with stepRandom.
-    uint32_t* getRandomState() { return &m_randomState; }
-    // x <- ((x * 48271) mod 2^32) mod 2147483647; returns the new x. A state that is 0, or becomes
-    // 0, restarts from a fixed non-zero value: the generator never sticks at its fixed point.
-    static uint32_t stepRandom(uint32_t& state);
-    // The seed of the next game's parameters: the random state of the next match started here
-    // (startMatch takes it once). Without one the state stays as it is.
-    // It is the running game's (the application's outside any running game).
-    static void setMatchSeed(uint32_t seed);
+    uint32_t* getRandomState() override { return &m_randomState; }
 
     // --- In-game interface ---------------------------------------------------------------
     // The interface over the game (created with the engine; never null while the engine lives).
-    InGameUI* getInGameUI() { return m_ui.get(); }
-    // The current engine's interface, or null without an engine.
-    static InGameUI* getRunningUI() {
-        GameEngine* engine = getInstance();
-        return engine ? engine->m_ui.get() : nullptr;
-    }
+    InGameUI* getInGameUI() override { return m_ui.get(); }
     // The same as the game's own interface class, or null when another interface was installed.
     GameUI* getGameUI();
     // Replaces the interface (tests); null gives the engine a new interface of the game's own.
     void setInGameUI(std::unique_ptr<InGameUI> ui);
     // The debug windows switch (a debug key toggles it in debug builds).
-    bool isDebugWindowsShown() const { return m_debugWindowsShown; }
+    bool isDebugWindowsShown() const override { return m_debugWindowsShown; }
     void setDebugWindowsShown(bool shown) { m_debugWindowsShown = shown; }
 
     // --- Match -------------------------------------------------------------------------------
@@ -174,7 +146,7 @@ public:
     // Loading and starting the engine as an element starts a match.
     void loadAndStart() override { startMatch(); }
     // Flags cleared, network ids based, players created, level started, first two world updates.
-    void startMatch();
+    void startMatch() override;
     // Systems' level start, tiles registered and tagged by the visible rectangle.
     void startLevel();
     // One frame of the match; -1.
@@ -188,37 +160,37 @@ public:
     // The game is over (and, for a restart, the level is reloaded once the outro is over): every
     // title character's power-up and power-down ends, the power sound loops stop and the pause
     // button is hidden.
-    void endGame();
-    void endGameForRestart();
-    void setNextLevelPending() { m_nextLevelPending = true; }
+    void endGame() override;
+    void endGameForRestart() override;
+    void setNextLevelPending() override { m_nextLevelPending = true; }
     bool isNextLevelReady() { return m_nextLevelPending && MatchServices::get().isOutroOver(); }
 
     // --- Level -------------------------------------------------------------------------------
-    void setLevel(LevelLayout* level) { m_level = level; }
-    LevelLayout* getLevel() const { return m_level; }
-    TiledWorld* getTiledWorld() const { return m_tiledWorld.get(); }
+    void setLevel(LevelLayout* level) override { m_level = level; }
+    LevelLayout* getLevel() const override { return m_level; }
+    TiledWorld* getTiledWorld() const override { return m_tiledWorld.get(); }
     const std::vector<Kesto::Vector2>& getSpawnPoints() const { return m_spawnPoints; }
     // The current camera's position.
-    Kesto::Vector2 getCameraPosition() const { return getCamera().getPosition(); }
+    Kesto::Vector2 getCameraPosition() const override { return getCamera().getPosition(); }
     // The current camera: the level's camera (made by the level load, centred on the level) or
     // one set since; the engine's own default camera outside levels. Tile culling and the view
     // system look through it.
-    Game::Camera& getCamera() { return *m_currentCamera; }
-    const Game::Camera& getCamera() const { return *m_currentCamera; }
+    Game::Camera& getCamera() override { return *m_currentCamera; }
+    const Game::Camera& getCamera() const override { return *m_currentCamera; }
     // Null falls back to the engine's default camera. The camera is not owned.
-    void setCurrentCamera(Game::Camera* camera) { m_currentCamera = camera ? camera : &m_defaultCamera; }
+    void setCurrentCamera(Game::Camera* camera) override { m_currentCamera = camera ? camera : &m_defaultCamera; }
     // The camera the level load made, or null (before a load, after the level ends).
     Game::Camera* getLevelCamera() const { return m_levelCamera.get(); }
     // Deletes the level camera when camera is it (the camera modifier does at level end), the
     // engine falling back to its default camera; any other camera is left alone (false).
-    bool deleteLevelCamera(Game::Camera* camera);
+    bool deleteLevelCamera(Game::Camera* camera) override;
     // Actors parked away from the screen.
-    ActorGrid& getActorGrid() { return m_actorGrid; }
+    ActorGrid& getActorGrid() override { return m_actorGrid; }
     // Lays the level out; progress (may be null) grows by weight x 1000 in all.
-    void loadLevel(int32_t restart, std::atomic<int32_t>* progress, float weight);
+    void loadLevel(int32_t restart, std::atomic<int32_t>* progress, float weight) override;
     void instantiateLevel(std::atomic<int32_t>* progress, float weight);
     // Tears the level down; nothing without a level.
-    void unloadLevel();
+    void unloadLevel() override;
     Kesto::Entity* buildGround(size_t layerIndex, int32_t column, int32_t row, int32_t width, int32_t height, bool notify);
     struct NeighbourMask {
         bool isWall = false;
@@ -240,15 +212,15 @@ public:
                                              int32_t height);
     void createCameraModifierActor();
     // The tile of the cell, out of the tiled world and activated as an actor; null for no tile.
-    Kesto::Entity* takeTileAsActor(int32_t column, int32_t row);
+    Kesto::Entity* takeTileAsActor(int32_t column, int32_t row) override;
     // A new actor at the position, activated at the next frame.
-    void spawnActor(uint32_t layoutHash, const Kesto::Vector2& position);
+    void spawnActor(uint32_t layoutHash, const Kesto::Vector2& position) override;
 
     // Actors near the screen, in activation order.
-    const std::vector<Kesto::Entity*>& getActiveActors() const { return m_activeActors; }
+    const std::vector<Kesto::Entity*>& getActiveActors() const override { return m_activeActors; }
     // Actors spawned this frame; the next frame activates them.
-    const std::vector<Kesto::Entity*>& getSpawnedActors() const { return m_spawnedActors; }
-    void addSpawnedActor(Kesto::Entity* entity);
+    const std::vector<Kesto::Entity*>& getSpawnedActors() const override { return m_spawnedActors; }
+    void addSpawnedActor(Kesto::Entity* entity) override;
     // Activates the entities spawned since the last call and empties the list.
     void activateSpawnedActors();
     // Active actors with a culling box wholly outside the visible area (and neither moving
@@ -258,23 +230,23 @@ public:
     // back into the list with Culled.
     void activateActors();
     // False when already active; else Tile removed, Culled added, view created, listed.
-    bool activateActor(Kesto::Entity* entity, bool notify);
+    bool activateActor(Kesto::Entity* entity, bool notify) override;
     // False when not active; else Culled removed, unlisted, view released.
-    bool deactivateActor(Kesto::Entity* entity);
+    bool deactivateActor(Kesto::Entity* entity) override;
     // The same for the entity at a list position; returns the position.
     size_t deactivateActorAt(size_t position);
     // Deferred destruction: marks the entity (DestroyEntityCpt), clears Active and takes it off
     // the active list; the entity goes at the next frame. Marking twice changes nothing.
-    void destroyActor(Kesto::Entity* entity);
+    void destroyActor(Kesto::Entity* entity) override;
 
-    void registerActorGuid(uint16_t key, Kesto::Entity* entity) { m_actorGuids[key] = entity; }
+    void registerActorGuid(uint16_t key, Kesto::Entity* entity) override { m_actorGuids[key] = entity; }
     // The entity loses its replication components and is marked for destruction; its map entry
     // goes (the entry of its own online index, or the given one when it has none).
-    void unregisterActorGuid(uint16_t key);
-    Kesto::Entity* findActorByGuid(uint16_t key) const;
-    void collectPlayerEntities(std::vector<Kesto::Entity*>& entities) const;
+    void unregisterActorGuid(uint16_t key) override;
+    Kesto::Entity* findActorByGuid(uint16_t key) const override;
+    void collectPlayerEntities(std::vector<Kesto::Entity*>& entities) const override;
     // The entity whose OnlineCpt holds the id, or null.
-    Kesto::Entity* findEntityByOnlineId(uint32_t id);
+    Kesto::Entity* findEntityByOnlineId(uint32_t id) override;
 
     // --- Players (the title characters of the four slots; game/characters/PlayerCharacters.cpp) ---
     // Creates the characters of the slots by the online flag and the game mode.
@@ -288,27 +260,14 @@ public:
     // Names, drawn rankings and drawn costumes of the four slots.
     void initPlayersNamesAndSkins();
     // Names of the four slots, rankings NONE 0, default costumes.
-    void initPlayersNames();
-    // One table entry each; a slot outside 0 to 3 is ignored with a warning.
-    static void setPlayerName(int32_t slot, const std::string& name);
-    static void setPlayerRanking(int32_t slot, const LeagueRanking& ranking);
-    // Copies the three element names only.
-    static void setPlayerCostume(int32_t slot, const SkinCostume& costume);
-    static const std::string& getPlayerName(int32_t slot);
-    static LeagueRanking getPlayerRanking(int32_t slot);
-    static const SkinCostume& getPlayerCostume(int32_t slot);
-    // The colour text key of a slot ("STR_GULPERPLAYER_YELLOW", _GREEN, _PINK, _BLUE).
-    static const char* getPlayerColorKey(int32_t slot);
+    void initPlayersNames() override;
     // The slot record takes the slot's name, ranking and costume names; a bot, connected.
     static void fillPlayerSlot(int32_t slot);
-    // The spawn-point index of each slot, as the match-start parameters give them.
-    static void setSpawnOrder(const int16_t order[4]);
-    static int16_t getSpawnOrder(int32_t slot);
-    int32_t getLocalPlayerIndex();
-    int32_t getPlayerCount();
+    int32_t getLocalPlayerIndex() override;
+    int32_t getPlayerCount() override;
     int32_t getHumanPlayerCount();
     // Online: whether this device is the host; offline: true.
-    bool isHostOrOffline();
+    bool isHostOrOffline() override;
 
     // Player keys hash with 64-bit FNV-1a over their two bytes, low byte first.
     struct PlayerKeyHash {
@@ -327,8 +286,6 @@ public:
 protected:
     void endPlay();
     void updateTimeSpeedFactor();
-
-    static GameEngine* s_instance;
 
     // The services the engine's game owns (null when it plays with the application's), and the
     // ones it plays with.

@@ -1,0 +1,3 @@
+#include "game/world/WorldEngine.h"
+
+WorldEngine* WorldEngine::s_instance = nullptr;
