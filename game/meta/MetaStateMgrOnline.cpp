@@ -1,12 +1,16 @@
 // The online side of the meta state: the heartbeat that keeps the devices' game clocks together and
 // shows that each device is alive; the party room's connection, lobby, code, join and set-up; the
 // battle arena's matchmaking; the online setup screens; the host's match start reaching the setup
-// screens; and what the peers are told when the application goes to the background and back.
+// screens; the session rules that the front-end and game states share (the connection guard, the
+// host left, the network error, the party and arena starts, the setup session and its quit); and
+// what the peers are told when the application goes to the background and back. A new state of the
+// online session goes in enterOnlineState and runOnlineRule.
 
 #include "game/meta/MetaStateMgr.h"
 
 #include "engine/app/Application.h"
 #include "engine/core/log/Log.h"
+#include "engine/services/PlayersDataMgr.h"
 #include "engine/time/TimeMgr.h"
 #include "game/meta/BattleArenaSetupMenu.h"
 #include "game/meta/GameViewMgr.h"
@@ -27,6 +31,8 @@
 #include "game/world/EventPayloads.h"
 #include "game/world/GameEngine.h"
 #include "game/world/GameParams.h"
+
+#include <cstdlib>
 
 // What the game events and the transport ask of the meta state.
 class MetaStateMgr::OnlineHooks : public MatchEventServices::MetaHost, public OnlineSetupServices {
@@ -199,25 +205,32 @@ void MetaStateMgr::enterOnlineState(uint32_t state) {
     case SECRET_CODE_MENU:
         if (m_comMgr && !m_comMgr->isConnected()) m_comMgr->connect();
         break;
+    case LOBBY_SELECTION:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
+        break;
     case JOINING_ROOM:
         if (auto* connection = static_cast<LoadingMenu*>(m_menus[kConnectionScreen])) connection->setCancellable(true);
         setIdleTimer(false);
         if (m_comMgr) m_comMgr->joinRoom();
         break;
     case INITIALIZING_ROOM:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
         if (m_comMgr) m_gameViewMgr->getEngine().getOnlineMgr().setLocalIndex(m_comMgr->getLocalSlot());
         PlayerSlots::get().resetForOnline();
         restartLoadingTail();
         break;
     case JOINING_BATTLE_ARENA:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(true);
         if (m_comMgr && !m_comMgr->isConnected()) m_comMgr->connect();
         setIdleTimer(false);
         break;
     case GAME_SETUP_ONLINE:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
         setIdleTimer(false);
         if (auto* foreground = dynamic_cast<MenuFG*>(m_menuFG.get()); foreground && isOnline()) foreground->setBannersVisible(true, true);
         break;
     case GAME_SETUP_BATTLE_ARENA:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
         setIdleTimer(false);
         break;
     default:
@@ -423,6 +436,152 @@ void MetaStateMgr::updateSetupArena() {
     checkArenaSession();
     MetaMenu* setup = m_menus[kBattleArenaSetupMenu];
     if (setup && setup->m_quitRequested) ruleQ(GAME_SETUP_BATTLE_ARENA);
+}
+
+bool MetaStateMgr::isOnline() const { return UserData::get().m_online.online != 0; }
+
+bool MetaStateMgr::isPlayersDataOnline() const {
+    Kesto::PlayersDataMgr* players = Kesto::PlayersDataMgr::getSingleton();
+    return players && players->isOnline();
+}
+
+bool MetaStateMgr::isTransportConnected() const { return m_comMgr && m_comMgr->isConnected(); }
+
+bool MetaStateMgr::canPlayOnline() const { return m_comMgr && m_comMgr->canPlayOnline() && isPlayersDataOnline(); }
+
+void MetaStateMgr::handTransportToOnlineMgr() { m_gameViewMgr->getEngine().getOnlineMgr().setComMgr(m_comMgr.get()); }
+
+void MetaStateMgr::clearEventQueues() {
+    if (EventMgr* events = EventMgr::getInstance()) events->clearQueues();
+    m_gameViewMgr->getEngine().getOnlineMgr().resetEventBuffer();
+}
+
+void MetaStateMgr::dispatchEvents() {
+    if (EventMgr* events = EventMgr::getInstance()) events->dispatchEvents();
+}
+
+void MetaStateMgr::pullReceivedData() { m_gameViewMgr->getEngine().getOnlineMgr().manageReceivedData(); }
+
+void MetaStateMgr::closeOnlineSession(bool exitRoomOnly) {
+    if (m_comMgr) {
+        if (exitRoomOnly) m_comMgr->exitRoom();
+        else m_comMgr->disconnect();
+    }
+    OnlineMgr& online = m_gameViewMgr->getEngine().getOnlineMgr();
+    online.setComMgr(m_comMgr.get());
+    online.clearPlayers();
+}
+
+// --- The shared session rules ---
+
+bool MetaStateMgr::ruleG() {
+    if (!isOnline() || (isPlayersDataOnline() && isTransportConnected())) return false;
+    ruleH();
+    return true;
+}
+
+void MetaStateMgr::ruleH() {
+    showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
+    leaveSessionAndUnload();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+}
+
+void MetaStateMgr::ruleN() {
+    showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
+    if (isOnline()) closeOnlineSession(true);
+    clearEventQueues();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+}
+
+void MetaStateMgr::ruleP() {
+    UserData& user = UserData::get();
+    user.m_online.online = 1;
+    user.gameKind = UserData::kKindOnlineParty;
+    m_gameViewMgr->getEngine().initPlayersNames();
+    goTo(CONNECTING_TO_SERVER, 2);
+    handTransportToOnlineMgr();
+}
+
+void MetaStateMgr::ruleA() {
+    UserData& user = UserData::get();
+    user.m_online.online = 1;
+    user.gameKind = UserData::kKindBattleArena;
+    if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) {
+        const int64_t now = time->getSystemTimeUs();
+        std::srand(static_cast<unsigned>(now));
+        seedHostDraw(static_cast<uint32_t>(now) ^ static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32));
+    }
+    m_gameViewMgr->getEngine().initPlayersNamesAndSkins();
+    goTo(CONNECTING_TO_SERVER, 2);
+    handTransportToOnlineMgr();
+}
+
+void MetaStateMgr::ruleS() {
+    switch (UserData::get().gameKind) {
+    case UserData::kKindBattleArena: checkArenaSession(); break;
+    case UserData::kKindOnlineParty: checkPartySession(); break;
+    default: {
+        dispatchEvents();
+        MetaMenu* couch = m_menus[kCouchGameSetupMenu];
+        if (couch && couch->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, 2);
+        break;
+    }
+    }
+}
+
+void MetaStateMgr::sessionLost() {
+    showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
+    if (isOnline()) closeOnlineSession(true);
+    clearEventQueues();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+}
+
+void MetaStateMgr::checkPartySession() {
+    dispatchEvents();
+    pullReceivedData();
+    if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
+    MetaMenu* setup = m_menus[kOnlineGameSetupMenu];
+    if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
+        goTo(LEVEL_LOADING, 2);
+}
+
+void MetaStateMgr::checkArenaSession() {
+    dispatchEvents();
+    pullReceivedData();
+    if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
+    MetaMenu* setup = m_menus[kBattleArenaSetupMenu];
+    if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
+        goTo(LEVEL_LOADING, 2);
+}
+
+void MetaStateMgr::ruleQ(uint32_t from) {
+    const bool online = isOnline();
+    if (online) closeOnlineSession(true);
+    clearEventQueues();
+    setTransitionKind(1);
+    setNextState(from == GAME_SETUP_BATTLE_ARENA ? MAIN_MENU_SCREEN : online ? LOBBY_SELECTION : MAIN_MENU_SCREEN);
+    if (from == GAME_SETUP_COUCH) return;
+    if (ComMgr* transport = m_gameViewMgr->getEngine().getOnlineMgr().getComMgr()) {
+        if (transport->isMatchRequested()) transport->cancelPendingInvitation();
+        transport->exitRoom();
+    }
+}
+
+
+// --- The online states' rules ---
+
+void MetaStateMgr::runOnlineRule(uint32_t state) {
+    switch (state) {
+    case CONNECTING_TO_SERVER: updateConnecting(); break;
+    case LOBBY_SELECTION: updateLobby(); break;
+    case SECRET_CODE_MENU: updateSecretCode(); break;
+    case JOINING_ROOM: updateJoiningRoom(); break;
+    case INITIALIZING_ROOM: updateInitializingRoom(); break;
+    case JOINING_BATTLE_ARENA: updateArenaMatchmaking(); break;
+    case GAME_SETUP_ONLINE: updateSetupOnline(); break;
+    case GAME_SETUP_BATTLE_ARENA: updateSetupArena(); break;
+    default: break;
+    }
 }
 
 // --- Background and back ---
