@@ -416,7 +416,7 @@ public:
     void onGameStartReceived();
     void revealBattleArenaRules();
     // The battle arena's host draw: one in four devices hosts. The draw has its own state, seeded
-    // when the arena starts (rule A) from the time manager's clock; nothing else moves it.
+    // when the arena starts (startBattleArena) from the time manager's clock; nothing else moves it.
     void seedHostDraw(uint32_t seed) { m_hostDrawState = seed; }
     bool drawArenaHost();
 
@@ -539,7 +539,7 @@ protected:
     void updateWeeklyGiftHelp();
     void updateCustomization();
     // The tutorial's first lesson, offline, from the first-run main menu or the options.
-    void ruleL();
+    void startTutorial();
 
     // --- The online session (MetaStateMgrOnline.cpp) ---
     void enterOnlineState(uint32_t state);
@@ -559,17 +559,32 @@ protected:
     void joinFailed(int32_t result);
     void onPauseOnline();
     void postApplicationStatus(uint32_t status);
-    // Shared rules: (G) connection guard, true when it fired; (H) host left; (N) network error;
-    // (P) party start; (A) arena start; (S) setup session; (Q) setup quit.
-    bool ruleG();
-    void ruleH();
-    void ruleN();
-    void ruleP();
-    void ruleA();
-    void ruleS();
-    void ruleQ(uint32_t from);
+    // The rules the front-end and game states share.
+    // Online, a lost transport or players-data connection ends the session (as onHostLeft): true
+    // when it did, and the state's own rule does not run.
+    bool guardConnection();
+    // The host is gone: its error, the session left and unloaded, the error screen (online) or the
+    // main menu.
+    void onHostLeft();
+    // The network failed: its error, the room left (online), the event queues emptied, the error
+    // screen (online) or the main menu.
+    void onNetworkError();
+    // The player goes online for a party: the names, then the connection to the server.
+    void startOnlineParty();
+    // The player goes online for the battle arena: the random seeds and the host draw, the names
+    // and skins, then the connection to the server.
+    void startBattleArena();
+    // In a setup screen or one opened from it: the session of the game kind is checked (the arena
+    // or the party) or the couch events dispatched, and a launched setup leads to the level loading.
+    void followSetupSession();
+    // The setup screen (from) is quit: the room left, the lobby (an online party) or the main menu.
+    void quitSetup(uint32_t from);
+    // The session of a party or an arena: events exchanged, the session lost when the connection is
+    // gone, the level loading once the setup launched and the match started.
     void checkPartySession();
     void checkArenaSession();
+    // The host-left error, the room left (online), the event queues emptied, the error screen
+    // (online) or the main menu.
     void sessionLost();
     bool isOnline() const;
     bool isPlayersDataOnline() const;
@@ -595,8 +610,9 @@ protected:
     void updatePlayingOnline(int64_t dt);
     void updateEditing(int64_t dt);
     void updateLeavingGame(int64_t dt);
-    // (M) back to the menus.
-    void ruleM();
+    // Every end of a game back to the menus: the session left and unloaded, then the main menu
+    // (offline), the control panel (developer menu) or the connection again (an online party).
+    void returnToMenus();
     // Whether the engine's interface is ready for the countdown, and starts it.
     bool isUIReadyForCountdown();
     bool hasUICountdownStarted();

@@ -227,8 +227,8 @@ void MetaStateMgr::updateWhatsNew() {
 void MetaStateMgr::updateTerms() {
     MetaMenu* privacy = m_menus[kPrivacyMenu];
     if (!privacy || !privacy->m_accepted) return;
-    if (privacy->m_nextOnlineMode == 1) ruleA();
-    else if (privacy->m_nextOnlineMode == 0) ruleP();
+    if (privacy->m_nextOnlineMode == 1) startBattleArena();
+    else if (privacy->m_nextOnlineMode == 0) startOnlineParty();
     else goTo(MAIN_MENU_SCREEN, 4);
 }
 
@@ -265,14 +265,14 @@ void MetaStateMgr::updateCredits() {
 }
 
 void MetaStateMgr::updateEula() {
-    if (ruleG()) return;
-    ruleS();
+    if (guardConnection()) return;
+    followSetupSession();
     if (MetaMenu* eula = m_menus[kEulaMenu]; eula && eula->m_finished) goTo(static_cast<uint32_t>(eula->m_returnState), 4);
 }
 
 void MetaStateMgr::updatePowerChoice(uint32_t state) {
-    if (ruleG()) return;
-    ruleS();
+    if (guardConnection()) return;
+    followSetupSession();
     MetaMenu* choice = m_menus[state == POWERUP_CHOICE ? kPowerUpChoiceMenu : kPowerDownChoiceMenu];
     if (!choice) return;
     if (choice->m_backRequested) goTo(INGAME_SETTINGS, 1);
@@ -280,7 +280,7 @@ void MetaStateMgr::updatePowerChoice(uint32_t state) {
 }
 
 void MetaStateMgr::updateSettingsPage(uint32_t state) {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     const MenuId menu = state == POWERUP_DESCRIPTION ? kPowersUpHelpMenu : state == POWERDOWN_DESCRIPTION ? kGhostsHelpMenu : kSkinChoiceMenu;
     const uint32_t back = state == POWERUP_DESCRIPTION ? POWERUP_CHOICE : state == POWERDOWN_DESCRIPTION ? POWERDOWN_CHOICE : INGAME_SETTINGS;
     if (MetaMenu* page = m_menus[menu]; page && page->m_finished) goTo(back, 1);
@@ -367,7 +367,7 @@ void MetaStateMgr::chooseOnlineParty() {
     if (canPlayOnline()) {
         playMenuLoop();
         if (SaveGame::get().getProgression().m_hasAcceptedTerms) {
-            ruleP();
+            startOnlineParty();
         } else {
             if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 0;
             goTo(TERMS, 8);
@@ -405,7 +405,7 @@ void MetaStateMgr::chooseBattleArena() {
         UserData::get().playerIndexPool.mode = PlayerIndexPool::kModeBattle;
         playMenuLoop();
         if (progression.m_hasAcceptedTerms) {
-            ruleA();
+            startBattleArena();
         } else {
             if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 1;
             goTo(TERMS, 8);
@@ -439,7 +439,7 @@ void MetaStateMgr::updateFirstRunMainMenu() {
         goTo(TITLE_SCREEN, 1);
         break;
     case 3:
-        ruleL();
+        startTutorial();
         break;
     default:
         break;
@@ -458,7 +458,7 @@ void MetaStateMgr::updateOptions() {
         if (MetaMenu* language = m_menus[kLanguageMenu]) language->m_returnState = OPTIONS;
         goTo(LANGUAGE_SCREEN, 2);
     }
-    if (options->hasFlag(MetaMenu::kTutorialFlag)) ruleL();
+    if (options->hasFlag(MetaMenu::kTutorialFlag)) startTutorial();
     if (options->hasFlag(MetaMenu::kWhatsNewFlag)) {
         if (MetaMenu* whatsNew = m_menus[kWhatsNewMenu]) whatsNew->m_nextState = OPTIONS;
         setMenuBackgroundState(0);
@@ -468,8 +468,8 @@ void MetaStateMgr::updateOptions() {
 }
 
 void MetaStateMgr::updateTutorial() {
-    if (ruleG()) return;
-    ruleS();
+    if (guardConnection()) return;
+    followSetupSession();
     MetaMenu* tutorial = m_menus[kTutorialMenu];
     if (!tutorial) return;
     if (tutorial->m_backRequested) {
@@ -487,8 +487,8 @@ void MetaStateMgr::updateTutorial() {
 }
 
 void MetaStateMgr::updateControls() {
-    if (ruleG()) return;
-    ruleS();
+    if (guardConnection()) return;
+    followSetupSession();
     MetaMenu* controls = m_menus[kControlsMenu];
     if (!controls) return;
     if (controls->m_backRequested) {
@@ -546,7 +546,7 @@ void MetaStateMgr::updateLeagueHelp() {
                 if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 1;
                 goTo(TERMS, 8);
             } else {
-                ruleA();
+                startBattleArena();
             }
         } else {
             showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
@@ -560,7 +560,7 @@ void MetaStateMgr::updateSetupCouch() {
     MetaMenu* setup = m_menus[kCouchGameSetupMenu];
     if (!setup) return;
     if (setup->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, 2);
-    if (setup->m_quitRequested) ruleQ(GAME_SETUP_COUCH);
+    if (setup->m_quitRequested) quitSetup(GAME_SETUP_COUCH);
     if (setup->hasFlag(MetaMenu::kRulesFlag)) {
         if (MetaMenu* tutorial = m_menus[kTutorialMenu]) {
             tutorial->m_returnState = GAME_SETUP_COUCH;
@@ -572,8 +572,8 @@ void MetaStateMgr::updateSetupCouch() {
 }
 
 void MetaStateMgr::updateInGameSettings() {
-    if (ruleG()) return;
-    ruleS();
+    if (guardConnection()) return;
+    followSetupSession();
     MetaMenu* settings = m_menus[kInGameSettingsMenu];
     if (!settings) return;
     if (settings->m_backRequested) {
@@ -622,7 +622,7 @@ void MetaStateMgr::updateWeeklyGiftHelp() {
     }
 }
 
-void MetaStateMgr::ruleL() {
+void MetaStateMgr::startTutorial() {
     if (MetaMenu* tutorial = m_menus[kTutorialMenu]) tutorial->m_returnState = static_cast<int32_t>(m_currentState);
     setMenuBackgroundState(0);
     UserData& user = UserData::get();

@@ -120,7 +120,7 @@ void MetaStateMgr::runGameRule(uint32_t state, int64_t dt) {
         updateWaitingForRules();
         break;
     case WAITING_ALLPLAYERSREADY3:
-        if (ruleG()) break;
+        if (guardConnection()) break;
         pullReceivedData();
         dispatchEvents();
         setNextState(PLAYING_MULTI);
@@ -139,7 +139,7 @@ void MetaStateMgr::runGameRule(uint32_t state, int64_t dt) {
             setNextState(PLAYING_SOLO);
         break;
     case LEARN_END_POPUP:
-        if (auto* popup = static_cast<LearnPopupSession*>(m_menus[kLearnTriumphPopup]); !popup || popup->isClosed()) ruleM();
+        if (auto* popup = static_cast<LearnPopupSession*>(m_menus[kLearnTriumphPopup]); !popup || popup->isClosed()) returnToMenus();
         break;
     default:
         break;
@@ -149,7 +149,7 @@ void MetaStateMgr::runGameRule(uint32_t state, int64_t dt) {
 void MetaStateMgr::updatePlayingOnline(int64_t dt) {
     if (isOnline() && !(isPlayersDataOnline() && isTransportConnected())) {
         if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onLeaveGame();
-        ruleH();
+        onHostLeft();
         return;
     }
     // The online ready countdown: every player reaches step 4, then the countdown starts.
@@ -177,7 +177,7 @@ void MetaStateMgr::updatePlayingOnline(int64_t dt) {
 }
 
 void MetaStateMgr::updateWaitingForLevel() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     if (LoadingMenu* loading = getLoadingScreen(); loading && loading->isQuitRequested()) {
         m_levelSfx.stopAll();
         m_music.stopMusic();
@@ -191,7 +191,7 @@ void MetaStateMgr::updateWaitingForLevel() {
 }
 
 void MetaStateMgr::updateWaitingForRules() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     pullReceivedData();
     dispatchEvents();
     if (SaveGame::get().getProgression().m_hasRedRules || UserData::get().gameKind == UserData::kKindBattleArena) {
@@ -203,7 +203,7 @@ void MetaStateMgr::updateWaitingForRules() {
 }
 
 void MetaStateMgr::updateAfterReadingRules() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     if (!m_menuViewMgr->isTransitionFinished()) return;
     if (EventMgr* events = EventMgr::getInstance()) {
         events->postEvent(ReadingRulesEvent::make(m_gameViewMgr->getEngine().getOnlineMgr().getLocalPlayerIndex(), m_gameClock, 0));
@@ -238,7 +238,7 @@ void MetaStateMgr::updateInitializingLevel() {
 }
 
 void MetaStateMgr::updateReadingRules() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     dispatchEvents();
     pullReceivedData();
     MetaMenu* tutorial = m_menus[kTutorialMenu];
@@ -281,8 +281,8 @@ void MetaStateMgr::updatePlaying(int64_t dt) {
         // screen, which asks for the leaving state itself. The way out is kept for when it does.
         if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onLeaveGame();
         m_levelSfx.stopAll();
-        if (engine.isHostLost()) ruleH();
-        else ruleM();
+        if (engine.isHostLost()) onHostLeft();
+        else returnToMenus();
     }
     drawDebugQuitMenu();
 }
@@ -290,7 +290,7 @@ void MetaStateMgr::updatePlaying(int64_t dt) {
 void MetaStateMgr::updateEditing(int64_t dt) {
     MetaEditor& editor = *m_editor;
     if (editor.m_quitRequested) {
-        ruleM();
+        returnToMenus();
         editor.m_quitRequested = false;
     }
     if (!editor.m_openLevelRequest.empty()) {
@@ -351,7 +351,7 @@ void MetaStateMgr::updateLeavingGame(int64_t dt) {
     m_stateAfterLeaving = 0;
 }
 
-void MetaStateMgr::ruleM() {
+void MetaStateMgr::returnToMenus() {
     leaveSessionAndUnload();
     setTransitionKind(1);
     if (!isOnline()) {

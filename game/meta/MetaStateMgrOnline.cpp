@@ -252,7 +252,7 @@ void MetaStateMgr::updateConnecting() {
             goTo(GENERIC_ERROR, 1);
             return;
         }
-        ruleM();
+        returnToMenus();
         return;
     }
     if (m_timeInState < kLoadingMinimumMs) return;
@@ -266,9 +266,9 @@ void MetaStateMgr::updateConnecting() {
 }
 
 void MetaStateMgr::updateLobby() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     if (!isPlayersDataOnline()) {
-        ruleN();
+        onNetworkError();
         return;
     }
     MetaMenu* lobby = m_menus[kLobbyMenu];
@@ -302,7 +302,7 @@ void MetaStateMgr::updateLobby() {
 
 void MetaStateMgr::updateSecretCode() {
     if (!isPlayersDataOnline()) {
-        ruleN();
+        onNetworkError();
         return;
     }
     MetaMenu* menu = m_menus[kSecretCodeMenu];
@@ -338,7 +338,7 @@ void MetaStateMgr::updateJoiningRoom() {
         setNextState(INITIALIZING_ROOM);
         return;
     }
-    if (ruleG()) return;
+    if (guardConnection()) return;
     auto* connection = static_cast<LoadingMenu*>(m_menus[kConnectionScreen]);
     if (!connection || !connection->isQuitRequested()) return;
     // Leaving forgets the host flag: it is read first.
@@ -375,7 +375,7 @@ void MetaStateMgr::updateInitializingRoom() {
 void MetaStateMgr::updateArenaMatchmaking() {
     auto* arena = dynamic_cast<BattleArenaSetupMenu*>(m_menus[kBattleArenaSetupMenu]);
     if (!canPlayOnline()) {
-        ruleN();
+        onNetworkError();
         return;
     }
     if (arena && arena->hasRouletteStarted()) {
@@ -386,7 +386,7 @@ void MetaStateMgr::updateArenaMatchmaking() {
             arena->showCreateMatch();
         }
         if (isOnline() && !isTransportConnected()) {
-            ruleH();
+            onHostLeft();
             return;
         }
         const int32_t result = m_comMgr->getJoinResult();
@@ -416,11 +416,11 @@ void MetaStateMgr::updateArenaMatchmaking() {
 // --- The setup screens ---
 
 void MetaStateMgr::updateSetupOnline() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     checkPartySession();
     MetaMenu* setup = m_menus[kOnlineGameSetupMenu];
     if (!setup) return;
-    if (setup->m_quitRequested) ruleQ(GAME_SETUP_ONLINE);
+    if (setup->m_quitRequested) quitSetup(GAME_SETUP_ONLINE);
     if (setup->hasFlag(MetaMenu::kRulesFlag)) {
         if (MetaMenu* tutorial = m_menus[kTutorialMenu]) {
             tutorial->m_returnState = GAME_SETUP_ONLINE;
@@ -432,10 +432,10 @@ void MetaStateMgr::updateSetupOnline() {
 }
 
 void MetaStateMgr::updateSetupArena() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     checkArenaSession();
     MetaMenu* setup = m_menus[kBattleArenaSetupMenu];
-    if (setup && setup->m_quitRequested) ruleQ(GAME_SETUP_BATTLE_ARENA);
+    if (setup && setup->m_quitRequested) quitSetup(GAME_SETUP_BATTLE_ARENA);
 }
 
 bool MetaStateMgr::isOnline() const { return UserData::get().m_online.online != 0; }
@@ -474,26 +474,26 @@ void MetaStateMgr::closeOnlineSession(bool exitRoomOnly) {
 
 // --- The shared session rules ---
 
-bool MetaStateMgr::ruleG() {
+bool MetaStateMgr::guardConnection() {
     if (!isOnline() || (isPlayersDataOnline() && isTransportConnected())) return false;
-    ruleH();
+    onHostLeft();
     return true;
 }
 
-void MetaStateMgr::ruleH() {
+void MetaStateMgr::onHostLeft() {
     showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
     leaveSessionAndUnload();
     goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
 }
 
-void MetaStateMgr::ruleN() {
+void MetaStateMgr::onNetworkError() {
     showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
     if (isOnline()) closeOnlineSession(true);
     clearEventQueues();
     goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
 }
 
-void MetaStateMgr::ruleP() {
+void MetaStateMgr::startOnlineParty() {
     UserData& user = UserData::get();
     user.m_online.online = 1;
     user.gameKind = UserData::kKindOnlineParty;
@@ -502,7 +502,7 @@ void MetaStateMgr::ruleP() {
     handTransportToOnlineMgr();
 }
 
-void MetaStateMgr::ruleA() {
+void MetaStateMgr::startBattleArena() {
     UserData& user = UserData::get();
     user.m_online.online = 1;
     user.gameKind = UserData::kKindBattleArena;
@@ -516,7 +516,7 @@ void MetaStateMgr::ruleA() {
     handTransportToOnlineMgr();
 }
 
-void MetaStateMgr::ruleS() {
+void MetaStateMgr::followSetupSession() {
     switch (UserData::get().gameKind) {
     case UserData::kKindBattleArena: checkArenaSession(); break;
     case UserData::kKindOnlineParty: checkPartySession(); break;
@@ -554,7 +554,7 @@ void MetaStateMgr::checkArenaSession() {
         goTo(LEVEL_LOADING, 2);
 }
 
-void MetaStateMgr::ruleQ(uint32_t from) {
+void MetaStateMgr::quitSetup(uint32_t from) {
     const bool online = isOnline();
     if (online) closeOnlineSession(true);
     clearEventQueues();

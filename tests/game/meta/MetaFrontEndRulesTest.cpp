@@ -101,7 +101,7 @@ public:
 class TestMeta : public MetaStateMgr {
 public:
     using MetaStateMgr::MetaStateMgr;
-    using MetaStateMgr::ruleM;
+    using MetaStateMgr::returnToMenus;
 };
 
 constexpr int32_t kUnchanged = 77;
@@ -562,7 +562,7 @@ TEST_P(BackToTheMenus, RuleMChoosesByOnlineDevMenuAndGameKind) {
     UserData::get().gameKind = c.kind;
     getConfig().useDevMenu = c.devMenu;
     meta->setTransitionKind(kUnchanged);
-    meta->ruleM();
+    meta->returnToMenus();
     EXPECT_EQ(meta->getNextState(), c.next);
     EXPECT_EQ(meta->getTransitionKind(), 1);
 }
