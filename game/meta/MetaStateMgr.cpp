@@ -229,9 +229,9 @@ LoadingMenu* MetaStateMgr::getLoadingScreen() const { return static_cast<Loading
 
 Kesto::GameElement* MetaStateMgr::getStartupView() const { return m_menus[kLogosMenu]; }
 
-void MetaStateMgr::setTransitionKind(int32_t kind) { m_menuViewMgr->setTransitionKind(kind); }
+void MetaStateMgr::setTransitionKind(MenuTransition kind) { m_menuViewMgr->setTransitionKind(static_cast<int32_t>(kind)); }
 
-int32_t MetaStateMgr::getTransitionKind() const { return m_menuViewMgr->getTransitionKind(); }
+MenuTransition MetaStateMgr::getTransitionKind() const { return static_cast<MenuTransition>(m_menuViewMgr->getTransitionKind()); }
 
 void MetaStateMgr::setMenuLayers(std::unique_ptr<Kesto::GameElement> background, std::unique_ptr<Kesto::GameElement> foreground) {
     m_menuBackground = std::move(background);
@@ -463,7 +463,7 @@ bool MetaStateMgr::keyReleased(int32_t code) const {
            input->wasButtonDown(Kesto::InputDevice::kKeyboard, code);
 }
 
-void MetaStateMgr::goTo(uint32_t state, int32_t kind) {
+void MetaStateMgr::goTo(uint32_t state, MenuTransition kind) {
     setTransitionKind(kind);
     setNextState(state);
 }

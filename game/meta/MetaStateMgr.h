@@ -15,6 +15,7 @@
 #include "engine/app/GameState.h"
 #include "game/presentation/Scene3DHost.h"
 #include "engine/core/threads/Thread.h"
+#include "game/meta/MenuTransition.h"
 #include "game/meta/MetaEditor.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/sound/MusicManager.h"
@@ -281,9 +282,9 @@ public:
     int64_t getTimeInState() const { return m_timeInState; }
     int32_t getFrameCount() const { return m_frameCount; }
 
-    // The kind of the next menu switch (-1 cut, 0 fade, 1, 2, 4, 8 slides).
-    void setTransitionKind(int32_t kind);
-    int32_t getTransitionKind() const;
+    // The kind of the next menu switch.
+    void setTransitionKind(MenuTransition kind);
+    MenuTransition getTransitionKind() const;
 
     // The freeze key stops every frame at its fourth step until pressed again.
     bool isFrozen() const { return !m_active; }
@@ -620,7 +621,8 @@ protected:
     void postPlayerReady(uint16_t step);
 
     // --- What the rules share (MetaStateMgr.cpp) ---
-    void goTo(uint32_t state, int32_t kind);
+    // The next state, with the kind of the menu switch to it.
+    void goTo(uint32_t state, MenuTransition kind);
     void showError(const char* titleKey, const char* textKey);
     GenericErrorMenu* getErrorMenu() const;
     void playMenuLoop();

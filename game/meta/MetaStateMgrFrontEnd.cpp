@@ -221,7 +221,7 @@ void MetaStateMgr::runFrontEndRule(uint32_t state) {
 void MetaStateMgr::updateWhatsNew() {
     MetaMenu* whatsNew = m_menus[kWhatsNewMenu];
     if (!whatsNew || !whatsNew->m_finished) return;
-    goTo(whatsNew->m_nextState < 0 ? static_cast<uint32_t>(TITLE_SCREEN) : static_cast<uint32_t>(whatsNew->m_nextState), 2);
+    goTo(whatsNew->m_nextState < 0 ? static_cast<uint32_t>(TITLE_SCREEN) : static_cast<uint32_t>(whatsNew->m_nextState), MenuTransition::kSlideLeft);
 }
 
 void MetaStateMgr::updateTerms() {
@@ -229,25 +229,25 @@ void MetaStateMgr::updateTerms() {
     if (!privacy || !privacy->m_accepted) return;
     if (privacy->m_nextOnlineMode == 1) startBattleArena();
     else if (privacy->m_nextOnlineMode == 0) startOnlineParty();
-    else goTo(MAIN_MENU_SCREEN, 4);
+    else goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideDown);
 }
 
 void MetaStateMgr::updateAcceptMulti() {
-    if (MetaMenu* accept = m_menus[kAcceptMultiMenu]; accept && accept->m_accepted) goTo(MAIN_MENU_SCREEN, 2);
+    if (MetaMenu* accept = m_menus[kAcceptMultiMenu]; accept && accept->m_accepted) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideLeft);
 }
 
 void MetaStateMgr::updateGenericError() {
-    if (MetaMenu* error = m_menus[kGenericErrorMenu]; error && error->m_finished) goTo(MAIN_MENU_SCREEN, 8);
+    if (MetaMenu* error = m_menus[kGenericErrorMenu]; error && error->m_finished) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideUp);
 }
 
 void MetaStateMgr::updatePartyHelp() {
-    if (MetaMenu* help = m_menus[kPartyHelpMenu]; help && help->m_finished) goTo(static_cast<uint32_t>(help->m_returnState), 1);
+    if (MetaMenu* help = m_menus[kPartyHelpMenu]; help && help->m_finished) goTo(static_cast<uint32_t>(help->m_returnState), MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::updateLanguage() {
     MetaMenu* language = m_menus[kLanguageMenu];
     if (!language) return;
-    if (language->m_finished) goTo(static_cast<uint32_t>(language->m_returnState), 1);
+    if (language->m_finished) goTo(static_cast<uint32_t>(language->m_returnState), MenuTransition::kSlideRight);
     // The texts follow the new language.
     if (language->hasFlag(MetaMenu::kLanguageChangedFlag)) {
         language->clearFlag(MetaMenu::kLanguageChangedFlag);
@@ -256,18 +256,18 @@ void MetaStateMgr::updateLanguage() {
 }
 
 void MetaStateMgr::updateTitle() {
-    if (MetaMenu* title = m_menus[kTitleMenu]; title && title->m_startRequested) goTo(SAVESLOTS_SCREEN, 2);
+    if (MetaMenu* title = m_menus[kTitleMenu]; title && title->m_startRequested) goTo(SAVESLOTS_SCREEN, MenuTransition::kSlideLeft);
 }
 
 void MetaStateMgr::updateCredits() {
     if (MetaMenu* credits = m_menus[kCreditsMenu]; credits && credits->m_finished)
-        goTo(static_cast<uint32_t>(credits->m_returnState), 4);
+        goTo(static_cast<uint32_t>(credits->m_returnState), MenuTransition::kSlideDown);
 }
 
 void MetaStateMgr::updateEula() {
     if (guardConnection()) return;
     followSetupSession();
-    if (MetaMenu* eula = m_menus[kEulaMenu]; eula && eula->m_finished) goTo(static_cast<uint32_t>(eula->m_returnState), 4);
+    if (MetaMenu* eula = m_menus[kEulaMenu]; eula && eula->m_finished) goTo(static_cast<uint32_t>(eula->m_returnState), MenuTransition::kSlideDown);
 }
 
 void MetaStateMgr::updatePowerChoice(uint32_t state) {
@@ -275,24 +275,24 @@ void MetaStateMgr::updatePowerChoice(uint32_t state) {
     followSetupSession();
     MetaMenu* choice = m_menus[state == POWERUP_CHOICE ? kPowerUpChoiceMenu : kPowerDownChoiceMenu];
     if (!choice) return;
-    if (choice->m_backRequested) goTo(INGAME_SETTINGS, 1);
-    if (choice->m_helpRequested) goTo(state == POWERUP_CHOICE ? POWERUP_DESCRIPTION : POWERDOWN_DESCRIPTION, 2);
+    if (choice->m_backRequested) goTo(INGAME_SETTINGS, MenuTransition::kSlideRight);
+    if (choice->m_helpRequested) goTo(state == POWERUP_CHOICE ? POWERUP_DESCRIPTION : POWERDOWN_DESCRIPTION, MenuTransition::kSlideLeft);
 }
 
 void MetaStateMgr::updateSettingsPage(uint32_t state) {
     if (guardConnection()) return;
     const MenuId menu = state == POWERUP_DESCRIPTION ? kPowersUpHelpMenu : state == POWERDOWN_DESCRIPTION ? kGhostsHelpMenu : kSkinChoiceMenu;
     const uint32_t back = state == POWERUP_DESCRIPTION ? POWERUP_CHOICE : state == POWERDOWN_DESCRIPTION ? POWERDOWN_CHOICE : INGAME_SETTINGS;
-    if (MetaMenu* page = m_menus[menu]; page && page->m_finished) goTo(back, 1);
+    if (MetaMenu* page = m_menus[menu]; page && page->m_finished) goTo(back, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::updateLeagueHistory() {
-    if (MetaMenu* history = m_menus[kLeagueHistoryMenu]; history && history->m_finished) goTo(MAIN_MENU_SCREEN, 1);
+    if (MetaMenu* history = m_menus[kLeagueHistoryMenu]; history && history->m_finished) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::updateCustomization() {
     if (MetaMenu* customization = m_menus[kCustomizationMenu]; customization && customization->m_finished)
-        goTo(MAIN_MENU_SCREEN, 8);
+        goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideUp);
 }
 
 void MetaStateMgr::updateSaveSlots() {
@@ -309,7 +309,7 @@ void MetaStateMgr::updateSaveSlots() {
         if (MetaMenu* whatsNew = m_menus[kWhatsNewMenu]) whatsNew->m_nextState = static_cast<int32_t>(next);
         next = WHATS_NEW;
     }
-    setTransitionKind(2);
+    setTransitionKind(MenuTransition::kSlideLeft);
     setNextState(next);
     m_playerRecords->reportLeagueRankings();
 }
@@ -330,7 +330,7 @@ void MetaStateMgr::updateMainMenu() {
         break;
     case 4: // options
         if (MetaMenu* options = m_menus[kOptionsMenu]) options->m_returnState = MAIN_MENU_SCREEN;
-        goTo(OPTIONS, 8);
+        goTo(OPTIONS, MenuTransition::kSlideUp);
         break;
     case 5: // league
         setMenuBackgroundState(3);
@@ -338,14 +338,14 @@ void MetaStateMgr::updateMainMenu() {
             league->m_returnState = MAIN_MENU_SCREEN;
             league->m_openedFrom = true;
         }
-        goTo(MEDALS_LEAGUE_MENU, 2);
+        goTo(MEDALS_LEAGUE_MENU, MenuTransition::kSlideLeft);
         break;
     case 6: // league history
         setMenuBackgroundState(3);
-        goTo(LEAGUE_HISTORY_MENU, 2);
+        goTo(LEAGUE_HISTORY_MENU, MenuTransition::kSlideLeft);
         break;
     case 7: // customization
-        goTo(CUSTOMIZATION_MENU_LOADING, 4);
+        goTo(CUSTOMIZATION_MENU_LOADING, MenuTransition::kSlideDown);
         break;
     case 8: // weekly gift
         chooseWeeklyGift();
@@ -354,7 +354,7 @@ void MetaStateMgr::updateMainMenu() {
         save.getExtra().m_lastSaveSlotUsedBeforeACrash = 0;
         save.saveExtra();
         save.saveAll(true);
-        goTo(TITLE_SCREEN, 1);
+        goTo(TITLE_SCREEN, MenuTransition::kSlideRight);
         break;
     default:
         break;
@@ -370,11 +370,11 @@ void MetaStateMgr::chooseOnlineParty() {
             startOnlineParty();
         } else {
             if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 0;
-            goTo(TERMS, 8);
+            goTo(TERMS, MenuTransition::kSlideUp);
         }
     } else {
         showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
-        goTo(GENERIC_ERROR, 2);
+        goTo(GENERIC_ERROR, MenuTransition::kSlideLeft);
     }
 }
 
@@ -391,7 +391,7 @@ void MetaStateMgr::chooseCouchGame() {
     if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) std::srand(static_cast<unsigned>(time->getSystemTimeUs()));
     m_gameViewMgr->getEngine().initPlayersNames();
     playMenuLoop();
-    goTo(GAME_SETUP_COUCH, 2);
+    goTo(GAME_SETUP_COUCH, MenuTransition::kSlideLeft);
     if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance()) mapper->resetPlayerDevices(2);
 }
 
@@ -400,7 +400,7 @@ void MetaStateMgr::chooseBattleArena() {
     const SaveProgressionData& progression = SaveGame::get().getProgression();
     if (!progression.m_hasTriedLeague) {
         if (MetaMenu* help = m_menus[kLeagueHelpMenu]) help->m_openedFrom = false;
-        goTo(LEAGUE_HELP_MENU, 2);
+        goTo(LEAGUE_HELP_MENU, MenuTransition::kSlideLeft);
     } else if (canPlayOnline()) {
         UserData::get().playerIndexPool.mode = PlayerIndexPool::kModeBattle;
         playMenuLoop();
@@ -408,21 +408,21 @@ void MetaStateMgr::chooseBattleArena() {
             startBattleArena();
         } else {
             if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 1;
-            goTo(TERMS, 8);
+            goTo(TERMS, MenuTransition::kSlideUp);
         }
     } else {
         showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
-        goTo(GENERIC_ERROR, 2);
+        goTo(GENERIC_ERROR, MenuTransition::kSlideLeft);
     }
 }
 
 void MetaStateMgr::chooseWeeklyGift() {
     setMenuBackgroundState(3);
     if (SaveGame::get().getProgression().m_hasSeenWeeklyGiftMenuOnce) {
-        goTo(SKIN_PLAYER_WEEKLY_GIFT, 2);
+        goTo(SKIN_PLAYER_WEEKLY_GIFT, MenuTransition::kSlideLeft);
     } else {
         if (MetaMenu* help = m_menus[kSkinPlayerWeeklyGiftHelpMenu]) help->m_firstTime = false;
-        goTo(SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, 2);
+        goTo(SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, MenuTransition::kSlideLeft);
     }
 }
 
@@ -432,11 +432,11 @@ void MetaStateMgr::updateFirstRunMainMenu() {
     switch (menu->m_action) {
     case 1:
         if (MetaMenu* options = m_menus[kOptionsMenu]) options->m_returnState = MAIN_MENU_TUTORIAL_SCREEN;
-        goTo(OPTIONS, 8);
+        goTo(OPTIONS, MenuTransition::kSlideUp);
         break;
     case 2:
         SaveGame::get().saveAll(false);
-        goTo(TITLE_SCREEN, 1);
+        goTo(TITLE_SCREEN, MenuTransition::kSlideRight);
         break;
     case 3:
         startTutorial();
@@ -449,22 +449,22 @@ void MetaStateMgr::updateFirstRunMainMenu() {
 void MetaStateMgr::updateOptions() {
     MetaMenu* options = m_menus[kOptionsMenu];
     if (!options) return;
-    if (options->m_backRequested) goTo(static_cast<uint32_t>(options->m_returnState), 4);
+    if (options->m_backRequested) goTo(static_cast<uint32_t>(options->m_returnState), MenuTransition::kSlideDown);
     if (options->hasFlag(MetaMenu::kCreditsFlag)) {
         if (MetaMenu* credits = m_menus[kCreditsMenu]) credits->m_returnState = OPTIONS;
-        goTo(CREDITS, 8);
+        goTo(CREDITS, MenuTransition::kSlideUp);
     }
     if (options->hasFlag(MetaMenu::kLanguageFlag)) {
         if (MetaMenu* language = m_menus[kLanguageMenu]) language->m_returnState = OPTIONS;
-        goTo(LANGUAGE_SCREEN, 2);
+        goTo(LANGUAGE_SCREEN, MenuTransition::kSlideLeft);
     }
     if (options->hasFlag(MetaMenu::kTutorialFlag)) startTutorial();
     if (options->hasFlag(MetaMenu::kWhatsNewFlag)) {
         if (MetaMenu* whatsNew = m_menus[kWhatsNewMenu]) whatsNew->m_nextState = OPTIONS;
         setMenuBackgroundState(0);
-        goTo(WHATS_NEW, 2);
+        goTo(WHATS_NEW, MenuTransition::kSlideLeft);
     }
-    if (options->hasFlag(MetaMenu::kTitleFlag)) goTo(TITLE_SCREEN, MenuViewMgr::kCut);
+    if (options->hasFlag(MetaMenu::kTitleFlag)) goTo(TITLE_SCREEN, MenuTransition::kCut);
 }
 
 void MetaStateMgr::updateTutorial() {
@@ -473,7 +473,7 @@ void MetaStateMgr::updateTutorial() {
     MetaMenu* tutorial = m_menus[kTutorialMenu];
     if (!tutorial) return;
     if (tutorial->m_backRequested) {
-        goTo(static_cast<uint32_t>(tutorial->m_returnState), 1);
+        goTo(static_cast<uint32_t>(tutorial->m_returnState), MenuTransition::kSlideRight);
     } else if (tutorial->m_readyRequested) {
         if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onRulesRead();
         setNextState(AFTER_READING_RULES);
@@ -482,7 +482,7 @@ void MetaStateMgr::updateTutorial() {
             controls->m_returnState = tutorial->m_returnState;
             controls->m_firstTime = tutorial->m_firstTime;
         }
-        goTo(CONTROLS, 4);
+        goTo(CONTROLS, MenuTransition::kSlideDown);
     }
 }
 
@@ -492,7 +492,7 @@ void MetaStateMgr::updateControls() {
     MetaMenu* controls = m_menus[kControlsMenu];
     if (!controls) return;
     if (controls->m_backRequested) {
-        goTo(static_cast<uint32_t>(controls->m_returnState), 1);
+        goTo(static_cast<uint32_t>(controls->m_returnState), MenuTransition::kSlideRight);
     } else if (controls->m_readyRequested) {
         if (AchievementManager* achievements = AchievementManager::getInstance()) achievements->onRulesRead();
         setNextState(AFTER_READING_RULES);
@@ -501,7 +501,7 @@ void MetaStateMgr::updateControls() {
             tutorial->m_returnState = controls->m_returnState;
             tutorial->m_firstTime = controls->m_firstTime;
         }
-        goTo(TUTORIAL, 8);
+        goTo(TUTORIAL, MenuTransition::kSlideUp);
     }
 }
 
@@ -512,7 +512,7 @@ void MetaStateMgr::updateLeague() {
         const Kesto::Date date = getNetworkDate();
         const bool ended = m_playerRecords->hasCurrentLeagueEnded(isNetworkDateValid() ? &date : nullptr);
         if (league->m_returnState == MAIN_MENU_SCREEN || ended) {
-            goTo(MAIN_MENU_SCREEN, 1);
+            goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
         } else {
             league->m_returnState = 0;
             m_levelSfx.stopAll();
@@ -524,7 +524,7 @@ void MetaStateMgr::updateLeague() {
     }
     if (league->m_helpRequested) {
         if (MetaMenu* help = m_menus[kLeagueHelpMenu]) help->m_openedFrom = true;
-        goTo(LEAGUE_HELP_MENU, 2);
+        goTo(LEAGUE_HELP_MENU, MenuTransition::kSlideLeft);
     }
 }
 
@@ -532,9 +532,9 @@ void MetaStateMgr::updateLeagueHelp() {
     MetaMenu* help = m_menus[kLeagueHelpMenu];
     if (!help) return;
     if (help->hasFlag(MetaMenu::kBackToMenuFlag)) {
-        goTo(MAIN_MENU_SCREEN, 1);
+        goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
     } else if (help->hasFlag(MetaMenu::kBackToLeagueFlag)) {
-        goTo(MEDALS_LEAGUE_MENU, 1);
+        goTo(MEDALS_LEAGUE_MENU, MenuTransition::kSlideRight);
     } else if (help->hasFlag(MetaMenu::kPlayFlag)) {
         if (canPlayOnline()) {
             SaveGame& save = SaveGame::get();
@@ -544,13 +544,13 @@ void MetaStateMgr::updateLeagueHelp() {
             playMenuLoop();
             if (!save.getProgression().m_hasAcceptedTerms) {
                 if (MetaMenu* privacy = m_menus[kPrivacyMenu]) privacy->m_nextOnlineMode = 1;
-                goTo(TERMS, 8);
+                goTo(TERMS, MenuTransition::kSlideUp);
             } else {
                 startBattleArena();
             }
         } else {
             showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
-            goTo(GENERIC_ERROR, 2);
+            goTo(GENERIC_ERROR, MenuTransition::kSlideLeft);
         }
     }
 }
@@ -559,16 +559,16 @@ void MetaStateMgr::updateSetupCouch() {
     dispatchEvents();
     MetaMenu* setup = m_menus[kCouchGameSetupMenu];
     if (!setup) return;
-    if (setup->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, 2);
+    if (setup->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
     if (setup->m_quitRequested) quitSetup(GAME_SETUP_COUCH);
     if (setup->hasFlag(MetaMenu::kRulesFlag)) {
         if (MetaMenu* tutorial = m_menus[kTutorialMenu]) {
             tutorial->m_returnState = GAME_SETUP_COUCH;
             tutorial->m_firstTime = false;
         }
-        goTo(TUTORIAL, 2);
+        goTo(TUTORIAL, MenuTransition::kSlideLeft);
     }
-    if (setup->hasFlag(MetaMenu::kSettingsFlag)) goTo(INGAME_SETTINGS, 8);
+    if (setup->hasFlag(MetaMenu::kSettingsFlag)) goTo(INGAME_SETTINGS, MenuTransition::kSlideUp);
 }
 
 void MetaStateMgr::updateInGameSettings() {
@@ -581,27 +581,27 @@ void MetaStateMgr::updateInGameSettings() {
         goTo(kind == UserData::kKindBattleArena ? GAME_SETUP_BATTLE_ARENA
              : kind == UserData::kKindOnlineParty ? GAME_SETUP_ONLINE
                                                   : GAME_SETUP_COUCH,
-             4);
+             MenuTransition::kSlideDown);
     }
-    if (settings->hasFlag(MetaMenu::kPowerDownFlag)) goTo(POWERDOWN_CHOICE, 2);
-    else if (settings->hasFlag(MetaMenu::kPowerUpFlag)) goTo(POWERUP_CHOICE, 2);
-    else if (settings->hasFlag(MetaMenu::kSkinFlag)) goTo(SKIN_CHOICE, 2);
+    if (settings->hasFlag(MetaMenu::kPowerDownFlag)) goTo(POWERDOWN_CHOICE, MenuTransition::kSlideLeft);
+    else if (settings->hasFlag(MetaMenu::kPowerUpFlag)) goTo(POWERUP_CHOICE, MenuTransition::kSlideLeft);
+    else if (settings->hasFlag(MetaMenu::kSkinFlag)) goTo(SKIN_CHOICE, MenuTransition::kSlideLeft);
 }
 
 void MetaStateMgr::updateWeeklyGift() {
     MetaMenu* gift = m_menus[kSkinPlayerWeeklyGiftMenu];
     if (!gift) return;
-    if (gift->m_backRequested) goTo(MAIN_MENU_SCREEN, 1);
+    if (gift->m_backRequested) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
     if (gift->m_helpRequested) {
         if (MetaMenu* help = m_menus[kSkinPlayerWeeklyGiftHelpMenu]) {
             help->m_firstTime = SaveGame::get().getProgression().m_hasSeenWeeklyGiftMenuOnce;
             help->m_returnState = SKIN_PLAYER_WEEKLY_GIFT;
         }
-        goTo(SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, 2);
+        goTo(SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, MenuTransition::kSlideLeft);
     }
     // The customization opens on the category of the gift's part.
     if (gift->m_customizeRequested) {
-        goTo(CUSTOMIZATION_MENU_LOADING, 8);
+        goTo(CUSTOMIZATION_MENU_LOADING, MenuTransition::kSlideUp);
         const int32_t part = m_playerRecords->getWeeklyGiftPartType();
         if (MetaMenu* customization = m_menus[kCustomizationMenu]; customization && part >= 0) customization->selectCategory(part);
     }
@@ -612,13 +612,13 @@ void MetaStateMgr::updateWeeklyGiftHelp() {
     if (!help) return;
     if (help->m_backRequested) {
         help->m_returnState = SKIN_PLAYER_WEEKLY_GIFT;
-        goTo(SKIN_PLAYER_WEEKLY_GIFT, 1);
+        goTo(SKIN_PLAYER_WEEKLY_GIFT, MenuTransition::kSlideRight);
     } else if (help->m_finished) {
         help->m_returnState = MAIN_MENU_SCREEN;
         SaveGame& save = SaveGame::get();
         save.getProgression().m_hasSeenWeeklyGiftMenuOnce = true;
         save.saveProgressionData(true);
-        goTo(SKIN_PLAYER_WEEKLY_GIFT, 2);
+        goTo(SKIN_PLAYER_WEEKLY_GIFT, MenuTransition::kSlideLeft);
     }
 }
 
@@ -640,6 +640,6 @@ void MetaStateMgr::startTutorial() {
     user.playerIndexPool.setCount(1);
     chooseModeLevel();
     restartLoadingTail();
-    goTo(LEVEL_LOADING, 2);
+    goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
 }
 

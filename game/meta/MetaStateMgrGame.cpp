@@ -88,7 +88,7 @@ void MetaStateMgr::enterGameState(uint32_t state) {
         postPlayerReady(3);
         break;
     case AFTER_READING_RULES:
-        setTransitionKind(MenuViewMgr::kFade);
+        setTransitionKind(MenuTransition::kFade);
         break;
     default:
         break;
@@ -308,11 +308,11 @@ void MetaStateMgr::updateEditing(int64_t dt) {
     if (editor.hasOpenLevels()) {
         if (editor.m_playRequested) {
             editor.m_playRequested = false;
-            goTo(m_levelInstantiated ? PLAYING_SOLO : GAME_RESOURCES_LOADING, 2);
+            goTo(m_levelInstantiated ? PLAYING_SOLO : GAME_RESOURCES_LOADING, MenuTransition::kSlideLeft);
         }
         if (editor.m_testRequested && editor.getCurrentEditorLevel()) {
             editor.m_testRequested = false;
-            goTo(m_levelInstantiated ? APPLYING_EDITOR : GAME_RESOURCES_LOADING, 2);
+            goTo(m_levelInstantiated ? APPLYING_EDITOR : GAME_RESOURCES_LOADING, MenuTransition::kSlideLeft);
         }
         if (Level* closing = editor.getLevelToClose()) {
             if (m_levelInstantiated && m_gameViewMgr->getEngine().getLevel() == closing) unloadEngineLevel();
@@ -336,7 +336,7 @@ void MetaStateMgr::updateLeavingGame(int64_t dt) {
         if (!loading->isFinished()) return;
     }
     leaveSessionAndUnload();
-    setTransitionKind(1);
+    setTransitionKind(MenuTransition::kSlideRight);
     const uint32_t after = m_stateAfterLeaving;
     if (isOnline() && after != 0) {
         setNextState(after);
@@ -353,7 +353,7 @@ void MetaStateMgr::updateLeavingGame(int64_t dt) {
 
 void MetaStateMgr::returnToMenus() {
     leaveSessionAndUnload();
-    setTransitionKind(1);
+    setTransitionKind(MenuTransition::kSlideRight);
     if (!isOnline()) {
         setNextState(MAIN_MENU_SCREEN);
     } else if (useDevMenu()) {

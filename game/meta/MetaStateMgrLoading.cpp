@@ -171,7 +171,7 @@ void MetaStateMgr::enterLoadingState(uint32_t state) {
         startJob(kJobLoadMusic);
         [[fallthrough]];
     case STARTUP_LOGOS: {
-        setTransitionKind(MenuViewMgr::kCut);
+        setTransitionKind(MenuTransition::kCut);
         SaveGame& save = SaveGame::get();
         if (!save.isProgressionLoaded()) save.selectSlot(1, true);
         break;
@@ -181,7 +181,7 @@ void MetaStateMgr::enterLoadingState(uint32_t state) {
             loading->restartOverlay();
             loading->setTitleKey(kTitleLoadingPercentage);
         }
-        setTransitionKind(MenuViewMgr::kCut);
+        setTransitionKind(MenuTransition::kCut);
         setLoadProgress(0);
         // The job may take the clock as the match seed; it reads this copy, not the running clock.
         m_jobClock = m_gameClock;
@@ -236,13 +236,13 @@ void MetaStateMgr::enterLoadingState(uint32_t state) {
 void MetaStateMgr::runLoadingRule(uint32_t state, int64_t dt) {
     switch (state) {
     case STARTUP_MUSIC_LOADING:
-        if (isJobDone(kJobLoadMusic)) goTo(STARTUP_LOGOS, MenuViewMgr::kCut);
+        if (isJobDone(kJobLoadMusic)) goTo(STARTUP_LOGOS, MenuTransition::kCut);
         break;
     case DEV_CONTROL_PANEL:
         updateControlPanel();
         break;
     case STARTUP_LOGOS:
-        if (m_menus[kLogosMenu] && m_menus[kLogosMenu]->isFinished()) goTo(STARTUP_RESOURCES_LOADING, MenuViewMgr::kCut);
+        if (m_menus[kLogosMenu] && m_menus[kLogosMenu]->isFinished()) goTo(STARTUP_RESOURCES_LOADING, MenuTransition::kCut);
         break;
     case STARTUP_RESOURCES_LOADING:
         updateResourcesLoading(dt);
@@ -257,14 +257,14 @@ void MetaStateMgr::runLoadingRule(uint32_t state, int64_t dt) {
         if (loadingDoneAfter(kJobLoadEditorResources, kLoadingMinimumMs)) setNextState(EDITING);
         break;
     case CUSTOMIZATION_MENU_LOADING:
-        if (isJobDone(kJobLoadCustomization)) goTo(CUSTOMIZATION_MENU, 4);
+        if (isJobDone(kJobLoadCustomization)) goTo(CUSTOMIZATION_MENU, MenuTransition::kSlideDown);
         break;
     case CHANGING_LEVEL:
         runLoadingOverlay(dt);
-        if (loadingDoneAfter(kJobChangeLevel, kLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuViewMgr::kFade);
+        if (loadingDoneAfter(kJobChangeLevel, kLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuTransition::kFade);
         break;
     case APPLYING_EDITOR:
-        if (loadingDoneAfter(kJobApplyEditor, kLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuViewMgr::kFade);
+        if (loadingDoneAfter(kJobApplyEditor, kLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuTransition::kFade);
         break;
     default:
         break;
@@ -294,7 +294,7 @@ void MetaStateMgr::updateResourcesLoading(int64_t dt) {
     save.getProgression().m_hasSeenLogosOnce = true;
     save.saveProgressionData(false);
     if (m_menus[kLogosMenu]) m_menus[kLogosMenu]->unload();
-    setTransitionKind(2);
+    setTransitionKind(MenuTransition::kSlideLeft);
     setNextState(TITLE_SCREEN);
 }
 
@@ -342,7 +342,7 @@ void MetaStateMgr::updateControlPanel() {
         if (m_comMgr && user.playerIndexPool.protocolVersionOverride != -1)
             m_comMgr->setProtocolVersion(static_cast<uint32_t>(user.playerIndexPool.protocolVersionOverride));
         chooseModeLevel();
-        goTo(MAIN_MENU_SCREEN, MenuViewMgr::kCut);
+        goTo(MAIN_MENU_SCREEN, MenuTransition::kCut);
         break;
     case DevControlPanel::kNone:
         break;
@@ -369,7 +369,7 @@ void MetaStateMgr::levelFailed() {
     m_openEditorAfterLoading = false;
     showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
     leaveSessionAndUnload();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::updateLevelLoading() {
@@ -399,7 +399,7 @@ void MetaStateMgr::updateGameResourcesLoading(int64_t dt) {
         levelFailed();
         return;
     }
-    if (loadingDoneAfter(kJobInstantiateLevel, kLevelLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuViewMgr::kFade);
+    if (loadingDoneAfter(kJobInstantiateLevel, kLevelLoadingMinimumMs)) goTo(WAITING_ALLPLAYERSREADY, MenuTransition::kFade);
 }
 
 void MetaStateMgr::restartLoadingTail() {

@@ -182,12 +182,12 @@ void MetaStateMgr::onGameStartReceived() {
                                 (m_currentState == CONTROLS && controls && !controls->m_firstTime);
     if (!rulesFromSetup) return;
     if (m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted()) {
-        goTo(LEVEL_LOADING, 2);
+        goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
         return;
     }
     showError(kJoinTitle, "STR_ERROR_NETWORK");
     leaveSessionAndUnload();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::revealBattleArenaRules() {
@@ -249,7 +249,7 @@ void MetaStateMgr::updateConnecting() {
             Kesto::logMessage("[meta] the connection failed\n");
             showError(kJoinTitle, "STR_ERROR_NETWORK");
             leaveSessionAndUnload();
-            goTo(GENERIC_ERROR, 1);
+            goTo(GENERIC_ERROR, MenuTransition::kSlideRight);
             return;
         }
         returnToMenus();
@@ -287,16 +287,16 @@ void MetaStateMgr::updateLobby() {
                 // The room is the code's number.
                 m_comMgr->setPlayerId(SecretCodeMenu::getCodeNumber(code->m_hostCode));
             }
-            goTo(JOINING_ROOM, 2);
+            goTo(JOINING_ROOM, MenuTransition::kSlideLeft);
         } else {
             if (code) code->showCode(code->m_enteredCode);
-            goTo(SECRET_CODE_MENU, 2);
+            goTo(SECRET_CODE_MENU, MenuTransition::kSlideLeft);
         }
     }
-    if (lobby->m_backRequested) goTo(MAIN_MENU_SCREEN, 1);
+    if (lobby->m_backRequested) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
     if (lobby->m_helpRequested) {
         if (MetaMenu* help = m_menus[kPartyHelpMenu]) help->m_returnState = LOBBY_SELECTION;
-        goTo(PARTY_HELP_SCREEN, 2);
+        goTo(PARTY_HELP_SCREEN, MenuTransition::kSlideLeft);
     }
 }
 
@@ -313,11 +313,11 @@ void MetaStateMgr::updateSecretCode() {
             code->readCode(code->m_enteredCode);
             if (m_comMgr) m_comMgr->setPlayerId(SecretCodeMenu::getCodeNumber(code->m_enteredCode));
         }
-        goTo(m_comMgr && m_comMgr->isJoined() ? INITIALIZING_ROOM : JOINING_ROOM, 2);
+        goTo(m_comMgr && m_comMgr->isJoined() ? INITIALIZING_ROOM : JOINING_ROOM, MenuTransition::kSlideLeft);
     }
     if (menu->m_backRequested) {
         if (code) code->readCode(code->m_enteredCode);
-        goTo(LOBBY_SELECTION, 1);
+        goTo(LOBBY_SELECTION, MenuTransition::kSlideRight);
     }
 }
 
@@ -325,7 +325,7 @@ void MetaStateMgr::joinFailed(int32_t result) {
     Kesto::logMessage("[meta] join result %d\n", result);
     showError(kJoinTitle, joinErrorText(result));
     leaveSessionAndUnload();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 4);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideDown);
 }
 
 void MetaStateMgr::updateJoiningRoom() {
@@ -344,7 +344,7 @@ void MetaStateMgr::updateJoiningRoom() {
     // Leaving forgets the host flag: it is read first.
     const bool host = m_comMgr && m_comMgr->isHost();
     leaveSessionAndUnload();
-    setTransitionKind(1);
+    setTransitionKind(MenuTransition::kSlideRight);
     if (!isOnline()) setNextState(MAIN_MENU_SCREEN);
     else setNextState(host ? LOBBY_SELECTION : SECRET_CODE_MENU);
 }
@@ -410,7 +410,7 @@ void MetaStateMgr::updateArenaMatchmaking() {
             arena->showCreateMatch();
         }
     }
-    if (arena && arena->m_quitRequested) goTo(MAIN_MENU_SCREEN, 1);
+    if (arena && arena->m_quitRequested) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 // --- The setup screens ---
@@ -426,9 +426,9 @@ void MetaStateMgr::updateSetupOnline() {
             tutorial->m_returnState = GAME_SETUP_ONLINE;
             tutorial->m_firstTime = false;
         }
-        goTo(TUTORIAL, 2);
+        goTo(TUTORIAL, MenuTransition::kSlideLeft);
     }
-    if (setup->hasFlag(MetaMenu::kSettingsFlag)) goTo(INGAME_SETTINGS, 8);
+    if (setup->hasFlag(MetaMenu::kSettingsFlag)) goTo(INGAME_SETTINGS, MenuTransition::kSlideUp);
 }
 
 void MetaStateMgr::updateSetupArena() {
@@ -483,14 +483,14 @@ bool MetaStateMgr::guardConnection() {
 void MetaStateMgr::onHostLeft() {
     showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
     leaveSessionAndUnload();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::onNetworkError() {
     showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
     if (isOnline()) closeOnlineSession(true);
     clearEventQueues();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::startOnlineParty() {
@@ -498,7 +498,7 @@ void MetaStateMgr::startOnlineParty() {
     user.m_online.online = 1;
     user.gameKind = UserData::kKindOnlineParty;
     m_gameViewMgr->getEngine().initPlayersNames();
-    goTo(CONNECTING_TO_SERVER, 2);
+    goTo(CONNECTING_TO_SERVER, MenuTransition::kSlideLeft);
     handTransportToOnlineMgr();
 }
 
@@ -512,7 +512,7 @@ void MetaStateMgr::startBattleArena() {
         seedHostDraw(static_cast<uint32_t>(now) ^ static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32));
     }
     m_gameViewMgr->getEngine().initPlayersNamesAndSkins();
-    goTo(CONNECTING_TO_SERVER, 2);
+    goTo(CONNECTING_TO_SERVER, MenuTransition::kSlideLeft);
     handTransportToOnlineMgr();
 }
 
@@ -523,7 +523,7 @@ void MetaStateMgr::followSetupSession() {
     default: {
         dispatchEvents();
         MetaMenu* couch = m_menus[kCouchGameSetupMenu];
-        if (couch && couch->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, 2);
+        if (couch && couch->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
         break;
     }
     }
@@ -533,7 +533,7 @@ void MetaStateMgr::sessionLost() {
     showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
     if (isOnline()) closeOnlineSession(true);
     clearEventQueues();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::checkPartySession() {
@@ -542,7 +542,7 @@ void MetaStateMgr::checkPartySession() {
     if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
     MetaMenu* setup = m_menus[kOnlineGameSetupMenu];
     if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
-        goTo(LEVEL_LOADING, 2);
+        goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
 }
 
 void MetaStateMgr::checkArenaSession() {
@@ -551,14 +551,14 @@ void MetaStateMgr::checkArenaSession() {
     if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
     MetaMenu* setup = m_menus[kBattleArenaSetupMenu];
     if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
-        goTo(LEVEL_LOADING, 2);
+        goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
 }
 
 void MetaStateMgr::quitSetup(uint32_t from) {
     const bool online = isOnline();
     if (online) closeOnlineSession(true);
     clearEventQueues();
-    setTransitionKind(1);
+    setTransitionKind(MenuTransition::kSlideRight);
     setNextState(from == GAME_SETUP_BATTLE_ARENA ? MAIN_MENU_SCREEN : online ? LOBBY_SELECTION : MAIN_MENU_SCREEN);
     if (from == GAME_SETUP_COUCH) return;
     if (ComMgr* transport = m_gameViewMgr->getEngine().getOnlineMgr().getComMgr()) {
@@ -607,7 +607,7 @@ void MetaStateMgr::onPauseOnline() {
             }
             Kesto::logMessage("[meta] gone to the background during an arena game: the player leaves it\n");
             leaveSessionAndUnload();
-            goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+            goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
             showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
         }
     } else if (isPlaying()) {

@@ -20,9 +20,9 @@ using namespace MetaTest;
 TEST_F(MetaMatch, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(9);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
     run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     GameEngine& engine = meta.getGameViewMgr().getEngine();
     EXPECT_TRUE(meta.isCountdownStarted());
     std::vector<uint32_t> road;
@@ -175,9 +175,9 @@ protected:
         UserData::get().currentSetup.rules.skinTypeRandomPool = 0;
         for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) PlayerServices::get().setPlayerDevice(n, PlayerServices::kNoDevice);
         MetaStateMgr& meta = make();
-        enter(9);
+        enter(MetaStateMgr::MAIN_MENU_SCREEN);
         run(46, 4000);
-        EXPECT_EQ(meta.getCurrentState(), 46u);
+        EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
         for (int frame = 0; frame < frames; ++frame) {
             meta.update(16);
             paintGame();

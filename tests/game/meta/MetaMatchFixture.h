@@ -159,7 +159,7 @@ protected:
         UserData::get().playerIndexPool.setCount(2);
         m_meta->chooseModeLevel();
         m_meta->setOpenEditorAfterLoading(true);
-        enter(11);
+        enter(MetaStateMgr::LEVEL_LOADING);
         return run(47, 800);
     }
     // Frames of 16 ms until the state is `until` (or the frame limit); the states entered.

@@ -156,7 +156,7 @@ TEST_P(Banners, AChangeOfStateHidesThemUnlessTheNewStateShowsThem) {
     auto* foreground = dynamic_cast<MenuFG*>(meta.getMenuFG());
     ASSERT_NE(foreground, nullptr);
     UserData::get().m_online.online = GetParam().online ? 1 : 0;
-    meta.setMetaState(31);
+    meta.setMetaState(M::GAME_SETUP_COUCH);
     foreground->setBannersVisible(true, true);
     meta.setNextState(GetParam().next);
     meta.update(16);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, Banners,
 
 TEST_F(MetaServices, AChangeOfLanguageRefreshesTheTextsOnce) {
     menu(M::kLanguageMenu).setFlag(MetaMenu::kLanguageChangedFlag);
-    frameIn(18);
+    frameIn(M::LANGUAGE_SCREEN);
     EXPECT_EQ(meta.textRefreshes, 1);
     EXPECT_FALSE(menu(M::kLanguageMenu).hasFlag(MetaMenu::kLanguageChangedFlag));
     meta.update(16);
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, NetworkDate,
 
 TEST_F(MetaServices, ChoosingASaveSlotReportsTheLeagueRankings) {
     menu(M::kSaveSlotsMenu).m_chosenSlot = 2;
-    frameIn(19);
+    frameIn(M::SAVESLOTS_SCREEN);
     EXPECT_EQ(records.calls, (std::vector<std::string>{"report rankings"}));
 }
 
@@ -300,7 +300,7 @@ class LeagueContinue : public MetaServices, public testing::WithParamInterface<L
 TEST_P(LeagueContinue, AnEndedLeagueGoesToTheMainMenu) {
     records.ended = GetParam().ended;
     MetaMenu& league = menu(M::kMedalsLeagueMenu);
-    meta.setMetaState(29);
+    meta.setMetaState(M::MEDALS_LEAGUE_MENU);
     league.m_returnState = M::LEAVING_GAME;
     league.setFlag(MetaMenu::kContinueFlag);
     meta.update(16);
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Leagues, LeagueContinue,
 TEST_F(MetaServices, CustomizingTheGiftOpensTheCategoryOfItsPart) {
     records.giftPart = 2;
     MetaMenu& gift = menu(M::kSkinPlayerWeeklyGiftMenu);
-    meta.setMetaState(41);
+    meta.setMetaState(M::SKIN_PLAYER_WEEKLY_GIFT);
     gift.m_customizeRequested = true;
     meta.update(16);
     EXPECT_EQ(meta.getNextState(), static_cast<uint32_t>(M::CUSTOMIZATION_MENU_LOADING));

@@ -139,9 +139,9 @@ TEST_F(JobsTest, EachEntryRunsTheJobAgainOnAFreshThread) {
     ProbeMeta meta;
     meta.start();
     meta.update(16); // enters 1
-    meta.setNextState(3);
+    meta.setNextState(MetaStateMgr::STARTUP_LOGOS);
     meta.update(16);
-    meta.setNextState(1);
+    meta.setNextState(MetaStateMgr::STARTUP_MUSIC_LOADING);
     meta.update(16); // enters 1 again while the first thread may still be joinable
     MetaStateMgr::joinJobThread();
     EXPECT_EQ(meta.runs.load(), 2);
