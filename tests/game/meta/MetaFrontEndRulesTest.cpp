@@ -391,11 +391,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ActionCase{"PartyAsksForTheTerms", 1, false, true, M::TERMS, MenuTransition::kSlideUp, false},
                     ActionCase{"ArenaTriedWithoutOnlinePlay", 3, true, false, M::GENERIC_ERROR, MenuTransition::kSlideLeft, true},
                     ActionCase{"ArenaTriedAsksForTheTerms", 3, true, true, M::TERMS, MenuTransition::kSlideUp, false},
-                    ActionCase{"ArenaNeverTriedShowsTheLeagueHelp", 3, false, false, M::LEAGUE_HELP_MENU, MenuTransition::kSlideLeft, false},
+                    ActionCase{"ArenaNeverTriedShowsTheLeagueHelp", 3, false, false, M::LEAGUE_HELP_MENU, MenuTransition::kSlideLeft,
+                               false},
                     ActionCase{"Options", 4, false, false, M::OPTIONS, MenuTransition::kSlideUp, false}, ActionCase{"League", 5, false, false, M::MEDALS_LEAGUE_MENU, MenuTransition::kSlideLeft, false},
                     ActionCase{"LeagueHistory", 6, false, false, M::LEAGUE_HISTORY_MENU, MenuTransition::kSlideLeft, false},
                     ActionCase{"Customization", 7, false, false, M::CUSTOMIZATION_MENU_LOADING, MenuTransition::kSlideDown, false},
-                    ActionCase{"GiftNeverSeenShowsItsHelp", 8, false, false, M::SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, MenuTransition::kSlideLeft, false},
+                    ActionCase{"GiftNeverSeenShowsItsHelp", 8, false, false, M::SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU,
+                               MenuTransition::kSlideLeft, false},
                     ActionCase{"NoAction", 0, false, false, M::MAIN_MENU_SCREEN, kUnchanged, false}),
     [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 

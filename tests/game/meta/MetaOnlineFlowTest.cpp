@@ -441,8 +441,10 @@ TEST_P(JoinResults, LeadToTheirState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Results, JoinResults,
-    testing::Values(JoinCase{"VersionInferior", 1, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown, "STR_ERROR_VERSION_INFERIOR_DESC"},
-                    JoinCase{"VersionSuperior", 2, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown, "STR_ERROR_VERSION_SUPERIOR_DESC"},
+    testing::Values(JoinCase{"VersionInferior", 1, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown,
+                             "STR_ERROR_VERSION_INFERIOR_DESC"},
+                    JoinCase{"VersionSuperior", 2, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown,
+                             "STR_ERROR_VERSION_SUPERIOR_DESC"},
                     JoinCase{"PartyFull", 3, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown, "STR_ERROR_PARTY_FULL_DESC"},
                     JoinCase{"NetworkError", 4, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown, "STR_ERROR_NETWORK"},
                     JoinCase{"Joined", 5, false, false, M::INITIALIZING_ROOM, kUnchanged, nullptr},
@@ -621,7 +623,8 @@ TEST_P(LostTransport, EndsOnTheHostLeftError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LostTransport,
-                         testing::Values(LostCase{"WaitingAllPlayersReady", M::WAITING_ALLPLAYERSREADY, true}, LostCase{"WaitingAllPlayersReady2", M::WAITING_ALLPLAYERSREADY2, true},
+                         testing::Values(LostCase{"WaitingAllPlayersReady", M::WAITING_ALLPLAYERSREADY, true},
+                                         LostCase{"WaitingAllPlayersReady2", M::WAITING_ALLPLAYERSREADY2, true},
                                          LostCase{"WaitingAllPlayersReady3", M::WAITING_ALLPLAYERSREADY3, true}, LostCase{"ReadingRules", M::READING_RULES, true},
                                          LostCase{"AfterReadingRules", M::AFTER_READING_RULES, true}, LostCase{"PlayingMulti", M::PLAYING_MULTI, true},
                                          LostCase{"PlayingMultiPlayersDataOffline", M::PLAYING_MULTI, false},

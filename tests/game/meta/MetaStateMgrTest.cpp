@@ -126,13 +126,14 @@ protected:
         meta.load();
         meta.start();
     }
-    // Through states 1 and 3 into 4 (the music job is waited for).
+    // Through STARTUP_MUSIC_LOADING and STARTUP_LOGOS into STARTUP_RESOURCES_LOADING (the music job
+    // is waited for).
     void toResourcesLoading() {
         begin();
         meta.update(16);
         M::joinJobThread();
         // 1 asks for 3 once the music is there, 3 for 4 once the logos are done.
-        for (int frame = 0; frame < 4 && meta.getCurrentState() != 4u; ++frame) meta.update(16);
+        for (int frame = 0; frame < 4 && meta.getCurrentState() != M::STARTUP_RESOURCES_LOADING; ++frame) meta.update(16);
         ASSERT_EQ(meta.getCurrentState(), M::STARTUP_RESOURCES_LOADING);
         ASSERT_EQ(meta.getTimeInState(), 0);
     }
@@ -140,7 +141,7 @@ protected:
     void toTitle() {
         toResourcesLoading();
         meta.finishJob();
-        while (meta.getCurrentState() == 4u && meta.getTimeInState() < 5000) meta.update(100);
+        while (meta.getCurrentState() == M::STARTUP_RESOURCES_LOADING && meta.getTimeInState() < 5000) meta.update(100);
         ASSERT_EQ(meta.getCurrentState(), M::TITLE_SCREEN);
     }
     // Frames of 16 ms until the state has not changed for 60 frames; the states entered, in order.
@@ -214,7 +215,7 @@ struct ResourcesCase {
 
 class ResourcesLoading : public MetaFlow, public testing::WithParamInterface<ResourcesCase> {};
 
-// State 4 asks for the title once the job is done, 2000 ms have passed and the sign-in has ended,
+// STARTUP_RESOURCES_LOADING asks for the title once the job is done, 2000 ms have passed and the sign-in has ended,
 // whichever comes last; never before.
 TEST_P(ResourcesLoading, TheTitleFollowsTheLastOfJobMinimumTimeAndSignIn) {
     const ResourcesCase& c = GetParam();
@@ -274,12 +275,18 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, RoadToTheMainMenu,
-    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
-                    RoadCase{"TriedTheTutorial", 9, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
-                    RoadCase{"OutdatedProfile", 8, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
-                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW, M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
-                    RoadCase{"CrashSlotKept", 9, false, 3, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 3},
-                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1}),
+    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
+                                                           M::LEVEL_LOADING}, 1},
+                    RoadCase{"TriedTheTutorial", 9, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_SCREEN,
+                                                              M::GAME_SETUP_COUCH}, 1},
+                    RoadCase{"OutdatedProfile", 8, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW,
+                                                              M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
+                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW,
+                                                                      M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
+                    RoadCase{"CrashSlotKept", 9, false, 3, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
+                                                            M::LEVEL_LOADING}, 3},
+                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
+                                                                  M::LEVEL_LOADING}, 1}),
     [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 // Asks for a state from the entry actions of another.
@@ -400,14 +407,14 @@ INSTANTIATE_TEST_SUITE_P(Config, DeveloperStart,
                          [](const testing::TestParamInfo<DevStartCase>& info) { return std::string(info.param.name); });
 
 // With the developer menu the end of the start-up loading opens the control panel instead of the
-// title: state 2 starts without entry actions and takes the configured server.
+// title: DEV_CONTROL_PANEL starts without entry actions and takes the configured server.
 TEST_F(MetaFlow, TheDeveloperMenuEndsTheStartupLoadingInTheControlPanel) {
     getConfig().useDevMenu = true;
     getConfig().MainServerAddress = "10.0.0.9";
     getConfig().MainServerPort = 4100;
     toResourcesLoading();
     meta.finishJob();
-    while (meta.getCurrentState() == 4u && meta.getTimeInState() < 5000) meta.update(100);
+    while (meta.getCurrentState() == M::STARTUP_RESOURCES_LOADING && meta.getTimeInState() < 5000) meta.update(100);
     EXPECT_EQ(meta.getCurrentState(), M::DEV_CONTROL_PANEL);
     EXPECT_EQ(meta.getNextState(), M::DEV_CONTROL_PANEL);
     EXPECT_EQ(meta.getFrameCount(), 1);
@@ -455,7 +462,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MetaStateMasks, OnlySoloMultiAndEmergencySoloArePlaying) {
     for (int32_t state = 0; state <= M::kStateCount + 1; ++state) {
-        EXPECT_EQ(M::isPlaying(state), state == M::PLAYING_SOLO || state == M::PLAYING_MULTI || state == M::PLAYING_EMERGENCY_SOLO) << state;
+        EXPECT_EQ(M::isPlaying(state),
+                  state == M::PLAYING_SOLO || state == M::PLAYING_MULTI || state == M::PLAYING_EMERGENCY_SOLO) << state;
     }
 }
 
@@ -527,7 +535,7 @@ class MetaStateFrame : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(MetaStateFrame, RunsTheMenusAlwaysAndTheGameWhilePlaying) {
     const FrameCase& t = GetParam();
-    // An offline game: online, state 53 would first ask for the transport.
+    // An offline game: online, PLAYING_MULTI would first ask for the transport.
     UserData::get().m_online.online = 0;
     Log log;
     RecordingView view{"view", &log};

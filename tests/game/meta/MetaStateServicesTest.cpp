@@ -2,7 +2,8 @@
 // the transport's frame and the camera animations outside start-up, the foreground banners hidden
 // on every change of state, the texts refreshed on a change of language or save slot, the menus
 // rebuilt on a change of resolution, whether a match can start, the network date, and the league
-// and weekly-gift questions of states 19, 29 and 41.
+// and weekly-gift questions of SAVESLOTS_SCREEN, MEDALS_LEAGUE_MENU and
+// SKIN_PLAYER_WEEKLY_GIFT.
 
 #include "game/meta/MetaStateMgr.h"
 
@@ -136,9 +137,9 @@ TEST_P(FrameServices, TheTransportAndTheCameraAnimationsRunOutsideStartup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, FrameServices,
-                         testing::Values(ServiceCase{"MusicLoading", 1, false}, ServiceCase{"ResourcesLoading", 4, false},
-                                         ServiceCase{"MainMenu", 9, true}, ServiceCase{"Options", 17, true},
-                                         ServiceCase{"Editing", 47, true}),
+                         testing::Values(ServiceCase{"MusicLoading", M::STARTUP_MUSIC_LOADING, false}, ServiceCase{"ResourcesLoading", M::STARTUP_RESOURCES_LOADING, false},
+                                         ServiceCase{"MainMenu", M::MAIN_MENU_SCREEN, true}, ServiceCase{"Options", M::OPTIONS, true},
+                                         ServiceCase{"Editing", M::EDITING, true}),
                          [](const testing::TestParamInfo<ServiceCase>& info) { return std::string(info.param.name); });
 
 struct BannerCase {
@@ -166,9 +167,9 @@ TEST_P(Banners, AChangeOfStateHidesThemUnlessTheNewStateShowsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, Banners,
-                         testing::Values(BannerCase{"ToTheMainMenu", 9, true, false}, BannerCase{"ToTheSettings", 33, false, false},
-                                         BannerCase{"ToTheOnlineSetup", 30, true, true},
-                                         BannerCase{"ToTheSetupOffline", 30, false, false}),
+                         testing::Values(BannerCase{"ToTheMainMenu", M::MAIN_MENU_SCREEN, true, false}, BannerCase{"ToTheSettings", M::INGAME_SETTINGS, false, false},
+                                         BannerCase{"ToTheOnlineSetup", M::GAME_SETUP_ONLINE, true, true},
+                                         BannerCase{"ToTheSetupOffline", M::GAME_SETUP_ONLINE, false, false}),
                          [](const testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
 
 // --- Texts ---

@@ -65,7 +65,8 @@ TEST_F(MetaMatch, QuickPlayLoadsTheLevelThroughTheEditorAndReachesPlayThroughThe
     MetaStateMgr& meta = make();
     enter(MetaStateMgr::MAIN_MENU_SCREEN);
     const std::vector<uint32_t> road = run(M::PLAYING_SOLO, 4000);
-    EXPECT_EQ(road, (std::vector<uint32_t>{M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH, M::LEVEL_LOADING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::READING_RULES, M::AFTER_READING_RULES, M::PLAYING_SOLO}));
+    EXPECT_EQ(road, (std::vector<uint32_t>{M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH, M::LEVEL_LOADING, M::GAME_RESOURCES_LOADING,
+                                           M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::READING_RULES, M::AFTER_READING_RULES, M::PLAYING_SOLO}));
     EXPECT_TRUE(logged("Load Level : " + meta.getLevelName() + "\n")) << m_log;
     EXPECT_FALSE(meta.getLevelName().empty());
     EXPECT_TRUE(meta.isLevelInstantiated());
@@ -100,7 +101,7 @@ TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsM
         frame();
         inEleven += 16;
     }
-    EXPECT_GE(inEleven, MetaStateMgr::kLevelLoadingMinimumMs) << "state 11 never leaves before 1000 ms";
+    EXPECT_GE(inEleven, MetaStateMgr::kLevelLoadingMinimumMs) << "LEVEL_LOADING never leaves before 1000 ms";
     ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::GAME_RESOURCES_LOADING);
     int64_t inTwelve = 0;
     while (meta.getCurrentState() == M::GAME_RESOURCES_LOADING && std::chrono::steady_clock::now() < deadline) {
@@ -109,7 +110,7 @@ TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsM
     }
     EXPECT_GE(inTwelve, MetaStateMgr::kLevelLoadingMinimumMs);
     EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::WAITING_ALLPLAYERSREADY);
-    EXPECT_EQ(meta.getTransitionKind(), MenuTransition::kFade) << "12 leads to 48 with the fade";
+    EXPECT_EQ(meta.getTransitionKind(), MenuTransition::kFade) << "GAME_RESOURCES_LOADING leads to WAITING_ALLPLAYERSREADY with the fade";
     std::lock_guard<std::mutex> lock(mutex);
     for (uint32_t mark : {10u, 750u, 1000u}) EXPECT_NE(std::find(progress.begin(), progress.end(), mark), progress.end()) << mark;
 }
@@ -118,7 +119,8 @@ TEST_F(MetaMatch, RulesAlreadyReadGoStraightToPlay) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
     enter(MetaStateMgr::MAIN_MENU_SCREEN);
-    EXPECT_EQ(run(M::PLAYING_SOLO, 4000), (std::vector<uint32_t>{M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH, M::LEVEL_LOADING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
+    EXPECT_EQ(run(M::PLAYING_SOLO, 4000), (std::vector<uint32_t>{M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH, M::LEVEL_LOADING,
+                                                                 M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
     (void)meta;
 }
 
@@ -153,7 +155,7 @@ TEST_F(MetaMatch, OnlineABadLevelShowsTheHostLeftError) {
     meta.setLevelName("Levels/NoSuchLevel");
     enter(MetaStateMgr::LEVEL_LOADING);
     meta.update(16);
-    for (int frame = 0; frame < 200 && meta.getNextState() == 11u; ++frame) meta.update(16);
+    for (int frame = 0; frame < 200 && meta.getNextState() == M::LEVEL_LOADING; ++frame) meta.update(16);
     EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::LEVEL_LOADING);
     EXPECT_EQ(meta.getNextState(), MetaStateMgr::GENERIC_ERROR);
     EXPECT_FALSE(meta.isLevelInstantiated());
@@ -196,7 +198,7 @@ TEST_F(MetaMatch, ChangingLevelWithoutANameReloadsTheCurrentLevel) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         inState += 16;
     }
-    EXPECT_GE(inState, MetaStateMgr::kLoadingMinimumMs) << "55 never leaves before 2000 ms";
+    EXPECT_GE(inState, MetaStateMgr::kLoadingMinimumMs) << "CHANGING_LEVEL never leaves before 2000 ms";
     EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::WAITING_ALLPLAYERSREADY);
     EXPECT_EQ(run(M::PLAYING_SOLO, 400), (std::vector<uint32_t>{M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), level);
@@ -258,7 +260,8 @@ TEST_F(MetaMatch, WithANetworkDateLeavingLeadsToTheLeague) {
 TEST_F(MetaMatch, TheLearnPopupsLeadIntoTheLessonAndBackToTheMenus) {
     MetaStateMgr& meta = make();
     enter(MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN);
-    EXPECT_EQ(run(M::PLAYING_SOLO, 4000), (std::vector<uint32_t>{M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::LEARN_START_POPUP, M::PLAYING_SOLO}));
+    EXPECT_EQ(run(M::PLAYING_SOLO, 4000), (std::vector<uint32_t>{M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING, M::GAME_RESOURCES_LOADING,
+                                                                 M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::LEARN_START_POPUP, M::PLAYING_SOLO}));
     meta.showLearnEndPopup();
     EXPECT_EQ(run(M::MAIN_MENU_SCREEN, 400), (std::vector<uint32_t>{M::LEARN_END_POPUP, M::MAIN_MENU_SCREEN}));
     EXPECT_FALSE(meta.isLevelInstantiated());
@@ -275,7 +278,8 @@ TEST_F(MetaMatch, TheEditorOpensPlaysAndQuits) {
     ASSERT_NE(editor.getCurrentLevelView(), nullptr);
     EXPECT_TRUE(editor.getCurrentLevelView()->areResourcesLoaded());
     editor.m_playRequested = true;
-    EXPECT_EQ(run(M::PLAYING_SOLO, 800), (std::vector<uint32_t>{M::EDITING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
+    EXPECT_EQ(run(M::PLAYING_SOLO, 800), (std::vector<uint32_t>{M::EDITING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY,
+                                                                M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
     EXPECT_TRUE(meta.isLevelInstantiated());
     meta.setNextState(MetaStateMgr::EDITING);
     meta.update(16);
@@ -383,7 +387,8 @@ TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
     forget();
     meta.setLevelName(other);
     meta.setNextState(MetaStateMgr::CHANGING_LEVEL);
-    EXPECT_EQ(run(M::PLAYING_SOLO, 1000), (std::vector<uint32_t>{M::CHANGING_LEVEL, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
+    EXPECT_EQ(run(M::PLAYING_SOLO, 1000), (std::vector<uint32_t>{M::CHANGING_LEVEL, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL,
+                                                                 M::PLAYING_SOLO}));
     EXPECT_TRUE(logged("Load Level : " + other + "\n")) << m_log;
     Level* otherLevel = meta.getEditor().getCurrentEditorLevel();
     ASSERT_NE(otherLevel, nullptr);
@@ -395,7 +400,8 @@ TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
     forget();
     meta.setLevelName(first);
     meta.setNextState(MetaStateMgr::CHANGING_LEVEL);
-    EXPECT_EQ(run(M::PLAYING_SOLO, 1000), (std::vector<uint32_t>{M::CHANGING_LEVEL, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
+    EXPECT_EQ(run(M::PLAYING_SOLO, 1000), (std::vector<uint32_t>{M::CHANGING_LEVEL, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL,
+                                                                 M::PLAYING_SOLO}));
     EXPECT_EQ(meta.getEditor().getCurrentEditorLevel(), firstLevel) << "the open view is selected, not opened again";
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), firstLevel);
     EXPECT_TRUE(seen(190)) << "the laying out takes the whole bar";
@@ -411,7 +417,8 @@ TEST_F(MetaMatch, TheEditorsApplyRequestPutsTheLevelInTheEngine) {
     ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{M::LEVEL_LOADING, M::EDITOR_RESOURCES_LOADING, M::EDITING}));
     auto& editor = static_cast<Editor&>(meta.getEditor());
     editor.m_playRequested = true;
-    ASSERT_EQ(run(M::PLAYING_SOLO, 800), (std::vector<uint32_t>{M::EDITING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
+    ASSERT_EQ(run(M::PLAYING_SOLO, 800), (std::vector<uint32_t>{M::EDITING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY,
+                                                                M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
     meta.setNextState(MetaStateMgr::EDITING);
     meta.update(16);
     ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::EDITING);
@@ -538,7 +545,7 @@ TEST_P(ArenaBackground, OneFrameIntoTheLevelJobLeavesTheGameSafely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ArenaBackground,
-                         testing::Values(BackgroundCase{"LevelLoading", 11u}, BackgroundCase{"GameResourcesLoading", 12u}),
+                         testing::Values(BackgroundCase{"LevelLoading", M::LEVEL_LOADING}, BackgroundCase{"GameResourcesLoading", M::GAME_RESOURCES_LOADING}),
                          [](const testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
 
 // A level asked for from the editor that does not open leaves the edited level as it was, unsaved
