@@ -341,7 +341,8 @@ void MetaStateMgr::stop() {
 
 bool MetaStateMgr::isSafeToSave(int32_t metaState) {
     switch (metaState) {
-    case 1: case 3: case 4: case 19: case 20: return false;
+    case STARTUP_MUSIC_LOADING: case STARTUP_LOGOS: case STARTUP_RESOURCES_LOADING: case SAVESLOTS_SCREEN: case TITLE_SCREEN:
+        return false;
     default: return true;
     }
 }

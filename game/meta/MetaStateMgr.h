@@ -11,6 +11,13 @@
 // It owns the menus and the menu view manager that shows one of them at a time, the shared menu
 // background and foreground, the in-game state with the one game engine, the camera animator and
 // the music and level sound managers.
+//
+// Each state belongs to one group (StateGroup), and each group's entry actions and rules live in a
+// source file of their own: MetaStateMgrLoading.cpp (start-up and the loading jobs),
+// MetaStateMgrFrontEnd.cpp (the front-end screens and the menu list), MetaStateMgrOnline.cpp (the
+// online session) and MetaStateMgrGame.cpp (in-game, editor and leaving). MetaStateMgr.cpp holds
+// the state table, the life cycle, the frame and the dispatch. A new screen: its state in State,
+// its row in the state table, its menu in MenuId and the menu list, its rule in runFrontEndRule.
 
 #include "engine/app/GameState.h"
 #include "game/presentation/Scene3DHost.h"
@@ -248,7 +255,9 @@ public:
     static bool isSafeToSave(int32_t metaState);
     bool isSafeToSave() const { return isSafeToSave(static_cast<int32_t>(m_currentState)); }
     // States 46, 53 and 54: a match is being played.
-    static bool isPlaying(int32_t metaState) { return metaState == 46 || metaState == 53 || metaState == 54; }
+    static bool isPlaying(int32_t metaState) {
+        return metaState == PLAYING_SOLO || metaState == PLAYING_MULTI || metaState == PLAYING_EMERGENCY_SOLO;
+    }
     bool isPlaying() const { return isPlaying(static_cast<int32_t>(m_currentState)); }
     bool isPastStartup() const { return m_currentState > STARTUP_LOGOS; }
     bool isMusicLoaded() const { return m_musicLoaded.load(std::memory_order_acquire) == 1; }

@@ -127,6 +127,8 @@ constexpr double kMenuCostDivisor = 27.0;
 
 } // namespace
 
+// --- The menu list ---
+
 int32_t MetaStateMgr::getMenuCost(MenuId menu) {
     for (const MenuCost& entry : kCreatedMenus) {
         if (entry.menu == menu) return entry.cost;

@@ -270,6 +270,8 @@ void MetaStateMgr::runLoadingRule(uint32_t state, int64_t dt) {
         break;
     }
 }
+// --- Start-up, the control panel and the loading screens ---
+
 void MetaStateMgr::updateResourcesLoading(int64_t dt) {
     Kesto::PlayersDataMgr* players = Kesto::PlayersDataMgr::getSingleton();
     if (!m_authenticationRequested) {

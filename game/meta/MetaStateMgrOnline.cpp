@@ -105,8 +105,10 @@ void MetaStateMgr::unbindOnlineHooks() {
 
 bool MetaStateMgr::isHeartbeatState(int32_t metaState) {
     switch (metaState) {
-    case 11: case 12: case 21: case 22: case 30: case 32: case 45: case 46:
-    case 48: case 49: case 50: case 51: case 53: case 54: case 55:
+    case LEVEL_LOADING: case GAME_RESOURCES_LOADING: case TUTORIAL: case CONTROLS: case GAME_SETUP_ONLINE:
+    case GAME_SETUP_BATTLE_ARENA: case INITIALIZING_LEVEL: case PLAYING_SOLO: case WAITING_ALLPLAYERSREADY:
+    case WAITING_ALLPLAYERSREADY2: case WAITING_ALLPLAYERSREADY3: case READING_RULES: case PLAYING_MULTI:
+    case PLAYING_EMERGENCY_SOLO: case CHANGING_LEVEL:
         return true;
     default:
         return false;
