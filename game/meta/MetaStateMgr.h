@@ -11,10 +11,18 @@
 // It owns the menus and the menu view manager that shows one of them at a time, the shared menu
 // background and foreground, the in-game state with the one game engine, the camera animator and
 // the music and level sound managers.
+//
+// Each state belongs to one group (StateGroup), and each group's entry actions and rules live in a
+// source file of their own: MetaStateMgrLoading.cpp (start-up and the loading jobs),
+// MetaStateMgrFrontEnd.cpp (the front-end screens and the menu list), MetaStateMgrOnline.cpp (the
+// online session) and MetaStateMgrGame.cpp (in-game, editor and leaving). MetaStateMgr.cpp holds
+// the state table, the life cycle, the frame and the dispatch. A new screen: its state in State,
+// its row in the state table, its menu in MenuId and the menu list, its rule in runFrontEndRule.
 
 #include "engine/app/GameState.h"
 #include "game/presentation/Scene3DHost.h"
 #include "engine/core/threads/Thread.h"
+#include "game/meta/MenuTransition.h"
 #include "game/meta/MetaEditor.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/sound/MusicManager.h"
@@ -234,12 +242,23 @@ public:
     static const char* getStateName(int32_t state);
     // The menu each state shows on entry (kNoMenu for none).
     static MenuId getStateView(int32_t state);
+    // The part of the meta state that holds a state's entry actions and rule, one source file each.
+    enum class StateGroup : int32_t {
+        kNone,     // outside 1 to 59
+        kLoading,  // start-up and the loading jobs' states (MetaStateMgrLoading.cpp)
+        kFrontEnd, // the front-end screens (MetaStateMgrFrontEnd.cpp)
+        kOnline,   // the online session: connection, room, matchmaking, online setup (MetaStateMgrOnline.cpp)
+        kGame,     // in-game, editor and leaving states (MetaStateMgrGame.cpp)
+    };
+    static StateGroup getStateGroup(int32_t state);
 
     // Saving is unsafe while starting up, choosing a save slot or on the title.
     static bool isSafeToSave(int32_t metaState);
     bool isSafeToSave() const { return isSafeToSave(static_cast<int32_t>(m_currentState)); }
     // States 46, 53 and 54: a match is being played.
-    static bool isPlaying(int32_t metaState) { return metaState == 46 || metaState == 53 || metaState == 54; }
+    static bool isPlaying(int32_t metaState) {
+        return metaState == PLAYING_SOLO || metaState == PLAYING_MULTI || metaState == PLAYING_EMERGENCY_SOLO;
+    }
     bool isPlaying() const { return isPlaying(static_cast<int32_t>(m_currentState)); }
     bool isPastStartup() const { return m_currentState > STARTUP_LOGOS; }
     bool isMusicLoaded() const { return m_musicLoaded.load(std::memory_order_acquire) == 1; }
@@ -273,9 +292,9 @@ public:
     int64_t getTimeInState() const { return m_timeInState; }
     int32_t getFrameCount() const { return m_frameCount; }
 
-    // The kind of the next menu switch (-1 cut, 0 fade, 1, 2, 4, 8 slides).
-    void setTransitionKind(int32_t kind);
-    int32_t getTransitionKind() const;
+    // The kind of the next menu switch.
+    void setTransitionKind(MenuTransition kind);
+    MenuTransition getTransitionKind() const;
 
     // The freeze key stops every frame at its fourth step until pressed again.
     bool isFrozen() const { return !m_active; }
@@ -408,7 +427,7 @@ public:
     void onGameStartReceived();
     void revealBattleArenaRules();
     // The battle arena's host draw: one in four devices hosts. The draw has its own state, seeded
-    // when the arena starts (rule A) from the time manager's clock; nothing else moves it.
+    // when the arena starts (startBattleArena) from the time manager's clock; nothing else moves it.
     void seedHostDraw(uint32_t seed) { m_hostDrawState = seed; }
     bool drawArenaHost();
 
@@ -458,25 +477,84 @@ public:
     Kesto::GameElement* getStartupView() const;
 
 protected:
-    // What entering a state does besides showing its view.
+    // What entering a state does besides showing its view: the entry actions of the state's group.
     virtual void runEntryActions(uint32_t state);
-    // The state's rule, once per frame after any change.
+    // The state's rule, once per frame after any change: the rule of the state's group.
     virtual void runStateRule(uint32_t state, int64_t dt);
 
 private:
     void enterState(uint32_t state);
+    bool keyWentDown(int32_t code) const;
+    bool keyReleased(int32_t code) const;
+
+protected:
+    // --- Start-up and loading jobs (MetaStateMgrLoading.cpp) ---
+    void enterLoadingState(uint32_t state);
+    void runLoadingRule(uint32_t state, int64_t dt);
     void startJob(int32_t job);
     // The running job, if any, told to stop and joined (the stop request is withdrawn afterwards
     // unless it was made before).
     void stopRunningJob();
     void updateResourcesLoading(int64_t dt);
-    void updateSaveSlots();
     void developerStart();
-    bool keyWentDown(int32_t code) const;
-    bool keyReleased(int32_t code) const;
+    void updateControlPanel();
+    void updateLevelLoading();
+    void updateGameResourcesLoading(int64_t dt);
+    // A loading state's overlay: started when stopped, the progress shown, the tips rotated.
+    void runLoadingOverlay(int64_t dt);
+    // Once the job is done and minimumMs have passed: the loading screen is stopped, and true once
+    // it is finished.
+    bool loadingDoneAfter(int32_t job, int64_t minimumMs);
+    // The loading screen started again with the percentage hidden and the loading title.
+    void restartLoadingTail();
+    // The level that could not be loaded or laid out: the session left, the host-left keys, the
+    // main menu offline or the error screen online.
+    void levelFailed();
+    // The level the engine holds taken out (its templates unloaded too when they were loaded).
+    void unloadEngineLevel();
 
-protected:
-    // The online states' rules and entry actions (MetaStateMgrOnline.cpp).
+    // --- The front-end screens (MetaStateMgrFrontEnd.cpp); a rule's checks run in order and the
+    // last one that fires wins ---
+    void enterFrontEndState(uint32_t state);
+    void runFrontEndRule(uint32_t state);
+    void updateWhatsNew();
+    void updateTerms();
+    void updateAcceptMulti();
+    void updateGenericError();
+    void updateMainMenu();
+    void chooseOnlineParty();
+    void chooseCouchGame();
+    void chooseBattleArena();
+    void chooseWeeklyGift();
+    void updateFirstRunMainMenu();
+    void updatePartyHelp();
+    void updateOptions();
+    void updateLanguage();
+    void updateSaveSlots();
+    void updateTitle();
+    void updateTutorial();
+    void updateControls();
+    void updateCredits();
+    void updateEula();
+    void updateLeague();
+    void updateLeagueHelp();
+    void updateLeagueHistory();
+    void updateSetupCouch();
+    void updateInGameSettings();
+    // States 34 and 35: the power-up or power-down choice.
+    void updatePowerChoice(uint32_t state);
+    // States 36, 37 and 38: the power-up and power-down descriptions and the skin choice, each
+    // back to the screen it was opened from once finished.
+    void updateSettingsPage(uint32_t state);
+    void updateWeeklyGift();
+    void updateWeeklyGiftHelp();
+    void updateCustomization();
+    // The tutorial's first lesson, offline, from the first-run main menu or the options.
+    void startTutorial();
+
+    // --- The online session (MetaStateMgrOnline.cpp) ---
+    void enterOnlineState(uint32_t state);
+    void runOnlineRule(uint32_t state);
     void updateConnecting();
     void updateLobby();
     void updateSecretCode();
@@ -490,64 +568,35 @@ protected:
     void takeJoinedRoom();
     // Join results 1 to 4: their error, the session left, the error screen (online) with kind 4.
     void joinFailed(int32_t result);
-    void enterOnlineState(uint32_t state);
     void onPauseOnline();
     void postApplicationStatus(uint32_t status);
-    // The front-end rules (checks in order; the last one that fires wins).
-    void updateControlPanel();
-    void updateMainMenu();
-    void updateFirstRunMainMenu();
-    void updateOptions();
-    void updateTutorial();
-    void updateControls();
-    void updateLeague();
-    void updateLeagueHelp();
-    void updateSetupCouch();
-    void updateInGameSettings();
-    void updateWeeklyGift();
-    void updateWeeklyGiftHelp();
-    // The game states.
-    void updateLevelLoading();
-    void updateGameResourcesLoading(int64_t dt);
-    void updateInitializingLevel();
-    void updatePlaying(int64_t dt);
-    void updateEditing(int64_t dt);
-    void updateReadingRules();
-    void updateLeavingGame(int64_t dt);
-    // A loading state's overlay: started when stopped, the progress shown, the tips rotated.
-    void runLoadingOverlay(int64_t dt);
-    // Once the job is done and minimumMs have passed: the loading screen is stopped, and true once
-    // it is finished.
-    bool loadingDoneAfter(int32_t job, int64_t minimumMs);
-    // The level that could not be loaded or laid out: the session left, the host-left keys, the
-    // main menu offline or the error screen online.
-    void levelFailed();
-    // The level the engine holds taken out (its templates unloaded too when they were loaded).
-    void unloadEngineLevel();
-    // Whether the engine's interface is ready for the countdown, and starts it.
-    bool isUIReadyForCountdown();
-    bool hasUICountdownStarted();
-    void startUICountdown();
-    void postPlayerReady(uint16_t step);
-    // Shared rules: (G) connection guard, true when it fired; (H) host left; (N) network error;
-    // (M) back to the menus; (P) party start; (A) arena start; (L) learn start; (S) setup session;
-    // (Q) setup quit.
-    bool ruleG();
-    void ruleH();
-    void ruleN();
-    void ruleM();
-    void ruleP();
-    void ruleA();
-    void ruleL();
-    void ruleS();
-    void ruleQ(uint32_t from);
+    // The rules the front-end and game states share.
+    // Online, a lost transport or players-data connection ends the session (as onHostLeft): true
+    // when it did, and the state's own rule does not run.
+    bool guardConnection();
+    // The host is gone: its error, the session left and unloaded, the error screen (online) or the
+    // main menu.
+    void onHostLeft();
+    // The network failed: its error, the room left (online), the event queues emptied, the error
+    // screen (online) or the main menu.
+    void onNetworkError();
+    // The player goes online for a party: the names, then the connection to the server.
+    void startOnlineParty();
+    // The player goes online for the battle arena: the random seeds and the host draw, the names
+    // and skins, then the connection to the server.
+    void startBattleArena();
+    // In a setup screen or one opened from it: the session of the game kind is checked (the arena
+    // or the party) or the couch events dispatched, and a launched setup leads to the level loading.
+    void followSetupSession();
+    // The setup screen (from) is quit: the room left, the lobby (an online party) or the main menu.
+    void quitSetup(uint32_t from);
+    // The session of a party or an arena: events exchanged, the session lost when the connection is
+    // gone, the level loading once the setup launched and the match started.
     void checkPartySession();
     void checkArenaSession();
+    // The host-left error, the room left (online), the event queues emptied, the error screen
+    // (online) or the main menu.
     void sessionLost();
-
-    void goTo(uint32_t state, int32_t kind);
-    void showError(const char* titleKey, const char* textKey);
-    GenericErrorMenu* getErrorMenu() const;
     bool isOnline() const;
     bool isPlayersDataOnline() const;
     bool isTransportConnected() const;
@@ -557,14 +606,41 @@ protected:
     void clearEventQueues();
     void dispatchEvents();
     void pullReceivedData();
+
+    // --- In-game, editor and leaving states (MetaStateMgrGame.cpp) ---
+    void enterGameState(uint32_t state);
+    void runGameRule(uint32_t state, int64_t dt);
+    void updateInitializingLevel();
+    // States 48 and 49: the players' first two ready steps.
+    void updateWaitingForLevel();
+    void updateWaitingForRules();
+    void updateReadingRules();
+    void updateAfterReadingRules();
+    void updatePlaying(int64_t dt);
+    // State 53: the connection guard, the online ready countdown, then play.
+    void updatePlayingOnline(int64_t dt);
+    void updateEditing(int64_t dt);
+    void updateLeavingGame(int64_t dt);
+    // Every end of a game back to the menus: the session left and unloaded, then the main menu
+    // (offline), the control panel (developer menu) or the connection again (an online party).
+    void returnToMenus();
+    // Whether the engine's interface is ready for the countdown, and starts it.
+    bool isUIReadyForCountdown();
+    bool hasUICountdownStarted();
+    void startUICountdown();
+    void postPlayerReady(uint16_t step);
+
+    // --- What the rules share (MetaStateMgr.cpp) ---
+    // The next state, with the kind of the menu switch to it.
+    void goTo(uint32_t state, MenuTransition kind);
+    void showError(const char* titleKey, const char* textKey);
+    GenericErrorMenu* getErrorMenu() const;
     void playMenuLoop();
     // The shared menu background shows the backdrop of the state (0 to 4).
     void setMenuBackgroundState(int32_t state) {
         m_menuBackgroundState = state;
         if (m_menuBackground) m_menuBackground->setState(state);
     }
-    void restartLoadingTail();
-
 private:
     void deleteMenu(MenuId menu);
 

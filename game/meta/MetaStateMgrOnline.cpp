@@ -1,12 +1,16 @@
 // The online side of the meta state: the heartbeat that keeps the devices' game clocks together and
 // shows that each device is alive; the party room's connection, lobby, code, join and set-up; the
 // battle arena's matchmaking; the online setup screens; the host's match start reaching the setup
-// screens; and what the peers are told when the application goes to the background and back.
+// screens; the session rules that the front-end and game states share (the connection guard, the
+// host left, the network error, the party and arena starts, the setup session and its quit); and
+// what the peers are told when the application goes to the background and back. A new state of the
+// online session goes in enterOnlineState and runOnlineRule.
 
 #include "game/meta/MetaStateMgr.h"
 
 #include "engine/app/Application.h"
 #include "engine/core/log/Log.h"
+#include "engine/services/PlayersDataMgr.h"
 #include "engine/time/TimeMgr.h"
 #include "game/meta/BattleArenaSetupMenu.h"
 #include "game/meta/GameViewMgr.h"
@@ -27,6 +31,8 @@
 #include "game/world/EventPayloads.h"
 #include "game/root/GameEngine.h"
 #include "game/world/GameParams.h"
+
+#include <cstdlib>
 
 // What the game events and the transport ask of the meta state.
 class MetaStateMgr::OnlineHooks : public MatchEventServices::MetaHost, public OnlineSetupServices {
@@ -99,8 +105,10 @@ void MetaStateMgr::unbindOnlineHooks() {
 
 bool MetaStateMgr::isHeartbeatState(int32_t metaState) {
     switch (metaState) {
-    case 11: case 12: case 21: case 22: case 30: case 32: case 45: case 46:
-    case 48: case 49: case 50: case 51: case 53: case 54: case 55:
+    case LEVEL_LOADING: case GAME_RESOURCES_LOADING: case TUTORIAL: case CONTROLS: case GAME_SETUP_ONLINE:
+    case GAME_SETUP_BATTLE_ARENA: case INITIALIZING_LEVEL: case PLAYING_SOLO: case WAITING_ALLPLAYERSREADY:
+    case WAITING_ALLPLAYERSREADY2: case WAITING_ALLPLAYERSREADY3: case READING_RULES: case PLAYING_MULTI:
+    case PLAYING_EMERGENCY_SOLO: case CHANGING_LEVEL:
         return true;
     default:
         return false;
@@ -176,12 +184,12 @@ void MetaStateMgr::onGameStartReceived() {
                                 (m_currentState == CONTROLS && controls && !controls->m_firstTime);
     if (!rulesFromSetup) return;
     if (m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted()) {
-        goTo(LEVEL_LOADING, 2);
+        goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
         return;
     }
     showError(kJoinTitle, "STR_ERROR_NETWORK");
     leaveSessionAndUnload();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::revealBattleArenaRules() {
@@ -199,25 +207,32 @@ void MetaStateMgr::enterOnlineState(uint32_t state) {
     case SECRET_CODE_MENU:
         if (m_comMgr && !m_comMgr->isConnected()) m_comMgr->connect();
         break;
+    case LOBBY_SELECTION:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
+        break;
     case JOINING_ROOM:
         if (auto* connection = static_cast<LoadingMenu*>(m_menus[kConnectionScreen])) connection->setCancellable(true);
         setIdleTimer(false);
         if (m_comMgr) m_comMgr->joinRoom();
         break;
     case INITIALIZING_ROOM:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
         if (m_comMgr) m_gameViewMgr->getEngine().getOnlineMgr().setLocalIndex(m_comMgr->getLocalSlot());
         PlayerSlots::get().resetForOnline();
         restartLoadingTail();
         break;
     case JOINING_BATTLE_ARENA:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(true);
         if (m_comMgr && !m_comMgr->isConnected()) m_comMgr->connect();
         setIdleTimer(false);
         break;
     case GAME_SETUP_ONLINE:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
         setIdleTimer(false);
         if (auto* foreground = dynamic_cast<MenuFG*>(m_menuFG.get()); foreground && isOnline()) foreground->setBannersVisible(true, true);
         break;
     case GAME_SETUP_BATTLE_ARENA:
+        if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
         setIdleTimer(false);
         break;
     default:
@@ -236,10 +251,10 @@ void MetaStateMgr::updateConnecting() {
             Kesto::logMessage("[meta] the connection failed\n");
             showError(kJoinTitle, "STR_ERROR_NETWORK");
             leaveSessionAndUnload();
-            goTo(GENERIC_ERROR, 1);
+            goTo(GENERIC_ERROR, MenuTransition::kSlideRight);
             return;
         }
-        ruleM();
+        returnToMenus();
         return;
     }
     if (m_timeInState < kLoadingMinimumMs) return;
@@ -253,9 +268,9 @@ void MetaStateMgr::updateConnecting() {
 }
 
 void MetaStateMgr::updateLobby() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     if (!isPlayersDataOnline()) {
-        ruleN();
+        onNetworkError();
         return;
     }
     MetaMenu* lobby = m_menus[kLobbyMenu];
@@ -274,22 +289,22 @@ void MetaStateMgr::updateLobby() {
                 // The room is the code's number.
                 m_comMgr->setPlayerId(SecretCodeMenu::getCodeNumber(code->m_hostCode));
             }
-            goTo(JOINING_ROOM, 2);
+            goTo(JOINING_ROOM, MenuTransition::kSlideLeft);
         } else {
             if (code) code->showCode(code->m_enteredCode);
-            goTo(SECRET_CODE_MENU, 2);
+            goTo(SECRET_CODE_MENU, MenuTransition::kSlideLeft);
         }
     }
-    if (lobby->m_backRequested) goTo(MAIN_MENU_SCREEN, 1);
+    if (lobby->m_backRequested) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
     if (lobby->m_helpRequested) {
         if (MetaMenu* help = m_menus[kPartyHelpMenu]) help->m_returnState = LOBBY_SELECTION;
-        goTo(PARTY_HELP_SCREEN, 2);
+        goTo(PARTY_HELP_SCREEN, MenuTransition::kSlideLeft);
     }
 }
 
 void MetaStateMgr::updateSecretCode() {
     if (!isPlayersDataOnline()) {
-        ruleN();
+        onNetworkError();
         return;
     }
     MetaMenu* menu = m_menus[kSecretCodeMenu];
@@ -300,11 +315,11 @@ void MetaStateMgr::updateSecretCode() {
             code->readCode(code->m_enteredCode);
             if (m_comMgr) m_comMgr->setPlayerId(SecretCodeMenu::getCodeNumber(code->m_enteredCode));
         }
-        goTo(m_comMgr && m_comMgr->isJoined() ? INITIALIZING_ROOM : JOINING_ROOM, 2);
+        goTo(m_comMgr && m_comMgr->isJoined() ? INITIALIZING_ROOM : JOINING_ROOM, MenuTransition::kSlideLeft);
     }
     if (menu->m_backRequested) {
         if (code) code->readCode(code->m_enteredCode);
-        goTo(LOBBY_SELECTION, 1);
+        goTo(LOBBY_SELECTION, MenuTransition::kSlideRight);
     }
 }
 
@@ -312,7 +327,7 @@ void MetaStateMgr::joinFailed(int32_t result) {
     Kesto::logMessage("[meta] join result %d\n", result);
     showError(kJoinTitle, joinErrorText(result));
     leaveSessionAndUnload();
-    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 4);
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideDown);
 }
 
 void MetaStateMgr::updateJoiningRoom() {
@@ -325,13 +340,13 @@ void MetaStateMgr::updateJoiningRoom() {
         setNextState(INITIALIZING_ROOM);
         return;
     }
-    if (ruleG()) return;
+    if (guardConnection()) return;
     auto* connection = static_cast<LoadingMenu*>(m_menus[kConnectionScreen]);
     if (!connection || !connection->isQuitRequested()) return;
     // Leaving forgets the host flag: it is read first.
     const bool host = m_comMgr && m_comMgr->isHost();
     leaveSessionAndUnload();
-    setTransitionKind(1);
+    setTransitionKind(MenuTransition::kSlideRight);
     if (!isOnline()) setNextState(MAIN_MENU_SCREEN);
     else setNextState(host ? LOBBY_SELECTION : SECRET_CODE_MENU);
 }
@@ -362,7 +377,7 @@ void MetaStateMgr::updateInitializingRoom() {
 void MetaStateMgr::updateArenaMatchmaking() {
     auto* arena = dynamic_cast<BattleArenaSetupMenu*>(m_menus[kBattleArenaSetupMenu]);
     if (!canPlayOnline()) {
-        ruleN();
+        onNetworkError();
         return;
     }
     if (arena && arena->hasRouletteStarted()) {
@@ -373,7 +388,7 @@ void MetaStateMgr::updateArenaMatchmaking() {
             arena->showCreateMatch();
         }
         if (isOnline() && !isTransportConnected()) {
-            ruleH();
+            onHostLeft();
             return;
         }
         const int32_t result = m_comMgr->getJoinResult();
@@ -397,32 +412,178 @@ void MetaStateMgr::updateArenaMatchmaking() {
             arena->showCreateMatch();
         }
     }
-    if (arena && arena->m_quitRequested) goTo(MAIN_MENU_SCREEN, 1);
+    if (arena && arena->m_quitRequested) goTo(MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
 }
 
 // --- The setup screens ---
 
 void MetaStateMgr::updateSetupOnline() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     checkPartySession();
     MetaMenu* setup = m_menus[kOnlineGameSetupMenu];
     if (!setup) return;
-    if (setup->m_quitRequested) ruleQ(GAME_SETUP_ONLINE);
+    if (setup->m_quitRequested) quitSetup(GAME_SETUP_ONLINE);
     if (setup->hasFlag(MetaMenu::kRulesFlag)) {
         if (MetaMenu* tutorial = m_menus[kTutorialMenu]) {
             tutorial->m_returnState = GAME_SETUP_ONLINE;
             tutorial->m_firstTime = false;
         }
-        goTo(TUTORIAL, 2);
+        goTo(TUTORIAL, MenuTransition::kSlideLeft);
     }
-    if (setup->hasFlag(MetaMenu::kSettingsFlag)) goTo(INGAME_SETTINGS, 8);
+    if (setup->hasFlag(MetaMenu::kSettingsFlag)) goTo(INGAME_SETTINGS, MenuTransition::kSlideUp);
 }
 
 void MetaStateMgr::updateSetupArena() {
-    if (ruleG()) return;
+    if (guardConnection()) return;
     checkArenaSession();
     MetaMenu* setup = m_menus[kBattleArenaSetupMenu];
-    if (setup && setup->m_quitRequested) ruleQ(GAME_SETUP_BATTLE_ARENA);
+    if (setup && setup->m_quitRequested) quitSetup(GAME_SETUP_BATTLE_ARENA);
+}
+
+bool MetaStateMgr::isOnline() const { return UserData::get().m_online.online != 0; }
+
+bool MetaStateMgr::isPlayersDataOnline() const {
+    Kesto::PlayersDataMgr* players = Kesto::PlayersDataMgr::getSingleton();
+    return players && players->isOnline();
+}
+
+bool MetaStateMgr::isTransportConnected() const { return m_comMgr && m_comMgr->isConnected(); }
+
+bool MetaStateMgr::canPlayOnline() const { return m_comMgr && m_comMgr->canPlayOnline() && isPlayersDataOnline(); }
+
+void MetaStateMgr::handTransportToOnlineMgr() { m_gameViewMgr->getEngine().getOnlineMgr().setComMgr(m_comMgr.get()); }
+
+void MetaStateMgr::clearEventQueues() {
+    if (EventMgr* events = EventMgr::getInstance()) events->clearQueues();
+    m_gameViewMgr->getEngine().getOnlineMgr().resetEventBuffer();
+}
+
+void MetaStateMgr::dispatchEvents() {
+    if (EventMgr* events = EventMgr::getInstance()) events->dispatchEvents();
+}
+
+void MetaStateMgr::pullReceivedData() { m_gameViewMgr->getEngine().getOnlineMgr().manageReceivedData(); }
+
+void MetaStateMgr::closeOnlineSession(bool exitRoomOnly) {
+    if (m_comMgr) {
+        if (exitRoomOnly) m_comMgr->exitRoom();
+        else m_comMgr->disconnect();
+    }
+    OnlineMgr& online = m_gameViewMgr->getEngine().getOnlineMgr();
+    online.setComMgr(m_comMgr.get());
+    online.clearPlayers();
+}
+
+// --- The shared session rules ---
+
+bool MetaStateMgr::guardConnection() {
+    if (!isOnline() || (isPlayersDataOnline() && isTransportConnected())) return false;
+    onHostLeft();
+    return true;
+}
+
+void MetaStateMgr::onHostLeft() {
+    showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
+    leaveSessionAndUnload();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
+}
+
+void MetaStateMgr::onNetworkError() {
+    showError("STR_ERROR_JOIN_TITLE", "STR_ERROR_NETWORK");
+    if (isOnline()) closeOnlineSession(true);
+    clearEventQueues();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
+}
+
+void MetaStateMgr::startOnlineParty() {
+    UserData& user = UserData::get();
+    user.m_online.online = 1;
+    user.gameKind = UserData::kKindOnlineParty;
+    m_gameViewMgr->getEngine().initPlayersNames();
+    goTo(CONNECTING_TO_SERVER, MenuTransition::kSlideLeft);
+    handTransportToOnlineMgr();
+}
+
+void MetaStateMgr::startBattleArena() {
+    UserData& user = UserData::get();
+    user.m_online.online = 1;
+    user.gameKind = UserData::kKindBattleArena;
+    if (Kesto::TimeMgr* time = Kesto::TimeMgr::getSingleton()) {
+        const int64_t now = time->getSystemTimeUs();
+        std::srand(static_cast<unsigned>(now));
+        seedHostDraw(static_cast<uint32_t>(now) ^ static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32));
+    }
+    m_gameViewMgr->getEngine().initPlayersNamesAndSkins();
+    goTo(CONNECTING_TO_SERVER, MenuTransition::kSlideLeft);
+    handTransportToOnlineMgr();
+}
+
+void MetaStateMgr::followSetupSession() {
+    switch (UserData::get().gameKind) {
+    case UserData::kKindBattleArena: checkArenaSession(); break;
+    case UserData::kKindOnlineParty: checkPartySession(); break;
+    default: {
+        dispatchEvents();
+        MetaMenu* couch = m_menus[kCouchGameSetupMenu];
+        if (couch && couch->hasFlag(MetaMenu::kLaunchFlag)) goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
+        break;
+    }
+    }
+}
+
+void MetaStateMgr::sessionLost() {
+    showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
+    if (isOnline()) closeOnlineSession(true);
+    clearEventQueues();
+    goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
+}
+
+void MetaStateMgr::checkPartySession() {
+    dispatchEvents();
+    pullReceivedData();
+    if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
+    MetaMenu* setup = m_menus[kOnlineGameSetupMenu];
+    if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
+        goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
+}
+
+void MetaStateMgr::checkArenaSession() {
+    dispatchEvents();
+    pullReceivedData();
+    if (!m_comMgr || !m_comMgr->isConnected() || !m_comMgr->canPlayOnline() || !isPlayersDataOnline()) sessionLost();
+    MetaMenu* setup = m_menus[kBattleArenaSetupMenu];
+    if (setup && setup->hasFlag(MetaMenu::kLaunchFlag) && m_gameViewMgr->getEngine().getOnlineMgr().isMatchStarted())
+        goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
+}
+
+void MetaStateMgr::quitSetup(uint32_t from) {
+    const bool online = isOnline();
+    if (online) closeOnlineSession(true);
+    clearEventQueues();
+    setTransitionKind(MenuTransition::kSlideRight);
+    setNextState(from == GAME_SETUP_BATTLE_ARENA ? MAIN_MENU_SCREEN : online ? LOBBY_SELECTION : MAIN_MENU_SCREEN);
+    if (from == GAME_SETUP_COUCH) return;
+    if (ComMgr* transport = m_gameViewMgr->getEngine().getOnlineMgr().getComMgr()) {
+        if (transport->isMatchRequested()) transport->cancelPendingInvitation();
+        transport->exitRoom();
+    }
+}
+
+
+// --- The online states' rules ---
+
+void MetaStateMgr::runOnlineRule(uint32_t state) {
+    switch (state) {
+    case CONNECTING_TO_SERVER: updateConnecting(); break;
+    case LOBBY_SELECTION: updateLobby(); break;
+    case SECRET_CODE_MENU: updateSecretCode(); break;
+    case JOINING_ROOM: updateJoiningRoom(); break;
+    case INITIALIZING_ROOM: updateInitializingRoom(); break;
+    case JOINING_BATTLE_ARENA: updateArenaMatchmaking(); break;
+    case GAME_SETUP_ONLINE: updateSetupOnline(); break;
+    case GAME_SETUP_BATTLE_ARENA: updateSetupArena(); break;
+    default: break;
+    }
 }
 
 // --- Background and back ---
@@ -448,7 +609,7 @@ void MetaStateMgr::onPauseOnline() {
             }
             Kesto::logMessage("[meta] gone to the background during an arena game: the player leaves it\n");
             leaveSessionAndUnload();
-            goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, 1);
+            goTo(isOnline() ? GENERIC_ERROR : MAIN_MENU_SCREEN, MenuTransition::kSlideRight);
             showError("STR_ERROR_HOST_LEFT_TITLE", "STR_ERROR_HOST_LEFT");
         }
     } else if (isPlaying()) {

@@ -3,7 +3,7 @@
 #include "engine/core/log/Log.h"
 #include "game/online/AchievementManager.h"
 #include "game/online/NetworkClock.h"
-#include "game/world/GameEngine.h"
+#include "game/online/OnlineEngine.h"
 
 SkinNetworkServices::SkinNetworkServices(const NetworkClock& clock) : m_clock(clock) { install(this); }
 
@@ -16,7 +16,7 @@ Kesto::Date SkinNetworkServices::getNetworkDate() { return m_clock.isSynchronise
 int64_t SkinNetworkServices::secondsUntilWeekEnd() { return m_clock.secondsUntilWeekEnd(); }
 
 uint32_t& SkinNetworkServices::randomState() {
-    GameEngine* engine = GameEngine::getInstance();
+    OnlineEngine* engine = OnlineEngine::getInstance();
     return engine ? *engine->getRandomState() : SkinServices::randomState();
 }
 

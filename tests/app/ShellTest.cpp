@@ -236,7 +236,7 @@ TEST_F(Shell, EverySignalToEndRunsTheTerminationSequenceEvenBeforeLaunch) {
         AppDelegate shell;
         shell.didFinishLaunching(options());
         shell.getViewController()->renderLoop();
-        MetaStateMgr::getInstance()->setMetaState(5);
+        MetaStateMgr::getInstance()->setMetaState(MetaStateMgr::WHATS_NEW);
         SaveProgressionData& progression = SaveGame::get().getProgression();
         progression.m_unsavedTimePlayedInMilliSeconds = 25;
         std::raise(signal);

@@ -101,10 +101,11 @@ public:
 class TestMeta : public MetaStateMgr {
 public:
     using MetaStateMgr::MetaStateMgr;
-    using MetaStateMgr::ruleM;
+    using MetaStateMgr::returnToMenus;
 };
 
-constexpr int32_t kUnchanged = 77;
+// A kind no rule sets: the rule left the transition kind alone.
+constexpr MenuTransition kUnchanged = static_cast<MenuTransition>(77);
 
 class FrontEnd : public testing::Test {
 protected:
@@ -164,7 +165,7 @@ struct RuleCase {
     uint32_t state;
     std::function<void(FrontEnd&, MetaStateMgr&)> arrange;
     uint32_t next;
-    int32_t kind;
+    MenuTransition kind;
 };
 
 class FrontEndRules : public FrontEnd, public testing::WithParamInterface<RuleCase> {
@@ -215,89 +216,89 @@ auto noOnlinePlay() {
 INSTANTIATE_TEST_SUITE_P(
     States, FrontEndRules,
     testing::Values(
-        RuleCase{"TermsAcceptedForTheArena", 6, [](FrontEnd&, M& m) { at(m, M::kPrivacyMenu).m_accepted = true, at(m, M::kPrivacyMenu).m_nextOnlineMode = 1; }, 14, 2},
-        RuleCase{"TermsAcceptedForAParty", 6, [](FrontEnd&, M& m) { at(m, M::kPrivacyMenu).m_accepted = true, at(m, M::kPrivacyMenu).m_nextOnlineMode = 0; }, 14, 2},
-        RuleCase{"TermsAcceptedForNothing", 6, [](FrontEnd&, M& m) { at(m, M::kPrivacyMenu).m_accepted = true, at(m, M::kPrivacyMenu).m_nextOnlineMode = 5; }, 9, 4},
-        RuleCase{"TermsWaiting", 6, [](FrontEnd&, M&) {}, 6, kUnchanged},
-        RuleCase{"MultiAccepted", 7, [](FrontEnd&, M& m) { at(m, M::kAcceptMultiMenu).m_accepted = true; }, 9, 2},
-        RuleCase{"ErrorDone", 8, finished(M::kGenericErrorMenu), 9, 8},
-        RuleCase{"FirstRunOptions", 10, action(M::kMainMenuTutorial, 1), 17, 8},
-        RuleCase{"FirstRunSaveSlots", 10, action(M::kMainMenuTutorial, 2), 20, 1},
-        RuleCase{"PartyHelpDone", 16, finished(M::kPartyHelpMenu, 15), 15, 1},
-        RuleCase{"OptionsBack", 17, back(M::kOptionsMenu, 10), 10, 4},
-        RuleCase{"OptionsCredits", 17, flag(M::kOptionsMenu, MetaMenu::kCreditsFlag), 23, 8},
-        RuleCase{"OptionsLanguage", 17, flag(M::kOptionsMenu, MetaMenu::kLanguageFlag), 18, 2},
-        RuleCase{"OptionsWhatsNew", 17, flag(M::kOptionsMenu, MetaMenu::kWhatsNewFlag), 5, 2},
-        RuleCase{"OptionsTitle", 17, flag(M::kOptionsMenu, MetaMenu::kTitleFlag), 20, -1},
-        RuleCase{"OptionsBackThenTitleTheTitleWins", 17, both(back(M::kOptionsMenu, 9), flag(M::kOptionsMenu, MetaMenu::kTitleFlag)), 20, -1},
-        RuleCase{"LanguageDone", 18, finished(M::kLanguageMenu, 17), 17, 1},
-        RuleCase{"TutorialBack", 21, back(M::kTutorialMenu, 31), 31, 1},
-        RuleCase{"TutorialReady", 21, [](FrontEnd&, M& m) { at(m, M::kTutorialMenu).m_readyRequested = true; }, 52, kUnchanged},
-        RuleCase{"TutorialControls", 21, [](FrontEnd&, M& m) { at(m, M::kTutorialMenu).m_controlsRequested = true; }, 22, 4},
-        RuleCase{"ControlsBack", 22, back(M::kControlsMenu, 31), 31, 1},
-        RuleCase{"ControlsReady", 22, [](FrontEnd&, M& m) { at(m, M::kControlsMenu).m_readyRequested = true; }, 52, kUnchanged},
-        RuleCase{"ControlsTutorial", 22, flag(M::kControlsMenu, MetaMenu::kTutorialFlag), 21, 8},
-        RuleCase{"CreditsDone", 23, finished(M::kCreditsMenu, 17), 17, 4},
-        RuleCase{"EulaDone", 24, finished(M::kEulaMenu, 9), 9, 4},
-        RuleCase{"LeagueContinueBackToTheMainMenu", 29, [](FrontEnd&, M& m) { at(m, M::kMedalsLeagueMenu).setFlag(MetaMenu::kContinueFlag), at(m, M::kMedalsLeagueMenu).m_returnState = 9; }, 9, 1},
-        RuleCase{"LeagueContinueAfterAGame", 29, [](FrontEnd&, M& m) { at(m, M::kMedalsLeagueMenu).setFlag(MetaMenu::kContinueFlag), at(m, M::kMedalsLeagueMenu).m_returnState = 46; }, 57, kUnchanged},
-        RuleCase{"LeagueHelp", 29, [](FrontEnd&, M& m) { at(m, M::kMedalsLeagueMenu).m_helpRequested = true; }, 39, 2},
-        RuleCase{"CouchLaunch", 31, flag(M::kCouchGameSetupMenu, MetaMenu::kLaunchFlag), 11, 2},
-        RuleCase{"CouchQuit", 31, [](FrontEnd&, M& m) { at(m, M::kCouchGameSetupMenu).m_quitRequested = true; }, 9, 1},
-        RuleCase{"CouchRules", 31, flag(M::kCouchGameSetupMenu, MetaMenu::kRulesFlag), 21, 2},
-        RuleCase{"CouchSettings", 31, flag(M::kCouchGameSetupMenu, MetaMenu::kSettingsFlag), 33, 8},
-        RuleCase{"CouchLaunchThenSettingsTheSettingsWin", 31, both(flag(M::kCouchGameSetupMenu, MetaMenu::kLaunchFlag), flag(M::kCouchGameSetupMenu, MetaMenu::kSettingsFlag)), 33, 8},
-        RuleCase{"SettingsBackToTheCouch", 33, back(M::kInGameSettingsMenu), 31, 4},
-        RuleCase{"SettingsPowerDowns", 33, flag(M::kInGameSettingsMenu, MetaMenu::kPowerDownFlag), 35, 2},
-        RuleCase{"SettingsPowerUps", 33, flag(M::kInGameSettingsMenu, MetaMenu::kPowerUpFlag), 34, 2},
-        RuleCase{"SettingsSkins", 33, flag(M::kInGameSettingsMenu, MetaMenu::kSkinFlag), 38, 2},
-        RuleCase{"SettingsPowerDownsBeforeSkins", 33, both(flag(M::kInGameSettingsMenu, MetaMenu::kSkinFlag), flag(M::kInGameSettingsMenu, MetaMenu::kPowerDownFlag)), 35, 2},
-        RuleCase{"PowerUpsBack", 34, back(M::kPowerUpChoiceMenu), 33, 1},
-        RuleCase{"PowerUpsHelp", 34, [](FrontEnd&, M& m) { at(m, M::kPowerUpChoiceMenu).m_helpRequested = true; }, 36, 2},
-        RuleCase{"PowerDownsBack", 35, back(M::kPowerDownChoiceMenu), 33, 1},
-        RuleCase{"PowerDownsHelp", 35, [](FrontEnd&, M& m) { at(m, M::kPowerDownChoiceMenu).m_helpRequested = true; }, 37, 2},
-        RuleCase{"PowerUpsHelpDone", 36, finished(M::kPowersUpHelpMenu), 34, 1},
-        RuleCase{"GhostsHelpDone", 37, finished(M::kGhostsHelpMenu), 35, 1},
-        RuleCase{"SkinChoiceDone", 38, finished(M::kSkinChoiceMenu), 33, 1},
-        RuleCase{"LeagueHelpBackToTheMenu", 39, flag(M::kLeagueHelpMenu, MetaMenu::kBackToMenuFlag), 9, 1},
-        RuleCase{"LeagueHelpBackToTheLeague", 39, flag(M::kLeagueHelpMenu, MetaMenu::kBackToLeagueFlag), 29, 1},
-        RuleCase{"LeagueHelpPlayWithoutTheTerms", 39, both(termsAccepted(false), flag(M::kLeagueHelpMenu, MetaMenu::kPlayFlag)), 6, 8},
-        RuleCase{"LeagueHelpPlayWithTheTerms", 39, both(termsAccepted(true), flag(M::kLeagueHelpMenu, MetaMenu::kPlayFlag)), 14, 2},
-        RuleCase{"LeagueHelpPlayWithoutOnlinePlay", 39, both(noOnlinePlay(), flag(M::kLeagueHelpMenu, MetaMenu::kPlayFlag)), 8, 2},
-        RuleCase{"LeagueHistoryDone", 40, finished(M::kLeagueHistoryMenu), 9, 1},
-        RuleCase{"GiftBack", 41, back(M::kSkinPlayerWeeklyGiftMenu), 9, 1},
-        RuleCase{"GiftHelp", 41, [](FrontEnd&, M& m) { at(m, M::kSkinPlayerWeeklyGiftMenu).m_helpRequested = true; }, 42, 2},
-        RuleCase{"GiftCustomize", 41, [](FrontEnd&, M& m) { at(m, M::kSkinPlayerWeeklyGiftMenu).m_customizeRequested = true; }, 44, 8},
-        RuleCase{"GiftBackThenCustomizeTheCustomizationWins", 41, [](FrontEnd&, M& m) { at(m, M::kSkinPlayerWeeklyGiftMenu).m_backRequested = at(m, M::kSkinPlayerWeeklyGiftMenu).m_customizeRequested = true; }, 44, 8},
-        RuleCase{"GiftHelpBack", 42, back(M::kSkinPlayerWeeklyGiftHelpMenu), 41, 1},
-        RuleCase{"GiftHelpDone", 42, finished(M::kSkinPlayerWeeklyGiftHelpMenu), 41, 2},
-        RuleCase{"CustomizationDone", 43, finished(M::kCustomizationMenu), 9, 8},
-        RuleCase{"CustomizationLoaded", 44, [](FrontEnd&, M& m) { m.setMetaState(43), m.setNextState(44); }, 43, 4}),
+        RuleCase{"TermsAcceptedForTheArena", M::TERMS, [](FrontEnd&, M& m) { at(m, M::kPrivacyMenu).m_accepted = true, at(m, M::kPrivacyMenu).m_nextOnlineMode = 1; }, M::CONNECTING_TO_SERVER, MenuTransition::kSlideLeft},
+        RuleCase{"TermsAcceptedForAParty", M::TERMS, [](FrontEnd&, M& m) { at(m, M::kPrivacyMenu).m_accepted = true, at(m, M::kPrivacyMenu).m_nextOnlineMode = 0; }, M::CONNECTING_TO_SERVER, MenuTransition::kSlideLeft},
+        RuleCase{"TermsAcceptedForNothing", M::TERMS, [](FrontEnd&, M& m) { at(m, M::kPrivacyMenu).m_accepted = true, at(m, M::kPrivacyMenu).m_nextOnlineMode = 5; }, M::MAIN_MENU_SCREEN, MenuTransition::kSlideDown},
+        RuleCase{"TermsWaiting", M::TERMS, [](FrontEnd&, M&) {}, M::TERMS, kUnchanged},
+        RuleCase{"MultiAccepted", M::ACCEPT_MULTI, [](FrontEnd&, M& m) { at(m, M::kAcceptMultiMenu).m_accepted = true; }, M::MAIN_MENU_SCREEN, MenuTransition::kSlideLeft},
+        RuleCase{"ErrorDone", M::GENERIC_ERROR, finished(M::kGenericErrorMenu), M::MAIN_MENU_SCREEN, MenuTransition::kSlideUp},
+        RuleCase{"FirstRunOptions", M::MAIN_MENU_TUTORIAL_SCREEN, action(M::kMainMenuTutorial, 1), M::OPTIONS, MenuTransition::kSlideUp},
+        RuleCase{"FirstRunSaveSlots", M::MAIN_MENU_TUTORIAL_SCREEN, action(M::kMainMenuTutorial, 2), M::TITLE_SCREEN, MenuTransition::kSlideRight},
+        RuleCase{"PartyHelpDone", M::PARTY_HELP_SCREEN, finished(M::kPartyHelpMenu, M::LOBBY_SELECTION), M::LOBBY_SELECTION, MenuTransition::kSlideRight},
+        RuleCase{"OptionsBack", M::OPTIONS, back(M::kOptionsMenu, M::MAIN_MENU_TUTORIAL_SCREEN), M::MAIN_MENU_TUTORIAL_SCREEN, MenuTransition::kSlideDown},
+        RuleCase{"OptionsCredits", M::OPTIONS, flag(M::kOptionsMenu, MetaMenu::kCreditsFlag), M::CREDITS, MenuTransition::kSlideUp},
+        RuleCase{"OptionsLanguage", M::OPTIONS, flag(M::kOptionsMenu, MetaMenu::kLanguageFlag), M::LANGUAGE_SCREEN, MenuTransition::kSlideLeft},
+        RuleCase{"OptionsWhatsNew", M::OPTIONS, flag(M::kOptionsMenu, MetaMenu::kWhatsNewFlag), M::WHATS_NEW, MenuTransition::kSlideLeft},
+        RuleCase{"OptionsTitle", M::OPTIONS, flag(M::kOptionsMenu, MetaMenu::kTitleFlag), M::TITLE_SCREEN, MenuTransition::kCut},
+        RuleCase{"OptionsBackThenTitleTheTitleWins", M::OPTIONS, both(back(M::kOptionsMenu, M::MAIN_MENU_SCREEN), flag(M::kOptionsMenu, MetaMenu::kTitleFlag)), M::TITLE_SCREEN, MenuTransition::kCut},
+        RuleCase{"LanguageDone", M::LANGUAGE_SCREEN, finished(M::kLanguageMenu, M::OPTIONS), M::OPTIONS, MenuTransition::kSlideRight},
+        RuleCase{"TutorialBack", M::TUTORIAL, back(M::kTutorialMenu, M::GAME_SETUP_COUCH), M::GAME_SETUP_COUCH, MenuTransition::kSlideRight},
+        RuleCase{"TutorialReady", M::TUTORIAL, [](FrontEnd&, M& m) { at(m, M::kTutorialMenu).m_readyRequested = true; }, M::AFTER_READING_RULES, kUnchanged},
+        RuleCase{"TutorialControls", M::TUTORIAL, [](FrontEnd&, M& m) { at(m, M::kTutorialMenu).m_controlsRequested = true; }, M::CONTROLS, MenuTransition::kSlideDown},
+        RuleCase{"ControlsBack", M::CONTROLS, back(M::kControlsMenu, M::GAME_SETUP_COUCH), M::GAME_SETUP_COUCH, MenuTransition::kSlideRight},
+        RuleCase{"ControlsReady", M::CONTROLS, [](FrontEnd&, M& m) { at(m, M::kControlsMenu).m_readyRequested = true; }, M::AFTER_READING_RULES, kUnchanged},
+        RuleCase{"ControlsTutorial", M::CONTROLS, flag(M::kControlsMenu, MetaMenu::kTutorialFlag), M::TUTORIAL, MenuTransition::kSlideUp},
+        RuleCase{"CreditsDone", M::CREDITS, finished(M::kCreditsMenu, M::OPTIONS), M::OPTIONS, MenuTransition::kSlideDown},
+        RuleCase{"EulaDone", M::EULA, finished(M::kEulaMenu, M::MAIN_MENU_SCREEN), M::MAIN_MENU_SCREEN, MenuTransition::kSlideDown},
+        RuleCase{"LeagueContinueBackToTheMainMenu", M::MEDALS_LEAGUE_MENU, [](FrontEnd&, M& m) { at(m, M::kMedalsLeagueMenu).setFlag(MetaMenu::kContinueFlag), at(m, M::kMedalsLeagueMenu).m_returnState = M::MAIN_MENU_SCREEN; }, M::MAIN_MENU_SCREEN, MenuTransition::kSlideRight},
+        RuleCase{"LeagueContinueAfterAGame", M::MEDALS_LEAGUE_MENU, [](FrontEnd&, M& m) { at(m, M::kMedalsLeagueMenu).setFlag(MetaMenu::kContinueFlag), at(m, M::kMedalsLeagueMenu).m_returnState = M::PLAYING_SOLO; }, M::LEAVING_GAME, kUnchanged},
+        RuleCase{"LeagueHelp", M::MEDALS_LEAGUE_MENU, [](FrontEnd&, M& m) { at(m, M::kMedalsLeagueMenu).m_helpRequested = true; }, M::LEAGUE_HELP_MENU, MenuTransition::kSlideLeft},
+        RuleCase{"CouchLaunch", M::GAME_SETUP_COUCH, flag(M::kCouchGameSetupMenu, MetaMenu::kLaunchFlag), M::LEVEL_LOADING, MenuTransition::kSlideLeft},
+        RuleCase{"CouchQuit", M::GAME_SETUP_COUCH, [](FrontEnd&, M& m) { at(m, M::kCouchGameSetupMenu).m_quitRequested = true; }, M::MAIN_MENU_SCREEN, MenuTransition::kSlideRight},
+        RuleCase{"CouchRules", M::GAME_SETUP_COUCH, flag(M::kCouchGameSetupMenu, MetaMenu::kRulesFlag), M::TUTORIAL, MenuTransition::kSlideLeft},
+        RuleCase{"CouchSettings", M::GAME_SETUP_COUCH, flag(M::kCouchGameSetupMenu, MetaMenu::kSettingsFlag), M::INGAME_SETTINGS, MenuTransition::kSlideUp},
+        RuleCase{"CouchLaunchThenSettingsTheSettingsWin", M::GAME_SETUP_COUCH, both(flag(M::kCouchGameSetupMenu, MetaMenu::kLaunchFlag), flag(M::kCouchGameSetupMenu, MetaMenu::kSettingsFlag)), M::INGAME_SETTINGS, MenuTransition::kSlideUp},
+        RuleCase{"SettingsBackToTheCouch", M::INGAME_SETTINGS, back(M::kInGameSettingsMenu), M::GAME_SETUP_COUCH, MenuTransition::kSlideDown},
+        RuleCase{"SettingsPowerDowns", M::INGAME_SETTINGS, flag(M::kInGameSettingsMenu, MetaMenu::kPowerDownFlag), M::POWERDOWN_CHOICE, MenuTransition::kSlideLeft},
+        RuleCase{"SettingsPowerUps", M::INGAME_SETTINGS, flag(M::kInGameSettingsMenu, MetaMenu::kPowerUpFlag), M::POWERUP_CHOICE, MenuTransition::kSlideLeft},
+        RuleCase{"SettingsSkins", M::INGAME_SETTINGS, flag(M::kInGameSettingsMenu, MetaMenu::kSkinFlag), M::SKIN_CHOICE, MenuTransition::kSlideLeft},
+        RuleCase{"SettingsPowerDownsBeforeSkins", M::INGAME_SETTINGS, both(flag(M::kInGameSettingsMenu, MetaMenu::kSkinFlag), flag(M::kInGameSettingsMenu, MetaMenu::kPowerDownFlag)), M::POWERDOWN_CHOICE, MenuTransition::kSlideLeft},
+        RuleCase{"PowerUpsBack", M::POWERUP_CHOICE, back(M::kPowerUpChoiceMenu), M::INGAME_SETTINGS, MenuTransition::kSlideRight},
+        RuleCase{"PowerUpsHelp", M::POWERUP_CHOICE, [](FrontEnd&, M& m) { at(m, M::kPowerUpChoiceMenu).m_helpRequested = true; }, M::POWERUP_DESCRIPTION, MenuTransition::kSlideLeft},
+        RuleCase{"PowerDownsBack", M::POWERDOWN_CHOICE, back(M::kPowerDownChoiceMenu), M::INGAME_SETTINGS, MenuTransition::kSlideRight},
+        RuleCase{"PowerDownsHelp", M::POWERDOWN_CHOICE, [](FrontEnd&, M& m) { at(m, M::kPowerDownChoiceMenu).m_helpRequested = true; }, M::POWERDOWN_DESCRIPTION, MenuTransition::kSlideLeft},
+        RuleCase{"PowerUpsHelpDone", M::POWERUP_DESCRIPTION, finished(M::kPowersUpHelpMenu), M::POWERUP_CHOICE, MenuTransition::kSlideRight},
+        RuleCase{"GhostsHelpDone", M::POWERDOWN_DESCRIPTION, finished(M::kGhostsHelpMenu), M::POWERDOWN_CHOICE, MenuTransition::kSlideRight},
+        RuleCase{"SkinChoiceDone", M::SKIN_CHOICE, finished(M::kSkinChoiceMenu), M::INGAME_SETTINGS, MenuTransition::kSlideRight},
+        RuleCase{"LeagueHelpBackToTheMenu", M::LEAGUE_HELP_MENU, flag(M::kLeagueHelpMenu, MetaMenu::kBackToMenuFlag), M::MAIN_MENU_SCREEN, MenuTransition::kSlideRight},
+        RuleCase{"LeagueHelpBackToTheLeague", M::LEAGUE_HELP_MENU, flag(M::kLeagueHelpMenu, MetaMenu::kBackToLeagueFlag), M::MEDALS_LEAGUE_MENU, MenuTransition::kSlideRight},
+        RuleCase{"LeagueHelpPlayWithoutTheTerms", M::LEAGUE_HELP_MENU, both(termsAccepted(false), flag(M::kLeagueHelpMenu, MetaMenu::kPlayFlag)), M::TERMS, MenuTransition::kSlideUp},
+        RuleCase{"LeagueHelpPlayWithTheTerms", M::LEAGUE_HELP_MENU, both(termsAccepted(true), flag(M::kLeagueHelpMenu, MetaMenu::kPlayFlag)), M::CONNECTING_TO_SERVER, MenuTransition::kSlideLeft},
+        RuleCase{"LeagueHelpPlayWithoutOnlinePlay", M::LEAGUE_HELP_MENU, both(noOnlinePlay(), flag(M::kLeagueHelpMenu, MetaMenu::kPlayFlag)), M::GENERIC_ERROR, MenuTransition::kSlideLeft},
+        RuleCase{"LeagueHistoryDone", M::LEAGUE_HISTORY_MENU, finished(M::kLeagueHistoryMenu), M::MAIN_MENU_SCREEN, MenuTransition::kSlideRight},
+        RuleCase{"GiftBack", M::SKIN_PLAYER_WEEKLY_GIFT, back(M::kSkinPlayerWeeklyGiftMenu), M::MAIN_MENU_SCREEN, MenuTransition::kSlideRight},
+        RuleCase{"GiftHelp", M::SKIN_PLAYER_WEEKLY_GIFT, [](FrontEnd&, M& m) { at(m, M::kSkinPlayerWeeklyGiftMenu).m_helpRequested = true; }, M::SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, MenuTransition::kSlideLeft},
+        RuleCase{"GiftCustomize", M::SKIN_PLAYER_WEEKLY_GIFT, [](FrontEnd&, M& m) { at(m, M::kSkinPlayerWeeklyGiftMenu).m_customizeRequested = true; }, M::CUSTOMIZATION_MENU_LOADING, MenuTransition::kSlideUp},
+        RuleCase{"GiftBackThenCustomizeTheCustomizationWins", M::SKIN_PLAYER_WEEKLY_GIFT, [](FrontEnd&, M& m) { at(m, M::kSkinPlayerWeeklyGiftMenu).m_backRequested = at(m, M::kSkinPlayerWeeklyGiftMenu).m_customizeRequested = true; }, M::CUSTOMIZATION_MENU_LOADING, MenuTransition::kSlideUp},
+        RuleCase{"GiftHelpBack", M::SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, back(M::kSkinPlayerWeeklyGiftHelpMenu), M::SKIN_PLAYER_WEEKLY_GIFT, MenuTransition::kSlideRight},
+        RuleCase{"GiftHelpDone", M::SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU, finished(M::kSkinPlayerWeeklyGiftHelpMenu), M::SKIN_PLAYER_WEEKLY_GIFT, MenuTransition::kSlideLeft},
+        RuleCase{"CustomizationDone", M::CUSTOMIZATION_MENU, finished(M::kCustomizationMenu), M::MAIN_MENU_SCREEN, MenuTransition::kSlideUp},
+        RuleCase{"CustomizationLoaded", M::CUSTOMIZATION_MENU_LOADING, [](FrontEnd&, M& m) { m.setMetaState(M::CUSTOMIZATION_MENU), m.setNextState(M::CUSTOMIZATION_MENU_LOADING); }, M::CUSTOMIZATION_MENU, MenuTransition::kSlideDown}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrontEnd, ARuleWritesTheStateItHandsOver) {
     giveTransport();
-    frameIn(17);
+    frameIn(M::OPTIONS);
     menu(M::kOptionsMenu).setFlag(MetaMenu::kCreditsFlag);
     menu(M::kOptionsMenu).setFlag(MetaMenu::kWhatsNewFlag);
     meta->update(16);
-    EXPECT_EQ(menu(M::kCreditsMenu).m_returnState, 17);
-    EXPECT_EQ(menu(M::kWhatsNewMenu).m_nextState, 17);
+    EXPECT_EQ(menu(M::kCreditsMenu).m_returnState, M::OPTIONS);
+    EXPECT_EQ(menu(M::kWhatsNewMenu).m_nextState, M::OPTIONS);
     EXPECT_EQ(meta->getMenuBackgroundState(), 0);
 
-    frameIn(41);
+    frameIn(M::SKIN_PLAYER_WEEKLY_GIFT);
     SaveGame::get().getProgression().m_hasSeenWeeklyGiftMenuOnce = true;
     menu(M::kSkinPlayerWeeklyGiftMenu).m_helpRequested = true;
     meta->update(16);
     EXPECT_TRUE(menu(M::kSkinPlayerWeeklyGiftHelpMenu).m_firstTime);
-    EXPECT_EQ(menu(M::kSkinPlayerWeeklyGiftHelpMenu).m_returnState, 41);
+    EXPECT_EQ(menu(M::kSkinPlayerWeeklyGiftHelpMenu).m_returnState, M::SKIN_PLAYER_WEEKLY_GIFT);
 
-    frameIn(21);
+    frameIn(M::TUTORIAL);
     menu(M::kTutorialMenu).m_controlsRequested = true;
-    menu(M::kTutorialMenu).m_returnState = 30;
+    menu(M::kTutorialMenu).m_returnState = M::GAME_SETUP_ONLINE;
     menu(M::kTutorialMenu).m_firstTime = true;
     meta->update(16);
-    EXPECT_EQ(menu(M::kControlsMenu).m_returnState, 30);
+    EXPECT_EQ(menu(M::kControlsMenu).m_returnState, M::GAME_SETUP_ONLINE);
     EXPECT_TRUE(menu(M::kControlsMenu).m_firstTime);
 }
 
@@ -307,12 +308,12 @@ TEST_F(FrontEnd, TheConnectionGuardEndsOnlineRulesOnTheErrorScreen) {
     FakeTransport& transport = giveTransport();
     transport.connected = false;
     UserData::get().m_online.online = 1;
-    frameIn(21);
+    frameIn(M::TUTORIAL);
     menu(M::kTutorialMenu).m_backRequested = true;
-    menu(M::kTutorialMenu).m_returnState = 30;
+    menu(M::kTutorialMenu).m_returnState = M::GAME_SETUP_ONLINE;
     meta->update(16);
-    EXPECT_EQ(meta->getNextState(), 8u);
-    EXPECT_EQ(meta->getTransitionKind(), 1);
+    EXPECT_EQ(meta->getNextState(), M::GENERIC_ERROR);
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kSlideRight);
     auto& error = static_cast<GenericErrorMenu&>(menu(M::kGenericErrorMenu));
     EXPECT_EQ(error.getTitleKey(), "STR_ERROR_HOST_LEFT_TITLE");
     EXPECT_EQ(error.getTextKey(), "STR_ERROR_HOST_LEFT");
@@ -328,7 +329,7 @@ TEST_F(FrontEnd, QuickPlayPreparesACouchGame) {
     user.m_online.online = 1;
     user.currentSetup.rules.completeWithBots = false;
     user.playerIndexPool.setCount(3);
-    frameIn(9);
+    frameIn(M::MAIN_MENU_SCREEN);
     menu(M::kMainMenu).m_action = 2;
     meta->update(16);
     EXPECT_EQ(user.gameKind, UserData::kKindCouch);
@@ -340,21 +341,21 @@ TEST_F(FrontEnd, QuickPlayPreparesACouchGame) {
     EXPECT_EQ(engine->getOnlineMgr().getLocalIndex(), 0);
     EXPECT_EQ(mapper.getPlayerDevice(1), PlayerDeviceKind::NONE) << "devices reset in mode 2";
     EXPECT_EQ(meta->getMenuBackgroundState(), 2);
-    EXPECT_EQ(meta->getNextState(), 31u);
-    EXPECT_EQ(meta->getTransitionKind(), 2);
+    EXPECT_EQ(meta->getNextState(), M::GAME_SETUP_COUCH);
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kSlideLeft);
 }
 
 TEST_F(FrontEnd, SaveSlotsActionForgetsTheCrashSlotAndSavesStamped) {
     SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash = 2;
     SaveGame::get().getProgression().m_unsavedTimePlayedInMilliSeconds = 40;
-    frameIn(9);
+    frameIn(M::MAIN_MENU_SCREEN);
     menu(M::kMainMenu).m_action = 9;
     meta->update(16);
     EXPECT_EQ(SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash, 0);
     EXPECT_NE(store.files["saveExtra.xml"].find("m_lastSaveSlotUsedBeforeACrash=\"0\""), std::string::npos);
     EXPECT_EQ(SaveGame::get().getProgression().m_timePlayedInMilliSeconds, 40u) << "a stamped save";
-    EXPECT_EQ(meta->getNextState(), 20u);
-    EXPECT_EQ(meta->getTransitionKind(), 1);
+    EXPECT_EQ(meta->getNextState(), M::TITLE_SCREEN);
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kSlideRight);
 }
 
 struct ActionCase {
@@ -363,7 +364,7 @@ struct ActionCase {
     bool triedLeague;
     bool canPlay;
     uint32_t next;
-    int32_t kind;
+    MenuTransition kind;
     bool networkError;
 };
 
@@ -374,7 +375,7 @@ TEST_P(MainMenuActions, OnlineActionsNeedOnlinePlay) {
     giveTransport().canPlay = c.canPlay;
     SaveGame::get().getProgression().m_hasTriedLeague = c.triedLeague;
     SaveGame::get().getProgression().m_hasAcceptedTerms = false;
-    frameIn(9);
+    frameIn(M::MAIN_MENU_SCREEN);
     menu(M::kMainMenu).m_action = c.action;
     meta->update(16);
     EXPECT_EQ(meta->getNextState(), c.next);
@@ -386,16 +387,18 @@ TEST_P(MainMenuActions, OnlineActionsNeedOnlinePlay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, MainMenuActions,
-    testing::Values(ActionCase{"PartyWithoutOnlinePlay", 1, false, false, 8, 2, true},
-                    ActionCase{"PartyAsksForTheTerms", 1, false, true, 6, 8, false},
-                    ActionCase{"ArenaTriedWithoutOnlinePlay", 3, true, false, 8, 2, true},
-                    ActionCase{"ArenaTriedAsksForTheTerms", 3, true, true, 6, 8, false},
-                    ActionCase{"ArenaNeverTriedShowsTheLeagueHelp", 3, false, false, 39, 2, false},
-                    ActionCase{"Options", 4, false, false, 17, 8, false}, ActionCase{"League", 5, false, false, 29, 2, false},
-                    ActionCase{"LeagueHistory", 6, false, false, 40, 2, false},
-                    ActionCase{"Customization", 7, false, false, 44, 4, false},
-                    ActionCase{"GiftNeverSeenShowsItsHelp", 8, false, false, 42, 2, false},
-                    ActionCase{"NoAction", 0, false, false, 9, kUnchanged, false}),
+    testing::Values(ActionCase{"PartyWithoutOnlinePlay", 1, false, false, M::GENERIC_ERROR, MenuTransition::kSlideLeft, true},
+                    ActionCase{"PartyAsksForTheTerms", 1, false, true, M::TERMS, MenuTransition::kSlideUp, false},
+                    ActionCase{"ArenaTriedWithoutOnlinePlay", 3, true, false, M::GENERIC_ERROR, MenuTransition::kSlideLeft, true},
+                    ActionCase{"ArenaTriedAsksForTheTerms", 3, true, true, M::TERMS, MenuTransition::kSlideUp, false},
+                    ActionCase{"ArenaNeverTriedShowsTheLeagueHelp", 3, false, false, M::LEAGUE_HELP_MENU, MenuTransition::kSlideLeft,
+                               false},
+                    ActionCase{"Options", 4, false, false, M::OPTIONS, MenuTransition::kSlideUp, false}, ActionCase{"League", 5, false, false, M::MEDALS_LEAGUE_MENU, MenuTransition::kSlideLeft, false},
+                    ActionCase{"LeagueHistory", 6, false, false, M::LEAGUE_HISTORY_MENU, MenuTransition::kSlideLeft, false},
+                    ActionCase{"Customization", 7, false, false, M::CUSTOMIZATION_MENU_LOADING, MenuTransition::kSlideDown, false},
+                    ActionCase{"GiftNeverSeenShowsItsHelp", 8, false, false, M::SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU,
+                               MenuTransition::kSlideLeft, false},
+                    ActionCase{"NoAction", 0, false, false, M::MAIN_MENU_SCREEN, kUnchanged, false}),
     [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 
 // --- The learn start ---
@@ -412,7 +415,7 @@ TEST_P(LearnStart, StartsLessonZeroOfTheTutorialOffline) {
     PlayerSlots::get()[2].connectionState = PlayerSlot::kConnected;
     meta->setGameClock(0x123456789);
     frameIn(from);
-    if (from == 10) menu(M::kMainMenuTutorial).m_action = 3;
+    if (from == M::MAIN_MENU_TUTORIAL_SCREEN) menu(M::kMainMenuTutorial).m_action = 3;
     else menu(M::kOptionsMenu).setFlag(MetaMenu::kTutorialFlag);
     meta->update(16);
     EXPECT_EQ(menu(M::kTutorialMenu).m_returnState, static_cast<int32_t>(from));
@@ -426,12 +429,12 @@ TEST_P(LearnStart, StartsLessonZeroOfTheTutorialOffline) {
     EXPECT_EQ(meta->getMatchSeed(), static_cast<uint32_t>(meta->getGameClock()));
     EXPECT_EQ(meta->getLevelName(), LearnRules::instance().getLevelPath(1, 0));
     EXPECT_FALSE(meta->getLevelName().empty());
-    EXPECT_EQ(meta->getNextState(), 11u);
-    EXPECT_EQ(meta->getTransitionKind(), 2);
+    EXPECT_EQ(meta->getNextState(), M::LEVEL_LOADING);
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kSlideLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(From, LearnStart, testing::Values(10u, 17u),
-                         [](const testing::TestParamInfo<uint32_t>& info) { return info.param == 10 ? "FirstRunMainMenu" : "Options"; });
+INSTANTIATE_TEST_SUITE_P(From, LearnStart, testing::Values(uint32_t{M::MAIN_MENU_TUTORIAL_SCREEN}, uint32_t{M::OPTIONS}),
+                         [](const testing::TestParamInfo<uint32_t>& info) { return info.param == M::MAIN_MENU_TUTORIAL_SCREEN ? "FirstRunMainMenu" : "Options"; });
 
 // --- The match start ---
 
@@ -555,21 +558,23 @@ struct BackCase {
 
 class BackToTheMenus : public FrontEnd, public testing::WithParamInterface<BackCase> {};
 
-TEST_P(BackToTheMenus, RuleMChoosesByOnlineDevMenuAndGameKind) {
+TEST_P(BackToTheMenus, ReturnToMenusChoosesByOnlineDevMenuAndGameKind) {
     const BackCase& c = GetParam();
     giveTransport();
     UserData::get().m_online.online = c.online ? 1 : 0;
     UserData::get().gameKind = c.kind;
     getConfig().useDevMenu = c.devMenu;
     meta->setTransitionKind(kUnchanged);
-    meta->ruleM();
+    meta->returnToMenus();
     EXPECT_EQ(meta->getNextState(), c.next);
-    EXPECT_EQ(meta->getTransitionKind(), 1);
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kSlideRight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackToTheMenus,
-                         testing::Values(BackCase{"Offline", false, true, 1, 9}, BackCase{"OnlineDeveloper", true, true, 1, 2},
-                                         BackCase{"OnlineParty", true, false, 1, 14}, BackCase{"OnlineArena", true, false, 3, 9}),
+                         testing::Values(BackCase{"Offline", false, true, 1, M::MAIN_MENU_SCREEN},
+                                         BackCase{"OnlineDeveloper", true, true, 1, M::DEV_CONTROL_PANEL},
+                                         BackCase{"OnlineParty", true, false, 1, M::CONNECTING_TO_SERVER},
+                                         BackCase{"OnlineArena", true, false, 3, M::MAIN_MENU_SCREEN}),
                          [](const testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
 // --- Developer start ---
@@ -582,16 +587,16 @@ TEST(DeveloperStart, AMainMenuNeverMadeRunsNoMenuCheckAndKeyOneHundredSixLeadsTo
     getConfig().useDevMenu = true;
     {
         MetaStateMgr bare;
-        bare.setMetaState(9);
+        bare.setMetaState(M::MAIN_MENU_SCREEN);
         bare.update(16);
-        EXPECT_EQ(bare.getNextState(), 9u);
+        EXPECT_EQ(bare.getNextState(), M::MAIN_MENU_SCREEN);
         input.next[{Kesto::InputDevice::kKeyboard, MetaStateMgr::kDevStartKey}] = 1.0f;
         input.update(16);
         bare.update(16);
-        EXPECT_EQ(bare.getCurrentState(), 2u);
-        EXPECT_EQ(bare.getNextState(), 2u);
+        EXPECT_EQ(bare.getCurrentState(), M::DEV_CONTROL_PANEL);
+        EXPECT_EQ(bare.getNextState(), M::DEV_CONTROL_PANEL);
         bare.update(16);
-        EXPECT_EQ(bare.getCurrentState(), 2u) << "the panel stays without an interface frame";
+        EXPECT_EQ(bare.getCurrentState(), M::DEV_CONTROL_PANEL) << "the panel stays without an interface frame";
     }
     getConfig().useDevMenu = false;
     UserData::get().reset();
@@ -624,23 +629,23 @@ protected:
 
 TEST_F(ControlPanel, DrawsItsWindowAndClampsTheGameModeItShows) {
     UserData::get().playerIndexPool.mode = 7;
-    frameIn(2);
+    frameIn(M::DEV_CONTROL_PANEL);
     frame();
     ImGuiWindow* window = ImGui::FindWindowByName(DevControlPanel::kWindowName);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Size.x, DevControlPanel::kWidth);
     EXPECT_EQ(window->Size.y, DevControlPanel::kHeight);
     EXPECT_EQ(UserData::get().playerIndexPool.mode, 1);
-    EXPECT_EQ(meta->getNextState(), 2u);
+    EXPECT_EQ(meta->getNextState(), M::DEV_CONTROL_PANEL);
 }
 
 TEST_F(ControlPanel, LocalStartsAGameOfLocalHumans) {
     PlayerSlots::get()[1].kind = PlayerSlot::kBot;
     PlayerSlots::get()[3].kind = PlayerSlot::kRemote;
     UserData::get().m_online.online = 1;
-    frameIn(2);
+    frameIn(M::DEV_CONTROL_PANEL);
     click(DevControlPanel::kLocal);
-    EXPECT_EQ(meta->getNextState(), 11u);
+    EXPECT_EQ(meta->getNextState(), M::LEVEL_LOADING);
     EXPECT_EQ(UserData::get().m_online.online, 0);
     for (int32_t slot = 0; slot < PlayerSlots::kSlotCount; ++slot) EXPECT_EQ(PlayerSlots::get()[slot].kind, PlayerSlot::kLocalHuman);
     EXPECT_TRUE(events.getGeneratedQueue().empty()) << "the match start was dispatched";
@@ -648,31 +653,31 @@ TEST_F(ControlPanel, LocalStartsAGameOfLocalHumans) {
 }
 
 TEST_F(ControlPanel, KeyOneHundredEightReleasedStartsTheLocalGame) {
-    frameIn(2);
+    frameIn(M::DEV_CONTROL_PANEL);
     input.next[{Kesto::InputDevice::kKeyboard, MetaStateMgr::kDevLocalKey}] = 1.0f;
     input.update(16);
     frame();
-    EXPECT_EQ(meta->getNextState(), 2u) << "not on the press";
+    EXPECT_EQ(meta->getNextState(), M::DEV_CONTROL_PANEL) << "not on the press";
     input.next.clear();
     input.update(16);
     frame();
-    EXPECT_EQ(meta->getNextState(), 11u);
+    EXPECT_EQ(meta->getNextState(), M::LEVEL_LOADING);
 }
 
 TEST_F(ControlPanel, EditorLoadsTheLevelForTheEditor) {
-    frameIn(2);
+    frameIn(M::DEV_CONTROL_PANEL);
     click(DevControlPanel::kEditor);
-    EXPECT_EQ(meta->getNextState(), 11u);
+    EXPECT_EQ(meta->getNextState(), M::LEVEL_LOADING);
     EXPECT_TRUE(meta->isOpenEditorAfterLoading());
 }
 
 TEST_F(ControlPanel, ConnectGoesOnlineToTheMainMenuWithTheProtocolOverride) {
     FakeTransport& transport = giveTransport();
     UserData::get().playerIndexPool.protocolVersionOverride = 12;
-    frameIn(2);
+    frameIn(M::DEV_CONTROL_PANEL);
     click(DevControlPanel::kConnect);
-    EXPECT_EQ(meta->getNextState(), 9u);
-    EXPECT_EQ(meta->getTransitionKind(), -1);
+    EXPECT_EQ(meta->getNextState(), M::MAIN_MENU_SCREEN);
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kCut);
     EXPECT_EQ(UserData::get().m_online.online, 1);
     EXPECT_EQ(transport.protocol, 12u);
 }

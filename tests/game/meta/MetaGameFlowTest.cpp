@@ -20,18 +20,18 @@ using namespace MetaTest;
 TEST_F(MetaMatch, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(9);
-    run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(MetaStateMgr::PLAYING_SOLO, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     GameEngine& engine = meta.getGameViewMgr().getEngine();
     EXPECT_TRUE(meta.isCountdownStarted());
     std::vector<uint32_t> road;
     int64_t leavingMs = 0;
-    for (int frame = 0; frame < 30000 && meta.getCurrentState() != 9u; ++frame) {
+    for (int frame = 0; frame < 30000 && meta.getCurrentState() != MetaStateMgr::MAIN_MENU_SCREEN; ++frame) {
         meta.update(16);
         paintGame();
         if (road.empty() || road.back() != meta.getCurrentState()) road.push_back(meta.getCurrentState());
-        if (meta.getCurrentState() == 57u) leavingMs += 16;
+        if (meta.getCurrentState() == MetaStateMgr::LEAVING_GAME) leavingMs += 16;
     }
     EXPECT_EQ(road, (std::vector<uint32_t>{46, 57, 9}));
     EXPECT_GE(leavingMs, MetaStateMgr::kLeavingMs);
@@ -175,9 +175,9 @@ protected:
         UserData::get().currentSetup.rules.skinTypeRandomPool = 0;
         for (int32_t n = 1; n <= PlayerServices::kPlayerCount; ++n) PlayerServices::get().setPlayerDevice(n, PlayerServices::kNoDevice);
         MetaStateMgr& meta = make();
-        enter(9);
-        run(46, 4000);
-        EXPECT_EQ(meta.getCurrentState(), 46u);
+        enter(MetaStateMgr::MAIN_MENU_SCREEN);
+        run(MetaStateMgr::PLAYING_SOLO, 4000);
+        EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
         for (int frame = 0; frame < frames; ++frame) {
             meta.update(16);
             paintGame();

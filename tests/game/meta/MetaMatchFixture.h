@@ -153,14 +153,14 @@ protected:
         m_meta->setMetaState(0);
         m_meta->setNextState(state);
     }
-    // A 2-player level of the chosen mode opened in the editor from state 11, as the control
+    // A 2-player level of the chosen mode opened in the editor from LEVEL_LOADING, as the control
     // panel's "Editor" does; the states entered on the way to editing.
     std::vector<uint32_t> openInEditor() {
         UserData::get().playerIndexPool.setCount(2);
         m_meta->chooseModeLevel();
         m_meta->setOpenEditorAfterLoading(true);
-        enter(11);
-        return run(47, 800);
+        enter(MetaStateMgr::LEVEL_LOADING);
+        return run(MetaStateMgr::EDITING, 800);
     }
     // Frames of 16 ms until the state is `until` (or the frame limit); the states entered.
     std::vector<uint32_t> run(uint32_t until, int frames) {

@@ -174,7 +174,7 @@ class Heartbeat : public OnlineFlow, public testing::WithParamInterface<SynchroC
 TEST_P(Heartbeat, TheHostSendsOneSynchroTimeWhenTheWholeSecondChanges) {
     const SynchroCase& c = GetParam();
     joined(true);
-    meta->setMetaState(53);
+    meta->setMetaState(M::PLAYING_MULTI);
     meta->setGameClock(c.clock);
     meta->sendNetworkHeartbeat(c.step);
     EXPECT_EQ(meta->getGameClock(), c.clock + c.step);
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, Heartbeat,
 
 TEST_F(OnlineFlow, AClientSendsNoSynchroTime) {
     joined(false);
-    meta->setMetaState(53);
+    meta->setMetaState(M::PLAYING_MULTI);
     meta->setGameClock(1990);
     meta->sendNetworkHeartbeat(20);
     EXPECT_TRUE(transport->sentOf<SynchroTime>().empty());
@@ -227,15 +227,15 @@ TEST_P(Silence, NothingIsSentWithoutAJoinedTransportOrOutsideTheHeartbeatStates)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, Silence,
-                         testing::Values(SilenceCase{"NotJoinedPlaying", 53, false, true}, SilenceCase{"NotJoinedSetup", 30, false, true},
-                                         SilenceCase{"NoTransport", 53, true, false}, SilenceCase{"MainMenu", 9, true, true},
-                                         SilenceCase{"JoiningRoom", 26, true, true}, SilenceCase{"InitialisingRoom", 27, true, true},
-                                         SilenceCase{"Leaving", 57, true, true}, SilenceCase{"Editing", 47, true, true}),
+                         testing::Values(SilenceCase{"NotJoinedPlaying", M::PLAYING_MULTI, false, true}, SilenceCase{"NotJoinedSetup", M::GAME_SETUP_ONLINE, false, true},
+                                         SilenceCase{"NoTransport", M::PLAYING_MULTI, true, false}, SilenceCase{"MainMenu", M::MAIN_MENU_SCREEN, true, true},
+                                         SilenceCase{"JoiningRoom", M::JOINING_ROOM, true, true}, SilenceCase{"InitialisingRoom", M::INITIALIZING_ROOM, true, true},
+                                         SilenceCase{"Leaving", M::LEAVING_GAME, true, true}, SilenceCase{"Editing", M::EDITING, true, true}),
                          [](const testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineFlow, AliveEventGoesOutEvery150MsToThePeersOnly) {
     joined(false);
-    meta->setMetaState(30);
+    meta->setMetaState(M::GAME_SETUP_ONLINE);
     time.now = 10000;
     std::vector<int64_t> times;
     for (int frame = 0; frame < 100; ++frame) {
@@ -257,7 +257,7 @@ TEST_F(OnlineFlow, AliveEventGoesOutEvery150MsToThePeersOnly) {
 
 TEST_F(OnlineFlow, TheAliveTimerKeepsWholeMillisecondsOnALargeClock) {
     joined(false);
-    meta->setMetaState(53);
+    meta->setMetaState(M::PLAYING_MULTI);
     time.now = 1700000000123;
     meta->sendNetworkHeartbeat(16);
     EXPECT_EQ(meta->getNextAliveTime(), 1700000000273);
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](OnlineFlow& t) {
                         auto& p = static_cast<Payloads&>(t);
                         p.joined(true);
-                        p.meta->setMetaState(53);
+                        p.meta->setMetaState(M::PLAYING_MULTI);
                         p.meta->setGameClock(kClock - (kClock % 1000) - 1);
                         p.meta->sendNetworkHeartbeat(1);
                     },
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](OnlineFlow& t) {
                         auto& p = static_cast<Payloads&>(t);
                         p.joined(false);
-                        p.meta->setMetaState(53);
+                        p.meta->setMetaState(M::PLAYING_MULTI);
                         p.time.now = kClock;
                         p.meta->sendNetworkHeartbeat(16);
                     },
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](OnlineFlow& t) {
                         auto& p = static_cast<Payloads&>(t);
                         p.joined(false);
-                        p.meta->setMetaState(53);
+                        p.meta->setMetaState(M::PLAYING_MULTI);
                         p.meta->setGameClock(kClock);
                         p.meta->onPause();
                     },
@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](OnlineFlow& t) {
                         auto& p = static_cast<Payloads&>(t);
                         p.joined(false);
-                        p.meta->setMetaState(30);
+                        p.meta->setMetaState(M::GAME_SETUP_ONLINE);
                         p.meta->setGameClock(kClock);
                         p.meta->onResume();
                     },
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                         auto& p = static_cast<Payloads&>(t);
                         p.joined(false);
                         p.meta->setGameClock(kClock);
-                        p.enter(50);
+                        p.enter(M::WAITING_ALLPLAYERSREADY3);
                         p.meta->setGameClock(kClock - 16);
                         p.meta->update(16);
                     },
@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                         auto& p = static_cast<Payloads&>(t);
                         p.joined(false);
                         SaveGame::get().getProgression().m_hasRedRules = false;
-                        p.enter(49);
+                        p.enter(M::WAITING_ALLPLAYERSREADY2);
                         p.meta->setGameClock(kClock - 16);
                         p.meta->update(16);
                     },
@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](OnlineFlow& t) {
                         auto& p = static_cast<Payloads&>(t);
                         p.joined(false);
-                        p.enter(57);
+                        p.enter(M::LEAVING_GAME);
                         p.meta->update(16);
                     },
                     BaseEvent<QuitGameEvent>::getTypeId(), payload({le(1, 2), le(0, 2), le(0, 8)})}),
@@ -404,13 +404,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Joining a party room ---
 
+// A kind no rule sets: the rule left the transition kind alone.
+constexpr MenuTransition kUnchanged = static_cast<MenuTransition>(77);
+
 struct JoinCase {
     const char* name;
     int32_t result;
     bool host;
     bool quit;
     uint32_t next;
-    int32_t kind;
+    MenuTransition kind;
     const char* text;
 };
 
@@ -418,14 +421,14 @@ class JoinResults : public OnlineFlow, public testing::WithParamInterface<JoinCa
 
 TEST_P(JoinResults, LeadToTheirState) {
     const JoinCase& c = GetParam();
-    enter(26);
+    enter(M::JOINING_ROOM);
     transport->setHostClient(c.host);
     meta->update(16);
-    ASSERT_EQ(meta->getCurrentState(), 26u);
+    ASSERT_EQ(meta->getCurrentState(), M::JOINING_ROOM);
     EXPECT_EQ(transport->joins, 1);
     transport->joinResult = c.result;
     if (c.quit) static_cast<LoadingMenu&>(menu(M::kConnectionScreen)).m_quitRequested = true;
-    meta->setTransitionKind(77);
+    meta->setTransitionKind(kUnchanged);
     meta->update(16);
     EXPECT_EQ(meta->getNextState(), c.next);
     EXPECT_EQ(meta->getTransitionKind(), c.kind);
@@ -438,15 +441,17 @@ TEST_P(JoinResults, LeadToTheirState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Results, JoinResults,
-    testing::Values(JoinCase{"VersionInferior", 1, false, false, 8, 4, "STR_ERROR_VERSION_INFERIOR_DESC"},
-                    JoinCase{"VersionSuperior", 2, false, false, 8, 4, "STR_ERROR_VERSION_SUPERIOR_DESC"},
-                    JoinCase{"PartyFull", 3, false, false, 8, 4, "STR_ERROR_PARTY_FULL_DESC"},
-                    JoinCase{"NetworkError", 4, false, false, 8, 4, "STR_ERROR_NETWORK"},
-                    JoinCase{"Joined", 5, false, false, 27, 77, nullptr},
-                    JoinCase{"PendingWaits", -1, false, false, 26, 77, nullptr},
-                    JoinCase{"PendingValueSix", 6, false, false, 26, 77, nullptr},
-                    JoinCase{"QuitPendingHost", -1, true, true, 15, 1, nullptr},
-                    JoinCase{"QuitPendingClient", -1, false, true, 25, 1, nullptr}),
+    testing::Values(JoinCase{"VersionInferior", 1, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown,
+                             "STR_ERROR_VERSION_INFERIOR_DESC"},
+                    JoinCase{"VersionSuperior", 2, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown,
+                             "STR_ERROR_VERSION_SUPERIOR_DESC"},
+                    JoinCase{"PartyFull", 3, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown, "STR_ERROR_PARTY_FULL_DESC"},
+                    JoinCase{"NetworkError", 4, false, false, M::GENERIC_ERROR, MenuTransition::kSlideDown, "STR_ERROR_NETWORK"},
+                    JoinCase{"Joined", 5, false, false, M::INITIALIZING_ROOM, kUnchanged, nullptr},
+                    JoinCase{"PendingWaits", -1, false, false, M::JOINING_ROOM, kUnchanged, nullptr},
+                    JoinCase{"PendingValueSix", 6, false, false, M::JOINING_ROOM, kUnchanged, nullptr},
+                    JoinCase{"QuitPendingHost", -1, true, true, M::LOBBY_SELECTION, MenuTransition::kSlideRight, nullptr},
+                    JoinCase{"QuitPendingClient", -1, false, true, M::SECRET_CODE_MENU, MenuTransition::kSlideRight, nullptr}),
     [](const testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
 
 class RoomInit : public OnlineFlow, public testing::WithParamInterface<bool> {};
@@ -457,17 +462,17 @@ TEST_P(RoomInit, MovesOnAtFrameEleven) {
     const bool host = GetParam();
     joined(host);
     transport->slot = 2;
-    enter(27);
+    enter(M::INITIALIZING_ROOM);
     meta->setGameClock(40000);
     meta->update(16);
     EXPECT_EQ(online().getLocalIndex(), 2) << "the transport's slot";
     int frames = 0;
-    while (meta->getNextState() == 27u && frames < 50) {
+    while (meta->getNextState() == M::INITIALIZING_ROOM && frames < 50) {
         meta->update(16);
         ++frames;
     }
     EXPECT_EQ(frames, 11);
-    EXPECT_EQ(meta->getNextState(), 30u);
+    EXPECT_EQ(meta->getNextState(), M::GAME_SETUP_ONLINE);
     if (host) {
         EXPECT_GT(meta->getGameClock(), 40000);
         EXPECT_EQ(meta->getGameClockReference(), meta->getGameClock());
@@ -486,7 +491,7 @@ class Arena : public OnlineFlow {
 protected:
     Arena() {
         UserData::get().gameKind = UserData::kKindBattleArena;
-        enter(28);
+        enter(M::JOINING_BATTLE_ARENA);
         meta->update(16);
     }
     // A draw state whose first draw makes this device a client (or the host).
@@ -503,7 +508,7 @@ protected:
 };
 
 TEST_F(Arena, TheFirstFrameAfterTheRouletteStartsJoins) {
-    ASSERT_EQ(meta->getCurrentState(), 28u);
+    ASSERT_EQ(meta->getCurrentState(), M::JOINING_BATTLE_ARENA);
     meta->update(16);
     EXPECT_EQ(transport->joins, 0) << "the roulette has not started";
     seedFirstDraw(true);
@@ -533,7 +538,7 @@ TEST_F(Arena, AClientUnjoinedAfterTheSearchLimitBecomesTheHost) {
     EXPECT_TRUE(transport->isHost());
     EXPECT_EQ(transport->disconnects, 1);
     EXPECT_EQ(transport->getPlayerId(), 0);
-    EXPECT_EQ(meta->getNextState(), 28u);
+    EXPECT_EQ(meta->getNextState(), M::JOINING_BATTLE_ARENA);
 }
 
 TEST_F(Arena, JoinedLeadsToTheSetup) {
@@ -544,7 +549,7 @@ TEST_F(Arena, JoinedLeadsToTheSetup) {
     transport->joinResult = 5;
     meta->setGameClock(7000);
     meta->update(16);
-    EXPECT_EQ(meta->getNextState(), 32u);
+    EXPECT_EQ(meta->getNextState(), M::GAME_SETUP_BATTLE_ARENA);
     EXPECT_EQ(online().getLocalIndex(), 3);
     EXPECT_EQ(meta->getGameClock(), 0) << "a client starts from 0";
     EXPECT_TRUE(arena().m_startRequested);
@@ -555,7 +560,7 @@ TEST_F(Arena, AFailedJoinShowsItsError) {
     meta->update(16);
     transport->joinResult = 3;
     meta->update(16);
-    EXPECT_EQ(meta->getNextState(), 8u);
+    EXPECT_EQ(meta->getNextState(), M::GENERIC_ERROR);
     EXPECT_EQ(error().getTextKey(), "STR_ERROR_PARTY_FULL_DESC");
 }
 
@@ -564,7 +569,7 @@ TEST_F(Arena, ALostConnectionShowsTheHostLeftError) {
     meta->update(16);
     transport->connected = false;
     meta->update(16);
-    EXPECT_EQ(meta->getNextState(), 8u);
+    EXPECT_EQ(meta->getNextState(), M::GENERIC_ERROR);
     EXPECT_EQ(error().getTextKey(), "STR_ERROR_HOST_LEFT");
 }
 
@@ -574,11 +579,11 @@ TEST_F(OnlineFlow, TheArenaHostDrawComesFromTheSeedTakenWhenTheArenaStarts) {
     SaveGame::get().getProgression().m_hasAcceptedTerms = true;
     auto arenaStart = [&](int64_t now) {
         time.now = now;
-        frameIn(6);
+        frameIn(M::TERMS);
         menu(M::kPrivacyMenu).m_accepted = true;
         menu(M::kPrivacyMenu).m_nextOnlineMode = 1;
         meta->update(16);
-        EXPECT_EQ(meta->getNextState(), 14u);
+        EXPECT_EQ(meta->getNextState(), M::CONNECTING_TO_SERVER);
         std::vector<bool> draws;
         for (int i = 0; i < 32; ++i) {
             std::srand(7);
@@ -612,34 +617,35 @@ TEST_P(LostTransport, EndsOnTheHostLeftError) {
     else players.online = false;
     frameIn(c.state);
     meta->update(16);
-    EXPECT_EQ(meta->getNextState(), 8u);
+    EXPECT_EQ(meta->getNextState(), M::GENERIC_ERROR);
     EXPECT_EQ(error().getTitleKey(), "STR_ERROR_HOST_LEFT_TITLE");
     EXPECT_EQ(error().getTextKey(), "STR_ERROR_HOST_LEFT");
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LostTransport,
-                         testing::Values(LostCase{"Waiting48", 48, true}, LostCase{"Waiting49", 49, true},
-                                         LostCase{"Waiting50", 50, true}, LostCase{"Rules51", 51, true},
-                                         LostCase{"AfterRules52", 52, true}, LostCase{"Playing53", 53, true},
-                                         LostCase{"Playing53PlayersDataOffline", 53, false},
-                                         LostCase{"Setup30", 30, true}, LostCase{"Setup32", 32, true}),
+                         testing::Values(LostCase{"WaitingAllPlayersReady", M::WAITING_ALLPLAYERSREADY, true},
+                                         LostCase{"WaitingAllPlayersReady2", M::WAITING_ALLPLAYERSREADY2, true},
+                                         LostCase{"WaitingAllPlayersReady3", M::WAITING_ALLPLAYERSREADY3, true}, LostCase{"ReadingRules", M::READING_RULES, true},
+                                         LostCase{"AfterReadingRules", M::AFTER_READING_RULES, true}, LostCase{"PlayingMulti", M::PLAYING_MULTI, true},
+                                         LostCase{"PlayingMultiPlayersDataOffline", M::PLAYING_MULTI, false},
+                                         LostCase{"SetupOnline", M::GAME_SETUP_ONLINE, true}, LostCase{"SetupBattleArena", M::GAME_SETUP_BATTLE_ARENA, true}),
                          [](const testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineFlow, TheTransportsEmergencySwitchLeadsToSoloPlayAndTheGameGoesOn) {
     joined(false);
-    frameIn(53);
+    frameIn(M::PLAYING_MULTI);
     OnlineSetupServices::get().switchToEmergencySolo();
-    EXPECT_EQ(meta->getNextState(), 54u);
+    EXPECT_EQ(meta->getNextState(), M::PLAYING_EMERGENCY_SOLO);
     transport->connected = false;
     const int before = engine->frames;
     meta->update(16);
     meta->update(16);
-    EXPECT_EQ(meta->getCurrentState(), 54u);
-    EXPECT_EQ(meta->getNextState(), 54u) << "no error once playing alone";
+    EXPECT_EQ(meta->getCurrentState(), M::PLAYING_EMERGENCY_SOLO);
+    EXPECT_EQ(meta->getNextState(), M::PLAYING_EMERGENCY_SOLO) << "no error once playing alone";
     (void)before;
-    frameIn(46);
+    frameIn(M::PLAYING_SOLO);
     OnlineSetupServices::get().switchToEmergencySolo();
-    EXPECT_EQ(meta->getNextState(), 46u) << "only from 53";
+    EXPECT_EQ(meta->getNextState(), M::PLAYING_SOLO) << "only from 53";
 }
 
 struct ConnectCase {
@@ -659,41 +665,41 @@ TEST_P(ConnectionFailed, InStateFourteenLeavesForGood) {
     UserData::get().m_online.online = c.online ? 1 : 0;
     transport->connected = false;
     transport->failed = true;
-    frameIn(14);
+    frameIn(M::CONNECTING_TO_SERVER);
     meta->update(16);
     EXPECT_EQ(meta->getNextState(), c.next);
     if (c.text) {
         EXPECT_EQ(error().getTextKey(), c.text);
     }
     meta->update(16);
-    EXPECT_NE(meta->getCurrentState(), 14u);
+    EXPECT_NE(meta->getCurrentState(), M::CONNECTING_TO_SERVER);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ConnectionFailed,
-                         testing::Values(ConnectCase{"OnlineParty", 1, true, 8, "STR_ERROR_NETWORK"},
-                                         ConnectCase{"OnlineArena", 3, true, 9, nullptr},
-                                         ConnectCase{"Offline", 1, false, 9, nullptr}),
+                         testing::Values(ConnectCase{"OnlineParty", 1, true, M::GENERIC_ERROR, "STR_ERROR_NETWORK"},
+                                         ConnectCase{"OnlineArena", 3, true, M::MAIN_MENU_SCREEN, nullptr},
+                                         ConnectCase{"Offline", 1, false, M::MAIN_MENU_SCREEN, nullptr}),
                          [](const testing::TestParamInfo<ConnectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineFlow, ConnectingWaitsTwoSecondsThenGoesByTheGameKind) {
-    enter(14);
+    enter(M::CONNECTING_TO_SERVER);
     transport->connected = false;
     meta->update(16);
     EXPECT_EQ(transport->connects, 1);
     int64_t waited = 16;
-    while (meta->getNextState() == 14u && waited < 5000) {
+    while (meta->getNextState() == M::CONNECTING_TO_SERVER && waited < 5000) {
         meta->update(16);
         waited += 16;
     }
     EXPECT_GE(waited, 2000);
-    EXPECT_EQ(meta->getNextState(), 15u);
+    EXPECT_EQ(meta->getNextState(), M::LOBBY_SELECTION);
 }
 
 // --- Background ---
 
 TEST_F(OnlineFlow, AParyGameGoingToTheBackgroundPausesAndGoesOn) {
     joined(false);
-    frameIn(53);
+    frameIn(M::PLAYING_MULTI);
     meta->onPause();
     EXPECT_EQ(transport->sentOf<PauseEvent>().size(), 1u);
     const auto status = transport->sentOf<ApplicationStatusEvent>();
@@ -701,7 +707,7 @@ TEST_F(OnlineFlow, AParyGameGoingToTheBackgroundPausesAndGoesOn) {
     ApplicationStatusEvent e;
     std::memcpy(&e, status[0].bytes.data(), sizeof e);
     EXPECT_EQ(e.status, 0u);
-    EXPECT_EQ(meta->getNextState(), 53u);
+    EXPECT_EQ(meta->getNextState(), M::PLAYING_MULTI);
     EXPECT_EQ(transport->disconnects, 0);
     meta->onResume();
     const auto back = transport->sentOf<ApplicationStatusEvent>();
@@ -713,9 +719,9 @@ TEST_F(OnlineFlow, AParyGameGoingToTheBackgroundPausesAndGoesOn) {
 TEST_F(OnlineFlow, AnArenaGameGoingToTheBackgroundDropsThePlayer) {
     UserData::get().gameKind = UserData::kKindBattleArena;
     joined(false);
-    frameIn(53);
+    frameIn(M::PLAYING_MULTI);
     meta->onPause();
-    EXPECT_EQ(meta->getNextState(), 8u);
+    EXPECT_EQ(meta->getNextState(), M::GENERIC_ERROR);
     EXPECT_EQ(error().getTextKey(), "STR_ERROR_HOST_LEFT");
     EXPECT_EQ(transport->disconnects, 1);
     EXPECT_TRUE(transport->sentOf<PauseEvent>().empty());
@@ -727,7 +733,7 @@ TEST_F(OnlineFlow, TheCountdownWaitsForEveryPlayerAtStepFour) {
     joined(false);
     PlayerConnection other = PlayerConnection::make(0, "host", 0);
     online().addOrUpdatePlayer(other);
-    frameIn(53);
+    frameIn(M::PLAYING_MULTI);
     GameUI* ui = engine->getGameUI();
     ASSERT_NE(ui, nullptr);
     ui->m_painted = true;

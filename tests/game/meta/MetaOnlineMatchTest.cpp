@@ -135,7 +135,7 @@ protected:
         d.meta->update(16);
         const uint32_t state = d.meta->getCurrentState();
         if (d.road.empty() || d.road.back() != state) d.road.push_back(state);
-        if (state == 51) d.meta->getMenu(MetaStateMgr::kTutorialMenu)->m_readyRequested = true;
+        if (state == MetaStateMgr::READING_RULES) d.meta->getMenu(MetaStateMgr::kTutorialMenu)->m_readyRequested = true;
         if (!d.meta->isPlaying()) return;
         if (d.readyFrame < 0 && d.meta->isCountdownStarted()) d.readyFrame = number;
         if (d.countdownFrame < 0 && d.ui() && d.ui()->m_countdownStarted) d.countdownFrame = number;
@@ -152,7 +152,7 @@ protected:
         // Two players take part.
         PlayerServices::get().setPlayerDevice(1, 3);
         PlayerServices::get().setPlayerDevice(2, 3);
-        for (Device* d : {&host, &client}) d->meta->setMetaState(30);
+        for (Device* d : {&host, &client}) d->meta->setMetaState(MetaStateMgr::GAME_SETUP_ONLINE);
         activate(host);
         host.meta->sendGameStart(true);
         host.events->dispatchEvents();

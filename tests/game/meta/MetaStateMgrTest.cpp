@@ -27,11 +27,14 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using namespace MetaTest;
 
 namespace {
+
+using M = MetaStateMgr;
 
 class FakePlayers : public Kesto::PlayersDataMgr {
 public:
@@ -62,7 +65,7 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_musicOpen; });
         }
-        MetaStateMgr::jobLoadMusic();
+        M::jobLoadMusic();
     }
     void finishMusic() {
         {
@@ -123,22 +126,23 @@ protected:
         meta.load();
         meta.start();
     }
-    // Through states 1 and 3 into 4 (the music job is waited for).
+    // Through STARTUP_MUSIC_LOADING and STARTUP_LOGOS into STARTUP_RESOURCES_LOADING (the music job
+    // is waited for).
     void toResourcesLoading() {
         begin();
         meta.update(16);
-        MetaStateMgr::joinJobThread();
+        M::joinJobThread();
         // 1 asks for 3 once the music is there, 3 for 4 once the logos are done.
-        for (int frame = 0; frame < 4 && meta.getCurrentState() != 4u; ++frame) meta.update(16);
-        ASSERT_EQ(meta.getCurrentState(), 4u);
+        for (int frame = 0; frame < 4 && meta.getCurrentState() != M::STARTUP_RESOURCES_LOADING; ++frame) meta.update(16);
+        ASSERT_EQ(meta.getCurrentState(), M::STARTUP_RESOURCES_LOADING);
         ASSERT_EQ(meta.getTimeInState(), 0);
     }
     // On into the title (the job done at once, the player signed in).
     void toTitle() {
         toResourcesLoading();
         meta.finishJob();
-        while (meta.getCurrentState() == 4u && meta.getTimeInState() < 5000) meta.update(100);
-        ASSERT_EQ(meta.getCurrentState(), 20u);
+        while (meta.getCurrentState() == M::STARTUP_RESOURCES_LOADING && meta.getTimeInState() < 5000) meta.update(100);
+        ASSERT_EQ(meta.getCurrentState(), M::TITLE_SCREEN);
     }
     // Frames of 16 ms until the state has not changed for 60 frames; the states entered, in order.
     std::vector<uint32_t> settle() {
@@ -162,7 +166,7 @@ protected:
 };
 
 TEST_F(MetaFlow, OwnsTheMenuViewManagerTheGameStateAndTheSoundManagers) {
-    EXPECT_EQ(MetaStateMgr::getInstance(), &meta);
+    EXPECT_EQ(M::getInstance(), &meta);
     EXPECT_EQ(GameViewMgr::getInstance(), &meta.getGameViewMgr());
     EXPECT_EQ(GameEngine::getInstance(), &meta.getGameViewMgr().getEngine());
     EXPECT_EQ(CameraAnimator::getInstance(), &meta.getCameraAnimator());
@@ -174,27 +178,27 @@ TEST_F(MetaFlow, TheFirstUpdateEntersOneWithTheCutThenTheMusicLeadsToThreeAndThe
     meta.holdMusic = true;
     begin();
     EXPECT_EQ(meta.getCurrentState(), 0u);
-    EXPECT_EQ(meta.getNextState(), 1u);
-    EXPECT_EQ(meta.getTransitionKind(), MenuViewMgr::kDefaultKind);
+    EXPECT_EQ(meta.getNextState(), M::STARTUP_MUSIC_LOADING);
+    EXPECT_EQ(meta.getTransitionKind(), MenuTransition::kSlideLeft) << "the view manager's default";
     meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 1u);
-    EXPECT_EQ(meta.getTransitionKind(), MenuViewMgr::kCut);
-    EXPECT_EQ(meta.getMenuViewMgr().getBackgroundElement(), meta.getMenu(MetaStateMgr::kLogosMenu));
+    EXPECT_EQ(meta.getCurrentState(), M::STARTUP_MUSIC_LOADING);
+    EXPECT_EQ(meta.getTransitionKind(), MenuTransition::kCut);
+    EXPECT_EQ(meta.getMenuViewMgr().getBackgroundElement(), meta.getMenu(M::kLogosMenu));
     EXPECT_EQ(meta.getMenuViewMgr().getTransition(), nullptr) << "cut in, no transition";
     EXPECT_EQ(SaveGame::get().getCurrentSlot(), 1) << "slot 1 is selected when no progression was read";
     meta.update(16);
-    EXPECT_EQ(meta.getNextState(), 1u) << "no music yet";
+    EXPECT_EQ(meta.getNextState(), M::STARTUP_MUSIC_LOADING) << "no music yet";
 
     meta.finishMusic();
     EXPECT_TRUE(meta.isMusicLoaded());
     meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 1u) << "the request waits for the next frame";
-    EXPECT_EQ(meta.getNextState(), 3u);
+    EXPECT_EQ(meta.getCurrentState(), M::STARTUP_MUSIC_LOADING) << "the request waits for the next frame";
+    EXPECT_EQ(meta.getNextState(), M::STARTUP_LOGOS);
     meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 3u);
-    EXPECT_EQ(meta.getNextState(), 4u) << "the logos finished when they started";
+    EXPECT_EQ(meta.getCurrentState(), M::STARTUP_LOGOS);
+    EXPECT_EQ(meta.getNextState(), M::STARTUP_RESOURCES_LOADING) << "the logos finished when they started";
     meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 4u);
+    EXPECT_EQ(meta.getCurrentState(), M::STARTUP_RESOURCES_LOADING);
     EXPECT_EQ(meta.getMenuViewMgr().getBackgroundElement(), meta.getLoadingScreen());
     EXPECT_EQ(meta.getLoadingScreen()->getTitleKey(), "STR_UI_LOADING_PERCENTAGE");
     EXPECT_EQ(players.authenticateCalls, 1);
@@ -211,7 +215,7 @@ struct ResourcesCase {
 
 class ResourcesLoading : public MetaFlow, public testing::WithParamInterface<ResourcesCase> {};
 
-// State 4 asks for the title once the job is done, 2000 ms have passed and the sign-in has ended,
+// STARTUP_RESOURCES_LOADING asks for the title once the job is done, 2000 ms have passed and the sign-in has ended,
 // whichever comes last; never before.
 TEST_P(ResourcesLoading, TheTitleFollowsTheLastOfJobMinimumTimeAndSignIn) {
     const ResourcesCase& c = GetParam();
@@ -223,14 +227,14 @@ TEST_P(ResourcesLoading, TheTitleFollowsTheLastOfJobMinimumTimeAndSignIn) {
         if (t == c.authenticatedMs) players.authenticated = true;
         meta.update(100);
         ASSERT_EQ(meta.getTimeInState(), t);
-        if (meta.getNextState() == 20u) requestedAt = t;
+        if (meta.getNextState() == M::TITLE_SCREEN) requestedAt = t;
     }
     EXPECT_EQ(requestedAt, c.titleRequestedMs);
-    EXPECT_EQ(meta.getTransitionKind(), 2);
+    EXPECT_EQ(meta.getTransitionKind(), MenuTransition::kSlideLeft);
     EXPECT_TRUE(meta.getLoadingScreen()->isStopped());
     EXPECT_TRUE(SaveGame::get().getProgression().m_hasSeenLogosOnce);
     meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 20u);
+    EXPECT_EQ(meta.getCurrentState(), M::TITLE_SCREEN);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,12 +275,18 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, RoadToTheMainMenu,
-    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {20, 19, 10, 11}, 1},
-                    RoadCase{"TriedTheTutorial", 9, true, 0, {20, 19, 9, 31}, 1},
-                    RoadCase{"OutdatedProfile", 8, false, 0, {20, 19, 5, 10, 11}, 1},
-                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {20, 19, 5, 9, 31}, 1},
-                    RoadCase{"CrashSlotKept", 9, false, 3, {20, 19, 10, 11}, 3},
-                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {20, 19, 10, 11}, 1}),
+    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
+                                                           M::LEVEL_LOADING}, 1},
+                    RoadCase{"TriedTheTutorial", 9, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_SCREEN,
+                                                              M::GAME_SETUP_COUCH}, 1},
+                    RoadCase{"OutdatedProfile", 8, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW,
+                                                              M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
+                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW,
+                                                                      M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
+                    RoadCase{"CrashSlotKept", 9, false, 3, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
+                                                            M::LEVEL_LOADING}, 3},
+                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
+                                                                  M::LEVEL_LOADING}, 1}),
     [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 // Asks for a state from the entry actions of another.
@@ -294,23 +304,23 @@ protected:
 
 TEST_F(MetaFlow, ARequestFromAnEntryActionWaitsForTheNextFrame) {
     RequestingMeta requesting;
-    requesting.requestOn = 17;
-    requesting.request = 23;
-    requesting.setMetaState(9);
-    requesting.setNextState(17);
+    requesting.requestOn = M::OPTIONS;
+    requesting.request = M::CREDITS;
+    requesting.setMetaState(M::MAIN_MENU_SCREEN);
+    requesting.setNextState(M::OPTIONS);
     requesting.update(16);
-    EXPECT_EQ(requesting.getCurrentState(), 17u);
-    EXPECT_EQ(requesting.getNextState(), 23u);
+    EXPECT_EQ(requesting.getCurrentState(), M::OPTIONS);
+    EXPECT_EQ(requesting.getNextState(), M::CREDITS);
     requesting.update(16);
-    EXPECT_EQ(requesting.getCurrentState(), 23u);
+    EXPECT_EQ(requesting.getCurrentState(), M::CREDITS);
 }
 
 TEST_F(MetaFlow, OfTwoRequestsInOneFrameTheLastWins) {
-    meta.setMetaState(9);
-    meta.setNextState(17);
-    meta.setNextState(23);
+    meta.setMetaState(M::MAIN_MENU_SCREEN);
+    meta.setNextState(M::OPTIONS);
+    meta.setNextState(M::CREDITS);
     meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 23u);
+    EXPECT_EQ(meta.getCurrentState(), M::CREDITS);
     EXPECT_EQ(meta.getFrameCount(), 1);
 }
 
@@ -323,7 +333,7 @@ struct FreezeCase {
 class FreezeKey : public MetaFlow, public testing::WithParamInterface<FreezeCase> {
 protected:
     void pressFreeze() {
-        input.next[{Kesto::InputDevice::kKeyboard, MetaStateMgr::kFreezeKey}] = 1.0f;
+        input.next[{Kesto::InputDevice::kKeyboard, M::kFreezeKey}] = 1.0f;
         input.update(16);
     }
     void releaseKeys() {
@@ -337,7 +347,7 @@ protected:
 TEST_P(FreezeKey, TogglesTheActiveFlagOnlyWithTheDeveloperMenu) {
     const FreezeCase& c = GetParam();
     getConfig().useDevMenu = c.devMenu;
-    meta.setMetaState(9);
+    meta.setMetaState(M::MAIN_MENU_SCREEN);
     meta.setGameClock(1000);
     pressFreeze();
     meta.update(16);
@@ -346,9 +356,9 @@ TEST_P(FreezeKey, TogglesTheActiveFlagOnlyWithTheDeveloperMenu) {
     meta.update(16); // the key is held: no second toggle
     EXPECT_EQ(meta.isFrozen(), c.freezes);
     releaseKeys();
-    meta.setNextState(17);
+    meta.setNextState(M::OPTIONS);
     EXPECT_EQ(meta.update(100), -1);
-    EXPECT_EQ(meta.getCurrentState(), c.freezes ? 9u : 17u);
+    EXPECT_EQ(meta.getCurrentState(), c.freezes ? M::MAIN_MENU_SCREEN : M::OPTIONS);
     EXPECT_EQ(meta.getGameClock(), c.freezes ? 1000 : 1132);
     pressFreeze();
     meta.update(16);
@@ -374,9 +384,9 @@ TEST_P(DeveloperStart, KeyOneHundredSixInTheMainMenu) {
     getConfig().useDevMenu = c.devMenu;
     getConfig().MainServerAddress = "10.0.0.7";
     getConfig().MainServerPort = 4000;
-    meta.setMetaState(9);
+    meta.setMetaState(M::MAIN_MENU_SCREEN);
     meta.setGameClock(1234);
-    input.next[{Kesto::InputDevice::kKeyboard, MetaStateMgr::kDevStartKey}] = 1.0f;
+    input.next[{Kesto::InputDevice::kKeyboard, M::kDevStartKey}] = 1.0f;
     input.update(16);
     meta.update(16);
     EXPECT_EQ(meta.getCurrentState(), c.state);
@@ -393,26 +403,26 @@ TEST_P(DeveloperStart, KeyOneHundredSixInTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Config, DeveloperStart,
-                         testing::Values(DevStartCase{"DeveloperMenu", true, 2}, DevStartCase{"Players", false, 9}),
+                         testing::Values(DevStartCase{"DeveloperMenu", true, M::DEV_CONTROL_PANEL}, DevStartCase{"Players", false, M::MAIN_MENU_SCREEN}),
                          [](const testing::TestParamInfo<DevStartCase>& info) { return std::string(info.param.name); });
 
 // With the developer menu the end of the start-up loading opens the control panel instead of the
-// title: state 2 starts without entry actions and takes the configured server.
+// title: DEV_CONTROL_PANEL starts without entry actions and takes the configured server.
 TEST_F(MetaFlow, TheDeveloperMenuEndsTheStartupLoadingInTheControlPanel) {
     getConfig().useDevMenu = true;
     getConfig().MainServerAddress = "10.0.0.9";
     getConfig().MainServerPort = 4100;
     toResourcesLoading();
     meta.finishJob();
-    while (meta.getCurrentState() == 4u && meta.getTimeInState() < 5000) meta.update(100);
-    EXPECT_EQ(meta.getCurrentState(), 2u);
-    EXPECT_EQ(meta.getNextState(), 2u);
+    while (meta.getCurrentState() == M::STARTUP_RESOURCES_LOADING && meta.getTimeInState() < 5000) meta.update(100);
+    EXPECT_EQ(meta.getCurrentState(), M::DEV_CONTROL_PANEL);
+    EXPECT_EQ(meta.getNextState(), M::DEV_CONTROL_PANEL);
     EXPECT_EQ(meta.getFrameCount(), 1);
     EXPECT_TRUE(meta.isDevStartDone());
     EXPECT_EQ(UserData::get().m_online.m_serverAdress, "10.0.0.9");
     EXPECT_EQ(UserData::get().m_online.m_serverPort, 4100);
     meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 2u);
+    EXPECT_EQ(meta.getCurrentState(), M::DEV_CONTROL_PANEL);
     getConfig().MainServerAddress.clear();
     getConfig().MainServerPort = 0;
     UserData::get().reset();
@@ -442,38 +452,53 @@ TEST_P(FrameBounds, LongerFramesOnlineInPlayAndWhileJoining) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, FrameBounds,
-    testing::Values(BoundsCase{"MainMenuOffline", 9, 9, false, 150}, BoundsCase{"MainMenuOnline", 9, 9, true, 150},
-                    BoundsCase{"SoloOffline", 46, 46, false, 150}, BoundsCase{"SoloOnline", 46, 46, true, 200},
-                    BoundsCase{"MultiOnline", 53, 53, true, 200}, BoundsCase{"EmergencySoloOnline", 54, 54, true, 200},
-                    BoundsCase{"JoiningRoomOnline", 26, 26, true, 200}, BoundsCase{"InitializingRoomOnline", 27, 27, true, 200},
-                    BoundsCase{"JoiningRoomOffline", 26, 26, false, 150}, BoundsCase{"InStateOne", 1, 1, true, 77},
-                    BoundsCase{"IntoStateOne", 9, 1, false, 77}),
+    testing::Values(BoundsCase{"MainMenuOffline", M::MAIN_MENU_SCREEN, M::MAIN_MENU_SCREEN, false, 150}, BoundsCase{"MainMenuOnline", M::MAIN_MENU_SCREEN, M::MAIN_MENU_SCREEN, true, 150},
+                    BoundsCase{"SoloOffline", M::PLAYING_SOLO, M::PLAYING_SOLO, false, 150}, BoundsCase{"SoloOnline", M::PLAYING_SOLO, M::PLAYING_SOLO, true, 200},
+                    BoundsCase{"MultiOnline", M::PLAYING_MULTI, M::PLAYING_MULTI, true, 200}, BoundsCase{"EmergencySoloOnline", M::PLAYING_EMERGENCY_SOLO, M::PLAYING_EMERGENCY_SOLO, true, 200},
+                    BoundsCase{"JoiningRoomOnline", M::JOINING_ROOM, M::JOINING_ROOM, true, 200}, BoundsCase{"InitializingRoomOnline", M::INITIALIZING_ROOM, M::INITIALIZING_ROOM, true, 200},
+                    BoundsCase{"JoiningRoomOffline", M::JOINING_ROOM, M::JOINING_ROOM, false, 150}, BoundsCase{"InStateOne", M::STARTUP_MUSIC_LOADING, M::STARTUP_MUSIC_LOADING, true, 77},
+                    BoundsCase{"IntoStateOne", M::MAIN_MENU_SCREEN, M::STARTUP_MUSIC_LOADING, false, 77}),
     [](const testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
 
-TEST(MetaStateMasks, OnlyFortySixFiftyThreeAndFiftyFourArePlaying) {
-    for (int32_t state = 0; state <= MetaStateMgr::kStateCount + 1; ++state) {
-        EXPECT_EQ(MetaStateMgr::isPlaying(state), state == 46 || state == 53 || state == 54) << state;
+TEST(MetaStateMasks, OnlySoloMultiAndEmergencySoloArePlaying) {
+    for (int32_t state = 0; state <= M::kStateCount + 1; ++state) {
+        EXPECT_EQ(M::isPlaying(state),
+                  state == M::PLAYING_SOLO || state == M::PLAYING_MULTI || state == M::PLAYING_EMERGENCY_SOLO) << state;
     }
 }
 
 TEST(MetaStateMasks, SavingIsUnsafeInStartupSaveSlotsAndTitle) {
-    for (int32_t state = 1; state <= MetaStateMgr::kStateCount; ++state) {
-        const bool unsafe = state == 1 || state == 3 || state == 4 || state == 19 || state == 20;
-        EXPECT_EQ(MetaStateMgr::isSafeToSave(state), !unsafe) << state;
+    for (int32_t state = 1; state <= M::kStateCount; ++state) {
+        const bool unsafe = state == M::STARTUP_MUSIC_LOADING || state == M::STARTUP_LOGOS || state == M::STARTUP_RESOURCES_LOADING || state == M::SAVESLOTS_SCREEN || state == M::TITLE_SCREEN;
+        EXPECT_EQ(M::isSafeToSave(state), !unsafe) << state;
     }
 }
 
 TEST(MetaStateNames, StatesAreNamedAndShowTheirViews) {
-    EXPECT_STREQ(MetaStateMgr::getStateName(5), "WHATS_NEW");
-    EXPECT_STREQ(MetaStateMgr::getStateName(10), "MAIN_MENU_TUTORIAL_SCREEN");
-    EXPECT_STREQ(MetaStateMgr::getStateName(19), "SAVESLOTS_SCREEN");
-    EXPECT_STREQ(MetaStateMgr::getStateName(20), "TITLE_SCREEN");
-    EXPECT_STREQ(MetaStateMgr::getStateName(59), "LEARN_END_POPUP");
-    EXPECT_STREQ(MetaStateMgr::getStateName(0), "");
-    EXPECT_STREQ(MetaStateMgr::getStateName(60), "");
-    EXPECT_EQ(MetaStateMgr::getStateView(2), MetaStateMgr::kNoMenu);
-    EXPECT_EQ(MetaStateMgr::getStateView(26), MetaStateMgr::kConnectionScreen);
-    EXPECT_EQ(MetaStateMgr::getStateView(46), MetaStateMgr::kNoMenu);
+    EXPECT_STREQ(M::getStateName(M::WHATS_NEW), "WHATS_NEW");
+    EXPECT_STREQ(M::getStateName(M::MAIN_MENU_TUTORIAL_SCREEN), "MAIN_MENU_TUTORIAL_SCREEN");
+    EXPECT_STREQ(M::getStateName(M::SAVESLOTS_SCREEN), "SAVESLOTS_SCREEN");
+    EXPECT_STREQ(M::getStateName(M::TITLE_SCREEN), "TITLE_SCREEN");
+    EXPECT_STREQ(M::getStateName(M::LEARN_END_POPUP), "LEARN_END_POPUP");
+    EXPECT_STREQ(M::getStateName(0), "");
+    EXPECT_STREQ(M::getStateName(M::kStateCount + 1), "");
+    EXPECT_EQ(M::getStateView(M::DEV_CONTROL_PANEL), M::kNoMenu);
+    EXPECT_EQ(M::getStateView(M::JOINING_ROOM), M::kConnectionScreen);
+    EXPECT_EQ(M::getStateView(M::PLAYING_SOLO), M::kNoMenu);
+}
+
+// Every state belongs to one group, whose source file holds its entry actions and its rule.
+TEST(MetaStateGroups, EveryStateHasOneGroup) {
+    EXPECT_EQ(M::getStateGroup(0), M::StateGroup::kNone);
+    EXPECT_EQ(M::getStateGroup(M::kStateCount + 1), M::StateGroup::kNone);
+    for (int32_t state = 1; state <= M::kStateCount; ++state) EXPECT_NE(M::getStateGroup(state), M::StateGroup::kNone) << state;
+    const std::pair<int32_t, M::StateGroup> samples[] = {
+        {M::STARTUP_RESOURCES_LOADING, M::StateGroup::kLoading}, {M::CHANGING_LEVEL, M::StateGroup::kLoading},
+        {M::MAIN_MENU_SCREEN, M::StateGroup::kFrontEnd},         {M::SKIN_CHOICE, M::StateGroup::kFrontEnd},
+        {M::JOINING_ROOM, M::StateGroup::kOnline},               {M::GAME_SETUP_BATTLE_ARENA, M::StateGroup::kOnline},
+        {M::PLAYING_MULTI, M::StateGroup::kGame},                {M::LEAVING_GAME, M::StateGroup::kGame},
+    };
+    for (const auto& [state, group] : samples) EXPECT_EQ(M::getStateGroup(state), group) << M::getStateName(state);
 }
 
 struct PauseCase {
@@ -495,8 +520,8 @@ TEST_P(PauseSaving, GoingToTheBackgroundSavesStampedWhereSafe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PauseSaving,
-                         testing::Values(PauseCase{"SaveSlots", 19, false}, PauseCase{"Title", 20, false},
-                                         PauseCase{"MainMenu", 9, true}),
+                         testing::Values(PauseCase{"SaveSlots", M::SAVESLOTS_SCREEN, false}, PauseCase{"Title", M::TITLE_SCREEN, false},
+                                         PauseCase{"MainMenu", M::MAIN_MENU_SCREEN, true}),
                          [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 // Frames run the menus with the shared layers; painting shows the menus, or the game in play.
@@ -510,7 +535,7 @@ class MetaStateFrame : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(MetaStateFrame, RunsTheMenusAlwaysAndTheGameWhilePlaying) {
     const FrameCase& t = GetParam();
-    // An offline game: online, state 53 would first ask for the transport.
+    // An offline game: online, PLAYING_MULTI would first ask for the transport.
     UserData::get().m_online.online = 0;
     Log log;
     RecordingView view{"view", &log};
@@ -532,9 +557,9 @@ TEST_P(MetaStateFrame, RunsTheMenusAlwaysAndTheGameWhilePlaying) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MetaStateFrame,
-                         testing::Values(FrameCase{"MainMenu", 9, false}, FrameCase{"LevelLoading", 11, false},
-                                         FrameCase{"PlayingSolo", 46, true}, FrameCase{"PlayingMulti", 53, true},
-                                         FrameCase{"EmergencySolo", 54, true}),
+                         testing::Values(FrameCase{"MainMenu", M::MAIN_MENU_SCREEN, false}, FrameCase{"LevelLoading", M::LEVEL_LOADING, false},
+                                         FrameCase{"PlayingSolo", M::PLAYING_SOLO, true}, FrameCase{"PlayingMulti", M::PLAYING_MULTI, true},
+                                         FrameCase{"EmergencySolo", M::PLAYING_EMERGENCY_SOLO, true}),
                          [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MetaFlow, StopJoinsTheJobAndRecordsThatNoSlotWasLeftInUse) {
@@ -543,7 +568,7 @@ TEST_F(MetaFlow, StopJoinsTheJobAndRecordsThatNoSlotWasLeftInUse) {
     meta.finishJob();
     meta.getGameViewMgr().start();
     meta.stop();
-    EXPECT_FALSE(MetaStateMgr::isJobThreadStarted());
+    EXPECT_FALSE(M::isJobThreadStarted());
     EXPECT_EQ(SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash, 0);
     EXPECT_FALSE(meta.getGameViewMgr().isActive());
 }

@@ -2,7 +2,8 @@
 // the transport's frame and the camera animations outside start-up, the foreground banners hidden
 // on every change of state, the texts refreshed on a change of language or save slot, the menus
 // rebuilt on a change of resolution, whether a match can start, the network date, and the league
-// and weekly-gift questions of states 19, 29 and 41.
+// and weekly-gift questions of SAVESLOTS_SCREEN, MEDALS_LEAGUE_MENU and
+// SKIN_PLAYER_WEEKLY_GIFT.
 
 #include "game/meta/MetaStateMgr.h"
 
@@ -136,9 +137,9 @@ TEST_P(FrameServices, TheTransportAndTheCameraAnimationsRunOutsideStartup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, FrameServices,
-                         testing::Values(ServiceCase{"MusicLoading", 1, false}, ServiceCase{"ResourcesLoading", 4, false},
-                                         ServiceCase{"MainMenu", 9, true}, ServiceCase{"Options", 17, true},
-                                         ServiceCase{"Editing", 47, true}),
+                         testing::Values(ServiceCase{"MusicLoading", M::STARTUP_MUSIC_LOADING, false}, ServiceCase{"ResourcesLoading", M::STARTUP_RESOURCES_LOADING, false},
+                                         ServiceCase{"MainMenu", M::MAIN_MENU_SCREEN, true}, ServiceCase{"Options", M::OPTIONS, true},
+                                         ServiceCase{"Editing", M::EDITING, true}),
                          [](const testing::TestParamInfo<ServiceCase>& info) { return std::string(info.param.name); });
 
 struct BannerCase {
@@ -156,7 +157,7 @@ TEST_P(Banners, AChangeOfStateHidesThemUnlessTheNewStateShowsThem) {
     auto* foreground = dynamic_cast<MenuFG*>(meta.getMenuFG());
     ASSERT_NE(foreground, nullptr);
     UserData::get().m_online.online = GetParam().online ? 1 : 0;
-    meta.setMetaState(31);
+    meta.setMetaState(M::GAME_SETUP_COUCH);
     foreground->setBannersVisible(true, true);
     meta.setNextState(GetParam().next);
     meta.update(16);
@@ -166,16 +167,16 @@ TEST_P(Banners, AChangeOfStateHidesThemUnlessTheNewStateShowsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, Banners,
-                         testing::Values(BannerCase{"ToTheMainMenu", 9, true, false}, BannerCase{"ToTheSettings", 33, false, false},
-                                         BannerCase{"ToTheOnlineSetup", 30, true, true},
-                                         BannerCase{"ToTheSetupOffline", 30, false, false}),
+                         testing::Values(BannerCase{"ToTheMainMenu", M::MAIN_MENU_SCREEN, true, false}, BannerCase{"ToTheSettings", M::INGAME_SETTINGS, false, false},
+                                         BannerCase{"ToTheOnlineSetup", M::GAME_SETUP_ONLINE, true, true},
+                                         BannerCase{"ToTheSetupOffline", M::GAME_SETUP_ONLINE, false, false}),
                          [](const testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
 
 // --- Texts ---
 
 TEST_F(MetaServices, AChangeOfLanguageRefreshesTheTextsOnce) {
     menu(M::kLanguageMenu).setFlag(MetaMenu::kLanguageChangedFlag);
-    frameIn(18);
+    frameIn(M::LANGUAGE_SCREEN);
     EXPECT_EQ(meta.textRefreshes, 1);
     EXPECT_FALSE(menu(M::kLanguageMenu).hasFlag(MetaMenu::kLanguageChangedFlag));
     meta.update(16);
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, NetworkDate,
 
 TEST_F(MetaServices, ChoosingASaveSlotReportsTheLeagueRankings) {
     menu(M::kSaveSlotsMenu).m_chosenSlot = 2;
-    frameIn(19);
+    frameIn(M::SAVESLOTS_SCREEN);
     EXPECT_EQ(records.calls, (std::vector<std::string>{"report rankings"}));
 }
 
@@ -300,7 +301,7 @@ class LeagueContinue : public MetaServices, public testing::WithParamInterface<L
 TEST_P(LeagueContinue, AnEndedLeagueGoesToTheMainMenu) {
     records.ended = GetParam().ended;
     MetaMenu& league = menu(M::kMedalsLeagueMenu);
-    meta.setMetaState(29);
+    meta.setMetaState(M::MEDALS_LEAGUE_MENU);
     league.m_returnState = M::LEAVING_GAME;
     league.setFlag(MetaMenu::kContinueFlag);
     meta.update(16);
@@ -315,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Leagues, LeagueContinue,
 TEST_F(MetaServices, CustomizingTheGiftOpensTheCategoryOfItsPart) {
     records.giftPart = 2;
     MetaMenu& gift = menu(M::kSkinPlayerWeeklyGiftMenu);
-    meta.setMetaState(41);
+    meta.setMetaState(M::SKIN_PLAYER_WEEKLY_GIFT);
     gift.m_customizeRequested = true;
     meta.update(16);
     EXPECT_EQ(meta.getNextState(), static_cast<uint32_t>(M::CUSTOMIZATION_MENU_LOADING));

@@ -6,7 +6,7 @@
 #include "game/online/NetworkClock.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
-#include "game/world/GameEngine.h"
+#include "game/root/GameEngine.h"
 #include "platform/GameCenterPlayersDataMgr.h"
 #include "support/FakeManagers.h"
 #include "support/MemorySaveStores.h"

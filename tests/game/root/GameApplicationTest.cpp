@@ -287,9 +287,9 @@ TEST_F(GameApplicationTest, TheMetaStateSetsTheFrameBoundsOncePastTheMusicLoadin
     app.execute(); // creates the meta state, whose first update enters state 1
     MetaStateMgr* meta = MetaStateMgr::getInstance();
     ASSERT_NE(meta, nullptr);
-    EXPECT_EQ(meta->getMetaState(), 1);
+    EXPECT_EQ(meta->getMetaState(), MetaStateMgr::STARTUP_MUSIC_LOADING);
     EXPECT_EQ(app.getMaxFrameStep(), 32) << "state 1 leaves the application's bounds";
-    meta->setMetaState(9);
+    meta->setMetaState(MetaStateMgr::MAIN_MENU_SCREEN);
     time.now += 100;
     app.execute();
     EXPECT_EQ(app.getMaxFrameStep(), 150);

@@ -59,12 +59,14 @@
 namespace {
 
 using namespace MetaTest;
+using M = MetaStateMgr;
 
 TEST_F(MetaMatch, QuickPlayLoadsTheLevelThroughTheEditorAndReachesPlayThroughTheRules) {
     MetaStateMgr& meta = make();
-    enter(9);
-    const std::vector<uint32_t> road = run(46, 4000);
-    EXPECT_EQ(road, (std::vector<uint32_t>{9, 31, 11, 12, 48, 45, 51, 52, 46}));
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    const std::vector<uint32_t> road = run(M::PLAYING_SOLO, 4000);
+    EXPECT_EQ(road, (std::vector<uint32_t>{M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH, M::LEVEL_LOADING, M::GAME_RESOURCES_LOADING,
+                                           M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::READING_RULES, M::AFTER_READING_RULES, M::PLAYING_SOLO}));
     EXPECT_TRUE(logged("Load Level : " + meta.getLevelName() + "\n")) << m_log;
     EXPECT_FALSE(meta.getLevelName().empty());
     EXPECT_TRUE(meta.isLevelInstantiated());
@@ -84,9 +86,9 @@ TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsM
         std::lock_guard<std::mutex> lock(mutex);
         progress.push_back(value);
     });
-    enter(9);
-    run(11, 400);
-    ASSERT_EQ(meta.getCurrentState(), 11u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(M::LEVEL_LOADING, 400);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::LEVEL_LOADING);
     // The loading jobs run on their own threads: the frames go on (a millisecond apart) until the
     // state leaves or a minute has passed, however slow the machine.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -95,20 +97,20 @@ TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsM
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     int64_t inEleven = 0;
-    while (meta.getCurrentState() == 11u && std::chrono::steady_clock::now() < deadline) {
+    while (meta.getCurrentState() == M::LEVEL_LOADING && std::chrono::steady_clock::now() < deadline) {
         frame();
         inEleven += 16;
     }
-    EXPECT_GE(inEleven, MetaStateMgr::kLevelLoadingMinimumMs) << "state 11 never leaves before 1000 ms";
-    ASSERT_EQ(meta.getCurrentState(), 12u);
+    EXPECT_GE(inEleven, MetaStateMgr::kLevelLoadingMinimumMs) << "LEVEL_LOADING never leaves before 1000 ms";
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::GAME_RESOURCES_LOADING);
     int64_t inTwelve = 0;
-    while (meta.getCurrentState() == 12u && std::chrono::steady_clock::now() < deadline) {
+    while (meta.getCurrentState() == M::GAME_RESOURCES_LOADING && std::chrono::steady_clock::now() < deadline) {
         frame();
         inTwelve += 16;
     }
     EXPECT_GE(inTwelve, MetaStateMgr::kLevelLoadingMinimumMs);
-    EXPECT_EQ(meta.getCurrentState(), 48u);
-    EXPECT_EQ(meta.getTransitionKind(), 0) << "12 leads to 48 with the fade";
+    EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::WAITING_ALLPLAYERSREADY);
+    EXPECT_EQ(meta.getTransitionKind(), MenuTransition::kFade) << "GAME_RESOURCES_LOADING leads to WAITING_ALLPLAYERSREADY with the fade";
     std::lock_guard<std::mutex> lock(mutex);
     for (uint32_t mark : {10u, 750u, 1000u}) EXPECT_NE(std::find(progress.begin(), progress.end(), mark), progress.end()) << mark;
 }
@@ -116,8 +118,9 @@ TEST_F(MetaMatch, TheLoadingStatesKeepTheirShortestTimesAndTheProgressPassesItsM
 TEST_F(MetaMatch, RulesAlreadyReadGoStraightToPlay) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(9);
-    EXPECT_EQ(run(46, 4000), (std::vector<uint32_t>{9, 31, 11, 12, 48, 45, 46}));
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    EXPECT_EQ(run(M::PLAYING_SOLO, 4000), (std::vector<uint32_t>{M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH, M::LEVEL_LOADING,
+                                                                 M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
     (void)meta;
 }
 
@@ -133,9 +136,9 @@ class BadLevel : public MetaMatch, public testing::WithParamInterface<BadLevelCa
 TEST_P(BadLevel, EndsInTheMainMenuWithNothingInstantiated) {
     MetaStateMgr& meta = make();
     meta.setLevelName(GetParam().path);
-    enter(11);
-    const std::vector<uint32_t> road = run(9, 400);
-    EXPECT_EQ(road, (std::vector<uint32_t>{11, 9}));
+    enter(MetaStateMgr::LEVEL_LOADING);
+    const std::vector<uint32_t> road = run(M::MAIN_MENU_SCREEN, 400);
+    EXPECT_EQ(road, (std::vector<uint32_t>{M::LEVEL_LOADING, M::MAIN_MENU_SCREEN}));
     EXPECT_FALSE(meta.isLevelInstantiated());
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
     EXPECT_TRUE(logged(std::string("the level ") + GetParam().path + " cannot be played")) << m_log;
@@ -150,20 +153,20 @@ TEST_F(MetaMatch, OnlineABadLevelShowsTheHostLeftError) {
     MetaStateMgr& meta = make();
     UserData::get().m_online.online = 1;
     meta.setLevelName("Levels/NoSuchLevel");
-    enter(11);
+    enter(MetaStateMgr::LEVEL_LOADING);
     meta.update(16);
-    for (int frame = 0; frame < 200 && meta.getNextState() == 11u; ++frame) meta.update(16);
-    EXPECT_EQ(meta.getCurrentState(), 11u);
-    EXPECT_EQ(meta.getNextState(), 8u);
+    for (int frame = 0; frame < 200 && meta.getNextState() == M::LEVEL_LOADING; ++frame) meta.update(16);
+    EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::LEVEL_LOADING);
+    EXPECT_EQ(meta.getNextState(), MetaStateMgr::GENERIC_ERROR);
     EXPECT_FALSE(meta.isLevelInstantiated());
 }
 
 // The applied edit starts from whatever progress the state before left: the bar stops at 1000.
 TEST_F(MetaMatch, ApplyingTheEditorCapsTheProgressAtItsEnd) {
     MetaStateMgr& meta = make();
-    enter(9);
-    run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(M::PLAYING_SOLO, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     meta.setLoadProgress(700);
     meta.jobApplyEditor();
     EXPECT_EQ(meta.getLoadProgress(), 1000u);
@@ -179,25 +182,25 @@ TEST_F(MetaMatch, ApplyingTheEditorCapsTheProgressAtItsEnd) {
 TEST_F(MetaMatch, ChangingLevelWithoutANameReloadsTheCurrentLevel) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(9);
-    run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(M::PLAYING_SOLO, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     Level* level = meta.getEditor().getCurrentEditorLevel();
     meta.setLevelName("");
-    meta.setNextState(55);
+    meta.setNextState(MetaStateMgr::CHANGING_LEVEL);
     int64_t inState = 0;
     meta.update(16);
-    ASSERT_EQ(meta.getCurrentState(), 55u);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::CHANGING_LEVEL);
     // The change runs as a job on its own thread: frames a millisecond apart until it is done.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (meta.getCurrentState() == 55u && std::chrono::steady_clock::now() < deadline) {
+    while (meta.getCurrentState() == M::CHANGING_LEVEL && std::chrono::steady_clock::now() < deadline) {
         meta.update(16);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         inState += 16;
     }
-    EXPECT_GE(inState, MetaStateMgr::kLoadingMinimumMs) << "55 never leaves before 2000 ms";
-    EXPECT_EQ(meta.getCurrentState(), 48u);
-    EXPECT_EQ(run(46, 400), (std::vector<uint32_t>{45, 46}));
+    EXPECT_GE(inState, MetaStateMgr::kLoadingMinimumMs) << "CHANGING_LEVEL never leaves before 2000 ms";
+    EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::WAITING_ALLPLAYERSREADY);
+    EXPECT_EQ(run(M::PLAYING_SOLO, 400), (std::vector<uint32_t>{M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), level);
     EXPECT_TRUE(meta.isLevelInstantiated());
 }
@@ -206,22 +209,22 @@ TEST_F(MetaMatch, ChangingLevelWithoutANameReloadsTheCurrentLevel) {
 TEST_F(MetaMatch, LeavingTakesTwoSecondsThenTheMainMenu) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(9);
-    run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(M::PLAYING_SOLO, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     meta.leaveGame();
     EXPECT_EQ(meta.getStateAfterLeaving(), 0u);
     meta.update(16);
-    ASSERT_EQ(meta.getCurrentState(), 57u);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::LEAVING_GAME);
     int64_t inState = 0;
     uint32_t halfway = 0;
-    while (meta.getCurrentState() == 57u && inState < 20000) {
+    while (meta.getCurrentState() == M::LEAVING_GAME && inState < 20000) {
         meta.update(16);
         inState += 16;
         if (inState == 1008) halfway = meta.getLoadProgress();
     }
     EXPECT_EQ(halfway, 504u);
-    EXPECT_EQ(meta.getCurrentState(), 9u);
+    EXPECT_EQ(meta.getCurrentState(), MetaStateMgr::MAIN_MENU_SCREEN);
     EXPECT_FALSE(meta.isLevelInstantiated());
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
     EXPECT_FALSE(meta.getEditor().hasOpenLevels());
@@ -231,12 +234,12 @@ TEST_F(MetaMatch, LeavingTakesTwoSecondsThenTheMainMenu) {
 TEST_F(MetaMatch, LeavingToTheMenusGoesAtOnceWithoutANetworkDate) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(9);
-    run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(M::PLAYING_SOLO, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     meta.leaveGameToMenus();
-    EXPECT_EQ(meta.getStateAfterLeaving(), 9u) << "no network date: the main menu";
-    EXPECT_EQ(run(9, 10), (std::vector<uint32_t>{57, 9}));
+    EXPECT_EQ(meta.getStateAfterLeaving(), M::MAIN_MENU_SCREEN) << "no network date: the main menu";
+    EXPECT_EQ(run(M::MAIN_MENU_SCREEN, 10), (std::vector<uint32_t>{M::LEAVING_GAME, M::MAIN_MENU_SCREEN}));
     EXPECT_EQ(meta.getStateAfterLeaving(), 0u);
 }
 
@@ -248,18 +251,19 @@ public:
 TEST_F(MetaMatch, WithANetworkDateLeavingLeadsToTheLeague) {
     DatedMeta& meta = make<DatedMeta>();
     meta.leaveGameToMenus();
-    EXPECT_EQ(meta.getNextState(), 57u);
-    EXPECT_EQ(meta.getStateAfterLeaving(), 29u);
-    EXPECT_EQ(meta.getMenu(MetaStateMgr::kMedalsLeagueMenu)->m_returnState, 57);
+    EXPECT_EQ(meta.getNextState(), MetaStateMgr::LEAVING_GAME);
+    EXPECT_EQ(meta.getStateAfterLeaving(), M::MEDALS_LEAGUE_MENU);
+    EXPECT_EQ(meta.getMenu(MetaStateMgr::kMedalsLeagueMenu)->m_returnState, M::LEAVING_GAME);
     EXPECT_EQ(meta.getMenuBackgroundState(), 3);
 }
 
 TEST_F(MetaMatch, TheLearnPopupsLeadIntoTheLessonAndBackToTheMenus) {
     MetaStateMgr& meta = make();
-    enter(10);
-    EXPECT_EQ(run(46, 4000), (std::vector<uint32_t>{10, 11, 12, 48, 45, 58, 46}));
+    enter(MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN);
+    EXPECT_EQ(run(M::PLAYING_SOLO, 4000), (std::vector<uint32_t>{M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING, M::GAME_RESOURCES_LOADING,
+                                                                 M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL, M::LEARN_START_POPUP, M::PLAYING_SOLO}));
     meta.showLearnEndPopup();
-    EXPECT_EQ(run(9, 400), (std::vector<uint32_t>{59, 9}));
+    EXPECT_EQ(run(M::MAIN_MENU_SCREEN, 400), (std::vector<uint32_t>{M::LEARN_END_POPUP, M::MAIN_MENU_SCREEN}));
     EXPECT_FALSE(meta.isLevelInstantiated());
 }
 
@@ -268,22 +272,23 @@ TEST_F(MetaMatch, TheLearnPopupsLeadIntoTheLessonAndBackToTheMenus) {
 TEST_F(MetaMatch, TheEditorOpensPlaysAndQuits) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    EXPECT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
+    EXPECT_EQ(openInEditor(), (std::vector<uint32_t>{M::LEVEL_LOADING, M::EDITOR_RESOURCES_LOADING, M::EDITING}));
     ASSERT_TRUE(meta.getEditor().hasOpenLevels());
     auto& editor = static_cast<Editor&>(meta.getEditor());
     ASSERT_NE(editor.getCurrentLevelView(), nullptr);
     EXPECT_TRUE(editor.getCurrentLevelView()->areResourcesLoaded());
     editor.m_playRequested = true;
-    EXPECT_EQ(run(46, 800), (std::vector<uint32_t>{47, 12, 48, 45, 46}));
+    EXPECT_EQ(run(M::PLAYING_SOLO, 800), (std::vector<uint32_t>{M::EDITING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY,
+                                                                M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
     EXPECT_TRUE(meta.isLevelInstantiated());
-    meta.setNextState(47);
+    meta.setNextState(MetaStateMgr::EDITING);
     meta.update(16);
     editor.requestClose(editor.getCurrentLevelView());
     meta.update(16);
     EXPECT_FALSE(editor.hasOpenLevels()) << "the view is closed once";
     EXPECT_FALSE(meta.isLevelInstantiated()) << "its level left the engine first";
     editor.m_quitRequested = true;
-    EXPECT_EQ(run(9, 10), (std::vector<uint32_t>{47, 9}));
+    EXPECT_EQ(run(M::MAIN_MENU_SCREEN, 10), (std::vector<uint32_t>{M::EDITING, M::MAIN_MENU_SCREEN}));
 }
 
 // A stop while the instantiation job runs waits for the job's next step and takes the engine's
@@ -316,9 +321,9 @@ public:
 
 TEST_F(MetaMatch, AStopDuringTheInstantiationUnloadsTheEngineLevelOnce) {
     HeldInstantiation& meta = make<HeldInstantiation>();
-    enter(9);
-    run(12, 400);
-    ASSERT_EQ(meta.getCurrentState(), 12u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(M::GAME_RESOURCES_LOADING, 400);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::GAME_RESOURCES_LOADING);
     meta.waitStarted();
     meta.requestJobStop();
     meta.release();
@@ -331,9 +336,9 @@ TEST_F(MetaMatch, AStopDuringTheInstantiationUnloadsTheEngineLevelOnce) {
 // level: its rectangle and a bar on every row and column boundary.
 TEST_F(MetaMatch, TheControlPanelIsBlackAndEditingPaintsTheLevel) {
     MetaStateMgr& meta = make();
-    enter(2);
+    enter(MetaStateMgr::DEV_CONTROL_PANEL);
     meta.update(16);
-    ASSERT_EQ(meta.getCurrentState(), 2u);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::DEV_CONTROL_PANEL);
     RectGraphic black;
     meta.paintState(&black);
     ASSERT_FALSE(black.rects.empty());
@@ -343,7 +348,7 @@ TEST_F(MetaMatch, TheControlPanelIsBlackAndEditingPaintsTheLevel) {
     EXPECT_EQ(screen.red + screen.green + screen.blue, 0.0f);
     EXPECT_EQ(screen.alpha, 1.0f);
 
-    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
+    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{M::LEVEL_LOADING, M::EDITOR_RESOURCES_LOADING, M::EDITING}));
     Level* level = meta.getEditor().getCurrentEditorLevel();
     ASSERT_NE(level, nullptr);
     RectGraphic editing;
@@ -357,9 +362,9 @@ TEST_F(MetaMatch, TheControlPanelIsBlackAndEditingPaintsTheLevel) {
 TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(9);
-    run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    run(M::PLAYING_SOLO, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     std::vector<uint32_t>& progress = m_progress;
     std::mutex& mutex = m_progressMutex;
     meta.setProgressObserver([&](uint32_t value) {
@@ -381,8 +386,9 @@ TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
 
     forget();
     meta.setLevelName(other);
-    meta.setNextState(55);
-    EXPECT_EQ(run(46, 1000), (std::vector<uint32_t>{55, 48, 45, 46}));
+    meta.setNextState(MetaStateMgr::CHANGING_LEVEL);
+    EXPECT_EQ(run(M::PLAYING_SOLO, 1000), (std::vector<uint32_t>{M::CHANGING_LEVEL, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL,
+                                                                 M::PLAYING_SOLO}));
     EXPECT_TRUE(logged("Load Level : " + other + "\n")) << m_log;
     Level* otherLevel = meta.getEditor().getCurrentEditorLevel();
     ASSERT_NE(otherLevel, nullptr);
@@ -393,8 +399,9 @@ TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
 
     forget();
     meta.setLevelName(first);
-    meta.setNextState(55);
-    EXPECT_EQ(run(46, 1000), (std::vector<uint32_t>{55, 48, 45, 46}));
+    meta.setNextState(MetaStateMgr::CHANGING_LEVEL);
+    EXPECT_EQ(run(M::PLAYING_SOLO, 1000), (std::vector<uint32_t>{M::CHANGING_LEVEL, M::WAITING_ALLPLAYERSREADY, M::INITIALIZING_LEVEL,
+                                                                 M::PLAYING_SOLO}));
     EXPECT_EQ(meta.getEditor().getCurrentEditorLevel(), firstLevel) << "the open view is selected, not opened again";
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), firstLevel);
     EXPECT_TRUE(seen(190)) << "the laying out takes the whole bar";
@@ -407,15 +414,16 @@ TEST_F(MetaMatch, ChangingLevelOpensANewViewOrSelectsAnOpenOne) {
 TEST_F(MetaMatch, TheEditorsApplyRequestPutsTheLevelInTheEngine) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
-    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
+    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{M::LEVEL_LOADING, M::EDITOR_RESOURCES_LOADING, M::EDITING}));
     auto& editor = static_cast<Editor&>(meta.getEditor());
     editor.m_playRequested = true;
-    ASSERT_EQ(run(46, 800), (std::vector<uint32_t>{47, 12, 48, 45, 46}));
-    meta.setNextState(47);
+    ASSERT_EQ(run(M::PLAYING_SOLO, 800), (std::vector<uint32_t>{M::EDITING, M::GAME_RESOURCES_LOADING, M::WAITING_ALLPLAYERSREADY,
+                                                                M::INITIALIZING_LEVEL, M::PLAYING_SOLO}));
+    meta.setNextState(MetaStateMgr::EDITING);
     meta.update(16);
-    ASSERT_EQ(meta.getCurrentState(), 47u);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::EDITING);
     editor.m_testRequested = true;
-    EXPECT_EQ(run(48, 800), (std::vector<uint32_t>{47, 56, 48}));
+    EXPECT_EQ(run(M::WAITING_ALLPLAYERSREADY, 800), (std::vector<uint32_t>{M::EDITING, M::APPLYING_EDITOR, M::WAITING_ALLPLAYERSREADY}));
     EXPECT_FALSE(editor.m_testRequested);
     EXPECT_TRUE(meta.isLevelInstantiated());
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), editor.getCurrentEditorLevel());
@@ -484,12 +492,12 @@ TEST_P(MatchLeftBehind, EveryTemplateHoldsAsManyLoadsAsBeforeTheMatch) {
     ASSERT_FALSE(loads.names.empty());
     EXPECT_EQ(loads.total(), 0);
     enter(GetParam().learn ? 10u : 9u);
-    run(46, 4000);
-    ASSERT_EQ(meta.getCurrentState(), 46u);
+    run(M::PLAYING_SOLO, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     EXPECT_GT(loads.total(), 0) << "the match loaded its templates";
     meta.leaveGame();
-    run(9, 400);
-    ASSERT_EQ(meta.getCurrentState(), 9u);
+    run(M::MAIN_MENU_SCREEN, 400);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::MAIN_MENU_SCREEN);
     EXPECT_EQ(loads.total(), 0) << loads.holding();
 }
 
@@ -512,46 +520,46 @@ TEST_P(ArenaBackground, OneFrameIntoTheLevelJobLeavesTheGameSafely) {
     UserData::get().gameKind = UserData::kKindBattleArena;
     UserData::get().playerIndexPool.setCount(2);
     meta.chooseModeLevel();
-    enter(11);
-    if (GetParam().state == 12u) {
-        run(12, 400);
-        ASSERT_EQ(meta.getCurrentState(), 12u);
+    enter(MetaStateMgr::LEVEL_LOADING);
+    if (GetParam().state == MetaStateMgr::GAME_RESOURCES_LOADING) {
+        run(M::GAME_RESOURCES_LOADING, 400);
+        ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::GAME_RESOURCES_LOADING);
     } else {
         meta.update(16);
-        ASSERT_EQ(meta.getCurrentState(), 11u);
+        ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::LEVEL_LOADING);
     }
     meta.update(16);
     meta.onPause();
-    EXPECT_TRUE(MetaStateMgr::isJobDone(GetParam().state == 12u ? MetaStateMgr::kJobInstantiateLevel : MetaStateMgr::kJobLoadLevel))
+    EXPECT_TRUE(MetaStateMgr::isJobDone(GetParam().state == MetaStateMgr::GAME_RESOURCES_LOADING ? MetaStateMgr::kJobInstantiateLevel : MetaStateMgr::kJobLoadLevel))
         << "the job ended before the level went";
     EXPECT_EQ(meta.getGameViewMgr().getEngine().getLevel(), nullptr);
     EXPECT_FALSE(meta.isLevelInstantiated());
     EXPECT_FALSE(meta.getEditor().hasOpenLevels());
-    EXPECT_EQ(meta.getNextState(), 9u);
+    EXPECT_EQ(meta.getNextState(), MetaStateMgr::MAIN_MENU_SCREEN);
     auto* error = static_cast<GenericErrorMenu*>(meta.getMenu(MetaStateMgr::kGenericErrorMenu));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->getTextKey(), std::string("STR_ERROR_HOST_LEFT"));
     // The frames go on from the main menu; the next match starts from a clean engine.
-    EXPECT_EQ(run(9, 10), (std::vector<uint32_t>{9}));
+    EXPECT_EQ(run(M::MAIN_MENU_SCREEN, 10), (std::vector<uint32_t>{M::MAIN_MENU_SCREEN}));
     EXPECT_FALSE(meta.isStopRequested()) << "the next job runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ArenaBackground,
-                         testing::Values(BackgroundCase{"LevelLoading", 11u}, BackgroundCase{"GameResourcesLoading", 12u}),
+                         testing::Values(BackgroundCase{"LevelLoading", M::LEVEL_LOADING}, BackgroundCase{"GameResourcesLoading", M::GAME_RESOURCES_LOADING}),
                          [](const testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
 
 // A level asked for from the editor that does not open leaves the edited level as it was, unsaved
 // changes included; editing goes on with it instead of ending in the main menu.
 TEST_F(MetaMatch, ALevelThatFailsToOpenFromTheEditorLeavesTheEditedLevel) {
     MetaStateMgr& meta = make();
-    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{11, 13, 47}));
+    ASSERT_EQ(openInEditor(), (std::vector<uint32_t>{M::LEVEL_LOADING, M::EDITOR_RESOURCES_LOADING, M::EDITING}));
     auto& editor = static_cast<Editor&>(meta.getEditor());
     LevelView* edited = editor.getCurrentLevelView();
     ASSERT_NE(edited, nullptr);
     edited->setDirty(true);
     editor.m_openLevelRequest = "Levels/NoSuchLevel";
     meta.update(16); // the editing state reads the request
-    EXPECT_EQ(run(47, 400), (std::vector<uint32_t>{11, 47}));
+    EXPECT_EQ(run(M::EDITING, 400), (std::vector<uint32_t>{M::LEVEL_LOADING, M::EDITING}));
     EXPECT_EQ(editor.getCurrentLevelView(), edited);
     EXPECT_TRUE(edited->isDirty()) << "the changes are still there";
     EXPECT_TRUE(edited->areResourcesLoaded());

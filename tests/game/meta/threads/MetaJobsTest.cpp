@@ -58,7 +58,7 @@ bool runIntoResourcesJob(MetaStateMgr& meta) {
     meta.start();
     for (int frame = 0; frame < 5000; ++frame) {
         meta.update(16);
-        if (meta.getCurrentState() == 4u && MetaStateMgr::isJobDone(MetaStateMgr::kJobLoadResources)) return true;
+        if (meta.getCurrentState() == MetaStateMgr::STARTUP_RESOURCES_LOADING && MetaStateMgr::isJobDone(MetaStateMgr::kJobLoadResources)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -90,7 +90,7 @@ TEST_P(ResourcesJob, ProgressGrowsByEachMenusShareAndEndsAtAThousand) {
         EXPECT_EQ(sum, 20378) << "shares of 754.74";
     }
     expected.push_back(1000);
-    // Entering state 4 gives 0 on the main thread before the job's own 0.
+    // Entering STARTUP_RESOURCES_LOADING gives 0 on the main thread before the job's own 0.
     std::vector<uint32_t> seen = progress.values;
     ASSERT_FALSE(seen.empty());
     seen.erase(seen.begin());
@@ -139,9 +139,9 @@ TEST_F(JobsTest, EachEntryRunsTheJobAgainOnAFreshThread) {
     ProbeMeta meta;
     meta.start();
     meta.update(16); // enters 1
-    meta.setNextState(3);
+    meta.setNextState(MetaStateMgr::STARTUP_LOGOS);
     meta.update(16);
-    meta.setNextState(1);
+    meta.setNextState(MetaStateMgr::STARTUP_MUSIC_LOADING);
     meta.update(16); // enters 1 again while the first thread may still be joinable
     MetaStateMgr::joinJobThread();
     EXPECT_EQ(meta.runs.load(), 2);
@@ -160,7 +160,7 @@ TEST_F(JobsTest, AStopBetweenMenusLeavesTheMadeOnesForUnload) {
         });
         meta.load();
         meta.start();
-        for (int frame = 0; frame < 5000 && !(meta.getCurrentState() == 4u && MetaStateMgr::isJobDone(1)); ++frame) {
+        for (int frame = 0; frame < 5000 && !(meta.getCurrentState() == MetaStateMgr::STARTUP_RESOURCES_LOADING && MetaStateMgr::isJobDone(MetaStateMgr::kJobLoadResources)); ++frame) {
             meta.update(16);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -208,7 +208,7 @@ TEST_F(JobsTest, StartupFramesReachTheMainMenuWhileTheJobsRun) {
     meta.load();
     meta.start();
     std::vector<uint32_t> entered;
-    for (int frame = 0; frame < 20000 && meta.getCurrentState() != 10u; ++frame) {
+    for (int frame = 0; frame < 20000 && meta.getCurrentState() != MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN; ++frame) {
         meta.update(16);
         if (entered.empty() || entered.back() != meta.getCurrentState()) entered.push_back(meta.getCurrentState());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
