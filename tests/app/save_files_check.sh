@@ -3,7 +3,7 @@
 # the crash-slot record and the leagues are XML documents with the root "data" followed by exactly
 # one zero byte, and the crash-slot record holds slot 0 after the normal exit. A second run reads
 # the leagues back: a victory put in the local file between the runs stays as it is there and
-# reaches the cloud copy.
+# reaches the cloud copy. The weekly gift's record is read back as it was written.
 # Usage: save_files_check.sh GULPER DOCUMENTS_FOLDER
 gulper=$1
 folder=$2
@@ -12,7 +12,7 @@ rm -rf "$folder" || exit 1
 keys="$folder.keys"
 printf '# no keys: stepped frames\n' > "$keys" || exit 1
 "$gulper" --headless --frames 400 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the run failed"; exit 1; }
-for name in saveData.xml saveExtra.xml LeagueMgr.xml; do
+for name in saveData.xml saveExtra.xml LeagueMgr.xml SkinMgr.xml; do
     file="$folder/$name"
     [ -f "$file" ] || { echo "$name was not written"; exit 1; }
     [ "$(head -c 5 "$file")" = "<data" ] || { echo "$name does not begin with the root \"data\""; exit 1; }
@@ -26,6 +26,9 @@ cloud=$(ls "$folder"/cloud/*/LeagueMgr.xml 2>/dev/null | head -n 1)
 sed '0,/m_totalVictories="0"/s//m_totalVictories="1"/' "$leagues" > "$leagues.edited" || exit 1
 grep -q 'm_totalVictories="1"' "$leagues.edited" || { echo "LeagueMgr.xml holds no running league"; exit 1; }
 mv "$leagues.edited" "$leagues" && cp "$leagues" "$folder/LeagueMgr.before" || exit 1
+ls "$folder"/cloud/*/SkinMgr.xml >/dev/null 2>&1 || { echo "SkinMgr.xml has no cloud copy"; exit 1; }
+cp "$folder/SkinMgr.xml" "$folder/SkinMgr.before" || exit 1
 "$gulper" --headless --frames 400 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the second run failed"; exit 1; }
 cmp -s "$leagues" "$folder/LeagueMgr.before" || { echo "the second run changed LeagueMgr.xml"; exit 1; }
 cmp -s "$cloud" "$leagues" || { echo "the cloud copy of LeagueMgr.xml did not take the local file's victory"; exit 1; }
+cmp -s "$folder/SkinMgr.xml" "$folder/SkinMgr.before" || { echo "the second run changed SkinMgr.xml"; exit 1; }
