@@ -121,8 +121,7 @@ void AppDelegate::startSteppedClock() {
     auto now = std::make_shared<TimePoint>(date);
     m_timeMgr->setTimeSource([now] { return duration_cast<microseconds>(now->time_since_epoch()).count(); });
     m_viewController->getDisplayLink()->setClock([now] { return *now; }, [now](TimePoint next) {
-        if (next > *now) *now = next;
-    });
+        if (next > *now) *now = next; });
 }
 
 void AppDelegate::pushScriptedKeys(uint64_t frame) {

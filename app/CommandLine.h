@@ -6,16 +6,18 @@
 
 struct ShellOptions {
     bool headless = false;
-    int64_t frames = -1;        // -1: run until closed
-    std::string root;           // resource root
-    std::string data;           // documents folder
-    std::string screenshot;     // PNG written from the last presented frame
-    std::string keys;           // key script played by a headless run (see app/KeyScript.h)
+    int64_t frames = -1;    // -1: run until closed
+    std::string root;       // resource root
+    std::string data;       // documents folder
+    std::string screenshot; // PNG written from the last presented frame
+    std::string keys;       // key script played by a headless run (see app/KeyScript.h)
     bool verbose = false;
     bool validation = false;
 };
 
-enum class CommandLineResult { Run, Help, Error };
+enum class CommandLineResult { Run,
+                               Help,
+                               Error };
 
 // Fills the options from the arguments; on Error, error holds what was wrong.
 CommandLineResult parseCommandLine(int argc, const char* const* argv, ShellOptions& options, std::string& error);

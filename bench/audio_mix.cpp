@@ -40,8 +40,7 @@ const std::string& toneFile() {
         const std::string file =
             (std::filesystem::temp_directory_path() / ("audio_mix_" + std::to_string(::getpid()) + ".ogg")).string();
         const std::vector<uint8_t> bytes = AudioTest::makeOgg(1, 44100, 1.0f);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         std::atexit([] { std::filesystem::remove(toneFile()); });
         return file;
     }();

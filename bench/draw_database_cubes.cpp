@@ -148,7 +148,8 @@ bool readSpirv(const std::string& path, std::vector<uint32_t>& code) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2]
+                                : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 double processSeconds() {

@@ -94,7 +94,9 @@ struct ValuePair {
     using Step = StepRunCpt;
 };
 
-enum class Walk { GetComponent, Columns, ValueRuns };
+enum class Walk { GetComponent,
+                  Columns,
+                  ValueRuns };
 
 template <class Pair>
 class AddSystem : public SystemT<AddSystem<Pair>> {
@@ -183,7 +185,8 @@ using PlainWorld = BenchWorld<PlainPair>;
 // reused, newest first.
 class ReferenceWorld {
 public:
-    enum : uint8_t { kValue = 1, kStep = 2 };
+    enum : uint8_t { kValue = 1,
+                     kStep = 2 };
     uint32_t create() {
         uint32_t id;
         if (!m_free.empty()) {
@@ -323,7 +326,9 @@ void BM_CreateGrowingPools(benchmark::State& state) {
     perEntity(state, times);
 }
 
-enum class Order { NewestFirst, OldestFirst, Random };
+enum class Order { NewestFirst,
+                   OldestFirst,
+                   Random };
 
 void destroyIn(benchmark::State& state, Order order, bool fetchingAhead = false) {
     PlainWorld world;
@@ -485,15 +490,25 @@ void BM_CreateDestroyRoundsMemory(benchmark::State& state) {
 BENCHMARK(BM_CreateDestroyRoundsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #define ECS_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_WalkColumns) ECS_SIZES;
-BENCHMARK(BM_WalkGetComponent) ECS_SIZES;
-BENCHMARK(BM_WalkValueRuns) ECS_SIZES;
-BENCHMARK(BM_Create) ECS_SIZES;
-BENCHMARK(BM_CreateGrowingPools) ECS_SIZES;
-BENCHMARK(BM_DestroyNewestFirst) ECS_SIZES;
-BENCHMARK(BM_DestroyOldestFirst) ECS_SIZES;
-BENCHMARK(BM_DestroyRandomOrder) ECS_SIZES;
-BENCHMARK(BM_DestroyRandomOrderFetchingAhead) ECS_SIZES;
-BENCHMARK(BM_DestroyAllEntities) ECS_SIZES;
+BENCHMARK(BM_WalkColumns)
+ECS_SIZES;
+BENCHMARK(BM_WalkGetComponent)
+ECS_SIZES;
+BENCHMARK(BM_WalkValueRuns)
+ECS_SIZES;
+BENCHMARK(BM_Create)
+ECS_SIZES;
+BENCHMARK(BM_CreateGrowingPools)
+ECS_SIZES;
+BENCHMARK(BM_DestroyNewestFirst)
+ECS_SIZES;
+BENCHMARK(BM_DestroyOldestFirst)
+ECS_SIZES;
+BENCHMARK(BM_DestroyRandomOrder)
+ECS_SIZES;
+BENCHMARK(BM_DestroyRandomOrderFetchingAhead)
+ECS_SIZES;
+BENCHMARK(BM_DestroyAllEntities)
+ECS_SIZES;
 
 } // namespace

@@ -130,25 +130,25 @@ int main(int argc, char** argv) {
     uint8_t buffer[512];
     for (int round = 0; round < 2; ++round) {
         raw = std::max(raw, measure(
-            link, seconds,
-            [&] { enet_peer_send(link.toReceiver, 0, enet_packet_create(rawBytes.data(), rawBytes.size(), ENET_PACKET_FLAG_RELIABLE)); },
-            [](const uint8_t*, size_t) { return true; }));
+                                link, seconds,
+                                [&] { enet_peer_send(link.toReceiver, 0, enet_packet_create(rawBytes.data(), rawBytes.size(), ENET_PACKET_FLAG_RELIABLE)); },
+                                [](const uint8_t*, size_t) { return true; }));
         path = std::max(path, measure(
-            link, seconds,
-            [&] {
-                ++state.timeStamp;
-                encodeEventPacket(type, &state, CharacterStateEvent::kPostedSize, packet);
-                enet_peer_send(link.toReceiver, 0, enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
-            },
-            [&](const uint8_t* data, size_t size) {
-                transport.receivePacket(static_cast<uint32_t>(size), data, ReceivingComMgr::host());
-                ReceivedRecordInfo info;
-                if (!transport.peekReceived(info) || info.typeId != type) return false;
-                const uint32_t n = transport.popReceived(buffer, sizeof(buffer));
-                if (n != CharacterStateEvent::kPostedSize) return false;
-                std::memcpy(static_cast<void*>(&out), buffer, sizeof(out));
-                return out.guid == 42;
-            }));
+                                  link, seconds,
+                                  [&] {
+                                      ++state.timeStamp;
+                                      encodeEventPacket(type, &state, CharacterStateEvent::kPostedSize, packet);
+                                      enet_peer_send(link.toReceiver, 0, enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
+                                  },
+                                  [&](const uint8_t* data, size_t size) {
+                                      transport.receivePacket(static_cast<uint32_t>(size), data, ReceivingComMgr::host());
+                                      ReceivedRecordInfo info;
+                                      if (!transport.peekReceived(info) || info.typeId != type) return false;
+                                      const uint32_t n = transport.popReceived(buffer, sizeof(buffer));
+                                      if (n != CharacterStateEvent::kPostedSize) return false;
+                                      std::memcpy(static_cast<void*>(&out), buffer, sizeof(out));
+                                      return out.guid == 42;
+                                  }));
     }
 
     std::printf("raw ENet:            %.0f character states per second\n", raw);

@@ -119,7 +119,7 @@ GameElement* CellDrawableCache::getView(const Entity* entity, bool wantCursor) c
     const auto* tile = entity->getComponent<TilesetCpt>();
     const int32_t variant = tile ? tile->atlasState : 0;
     return variant >= 0 && static_cast<size_t>(variant) < views->size() ? (*views)[static_cast<size_t>(variant)]
-                                                                       : views->front();
+                                                                        : views->front();
 }
 
 void CellDrawableCache::clear() {

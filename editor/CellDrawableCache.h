@@ -48,6 +48,6 @@ private:
         std::vector<Kesto::GameElement*> views;
     };
 
-    std::vector<Entry> m_entries;                                   // sorted by key
+    std::vector<Entry> m_entries;                                    // sorted by key
     std::vector<std::pair<uint32_t, Kesto::GameElement*>> m_cursors; // sorted by key
 };

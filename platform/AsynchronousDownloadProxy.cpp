@@ -181,8 +181,7 @@ void AsynchronousDownloadProxy::run(const std::string& url, const std::string& n
     if (!result.endChecked) {
         // Without a length or chunks the end of the body is the end of the connection, and a
         // transfer cut short looks the same: such a body is never taken as complete.
-        fail(name, url, "the server marked no end of the body (no length, no chunks); " + std::to_string(data.size()) +
-                            " bytes received cannot be checked");
+        fail(name, url, "the server marked no end of the body (no length, no chunks); " + std::to_string(data.size()) + " bytes received cannot be checked");
         return;
     }
     if (expected >= 0 && static_cast<int64_t>(data.size()) != expected) {

@@ -21,10 +21,10 @@ public:
     using DataHandler = std::function<bool(const char* data, size_t size)>;
 
     struct Result {
-        bool ok = false;       // a 2xx response whose body arrived whole, as far as the server marked its end
+        bool ok = false;         // a 2xx response whose body arrived whole, as far as the server marked its end
         bool endChecked = false; // the end of the body was marked (a length or chunks), so a cut shows
-        long status = 0;       // the last response's status, 0 without one
-        std::string error;     // why it failed
+        long status = 0;         // the last response's status, 0 without one
+        std::string error;       // why it failed
     };
 
     // Whether url may be fetched: http or https with a host, plain http only from 127.0.0.1,

@@ -110,9 +110,10 @@ const LocalPlayerAccount* GameKitPlayerManager::getAccount() {
         case LocalPlayerAccount::LoadResult::Corrupt:
             if (folder.empty()) printText("No documents folder for the player account; the game runs signed out\n");
             else
-                printText("The player account file %s/%s is unusable (%s); it is left as it is and the game runs "
-                          "signed out\n",
-                          folder.c_str(), LocalPlayerAccount::kFileName, why.c_str());
+                printText(
+                    "The player account file %s/%s is unusable (%s); it is left as it is and the game runs "
+                    "signed out\n",
+                    folder.c_str(), LocalPlayerAccount::kFileName, why.c_str());
             break;
         }
     }

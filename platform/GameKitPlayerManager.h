@@ -32,7 +32,10 @@ public:
     static constexpr int64_t kFailed = -1;
 
     // Change reasons of the cloud store.
-    enum ChangeReason : int32_t { kServerChange = 0, kInitialSyncChange = 1, kQuotaViolationChange = 2, kAccountChange = 3 };
+    enum ChangeReason : int32_t { kServerChange = 0,
+                                  kInitialSyncChange = 1,
+                                  kQuotaViolationChange = 2,
+                                  kAccountChange = 3 };
 
     explicit GameKitPlayerManager(GameCenterPlayersDataMgr& owner);
 
@@ -110,7 +113,9 @@ public:
     static bool isValidAchievementIdentifier(const char* identifier);
 
 private:
-    enum class AccountState { NotLoaded, Ready, Unavailable };
+    enum class AccountState { NotLoaded,
+                              Ready,
+                              Unavailable };
 
     // Whether the local player has been authenticated with this account.
     bool isSignedIn();

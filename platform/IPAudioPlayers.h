@@ -16,7 +16,9 @@ namespace Kesto {
 // the commands all three send alike.
 class IPPlayerLink : public IPEngineLink {
 protected:
-    enum : int32_t { kStopped = 0, kPlaying = 1, kPaused = 2 };
+    enum : int32_t { kStopped = 0,
+                     kPlaying = 1,
+                     kPaused = 2 };
     explicit IPPlayerLink(int32_t category) : m_category(category) {}
     void sendPlay();
     void sendStop();

@@ -24,32 +24,76 @@ struct ModelRow {
 };
 
 constexpr ModelRow kModels[] = {
-    {"i386", 0, 0, 0, false},          {"x86_64", 0, 0, 0, false},
-    {"iPhone1,", 1, 1, 5, false},      {"iPhone1,", 2, 2, 6, false},      {"iPhone2,", 1, 1, 7, false},
-    {"iPhone3,", 1, 3, 8, false},      {"iPhone4,", 1, 1, 9, false},      {"iPhone5,", 1, 2, 10, false},
-    {"iPhone5,", 3, 4, 11, false},     {"iPhone6,", 1, 2, 12, false},     {"iPhone7,", 1, 1, 14, false},
-    {"iPhone7,", 2, 2, 13, false},     {"iPhone8,", 1, 1, 15, false},     {"iPhone8,", 2, 2, 16, false},
-    {"iPhone8,", 4, 4, 17, false},     {"iPhone9,", 1, 1, 18, false},     {"iPhone9,", 3, 3, 18, false},
-    {"iPhone9,", 2, 2, 19, false},     {"iPhone9,", 4, 4, 19, false},     {"iPhone10,", 1, 1, 20, false},
-    {"iPhone10,", 4, 4, 20, false},    {"iPhone10,", 2, 2, 21, false},    {"iPhone10,", 5, 5, 21, false},
-    {"iPhone10,", 3, 3, 22, false},    {"iPhone10,", 6, 6, 22, false},    {"iPhone11,", 2, 2, 24, false},
-    {"iPhone11,", 4, 4, 25, false},    {"iPhone11,", 6, 6, 25, false},    {"iPhone11,", 8, 8, 23, false},
-    {"iPhone12,", 1, 1, 26, false},    {"iPhone12,", 3, 3, 27, false},    {"iPhone12,", 5, 5, 28, false},
-    {"iPhone13,", 1, 1, 29, false},    {"iPhone13,", 2, 2, 30, false},    {"iPhone13,", 3, 4, 31, false},
+    {"i386", 0, 0, 0, false},
+    {"x86_64", 0, 0, 0, false},
+    {"iPhone1,", 1, 1, 5, false},
+    {"iPhone1,", 2, 2, 6, false},
+    {"iPhone2,", 1, 1, 7, false},
+    {"iPhone3,", 1, 3, 8, false},
+    {"iPhone4,", 1, 1, 9, false},
+    {"iPhone5,", 1, 2, 10, false},
+    {"iPhone5,", 3, 4, 11, false},
+    {"iPhone6,", 1, 2, 12, false},
+    {"iPhone7,", 1, 1, 14, false},
+    {"iPhone7,", 2, 2, 13, false},
+    {"iPhone8,", 1, 1, 15, false},
+    {"iPhone8,", 2, 2, 16, false},
+    {"iPhone8,", 4, 4, 17, false},
+    {"iPhone9,", 1, 1, 18, false},
+    {"iPhone9,", 3, 3, 18, false},
+    {"iPhone9,", 2, 2, 19, false},
+    {"iPhone9,", 4, 4, 19, false},
+    {"iPhone10,", 1, 1, 20, false},
+    {"iPhone10,", 4, 4, 20, false},
+    {"iPhone10,", 2, 2, 21, false},
+    {"iPhone10,", 5, 5, 21, false},
+    {"iPhone10,", 3, 3, 22, false},
+    {"iPhone10,", 6, 6, 22, false},
+    {"iPhone11,", 2, 2, 24, false},
+    {"iPhone11,", 4, 4, 25, false},
+    {"iPhone11,", 6, 6, 25, false},
+    {"iPhone11,", 8, 8, 23, false},
+    {"iPhone12,", 1, 1, 26, false},
+    {"iPhone12,", 3, 3, 27, false},
+    {"iPhone12,", 5, 5, 28, false},
+    {"iPhone13,", 1, 1, 29, false},
+    {"iPhone13,", 2, 2, 30, false},
+    {"iPhone13,", 3, 4, 31, false},
     {"iPhone", 0, 0, 34, true},
-    {"iPod1,", 1, 1, 37, false},       {"iPod2,", 1, 1, 38, false},       {"iPod3,", 1, 1, 39, false},
-    {"iPod4,", 1, 1, 40, false},       {"iPod5,", 1, 1, 41, false},       {"iPod7,", 1, 1, 42, false},
+    {"iPod1,", 1, 1, 37, false},
+    {"iPod2,", 1, 1, 38, false},
+    {"iPod3,", 1, 1, 39, false},
+    {"iPod4,", 1, 1, 40, false},
+    {"iPod5,", 1, 1, 41, false},
+    {"iPod7,", 1, 1, 42, false},
     {"iPod9,", 1, 1, 43, false},
-    {"iPad1,", 1, 2, 50, false},       {"iPad2,", 1, 4, 51, false},       {"iPad3,", 1, 3, 52, false},
-    {"iPad2,", 5, 7, 44, false},       {"iPad3,", 4, 6, 53, false},       {"iPad4,", 1, 3, 59, false},
-    {"iPad4,", 4, 6, 45, false},       {"iPad4,", 7, 9, 46, false},       {"iPad5,", 1, 2, 47, false},
-    {"iPad5,", 3, 4, 60, false},       {"iPad6,", 3, 4, 63, false},       {"iPad6,", 7, 8, 64, false},
-    {"iPad6,", 11, 12, 54, false},     {"iPad7,", 1, 2, 66, false},       {"iPad7,", 3, 4, 65, false},
-    {"iPad7,", 5, 6, 55, false},       {"iPad7,", 11, 12, 56, false},     {"iPad8,", 1, 4, 67, false},
-    {"iPad8,", 5, 8, 68, false},       {"iPad11,", 1, 2, 48, false},      {"iPad11,", 3, 4, 61, false},
-    {"iPad11,", 5, 6, 57, false},      {"iPad13,", 1, 2, 62, false},
+    {"iPad1,", 1, 2, 50, false},
+    {"iPad2,", 1, 4, 51, false},
+    {"iPad3,", 1, 3, 52, false},
+    {"iPad2,", 5, 7, 44, false},
+    {"iPad3,", 4, 6, 53, false},
+    {"iPad4,", 1, 3, 59, false},
+    {"iPad4,", 4, 6, 45, false},
+    {"iPad4,", 7, 9, 46, false},
+    {"iPad5,", 1, 2, 47, false},
+    {"iPad5,", 3, 4, 60, false},
+    {"iPad6,", 3, 4, 63, false},
+    {"iPad6,", 7, 8, 64, false},
+    {"iPad6,", 11, 12, 54, false},
+    {"iPad7,", 1, 2, 66, false},
+    {"iPad7,", 3, 4, 65, false},
+    {"iPad7,", 5, 6, 55, false},
+    {"iPad7,", 11, 12, 56, false},
+    {"iPad8,", 1, 4, 67, false},
+    {"iPad8,", 5, 8, 68, false},
+    {"iPad11,", 1, 2, 48, false},
+    {"iPad11,", 3, 4, 61, false},
+    {"iPad11,", 5, 6, 57, false},
+    {"iPad13,", 1, 2, 62, false},
     {"iPad", 0, 0, 58, true},
-    {"AppleTV5,", 1, 3, 69, false},    {"AppleTV6,", 2, 2, 70, false},    {"AppleTV11,", 1, 1, 71, false},
+    {"AppleTV5,", 1, 3, 69, false},
+    {"AppleTV6,", 2, 2, 70, false},
+    {"AppleTV11,", 1, 1, 71, false},
     {"AppleTV", 0, 0, 71, true},
 };
 
@@ -78,13 +122,31 @@ int32_t IPDeviceMgr::modelCodeFromIdentifier(const char* identifier, int32_t cur
 bool IPDeviceMgr::densityOfModelCode(int32_t code, float& density) {
     if (code < 5 || code > 71) return false;
     switch (code) {
-    case 5: case 6: case 7: case 37: case 38: case 39: case 44: density = 64.1732f; break;
-    case 14: case 16: case 19: case 21: density = 157.874f; break;
-    case 22: case 24: case 25: case 27: case 28: density = 180.315f; break;
+    case 5:
+    case 6:
+    case 7:
+    case 37:
+    case 38:
+    case 39:
+    case 44: density = 64.1732f; break;
+    case 14:
+    case 16:
+    case 19:
+    case 21: density = 157.874f; break;
+    case 22:
+    case 24:
+    case 25:
+    case 27:
+    case 28: density = 180.315f; break;
     case 29: density = 187.402f; break;
-    case 30: case 31: case 34: density = 181.102f; break;
-    case 50: case 51: density = 51.9685f; break;
-    case 69: case 70: case 71: density = -1.0f; break;
+    case 30:
+    case 31:
+    case 34: density = 181.102f; break;
+    case 50:
+    case 51: density = 51.9685f; break;
+    case 69:
+    case 70:
+    case 71: density = -1.0f; break;
     default: density = (code >= 52 && code <= 68) ? 103.937f : 128.346f; break;
     }
     return true;

@@ -12,7 +12,11 @@ namespace Kesto {
 
 class IPDeviceMgr : public DeviceMgr {
 public:
-    enum class Idiom { Unspecified, Phone, Tablet, Television, Desktop };
+    enum class Idiom { Unspecified,
+                       Phone,
+                       Tablet,
+                       Television,
+                       Desktop };
 
     // What init reads from the platform.
     struct DisplayInfo {

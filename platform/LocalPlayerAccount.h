@@ -13,7 +13,9 @@ struct LocalPlayerAccount {
     // Aliases travel in fixed-size connection records: at most this many bytes, whole characters.
     static constexpr size_t kMaxAliasBytes = 126;
 
-    enum class LoadResult { Loaded, Missing, Corrupt };
+    enum class LoadResult { Loaded,
+                            Missing,
+                            Corrupt };
 
     std::string alias;
     std::string playerId;

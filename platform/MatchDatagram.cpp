@@ -10,7 +10,8 @@ namespace {
 
 class Writer {
 public:
-    template <typename T> void put(T value) {
+    template <typename T>
+    void put(T value) {
         using U = std::make_unsigned_t<T>;
         const U bits = static_cast<U>(value);
         for (size_t i = 0; i < sizeof(T); ++i) m_bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
@@ -31,7 +32,8 @@ private:
 class Reader {
 public:
     Reader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(bytes ? size : 0) {}
-    template <typename T> bool get(T& value) {
+    template <typename T>
+    bool get(T& value) {
         if (m_size - m_pos < sizeof(T)) return false;
         std::make_unsigned_t<T> bits = 0;
         for (size_t i = 0; i < sizeof(T); ++i)

@@ -35,7 +35,9 @@ constexpr int32_t kMaxPlayers = 8;
 constexpr size_t kMaxInvitees = 7;
 constexpr size_t kMaxDatagram = 2048;
 
-enum Kind : uint8_t { Request = 1, Proposal = 2, Hello = 3 };
+enum Kind : uint8_t { Request = 1,
+                      Proposal = 2,
+                      Hello = 3 };
 
 struct RequestInfo {
     uint64_t group = 0;

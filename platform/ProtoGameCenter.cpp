@@ -176,7 +176,7 @@ void ProtoGameCenter::logDrop(uint32_t address, uint16_t port, const char* what)
 
 void ProtoGameCenter::sendAutoMatch(int32_t nbPlayers, uint64_t groupId, uint32_t playerAttributes) {
     matchLog("sendAutoMatch: %d , %d, %d, pendingInvitation = %d", nbPlayers, static_cast<int>(groupId),
-              static_cast<int>(playerAttributes), m_pendingInvitation ? 1 : 0);
+             static_cast<int>(playerAttributes), m_pendingInvitation ? 1 : 0);
     m_requestQueue.clear();
     if (!m_pendingInvitation) {
         handleAutoMatch(nbPlayers, groupId, playerAttributes);
@@ -854,7 +854,7 @@ void ProtoGameCenter::handleReceive(const ENetEvent& event) {
             ProtoMessage header;
             const int sequence = ProtoMessage::read(bytes, size, header) ? header.sequence : -1;
             matchLog("Receive message %4d from player %s for recipient %s at %lld", sequence, sender.alias.c_str(), "<NONE>",
-                      static_cast<long long>(wallClockMs()));
+                     static_cast<long long>(wallClockMs()));
         }
         if (m_listener) {
             std::vector<uint8_t> copy(bytes, bytes + size);

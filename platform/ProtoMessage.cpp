@@ -7,13 +7,15 @@ namespace Kesto {
 
 namespace {
 
-template <typename T> T loadLe(const uint8_t* p) {
+template <typename T>
+T loadLe(const uint8_t* p) {
     T value = 0;
     for (size_t i = 0; i < sizeof(T); ++i) value = static_cast<T>(value | (static_cast<T>(p[i]) << (8 * i)));
     return value;
 }
 
-template <typename T> void storeLe(uint8_t* p, T value) {
+template <typename T>
+void storeLe(uint8_t* p, T value) {
     using U = std::make_unsigned_t<T>;
     const U bits = static_cast<U>(value);
     for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));

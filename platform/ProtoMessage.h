@@ -14,7 +14,9 @@ namespace Kesto {
 struct ProtoMessage {
     static constexpr size_t kHeaderSize = 24;
     static constexpr size_t kPongSize = 32;
-    enum Type : int32_t { Text = 0, Ping = 1, Pong = 2 };
+    enum Type : int32_t { Text = 0,
+                          Ping = 1,
+                          Pong = 2 };
 
     int32_t sequence = 0;
     int32_t type = 0;

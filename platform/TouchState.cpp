@@ -20,8 +20,8 @@ bool currentMapping(ScreenMapping& m) {
     const ScreenInfo& screen = device->getCurrentScreen();
     const float scale = device->getScale();
     m = ScreenMapping{static_cast<float>(device->getLogicalWidth()), static_cast<float>(device->getLogicalHeight()),
-                      static_cast<float>(screen.viewportX),        static_cast<float>(screen.viewportY),
-                      static_cast<float>(screen.viewportWidth),    static_cast<float>(screen.viewportHeight),
+                      static_cast<float>(screen.viewportX), static_cast<float>(screen.viewportY),
+                      static_cast<float>(screen.viewportWidth), static_cast<float>(screen.viewportHeight),
                       scale > 0.0f ? 1.0f / scale : 1.0f};
     return m.logicalWidth > 0.0f && m.logicalHeight > 0.0f && m.viewportWidth > 0.0f && m.viewportHeight > 0.0f;
 }

@@ -103,7 +103,9 @@ private:
     } m_frames[kFramesInFlight];
     // The bindings of each set, by binding index: which stages read it and what it holds.
     struct Binding {
-        enum Kind { Camera, Instances, Zeros } kind = Zeros;
+        enum Kind { Camera,
+                    Instances,
+                    Zeros } kind = Zeros;
         VkShaderStageFlags stages = 0;
     };
     std::map<uint32_t, Binding> m_bindings[kMaxSets];
@@ -316,8 +318,7 @@ double InstancedCubes::Program::draw(uint32_t count, uint32_t frames, const uint
         std::memcpy(f.camera.mapped, camera, kCameraBytes);
         auto* chunks = static_cast<uint8_t*>(f.instances.mapped);
         for (uint32_t i = 0; i < count; ++i)
-            writer(i, index, reinterpret_cast<float*>(chunks + (i / m_perDraw) * m_chunkStride +
-                                                      (i % m_perDraw) * kInstanceBytes));
+            writer(i, index, reinterpret_cast<float*>(chunks + (i / m_perDraw) * m_chunkStride + (i % m_perDraw) * kInstanceBytes));
         VkClearValue clear[2] = {};
         clear[0].color = {{0.1f, 0.1f, 0.2f, 1.0f}};
         clear[1].depthStencil = {1.0f, 0};

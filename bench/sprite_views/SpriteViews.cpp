@@ -65,7 +65,8 @@ std::vector<float> corners(int count) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2]
+                                : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 // Runs frames until `seconds` have passed (at least 10 after 4 warm-up frames), from an idle device
@@ -124,7 +125,8 @@ public:
         VKGraphicContext* vk = VKGraphicContext::get();
         // The picture is anchored at its centre.
         const float anchorX = m_image->getAnchorX(), anchorY = m_image->getAnchorY();
-        const double rate = measure(static_cast<int>(views.size()), seconds, [&] {
+        const double rate = measure(
+            static_cast<int>(views.size()), seconds, [&] {
             beginFrame();
             graphic.beginPaint();
             batcher.beginPaint();
@@ -137,8 +139,7 @@ public:
             }
             batcher.endPaint();
             graphic.endPaint();
-            vk->endFrame();
-        }, [vk] { vkDeviceWaitIdle(vk->getDevice()); });
+            vk->endFrame(); }, [vk] { vkDeviceWaitIdle(vk->getDevice()); });
         for (auto& view : views) {
             view->stop();
             view->unload();

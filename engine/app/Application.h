@@ -42,7 +42,10 @@ public:
     virtual void execute();
     virtual void executeStates(int64_t dt);
     virtual void close();
-    virtual GameState* createState(int32_t index) { (void)index; return nullptr; }
+    virtual GameState* createState(int32_t index) {
+        (void)index;
+        return nullptr;
+    }
     virtual void onStateLeft() { onStateChange(); }
     virtual void onStateChange() {}
     virtual void setTransition(Graphic* painter);
@@ -53,7 +56,10 @@ public:
     virtual void terminate() {}
     virtual const char* getName() const { return "Kesto Base Application"; }
     virtual const char* getResourceRoot() const;
-    virtual void showAlert(const char* titleKey, const char* messageKey) { (void)titleKey; (void)messageKey; }
+    virtual void showAlert(const char* titleKey, const char* messageKey) {
+        (void)titleKey;
+        (void)messageKey;
+    }
     virtual void setStateOption(int32_t value) { m_stateOption = value; }
     virtual void setCurrentScreen(int32_t index);
     virtual void setNextState(int32_t index) { m_nextStateIndex = index; }

@@ -61,7 +61,8 @@ using SoundRepository = ReflectiveRepository<Sound>;
 class SoundBank {
 public:
     static constexpr uint32_t kNoHandle = 0xffff;
-    enum Format : int32_t { kFormatLua = 0, kFormatBinary = 1 };
+    enum Format : int32_t { kFormatLua = 0,
+                            kFormatBinary = 1 };
     // A limit of 0 in the file means this many.
     static constexpr uint32_t kDefaultLimit = 16;
 

@@ -140,7 +140,9 @@ void SoundRef::reflect(ReflectiveFunctor& f) {
             kind = kObject;
         }
     } else {
-        typeswitch = kind == kObject ? "object" : kind == kFile ? "file" : kind == kName ? "name" : "";
+        typeswitch = kind == kObject ? "object" : kind == kFile ? "file"
+                                              : kind == kName   ? "name"
+                                                                : "";
         reflectField(f, typeswitch, "typeswitch");
     }
     if (kind == kName) {

@@ -70,7 +70,10 @@ public:
 template <class T>
 class RepositoryElementRef : public Reflective {
 public:
-    enum Kind : int32_t { kNone = 0, kObject = 1, kName = 2, kFile = 3 };
+    enum Kind : int32_t { kNone = 0,
+                          kObject = 1,
+                          kName = 2,
+                          kFile = 3 };
 
     virtual ~RepositoryElementRef() = default;
     virtual T* loadFromFile(const std::string& path) {

@@ -206,8 +206,8 @@ void CompositeAudioPlayer::setCategory(int32_t category) {
     for (AudioPlayer* child : m_children) child->setCategory(category);
 }
 
-#define KESTO_TO_ALL(call)                                       \
-    for (AudioPlayer* child : m_children) child->call;
+#define KESTO_TO_ALL(call) \
+    for (AudioPlayer * child : m_children) child->call;
 void CompositeAudioPlayer::setFlag(bool v) { KESTO_TO_ALL(setFlag(v)) }
 void CompositeAudioPlayer::setPan(float v) { KESTO_TO_ALL(setPan(v)) }
 void CompositeAudioPlayer::setVolume(float v) { KESTO_TO_ALL(setVolume(v)) }
@@ -226,16 +226,13 @@ void CompositeAudioPlayer::setRolloffFactor(float v) { KESTO_TO_ALL(setRolloffFa
 void CompositeAudioPlayer::setMaxDistance(float v) { KESTO_TO_ALL(setMaxDistance(v)) }
 #undef KESTO_TO_ALL
 
-#define KESTO_ASK(call, fallback)           \
-    AudioPlayer* child = asked();           \
+#define KESTO_ASK(call, fallback) \
+    AudioPlayer* child = asked(); \
     return child ? child->call : fallback;
 float CompositeAudioPlayer::getPan() { KESTO_ASK(getPan(), 0.0f) }
 float CompositeAudioPlayer::getVolume() { KESTO_ASK(getVolume(), 0.0f) }
 bool CompositeAudioPlayer::isLooping() { KESTO_ASK(isLooping(), false) }
-bool CompositeAudioPlayer::isGeneric() { KESTO_ASK(isGeneric(), false) }
-AudioVector CompositeAudioPlayer::getSourcePosition() { KESTO_ASK(getSourcePosition(), AudioVector{}) }
-AudioVector CompositeAudioPlayer::getVelocity() { KESTO_ASK(getVelocity(), AudioVector{}) }
-AudioVector CompositeAudioPlayer::getDirection() { KESTO_ASK(getDirection(), AudioVector{}) }
+bool CompositeAudioPlayer::isGeneric(){KESTO_ASK(isGeneric(), false)} AudioVector CompositeAudioPlayer::getSourcePosition(){KESTO_ASK(getSourcePosition(), AudioVector{})} AudioVector CompositeAudioPlayer::getVelocity(){KESTO_ASK(getVelocity(), AudioVector{})} AudioVector CompositeAudioPlayer::getDirection() { KESTO_ASK(getDirection(), AudioVector{}) }
 float CompositeAudioPlayer::getConeInnerAngle() { KESTO_ASK(getConeInnerAngle(), 0.0f) }
 float CompositeAudioPlayer::getConeOuterAngle() { KESTO_ASK(getConeOuterAngle(), 0.0f) }
 float CompositeAudioPlayer::getConeOuterGain() { KESTO_ASK(getConeOuterGain(), 0.0f) }
@@ -262,7 +259,7 @@ RandomizedSoundPlayer::RandomizedSoundPlayer(RandomizedSound& definition)
 
 AudioPlayer* RandomizedSoundPlayer::chosen() const {
     return m_current >= 0 && static_cast<size_t>(m_current) < m_children.size() ? m_children[static_cast<size_t>(m_current)]
-                                                                                 : nullptr;
+                                                                                : nullptr;
 }
 
 void RandomizedSoundPlayer::start() {

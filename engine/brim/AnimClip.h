@@ -67,19 +67,21 @@ class AnimFileRef : public AnimTagRef {
 
 // The units of a time value (loop restarts, transition ranges and start times).
 enum AnimTimeValue : int32_t {
-    kAnimTimeFraction = 0,       // fraction of the clip length from its start
-    kAnimTimeFrames = 1,         // frames from the start
-    kAnimTimeSeconds = 2,        // seconds from the start
-    kAnimTimeFractionToEnd = 3,  // fraction of the clip length before its end
-    kAnimTimeFramesToEnd = 4,    // frames before the end
-    kAnimTimeSecondsToEnd = 5,   // seconds before the end
+    kAnimTimeFraction = 0,      // fraction of the clip length from its start
+    kAnimTimeFrames = 1,        // frames from the start
+    kAnimTimeSeconds = 2,       // seconds from the start
+    kAnimTimeFractionToEnd = 3, // fraction of the clip length before its end
+    kAnimTimeFramesToEnd = 4,   // frames before the end
+    kAnimTimeSecondsToEnd = 5,  // seconds before the end
 };
 
 class AnimLoop : public Reflective {
     KESTO_REFLECTIVE_CLASS();
 
 public:
-    enum Type : int32_t { kLoop = 0, kPlayOnce = 1, kChain = 2 };
+    enum Type : int32_t { kLoop = 0,
+                          kPlayOnce = 1,
+                          kChain = 2 };
     // loopTimeValue and loopMoment belong to type 0, next to type 2; other types read neither.
     void reflect(ReflectiveFunctor& f);
 
@@ -166,7 +168,9 @@ class AnimBlend : public Reflective {
     KESTO_REFLECTIVE_CLASS();
 
 public:
-    enum Type : int32_t { kCrossFade = 0, kThroughClip = 1, kAfterEnd = 2 };
+    enum Type : int32_t { kCrossFade = 0,
+                          kThroughClip = 1,
+                          kAfterEnd = 2 };
     void reflect(ReflectiveFunctor& f);
     int32_t type = kCrossFade;
     float duration = 0.0f;

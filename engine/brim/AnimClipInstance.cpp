@@ -51,7 +51,8 @@ void AnimClipInstance::advance(bool chain, float dt) {
         if (type == AnimLoop::kChain && !chain) type = AnimLoop::kPlayOnce;
         if (type == AnimLoop::kPlayOnce || type == AnimLoop::kChain) {
             if (type == AnimLoop::kPlayOnce ? time < length : time <= length) return;
-            AnimClip* to = next ? next : type == AnimLoop::kChain ? clip->loop.next.getClip() : nullptr;
+            AnimClip* to = next ? next : type == AnimLoop::kChain ? clip->loop.next.getClip()
+                                                                  : nullptr;
             if (!to) {
                 time = length;
                 return;

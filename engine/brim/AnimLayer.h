@@ -27,7 +27,9 @@ public:
     static constexpr uint32_t kMaxEntries = 3;
     // The fade rate of a change without a rule: a 0.2 s cross-fade.
     static constexpr float kDefaultFadeRate = 5.0f;
-    enum State : int32_t { kUnloaded = 0, kStopped = 1, kPlaying = 2 };
+    enum State : int32_t { kUnloaded = 0,
+                           kStopped = 1,
+                           kPlaying = 2 };
 
     explicit AnimLayer(AnimPlayer* player) : m_player(player) {}
     ~AnimLayer();

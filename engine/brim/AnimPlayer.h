@@ -20,7 +20,8 @@ class Skeleton;
 
 class AnimPlayer {
 public:
-    enum Mode : int32_t { kBindPose = 0, kLayered = 1 };
+    enum Mode : int32_t { kBindPose = 0,
+                          kLayered = 1 };
     // Poses the pose memory holds.
     static constexpr uint32_t kPoses = 4;
 

@@ -133,7 +133,8 @@ __attribute__((always_inline)) inline Float4 placeDropped(float a, float b, floa
     const Int4 dropped = Int4{} + int32_t(k & 3u);
     const Float4 before = {a, b, c, c};
     const Float4 after = {a, a, b, c};
-    return lane < dropped ? before : lane == dropped ? Float4{} + d : after;
+    return lane < dropped ? before : lane == dropped ? Float4{} + d
+                                                     : after;
 }
 
 __attribute__((always_inline)) inline Float4 packedQuaternion(const ClipBits& bits, uint64_t bit, uint32_t descriptor) {
@@ -180,11 +181,11 @@ __attribute__((always_inline)) inline float dot4(Float4 a, Float4 b) {
 __attribute__((always_inline)) inline Float4 slerpSin(Float4 x) {
     const Float4 x2 = x * x;
     Float4 p = Float4{} + 1.6059043836821614e-10f; // 1 / 13!
-    p = p * x2 + -2.505210838544172e-8f;            // -1 / 11!
-    p = p * x2 + 2.755731922398589e-6f;             // 1 / 9!
-    p = p * x2 + -1.984126984126984e-4f;            // -1 / 7!
-    p = p * x2 + 8.333333333333333e-3f;             // 1 / 5!
-    p = p * x2 + -1.6666666666666666e-1f;           // -1 / 3!
+    p = p * x2 + -2.505210838544172e-8f;           // -1 / 11!
+    p = p * x2 + 2.755731922398589e-6f;            // 1 / 9!
+    p = p * x2 + -1.984126984126984e-4f;           // -1 / 7!
+    p = p * x2 + 8.333333333333333e-3f;            // 1 / 5!
+    p = p * x2 + -1.6666666666666666e-1f;          // -1 / 3!
     return x + x * x2 * p;
 }
 
@@ -265,7 +266,9 @@ __attribute__((always_inline)) inline void slerp(const float q0[4], const float 
 
 // ---- Sampling ----
 
-enum class Form { Plain, SmallestThree, Packed };
+enum class Form { Plain,
+                  SmallestThree,
+                  Packed };
 
 // The three components of a bit-packed key from one 64-bit load, when the key has at most 56 bits
 // and the load stays inside the blob: the same values as reading each component on its own.
@@ -355,8 +358,7 @@ __attribute__((always_inline)) inline Float4 decodeKey(const ClipBits& bits, uin
             uint64_t v;
             std::memcpy(&v, bits.data + at, 8);
             return smallestThreeBits(__builtin_bswap64(v) >> 16);
-        }
-        else {
+        } else {
             float abc[3];
             if (packedComponents(bits, bit, descriptor, abc)) return placeDropped(abc[0], abc[1], abc[2], descriptor & 3u);
             return packedQuaternion(bits, bit, descriptor);

@@ -25,31 +25,34 @@
 
 namespace Kesto::Brim {
 
-enum ClipGroup : uint32_t { kClipRotations = 0, kClipTranslations = 1, kClipScales = 2, kClipFloats = 3 };
+enum ClipGroup : uint32_t { kClipRotations = 0,
+                            kClipTranslations = 1,
+                            kClipScales = 2,
+                            kClipFloats = 3 };
 
 struct ClipLayout {
     // Header.
-    static constexpr uint32_t kTagAt = 0x00;           // ours: kTag
-    static constexpr uint32_t kDurationAt = 0x04;      // f32 seconds
-    static constexpr uint32_t kSampleRateAt = 0x08;    // f32 frames per second
-    static constexpr uint32_t kFrameCountAt = 0x0c;    // ours: u16 frames authored
-    static constexpr uint32_t kBoneCountAt = 0x0e;     // ours: u16 bones of the skeleton written for
-    static constexpr uint32_t kFloatCountAt = 0x10;    // ours: u16 float tracks of that skeleton
-    static constexpr uint32_t kMarkerCountAt = 0x12;   // u16 segments + 1
-    static constexpr uint32_t kSegmentCountAt = 0x14;  // ours: u16 segments
-    static constexpr uint32_t kTrackCountsAt = 0x16;   // 8 u16: Cr Ct Cs Cf (constant), Ar At As Af (animated)
-    static constexpr uint32_t kKeyCountAt = 0x26;      // ours: u16 keys stored per segment, the largest
-    static constexpr uint32_t kBoneWeightsAt = 0x28;   // u16 Wb
-    static constexpr uint32_t kFloatWeightsAt = 0x2a;  // u16 Wf
-    static constexpr uint32_t kFlagsAt = 0x2c;         // u32 storage flags
-    static constexpr uint32_t kWeightDataAt = 0x30;    // u32 absolute offset of the weight bytes
-    static constexpr uint32_t kBlobSizeAt = 0x34;      // ours: u32 bytes of the blob
-    static constexpr uint32_t kSegmentTableAt = 0x38;  // relative offsets from here on
+    static constexpr uint32_t kTagAt = 0x00;          // ours: kTag
+    static constexpr uint32_t kDurationAt = 0x04;     // f32 seconds
+    static constexpr uint32_t kSampleRateAt = 0x08;   // f32 frames per second
+    static constexpr uint32_t kFrameCountAt = 0x0c;   // ours: u16 frames authored
+    static constexpr uint32_t kBoneCountAt = 0x0e;    // ours: u16 bones of the skeleton written for
+    static constexpr uint32_t kFloatCountAt = 0x10;   // ours: u16 float tracks of that skeleton
+    static constexpr uint32_t kMarkerCountAt = 0x12;  // u16 segments + 1
+    static constexpr uint32_t kSegmentCountAt = 0x14; // ours: u16 segments
+    static constexpr uint32_t kTrackCountsAt = 0x16;  // 8 u16: Cr Ct Cs Cf (constant), Ar At As Af (animated)
+    static constexpr uint32_t kKeyCountAt = 0x26;     // ours: u16 keys stored per segment, the largest
+    static constexpr uint32_t kBoneWeightsAt = 0x28;  // u16 Wb
+    static constexpr uint32_t kFloatWeightsAt = 0x2a; // u16 Wf
+    static constexpr uint32_t kFlagsAt = 0x2c;        // u32 storage flags
+    static constexpr uint32_t kWeightDataAt = 0x30;   // u32 absolute offset of the weight bytes
+    static constexpr uint32_t kBlobSizeAt = 0x34;     // ours: u32 bytes of the blob
+    static constexpr uint32_t kSegmentTableAt = 0x38; // relative offsets from here on
     static constexpr uint32_t kMarkerTableAt = 0x3c;
-    static constexpr uint32_t kConstantDataAt = 0x40;  // four: rotations, translations, scales, floats
+    static constexpr uint32_t kConstantDataAt = 0x40; // four: rotations, translations, scales, floats
     static constexpr uint32_t kDescriptorsAt = 0x50;
-    static constexpr uint32_t kReservedAt = 0x54;      // ours: 12 bytes of 0
-    static constexpr uint32_t kTargetsAt = 0x60;       // u16 target index lists
+    static constexpr uint32_t kReservedAt = 0x54; // ours: 12 bytes of 0
+    static constexpr uint32_t kTargetsAt = 0x60;  // u16 target index lists
     static constexpr uint32_t kHeaderBytes = 0x60;
 
     static constexpr uint32_t kTag = 0x31504C43u; // "CLP1"

@@ -166,7 +166,7 @@ struct UniformSources {
     const AnimTransform* ref;
     float weight[3];
     bool aligns[3]; // the source's sign follows the reference's
-    float q, t; // the totals of every bone
+    float q, t;     // the totals of every bone
     uint32_t transformMode;
     uint8_t averaged;
 };

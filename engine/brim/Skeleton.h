@@ -58,7 +58,7 @@ struct SkeletonBlockDesc {
         uint16_t child;
         uint16_t parentInfo;
     };
-    std::vector<uint32_t> boneNames;          // one per bone
+    std::vector<uint32_t> boneNames;           // one per bone
     std::vector<Brim::AnimTransform> restPose; // one per bone
     std::vector<Joint> joints;
     std::vector<uint8_t> floatFlags; // one per float track
@@ -131,7 +131,8 @@ class AnimData : public PathBasedResource {
 public:
     // kStateNoFile: missing or short file; kStateMalformed: the clip blob fails its check (one
     // message, no data kept).
-    enum : int32_t { kStateNoFile = 1, kStateMalformed = 2 };
+    enum : int32_t { kStateNoFile = 1,
+                     kStateMalformed = 2 };
 
     explicit AnimData(const char* path);
     ~AnimData() override;

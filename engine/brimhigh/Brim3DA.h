@@ -32,7 +32,8 @@ class SkinnedDrawObjectBase;
 
 class Brim3DA : public GameElement {
 public:
-    enum : int32_t { kStarted = 0, kStoppedState = 4 };
+    enum : int32_t { kStarted = 0,
+                     kStoppedState = 4 };
 
     // Keeps both; nothing is read.
     Brim3DA(SkinnedDrawObjectBase* pipeline, const char* path);

@@ -29,7 +29,10 @@ class SkinnedDrawObjectBase;
 
 class SkinnedDrawObject : public GameElement {
 public:
-    enum Mode : int32_t { kStatic = 0, kSkeleton = 1, kLayers = 2, kSharedPose = 3 };
+    enum Mode : int32_t { kStatic = 0,
+                          kSkeleton = 1,
+                          kLayers = 2,
+                          kSharedPose = 3 };
 
     // A null owner is never asked to show anything.
     explicit SkinnedDrawObject(SkinnedDrawObjectBase* owner);

@@ -25,8 +25,9 @@ void DebugWindows::drawCounters() {
     if (ImGui::Begin("Debug counters", &countersOpen)) {
         if (ImGui::InputText("Break on loading", m_watchFilter, sizeof m_watchFilter)) DebugStats::setWatchFilter(m_watchFilter);
         ImGui::SameLine();
-        helpMarker("Comma-separated parts of file paths; a leading '-' excludes. Loading a matching file stops in "
-                   "the debugger once.");
+        helpMarker(
+            "Comma-separated parts of file paths; a leading '-' excludes. Loading a matching file stops in "
+            "the debugger once.");
         if (ImGui::BeginTable("counters", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders)) {
             ImGui::TableSetupColumn("Category");
             ImGui::TableSetupColumn("Name");

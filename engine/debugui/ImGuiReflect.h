@@ -37,7 +37,9 @@ private:
     void close();
 
     // One entry per open object or array: drawn flat, an open tree node, or hidden.
-    enum Level : uint8_t { kFlat, kOpen, kClosed };
+    enum Level : uint8_t { kFlat,
+                           kOpen,
+                           kClosed };
     std::vector<Level> m_levels;
     std::vector<bool> m_elementPushed;
     uint32_t m_hidden = 0;

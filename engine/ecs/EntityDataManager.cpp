@@ -37,7 +37,7 @@ struct FolderScan {
     FileMgr* files;
     std::string rootedFolder;
     const char* extension;
-    std::unordered_set<std::string> visited; // canonical paths of the directories walked
+    std::unordered_set<std::string> visited;                // canonical paths of the directories walked
     std::vector<std::pair<std::string, std::string>> found; // (relative path, name), in walk order
 
     // Lists the names of one directory in the file manager's order; false when it cannot be opened.

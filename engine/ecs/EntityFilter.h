@@ -153,7 +153,10 @@ private:
 class EntityFilter {
 public:
     struct CallbackInfos {
-        enum Kind : int32_t { kComponent = 0, kTag = 1, kCreatedOrDestroyed = 2, kUnlock = 3 };
+        enum Kind : int32_t { kComponent = 0,
+                              kTag = 1,
+                              kCreatedOrDestroyed = 2,
+                              kUnlock = 3 };
         int32_t kind = 0;
         int64_t value = -1;
     };

@@ -15,10 +15,10 @@ class Entity;
 
 namespace EntityJson {
 enum : uint32_t {
-    kOptionPlain = 1,        // carried by some callers; no effect on entities
-    kRelativeToLayers = 2,   // tags relative to the layers, the single layer's full document as reference
-    kRecordRemoved = 4,      // "removed" lists inherited components the entity does not have
-    kTagNames = 8,           // tags as names (else as bit numbers); saved files are indented
+    kOptionPlain = 1,      // carried by some callers; no effect on entities
+    kRelativeToLayers = 2, // tags relative to the layers, the single layer's full document as reference
+    kRecordRemoved = 4,    // "removed" lists inherited components the entity does not have
+    kTagNames = 8,         // tags as names (else as bit numbers); saved files are indented
 };
 // The option word of a layer file, used both to read it and to write a layer's file document.
 constexpr uint32_t kLayerFileOptions = kRelativeToLayers | kTagNames;

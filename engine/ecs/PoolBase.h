@@ -15,7 +15,9 @@ namespace Kesto {
 class PoolBase {
 public:
     // State of an address with regard to the pool.
-    enum class SlotState : uint8_t { Outside, Free, Live };
+    enum class SlotState : uint8_t { Outside,
+                                     Free,
+                                     Live };
 
     PoolBase(uint64_t itemsPerChunk, uint64_t itemSize);
     ~PoolBase();

@@ -13,7 +13,8 @@ namespace Kesto {
 
 class File : public PathBasedResource {
 public:
-    enum : int32_t { kModeRead = 0, kModeWrite = 1 };
+    enum : int32_t { kModeRead = 0,
+                     kModeWrite = 1 };
 
     // rooted: the full path is the root joined to path; otherwise path itself.
     File(const char* path, bool rooted);
@@ -83,8 +84,8 @@ private:
 // A buffer in memory. Over caller data it is never reallocated: writes stop at its capacity.
 class MemFile : public File {
 public:
-    MemFile(void* data, uint32_t size);      // caller's data, not owned
-    explicit MemFile(uint32_t capacity);     // owned, empty
+    MemFile(void* data, uint32_t size);  // caller's data, not owned
+    explicit MemFile(uint32_t capacity); // owned, empty
     ~MemFile() override;
     void load() override {}
     void unload() override {}

@@ -50,7 +50,8 @@ public:
     virtual float getDownloadCompletion(const char*) { return 0.0f; }
 
     struct DirectoryIterator;
-    enum : uint32_t { kListFiles = 1, kListDirectories = 2 };
+    enum : uint32_t { kListFiles = 1,
+                      kListDirectories = 2 };
     virtual DirectoryIterator* openDirectory(const char*) { return nullptr; }
     // Next entry of the kinds asked for ("." directories never), or null at the end.
     virtual const char* nextEntry(DirectoryIterator*, uint32_t) { return nullptr; }
@@ -66,7 +67,11 @@ public:
     static const std::string& getDocumentsPath();
 
     // Why a caller's path is refused (kNone: it is not).
-    enum class PathRefusal : uint8_t { kNone, kNull, kTooLong, kAbsolute, kLeavesFolder };
+    enum class PathRefusal : uint8_t { kNone,
+                                       kNull,
+                                       kTooLong,
+                                       kAbsolute,
+                                       kLeavesFolder };
     // Whether a caller's path stays inside the folder it is resolved in: relative, no ".."
     // component, shorter than kMaxPath. Logs why when it does not (what names the path there).
     static PathRefusal checkRelativePath(const char* path, const char* what = "path");

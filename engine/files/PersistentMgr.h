@@ -12,7 +12,9 @@ class PersistentMgr {
 public:
     // kNotFound: there is no such blob; kFailed: there is one, but it cannot be read (or, saving,
     // written).
-    enum Result : int32_t { kOk = 0, kNotFound = 1, kFailed = 5 };
+    enum Result : int32_t { kOk = 0,
+                            kNotFound = 1,
+                            kFailed = 5 };
     struct Container {
         uint8_t bytes[64] = {};
     };

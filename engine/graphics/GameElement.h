@@ -23,10 +23,19 @@ public:
     bool isVisible() const { return m_visible; }
     bool isActive() const { return m_active; }
 
-    virtual void start() { setActive(true); setVisible(true); }
-    virtual void stop() { setActive(false); setVisible(false); }
+    virtual void start() {
+        setActive(true);
+        setVisible(true);
+    }
+    virtual void stop() {
+        setActive(false);
+        setVisible(false);
+    }
     virtual void stopNow() { stop(); }
-    virtual void restart() { stop(); start(); }
+    virtual void restart() {
+        stop();
+        start();
+    }
     virtual void pause() { setActive(false); }
     virtual void resume() { setActive(true); }
 
@@ -40,26 +49,43 @@ public:
     virtual void timeHook(int32_t) {}
     virtual int64_t getDuration() { return -1; }
 
-    virtual void loadAndStart() { load(); start(); }
-    virtual void stopAndUnload() { stop(); unload(); }
+    virtual void loadAndStart() {
+        load();
+        start();
+    }
+    virtual void stopAndUnload() {
+        stop();
+        unload();
+    }
 
     // -1: nothing to report; 0 or more: a request the owner interprets.
-    virtual int32_t execute(int64_t dt) { (void)dt; return -1; }
+    virtual int32_t execute(int64_t dt) {
+        (void)dt;
+        return -1;
+    }
     void paint(Graphic*) override {}
 
     virtual void setState(int32_t) {}
     virtual int32_t getState() { return 0; }
     virtual void setLinkedState(int32_t value) { setState(value); }
     virtual void setStateBlended(int32_t index, int32_t blendMs, bool flagA, bool flagB) {
-        (void)blendMs; (void)flagA; (void)flagB;
+        (void)blendMs;
+        (void)flagA;
+        (void)flagB;
         setState(index);
     }
-    virtual int32_t getStateIndex(uint32_t hashedName) { (void)hashedName; return -1; }
+    virtual int32_t getStateIndex(uint32_t hashedName) {
+        (void)hashedName;
+        return -1;
+    }
     virtual void setStateByName(uint32_t hashedName) { setState(getStateIndex(hashedName)); }
     virtual int32_t getPendingState() { return getState(); }
 
     virtual GameElement* getSubElement(int32_t) { return nullptr; }
-    virtual void setNestedState(int32_t depth, int32_t index) { (void)depth; (void)index; }
+    virtual void setNestedState(int32_t depth, int32_t index) {
+        (void)depth;
+        (void)index;
+    }
     virtual AARectangle getBoundingBox() { return AARectangle(); }
 
 private:

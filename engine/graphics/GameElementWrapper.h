@@ -7,13 +7,17 @@ namespace Kesto {
 
 class GameElementWrapper : public GameElement {
 public:
-    enum : uint32_t { kForwardLoad = 1u, kOwnsElement = 2u };
+    enum : uint32_t { kForwardLoad = 1u,
+                      kOwnsElement = 2u };
 
     GameElementWrapper() : m_flags(kForwardLoad | kOwnsElement) {}
     explicit GameElementWrapper(GameElement* element) : m_element(element), m_flags(kForwardLoad) {}
     ~GameElementWrapper() override;
 
-    virtual void setElement(GameElement* element, uint32_t flags) { m_element = element; m_flags = flags; }
+    virtual void setElement(GameElement* element, uint32_t flags) {
+        m_element = element;
+        m_flags = flags;
+    }
     virtual void setElementForwarded(GameElement* element) { setElement(element, kForwardLoad); }
     GameElement* getElement() const { return m_element; }
     uint32_t getFlags() const { return m_flags; }

@@ -168,12 +168,7 @@ void ImGuiBridge::init() {
     const struct {
         ImGuiKey key;
         int code;
-    } keyMap[] = {{ImGuiKey_Tab, 109},       {ImGuiKey_LeftArrow, 72}, {ImGuiKey_RightArrow, 74}, {ImGuiKey_UpArrow, 75},
-                  {ImGuiKey_DownArrow, 73},  {ImGuiKey_PageUp, 121},   {ImGuiKey_PageDown, 122},  {ImGuiKey_Home, 120},
-                  {ImGuiKey_End, 119},       {ImGuiKey_Insert, 118},   {ImGuiKey_Delete, 117},    {ImGuiKey_Backspace, 105},
-                  {ImGuiKey_Space, 108},     {ImGuiKey_Enter, 107},    {ImGuiKey_Escape, 106},    {ImGuiKey_A, 29},
-                  {ImGuiKey_C, 31},          {ImGuiKey_V, 50},         {ImGuiKey_X, 52},          {ImGuiKey_Y, 53},
-                  {ImGuiKey_Z, 54}};
+    } keyMap[] = {{ImGuiKey_Tab, 109}, {ImGuiKey_LeftArrow, 72}, {ImGuiKey_RightArrow, 74}, {ImGuiKey_UpArrow, 75}, {ImGuiKey_DownArrow, 73}, {ImGuiKey_PageUp, 121}, {ImGuiKey_PageDown, 122}, {ImGuiKey_Home, 120}, {ImGuiKey_End, 119}, {ImGuiKey_Insert, 118}, {ImGuiKey_Delete, 117}, {ImGuiKey_Backspace, 105}, {ImGuiKey_Space, 108}, {ImGuiKey_Enter, 107}, {ImGuiKey_Escape, 106}, {ImGuiKey_A, 29}, {ImGuiKey_C, 31}, {ImGuiKey_V, 50}, {ImGuiKey_X, 52}, {ImGuiKey_Y, 53}, {ImGuiKey_Z, 54}};
     for (const auto& entry : keyMap) io.KeyMap[entry.key] = entry.code;
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowPadding = ImVec2(4, 4);
@@ -296,10 +291,7 @@ void ImGuiBridge::newFrame() {
             const struct {
                 ImGuiNavInput nav;
                 int code;
-            } pad[] = {{ImGuiNavInput_Activate, 18}, {ImGuiNavInput_Cancel, 17},    {ImGuiNavInput_Input, 16},
-                       {ImGuiNavInput_Menu, 19},     {ImGuiNavInput_DpadLeft, 0},   {ImGuiNavInput_DpadRight, 2},
-                       {ImGuiNavInput_DpadUp, 3},    {ImGuiNavInput_DpadDown, 1},   {ImGuiNavInput_FocusPrev, 20},
-                       {ImGuiNavInput_TweakSlow, 20}, {ImGuiNavInput_FocusNext, 21}, {ImGuiNavInput_TweakFast, 21}};
+            } pad[] = {{ImGuiNavInput_Activate, 18}, {ImGuiNavInput_Cancel, 17}, {ImGuiNavInput_Input, 16}, {ImGuiNavInput_Menu, 19}, {ImGuiNavInput_DpadLeft, 0}, {ImGuiNavInput_DpadRight, 2}, {ImGuiNavInput_DpadUp, 3}, {ImGuiNavInput_DpadDown, 1}, {ImGuiNavInput_FocusPrev, 20}, {ImGuiNavInput_TweakSlow, 20}, {ImGuiNavInput_FocusNext, 21}, {ImGuiNavInput_TweakFast, 21}};
             for (const auto& entry : pad) {
                 if (input->isButtonDown(0, entry.code)) io.NavInputs[entry.nav] = 1.0f;
             }

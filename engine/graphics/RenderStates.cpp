@@ -182,8 +182,8 @@ uint32_t computeVertexStride(const VertexElement* elements) {
 }
 
 const char* getSemanticName(uint8_t semantic) {
-    static const char* const names[] = {"Position",     "Normal",       "Tangent",      "Color",
-                                        "Texcoord0",    "Texcoord1",    "Texcoord2",    "Texcoord3",
+    static const char* const names[] = {"Position", "Normal", "Tangent", "Color",
+                                        "Texcoord0", "Texcoord1", "Texcoord2", "Texcoord3",
                                         "BoneWeights0", "BoneWeights1", "BoneIndices0", "BoneIndices1",
                                         "Padding"};
     return semantic < 13 ? names[semantic] : "";
@@ -201,7 +201,9 @@ uint32_t buildLegacyVertexFormat(uint32_t flags, VertexElement* elements, uint32
     if (flags & 0x02) add(kSemTexcoord0, kElemF32, 2);
     if (flags & 0x04) add(kSemNormal, kElemF32, 3);
     if (flags & 0x08) add(kSemColor, kElemF32, 4);
-    const uint8_t bones = (flags & 0x80) ? 3 : (flags & 0x40) ? 2 : (flags & 0x20) ? 1 : 0;
+    const uint8_t bones = (flags & 0x80) ? 3 : (flags & 0x40) ? 2
+                                           : (flags & 0x20)   ? 1
+                                                              : 0;
     if (bones) {
         add(kSemBoneIndices0, kElemF32, bones);
         add(kSemBoneWeights0, kElemF32, bones);

@@ -11,19 +11,46 @@ namespace Kesto {
 constexpr uint8_t kNoRenderState = 255;
 
 enum BlendFactor : uint8_t {
-    kBlendZero, kBlendOne, kBlendSrcColor, kBlendInvSrcColor, kBlendDstColor, kBlendInvDstColor,
-    kBlendSrcAlpha, kBlendInvSrcAlpha, kBlendDstAlpha, kBlendInvDstAlpha, kBlendSrcAlphaSaturate
+    kBlendZero,
+    kBlendOne,
+    kBlendSrcColor,
+    kBlendInvSrcColor,
+    kBlendDstColor,
+    kBlendInvDstColor,
+    kBlendSrcAlpha,
+    kBlendInvSrcAlpha,
+    kBlendDstAlpha,
+    kBlendInvDstAlpha,
+    kBlendSrcAlphaSaturate
 };
-enum BlendOp : uint8_t { kBlendOpAdd, kBlendOpSubtract, kBlendOpReverseSubtract, kBlendOpMin, kBlendOpMax };
+enum BlendOp : uint8_t { kBlendOpAdd,
+                         kBlendOpSubtract,
+                         kBlendOpReverseSubtract,
+                         kBlendOpMin,
+                         kBlendOpMax };
 enum CompareFunc : uint8_t {
-    kCompareNever, kCompareLess, kCompareEqual, kCompareLessEqual, kCompareGreater, kCompareNotEqual,
-    kCompareGreaterEqual, kCompareAlways
+    kCompareNever,
+    kCompareLess,
+    kCompareEqual,
+    kCompareLessEqual,
+    kCompareGreater,
+    kCompareNotEqual,
+    kCompareGreaterEqual,
+    kCompareAlways
 };
 enum StencilOp : uint8_t {
-    kStencilKeep, kStencilZero, kStencilReplace, kStencilInvert, kStencilIncrWrap, kStencilDecrWrap,
-    kStencilIncrClamp, kStencilDecrClamp
+    kStencilKeep,
+    kStencilZero,
+    kStencilReplace,
+    kStencilInvert,
+    kStencilIncrWrap,
+    kStencilDecrWrap,
+    kStencilIncrClamp,
+    kStencilDecrClamp
 };
-enum CullMode : uint8_t { kCullBack, kCullFront, kCullNone };
+enum CullMode : uint8_t { kCullBack,
+                          kCullFront,
+                          kCullNone };
 
 struct BlendState {
     uint8_t srcColor = kBlendOne, dstColor = kBlendZero, srcAlpha = kBlendOne, dstAlpha = kBlendZero;
@@ -47,12 +74,33 @@ struct RasterizerState {
 };
 
 enum VertexSemantic : uint8_t {
-    kSemPosition, kSemNormal, kSemTangent, kSemColor, kSemTexcoord0, kSemTexcoord1, kSemTexcoord2,
-    kSemTexcoord3, kSemBoneWeights0, kSemBoneWeights1, kSemBoneIndices0, kSemBoneIndices1, kSemPadding
+    kSemPosition,
+    kSemNormal,
+    kSemTangent,
+    kSemColor,
+    kSemTexcoord0,
+    kSemTexcoord1,
+    kSemTexcoord2,
+    kSemTexcoord3,
+    kSemBoneWeights0,
+    kSemBoneWeights1,
+    kSemBoneIndices0,
+    kSemBoneIndices1,
+    kSemPadding
 };
 enum VertexElementType : uint8_t {
-    kElemS8, kElemU8, kElemS16, kElemU16, kElemS32, kElemU32, kElemF16, kElemF32, kElemS8Norm, kElemU8Norm,
-    kElemS16Norm, kElemU16Norm
+    kElemS8,
+    kElemU8,
+    kElemS16,
+    kElemU16,
+    kElemS32,
+    kElemU32,
+    kElemF16,
+    kElemF32,
+    kElemS8Norm,
+    kElemU8Norm,
+    kElemS16Norm,
+    kElemU16Norm
 };
 
 struct VertexElement {

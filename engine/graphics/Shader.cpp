@@ -28,7 +28,7 @@ void Shader::makeCompiledFileName(const ShaderDescription& description, uint8_t 
 ShaderResMgr* ShaderResMgr::getInstance(uint8_t stage) {
     // Built by the first call, made on the main thread at start-up before other threads use shaders.
     static ShaderResMgr* const s_managers[ShaderStage::kCount] = {new ShaderResMgr(0), new ShaderResMgr(1),
-                                                                   new ShaderResMgr(2)};
+                                                                  new ShaderResMgr(2)};
     return s_managers[stage < ShaderStage::kCount ? stage : 0];
 }
 

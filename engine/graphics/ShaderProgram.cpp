@@ -79,7 +79,7 @@ void ShaderParam::setMatrix(const float* matrix16) {
 }
 
 const char* ShaderProgram::builtInParamName(int32_t index) {
-    static const char* const kNames[kBuiltInParamCount] = {"uModelView",   "uProjection",    "uModelViewProjection",
+    static const char* const kNames[kBuiltInParamCount] = {"uModelView", "uProjection", "uModelViewProjection",
                                                            "uModelViewIT", "uTextureMatrix", "uBoneMatrices"};
     return index >= 0 && index < kBuiltInParamCount ? kNames[index] : nullptr;
 }

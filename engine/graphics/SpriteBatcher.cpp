@@ -264,7 +264,8 @@ void VertexBufferSpritesGraphic::flush() {
 
 // ---- other draws -------------------------------------------------------------------------
 
-template <typename Draw> void VertexBufferSpritesGraphic::drawOnWrapped(Draw&& draw) {
+template <typename Draw>
+void VertexBufferSpritesGraphic::drawOnWrapped(Draw&& draw) {
     flush();
     m_wrapped->pushState();
     m_wrapped->loadMatrix(getMatrix());

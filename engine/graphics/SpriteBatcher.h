@@ -129,7 +129,8 @@ private:
     void appendSprite(const FloatSpriteRectangle& sprite);
     // The second way of drawVertices and the bound draws: flush, then the wrapped call under the
     // batcher's matrix and colour.
-    template <typename Draw> void drawOnWrapped(Draw&& draw);
+    template <typename Draw>
+    void drawOnWrapped(Draw&& draw);
     FloatSpriteRectangle makeSprite(Texture* texture, const Vector3 corners[4], const float uv[4][2]) const;
 
     int32_t m_capacity;

@@ -49,7 +49,9 @@ uint32_t Texture::getMemorySize() const {
 }
 
 namespace {
-uint8_t kindOf(bool cube, uint16_t layers, bool flat) { return cube ? 3 : layers >= 2 ? 1 : flat ? 0 : 2; }
+uint8_t kindOf(bool cube, uint16_t layers, bool flat) { return cube ? 3 : layers >= 2 ? 1
+                                                                      : flat          ? 0
+                                                                                      : 2; }
 } // namespace
 
 void Texture::initFromData(const TextureData& data, uint32_t flags) {

@@ -12,16 +12,16 @@ namespace Kesto {
 
 float getTextureFormatBytesPerPixel(uint8_t format) {
     static const float kBytes[51] = {
-        0, 0, 0,                // unnamed
-        1, 2, 3, 4,             // R8 RG8 RGB8 RGBA8
-        1, 2, 3, 4,             // UI
-        1, 2, 3, 4,             // I
-        2, 4, 8,                // R16 RG16 RGBA16
-        2, 4, 8,                // 16UI
-        2, 4, 8,                // 16I
-        2, 4, 6, 8,             // 16F
-        4, 8, 16,               // 32F
-        4,                      // R11F_G11F_B10F
+        0, 0, 0,                   // unnamed
+        1, 2, 3, 4,                // R8 RG8 RGB8 RGBA8
+        1, 2, 3, 4,                // UI
+        1, 2, 3, 4,                // I
+        2, 4, 8,                   // R16 RG16 RGBA16
+        2, 4, 8,                   // 16UI
+        2, 4, 8,                   // 16I
+        2, 4, 6, 8,                // 16F
+        4, 8, 16,                  // 32F
+        4,                         // R11F_G11F_B10F
         0.5f, 1, 1, 0.5f, 1, 1, 1, // BC1-BC7
         0.25f, 0.5f, 0.25f, 0.5f,  // PVRTC1
         0.25f, 0.5f,               // PVRTC2

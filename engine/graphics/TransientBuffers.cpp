@@ -14,7 +14,11 @@ namespace Kesto {
 
 namespace {
 
-enum PoolKind { kVertices, kIndices, kConstants, kConstantsNoCopy, kPoolCount };
+enum PoolKind { kVertices,
+                kIndices,
+                kConstants,
+                kConstantsNoCopy,
+                kPoolCount };
 
 class TransientPool {
 public:

@@ -20,7 +20,10 @@ namespace Kesto {
 class InputMapper : public Reflective {
     KESTO_REFLECTIVE_CLASS();
 
-    enum ActionState : int32_t { kHeld = 0, kJustPressed = 1, kIdle = 2, kJustReleased = 3 };
+    enum ActionState : int32_t { kHeld = 0,
+                                 kJustPressed = 1,
+                                 kIdle = 2,
+                                 kJustReleased = 3 };
 
     struct Bind {
         uint8_t device = InputDevice::kAnyPad;

@@ -52,7 +52,7 @@ struct ProfilerRow {
 };
 
 struct ProfilerTaskEntry {
-    uint64_t start = 0; // microseconds
+    uint64_t start = 0;    // microseconds
     float duration = 0.0f; // ms
     const char* category = nullptr;
     char name[256] = {};
@@ -73,7 +73,9 @@ public:
 
     // One followed marker (or the pseudo-marker "Frame") over 100 buckets of frames.
     struct MarkerStats {
-        enum Mode : int32_t { kPerMarker = 0, kPerFrame = 1, kContinuous = 2 };
+        enum Mode : int32_t { kPerMarker = 0,
+                              kPerFrame = 1,
+                              kContinuous = 2 };
         struct Bucket {
             float minimum = kEmptyBucket;
             float maximum = 0.0f;
@@ -100,10 +102,12 @@ public:
     };
 
     struct PauseCondition {
-        enum Type : int32_t { kFrameCpu = 0, kFrameGpu = 1, kMarker = 2 };
+        enum Type : int32_t { kFrameCpu = 0,
+                              kFrameGpu = 1,
+                              kMarker = 2 };
         float limit = 17.0f; // ms
         bool enabled = true;
-        int32_t delay = 0;   // frames, at least 0
+        int32_t delay = 0; // frames, at least 0
         int32_t type = kFrameCpu;
         char markerName[128] = {};
     };

@@ -15,7 +15,8 @@ std::vector<RulerTick> rulerTicks(float startMs, float widthPixels, float pixels
     const bool fives = pixelsPerMs * 5.0f >= 5.0f;
     const bool tens = pixelsPerMs * 10.0f >= 5.0f;
     if (!tens) return ticks;
-    const int32_t step = ones ? 1 : fives ? 5 : 10;
+    const int32_t step = ones ? 1 : fives ? 5
+                                          : 10;
     const float endMs = startMs + widthPixels / pixelsPerMs;
     int64_t first = static_cast<int64_t>(std::ceil(startMs));
     first += (step - (first % step + step) % step) % step;
@@ -23,7 +24,8 @@ std::vector<RulerTick> rulerTicks(float startMs, float widthPixels, float pixels
         RulerTick tick;
         tick.x = (static_cast<float>(ms) - startMs) * pixelsPerMs;
         const bool ten = ms % 10 == 0, five = ms % 5 == 0;
-        tick.height = ten ? 15.0f : five ? 11.0f : 7.0f;
+        tick.height = ten ? 15.0f : five ? 11.0f
+                                         : 7.0f;
         // Labels go to the 10 ms ticks, and to the 5 ms ticks when there is room for them.
         tick.ms = static_cast<int32_t>(ms);
         tick.labelled = ten || (five && pixelsPerMs * 5.0f >= 80.0f);

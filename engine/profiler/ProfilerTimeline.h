@@ -14,9 +14,9 @@ namespace Kesto {
 namespace ProfilerTimeline {
 
 struct RulerTick {
-    float x = 0.0f;      // pixels from the left edge of the marker area
-    float height = 0.0f; // 7 (1 ms), 11 (5 ms) or 15 (10 ms) pixels
-    int32_t ms = 0;       // the tick's time
+    float x = 0.0f;        // pixels from the left edge of the marker area
+    float height = 0.0f;   // 7 (1 ms), 11 (5 ms) or 15 (10 ms) pixels
+    int32_t ms = 0;        // the tick's time
     bool labelled = false; // written beside the tick as "%d.0ms"
 };
 

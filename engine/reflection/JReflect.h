@@ -65,19 +65,19 @@ protected:
     Document m_document;
 };
 
-#define KESTO_JREFLECT_OVERRIDES                                \
-    void reflect(int32_t* v, const char* name) override;        \
-    void reflect(uint32_t* v, const char* name) override;       \
-    void reflect(float* v, const char* name) override;          \
-    void reflect(bool* v, const char* name) override;           \
-    void reflect(int64_t* v, const char* name) override;        \
-    void reflect(uint64_t* v, const char* name) override;       \
-    void reflect(std::string* v, const char* name) override;    \
-    bool beginArray(const char* name, uint32_t* count) override; \
-    void endArray(const char* name) override;                   \
-    bool beginObject(const char* name) override;                \
+#define KESTO_JREFLECT_OVERRIDES                                   \
+    void reflect(int32_t* v, const char* name) override;           \
+    void reflect(uint32_t* v, const char* name) override;          \
+    void reflect(float* v, const char* name) override;             \
+    void reflect(bool* v, const char* name) override;              \
+    void reflect(int64_t* v, const char* name) override;           \
+    void reflect(uint64_t* v, const char* name) override;          \
+    void reflect(std::string* v, const char* name) override;       \
+    bool beginArray(const char* name, uint32_t* count) override;   \
+    void endArray(const char* name) override;                      \
+    bool beginObject(const char* name) override;                   \
     void endObject(const char* name, bool removeIfEmpty) override; \
-    void beginElement(uint32_t index) override;                 \
+    void beginElement(uint32_t index) override;                    \
     bool endElement() override
 
 // Visits a vector as a JSON array: visit(element) for each element, read or written at the array's

@@ -264,7 +264,8 @@ int LuaScript::concatFunction(lua_State* L) {
         for (lua_Integer i = first; i <= last && total <= double(self->m_maxBytes); ++i) {
             lua_rawgeti(L, 1, static_cast<int>(i));
             const int type = lua_type(L, -1);
-            total += type == LUA_TSTRING ? double(lua_rawlen(L, -1)) : type == LUA_TNUMBER ? 32.0 : 0.0;
+            total += type == LUA_TSTRING ? double(lua_rawlen(L, -1)) : type == LUA_TNUMBER ? 32.0
+                                                                                           : 0.0;
             lua_pop(L, 1);
             if (type != LUA_TSTRING && type != LUA_TNUMBER) break;
         }
@@ -386,10 +387,7 @@ bool LuaScript::loadText(const char* text, size_t length) {
     }
     lua_State* L = m_state;
     // Standard libraries a data file may use; no io, package or debug, and os only for time.
-    static const luaL_Reg libs[] = {{"_G", luaopen_base},         {LUA_TABLIBNAME, luaopen_table},
-                                    {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math},
-                                    {LUA_BITLIBNAME, luaopen_bit32},  {LUA_COLIBNAME, luaopen_coroutine},
-                                    {LUA_OSLIBNAME, luaopen_os}};
+    static const luaL_Reg libs[] = {{"_G", luaopen_base}, {LUA_TABLIBNAME, luaopen_table}, {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math}, {LUA_BITLIBNAME, luaopen_bit32}, {LUA_COLIBNAME, luaopen_coroutine}, {LUA_OSLIBNAME, luaopen_os}};
     for (const luaL_Reg& lib : libs) {
         luaL_requiref(L, lib.name, lib.func, 1);
         lua_pop(L, 1);
@@ -468,7 +466,7 @@ bool LuaScript::loadFile(const char* path, const char* directory) {
     m_baseDirectory = directory ? directory : ReflectionFiles::root();
     m_baseIsRoot = directory == nullptr;
     std::string bytes;
-    const std::string full = !path ? std::string()
+    const std::string full = !path          ? std::string()
                              : m_baseIsRoot ? ReflectionFiles::resolvedPath(path)
                                             : ReflectionFiles::rootedPath(path, m_baseDirectory.c_str());
     std::string why;

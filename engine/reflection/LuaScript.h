@@ -102,7 +102,7 @@ private:
     uint32_t m_maxMilliseconds = kDefaultMaxMilliseconds;
     uint64_t m_instructionsRun = 0;
     uint32_t m_hookStep = 1000;
-    int64_t m_deadline = 0; // steady clock, nanoseconds
+    int64_t m_deadline = 0;              // steady clock, nanoseconds
     const char* m_boundPassed = nullptr; // the bound the run passed, raised again until it ends
     size_t m_usedBytes = 0;
     bool m_memoryBounded = false;

@@ -47,7 +47,8 @@ bool ReadXml::parse(const char* text, size_t length) {
     m_cacheParent = m_cacheChild = nullptr;
     m_cacheIndex = -1;
     m_document = std::make_unique<TiXmlDocument>();
-    std::string copy = !text ? std::string() : length == kTerminated ? std::string(text) : std::string(text, length);
+    std::string copy = !text ? std::string() : length == kTerminated ? std::string(text)
+                                                                     : std::string(text, length);
     // The parser steps over a whole UTF-8 sequence at a lead byte, so a text ending inside one
     // would be read past its terminator: spare zero bytes keep every such step inside the copy.
     copy.append(kParsePadding, '\0');

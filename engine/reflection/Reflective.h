@@ -108,9 +108,9 @@ public:                          \
     static ::Kesto::Reflective::ClassDesc& classDesc()
 
 // The same for a VirtualReflective class, with its getClassDesc.
-#define KESTO_VIRTUAL_REFLECTIVE_CLASS()                                                          \
-public:                                                                                           \
-    static ::Kesto::Reflective::ClassDesc& classDesc();                                           \
+#define KESTO_VIRTUAL_REFLECTIVE_CLASS()                \
+public:                                                 \
+    static ::Kesto::Reflective::ClassDesc& classDesc(); \
     const ::Kesto::Reflective::ClassDesc* getClassDesc() const override { return &classDesc(); }
 
 #define KESTO_REFLECTION_CAT2(a, b) a##b
@@ -118,14 +118,14 @@ public:                                                                         
 
 // Defines the one description of X (in one source file); it is built at start-up.
 // PARENT is a pointer to the parent's description or nullptr.
-#define KESTO_DEFINE_CLASS_DESC(X, NAME, PARENT)                                                 \
-    ::Kesto::Reflective::ClassDesc& X::classDesc() {                                            \
-        static ::Kesto::Reflective::ClassDescTemplate<X> desc(NAME, PARENT);                      \
-        return desc;                                                                             \
-    }                                                                                            \
-    namespace {                                                                                  \
+#define KESTO_DEFINE_CLASS_DESC(X, NAME, PARENT)                                                         \
+    ::Kesto::Reflective::ClassDesc& X::classDesc() {                                                     \
+        static ::Kesto::Reflective::ClassDescTemplate<X> desc(NAME, PARENT);                             \
+        return desc;                                                                                     \
+    }                                                                                                    \
+    namespace {                                                                                          \
     [[maybe_unused]] const ::Kesto::Reflective::ClassDesc& KESTO_REFLECTION_CAT(s_classDesc, __LINE__) = \
-        X::classDesc();                                                                          \
+        X::classDesc();                                                                                  \
     }
 
 class ReflectiveFactory {
@@ -242,33 +242,33 @@ protected:
 };
 
 // The scalar entries, declared by every visitor that overrides them all.
-#define KESTO_FUNCTOR_SCALAR_OVERRIDES                                                           \
-    void reflect(bool* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;      \
-    void reflect(uint64_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
-    void reflect(int64_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
-    void reflect(uint32_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
-    void reflect(int32_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
-    void reflect(uint16_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
-    void reflect(int16_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
-    void reflect(uint8_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
-    void reflect(int8_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;    \
-    void reflect(float* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;     \
+#define KESTO_FUNCTOR_SCALAR_OVERRIDES                                                          \
+    void reflect(bool* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;     \
+    void reflect(uint64_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override; \
+    void reflect(int64_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
+    void reflect(uint32_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override; \
+    void reflect(int32_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
+    void reflect(uint16_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override; \
+    void reflect(int16_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
+    void reflect(uint8_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;  \
+    void reflect(int8_t* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;   \
+    void reflect(float* v, const char* key, const ::Kesto::FieldAttributes* attrs) override;    \
     void reflect(std::string* v, const char* key, const ::Kesto::FieldAttributes* attrs) override
 
 // The container entries of a visitor that walks a tree (the XML reader and writer).
-#define KESTO_FUNCTOR_TREE_OVERRIDES                                                                         \
+#define KESTO_FUNCTOR_TREE_OVERRIDES                                                                                 \
     void reflectHashedName(::Kesto::HashedName* v, const char* key, const ::Kesto::FieldAttributes* attrs) override; \
-    int32_t beginVector(int32_t count, const char* key, const ::Kesto::FieldAttributes* attrs) override;     \
-    void endVector(const char* key) override;                                                                \
-    void setIndex(int32_t index, const char* key, void* element) override;                                  \
-    void endElement() override;                                                                              \
-    void beginArrayElement(int32_t index, const char* elementKey) override;                                 \
-    void endArrayElement(int32_t index, const char* elementKey) override;                                   \
-    bool beginObject(const ::Kesto::Reflective::ClassDesc* desc, const char* key,                            \
-                     const ::Kesto::FieldAttributes* attrs) override;                                        \
-    void endObject(const char* key) override;                                                                \
-    ::Kesto::Reflective* reflectPointer(::Kesto::Reflective* object, const ::Kesto::Reflective::ClassDesc* desc, \
-                                       const char* key, const ::Kesto::FieldAttributes* attrs) override
+    int32_t beginVector(int32_t count, const char* key, const ::Kesto::FieldAttributes* attrs) override;             \
+    void endVector(const char* key) override;                                                                        \
+    void setIndex(int32_t index, const char* key, void* element) override;                                           \
+    void endElement() override;                                                                                      \
+    void beginArrayElement(int32_t index, const char* elementKey) override;                                          \
+    void endArrayElement(int32_t index, const char* elementKey) override;                                            \
+    bool beginObject(const ::Kesto::Reflective::ClassDesc* desc, const char* key,                                    \
+                     const ::Kesto::FieldAttributes* attrs) override;                                                \
+    void endObject(const char* key) override;                                                                        \
+    ::Kesto::Reflective* reflectPointer(::Kesto::Reflective* object, const ::Kesto::Reflective::ClassDesc* desc,     \
+                                        const char* key, const ::Kesto::FieldAttributes* attrs) override
 
 // ---------------------------------------------------------------------------------------------
 // The reflect protocol: reflect operations call reflectField for each of their fields.
@@ -276,16 +276,17 @@ protected:
 namespace ReflectionDetail {
 template <class T>
 concept Scalar = std::is_same_v<T, bool> || std::is_same_v<T, uint64_t> || std::is_same_v<T, int64_t> ||
-                 std::is_same_v<T, uint32_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint16_t> ||
-                 std::is_same_v<T, int16_t> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> ||
-                 std::is_same_v<T, float> || std::is_same_v<T, std::string>;
+    std::is_same_v<T, uint32_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint16_t> ||
+    std::is_same_v<T, int16_t> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> ||
+    std::is_same_v<T, float> || std::is_same_v<T, std::string>;
 template <class T>
 concept Object = requires(T& t, ReflectiveFunctor& f) {
     { T::classDesc() } -> std::convertible_to<const Reflective::ClassDesc&>;
     t.reflect(f);
 };
 template <class T>
-concept ByteArray = requires { std::tuple_size<T>::value; } && std::same_as<typename T::value_type, uint8_t>;
+concept ByteArray = requires { std::tuple_size<T>::value; }
+&&std::same_as<typename T::value_type, uint8_t>;
 template <class T>
 concept Polymorphic = std::is_base_of_v<VirtualReflective, T>;
 } // namespace ReflectionDetail

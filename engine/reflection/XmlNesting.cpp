@@ -12,7 +12,12 @@ namespace {
 // Where the parser gives up (its null pointer).
 constexpr size_t kStop = static_cast<size_t>(-1);
 
-enum class Node { None, Declaration, Comment, CData, Unknown, Element };
+enum class Node { None,
+                  Declaration,
+                  Comment,
+                  CData,
+                  Unknown,
+                  Element };
 
 // Whether a declaration's encoding means UTF-8: none named, or a name starting "UTF-8" or "UTF8" in
 // any letter case.
@@ -28,7 +33,9 @@ bool namesUtf8(const std::string& encoding) {
 }
 
 // A start tag read: an element that closes at once ("/>"), one whose content follows, or an error.
-enum class Tag { Failed, Empty, Open };
+enum class Tag { Failed,
+                 Empty,
+                 Open };
 
 class Walk {
 public:

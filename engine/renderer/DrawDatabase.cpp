@@ -25,7 +25,7 @@ const HashedName cbCameraName("CB_CAMERA");
 namespace {
 
 constexpr const char* kStatsCategory = "DrawDatabase";
-constexpr const char* kCounterNames[6] = {"StaticObj",           "DynObj",           "StaticGrp",
+constexpr const char* kCounterNames[6] = {"StaticObj", "DynObj", "StaticGrp",
                                           "StaticObj instances", "DynObj instances", "StaticGrp instances"};
 
 // A zone named like the job around each job's run; every job runs at once on this thread.

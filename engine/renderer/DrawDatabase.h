@@ -203,7 +203,12 @@ private:
 // One draw group: its node grid, its dynamic objects by type and its statistics.
 class DrawDatabase::DrawGroup {
 public:
-    enum Counter { kStaticObj, kDynObj, kStaticGrp, kStaticObjInstances, kDynObjInstances, kStaticGrpInstances };
+    enum Counter { kStaticObj,
+                   kDynObj,
+                   kStaticGrp,
+                   kStaticObjInstances,
+                   kDynObjInstances,
+                   kStaticGrpInstances };
 
     DrawGroup();
     ~DrawGroup();

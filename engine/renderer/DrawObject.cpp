@@ -83,11 +83,12 @@ void DrawObject::setInstanceCount(uint32_t n) {
     std::memset(m_data, 0, m_dataSize ? m_dataSize : 16);
     m_bounds.reset(new float[6 * size_t(n)]);
     static const float kEverything[6] = {-3.4028235e37f, -3.4028235e37f, -3.4028235e37f,
-                                         3.4028235e37f,  3.4028235e37f,  3.4028235e37f};
+                                         3.4028235e37f, 3.4028235e37f, 3.4028235e37f};
     const float* local = type.resource ? type.resource->getBounds() : kEverything;
     for (uint32_t i = 0; i < n; ++i) std::memcpy(m_bounds.get() + 6 * size_t(i), local, 24);
     for (uint32_t b = 0; b < buffers; ++b) {
-        const uint32_t offset = b == 0 ? getBlockStart(0) : b == 1 ? getBlockStart(1) : m_dataSize;
+        const uint32_t offset = b == 0 ? getBlockStart(0) : b == 1 ? getBlockStart(1)
+                                                                   : m_dataSize;
         std::memcpy(m_data + 4 * b, &offset, 4);
     }
 }

@@ -27,14 +27,21 @@ namespace Kesto::BrimCpu {
 
 class Material : public PathBasedResource {
 public:
-    enum : int32_t { kStateReady = 0, kStateUnreadable = 2, kStateWrongVersion = 3 };
+    enum : int32_t { kStateReady = 0,
+                     kStateUnreadable = 2,
+                     kStateWrongVersion = 3 };
 
     // One compiled pass.
     struct Pass {
         // Sections of the binding block: A material textures, B other textures (names), C material
         // buffers, D per-instance buffers (names), E other buffers (names), F read-write buffers
         // (names). Entries are 8 bytes; named sections keep the u32 name in the first 4 x count bytes.
-        enum Section : uint32_t { kTextures, kTextureNames, kBuffers, kInstanceBuffers, kOtherBuffers, kRWBuffers };
+        enum Section : uint32_t { kTextures,
+                                  kTextureNames,
+                                  kBuffers,
+                                  kInstanceBuffers,
+                                  kOtherBuffers,
+                                  kRWBuffers };
         static constexpr uint32_t kSectionCount = 6;
         // At most this many entries in all: the block size (10 bytes an entry) fits 16 bits.
         static constexpr uint32_t kMaxEntries = 6553;

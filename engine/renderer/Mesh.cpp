@@ -141,7 +141,7 @@ float Mesh::meanTriangleArea(const MeshData& data) {
         if (!position || position->offset == 255 || position->type != kElemF32 || position->count < 3) continue;
         const uint8_t* vertices = stream.getData();
         const uint32_t stride = stream.getStride();
-        auto point = [&](uint32_t index, float (&p)[3]) {
+        auto point = [&](uint32_t index, float(&p)[3]) {
             std::memcpy(p, vertices + size_t(stride) * index + position->offset, sizeof(p));
         };
         for (uint32_t t = 0; t + 2 < sub.indices.getCount(); t += 3) {

@@ -64,7 +64,8 @@ struct SubMeshGpu {
 
 class Mesh : public PathBasedResource {
 public:
-    enum : int32_t { kStateNoFile = 1, kStateMalformed = 2 };
+    enum : int32_t { kStateNoFile = 1,
+                     kStateMalformed = 2 };
 
     explicit Mesh(const char* path);
     ~Mesh() override;
@@ -92,7 +93,6 @@ public:
     bool readData(MeshData& data, int32_t& failure) const;
 
 private:
-
     float m_box[6] = {-3.4028235e37f, -3.4028235e37f, -3.4028235e37f, 3.4028235e37f, 3.4028235e37f, 3.4028235e37f};
     float m_sphere[4] = {0.0f, 0.0f, 0.0f, 3.4028235e37f};
     ConstantBuffer* m_boneBuffer = nullptr;

@@ -89,8 +89,12 @@ struct CounterRange {
     int32_t low, high;
 };
 constexpr CounterRange kCounterRanges[] = {
-    {"Draw calls", 0, 1500},        {"StaticObj", 3, 30000}, {"StaticObj instances", 3, 50000},
-    {"StaticGrp", 3, 500},          {"StaticGrp instances", 3, 30000}, {"DynObj", 3, 400},
+    {"Draw calls", 0, 1500},
+    {"StaticObj", 3, 30000},
+    {"StaticObj instances", 3, 50000},
+    {"StaticGrp", 3, 500},
+    {"StaticGrp instances", 3, 30000},
+    {"DynObj", 3, 400},
     {"DynObj instances", 3, 400},
 };
 } // namespace

@@ -225,8 +225,10 @@ void buildTemplate(DrawCallTemplate& t, const DrawObject::ObjectType& object, co
         std::lock_guard<std::mutex> guard(lock);
         if (std::find(reported.begin(), reported.end(), &pass) == reported.end()) {
             reported.push_back(&pass);
-            logMessage("Draw-call template: a pass of %s names %u instance buffers; those past 6 names or 3 rows "
-                       "bind nothing\n", resource.getDebugName().c_str(), d);
+            logMessage(
+                "Draw-call template: a pass of %s names %u instance buffers; those past 6 names or 3 rows "
+                "bind nothing\n",
+                resource.getDebugName().c_str(), d);
         }
     }
 
@@ -349,8 +351,10 @@ void reportRefusedRow(uint32_t bytes) {
     static std::atomic<uint64_t> reportedFrame{~uint64_t(0)};
     const uint64_t frame = getGraphicsFrameCounter();
     if (reportedFrame.exchange(frame, std::memory_order_relaxed) == frame) return;
-    logMessage("Instanced draw call: no constant memory for a row of %u bytes; the draw call is skipped this "
-               "frame\n", bytes);
+    logMessage(
+        "Instanced draw call: no constant memory for a row of %u bytes; the draw call is skipped this "
+        "frame\n",
+        bytes);
 }
 
 } // namespace

@@ -208,7 +208,7 @@ bool ThreadSafeResourceMgr::joinOrStart(uint32_t kind, uint32_t id, SyncCounterI
     }
     if (result == 1) return started;
     if (result == 3) return false; // the work failed: nothing to take
-    if (result == 4) { // a request of another key with this id is pending
+    if (result == 4) {             // a request of another key with this id is pending
         if (collision) *collision = true;
         return false;
     }

@@ -60,8 +60,13 @@ struct ResourceIdHash {
 
 class ThreadSafeResourceMgr : public ResourceMgr {
 public:
-    enum : uint32_t { kFlagUseOnLoadingThread = 1, kFlagLoadOnLoadingThread = 2, kFlagUseAsJob = 4, kFlagLoadAsJob = 8 };
-    enum : uint32_t { kKindUse = 1, kKindLoad = 2, kKindUseAndLoad = 3 };
+    enum : uint32_t { kFlagUseOnLoadingThread = 1,
+                      kFlagLoadOnLoadingThread = 2,
+                      kFlagUseAsJob = 4,
+                      kFlagLoadAsJob = 8 };
+    enum : uint32_t { kKindUse = 1,
+                      kKindLoad = 2,
+                      kKindUseAndLoad = 3 };
 
     ThreadSafeResourceMgr();
     ~ThreadSafeResourceMgr() override;

@@ -15,7 +15,10 @@ public:
     static LocalNotificationMgr* getSingleton() { return s_singleton; } // process-wide by nature: the device's notifications
 
     virtual void addNotification(const char* identifier, const char* title, const char* body, double delaySeconds) {
-        (void)identifier; (void)title; (void)body; (void)delaySeconds;
+        (void)identifier;
+        (void)title;
+        (void)body;
+        (void)delaySeconds;
     }
     virtual void removeAllPending() {}
     virtual void removeAllDelivered() {}

@@ -71,10 +71,19 @@ public:
     // Screen coordinates; all zero when no access point is available.
     virtual AARectangle getAccessPointFrame() = 0;
 
-    virtual void submitLeaderboardScore(int64_t score, const char* leaderboardId) { (void)score; (void)leaderboardId; }
+    virtual void submitLeaderboardScore(int64_t score, const char* leaderboardId) {
+        (void)score;
+        (void)leaderboardId;
+    }
     virtual void requestLeaderboardScores(const char* leaderboardId) { (void)leaderboardId; }
-    virtual bool areLeaderboardScoresFetched(const char* leaderboardId) { (void)leaderboardId; return false; }
-    virtual int64_t takeLeaderboardScoresResult(const char* leaderboardId) { (void)leaderboardId; return -1; }
+    virtual bool areLeaderboardScoresFetched(const char* leaderboardId) {
+        (void)leaderboardId;
+        return false;
+    }
+    virtual int64_t takeLeaderboardScoresResult(const char* leaderboardId) {
+        (void)leaderboardId;
+        return -1;
+    }
     virtual void clearLeaderboardRequests() {}
 
     virtual Vector2 getPresentingViewSize() = 0;

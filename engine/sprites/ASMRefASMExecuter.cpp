@@ -15,9 +15,10 @@ ASMRefASMExecuter::ASMRefASMExecuter(ASMRef* ref, AnimatedSkinedMeshSpriteView* 
     : ASMRefExecuter(ref, view), m_nested(nested), m_element(makeView(nested, factory)) {
     m_nestedView = dynamic_cast<AnimatedSkinedMeshSpriteView*>(m_element.get());
     if (m_element && !m_nestedView)
-        printText("Skinned sprite: the view made for nested sprite \"%s\" is not a skinned sprite view; it is left "
-                  "alone\n",
-                  ref->drawable.c_str());
+        printText(
+            "Skinned sprite: the view made for nested sprite \"%s\" is not a skinned sprite view; it is left "
+            "alone\n",
+            ref->drawable.c_str());
     if (m_nestedView && m_nestedView->getRootBone()) pairBones(m_nestedView->getRootBone(), boneName);
 }
 

@@ -78,9 +78,10 @@ void AffineTranslatePath::reflect(ReflectiveFunctor& f) {
     size_t kept = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         if (kept > 0 && points[i].time <= points[kept - 1].time) {
-            printText("Drawable \"%s\": path point %zu at %d ms does not come after the point before it (%d ms); "
-                      "dropped\n",
-                      getDrawableBeingRead(), i, points[i].time, points[kept - 1].time);
+            printText(
+                "Drawable \"%s\": path point %zu at %d ms does not come after the point before it (%d ms); "
+                "dropped\n",
+                getDrawableBeingRead(), i, points[i].time, points[kept - 1].time);
             continue;
         }
         if (kept != i) points[kept] = points[i];

@@ -41,7 +41,8 @@ class AffineTranslatePath : public Reflective {
     KESTO_REFLECTIVE_CLASS();
 
 public:
-    enum Interpolation : uint8_t { kLinear = 0, kCatmullRom = 1 };
+    enum Interpolation : uint8_t { kLinear = 0,
+                                   kCatmullRom = 1 };
 
     // The sample of a path at a time: a point's values, and how long ago the sampled state began.
     struct Sample {

@@ -71,7 +71,7 @@ void AssemblyView::unload() {
 GameElement* AssemblyView::getDelegateChild() const {
     const int32_t index = m_assembly->getStateDelegateElement();
     return index >= 0 && index < static_cast<int32_t>(m_records.size()) ? m_records[static_cast<size_t>(index)].child.get()
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 int32_t AssemblyView::childState(int32_t index, int32_t s) const {

@@ -102,9 +102,10 @@ private:
             const int32_t p = part ? idOf(part) : -1;
             const int32_t below = p >= 0 ? std::max(height[static_cast<size_t>(p)], 0) : 0;
             if (below >= kMaxDrawableNesting && d->dropPart(k)) {
-                printText("Drawable \"%s\": part %d (\"%s\") nests drawables more than %d deep; the part shows "
-                          "nothing\n",
-                          d->getName().c_str(), k, part->getName().c_str(), kMaxDrawableNesting);
+                printText(
+                    "Drawable \"%s\": part %d (\"%s\") nests drawables more than %d deep; the part shows "
+                    "nothing\n",
+                    d->getName().c_str(), k, part->getName().c_str(), kMaxDrawableNesting);
                 continue;
             }
             own = std::max(own, below + 1);
@@ -115,9 +116,9 @@ private:
     // Tarjan's components of the given nodes, edges leaving them left out, without recursion.
     void findComponents(const std::vector<int32_t>& nodes) {
         for (int32_t n : nodes) m_component[static_cast<size_t>(n)] = -2; // to be found
-        std::unordered_map<int32_t, std::pair<int32_t, int32_t>> order; // node: index, lowest reachable
-        std::vector<int32_t> open;                                     // nodes without a component yet
-        std::vector<std::pair<int32_t, int32_t>> calls;                // node, next part
+        std::unordered_map<int32_t, std::pair<int32_t, int32_t>> order;   // node: index, lowest reachable
+        std::vector<int32_t> open;                                        // nodes without a component yet
+        std::vector<std::pair<int32_t, int32_t>> calls;                   // node, next part
         int32_t counter = 0;
         for (int32_t start : nodes) {
             if (order.count(start)) continue;
@@ -168,9 +169,9 @@ private:
 
     std::vector<Drawable*> m_nodes;
     std::unordered_map<const Drawable*, int32_t> m_ids;
-    std::vector<int32_t> m_component;             // per node
-    std::vector<std::vector<int32_t>> m_members;  // per component
-    std::vector<bool> m_stale;                    // per component: a part of it was cut since
+    std::vector<int32_t> m_component;            // per node
+    std::vector<std::vector<int32_t>> m_members; // per component
+    std::vector<bool> m_stale;                   // per component: a part of it was cut since
 };
 
 thread_local ReferenceGraph* t_graph = nullptr;

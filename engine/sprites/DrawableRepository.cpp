@@ -41,7 +41,7 @@ bool isTreeForm(ReflectiveFunctor& f) {
 // Follows the includes of other files read from the XML form; the chain of files being read
 // refuses an include of one of them.
 std::unique_ptr<DrawableRep> readXmlTree(const std::string& directory, const std::string& file,
-                                          std::vector<std::string>& chain);
+                                         std::vector<std::string>& chain);
 
 void buildLookups(DrawableRep& rep, const char* what);
 
@@ -103,7 +103,7 @@ std::unique_ptr<DrawableRep> parseXmlTree(const char* text, size_t size, const s
 }
 
 std::unique_ptr<DrawableRep> readXmlTree(const std::string& directory, const std::string& file,
-                                          std::vector<std::string>& chain) {
+                                         std::vector<std::string>& chain) {
     const std::string path = directory.empty() ? file : directory + "/" + file;
     chain.push_back(path);
     std::string bytes;

@@ -74,7 +74,8 @@ private:
 
 class DrawableRepository {
 public:
-    enum Mode : int32_t { kModeXml = 0, kModeBinary = 1 };
+    enum Mode : int32_t { kModeXml = 0,
+                          kModeBinary = 1 };
 
     // Becomes the global repository, reads directory/file in the given form, then names,
     // registers and resolves every drawable.

@@ -48,13 +48,13 @@ protected:
 };
 
 // A fader that hands its value to the target through one or more of its operations.
-#define KESTO_DECLARE_FADER(NAME, START, END)                                                    \
-    class NAME : public Fader {                                                                 \
-        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                                       \
-                                                                                                \
-    public:                                                                                     \
-        NAME() : Fader(START, END) {}                                                           \
-        class Executer;                                                                         \
+#define KESTO_DECLARE_FADER(NAME, START, END)                                                  \
+    class NAME : public Fader {                                                                \
+        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                                      \
+                                                                                               \
+    public:                                                                                    \
+        NAME() : Fader(START, END) {}                                                          \
+        class Executer;                                                                        \
         std::unique_ptr<GameElement> createExecuter(TransformerTarget* target) const override; \
     }
 

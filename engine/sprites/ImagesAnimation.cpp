@@ -40,9 +40,10 @@ void ImagesAnimation::reflect(ReflectiveFunctor& f) {
     for (size_t i = 0; i < m_frames.size(); ++i) {
         const Frame& frame = m_frames[i];
         if (frame.duration > kLongestDuration || frame.deltaDuration > kLongestDuration) {
-            printText("Drawable \"%s\": frame %zu lasts %u ms with an extra of %u ms; durations of 2^31 ms or more "
-                      "are refused, the frame is dropped\n",
-                      getDrawableBeingRead(), i, frame.duration, frame.deltaDuration);
+            printText(
+                "Drawable \"%s\": frame %zu lasts %u ms with an extra of %u ms; durations of 2^31 ms or more "
+                "are refused, the frame is dropped\n",
+                getDrawableBeingRead(), i, frame.duration, frame.deltaDuration);
             continue;
         }
         if (kept != i) m_frames[kept] = m_frames[i];
@@ -180,9 +181,10 @@ void ImagesAnimation::finishReferences() {
     if (!m_resolved) return;
     for (Frame& frame : m_frames) {
         if (!frame.image.drawable || !partLeadsBack(this, frame.image.drawable)) continue;
-        printText("Drawable \"%s\": the image of frame %u (\"%s\") leads back to the animation itself; the frame "
-                  "shows nothing\n",
-                  getName().c_str(), frame.index, frame.image.drawable->getName().c_str());
+        printText(
+            "Drawable \"%s\": the image of frame %u (\"%s\") leads back to the animation itself; the frame "
+            "shows nothing\n",
+            getName().c_str(), frame.index, frame.image.drawable->getName().c_str());
         frame.image.drawable = nullptr;
     }
 }

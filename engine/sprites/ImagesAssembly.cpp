@@ -403,9 +403,10 @@ void ImagesAssembly::linkBones(bool report) {
             for (size_t k = from; k < walk.size(); ++k) {
                 AssemblyElement& member = m_elements[static_cast<size_t>(walk[k])];
                 if (report)
-                    printText("Drawable \"%s\": element %d is its own ancestor through parentBone %d; it is placed "
-                              "without a parent\n",
-                              getName().c_str(), walk[k], member.parentBone);
+                    printText(
+                        "Drawable \"%s\": element %d is its own ancestor through parentBone %d; it is placed "
+                        "without a parent\n",
+                        getName().c_str(), walk[k], member.parentBone);
                 member.m_parent = -1;
             }
         }

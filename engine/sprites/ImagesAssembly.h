@@ -76,8 +76,8 @@ public:
         float layoutScrW1 = 0.0f, layoutScrH1 = 0.0f, layoutScrW2 = 0.0f, layoutScrH2 = 0.0f;
         // Placement mode.
         float x = 0.0f, y = 0.0f;
-        float anglez = 0.0f;               // degrees
-        float skewx = 0.0f, skewy = 0.0f;  // shear factors times 100
+        float anglez = 0.0f;              // degrees
+        float skewx = 0.0f, skewy = 0.0f; // shear factors times 100
         float scalex = 1.0f, scaley = 1.0f;
         float scrWidthRatio = 0.0f, scrHeightRatio = 0.0f;
         std::string name;

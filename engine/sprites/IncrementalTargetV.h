@@ -33,12 +33,12 @@ public:
     float speedMax = 10.0f;
 };
 
-#define KESTO_DECLARE_INCREMENTAL_TARGET(NAME)                                                   \
-    class NAME : public IncrementalTargetV {                                                    \
-        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                                       \
-                                                                                                \
-    public:                                                                                     \
-        class Executer;                                                                         \
+#define KESTO_DECLARE_INCREMENTAL_TARGET(NAME)                                                 \
+    class NAME : public IncrementalTargetV {                                                   \
+        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                                      \
+                                                                                               \
+    public:                                                                                    \
+        class Executer;                                                                        \
         std::unique_ptr<GameElement> createExecuter(TransformerTarget* target) const override; \
     }
 

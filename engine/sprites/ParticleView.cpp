@@ -351,7 +351,7 @@ void ParticleView::paint(Graphic* graphic) {
 
 // ---- transformer target ------------------------------------------------------------------------
 
-#define KESTO_FORWARD_TO_STATE(CALL)                                                              \
+#define KESTO_FORWARD_TO_STATE(CALL) \
     if (ParticleStateView* q = getCurrentStateView()) q->CALL
 
 void ParticleView::translate(float x, float y, float z) { KESTO_FORWARD_TO_STATE(translate(x, y, z)); }

@@ -189,9 +189,9 @@ struct Corner {
     Vector2 previous, next; // the neighbours' deformed positions
     Vector2 middle;         // the diagonal's midpoint
     bool degenerate = false;
-    int32_t meetings = 0;    // edges meeting the diagonal
-    int32_t onEdges = 0;     // horizontal edges the midpoint lies on
-    int32_t crossings = 0;   // edges the midpoint's ray crosses
+    int32_t meetings = 0;  // edges meeting the diagonal
+    int32_t onEdges = 0;   // horizontal edges the midpoint lies on
+    int32_t crossings = 0; // edges the midpoint's ray crosses
     double score = 0.0;
 
     bool isEar() const { return degenerate || ((onEdges > 0 || crossings % 2 != 0) && meetings == 0); }

@@ -46,12 +46,12 @@ public:
     float startAmplitude = 0.0f;
 };
 
-#define KESTO_DECLARE_SINUSOIDAL(NAME)                                                           \
-    class NAME : public Sinusoidal {                                                            \
-        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                                       \
-                                                                                                \
-    public:                                                                                     \
-        class Executer;                                                                         \
+#define KESTO_DECLARE_SINUSOIDAL(NAME)                                                         \
+    class NAME : public Sinusoidal {                                                           \
+        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                                      \
+                                                                                               \
+    public:                                                                                    \
+        class Executer;                                                                        \
         std::unique_ptr<GameElement> createExecuter(TransformerTarget* target) const override; \
     }
 

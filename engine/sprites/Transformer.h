@@ -69,28 +69,29 @@ protected:
 
 // Defines NAME::Executer, derived from the executer of its family, whose execute (dt) runs the
 // statements given, then the class's createExecuter and its description.
-#define KESTO_DEFINE_FAMILY_TRANSFORMER(NAME, FAMILY, ...)                                        \
-    class NAME::Executer : public FAMILY::Executer {                                             \
-    public:                                                                                      \
-        using FAMILY::Executer::Executer;                                                        \
-        int32_t execute(int64_t dt) override {                                                   \
-            (void)dt;                                                                            \
-            __VA_ARGS__;                                                                         \
-            return -1;                                                                           \
-        }                                                                                        \
-    };                                                                                           \
-    std::unique_ptr<GameElement> NAME::createExecuter(TransformerTarget* target) const {         \
-        return std::make_unique<Executer>(target, this);                                         \
-    }                                                                                            \
+#define KESTO_DEFINE_FAMILY_TRANSFORMER(NAME, FAMILY, ...)                               \
+    class NAME::Executer : public FAMILY::Executer {                                     \
+    public:                                                                              \
+        using FAMILY::Executer::Executer;                                                \
+        int32_t execute(int64_t dt) override {                                           \
+            (void)dt;                                                                    \
+            __VA_ARGS__;                                                                 \
+            return -1;                                                                   \
+        }                                                                                \
+    };                                                                                   \
+    std::unique_ptr<GameElement> NAME::createExecuter(TransformerTarget* target) const { \
+        return std::make_unique<Executer>(target, this);                                 \
+    }                                                                                    \
     KESTO_DEFINE_CLASS_DESC(NAME, "Kesto::" #NAME, &FAMILY::classDesc())
 
 // The same for a family whose executer computes a value (update answers whether there is one):
 // the executer hands the value v on with APPLY.
 #define KESTO_DEFINE_VALUE_TRANSFORMER(NAME, FAMILY, ...) \
-    KESTO_DEFINE_FAMILY_TRANSFORMER(NAME, FAMILY, if (update()) {                                \
-        const float v = m_value;                                                                 \
-        __VA_ARGS__;                                                                             \
-    })
+    KESTO_DEFINE_FAMILY_TRANSFORMER(                      \
+        NAME, FAMILY, if (update()) {                     \
+            const float v = m_value;                      \
+            __VA_ARGS__;                                  \
+        })
 
 // The random draws of transformer starts.
 float drawContinuous(); // [0, 1)

@@ -216,8 +216,10 @@ void TransitionSlider::slideStep(int64_t dt) {
         offset = offset > 0 ? std::max(0, offset - back) : std::min(0, offset + back);
         return;
     }
-    const int32_t sx = direction == 1 ? 1 : direction == 2 ? -1 : 0;
-    const int32_t sy = direction == 4 ? 1 : direction == 8 ? -1 : 0;
+    const int32_t sx = direction == 1 ? 1 : direction == 2 ? -1
+                                                           : 0;
+    const int32_t sy = direction == 4 ? 1 : direction == 8 ? -1
+                                                           : 0;
     for (auto [speed, sign] : {std::pair{speedX, sx}, std::pair{speedY, sy}}) {
         const auto step = static_cast<int32_t>(speed * ms * static_cast<float>(sign));
         if (step == 0) continue;

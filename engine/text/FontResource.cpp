@@ -194,8 +194,8 @@ bool FontResourceLoader::load() {
         } else if (kind == "common") {
             setCommon(line.number("lineHeight"), line.number("base"), line.number("pages"), line.number("packed"));
         } else if (kind == "char") {
-            static const char* const kKeys[] = {"id",       "x",       "y",        "width", "height",
-                                                "xoffset", "yoffset", "xadvance", "page",  "chnl"};
+            static const char* const kKeys[] = {"id", "x", "y", "width", "height",
+                                                "xoffset", "yoffset", "xadvance", "page", "chnl"};
             int32_t values[10];
             for (int i = 0; i < 10; ++i) values[i] = line.number(kKeys[i]);
             addChar(values);

@@ -18,13 +18,13 @@ namespace Kesto {
 class Texture;
 
 struct FontGlyph {
-    int16_t x = 0, y = 0;           // top-left corner in the page image (texels)
-    int16_t width = 0, height = 0;  // size of the glyph rectangle (texels)
+    int16_t x = 0, y = 0;             // top-left corner in the page image (texels)
+    int16_t width = 0, height = 0;    // size of the glyph rectangle (texels)
     int16_t xoffset = 0, yoffset = 0; // rectangle offset from the pen (font units)
-    int16_t xadvance = 0;           // pen advance (font units)
-    int16_t page = 0;               // index into the page textures
-    int32_t channelMask = -1;       // one bit for chnl 1, 2, 4 or 8; -1 for an entry no line filled
-    std::vector<int32_t> kerning;   // pairs (second code point, amount), in file order
+    int16_t xadvance = 0;             // pen advance (font units)
+    int16_t page = 0;                 // index into the page textures
+    int32_t channelMask = -1;         // one bit for chnl 1, 2, 4 or 8; -1 for an entry no line filled
+    std::vector<int32_t> kerning;     // pairs (second code point, amount), in file order
 
     // xadvance plus the amount of the first kerning pair whose second code point is next.
     float getAdvance(int32_t next) const;

@@ -13,7 +13,21 @@ TextMgr* TextMgr::s_singleton = nullptr;
 
 namespace {
 const char* const kLanguageCodes[TextMgr::kLanguageCount] = {
-    "fr", "fr-CA", "en", "es", "de", "it", "pt-BR", "ru", "ar", "zh-CN", "zh-TW", "ko", "ja", "tr", "nl",
+    "fr",
+    "fr-CA",
+    "en",
+    "es",
+    "de",
+    "it",
+    "pt-BR",
+    "ru",
+    "ar",
+    "zh-CN",
+    "zh-TW",
+    "ko",
+    "ja",
+    "tr",
+    "nl",
 };
 } // namespace
 

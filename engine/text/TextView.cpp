@@ -285,8 +285,10 @@ bool TextView::layoutText() {
         drawer.setDisplayText(prepared(text, m_rtl).c_str(), text);
         const float w = drawer.getTextWidth(drawerText()) * m_scaleX;
         const float h = drawer.getTextHeight(drawerText()) * m_scaleY;
-        const float minX = (m_flags & AlignCentreX) ? -w / 2.0f : (m_flags & AlignRight) ? -w : 0.0f;
-        const float minY = (m_flags & AlignMiddleY) ? -h / 2.0f : (m_flags & AlignBottom) ? -h : 0.0f;
+        const float minX = (m_flags & AlignCentreX) ? -w / 2.0f : (m_flags & AlignRight) ? -w
+                                                                                         : 0.0f;
+        const float minY = (m_flags & AlignMiddleY) ? -h / 2.0f : (m_flags & AlignBottom) ? -h
+                                                                                          : 0.0f;
         m_box = AARectangle(minX, minY, minX + w, minY + h);
         break;
     }
@@ -321,7 +323,8 @@ bool TextView::layoutText() {
     case WrappedAligned: {
         layoutWrapped(shaped(text), false, 1.0f);
         const float h = drawer.getTextHeight(drawerText()) * m_scaleY;
-        m_box.minY = (m_flags & AlignMiddleY) ? -h / 2.0f : (m_flags & AlignBottom) ? -h : 0.0f;
+        m_box.minY = (m_flags & AlignMiddleY) ? -h / 2.0f : (m_flags & AlignBottom) ? -h
+                                                                                    : 0.0f;
         m_box.maxY = m_box.minY + h;
         break;
     }

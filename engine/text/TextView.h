@@ -25,11 +25,11 @@ class TextView;
 // Alignment bits: the low four are the drawer's own (TextDrawer::AlignRight ...), the view adds
 // the two high ones.
 enum TextAlignFlags : uint32_t {
-    AlignRight = 1,       // block's right edge on the anchor
-    AlignBottom = 2,      // block's largest-y edge on the anchor
-    AlignCentreX = 4,     // centred horizontally; wins over AlignRight
-    AlignMiddleY = 8,     // centred vertically; wins over AlignBottom
-    AlignNatural = 0x20,  // left-aligned for left-to-right text, right-aligned at the box's width for right-to-left
+    AlignRight = 1,         // block's right edge on the anchor
+    AlignBottom = 2,        // block's largest-y edge on the anchor
+    AlignCentreX = 4,       // centred horizontally; wins over AlignRight
+    AlignMiddleY = 8,       // centred vertically; wins over AlignBottom
+    AlignNatural = 0x20,    // left-aligned for left-to-right text, right-aligned at the box's width for right-to-left
     AlignKeepInside = 0x40, // centred on the anchor, then shifted the least to stay inside the box; other bits ignored
 };
 

@@ -200,7 +200,7 @@ void truncateTextMiddle(const char* text, int32_t maxWidth, LineList& lines, Tex
     // is measured once rather than the whole line again.
     LineMeter meter(drawer);
     size_t i = 0;
-    while (i < length && static_cast<float>(budget) * 0.5f > static_cast<float>(meter.width(line, 0))) {
+    while (i<length&& static_cast<float>(budget) * 0.5f> static_cast<float>(meter.width(line, 0))) {
         const uint32_t c = utf8DecodeAt(text, i, length);
         appendCodePoint(line, c);
         meter.push(static_cast<int32_t>(c));

@@ -15,7 +15,9 @@ namespace Kesto {
 class TimeMgr {
 public:
     // Outcome of the last server-time fetch.
-    enum class ServerTimeState : uint8_t { None, Valid, Failed };
+    enum class ServerTimeState : uint8_t { None,
+                                           Valid,
+                                           Failed };
 
     TimeMgr();
     virtual ~TimeMgr();

@@ -18,8 +18,13 @@ namespace Kesto {
 class Button;
 class ButtonsNavigator;
 
-enum NavDirection : int32_t { NavLeft = 1, NavRight = 2, NavUp = 4, NavDown = 8 };
-enum NavigatorRole : int32_t { RoleNone = 0, RoleBack = 1, RoleSecondary = 2 };
+enum NavDirection : int32_t { NavLeft = 1,
+                              NavRight = 2,
+                              NavUp = 4,
+                              NavDown = 8 };
+enum NavigatorRole : int32_t { RoleNone = 0,
+                               RoleBack = 1,
+                               RoleSecondary = 2 };
 
 class ButtonsNavigatorListener {
 public:

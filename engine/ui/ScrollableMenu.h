@@ -20,11 +20,17 @@ class InputMgr;
 class ScrollableMenu : public GameElementWrapper {
 public:
     // Axis bits and kinds.
-    enum : int32_t { kAxisHorizontal = 1, kAxisVertical = 2 };
+    enum : int32_t { kAxisHorizontal = 1,
+                     kAxisVertical = 2 };
     // Alignment bits at construction.
-    enum : int32_t { kAlignEndX = 1, kAlignEndY = 2, kAlignCentreX = 4, kAlignCentreY = 8 };
+    enum : int32_t { kAlignEndX = 1,
+                     kAlignEndY = 2,
+                     kAlignCentreX = 4,
+                     kAlignCentreY = 8 };
     // Alignment modes of one axis.
-    enum : int32_t { kAlignStart = 0, kAlignCentre = 1, kAlignEnd = 2 };
+    enum : int32_t { kAlignStart = 0,
+                     kAlignCentre = 1,
+                     kAlignEnd = 2 };
     static constexpr float kOverscroll = 100.0f;
     static constexpr int64_t kRampMs = 150;
     static constexpr float kDragThreshold = 5.0f;

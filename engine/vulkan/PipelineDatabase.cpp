@@ -177,8 +177,10 @@ void PipelineDatabase::prewarmProgram(VKShaderProgram* program) {
         const char* fullTable = nullptr;
         if (!keyFromRecord(r, key, &fullTable)) {
             if (fullTable) {
-                printText("Warning: pipeline database: a record of program %08x needs more %s records than the "
-                          "table can hold; dropped\n", id, fullTable);
+                printText(
+                    "Warning: pipeline database: a record of program %08x needs more %s records than the "
+                    "table can hold; dropped\n",
+                    id, fullTable);
                 dropped.push_back(i);
             }
             continue;

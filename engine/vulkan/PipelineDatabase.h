@@ -96,7 +96,9 @@ public:
     // nothing was read (no file, or no pipeline list header).
     bool load(const char* path);
     bool loadFromBytes(const uint8_t* data, size_t size);
-    enum class Source { kNone, kSaved, kShipped };
+    enum class Source { kNone,
+                        kSaved,
+                        kShipped };
     Source loadSavedOrShipped(const char* savedName, const char* shippedPath);
     // Through the persistence layer (documents folder, written atomically); false, with a
     // warning, when it could not be written.

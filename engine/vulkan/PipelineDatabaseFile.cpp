@@ -111,9 +111,9 @@ bool serializeRecord(PipelineStream& stream, PipelineRecord& r, bool* valid) {
     if (!stream.u8(r.targetIsSwapchain) || !stream.u32(r.fileHash)) return false;
     if (stream.isReading()) {
         const char* problem = r.elements.size() > size_t(kMaxVertexElements) ? "more than 12 vertex elements"
-                              : r.attachments.size() > kMaxAttachments ? "more attachments than a target has"
-                              : !attachmentsValid ? "an attachment format or layout outside the tables"
-                                                  : recordProblem(r);
+                              : r.attachments.size() > kMaxAttachments       ? "more attachments than a target has"
+                              : !attachmentsValid                            ? "an attachment format or layout outside the tables"
+                                                                             : recordProblem(r);
         if (problem) {
             printText("Warning: pipeline database: a record with %s dropped\n", problem);
             *valid = false;
@@ -156,8 +156,10 @@ bool serialize(PipelineStream& stream, PipelineGroups& groups) {
             return true;
         }
         if (size_t(n) > stream.remaining() / kMinRecordSize) {
-            printText("Warning: pipeline database: group %u claims %u records, more than the file holds; it and "
-                       "later groups dropped\n", g, n);
+            printText(
+                "Warning: pipeline database: group %u claims %u records, more than the file holds; it and "
+                "later groups dropped\n",
+                g, n);
             return true;
         }
         std::vector<PipelineRecord> records;
@@ -165,8 +167,10 @@ bool serialize(PipelineStream& stream, PipelineGroups& groups) {
             PipelineRecord record;
             bool valid = true;
             if (!serializeRecord(stream, record, &valid)) {
-                printText("Warning: pipeline database: group %u record %u cut short; the group and later groups "
-                           "dropped\n", g, i);
+                printText(
+                    "Warning: pipeline database: group %u record %u cut short; the group and later groups "
+                    "dropped\n",
+                    g, i);
                 return true;
             }
             if (valid) records.push_back(std::move(record));

@@ -18,7 +18,9 @@ struct VKAllocation;
 // The buffer and staging state shared by the three kinds.
 class VKBufferStorage {
 public:
-    enum class Memory : uint8_t { Staged, HostVisible, DeviceOnly };
+    enum class Memory : uint8_t { Staged,
+                                  HostVisible,
+                                  DeviceOnly };
 
     VKBufferStorage() = default;
     ~VKBufferStorage();

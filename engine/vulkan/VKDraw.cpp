@@ -161,8 +161,10 @@ bool VKCommandContext::bindDescriptorSets(VKShaderProgram* program) {
     const VkResult result = vkAllocateDescriptorSets(device, &allocate, sets);
     if (result != VK_SUCCESS || !sets[0] || (setCount == 2 && !sets[1])) {
         if (!m_poolExhaustionReported) {
-            logMessage("[graphics] descriptor sets cannot be allocated (%s); draws are skipped until the frame slot "
-                       "comes round again\n", VKGraphicContext::getResultName(result));
+            logMessage(
+                "[graphics] descriptor sets cannot be allocated (%s); draws are skipped until the frame slot "
+                "comes round again\n",
+                VKGraphicContext::getResultName(result));
             m_poolExhaustionReported = true;
         }
         return false;

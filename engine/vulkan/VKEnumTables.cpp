@@ -42,22 +42,56 @@ VkFormat VKGraphicContext::toVkVertexFormat(uint32_t elementType, uint32_t compo
 
 VkFormat VKGraphicContext::toVkFormat(uint32_t format) {
     static const VkFormat kTable[51] = {
-        F(UNDEFINED), F(UNDEFINED), F(UNDEFINED),
-        F(R8_UNORM), F(R8G8_UNORM), F(R8G8B8_UNORM), F(R8G8B8A8_UNORM),
-        F(R8_UINT), F(R8G8_UINT), F(R8G8B8_UINT), F(R8G8B8A8_UINT),
-        F(R8_SINT), F(R8G8_SINT), F(R8G8B8_SINT), F(R8G8B8A8_SINT),
-        F(R16_UNORM), F(R16G16_UNORM), F(R16G16B16A16_UNORM),
-        F(R16_UINT), F(R16G16_UINT), F(R16G16B16A16_UINT),
-        F(R16_SINT), F(R16G16_SINT), F(R16G16B16A16_SINT),
-        F(R16_SFLOAT), F(R16G16_SFLOAT), F(R16G16B16_SFLOAT), F(R16G16B16A16_SFLOAT),
-        F(R32_SFLOAT), F(R32G32_SFLOAT), F(R32G32B32A32_SFLOAT),
+        F(UNDEFINED),
+        F(UNDEFINED),
+        F(UNDEFINED),
+        F(R8_UNORM),
+        F(R8G8_UNORM),
+        F(R8G8B8_UNORM),
+        F(R8G8B8A8_UNORM),
+        F(R8_UINT),
+        F(R8G8_UINT),
+        F(R8G8B8_UINT),
+        F(R8G8B8A8_UINT),
+        F(R8_SINT),
+        F(R8G8_SINT),
+        F(R8G8B8_SINT),
+        F(R8G8B8A8_SINT),
+        F(R16_UNORM),
+        F(R16G16_UNORM),
+        F(R16G16B16A16_UNORM),
+        F(R16_UINT),
+        F(R16G16_UINT),
+        F(R16G16B16A16_UINT),
+        F(R16_SINT),
+        F(R16G16_SINT),
+        F(R16G16B16A16_SINT),
+        F(R16_SFLOAT),
+        F(R16G16_SFLOAT),
+        F(R16G16B16_SFLOAT),
+        F(R16G16B16A16_SFLOAT),
+        F(R32_SFLOAT),
+        F(R32G32_SFLOAT),
+        F(R32G32B32A32_SFLOAT),
         F(B10G11R11_UFLOAT_PACK32),
-        F(BC1_RGBA_UNORM_BLOCK), F(BC2_UNORM_BLOCK), F(BC3_UNORM_BLOCK), F(BC4_UNORM_BLOCK), F(BC5_UNORM_BLOCK),
-        F(BC6H_SFLOAT_BLOCK), F(BC7_UNORM_BLOCK),
-        F(PVRTC1_2BPP_SRGB_BLOCK_IMG), F(PVRTC1_4BPP_SRGB_BLOCK_IMG),
-        F(PVRTC1_2BPP_UNORM_BLOCK_IMG), F(PVRTC1_4BPP_UNORM_BLOCK_IMG),
-        F(PVRTC2_2BPP_UNORM_BLOCK_IMG), F(PVRTC2_4BPP_UNORM_BLOCK_IMG),
-        F(X8_D24_UNORM_PACK32), F(D32_SFLOAT), F(S8_UINT), F(D24_UNORM_S8_UINT), F(D32_SFLOAT_S8_UINT),
+        F(BC1_RGBA_UNORM_BLOCK),
+        F(BC2_UNORM_BLOCK),
+        F(BC3_UNORM_BLOCK),
+        F(BC4_UNORM_BLOCK),
+        F(BC5_UNORM_BLOCK),
+        F(BC6H_SFLOAT_BLOCK),
+        F(BC7_UNORM_BLOCK),
+        F(PVRTC1_2BPP_SRGB_BLOCK_IMG),
+        F(PVRTC1_4BPP_SRGB_BLOCK_IMG),
+        F(PVRTC1_2BPP_UNORM_BLOCK_IMG),
+        F(PVRTC1_4BPP_UNORM_BLOCK_IMG),
+        F(PVRTC2_2BPP_UNORM_BLOCK_IMG),
+        F(PVRTC2_4BPP_UNORM_BLOCK_IMG),
+        F(X8_D24_UNORM_PACK32),
+        F(D32_SFLOAT),
+        F(S8_UINT),
+        F(D24_UNORM_S8_UINT),
+        F(D32_SFLOAT_S8_UINT),
         F(UNDEFINED),
     };
 #undef F
@@ -70,9 +104,9 @@ VkCullModeFlags VKGraphicContext::toVkCullMode(uint32_t mode) {
 }
 
 VkCompareOp VKGraphicContext::toVkCompareOp(uint32_t function) {
-    static const VkCompareOp kTable[8] = {VK_COMPARE_OP_NEVER,         VK_COMPARE_OP_LESS,
-                                          VK_COMPARE_OP_EQUAL,         VK_COMPARE_OP_LESS_OR_EQUAL,
-                                          VK_COMPARE_OP_GREATER,       VK_COMPARE_OP_NOT_EQUAL,
+    static const VkCompareOp kTable[8] = {VK_COMPARE_OP_NEVER, VK_COMPARE_OP_LESS,
+                                          VK_COMPARE_OP_EQUAL, VK_COMPARE_OP_LESS_OR_EQUAL,
+                                          VK_COMPARE_OP_GREATER, VK_COMPARE_OP_NOT_EQUAL,
                                           VK_COMPARE_OP_GREATER_OR_EQUAL, VK_COMPARE_OP_ALWAYS};
     return kTable[function];
 }
@@ -85,7 +119,7 @@ VkBlendOp VKGraphicContext::toVkBlendOp(uint32_t operation) {
 
 VkBlendFactor VKGraphicContext::toVkBlendFactor(uint32_t factor) {
     static const VkBlendFactor kTable[11] = {
-        VK_BLEND_FACTOR_ZERO,      VK_BLEND_FACTOR_ONE,                 VK_BLEND_FACTOR_SRC_COLOR,
+        VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_SRC_COLOR,
         VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR, VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR,
         VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_DST_ALPHA,
         VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, VK_BLEND_FACTOR_SRC_ALPHA_SATURATE};

@@ -43,7 +43,10 @@ public:
     int64_t getClockOffset() const { return m_clockOffset; }
 
 private:
-    enum : uint8_t { kStartWritten = 1, kEndWritten = 2, kEndKnown = 4, kLabelOpen = 8 };
+    enum : uint8_t { kStartWritten = 1,
+                     kEndWritten = 2,
+                     kEndKnown = 4,
+                     kLabelOpen = 8 };
 
     void resetFreeSlots(VkCommandBuffer commandBuffer);
     void readBack(uint32_t frameNumber);

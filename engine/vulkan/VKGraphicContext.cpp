@@ -1003,8 +1003,7 @@ void VKGraphicContext::endFrame() {
     // by their outgoing dependencies, so the device may start a frame while the last one finishes.
     const bool shared = isTransferQueueShared();
     TransferBatch* batch = nullptr;
-    VkSubmitInfo submits[3] = {{VK_STRUCTURE_TYPE_SUBMIT_INFO}, {VK_STRUCTURE_TYPE_SUBMIT_INFO},
-                               {VK_STRUCTURE_TYPE_SUBMIT_INFO}};
+    VkSubmitInfo submits[3] = {{VK_STRUCTURE_TYPE_SUBMIT_INFO}, {VK_STRUCTURE_TYPE_SUBMIT_INFO}, {VK_STRUCTURE_TYPE_SUBMIT_INFO}};
     uint32_t submitCount = 0;
     VkSemaphore previousDone = VK_NULL_HANDLE;
     const bool transfers = closeTransfers(batch, submits[0], previousDone);

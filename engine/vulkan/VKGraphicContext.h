@@ -31,11 +31,11 @@ class VKTexture;
 
 // Aborts with a message naming the failed call and its result when a Vulkan call did not succeed;
 // when host or device memory ran out, says so and ends the program with status 1.
-#define KESTO_VK_CHECK(call)                                                                     \
-    do {                                                                                         \
-        VkResult kestoVkResult_ = (call);                                                        \
-        if (kestoVkResult_ != VK_SUCCESS)                                                        \
-            ::Kesto::VKGraphicContext::failedCall(kestoVkResult_, #call, __FILE__, __LINE__);   \
+#define KESTO_VK_CHECK(call)                                                                  \
+    do {                                                                                      \
+        VkResult kestoVkResult_ = (call);                                                     \
+        if (kestoVkResult_ != VK_SUCCESS)                                                     \
+            ::Kesto::VKGraphicContext::failedCall(kestoVkResult_, #call, __FILE__, __LINE__); \
     } while (0)
 
 // For creations the program survives without (shader modules, pipeline layouts, pipelines): a

@@ -17,10 +17,10 @@
 namespace Kesto {
 
 enum class VKMemoryUsage : uint8_t {
-    GpuOnly,   // device-local, never mapped
-    CpuOnly,   // host-visible and coherent, preferably not device-local (staging)
-    CpuToGpu,  // host-visible and coherent, preferably device-local (written every frame)
-    GpuToCpu,  // host-visible and coherent, preferably cached (read back)
+    GpuOnly,  // device-local, never mapped
+    CpuOnly,  // host-visible and coherent, preferably not device-local (staging)
+    CpuToGpu, // host-visible and coherent, preferably device-local (written every frame)
+    GpuToCpu, // host-visible and coherent, preferably cached (read back)
 };
 
 // First-fit allocator of byte ranges inside one block; merges neighbouring free ranges.
@@ -40,7 +40,7 @@ public:
 private:
     uint64_t m_size;
     uint64_t m_used = 0;
-    std::map<uint64_t, uint64_t> m_free;      // offset -> size
+    std::map<uint64_t, uint64_t> m_free;       // offset -> size
     std::map<uint64_t, uint64_t> m_allocated;  // returned offset -> length taken (padding included)
     std::map<uint64_t, uint64_t> m_rangeStart; // returned offset -> start of its range (alignment padding)
 };
@@ -56,12 +56,12 @@ struct VKMemoryBlock {
 
 // One piece of device memory handed out by the allocator.
 struct VKAllocation {
-    VKMemoryBlock* block = nullptr;  // null for a dedicated allocation
+    VKMemoryBlock* block = nullptr; // null for a dedicated allocation
     VkDeviceMemory memory = VK_NULL_HANDLE;
     VkDeviceSize offset = 0;
     VkDeviceSize size = 0;
     uint32_t memoryType = 0;
-    void* mapped = nullptr;          // CPU address of offset for host-visible memory
+    void* mapped = nullptr; // CPU address of offset for host-visible memory
 };
 
 class VKMemoryAllocator {

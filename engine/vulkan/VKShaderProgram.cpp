@@ -123,7 +123,7 @@ void releaseShaderGpuObjects() {
             if (Resource* r = mgr->find(id)) action(r);
     };
     if (ShaderProgResMgr* programs = ShaderProgResMgrHandle::s_customResMgr ? ShaderProgResMgrHandle::s_customResMgr
-                                                                             : ShaderProgResMgrHandle::s_defaultResMgr)
+                                                                            : ShaderProgResMgrHandle::s_defaultResMgr)
         each(programs, [](Resource* r) { static_cast<VKShaderProgram*>(r)->releaseGpuObjects(); });
     for (uint8_t stage = 0; stage < ShaderStage::kCount; ++stage)
         each(ShaderResMgr::getInstance(stage), [](Resource* r) { r->unload(); });

@@ -89,7 +89,8 @@ void addBindings(spvc_compiler compiler, spvc_resources resources, spvc_resource
 bool reflectSpirv(const uint32_t* words, size_t wordCount, uint8_t stage, ShaderReflection& out) {
     spvc_context context = nullptr;
     if (spvc_context_create(&context) != SPVC_SUCCESS) return false;
-    spvc_context_set_error_callback(context, [](void*, const char*) {}, nullptr);
+    spvc_context_set_error_callback(
+        context, [](void*, const char*) {}, nullptr);
     spvc_parsed_ir ir = nullptr;
     spvc_compiler compiler = nullptr;
     spvc_resources all = nullptr;

@@ -400,7 +400,7 @@ void VKTexture::reinit(const TextureData& data, uint32_t flags) {
 
 VkImageLayout VKTexture::getRestingLayout() const {
     return (m_wrapped && (m_flags & TextureFlags::kPresentable)) ? VK_IMAGE_LAYOUT_PRESENT_SRC_KHR
-                                                                  : VK_IMAGE_LAYOUT_GENERAL;
+                                                                 : VK_IMAGE_LAYOUT_GENERAL;
 }
 
 VkImageView VKTexture::getMipView(uint8_t mip) {
@@ -429,7 +429,7 @@ VkImageView VKTexture::getAttachmentView(uint16_t mip, uint16_t layer) {
     KESTO_VK_CHECK(vkCreateImageView(VKGraphicContext::get()->getDevice(), &info, nullptr, &view));
     m_attachmentViews.emplace(key, view);
     VKGraphicContext::get()->setObjectName(uint64_t(view), VK_OBJECT_TYPE_IMAGE_VIEW,
-                                            ("Attachment View: " + getDebugName()).c_str());
+                                           ("Attachment View: " + getDebugName()).c_str());
     return view;
 }
 

@@ -21,4 +21,3 @@
 #include "game/characters/paths/PathFollowerSystem.h"
 
 #include <cstdint>
-

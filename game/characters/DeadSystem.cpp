@@ -48,7 +48,8 @@ void DeadSystem::setDead(Entity* entity, bool dead, int64_t time) {
     DeadCpt* component = entity->addComponent<DeadCpt>(nullptr, true);
     if (!component) return;
     CharacterEngine* engine = CharacterEngine::getInstance();
-    component->timeOfDeath = time != 0 ? time : engine ? engine->getGameTime() : 0;
+    component->timeOfDeath = time != 0 ? time : engine ? engine->getGameTime()
+                                                       : 0;
     component->respawnPosted = false;
 }
 

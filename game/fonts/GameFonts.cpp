@@ -36,7 +36,12 @@ std::string fontPath(const char* family, const char* cut) {
 namespace {
 
 // Columns of the font table: the language groups.
-enum Group { kChinese, kJapaneseKorean, kCyrillic, kArabic, kOther, kGroupCount };
+enum Group { kChinese,
+             kJapaneseKorean,
+             kCyrillic,
+             kArabic,
+             kOther,
+             kGroupCount };
 
 Group groupOfLanguage(int32_t language) {
     switch (language) {
@@ -57,8 +62,8 @@ Group groupOfLanguage(int32_t language) {
 
 struct FontSpec {
     const HashedName* id;
-    bool smart;        // [language font, fallback (when named), system font]
-    bool offsets;      // offsetY -2, the other offsets and spacings 0
+    bool smart;                        // [language font, fallback (when named), system font]
+    bool offsets;                      // offsetY -2, the other offsets and spacings 0
     const char* files[kGroupCount][2]; // family and cut per group
     const char* fallback[2];           // the smart fonts' second member (family, cut), or null
 };
@@ -72,20 +77,13 @@ constexpr const char* LG = "luckiestguy";
 const FontSpec kFonts[9] = {
     {&GameFonts::SMART_OS_FONT_ARIAL, true, false, {{CN, ""}, {JK, ""}, {RU, ""}, {AR, ""}, {AR, ""}}, {nullptr, nullptr}},
     {&GameFonts::SMART_OS_FONT, true, false, {{CN, ""}, {JK, ""}, {RU, ""}, {LG, ""}, {LG, ""}}, {AR, ""}},
-    {&GameFonts::SMART_OS_FONT_LITE, true, false,
-     {{CN, "lite"}, {JK, "lite"}, {RU, "lite"}, {LG, "lite"}, {LG, "lite"}}, {AR, "lite"}},
-    {&GameFonts::ARIAL_FONT, false, false, {{CN, "lite"}, {JK, "lite"}, {RU, "lite"}, {AR, "lite"}, {AR, "lite"}},
-     {nullptr, nullptr}},
-    {&GameFonts::CREDIT_ARIAL_FONT, false, false,
-     {{AR, "lite"}, {AR, "lite"}, {AR, "lite"}, {AR, "lite"}, {AR, "lite"}}, {nullptr, nullptr}},
-    {&GameFonts::LUCKIEST_GUY_FONT, false, true, {{CN, ""}, {JK, ""}, {RU, ""}, {AR, ""}, {LG, ""}},
-     {nullptr, nullptr}},
-    {&GameFonts::LUCKIEST_GUY_LIGHT_FONT, false, true,
-     {{CN, "lite"}, {JK, "lite"}, {RU, "lite"}, {AR, "lite"}, {LG, "lite"}}, {nullptr, nullptr}},
-    {&GameFonts::LUCKIEST_GUY_TITLE_FONT, false, true,
-     {{CN, "title"}, {JK, "title"}, {RU, "title"}, {AR, "title"}, {LG, "title"}}, {nullptr, nullptr}},
-    {&GameFonts::CREDIT_LUCKIEST_GUY_TITLE_FONT, false, true,
-     {{LG, "title"}, {LG, "title"}, {LG, "title"}, {LG, "title"}, {LG, "title"}}, {nullptr, nullptr}},
+    {&GameFonts::SMART_OS_FONT_LITE, true, false, {{CN, "lite"}, {JK, "lite"}, {RU, "lite"}, {LG, "lite"}, {LG, "lite"}}, {AR, "lite"}},
+    {&GameFonts::ARIAL_FONT, false, false, {{CN, "lite"}, {JK, "lite"}, {RU, "lite"}, {AR, "lite"}, {AR, "lite"}}, {nullptr, nullptr}},
+    {&GameFonts::CREDIT_ARIAL_FONT, false, false, {{AR, "lite"}, {AR, "lite"}, {AR, "lite"}, {AR, "lite"}, {AR, "lite"}}, {nullptr, nullptr}},
+    {&GameFonts::LUCKIEST_GUY_FONT, false, true, {{CN, ""}, {JK, ""}, {RU, ""}, {AR, ""}, {LG, ""}}, {nullptr, nullptr}},
+    {&GameFonts::LUCKIEST_GUY_LIGHT_FONT, false, true, {{CN, "lite"}, {JK, "lite"}, {RU, "lite"}, {AR, "lite"}, {LG, "lite"}}, {nullptr, nullptr}},
+    {&GameFonts::LUCKIEST_GUY_TITLE_FONT, false, true, {{CN, "title"}, {JK, "title"}, {RU, "title"}, {AR, "title"}, {LG, "title"}}, {nullptr, nullptr}},
+    {&GameFonts::CREDIT_LUCKIEST_GUY_TITLE_FONT, false, true, {{LG, "title"}, {LG, "title"}, {LG, "title"}, {LG, "title"}, {LG, "title"}}, {nullptr, nullptr}},
 };
 
 BasicTextDrawer* basicDrawer(const char* family, const char* cut) {

@@ -22,10 +22,11 @@ bool Grid::resize(int32_t x, int32_t y, Kesto::World& world) {
     const int64_t cells = static_cast<int64_t>(x) * y;
     if (x <= 0 || y <= 0 || x > LevelDocument::kMaxCellsPerSide || y > LevelDocument::kMaxCellsPerSide ||
         cells > LevelDocument::kMaxCellsPerLayer || cells * layers > LevelDocument::kMaxTotalCells) {
-        Kesto::printText("[level] a layer cannot be resized to %d x %d cells: each side must be 1 to %d and the level's "
-                         "%lld layers together hold at most %lld cells\n",
-                         x, y, LevelDocument::kMaxCellsPerSide, static_cast<long long>(layers),
-                         static_cast<long long>(LevelDocument::kMaxTotalCells));
+        Kesto::printText(
+            "[level] a layer cannot be resized to %d x %d cells: each side must be 1 to %d and the level's "
+            "%lld layers together hold at most %lld cells\n",
+            x, y, LevelDocument::kMaxCellsPerSide, static_cast<long long>(layers),
+            static_cast<long long>(LevelDocument::kMaxTotalCells));
         return false;
     }
     std::vector<Kesto::Entity*> resized(static_cast<size_t>(cells), nullptr);

@@ -13,7 +13,9 @@ class World;
 } // namespace Kesto
 class Level;
 
-enum LayerType : int32_t { kLayerFG = 0, kLayerLD = 1, kLayerBG = 2 };
+enum LayerType : int32_t { kLayerFG = 0,
+                           kLayerLD = 1,
+                           kLayerBG = 2 };
 
 // col + width × row for a cell inside width × height, else -1.
 int32_t cellIndex(int32_t col, int32_t row, int32_t width, int32_t height);

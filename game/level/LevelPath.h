@@ -25,7 +25,9 @@ struct PathFollowerNode {
     float speed = 0.2f;
 };
 
-enum LevelPathType : int32_t { kPathBackAndForth = 0, kPathOneWay = 1, kPathLoop = 2 };
+enum LevelPathType : int32_t { kPathBackAndForth = 0,
+                               kPathOneWay = 1,
+                               kPathLoop = 2 };
 
 class LevelPath {
 public:

@@ -37,7 +37,8 @@ void DevControlPanel::setCompleteWithBots(bool complete) {
 }
 
 void DevControlPanel::setLocalPlayers(int32_t count) {
-    const int32_t limited = count > PlayerIndexPool::kMaxCount ? PlayerIndexPool::kMaxCount : count < 2 ? 2 : count;
+    const int32_t limited = count > PlayerIndexPool::kMaxCount ? PlayerIndexPool::kMaxCount : count < 2 ? 2
+                                                                                                        : count;
     UserData::get().playerIndexPool.setCount(limited, "control panel");
     save();
 }

@@ -13,7 +13,10 @@ class ComMgr;
 
 class DevControlPanel {
 public:
-    enum Choice : int32_t { kNone, kLocal, kEditor, kConnect };
+    enum Choice : int32_t { kNone,
+                            kLocal,
+                            kEditor,
+                            kConnect };
 
     static constexpr const char* kWindowName = "Control Panel";
     static constexpr float kWidth = 429.0f;
@@ -26,7 +29,8 @@ public:
     Choice draw(ComMgr* transport);
 
     // The game mode as shown and as written: brought to 0..1.
-    static int32_t clampGameMode(int32_t mode) { return mode < 0 ? 0 : mode > 1 ? 1 : mode; }
+    static int32_t clampGameMode(int32_t mode) { return mode < 0 ? 0 : mode > 1 ? 1
+                                                                                : mode; }
     static void setGameMode(int32_t mode);
     // Each saves the user data.
     static void setCompleteWithBots(bool complete);

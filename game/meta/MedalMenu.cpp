@@ -8,8 +8,13 @@ void MedalMenu::getBadgePath(uint64_t medal, std::string& path) {
         bool level;
     };
     static constexpr Tier kTiers[] = {
-        {"None/NObadge", false},   {"bronze/badge", true},  {"silver/badge", true},         {"gold/badge", true},
-        {"crystal/badge", true},   {"diamond/badge", true}, {"legendary/badge1", false},
+        {"None/NObadge", false},
+        {"bronze/badge", true},
+        {"silver/badge", true},
+        {"gold/badge", true},
+        {"crystal/badge", true},
+        {"diamond/badge", true},
+        {"legendary/badge1", false},
     };
     const int32_t tier = int32_t(uint32_t(medal & 0xffffffffu));
     const uint32_t level = uint32_t(medal >> 32);

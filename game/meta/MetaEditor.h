@@ -50,7 +50,10 @@ public:
 
     // --- What the meta state's editing states ask of the editor ---
     // Makes the open view of that level name current: false (nothing changed) when none is open.
-    virtual bool selectLevelByName(const std::string& name) { (void)name; return false; }
+    virtual bool selectLevelByName(const std::string& name) {
+        (void)name;
+        return false;
+    }
     // The current view's resources for editing: its preload set loaded, its palette's drawables
     // registered for the cells, its entities-created flag set.
     virtual void loadCurrentLevelResources() {}

@@ -87,83 +87,108 @@ struct StateInfo {
     G group;
 };
 constexpr StateInfo kStates[M::kStateCount + 1] = {
-    {"",                                   M::kNoMenu,                        G::kNone},
-    {"STARTUP_MUSIC_LOADING",              M::kLogosMenu,                     G::kLoading},   // 1
-    {"DEV_CONTROL_PANEL",                  M::kNoMenu,                        G::kLoading},   // 2
-    {"STARTUP_LOGOS",                      M::kLogosMenu,                     G::kLoading},   // 3
-    {"STARTUP_RESOURCES_LOADING",          M::kLoadingScreen,                 G::kLoading},   // 4
-    {"WHATS_NEW",                          M::kWhatsNewMenu,                  G::kFrontEnd},  // 5
-    {"TERMS",                              M::kPrivacyMenu,                   G::kFrontEnd},  // 6
-    {"ACCEPT MULTI",                       M::kAcceptMultiMenu,               G::kFrontEnd},  // 7
-    {"GENERIC ERROR",                      M::kGenericErrorMenu,              G::kFrontEnd},  // 8
-    {"MAIN_MENU_SCREEN",                   M::kMainMenu,                      G::kFrontEnd},  // 9
-    {"MAIN_MENU_TUTORIAL_SCREEN",          M::kMainMenuTutorial,              G::kFrontEnd},  // 10
-    {"LEVEL_LOADING",                      M::kLoadingScreen,                 G::kLoading},   // 11
-    {"GAME_RESOURCES_LOADING",             M::kLoadingScreen,                 G::kLoading},   // 12
-    {"EDITOR_RESOURCES_LOADING",           M::kLoadingScreen,                 G::kLoading},   // 13
-    {"CONNECTING_TO_SERVER",               M::kLoadingScreen,                 G::kOnline},    // 14
-    {"LOBBY_SELECTION",                    M::kLobbyMenu,                     G::kOnline},    // 15
-    {"PARTY_HELP_SCREEN",                  M::kPartyHelpMenu,                 G::kFrontEnd},  // 16
-    {"OPTIONS",                            M::kOptionsMenu,                   G::kFrontEnd},  // 17
-    {"LANGUAGE_SCREEN",                    M::kLanguageMenu,                  G::kFrontEnd},  // 18
-    {"SAVESLOTS_SCREEN",                   M::kSaveSlotsMenu,                 G::kFrontEnd},  // 19
-    {"TITLE_SCREEN",                       M::kTitleMenu,                     G::kFrontEnd},  // 20
-    {"TUTORIAL",                           M::kTutorialMenu,                  G::kFrontEnd},  // 21
-    {"CONTROLS",                           M::kControlsMenu,                  G::kFrontEnd},  // 22
-    {"CREDITS",                            M::kCreditsMenu,                   G::kFrontEnd},  // 23
-    {"EULA",                               M::kEulaMenu,                      G::kFrontEnd},  // 24
-    {"SECRET CODE MENU",                   M::kSecretCodeMenu,                G::kOnline},    // 25
-    {"JOINING_ROOM",                       M::kConnectionScreen,              G::kOnline},    // 26
-    {"INITIALIZING_ROOM",                  M::kLoadingScreen,                 G::kOnline},    // 27
-    {"JOINING_BATTLE_ARENA",               M::kBattleArenaSetupMenu,          G::kOnline},    // 28
-    {"MEDALS_LEAGUE_MENU",                 M::kMedalsLeagueMenu,              G::kFrontEnd},  // 29
-    {"GAME_SETUP_ONLINE",                  M::kOnlineGameSetupMenu,           G::kOnline},    // 30
-    {"GAME_SETUP_COUCH",                   M::kCouchGameSetupMenu,            G::kFrontEnd},  // 31
-    {"GAME_SETUP_BATTLE_ARENA",            M::kBattleArenaSetupMenu,          G::kOnline},    // 32
-    {"INGAME_SETTINGS",                    M::kInGameSettingsMenu,            G::kFrontEnd},  // 33
-    {"POWERUP_CHOICE",                     M::kPowerUpChoiceMenu,             G::kFrontEnd},  // 34
-    {"POWERDOWN_CHOICE",                   M::kPowerDownChoiceMenu,           G::kFrontEnd},  // 35
-    {"POWERUP_DESCRIPTION",                M::kPowersUpHelpMenu,              G::kFrontEnd},  // 36
-    {"POWERDOWN_DESCRIPTION",              M::kGhostsHelpMenu,                G::kFrontEnd},  // 37
-    {"SKIN_CHOICE",                        M::kSkinChoiceMenu,                G::kFrontEnd},  // 38
-    {"LEAGUE_HELP_MENU",                   M::kLeagueHelpMenu,                G::kFrontEnd},  // 39
-    {"LEAGUE_HISTORY_MENU",                M::kLeagueHistoryMenu,             G::kFrontEnd},  // 40
-    {"SKIN_PLAYER_WEEKLY_GIFT",            M::kSkinPlayerWeeklyGiftMenu,      G::kFrontEnd},  // 41
-    {"SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU",  M::kSkinPlayerWeeklyGiftHelpMenu,  G::kFrontEnd},  // 42
-    {"CUSTOMIZATION_MENU",                 M::kCustomizationMenu,             G::kFrontEnd},  // 43
-    {"CUSTOMIZATION_MENU_LOADING",         M::kLoadingScreen,                 G::kLoading},   // 44
-    {"INITIALIZING_LEVEL",                 M::kLoadingScreen,                 G::kGame},      // 45
-    {"PLAYING_SOLO",                       M::kNoMenu,                        G::kGame},      // 46
-    {"EDITING",                            M::kNoMenu,                        G::kGame},      // 47
-    {"WAITING_ALLPLAYERSREADY",            M::kLoadingScreen,                 G::kGame},      // 48
-    {"WAITING_ALLPLAYERSREADY2",           M::kLoadingScreen,                 G::kGame},      // 49
-    {"WAITING_ALLPLAYERSREADY3",           M::kBlackScreen,                   G::kGame},      // 50
-    {"READING_RULES",                      M::kTutorialMenu,                  G::kGame},      // 51
-    {"AFTER_READING_RULES",                M::kBlackScreen,                   G::kGame},      // 52
-    {"PLAYING_MULTI",                      M::kNoMenu,                        G::kGame},      // 53
-    {"PLAYING_EMERGENCY_SOLO",             M::kNoMenu,                        G::kGame},      // 54
-    {"CHANGING_LEVEL",                     M::kLoadingScreen,                 G::kLoading},   // 55
-    {"APPLYING_EDITOR",                    M::kLoadingScreen,                 G::kLoading},   // 56
-    {"LEAVING_GAME",                       M::kLoadingScreen,                 G::kGame},      // 57
-    {"LEARN_START_POPUP",                  M::kLearnIntroPopup,               G::kGame},      // 58
-    {"LEARN_END_POPUP",                    M::kLearnTriumphPopup,             G::kGame},      // 59
+    {"", M::kNoMenu, G::kNone},
+    {"STARTUP_MUSIC_LOADING", M::kLogosMenu, G::kLoading},                                 // 1
+    {"DEV_CONTROL_PANEL", M::kNoMenu, G::kLoading},                                        // 2
+    {"STARTUP_LOGOS", M::kLogosMenu, G::kLoading},                                         // 3
+    {"STARTUP_RESOURCES_LOADING", M::kLoadingScreen, G::kLoading},                         // 4
+    {"WHATS_NEW", M::kWhatsNewMenu, G::kFrontEnd},                                         // 5
+    {"TERMS", M::kPrivacyMenu, G::kFrontEnd},                                              // 6
+    {"ACCEPT MULTI", M::kAcceptMultiMenu, G::kFrontEnd},                                   // 7
+    {"GENERIC ERROR", M::kGenericErrorMenu, G::kFrontEnd},                                 // 8
+    {"MAIN_MENU_SCREEN", M::kMainMenu, G::kFrontEnd},                                      // 9
+    {"MAIN_MENU_TUTORIAL_SCREEN", M::kMainMenuTutorial, G::kFrontEnd},                     // 10
+    {"LEVEL_LOADING", M::kLoadingScreen, G::kLoading},                                     // 11
+    {"GAME_RESOURCES_LOADING", M::kLoadingScreen, G::kLoading},                            // 12
+    {"EDITOR_RESOURCES_LOADING", M::kLoadingScreen, G::kLoading},                          // 13
+    {"CONNECTING_TO_SERVER", M::kLoadingScreen, G::kOnline},                               // 14
+    {"LOBBY_SELECTION", M::kLobbyMenu, G::kOnline},                                        // 15
+    {"PARTY_HELP_SCREEN", M::kPartyHelpMenu, G::kFrontEnd},                                // 16
+    {"OPTIONS", M::kOptionsMenu, G::kFrontEnd},                                            // 17
+    {"LANGUAGE_SCREEN", M::kLanguageMenu, G::kFrontEnd},                                   // 18
+    {"SAVESLOTS_SCREEN", M::kSaveSlotsMenu, G::kFrontEnd},                                 // 19
+    {"TITLE_SCREEN", M::kTitleMenu, G::kFrontEnd},                                         // 20
+    {"TUTORIAL", M::kTutorialMenu, G::kFrontEnd},                                          // 21
+    {"CONTROLS", M::kControlsMenu, G::kFrontEnd},                                          // 22
+    {"CREDITS", M::kCreditsMenu, G::kFrontEnd},                                            // 23
+    {"EULA", M::kEulaMenu, G::kFrontEnd},                                                  // 24
+    {"SECRET CODE MENU", M::kSecretCodeMenu, G::kOnline},                                  // 25
+    {"JOINING_ROOM", M::kConnectionScreen, G::kOnline},                                    // 26
+    {"INITIALIZING_ROOM", M::kLoadingScreen, G::kOnline},                                  // 27
+    {"JOINING_BATTLE_ARENA", M::kBattleArenaSetupMenu, G::kOnline},                        // 28
+    {"MEDALS_LEAGUE_MENU", M::kMedalsLeagueMenu, G::kFrontEnd},                            // 29
+    {"GAME_SETUP_ONLINE", M::kOnlineGameSetupMenu, G::kOnline},                            // 30
+    {"GAME_SETUP_COUCH", M::kCouchGameSetupMenu, G::kFrontEnd},                            // 31
+    {"GAME_SETUP_BATTLE_ARENA", M::kBattleArenaSetupMenu, G::kOnline},                     // 32
+    {"INGAME_SETTINGS", M::kInGameSettingsMenu, G::kFrontEnd},                             // 33
+    {"POWERUP_CHOICE", M::kPowerUpChoiceMenu, G::kFrontEnd},                               // 34
+    {"POWERDOWN_CHOICE", M::kPowerDownChoiceMenu, G::kFrontEnd},                           // 35
+    {"POWERUP_DESCRIPTION", M::kPowersUpHelpMenu, G::kFrontEnd},                           // 36
+    {"POWERDOWN_DESCRIPTION", M::kGhostsHelpMenu, G::kFrontEnd},                           // 37
+    {"SKIN_CHOICE", M::kSkinChoiceMenu, G::kFrontEnd},                                     // 38
+    {"LEAGUE_HELP_MENU", M::kLeagueHelpMenu, G::kFrontEnd},                                // 39
+    {"LEAGUE_HISTORY_MENU", M::kLeagueHistoryMenu, G::kFrontEnd},                          // 40
+    {"SKIN_PLAYER_WEEKLY_GIFT", M::kSkinPlayerWeeklyGiftMenu, G::kFrontEnd},               // 41
+    {"SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU", M::kSkinPlayerWeeklyGiftHelpMenu, G::kFrontEnd}, // 42
+    {"CUSTOMIZATION_MENU", M::kCustomizationMenu, G::kFrontEnd},                           // 43
+    {"CUSTOMIZATION_MENU_LOADING", M::kLoadingScreen, G::kLoading},                        // 44
+    {"INITIALIZING_LEVEL", M::kLoadingScreen, G::kGame},                                   // 45
+    {"PLAYING_SOLO", M::kNoMenu, G::kGame},                                                // 46
+    {"EDITING", M::kNoMenu, G::kGame},                                                     // 47
+    {"WAITING_ALLPLAYERSREADY", M::kLoadingScreen, G::kGame},                              // 48
+    {"WAITING_ALLPLAYERSREADY2", M::kLoadingScreen, G::kGame},                             // 49
+    {"WAITING_ALLPLAYERSREADY3", M::kBlackScreen, G::kGame},                               // 50
+    {"READING_RULES", M::kTutorialMenu, G::kGame},                                         // 51
+    {"AFTER_READING_RULES", M::kBlackScreen, G::kGame},                                    // 52
+    {"PLAYING_MULTI", M::kNoMenu, G::kGame},                                               // 53
+    {"PLAYING_EMERGENCY_SOLO", M::kNoMenu, G::kGame},                                      // 54
+    {"CHANGING_LEVEL", M::kLoadingScreen, G::kLoading},                                    // 55
+    {"APPLYING_EDITOR", M::kLoadingScreen, G::kLoading},                                   // 56
+    {"LEAVING_GAME", M::kLoadingScreen, G::kGame},                                         // 57
+    {"LEARN_START_POPUP", M::kLearnIntroPopup, G::kGame},                                  // 58
+    {"LEARN_END_POPUP", M::kLearnTriumphPopup, G::kGame},                                  // 59
 };
 
 // The order menus are unloaded and deleted in: the ones the job made, then those of load.
 constexpr M::MenuId kDeletionOrder[] = {
-    M::kMainMenu,          M::kMainMenuTutorial,        M::kLobbyMenu,
-    M::kPartyHelpMenu,     M::kOptionsMenu,             M::kCreditsMenu,
-    M::kPrivacyMenu,       M::kWhatsNewMenu,            M::kLanguageMenu,
-    M::kSaveSlotsMenu,     M::kTitleMenu,               M::kAcceptMultiMenu,
-    M::kGenericErrorMenu,  M::kEulaMenu,                M::kTutorialMenu,
-    M::kControlsMenu,      M::kBattleArenaSetupMenu,    M::kMedalsLeagueMenu,
-    M::kOnlineGameSetupMenu, M::kCouchGameSetupMenu,    M::kInGameSettingsMenu,
-    M::kPowerUpChoiceMenu, M::kPowerDownChoiceMenu,     M::kGhostsHelpMenu,
-    M::kPowersUpHelpMenu,  M::kLeagueHelpMenu,          M::kLeagueHistoryMenu,
-    M::kSkinPlayerWeeklyGiftMenu, M::kSkinPlayerWeeklyGiftHelpMenu, M::kCustomizationMenu,
-    M::kSkinChoiceMenu,    M::kSecretCodeMenu,          M::kLogosMenu,
-    M::kBlackScreen,       M::kLoadingScreen,           M::kConnectionScreen,
-    M::kLearnIntroPopup,   M::kLearnTriumphPopup,
+    M::kMainMenu,
+    M::kMainMenuTutorial,
+    M::kLobbyMenu,
+    M::kPartyHelpMenu,
+    M::kOptionsMenu,
+    M::kCreditsMenu,
+    M::kPrivacyMenu,
+    M::kWhatsNewMenu,
+    M::kLanguageMenu,
+    M::kSaveSlotsMenu,
+    M::kTitleMenu,
+    M::kAcceptMultiMenu,
+    M::kGenericErrorMenu,
+    M::kEulaMenu,
+    M::kTutorialMenu,
+    M::kControlsMenu,
+    M::kBattleArenaSetupMenu,
+    M::kMedalsLeagueMenu,
+    M::kOnlineGameSetupMenu,
+    M::kCouchGameSetupMenu,
+    M::kInGameSettingsMenu,
+    M::kPowerUpChoiceMenu,
+    M::kPowerDownChoiceMenu,
+    M::kGhostsHelpMenu,
+    M::kPowersUpHelpMenu,
+    M::kLeagueHelpMenu,
+    M::kLeagueHistoryMenu,
+    M::kSkinPlayerWeeklyGiftMenu,
+    M::kSkinPlayerWeeklyGiftHelpMenu,
+    M::kCustomizationMenu,
+    M::kSkinChoiceMenu,
+    M::kSecretCodeMenu,
+    M::kLogosMenu,
+    M::kBlackScreen,
+    M::kLoadingScreen,
+    M::kConnectionScreen,
+    M::kLearnIntroPopup,
+    M::kLearnTriumphPopup,
 };
 static_assert(sizeof kDeletionOrder / sizeof kDeletionOrder[0] == M::kMenuCount, "every menu is deleted once");
 
@@ -345,7 +370,11 @@ void MetaStateMgr::stop() {
 
 bool MetaStateMgr::isSafeToSave(int32_t metaState) {
     switch (metaState) {
-    case STARTUP_MUSIC_LOADING: case STARTUP_LOGOS: case STARTUP_RESOURCES_LOADING: case SAVESLOTS_SCREEN: case TITLE_SCREEN:
+    case STARTUP_MUSIC_LOADING:
+    case STARTUP_LOGOS:
+    case STARTUP_RESOURCES_LOADING:
+    case SAVESLOTS_SCREEN:
+    case TITLE_SCREEN:
         return false;
     default: return true;
     }
@@ -595,4 +624,3 @@ BattleArenaSetupMenu* MetaStateMgr::getBattleArenaSetupMenu() const {
 }
 
 MainMenu* MetaStateMgr::getMainMenu() const { return dynamic_cast<MainMenu*>(m_menus[kMainMenu]); }
-

@@ -641,6 +641,7 @@ protected:
         m_menuBackgroundState = state;
         if (m_menuBackground) m_menuBackground->setState(state);
     }
+
 private:
     void deleteMenu(MenuId menu);
 

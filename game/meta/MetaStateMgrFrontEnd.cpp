@@ -170,12 +170,23 @@ void MetaStateMgr::createMenus() {
 
 void MetaStateMgr::enterFrontEndState(uint32_t state) {
     switch (state) {
-    case MAIN_MENU_SCREEN: case MAIN_MENU_TUTORIAL_SCREEN:
+    case MAIN_MENU_SCREEN:
+    case MAIN_MENU_TUTORIAL_SCREEN:
         setMenuBackgroundState(1);
         break;
-    case MEDALS_LEAGUE_MENU: case GAME_SETUP_COUCH: case INGAME_SETTINGS: case POWERUP_CHOICE: case POWERDOWN_CHOICE:
-    case POWERUP_DESCRIPTION: case POWERDOWN_DESCRIPTION: case SKIN_CHOICE: case LEAGUE_HELP_MENU: case LEAGUE_HISTORY_MENU:
-    case SKIN_PLAYER_WEEKLY_GIFT: case SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU: case CUSTOMIZATION_MENU:
+    case MEDALS_LEAGUE_MENU:
+    case GAME_SETUP_COUCH:
+    case INGAME_SETTINGS:
+    case POWERUP_CHOICE:
+    case POWERDOWN_CHOICE:
+    case POWERUP_DESCRIPTION:
+    case POWERDOWN_DESCRIPTION:
+    case SKIN_CHOICE:
+    case LEAGUE_HELP_MENU:
+    case LEAGUE_HISTORY_MENU:
+    case SKIN_PLAYER_WEEKLY_GIFT:
+    case SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU:
+    case CUSTOMIZATION_MENU:
         if (LoadingMenu* loading = getLoadingScreen()) loading->setCancellable(false);
         break;
     default:
@@ -209,8 +220,11 @@ void MetaStateMgr::runFrontEndRule(uint32_t state) {
     case MEDALS_LEAGUE_MENU: updateLeague(); break;
     case GAME_SETUP_COUCH: updateSetupCouch(); break;
     case INGAME_SETTINGS: updateInGameSettings(); break;
-    case POWERUP_CHOICE: case POWERDOWN_CHOICE: updatePowerChoice(state); break;
-    case POWERUP_DESCRIPTION: case POWERDOWN_DESCRIPTION: case SKIN_CHOICE: updateSettingsPage(state); break;
+    case POWERUP_CHOICE:
+    case POWERDOWN_CHOICE: updatePowerChoice(state); break;
+    case POWERUP_DESCRIPTION:
+    case POWERDOWN_DESCRIPTION:
+    case SKIN_CHOICE: updateSettingsPage(state); break;
     case LEAGUE_HELP_MENU: updateLeagueHelp(); break;
     case LEAGUE_HISTORY_MENU: updateLeagueHistory(); break;
     case SKIN_PLAYER_WEEKLY_GIFT: updateWeeklyGift(); break;
@@ -283,8 +297,10 @@ void MetaStateMgr::updatePowerChoice(uint32_t state) {
 
 void MetaStateMgr::updateSettingsPage(uint32_t state) {
     if (guardConnection()) return;
-    const MenuId menu = state == POWERUP_DESCRIPTION ? kPowersUpHelpMenu : state == POWERDOWN_DESCRIPTION ? kGhostsHelpMenu : kSkinChoiceMenu;
-    const uint32_t back = state == POWERUP_DESCRIPTION ? POWERUP_CHOICE : state == POWERDOWN_DESCRIPTION ? POWERDOWN_CHOICE : INGAME_SETTINGS;
+    const MenuId menu = state == POWERUP_DESCRIPTION ? kPowersUpHelpMenu : state == POWERDOWN_DESCRIPTION ? kGhostsHelpMenu
+                                                                                                          : kSkinChoiceMenu;
+    const uint32_t back = state == POWERUP_DESCRIPTION ? POWERUP_CHOICE : state == POWERDOWN_DESCRIPTION ? POWERDOWN_CHOICE
+                                                                                                         : INGAME_SETTINGS;
     if (MetaMenu* page = m_menus[menu]; page && page->m_finished) goTo(back, MenuTransition::kSlideRight);
 }
 
@@ -580,7 +596,7 @@ void MetaStateMgr::updateInGameSettings() {
     if (!settings) return;
     if (settings->m_backRequested) {
         const int32_t kind = UserData::get().gameKind;
-        goTo(kind == UserData::kKindBattleArena ? GAME_SETUP_BATTLE_ARENA
+        goTo(kind == UserData::kKindBattleArena   ? GAME_SETUP_BATTLE_ARENA
              : kind == UserData::kKindOnlineParty ? GAME_SETUP_ONLINE
                                                   : GAME_SETUP_COUCH,
              MenuTransition::kSlideDown);
@@ -644,4 +660,3 @@ void MetaStateMgr::startTutorial() {
     restartLoadingTail();
     goTo(LEVEL_LOADING, MenuTransition::kSlideLeft);
 }
-

@@ -547,4 +547,3 @@ void MetaStateMgr::unloadEngineLevel() {
     engine.setLevel(nullptr);
     m_levelInstantiated = false;
 }
-

@@ -105,10 +105,21 @@ void MetaStateMgr::unbindOnlineHooks() {
 
 bool MetaStateMgr::isHeartbeatState(int32_t metaState) {
     switch (metaState) {
-    case LEVEL_LOADING: case GAME_RESOURCES_LOADING: case TUTORIAL: case CONTROLS: case GAME_SETUP_ONLINE:
-    case GAME_SETUP_BATTLE_ARENA: case INITIALIZING_LEVEL: case PLAYING_SOLO: case WAITING_ALLPLAYERSREADY:
-    case WAITING_ALLPLAYERSREADY2: case WAITING_ALLPLAYERSREADY3: case READING_RULES: case PLAYING_MULTI:
-    case PLAYING_EMERGENCY_SOLO: case CHANGING_LEVEL:
+    case LEVEL_LOADING:
+    case GAME_RESOURCES_LOADING:
+    case TUTORIAL:
+    case CONTROLS:
+    case GAME_SETUP_ONLINE:
+    case GAME_SETUP_BATTLE_ARENA:
+    case INITIALIZING_LEVEL:
+    case PLAYING_SOLO:
+    case WAITING_ALLPLAYERSREADY:
+    case WAITING_ALLPLAYERSREADY2:
+    case WAITING_ALLPLAYERSREADY3:
+    case READING_RULES:
+    case PLAYING_MULTI:
+    case PLAYING_EMERGENCY_SOLO:
+    case CHANGING_LEVEL:
         return true;
     default:
         return false;
@@ -122,7 +133,9 @@ bool MetaStateMgr::isOnlineGameState() {
 
 bool MetaStateMgr::isInGameSetup() const {
     switch (m_currentState) {
-    case GAME_SETUP_ONLINE: case GAME_SETUP_COUCH: case GAME_SETUP_BATTLE_ARENA:
+    case GAME_SETUP_ONLINE:
+    case GAME_SETUP_COUCH:
+    case GAME_SETUP_BATTLE_ARENA:
         return true;
     case READING_RULES: {
         const MetaMenu* tutorial = m_menus[kTutorialMenu];
@@ -262,7 +275,7 @@ void MetaStateMgr::updateConnecting() {
     if (loading && !loading->isStopped()) loading->stop();
     if (loading && !loading->isFinished()) return;
     const int32_t kind = UserData::get().gameKind;
-    setNextState(kind == UserData::kKindBattleArena  ? JOINING_BATTLE_ARENA
+    setNextState(kind == UserData::kKindBattleArena   ? JOINING_BATTLE_ARENA
                  : kind == UserData::kKindOnlineParty ? LOBBY_SELECTION
                                                       : MAIN_MENU_SCREEN);
 }
@@ -561,7 +574,8 @@ void MetaStateMgr::quitSetup(uint32_t from) {
     if (online) closeOnlineSession(true);
     clearEventQueues();
     setTransitionKind(MenuTransition::kSlideRight);
-    setNextState(from == GAME_SETUP_BATTLE_ARENA ? MAIN_MENU_SCREEN : online ? LOBBY_SELECTION : MAIN_MENU_SCREEN);
+    setNextState(from == GAME_SETUP_BATTLE_ARENA ? MAIN_MENU_SCREEN : online ? LOBBY_SELECTION
+                                                                             : MAIN_MENU_SCREEN);
     if (from == GAME_SETUP_COUCH) return;
     if (ComMgr* transport = m_gameViewMgr->getEngine().getOnlineMgr().getComMgr()) {
         if (transport->isMatchRequested()) transport->cancelPendingInvitation();

@@ -14,43 +14,95 @@
 namespace {
 
 constexpr const char* kNames[AchievementManager::kAchievementCount] = {
-    "Librarian",        "GlitchDiscoverer",   "GlitchEnjoyer",    "GlitchWhisperer",  "FructoseFree",
-    "GlucoseFree",      "SugarFree",          "Rooted",           "Stranded",         "Grounded",
-    "RookieBumper",     "ChiefBumper",        "MasterBumper",     "Shy",              "Loner",
-    "Hermit",           "Comeback",           "GhostBuster",      "HatTrickHero",     "Unstoppable",
-    "ForceOfNature",    "Tinkerer",           "Meddler",          "TurboTime",        "FedUp",
-    "SimplyTheBest",    "Hungry",             "Famished",         "Starving",         "RookieGourmet",
-    "ChiefGourmet",     "MasterGourmet",      "RookieEater",      "ChiefEater",       "MasterEater",
-    "RookieChomper",    "ChiefChomper",       "MasterChomper",    "Marathonian",      "UltraMarathonian",
-    "IronGulper",       "Devastator",         "Bronze2",          "Bronze3",          "Silver1",
-    "Silver2",          "Silver3",            "Gold1",            "Gold2",            "Gold3",
-    "Crystal1",         "Crystal2",           "Crystal3",         "Diamond1",         "Diamond2",
-    "Diamond3",         "Legendary",          "Win3InARow",       "Win6InARow",       "Win10InARow",
-    "SeasonWithGulper", "SemesterWithGulper", "YearWithGulper",   "RookieChallenger", "ChiefChallenger",
+    "Librarian",
+    "GlitchDiscoverer",
+    "GlitchEnjoyer",
+    "GlitchWhisperer",
+    "FructoseFree",
+    "GlucoseFree",
+    "SugarFree",
+    "Rooted",
+    "Stranded",
+    "Grounded",
+    "RookieBumper",
+    "ChiefBumper",
+    "MasterBumper",
+    "Shy",
+    "Loner",
+    "Hermit",
+    "Comeback",
+    "GhostBuster",
+    "HatTrickHero",
+    "Unstoppable",
+    "ForceOfNature",
+    "Tinkerer",
+    "Meddler",
+    "TurboTime",
+    "FedUp",
+    "SimplyTheBest",
+    "Hungry",
+    "Famished",
+    "Starving",
+    "RookieGourmet",
+    "ChiefGourmet",
+    "MasterGourmet",
+    "RookieEater",
+    "ChiefEater",
+    "MasterEater",
+    "RookieChomper",
+    "ChiefChomper",
+    "MasterChomper",
+    "Marathonian",
+    "UltraMarathonian",
+    "IronGulper",
+    "Devastator",
+    "Bronze2",
+    "Bronze3",
+    "Silver1",
+    "Silver2",
+    "Silver3",
+    "Gold1",
+    "Gold2",
+    "Gold3",
+    "Crystal1",
+    "Crystal2",
+    "Crystal3",
+    "Diamond1",
+    "Diamond2",
+    "Diamond3",
+    "Legendary",
+    "Win3InARow",
+    "Win6InARow",
+    "Win10InARow",
+    "SeasonWithGulper",
+    "SemesterWithGulper",
+    "YearWithGulper",
+    "RookieChallenger",
+    "ChiefChallenger",
     "MasterChallenger",
 };
 
 // In the order of AchievementManager::Threshold.
 constexpr std::array<int32_t, AchievementManager::kThresholdCount> kThresholds = {
-    5,   20,  100,       // glitch wins
-    3,   5,   7,         // match round wins without a power-up pellet
-    5,   20,  100,       // round wins without a wormhole
-    5,   30,  300,       // kills by bump
-    5,   10,  25,        // round wins without a contact
-    5,                   // ghosts eaten in one round
-    3,   5,   10,        // quick-play match streak
-    121,                 // the longest round duration (seconds) of a turbo win
-    7,                   // round wins of a hard match
-    100, 1000, 10000,    // dots eaten
-    10,  50,  500,       // ghosts eaten
-    20,  100, 500,       // power-up pellets eaten
-    10,  100, 500,       // opponents eaten
-    3,   8,   12,        // weekly streak
-    10,                  // opponents eaten in one round
-    3,   6,   10,        // battle-arena match streak
-    3,   6,   12,        // consecutive monthly leagues
-    1,   5,   10,        // weekly gifts claimed
-    5,                   // match wins that make a week count
+    5, 20, 100,       // glitch wins
+    3, 5, 7,          // match round wins without a power-up pellet
+    5, 20, 100,       // round wins without a wormhole
+    5, 30, 300,       // kills by bump
+    5, 10, 25,        // round wins without a contact
+    5,                // ghosts eaten in one round
+    3, 5, 10,         // quick-play match streak
+    121,              // the longest round duration (seconds) of a turbo win
+    7,                // round wins of a hard match
+    100, 1000, 10000, // dots eaten
+    10, 50, 500,      // ghosts eaten
+    20, 100, 500,     // power-up pellets eaten
+    10, 100, 500,     // opponents eaten
+    3, 8, 12,         // weekly streak
+    10,               // opponents eaten in one round
+    3, 6, 10,         // battle-arena match streak
+    3, 6, 12,         // consecutive monthly leagues
+    1, 5, 10,         // weekly gifts claimed
+    5,                // match wins that make a week count
 };
 
 SaveProgressionData& progression() { return SaveGame::get().getProgression(); }

@@ -15,7 +15,8 @@ namespace {
 // Periodic sends catch up with long frames, but never by more than this many in one frame.
 constexpr int kMaxCatchUp = 64;
 
-template <typename Send> void sendPeriodically(int64_t now, int64_t period, int64_t& last, Send send) {
+template <typename Send>
+void sendPeriodically(int64_t now, int64_t period, int64_t& last, Send send) {
     int sends = 0;
     while (now - last >= period) {
         if (sends++ == kMaxCatchUp) {

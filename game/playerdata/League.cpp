@@ -20,7 +20,13 @@ using R = LeagueRanking;
 // Both tables are constant and sorted by key: a look-up bisects them and never changes them, so
 // screens built on the loading job read them as freely as the main thread.
 constexpr std::array<std::pair<int32_t, uint32_t>, League::kPromotionBaseCount> kPromotionBase{{
-    {R::NONE, 0}, {R::BRONZE, 3}, {R::SILVER, 7}, {R::GOLD, 14}, {R::CRYSTAL, 24}, {R::DIAMOND, 37}, {R::LEGENDARY, 53},
+    {R::NONE, 0},
+    {R::BRONZE, 3},
+    {R::SILVER, 7},
+    {R::GOLD, 14},
+    {R::CRYSTAL, 24},
+    {R::DIAMOND, 37},
+    {R::LEGENDARY, 53},
 }};
 
 struct StartingVictories {
@@ -30,10 +36,23 @@ struct StartingVictories {
 };
 
 constexpr std::array<StartingVictories, League::kStartingVictoriesCount> kStartingVictories{{
-    {R::NONE, 0, 0},     {R::BRONZE, 1, 0},   {R::BRONZE, 2, 1},   {R::BRONZE, 3, 2},   {R::SILVER, 1, 3},
-    {R::SILVER, 2, 4},   {R::SILVER, 3, 5},   {R::GOLD, 1, 7},     {R::GOLD, 2, 9},     {R::GOLD, 3, 11},
-    {R::CRYSTAL, 1, 14}, {R::CRYSTAL, 2, 17}, {R::CRYSTAL, 3, 20}, {R::DIAMOND, 1, 24}, {R::DIAMOND, 2, 28},
-    {R::DIAMOND, 3, 33}, {R::LEGENDARY, 1, 39},
+    {R::NONE, 0, 0},
+    {R::BRONZE, 1, 0},
+    {R::BRONZE, 2, 1},
+    {R::BRONZE, 3, 2},
+    {R::SILVER, 1, 3},
+    {R::SILVER, 2, 4},
+    {R::SILVER, 3, 5},
+    {R::GOLD, 1, 7},
+    {R::GOLD, 2, 9},
+    {R::GOLD, 3, 11},
+    {R::CRYSTAL, 1, 14},
+    {R::CRYSTAL, 2, 17},
+    {R::CRYSTAL, 3, 20},
+    {R::DIAMOND, 1, 24},
+    {R::DIAMOND, 2, 28},
+    {R::DIAMOND, 3, 33},
+    {R::LEGENDARY, 1, 39},
 }};
 
 LeagueServices g_defaultServices;

@@ -48,10 +48,11 @@ void LeagueMgr::startNewLeagueIfEnded() {
     const Date date = now();
     if (!hasCurrentLeagueEnded(date)) {
         if (!League::isUnset(date) && date < m_currentLeague.m_startDate)
-            Kesto::printText("[league] the network date %d-%02d-%02d is before the running league's start %d-%02d-%02d; "
-                             "the league goes on\n",
-                             date.year, date.month, date.day, m_currentLeague.m_startDate.year,
-                             m_currentLeague.m_startDate.month, m_currentLeague.m_startDate.day);
+            Kesto::printText(
+                "[league] the network date %d-%02d-%02d is before the running league's start %d-%02d-%02d; "
+                "the league goes on\n",
+                date.year, date.month, date.day, m_currentLeague.m_startDate.year,
+                m_currentLeague.m_startDate.month, m_currentLeague.m_startDate.day);
         return;
     }
     const League previous = m_currentLeague;

@@ -27,7 +27,7 @@ constexpr std::array<std::pair<int32_t, const char*>, 7> kMaterialKeys{{
     {LeagueRanking::LEGENDARY, "STR_BADGE_MATERIAL_LEGENDARY"},
 }};
 
-constexpr std::array<const char*, LeagueRanking::kRankNumeralCount> kRankNumerals{"I",  "II",  "III", "IV", "V",
+constexpr std::array<const char*, LeagueRanking::kRankNumeralCount> kRankNumerals{"I", "II", "III", "IV", "V",
                                                                                   "VI", "VII", "VIII", "IX", "X"};
 
 std::string localText(const char* key) {

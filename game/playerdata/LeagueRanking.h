@@ -16,7 +16,13 @@
 struct LeagueRanking : Kesto::Reflective {
     KESTO_REFLECTIVE_CLASS();
 
-    enum Material : int32_t { NONE = 0, BRONZE = 1, SILVER = 2, GOLD = 3, CRYSTAL = 4, DIAMOND = 5, LEGENDARY = 6 };
+    enum Material : int32_t { NONE = 0,
+                              BRONZE = 1,
+                              SILVER = 2,
+                              GOLD = 3,
+                              CRYSTAL = 4,
+                              DIAMOND = 5,
+                              LEGENDARY = 6 };
     // Ranks 1 to 3 for BRONZE to DIAMOND; LEGENDARY counts upwards without bound.
     static constexpr uint32_t kRanksPerMaterial = 3;
     // The rank numerals of the labels: "I" to "X".

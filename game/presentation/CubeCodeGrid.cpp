@@ -81,13 +81,19 @@ const char* retroCubePattern(const CubeCodeGrid& grid, uint32_t mask, int32_t co
     case 1: return "01000000";
     case 2: {
         if (mask == 5 || mask == 10) return "01000010";
-        const uint32_t diagonal = mask == 3 ? 16 : mask == 6 ? 32 : mask == 12 ? 64 : 128;
+        const uint32_t diagonal = mask == 3 ? 16 : mask == 6 ? 32
+                                               : mask == 12  ? 64
+                                                             : 128;
         return cube(diagonal) ? "01101000" : "01001000";
     }
     case 3: {
         // The two diagonals on the closed side, h then l.
-        const uint32_t h = mask == 11 ? 16 : mask == 13 ? 128 : mask == 14 ? 64 : 32;
-        const uint32_t l = mask == 11 ? 128 : mask == 13 ? 64 : mask == 14 ? 32 : 16;
+        const uint32_t h = mask == 11 ? 16 : mask == 13 ? 128
+                                         : mask == 14   ? 64
+                                                        : 32;
+        const uint32_t l = mask == 11 ? 128 : mask == 13 ? 64
+                                          : mask == 14   ? 32
+                                                         : 16;
         const bool high = cube(h), low = cube(l);
         if (high && low) return "01101011";
         if (high) return "01001011";

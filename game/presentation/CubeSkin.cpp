@@ -74,7 +74,8 @@ float CubeSkin::neighbourWallHeight(const int32_t* codes, int32_t column, int32_
             if (isFloor(codes, c, r)) return true;
         return false;
     };
-    const float range = anyFloor(row + near) ? 1.25f : anyFloor(row + near + 1) ? 2.5f : 3.0f;
+    const float range = anyFloor(row + near) ? 1.25f : anyFloor(row + near + 1) ? 2.5f
+                                                                                : 3.0f;
     return kInitialHeight + randomUnit() * range;
 }
 

@@ -29,4 +29,3 @@
 #include "game/presentation/ViewTransformSystem.h"
 
 #include <cstdint>
-

@@ -54,8 +54,14 @@ const Names& names() {
 
 // The order in which every view binds its eight blocks each frame.
 constexpr RenderPipeLine::BlockId kBindOrder[8] = {
-    RenderPipeLine::kMenusCommon, RenderPipeLine::kSkinCommon,    RenderPipeLine::kSkinPlaymo,    RenderPipeLine::kSkinTotem,
-    RenderPipeLine::kSkinRetro,   RenderPipeLine::kSkinChristmas, RenderPipeLine::kGlobalParams, RenderPipeLine::kPowerUpParams,
+    RenderPipeLine::kMenusCommon,
+    RenderPipeLine::kSkinCommon,
+    RenderPipeLine::kSkinPlaymo,
+    RenderPipeLine::kSkinTotem,
+    RenderPipeLine::kSkinRetro,
+    RenderPipeLine::kSkinChristmas,
+    RenderPipeLine::kGlobalParams,
+    RenderPipeLine::kPowerUpParams,
 };
 
 float clampUnit(float value) { return std::clamp(value, 0.0f, 1.0f); }
@@ -82,22 +88,50 @@ const RenderPipeLine::ViewSpec RenderPipeLine::kViews[kViewCount] = {
 };
 
 const char* const RenderPipeLine::kBlockNames[kBlockCount] = {
-    "CB_GLOBAL_PARAMS", "CB_MENUS_COMMON",  "CB_SKIN_COMMON",    "CB_SKIN_TOTEM",
-    "CB_SKIN_PLAYMO",   "CB_SKIN_RETRO",    "CB_SKIN_CHRISTMAS", "CB_POWERUP_PARAMS",
+    "CB_GLOBAL_PARAMS",
+    "CB_MENUS_COMMON",
+    "CB_SKIN_COMMON",
+    "CB_SKIN_TOTEM",
+    "CB_SKIN_PLAYMO",
+    "CB_SKIN_RETRO",
+    "CB_SKIN_CHRISTMAS",
+    "CB_POWERUP_PARAMS",
 };
 
 const char* const RenderPipeLine::kSceneBufferOrder[9] = {
-    "CB_CAMERA",     "CB_MENUS_COMMON",   "CB_SKIN_COMMON",   "CB_SKIN_PLAYMO",    "CB_SKIN_TOTEM",
-    "CB_SKIN_RETRO", "CB_SKIN_CHRISTMAS", "CB_GLOBAL_PARAMS", "CB_POWERUP_PARAMS",
+    "CB_CAMERA",
+    "CB_MENUS_COMMON",
+    "CB_SKIN_COMMON",
+    "CB_SKIN_PLAYMO",
+    "CB_SKIN_TOTEM",
+    "CB_SKIN_RETRO",
+    "CB_SKIN_CHRISTMAS",
+    "CB_GLOBAL_PARAMS",
+    "CB_POWERUP_PARAMS",
 };
 
 const char* const RenderPipeLine::kMenuBufferOrder[9] = {
-    "CB_GLOBAL_PARAMS", "CB_MENUS_COMMON",   "CB_SKIN_COMMON",    "CB_SKIN_PLAYMO", "CB_SKIN_TOTEM",
-    "CB_SKIN_RETRO",    "CB_SKIN_CHRISTMAS", "CB_POWERUP_PARAMS", "CB_CAMERA",
+    "CB_GLOBAL_PARAMS",
+    "CB_MENUS_COMMON",
+    "CB_SKIN_COMMON",
+    "CB_SKIN_PLAYMO",
+    "CB_SKIN_TOTEM",
+    "CB_SKIN_RETRO",
+    "CB_SKIN_CHRISTMAS",
+    "CB_POWERUP_PARAMS",
+    "CB_CAMERA",
 };
 
 const RenderPipeLine::ViewId RenderPipeLine::kScenePaintOrder[9] = {
-    kGroundStencil, kMirror, kMirrorOutline, kMain, kOutline, kAlphaBlend, kAdditiveBlend, kSecondAlphaBlend, kSecondAdditiveBlend,
+    kGroundStencil,
+    kMirror,
+    kMirrorOutline,
+    kMain,
+    kOutline,
+    kAlphaBlend,
+    kAdditiveBlend,
+    kSecondAlphaBlend,
+    kSecondAdditiveBlend,
 };
 
 const char* const RenderPipeLine::kParameterNames[kParameterCount] = {
@@ -118,8 +152,14 @@ const char* const RenderPipeLine::kParameterNames[kParameterCount] = {
 
 uint32_t RenderPipeLine::getBlockSize(BlockId block) {
     static constexpr uint32_t kSizes[kBlockCount] = {
-        sizeof(GlobalParamsBlock), sizeof(MenusCommonBlock), sizeof(SkinCommonBlock),    sizeof(SkinTotemBlock),
-        sizeof(SkinPlaymoBlock),   sizeof(SkinRetroBlock),   sizeof(SkinChristmasBlock), sizeof(PowerUpParamsBlock),
+        sizeof(GlobalParamsBlock),
+        sizeof(MenusCommonBlock),
+        sizeof(SkinCommonBlock),
+        sizeof(SkinTotemBlock),
+        sizeof(SkinPlaymoBlock),
+        sizeof(SkinRetroBlock),
+        sizeof(SkinChristmasBlock),
+        sizeof(PowerUpParamsBlock),
     };
     return kSizes[block];
 }
@@ -301,10 +341,17 @@ void RenderPipeLine::setFlattenRefPosition(Objects objects, float x, float y, fl
 void RenderPipeLine::resetCharacterShaderParams(Objects objects) {
     if (!ready("resetCharacterShaderParams")) return;
     static constexpr Parameter kOrder[] = {
-        kGulperHasPowerUp,          kGulperHasPowerDown,         kGulperEnergizerAlmostFinished,
-        kTimer,                     kExplosionAppearProgression, kExplosionActiveProgression,
-        kExplosionDisappearProgression, kCharacterScared,        kCharacterScaredAlmostFinished,
-        kCharacterInvincible,       kGulperInvicibilityTimer,
+        kGulperHasPowerUp,
+        kGulperHasPowerDown,
+        kGulperEnergizerAlmostFinished,
+        kTimer,
+        kExplosionAppearProgression,
+        kExplosionActiveProgression,
+        kExplosionDisappearProgression,
+        kCharacterScared,
+        kCharacterScaredAlmostFinished,
+        kCharacterInvincible,
+        kGulperInvicibilityTimer,
     };
     setFlattenRefPosition(objects, 0.0f, 0.0f, 0.0f);
     for (Parameter parameter : kOrder) setUnit(objects, parameter, 0.0f);

@@ -147,7 +147,8 @@ void ViewSystem::updateViewRectangle() {
         a = camera.screenToWorld({0.0f, 0.0f});
         b = camera.screenToWorld(screen);
     }
-    const auto clampTo = [](float v, float size) { return v < 0.0f ? 0.0f : v > size ? size : v; };
+    const auto clampTo = [](float v, float size) { return v < 0.0f ? 0.0f : v > size ? size
+                                                                                     : v; };
     m_viewRectangle = AARectangle(clampTo(std::min(a.x, b.x), m_worldSize.x), clampTo(std::min(a.y, b.y), m_worldSize.y),
                                   clampTo(std::max(a.x, b.x), m_worldSize.x), clampTo(std::max(a.y, b.y), m_worldSize.y));
 }

@@ -63,7 +63,7 @@ public:
     // The sprite batcher the current graphic draws its sprites through once init linked them.
     Kesto::Graphic* getSpriteBatcher() const;
 
-    static FpsCounter* getFpsCounter(); // process-wide by nature, as the application is
+    static FpsCounter* getFpsCounter();          // process-wide by nature, as the application is
     static Kesto::InputMapper* getInputMapper(); // process-wide by nature, as the application is
 
 private:

@@ -498,7 +498,9 @@ Entity* GameEngine::buildGround(size_t layerIndex, int32_t column, int32_t row, 
     if (!ground) return nullptr;
     if (Skinned3DObjectCpt* object = ground->getComponent<Skinned3DObjectCpt>()) {
         if (nearTeleporter) {
-            object->angles[2] = wormhole.dx == 1 ? 90.0f : wormhole.dx == -1 ? 270.0f : wormhole.dy == 1 ? 180.0f : 0.0f;
+            object->angles[2] = wormhole.dx == 1 ? 90.0f : wormhole.dx == -1 ? 270.0f
+                                                       : wormhole.dy == 1    ? 180.0f
+                                                                             : 0.0f;
         } else {
             object->angles[2] = static_cast<float>(match.groundRotation(walls.isWall, walls.mask));
         }

@@ -19,10 +19,10 @@ using namespace Kesto;
 namespace {
 
 // Defines the class description of XGD, named "XGD" with the definitions' base as its parent.
-#define GULPER_DEFINE_GD_DESC(X)                                                                       \
-    Reflective::ClassDesc& X##GD::classDesc() {                                                        \
-        static Reflective::ClassDescTemplate<X##GD> desc(#X "GD", &ComponentGDBase::classDesc());       \
-        return desc;                                                                                   \
+#define GULPER_DEFINE_GD_DESC(X)                                                                  \
+    Reflective::ClassDesc& X##GD::classDesc() {                                                   \
+        static Reflective::ClassDescTemplate<X##GD> desc(#X "GD", &ComponentGDBase::classDesc()); \
+        return desc;                                                                              \
     }
 
 const char* const kGameTagNames[] = {"Active", "Culled", "NotVisibleinEditor", "Tile", "LogicalEntity",

@@ -26,7 +26,10 @@ public:
     virtual uint32_t getPowerUpActor() { return 0; }
     virtual uint32_t getPowerDownActor() { return 0; }
     virtual bool isHurryUp() { return false; }
-    virtual std::string getLevelPath(int32_t index, int32_t variant) { (void)index, (void)variant; return std::string(); }
+    virtual std::string getLevelPath(int32_t index, int32_t variant) {
+        (void)index, (void)variant;
+        return std::string();
+    }
     virtual void preloadActors(void* preloadSet, std::atomic<int32_t>* progress, float weight) {
         (void)preloadSet, (void)progress, (void)weight;
     }

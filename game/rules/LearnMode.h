@@ -24,11 +24,17 @@ public:
     virtual bool isLastStage() { return true; }
     virtual uint32_t getPowerUpActor() { return 0; }
     virtual bool isHurryUp() { return false; }
-    virtual std::string getLevelPath(int32_t index, int32_t variant) { (void)index, (void)variant; return std::string(); }
+    virtual std::string getLevelPath(int32_t index, int32_t variant) {
+        (void)index, (void)variant;
+        return std::string();
+    }
     virtual void preloadActors(void* preloadSet, std::atomic<int32_t>* progress, float weight) {
         (void)preloadSet, (void)progress, (void)weight;
     }
-    virtual int32_t getLevelIndex(bool first) { (void)first; return 0; }
+    virtual int32_t getLevelIndex(bool first) {
+        (void)first;
+        return 0;
+    }
     virtual float getMaxDotSpeedFactor() { return 0.0f; }
     virtual int32_t getMaxDots() { return 0; }
     // The current lesson's power-up and fruit flags.

@@ -93,8 +93,6 @@ void MatchEventServices::onPlayerLeft(int32_t slot, int64_t deathTime) {
 }
 
 
-
-
 void MatchEventServices::onCharacterStateEvent(EventMgr& mgr, const CharacterStateEvent& e) {
     RulesEngine* engine = startedGame();
     if (!engine) return;
@@ -143,7 +141,7 @@ void MatchEventServices::onPickableEvent(EventMgr& mgr, const PickableEvent& e) 
     Kesto::Entity* pickup = nullptr;
     if (e.byNetworkId) pickup = engine->findEntityByOnlineId(static_cast<uint32_t>(e.pickup));
     else if (TiledWorld* tiles = engine->getTiledWorld(); tiles && e.column >= 0 && e.row >= 0 && e.column < tiles->getWidth() &&
-                                                         e.row < tiles->getHeight())
+                                                          e.row < tiles->getHeight())
         pickup = tiles->getTile(e.column, e.row);
     GameStatistics::get().countPickup(pickup);
     runningWorldSystem<PickableSystem>()->onPickableEvent(e);

@@ -18,7 +18,8 @@ public:
     // The services the engine's game plays with: the application's (the game the application's
     // states play), or services and match records of the game's own, so that several games run
     // side by side in one process.
-    enum class Services { Application, OwnGame };
+    enum class Services { Application,
+                          OwnGame };
 
     // The running game's engine (WorldEngine::getInstance) as the rules see it.
     static RulesEngine* getInstance() { return static_cast<RulesEngine*>(WorldEngine::getInstance()); }

@@ -26,30 +26,54 @@ void withMusic(F&& f) {
 
 class SoundCharacters : public CharacterServices {
 public:
-    void playPowerUpKill(bool local) override { withEffects([&](LevelSFXMgr& s) { s.playPowerUpKill(local); }); }
-    void playGulperDeath(bool) override { withEffects([](LevelSFXMgr& s) { s.playGulperDeath(); }); }
-    void playEnergized3Sec() override { withEffects([](LevelSFXMgr& s) { s.playEnergized3Sec(); }); }
-    void stopPowerLoops() override { withEffects([](LevelSFXMgr& s) { s.stopPowerLoops(); }); }
-    void playEatByGhost(bool local) override { withEffects([&](LevelSFXMgr& s) { s.playEatByGhost(local); }); }
-    void playGlitchKill(bool local) override { withEffects([&](LevelSFXMgr& s) { s.playGlitchKill(local); }); }
-    void playGulperRevive() override { withEffects([](LevelSFXMgr& s) { s.playGulperRevive(); }); }
+    void playPowerUpKill(bool local) override {
+        withEffects([&](LevelSFXMgr& s) { s.playPowerUpKill(local); });
+    }
+    void playGulperDeath(bool) override {
+        withEffects([](LevelSFXMgr& s) { s.playGulperDeath(); });
+    }
+    void playEnergized3Sec() override {
+        withEffects([](LevelSFXMgr& s) { s.playEnergized3Sec(); });
+    }
+    void stopPowerLoops() override {
+        withEffects([](LevelSFXMgr& s) { s.stopPowerLoops(); });
+    }
+    void playEatByGhost(bool local) override {
+        withEffects([&](LevelSFXMgr& s) { s.playEatByGhost(local); });
+    }
+    void playGlitchKill(bool local) override {
+        withEffects([&](LevelSFXMgr& s) { s.playGlitchKill(local); });
+    }
+    void playGulperRevive() override {
+        withEffects([](LevelSFXMgr& s) { s.playGulperRevive(); });
+    }
 };
 
 class SoundGhosts : public GhostServices {
 public:
-    void playTurnIntoGhost(bool local) override { withEffects([&](LevelSFXMgr& s) { s.playTurnIntoGhost(local); }); }
+    void playTurnIntoGhost(bool local) override {
+        withEffects([&](LevelSFXMgr& s) { s.playTurnIntoGhost(local); });
+    }
 };
 
 class SoundCollisions : public CollisionHooks {
 public:
-    void playGulperBump(bool local) override { withEffects([&](LevelSFXMgr& s) { s.playGulperBump(local); }); }
-    void playDotEatenLocal() override { withEffects([](LevelSFXMgr& s) { s.playDotEatenLocal(); }); }
-    void playDotEaten() override { withEffects([](LevelSFXMgr& s) { s.playDotEaten(); }); }
+    void playGulperBump(bool local) override {
+        withEffects([&](LevelSFXMgr& s) { s.playGulperBump(local); });
+    }
+    void playDotEatenLocal() override {
+        withEffects([](LevelSFXMgr& s) { s.playDotEatenLocal(); });
+    }
+    void playDotEaten() override {
+        withEffects([](LevelSFXMgr& s) { s.playDotEaten(); });
+    }
 };
 
 class SoundMovement : public MovementServices {
 public:
-    void playWallBump(bool local) override { withEffects([&](LevelSFXMgr& s) { s.playWallBump(local); }); }
+    void playWallBump(bool local) override {
+        withEffects([&](LevelSFXMgr& s) { s.playWallBump(local); });
+    }
 };
 
 class SoundPellets : public PelletServices {

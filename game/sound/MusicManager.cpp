@@ -17,7 +17,7 @@ MusicManager* MusicManager::s_instance = nullptr;
 namespace {
 
 constexpr std::array<const char*, MusicManager::kTrackCount> kNames = {
-    "menu_loop",        "ingame_loop",      "ingame_loop_2",         "ingame_loop_3",     "jingle_win_loop",
+    "menu_loop", "ingame_loop", "ingame_loop_2", "ingame_loop_3", "jingle_win_loop",
     "jingle_superwin_loop", "jingle_lose_loop", "jingle_superlose_loop", "ingame_hurry_loop", "splash_loop"};
 
 const std::array<uint32_t, MusicManager::kTrackCount>& trackIds() {

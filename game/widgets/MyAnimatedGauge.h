@@ -85,7 +85,7 @@ private:
     float m_minimum = 0.0f;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
-    float m_width = 0.0f;  // of the gauge picture
+    float m_width = 0.0f; // of the gauge picture
     float m_height = 0.0f;
     float m_fillableLength = 0.0f;
 };

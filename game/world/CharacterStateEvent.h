@@ -14,7 +14,9 @@ struct CharacterStateEvent {
     static constexpr uint32_t kPostedSize = kSize;
 
     // State codes of the character's state component.
-    enum StateCode : uint8_t { kBump = 0, kStop = 1, kMove = 2 };
+    enum StateCode : uint8_t { kBump = 0,
+                               kStop = 1,
+                               kMove = 2 };
 
     uint16_t senderSlot = 0;
     uint16_t targetSlot = 0xFFFF;

@@ -32,8 +32,8 @@ uint64_t makeEventHeader();
 // The local player index as the header writes it.
 int16_t localEventSender();
 
-#define GULPER_EVENT_SIZE(T, size)                                                                 \
-    static_assert(sizeof(T) == (size), #T " payload size");                                        \
+#define GULPER_EVENT_SIZE(T, size)                          \
+    static_assert(sizeof(T) == (size), #T " payload size"); \
     static_assert(alignof(T) <= 8, #T " payload alignment")
 
 // Connection and session payloads.

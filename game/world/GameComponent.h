@@ -92,20 +92,20 @@ private:
 };
 
 // The definition class XGD of the component class X, with no reflected fields yet.
-#define GULPER_COMPONENT_GD(X, BASE)                                                    \
-    class X##GD : public BASE {                                                         \
-        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                               \
-                                                                                        \
-    public:                                                                             \
+#define GULPER_COMPONENT_GD(X, BASE)                                                  \
+    class X##GD : public BASE {                                                       \
+        KESTO_VIRTUAL_REFLECTIVE_CLASS();                                             \
+                                                                                      \
+    public:                                                                           \
         void reflect(::Kesto::ReflectiveFunctor& functor) override { (void)functor; } \
     };
 
 // A component type X over the base given last (a GameComponent); its definition class is declared apart.
-#define GULPER_COMPONENT_CLASS(X, ...)                                                      \
-    class X : public __VA_ARGS__ {                                                  \
-    public:                                                                         \
+#define GULPER_COMPONENT_CLASS(X, ...)                                                              \
+    class X : public __VA_ARGS__ {                                                                  \
+    public:                                                                                         \
         X(::Kesto::Entity* entity, const ::Kesto::ComponentGDBase* gd) : __VA_ARGS__(entity, gd) {} \
-        static const char* GetName() { return #X; }                                 \
+        static const char* GetName() { return #X; }                                                 \
     };
 // A component type X over the base given last, with its definition class over GDBASE.
 #define GULPER_COMPONENT_OVER(X, GDBASE, ...) GULPER_COMPONENT_CLASS(X, __VA_ARGS__) GULPER_COMPONENT_GD(X, GDBASE)
@@ -127,9 +127,9 @@ public:
 
 // A system class X over the base given last (constructed from the world and the class name);
 // its per-frame work is added by its own subsystem.
-#define GULPER_SYSTEM_OVER(X, ...)                                          \
-    class X : public __VA_ARGS__ {                                          \
-    public:                                                                 \
-        explicit X(::Kesto::World* world) : __VA_ARGS__(world, #X) {}      \
+#define GULPER_SYSTEM_OVER(X, ...)                                    \
+    class X : public __VA_ARGS__ {                                    \
+    public:                                                           \
+        explicit X(::Kesto::World* world) : __VA_ARGS__(world, #X) {} \
     };
 #define GULPER_SYSTEM(X) GULPER_SYSTEM_OVER(X, GameSystem<X>)

@@ -80,7 +80,11 @@ void VersusParams::reflect(ReflectiveFunctor& f) {
 namespace {
 
 // What a key of the table being read holds.
-enum class LuaKind { Missing, Number, Bool, String, Table };
+enum class LuaKind { Missing,
+                     Number,
+                     Bool,
+                     String,
+                     Table };
 
 LuaKind luaKindOf(ReadLua& reader, const char* key) {
     LuaScript& script = reader.getScript();

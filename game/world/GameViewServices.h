@@ -27,11 +27,15 @@ public:
     // Releases the view of an entity that has a DrawableCpt.
     virtual void releaseEntityView(Kesto::Entity* entity) { (void)entity; }
     // The view of an entity that has a DrawableCpt, or null while it has none.
-    virtual Kesto::GameElement* getEntityView(Kesto::Entity* entity) { (void)entity; return nullptr; }
+    virtual Kesto::GameElement* getEntityView(Kesto::Entity* entity) {
+        (void)entity;
+        return nullptr;
+    }
     // Creates the view of the drawable named by the hash for the entity's DrawableCpt and loads it;
     // null when there is no such drawable (the defaults have none). The view lives with the entity.
     virtual Kesto::GameElement* createDrawableView(Kesto::Entity* entity, uint32_t drawableHash) {
-        (void)entity; (void)drawableHash;
+        (void)entity;
+        (void)drawableHash;
         return nullptr;
     }
     // Per-frame update of the pool of drawable views.
@@ -41,13 +45,22 @@ public:
     // Adds a screen shake (0 to 1) to the running game's camera modifiers; nothing by default.
     virtual void addCameraShake(float amount) { (void)amount; }
     // The running game's in-game camera glides to a close-up of the point; nothing by default.
-    virtual void focusCameraOn(float x, float y) { (void)x; (void)y; }
+    virtual void focusCameraOn(float x, float y) {
+        (void)x;
+        (void)y;
+    }
     // The jelly wave of an eaten power-up from the eater, in its player's colour; nothing by default.
     virtual void spawnEatPowerUpFX(Kesto::Entity* eater) { (void)eater; }
     // The jelly wave of a music beat from (x, y); nothing by default.
-    virtual void spawnHeartBeatFX(float x, float y) { (void)x; (void)y; }
+    virtual void spawnHeartBeatFX(float x, float y) {
+        (void)x;
+        (void)y;
+    }
     // The named jelly envelope on a maze cube; nothing by default.
-    virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) { (void)cube; (void)nameHash; }
+    virtual void playJellyBounce(Kesto::Entity* cube, uint32_t nameHash) {
+        (void)cube;
+        (void)nameHash;
+    }
     // The running game's level gets its maze wall cubes; nothing by default.
     virtual void buildMazeWalls(bool notify) { (void)notify; }
     // The running game's maze wall cubes; none by default.

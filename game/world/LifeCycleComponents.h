@@ -17,7 +17,10 @@ class AutoKillCpt : public GameComponent<AutoKillCpt, AutoKillState> {
 public:
     using GameComponent::GameComponent;
     static const char* GetName() { return "AutoKillCpt"; }
-    bool hasDebugView(uint32_t options) const override { (void)options; return false; }
+    bool hasDebugView(uint32_t options) const override {
+        (void)options;
+        return false;
+    }
 };
 
 // "type" (0 and 2 count down always, 1 only while the entity's view has finished or it has no
@@ -48,7 +51,10 @@ class DeadCpt : public GameComponent<DeadCpt, DeadState> {
 public:
     using GameComponent::GameComponent;
     static const char* GetName() { return "DeadCpt"; }
-    bool hasDebugView(uint32_t options) const override { (void)options; return false; }
+    bool hasDebugView(uint32_t options) const override {
+        (void)options;
+        return false;
+    }
 };
 GULPER_COMPONENT_GD(DeadCpt, Kesto::ComponentGD<DeadCpt>)
 
@@ -60,7 +66,10 @@ public:
     // Nothing of the source is copied.
     void copyFrom(const Kesto::ComponentBase& source) override { (void)source; }
     void applyFrom(const Kesto::ComponentBase& source) override { (void)source; }
-    bool hasDebugView(uint32_t options) const override { (void)options; return false; }
+    bool hasDebugView(uint32_t options) const override {
+        (void)options;
+        return false;
+    }
 };
 
 class KillerCptGD : public Kesto::ComponentGD<KillerCpt> {
@@ -82,6 +91,9 @@ public:
     using GameComponent::GameComponent;
     static const char* GetName() { return "DestroyEntityCpt"; }
     void reset() override { waitCounter = 0; }
-    bool hasDebugView(uint32_t options) const override { (void)options; return false; }
+    bool hasDebugView(uint32_t options) const override {
+        (void)options;
+        return false;
+    }
 };
 GULPER_COMPONENT_GD(DestroyEntityCpt, Kesto::ComponentGD<DestroyEntityCpt>)

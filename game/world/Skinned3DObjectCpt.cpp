@@ -153,7 +153,8 @@ void Skinned3DObjectCpt::settlePose() const {
 Matrix44 Skinned3DObjectCpt::getWorldMatrix() const {
     settlePlacement();
     Matrix44 out;
-    const float* source = m_object ? m_object->getWorldMatrix() : m_assembly ? m_assembly->getWorldMatrix() : nullptr;
+    const float* source = m_object ? m_object->getWorldMatrix() : m_assembly ? m_assembly->getWorldMatrix()
+                                                                             : nullptr;
     if (source) std::memcpy(out.m, source, sizeof(out.m));
     return out;
 }

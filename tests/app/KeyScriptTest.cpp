@@ -25,13 +25,14 @@ namespace {
 TEST(KeyScript, ReadsTimedPressesAndReleasesSkippingCommentsAndBlankLines) {
     KeyScript script;
     std::string error;
-    const char* text = "# leave the lesson\n"
-                       "\n"
-                       "  12 press Escape\r\n"
-                       "12 release escape\n"
-                       "40\tpress   Left Shift  \n"
-                       "41 press A\n"
-                       "50 release Left Shift\n";
+    const char* text =
+        "# leave the lesson\n"
+        "\n"
+        "  12 press Escape\r\n"
+        "12 release escape\n"
+        "40\tpress   Left Shift  \n"
+        "41 press A\n"
+        "50 release Left Shift\n";
     ASSERT_TRUE(script.parse(text, "road.keys", error)) << error;
     const std::vector<KeyScript::Event>& events = script.getEvents();
     ASSERT_EQ(events.size(), 5u);

@@ -275,8 +275,7 @@ TEST(CommandLine, TheDocumentsFolderIsAFolderOrMissing) {
     struct Case {
         std::string data;
         bool accepted;
-    } cases[] = {{here + "/resIOS", true}, {"/nonexistent/gulper-data", true}, {here + "/README.md", false},
-                 {"/dev/null", false}};
+    } cases[] = {{here + "/resIOS", true}, {"/nonexistent/gulper-data", true}, {here + "/README.md", false}, {"/dev/null", false}};
     for (const Case& c : cases) {
         ShellOptions o;
         o.data = c.data;

@@ -64,8 +64,7 @@ TEST_F(AppleTimeMgrTest, CalendarWeeksAndTheYearEnd) {
         Date date;
         int week;
     };
-    const WeekCase weeks[] = {{{2024, 1, 1}, 1},   {{2024, 12, 30}, 1}, {{2026, 12, 31}, 53},
-                              {{2027, 1, 1}, 53},  {{2027, 1, 4}, 1},   {{2025, 6, 15}, 24}};
+    const WeekCase weeks[] = {{{2024, 1, 1}, 1}, {{2024, 12, 30}, 1}, {{2026, 12, 31}, 53}, {{2027, 1, 1}, 53}, {{2027, 1, 4}, 1}, {{2025, 6, 15}, 24}};
     for (const WeekCase& c : weeks) EXPECT_EQ(time.getWeekOfYear(c.date), c.week) << c.date.year << "-" << c.date.month;
 
     struct SameCase {
@@ -73,7 +72,7 @@ TEST_F(AppleTimeMgrTest, CalendarWeeksAndTheYearEnd) {
         bool same;
     };
     const SameCase same[] = {
-        {{2026, 12, 31}, {2027, 1, 1}, true},  // both in the last week of 2026
+        {{2026, 12, 31}, {2027, 1, 1}, true}, // both in the last week of 2026
         {{2027, 1, 2}, {2026, 12, 28}, true},
         {{2024, 12, 30}, {2025, 1, 1}, true},  // both in the first week of 2025
         {{2025, 1, 3}, {2026, 1, 2}, false},   // week 1 of two different years

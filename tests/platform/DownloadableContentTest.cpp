@@ -291,7 +291,7 @@ TEST_F(Downloads, CompletionFollowsTheBytesAndTheFileLandsInTheDocuments) {
     EXPECT_EQ(proxy.getDownLoadCompletion("level.pak"), -1);
     ASSERT_TRUE(proxy.downloadFileAsynchronously("packs/level.pak", "unpacked"));
     EXPECT_TRUE(eventually([&] { return proxy.getDownLoadCompletion("level.pak") == 25; }));
-    EXPECT_FALSE(fs::exists(m_docs / "level.pak")); // nothing under the real name before the end
+    EXPECT_FALSE(fs::exists(m_docs / "level.pak"));                        // nothing under the real name before the end
     EXPECT_FALSE(proxy.downloadFileAsynchronously("other/level.pak", "")); // that name is under way
     EXPECT_EQ(takeAlerts(), kConnectionFailed);
     server.release();
@@ -305,9 +305,9 @@ TEST_F(Downloads, CompletionFollowsTheBytesAndTheFileLandsInTheDocuments) {
 
 TEST_F(Downloads, AnUnannouncedLengthIsUnknownUntilTheEnd) {
     server.route("/nolength.bin", LoopbackHttpServer::Route::sent(std::string(80, 'n'),
-                                                              LoopbackHttpServer::Mode::Chunked, 0));
+                                                                  LoopbackHttpServer::Mode::Chunked, 0));
     server.route("/held.bin", LoopbackHttpServer::Route::sent(std::string(80, 'n'),
-                                                          LoopbackHttpServer::Mode::HoldWithoutLength, 30));
+                                                              LoopbackHttpServer::Mode::HoldWithoutLength, 30));
     ASSERT_TRUE(proxy.downloadFileAsynchronously("held.bin", ""));
     // The placeholder length first, then unknown once the response is in.
     EXPECT_TRUE(eventually([&] { return proxy.getDownLoadCompletion("held.bin") == -1; }));

@@ -13,11 +13,29 @@ TEST(IPDeviceMgrTest, ModelIdentifiers) {
         int32_t code;
     };
     const Case cases[] = {
-        {"x86_64", 0},     {"i386", 0},       {"iPhone1,1", 5},   {"iPhone3,3", 8},  {"iPhone7,1", 14},
-        {"iPhone7,2", 13}, {"iPhone9,3", 18}, {"iPhone9,4", 19},  {"iPhone11,8", 23}, {"iPhone13,4", 31},
-        {"iPhone14,2", 34}, {"iPod9,1", 43},  {"iPad2,4", 51},    {"iPad2,5", 44},   {"iPad6,11", 54},
-        {"iPad6,1", 58},   {"iPad13,2", 62},  {"AppleTV5,3", 69}, {"AppleTV6,2", 70}, {"AppleTV14,1", 71},
-        {"aarch64", 1},    {"", 1},           {"iPhone3,33", 34},
+        {"x86_64", 0},
+        {"i386", 0},
+        {"iPhone1,1", 5},
+        {"iPhone3,3", 8},
+        {"iPhone7,1", 14},
+        {"iPhone7,2", 13},
+        {"iPhone9,3", 18},
+        {"iPhone9,4", 19},
+        {"iPhone11,8", 23},
+        {"iPhone13,4", 31},
+        {"iPhone14,2", 34},
+        {"iPod9,1", 43},
+        {"iPad2,4", 51},
+        {"iPad2,5", 44},
+        {"iPad6,11", 54},
+        {"iPad6,1", 58},
+        {"iPad13,2", 62},
+        {"AppleTV5,3", 69},
+        {"AppleTV6,2", 70},
+        {"AppleTV14,1", 71},
+        {"aarch64", 1},
+        {"", 1},
+        {"iPhone3,33", 34},
     };
     for (const Case& c : cases) EXPECT_EQ(IPDeviceMgr::modelCodeFromIdentifier(c.id, 1), c.code) << c.id;
     EXPECT_EQ(IPDeviceMgr::modelCodeFromIdentifier(nullptr, 9), 9);
@@ -28,9 +46,7 @@ TEST(IPDeviceMgrTest, DensityByModelCode) {
         int32_t code;
         float density;
     };
-    const Case cases[] = {{5, 64.1732f},   {44, 64.1732f},  {14, 157.874f}, {28, 180.315f}, {29, 187.402f},
-                          {34, 181.102f},  {50, 51.9685f},  {52, 103.937f}, {68, 103.937f}, {70, -1.0f},
-                          {8, 128.346f},   {45, 128.346f}};
+    const Case cases[] = {{5, 64.1732f}, {44, 64.1732f}, {14, 157.874f}, {28, 180.315f}, {29, 187.402f}, {34, 181.102f}, {50, 51.9685f}, {52, 103.937f}, {68, 103.937f}, {70, -1.0f}, {8, 128.346f}, {45, 128.346f}};
     for (const Case& c : cases) {
         float d = 0.0f;
         ASSERT_TRUE(IPDeviceMgr::densityOfModelCode(c.code, d)) << c.code;
@@ -92,8 +108,8 @@ TEST(IPDeviceMgrTest, HiDpiScreenScaleAndTouchMapping) {
     EXPECT_EQ(device.getPhysicalWidth(), 2560);
     EXPECT_EQ(device.getLogicalWidth(), 1920);
     const struct {
-        float x, y;      // window points
-        int32_t lx, ly;  // logical units
+        float x, y;     // window points
+        int32_t lx, ly; // logical units
     } cases[] = {{0.0f, 0.0f, 0, 0}, {640.0f, 360.0f, 960, 540}, {1280.0f, 720.0f, 1920, 1080}, {320.5f, 90.9f, 480, 135}};
     for (const auto& c : cases) {
         int32_t lx = -1, ly = -1;

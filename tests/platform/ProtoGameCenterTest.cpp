@@ -377,17 +377,19 @@ TEST_F(MatchLayer, ARequestUnansweredForTwentySecondsIsSentAgain) {
     bool resent = false;
     const int64_t start = clock.now;
     int64_t resentAt = 0;
-    runFrames({&peer->layer}, clock, 25000, [&] {
-        for (const auto& request : spy.requests()) {
-            if (request.nonce == nonce) continue;
-            EXPECT_EQ(request.nbPlayers, 4);
-            EXPECT_EQ(request.group, room);
-            EXPECT_EQ(request.attributes, kHostSide);
-            resent = true;
-            resentAt = clock.now - start;
-        }
-        return resent;
-    }, 50);
+    runFrames(
+        {&peer->layer}, clock, 25000, [&] {
+            for (const auto& request : spy.requests()) {
+                if (request.nonce == nonce) continue;
+                EXPECT_EQ(request.nbPlayers, 4);
+                EXPECT_EQ(request.group, room);
+                EXPECT_EQ(request.attributes, kHostSide);
+                resent = true;
+                resentAt = clock.now - start;
+            }
+            return resent;
+        },
+        50);
     EXPECT_TRUE(resent);
     EXPECT_GE(resentAt, 19700);
     EXPECT_LE(resentAt, 20500);
@@ -430,11 +432,13 @@ TEST_F(MatchLayer, AMatchNotFilledInFifteenSecondsIsReportedAndRequestedAgain) {
     ASSERT_TRUE(peer->layer.hasCurrentMatch());
     EXPECT_EQ(peer->layer.expectedPlayerCount(), 1);
     bool again = false;
-    runFrames({&peer->layer}, clock, 17000, [&] {
-        for (const auto& request : fake.requests())
-            if (request.player.playerId == "P:a" && request.nonce != firstNonce) again = true;
-        return peer->recorder.heard("validation:keep") && again;
-    }, 50);
+    runFrames(
+        {&peer->layer}, clock, 17000, [&] {
+            for (const auto& request : fake.requests())
+                if (request.player.playerId == "P:a" && request.nonce != firstNonce) again = true;
+            return peer->recorder.heard("validation:keep") && again;
+        },
+        50);
     EXPECT_TRUE(peer->recorder.heard("validation:keep"));
     EXPECT_TRUE(again);
     EXPECT_GE(clock.now - formedAt, 15000);

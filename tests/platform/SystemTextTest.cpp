@@ -20,7 +20,7 @@ using namespace Kesto;
 
 namespace {
 
-const char kArabicWord[] = "\xD8\xA8\xD8\xA7\xD8\xA8";        // beh alef beh, 6 bytes
+const char kArabicWord[] = "\xD8\xA8\xD8\xA7\xD8\xA8";         // beh alef beh, 6 bytes
 const char kHebrewWord[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"; // shin lamed vav final-mem, 8 bytes
 
 // The nominal glyph of a code point in one of the engine's faces.
@@ -102,9 +102,9 @@ TEST(SystemText, CharactersTheBoldFaceLacksComeFromTheFallbackFace) {
         const char* text;
         std::vector<int32_t> faces;
     } rows[] = {
-        {"A\xE6\xBC\xA2\xE5\xAD\x97", {0, 1, 1}},  // A, two Chinese characters
-        {"\xE3\x81\x8B\xED\x95\x9C!", {1, 1, 0}},   // kana, hangul, '!'
-        {"\xF0\x9F\x98\x80", {0}},                  // U+1F600: in the bold face
+        {"A\xE6\xBC\xA2\xE5\xAD\x97", {0, 1, 1}}, // A, two Chinese characters
+        {"\xE3\x81\x8B\xED\x95\x9C!", {1, 1, 0}}, // kana, hangul, '!'
+        {"\xF0\x9F\x98\x80", {0}},                // U+1F600: in the bold face
     };
     for (const auto& row : rows) {
         const SystemTextLayout layout = layoutSystemText(row.text, 48.0f);
@@ -119,8 +119,14 @@ TEST(SystemText, CharactersTheBoldFaceLacksComeFromTheFallbackFace) {
 
 TEST(SystemText, BadInputGivesReplacementsAndMissingGlyphBoxes) {
     // Invalid UTF-8 reads as U+FFFD, one per byte that starts no character.
-    const SystemTextLayout bad = layoutSystemText("a\xFF" "b", 48.0f);
-    const SystemTextLayout replaced = layoutSystemText("a\xEF\xBF\xBD" "b", 48.0f);
+    const SystemTextLayout bad = layoutSystemText(
+        "a\xFF"
+        "b",
+        48.0f);
+    const SystemTextLayout replaced = layoutSystemText(
+        "a\xEF\xBF\xBD"
+        "b",
+        48.0f);
     ASSERT_EQ(bad.glyphs.size(), 3u);
     EXPECT_EQ(bad.glyphs[1].glyphIndex, replaced.glyphs[1].glyphIndex);
     EXPECT_FLOAT_EQ(bad.width, replaced.width);

@@ -75,15 +75,17 @@ protected:
         m_folder = pattern;
         fs::create_directories(m_folder / "root/Texts");
         fs::create_directories(m_folder / "docs");
-        const std::string common = "\"NUMBER\": \"$1 et $1\", \"COUNT\": \"a $ b\", \"LEFT\": \"$1 left\", "
-                                   "\"PERCENT\": \"100% $1 %s\", \"WIDE\": \"\xC3\xA9\xE2\x82\xAC!\", \"LONG\": \"" +
-                                   longText() + "\"";
+        const std::string common =
+            "\"NUMBER\": \"$1 et $1\", \"COUNT\": \"a $ b\", \"LEFT\": \"$1 left\", "
+            "\"PERCENT\": \"100% $1 %s\", \"WIDE\": \"\xC3\xA9\xE2\x82\xAC!\", \"LONG\": \"" +
+            longText() + "\"";
         for (const char* code : {"fr-CA", "en", "de", "it", "ja", "ar"})
             writeFile(tables() / (std::string(code) + ".json"),
                       std::string("{\"LANG_ID\": \"") + code + "\", \"NAME\": \"name-" + code + "\", " + common + "}");
         // Korean: one good entry among broken ones; Turkish: not JSON at all.
-        writeFile(tables() / "ko.json", "{\"LANG_ID\": \"ko\", \"GOOD\": \"\xEC\xA2\x8B\xEC\x9D\x8C\", \"NUMERIC\": 5, "
-                                        "\"BAD_TEXT\": \"\xFF\xFE\", \"\xC3\x28\": \"bad key\", \"NESTED\": {\"a\": \"b\"}}");
+        writeFile(tables() / "ko.json",
+                  "{\"LANG_ID\": \"ko\", \"GOOD\": \"\xEC\xA2\x8B\xEC\x9D\x8C\", \"NUMERIC\": 5, "
+                  "\"BAD_TEXT\": \"\xFF\xFE\", \"\xC3\x28\": \"bad key\", \"NESTED\": {\"a\": \"b\"}}");
         writeFile(tables() / "tr.json", "LANG_ID = tr");
         m_savedRoot = DataFolders::getRoot();
         m_savedDocuments = DataFolders::getDocuments();
@@ -141,8 +143,7 @@ TEST_F(TextManager, TheRunTimeLanguageComesFromTheSettingElseTheEnvironment) {
         {"a stored number", {{"LANG", "de_AT.UTF-8"}}, R"({"runtimeLanguageStorage":4})", "de", 4, "de", "(not a string)"},
         {"settings that are not JSON", {{"LANG", "de_AT.UTF-8"}}, "[1, 2", "de", 4, "de", "is not JSON (Missing a comma"},
         {"settings that are no object", {{"LANG", "de_AT.UTF-8"}}, "[1, 2]", "de", 4, "de", "is not a JSON object"},
-        {"settings nested a million deep", {{"LANG", "de_AT.UTF-8"}}, deepSettings.c_str(), "de", 4, "de",
-         "settings.json is not JSON (arrays and objects nested more than 128 deep at byte 128)"},
+        {"settings nested a million deep", {{"LANG", "de_AT.UTF-8"}}, deepSettings.c_str(), "de", 4, "de", "settings.json is not JSON (arrays and objects nested more than 128 deep at byte 128)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,10 +281,18 @@ TEST(TextManagerEnvironment, LocaleNamesGiveTheirLanguage) {
         const char* preferred;
         const char* language;
     } cases[] = {
-        {"fr_FR.UTF-8", "fr-FR", "fr"}, {"fr_CA.UTF-8", "fr-CA", "fr-CA"}, {"de", "de", "de"},
-        {"zh_TW", "zh-TW", "zh-TW"},     {"zh_CN.UTF-8", "zh-CN", "zh-CN"}, {"nl_BE@euro", "nl-BE", "nl"},
-        {"pt_BR", "pt-BR", "pt-BR"},     {"pt_PT", "pt-PT", "en"},          {"C.UTF-8", "C", "en"},
-        {"POSIX", "POSIX", "en"},        {"frisian", "frisian", "en"},      {"", "", "en"},
+        {"fr_FR.UTF-8", "fr-FR", "fr"},
+        {"fr_CA.UTF-8", "fr-CA", "fr-CA"},
+        {"de", "de", "de"},
+        {"zh_TW", "zh-TW", "zh-TW"},
+        {"zh_CN.UTF-8", "zh-CN", "zh-CN"},
+        {"nl_BE@euro", "nl-BE", "nl"},
+        {"pt_BR", "pt-BR", "pt-BR"},
+        {"pt_PT", "pt-PT", "en"},
+        {"C.UTF-8", "C", "en"},
+        {"POSIX", "POSIX", "en"},
+        {"frisian", "frisian", "en"},
+        {"", "", "en"},
         {"../../x", "", "en"},
     };
     for (const auto& c : cases) {

@@ -22,9 +22,16 @@ class FakeInputMgr : public Kesto::InputMgr {
 public:
     void init() override {}
     void close() override {}
-    int32_t update(int64_t) override { ++updates; return -1; }
+    int32_t update(int64_t) override {
+        ++updates;
+        return -1;
+    }
     void reset() override {}
-    void onTouchUp(int32_t x, int32_t y) override { lastUpX = x; lastUpY = y; ++touchUps; }
+    void onTouchUp(int32_t x, int32_t y) override {
+        lastUpX = x;
+        lastUpY = y;
+        ++touchUps;
+    }
     int updates = 0;
     int touchUps = 0;
     int32_t lastUpX = 0, lastUpY = 0;
@@ -34,7 +41,10 @@ class FakeAudioMgr : public Kesto::AudioMgr {
 public:
     void init() override {}
     void close() override {}
-    int32_t update(int64_t) override { ++updates; return -1; }
+    int32_t update(int64_t) override {
+        ++updates;
+        return -1;
+    }
     void onApplicationPause() override { ++pauses; }
     void onApplicationResume() override { ++resumes; }
     int updates = 0, pauses = 0, resumes = 0;

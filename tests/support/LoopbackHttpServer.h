@@ -26,14 +26,22 @@ namespace KestoTest {
 
 class LoopbackHttpServer {
 public:
-    enum class Mode { Whole, NoLength, NegativeLength, Cut, CutWithoutLength, Hold, HoldWithoutLength, Chunked, Trickle };
+    enum class Mode { Whole,
+                      NoLength,
+                      NegativeLength,
+                      Cut,
+                      CutWithoutLength,
+                      Hold,
+                      HoldWithoutLength,
+                      Chunked,
+                      Trickle };
 
     struct Route {
         int status = 200;
         std::string body;
         Mode mode = Mode::Whole;
-        size_t sendBefore = 0;   // Cut and Hold: bytes sent before cutting or holding; Trickle: ms between bytes
-        std::string location;    // redirects (status 3xx)
+        size_t sendBefore = 0; // Cut and Hold: bytes sent before cutting or holding; Trickle: ms between bytes
+        std::string location;  // redirects (status 3xx)
 
         static Route sent(std::string body, Mode mode, size_t before) {
             Route r;

@@ -20,7 +20,14 @@ namespace KestoTest {
 
 class LoopbackSntpServer {
 public:
-    enum class Reply { Valid, Short, ClientMode, Stratum0, Stratum16, ZeroTransmit, OtherOriginate, OtherPort };
+    enum class Reply { Valid,
+                       Short,
+                       ClientMode,
+                       Stratum0,
+                       Stratum16,
+                       ZeroTransmit,
+                       OtherOriginate,
+                       OtherPort };
 
     struct Scripted {
         Reply kind = Reply::Valid;

@@ -56,8 +56,8 @@ public:
         std::vector<std::string> ends;   // the end-of-game lines of the log
         std::vector<Steer> steers;
         bool shotWritten = false;
-        bool pausedByFocus = false;      // the battle paused after focus went and came back
-        bool resumedByEscape = false;    // and ran again after Escape
+        bool pausedByFocus = false;   // the battle paused after focus went and came back
+        bool resumedByEscape = false; // and ran again after Escape
         std::string log;
     };
 

@@ -13,7 +13,10 @@ public:
     ~Probe() override {
         if (m_deaths) ++*m_deaths;
     }
-    int32_t execute(int64_t) override { ++executed; return m_result; }
+    int32_t execute(int64_t) override {
+        ++executed;
+        return m_result;
+    }
     void load() override { ++loads; }
     void unload() override { ++unloads; }
     Kesto::AARectangle getBoundingBox() override { return box; }

@@ -70,7 +70,10 @@ public:
                 if (c == '#') m_level.set(layer, column, row, wall);
                 if (dot && c == dotCell) m_level.set(layer, column, row, dot);
                 else if (c == 'o') m_level.set(layer, column, row, dotPrototype());
-                const Direction d = c == '<' ? LEFT : c == '>' ? RIGHT : c == '^' ? UP : c == 'v' ? DOWN : NONE;
+                const Direction d = c == '<' ? LEFT : c == '>' ? RIGHT
+                                                  : c == '^'   ? UP
+                                                  : c == 'v'   ? DOWN
+                                                               : NONE;
                 if (d == NONE) continue;
                 Kesto::Entity* hole = game.makePrototype("wormhole");
                 hole->addTag(kTagTile, false);

@@ -89,7 +89,8 @@ bool readTableCharacters(const std::string& path, std::set<uint32_t>& out) {
                 i += 4;
             } else {
                 c = escaped == 'n' || escaped == 't' || escaped == 'r' || escaped == 'b' || escaped == 'f'
-                        ? 0 : uint32_t(uint8_t(escaped));
+                        ? 0
+                        : uint32_t(uint8_t(escaped));
             }
         }
         if (c >= 32) out.insert(c);
@@ -266,8 +267,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "font_bake: cannot write %s\n", outPath.c_str());
         return 1;
     }
-    std::fprintf(out, "info face=\"%s %s\" size=-%d bold=0 italic=0 unicode=1 smooth=1 aa=1 padding=0,0,0,0 "
-                      "spacing=%d,%d outline=0\n",
+    std::fprintf(out,
+                 "info face=\"%s %s\" size=-%d bold=0 italic=0 unicode=1 smooth=1 aa=1 padding=0,0,0,0 "
+                 "spacing=%d,%d outline=0\n",
                  face->family_name ? face->family_name : "", face->style_name ? face->style_name : "", pixelSize,
                  kPadding, kPadding);
     std::fprintf(out, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=%d packed=0\n", lineHeight, ascender,

@@ -178,7 +178,10 @@ bool build(const Source& s, std::vector<Built>& out, std::string& error) {
                 Cell& cell = level.cells[static_cast<size_t>(y * s.width + x)];
                 cell.ground = c != '#' && c != 'X';
                 switch (c) {
-                case '#': cell.layout = "Wall"; cell.wall = true; break;
+                case '#':
+                    cell.layout = "Wall";
+                    cell.wall = true;
+                    break;
                 case '.': cell.layout = "GulpDot"; break;
                 case 'F': cell.layout = "cherry"; break;
                 case 'G': cell.layout = "learnreddo"; break;
@@ -193,7 +196,9 @@ bool build(const Source& s, std::vector<Built>& out, std::string& error) {
                         return false;
                     }
                     // Row 0 lies below row 1: leaving row 0 goes down, leaving the last row goes up.
-                    cell.direction = onLeft ? kLeft : onRight ? kRight : onTop ? kDown : kUp;
+                    cell.direction = onLeft ? kLeft : onRight ? kRight
+                                                  : onTop     ? kDown
+                                                              : kUp;
                     cell.destinationX = onLeft || onRight ? s.width - 1 - x : x;
                     cell.destinationY = onTop || onBottom ? s.height - 1 - y : y;
                     if (s.rows[static_cast<size_t>(cell.destinationY)][static_cast<size_t>(cell.destinationX)] != 'W') {
@@ -204,7 +209,10 @@ bool build(const Source& s, std::vector<Built>& out, std::string& error) {
                     cell.layout = cell.direction == kDown ? "battle_wormhole_s" : "battle_wormhole_nwe";
                     break;
                 }
-                case '1': case '2': case '3': case '4': {
+                case '1':
+                case '2':
+                case '3':
+                case '4': {
                     const auto it = std::find_if(spawns.begin(), spawns.end(),
                                                  [&](const Spawn& p) { return p.x == x && p.y == y; });
                     if (battle) {

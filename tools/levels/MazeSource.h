@@ -30,7 +30,11 @@
 
 namespace Maze {
 
-enum Direction : int32_t { kLeft = 0, kRight = 1, kUp = 2, kDown = 3, kNone = 4 };
+enum Direction : int32_t { kLeft = 0,
+                           kRight = 1,
+                           kUp = 2,
+                           kDown = 3,
+                           kNone = 4 };
 
 struct Source {
     std::string name;

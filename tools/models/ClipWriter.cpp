@@ -16,7 +16,9 @@ using namespace Kesto::Brim;
 using L = ClipLayout;
 using Key = std::array<float, 4>;
 
-enum class Form { Plain, SmallestThree, Packed };
+enum class Form { Plain,
+                  SmallestThree,
+                  Packed };
 
 // Bits appended most significant first.
 struct BitWriter {
@@ -137,8 +139,8 @@ uint32_t chooseFormat(const std::vector<float>& values, float tolerance) {
 
 struct Track {
     uint16_t target = 0;
-    std::vector<Key> frames; // authored
-    uint32_t descriptor = 0; // bit-packed groups: the track's formats
+    std::vector<Key> frames;  // authored
+    uint32_t descriptor = 0;  // bit-packed groups: the track's formats
     std::vector<Key> decoded; // every frame as the sampler reads it back
 };
 

@@ -16,8 +16,11 @@
 
 namespace ModelClips {
 
-enum class RotationForm { Plain, SmallestThree, Packed };
-enum class ValueForm { Plain, Packed };
+enum class RotationForm { Plain,
+                          SmallestThree,
+                          Packed };
+enum class ValueForm { Plain,
+                       Packed };
 
 struct AuthoredTrack {
     uint16_t target = 0;       // bone index (rotations, translations, scales) or float-track index

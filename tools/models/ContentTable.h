@@ -24,7 +24,11 @@ inline constexpr const char* kWallCubeMesh = "assets3d/Cube.mesh";
 // Bones of the character skeleton, in order; all rest at the model's origin (the sphere's centre,
 // which is also the jaws' hinge).
 inline constexpr std::array<const char*, 5> kCharacterBones = {"root", "Hips", "Cog", "JawUpper", "JawLower"};
-enum CharacterBone : uint16_t { kBoneRoot = 0, kBoneHips = 1, kBoneCog = 2, kBoneJawUpper = 3, kBoneJawLower = 4 };
+enum CharacterBone : uint16_t { kBoneRoot = 0,
+                                kBoneHips = 1,
+                                kBoneCog = 2,
+                                kBoneJawUpper = 3,
+                                kBoneJawLower = 4 };
 
 inline constexpr const char* kCharacterSkeleton = "assets3d/gulpers/gulper.skel";
 inline constexpr const char* kCharacterClips = "assets3d/gulpers/gulperclips";
@@ -90,9 +94,7 @@ inline const std::vector<CostumePiece>& costumePieces() {
         {"pirate", 2, false, {{0.0f, 0.50f, 0.0f, 0.56f, 0.04f, 0.30f}, {0.0f, 0.58f, 0.0f, 0.26f, 0.14f, 0.22f}}},
         // Hats.
         {"chief", 2, false, {{0.0f, 0.54f, 0.0f, 0.30f, 0.10f, 0.30f}, {0.0f, 0.70f, -0.08f, 0.06f, 0.26f, 0.04f}}},
-        {"crown", 2, false, {{0.0f, 0.52f, 0.0f, 0.28f, 0.06f, 0.28f}, {0.11f, 0.60f, 0.11f, 0.05f, 0.10f, 0.05f},
-                             {-0.11f, 0.60f, 0.11f, 0.05f, 0.10f, 0.05f}, {0.11f, 0.60f, -0.11f, 0.05f, 0.10f, 0.05f},
-                             {-0.11f, 0.60f, -0.11f, 0.05f, 0.10f, 0.05f}}},
+        {"crown", 2, false, {{0.0f, 0.52f, 0.0f, 0.28f, 0.06f, 0.28f}, {0.11f, 0.60f, 0.11f, 0.05f, 0.10f, 0.05f}, {-0.11f, 0.60f, 0.11f, 0.05f, 0.10f, 0.05f}, {0.11f, 0.60f, -0.11f, 0.05f, 0.10f, 0.05f}, {-0.11f, 0.60f, -0.11f, 0.05f, 0.10f, 0.05f}}},
         {"cap", 2, false, {{0.0f, 0.52f, 0.0f, 0.30f, 0.08f, 0.30f}, {0.0f, 0.50f, 0.22f, 0.24f, 0.02f, 0.16f}}},
         // Arms.
         {"captain", 0, true, {{0.52f, 0.05f, 0.0f, 0.12f, 0.04f, 0.12f}}},
@@ -101,8 +103,7 @@ inline const std::vector<CostumePiece>& costumePieces() {
         // Legs.
         {"boots", 1, true, {{0.18f, -0.74f, 0.04f, 0.16f, 0.12f, 0.24f}}},
         {"skates", 1, true, {{0.18f, -0.82f, 0.06f, 0.03f, 0.04f, 0.26f}}},
-        {"springs", 1, false, {{0.18f, -0.56f, 0.0f, 0.08f, 0.06f, 0.08f}, {0.18f, -0.64f, 0.0f, 0.12f, 0.03f, 0.12f},
-                               {0.18f, -0.72f, 0.0f, 0.08f, 0.06f, 0.08f}, {0.18f, -0.80f, 0.0f, 0.14f, 0.04f, 0.18f}}},
+        {"springs", 1, false, {{0.18f, -0.56f, 0.0f, 0.08f, 0.06f, 0.08f}, {0.18f, -0.64f, 0.0f, 0.12f, 0.03f, 0.12f}, {0.18f, -0.72f, 0.0f, 0.08f, 0.06f, 0.08f}, {0.18f, -0.80f, 0.0f, 0.14f, 0.04f, 0.18f}}},
     };
     return pieces;
 }
@@ -112,7 +113,10 @@ inline std::string costumeMeshBase(const CostumePiece& piece) {
 }
 
 // How a generated clip moves the character.
-enum class Motion { Idle, Chew, Bounce, Turn };
+enum class Motion { Idle,
+                    Chew,
+                    Bounce,
+                    Turn };
 
 struct ClipEntry {
     const char* name;
@@ -226,8 +230,11 @@ inline std::string ghostHatPath(int model, const char* skinSet) {
 // 4 blue); model 5 is the tutorial's red ghost.
 inline constexpr int kGhostModels = 5;
 inline constexpr float kGhostColours[kGhostModels][4] = {
-    {1.00f, 0.93f, 0.60f, 1.0f}, {0.68f, 0.95f, 0.70f, 1.0f}, {1.00f, 0.72f, 0.88f, 1.0f},
-    {0.65f, 0.80f, 1.00f, 1.0f}, {1.00f, 0.30f, 0.25f, 1.0f},
+    {1.00f, 0.93f, 0.60f, 1.0f},
+    {0.68f, 0.95f, 0.70f, 1.0f},
+    {1.00f, 0.72f, 0.88f, 1.0f},
+    {0.65f, 0.80f, 1.00f, 1.0f},
+    {1.00f, 0.30f, 0.25f, 1.0f},
 };
 
 // The maze's static props, authored with z as height (the maze plane is x, y), on the lit
@@ -235,7 +242,13 @@ inline constexpr float kGhostColours[kGhostModels][4] = {
 inline constexpr const char* kWallCubeMaterial = "assets3d/LitCube";
 struct PropModel {
     const char* base; // mesh and draw resource: base + ".mesh", base + ".drc"
-    enum Shape { Dot, PowerUp, PowerDown, Cherry, Missile, Ground, WallCube } shape;
+    enum Shape { Dot,
+                 PowerUp,
+                 PowerDown,
+                 Cherry,
+                 Missile,
+                 Ground,
+                 WallCube } shape;
 };
 inline constexpr std::array<PropModel, 7> kProps = {{{"assets3d/maze/dot", PropModel::Dot},
                                                      {"assets3d/maze/pelletup", PropModel::PowerUp},
@@ -290,12 +303,15 @@ inline constexpr float kBackgroundTop = -0.6f;
 inline constexpr float kBackgroundSize = 90.0f;
 struct BackgroundModel {
     const char* base;
-    enum Relief { Plain, Posts, Stripes, Cones } relief;
+    enum Relief { Plain,
+                  Posts,
+                  Stripes,
+                  Cones } relief;
 };
 inline constexpr std::array<BackgroundModel, 4> kBackgrounds = {{{"assets3d/maze/backgrounds/bg_jelly", BackgroundModel::Plain},
-                                                                {"assets3d/maze/backgrounds/bg_totem", BackgroundModel::Posts},
-                                                                {"assets3d/maze/backgrounds/bg_retro", BackgroundModel::Stripes},
-                                                                {"assets3d/maze/backgrounds/bg_christmas", BackgroundModel::Cones}}};
+                                                                 {"assets3d/maze/backgrounds/bg_totem", BackgroundModel::Posts},
+                                                                 {"assets3d/maze/backgrounds/bg_retro", BackgroundModel::Stripes},
+                                                                 {"assets3d/maze/backgrounds/bg_christmas", BackgroundModel::Cones}}};
 
 // ---- League badges -------------------------------------------------------------------------
 

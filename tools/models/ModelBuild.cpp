@@ -75,8 +75,7 @@ bool readBytes(const fs::path& path, std::string& bytes) {
 // Writes only when the content differs, so that an unchanged file keeps its time stamp.
 bool writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::string old;
-    if (readBytes(path, old) && old.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), old.begin(),
-                                                                         [](uint8_t a, char b) { return a == uint8_t(b); }))
+    if (readBytes(path, old) && old.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), old.begin(), [](uint8_t a, char b) { return a == uint8_t(b); }))
         return true;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -162,15 +161,17 @@ bool buildCube(const fs::path& root, std::string& error) {
 
     std::vector<uint8_t> bytes;
     MeshData back;
-    const int failed = writeAndReadBack(bytes, 4096, [&](SerializeStream& s) { return cube.serialize(s); },
-                                        [&](SerializeStream& s) { return back.serialize(s); });
+    const int failed = writeAndReadBack(
+        bytes, 4096, [&](SerializeStream& s) { return cube.serialize(s); },
+        [&](SerializeStream& s) { return back.serialize(s); });
     if (failed == 1) return (error = "the cube could not be written"), false;
     if (failed == 2) return (error = "the written cube does not read back"), false;
     if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = "the cube: " + reason), false;
     if (!writeBytes(root / "assets3d" / "Cube.mesh", bytes)) return (error = "cannot write the cube"), false;
 
-    const std::string drc = "{\n  \"LODScale\": 1.0,\n  \"LODs\": [\n    { \"Meshes\": [ { \"mesh\": \"assets3d/Cube.mesh\", "
-                            "\"material\": [ \"assets3d/Lit\" ] } ] }\n  ]\n}\n";
+    const std::string drc =
+        "{\n  \"LODScale\": 1.0,\n  \"LODs\": [\n    { \"Meshes\": [ { \"mesh\": \"assets3d/Cube.mesh\", "
+        "\"material\": [ \"assets3d/Lit\" ] } ] }\n  ]\n}\n";
     if (!writeBytes(root / "assets3d" / "Cube.drc", std::vector<uint8_t>(drc.begin(), drc.end())))
         return (error = "cannot write the cube's draw resource"), false;
     return true;
@@ -193,8 +194,9 @@ bool buildCubeSkeleton(const fs::path& root, std::string& error) {
 
     std::vector<uint8_t> bytes;
     Skeleton back("assets3d/Cube.skel");
-    const int failed = writeAndReadBack(bytes, 1024, [&](SerializeStream& s) { return skeleton.serialize(s); },
-                                        [&](SerializeStream& s) { return back.serialize(s); });
+    const int failed = writeAndReadBack(
+        bytes, 1024, [&](SerializeStream& s) { return skeleton.serialize(s); },
+        [&](SerializeStream& s) { return back.serialize(s); });
     if (failed == 1) return (error = "the cube's skeleton could not be written"), false;
     if (failed == 2 || back.getBoneCount() != 1 || back.getPose().getBoneCount() != 1)
         return (error = "the written skeleton does not read back"), false;
@@ -232,8 +234,9 @@ bool buildSkeleton(const fs::path& root, const char* path, const std::vector<con
     skeleton.computeBindPose(bind);
     std::vector<uint8_t> bytes;
     Skeleton back(path);
-    const int failed = writeAndReadBack(bytes, 2048, [&](SerializeStream& st) { return skeleton.serialize(st); },
-                                        [&](SerializeStream& st) { return back.serialize(st); });
+    const int failed = writeAndReadBack(
+        bytes, 2048, [&](SerializeStream& st) { return skeleton.serialize(st); },
+        [&](SerializeStream& st) { return back.serialize(st); });
     if (failed || back.getBoneCount() != names.size()) return (error = std::string(path) + " does not read back"), false;
     if (!writeBytes(root / path, bytes)) return (error = std::string("cannot write ") + path), false;
     return true;
@@ -286,8 +289,9 @@ bool buildSkinnedMesh(const fs::path& root, const char* path, const std::vector<
     }
     std::vector<uint8_t> bytes;
     MeshData back;
-    const int failed = writeAndReadBack(bytes, 8192, [&](SerializeStream& st) { return mesh.serialize(st); },
-                                        [&](SerializeStream& st) { return back.serialize(st); });
+    const int failed = writeAndReadBack(
+        bytes, 8192, [&](SerializeStream& st) { return mesh.serialize(st); },
+        [&](SerializeStream& st) { return back.serialize(st); });
     if (failed) return (error = std::string(path) + " does not read back"), false;
     if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = std::string(path) + ": " + reason), false;
     if (!writeBytes(root / path, bytes)) return (error = std::string("cannot write ") + path), false;
@@ -698,20 +702,20 @@ ModelClips::AuthoredClip characterClip(const ModelContent::ClipEntry& entry) {
         const float t = float(f) / float(frames - 1); // 0 to 1 over the clip
         float jaw = 0.0f, lift = 0.0f, turn = 0.0f;
         switch (entry.motion) {
-            case Motion::Idle: // a slow breath: the mouth half closes and opens, a small bob
-                jaw = 0.20f * (1.0f - std::cos(6.2831853f * t)) * 0.5f;
-                lift = 0.03f * std::sin(6.2831853f * t);
-                break;
-            case Motion::Chew: // two bites
-                jaw = 0.45f * std::fabs(std::sin(6.2831853f * t));
-                break;
-            case Motion::Bounce: // one hop with the mouth open at its top
-                lift = (0.25f + 0.1f * var) * std::sin(3.1415927f * t);
-                jaw = 0.25f * std::sin(3.1415927f * t);
-                break;
-            case Motion::Turn: // a turn about the vertical axis, back again when it loops
-                turn = (var < 0.5f ? 1.0f : -1.0f) * 1.5707964f * std::sin(3.1415927f * t);
-                break;
+        case Motion::Idle: // a slow breath: the mouth half closes and opens, a small bob
+            jaw = 0.20f * (1.0f - std::cos(6.2831853f * t)) * 0.5f;
+            lift = 0.03f * std::sin(6.2831853f * t);
+            break;
+        case Motion::Chew: // two bites
+            jaw = 0.45f * std::fabs(std::sin(6.2831853f * t));
+            break;
+        case Motion::Bounce: // one hop with the mouth open at its top
+            lift = (0.25f + 0.1f * var) * std::sin(3.1415927f * t);
+            jaw = 0.25f * std::sin(3.1415927f * t);
+            break;
+        case Motion::Turn: // a turn about the vertical axis, back again when it loops
+            turn = (var < 0.5f ? 1.0f : -1.0f) * 1.5707964f * std::sin(3.1415927f * t);
+            break;
         }
         setTurn(clip.rotations[ModelContent::kBoneJawUpper].values.data() + 4 * f, xAxis, -jaw);
         setTurn(clip.rotations[ModelContent::kBoneJawLower].values.data() + 4 * f, xAxis, jaw);
@@ -792,8 +796,7 @@ bool buildCharacters(const fs::path& root, std::string& error) {
     const struct {
         const char* name;
         const MeshBuilder* lods[2];
-    } parts[] = {{"body", {&body[0], &body[1]}}, {"eyes", {&eyes, nullptr}}, {"boteyes", {&botEyes[0], &botEyes[1]}},
-                 {"arms", {&arms, nullptr}},     {"legs", {&legs, nullptr}}, {"hat", {&hat[0], &hat[1]}}};
+    } parts[] = {{"body", {&body[0], &body[1]}}, {"eyes", {&eyes, nullptr}}, {"boteyes", {&botEyes[0], &botEyes[1]}}, {"arms", {&arms, nullptr}}, {"legs", {&legs, nullptr}}, {"hat", {&hat[0], &hat[1]}}};
     for (const auto& part : parts)
         if (!writeModelPart(root, folder + part.name, *part.lods[0], bind, 0.6f, error, part.lods[1])) return false;
 
@@ -842,10 +845,14 @@ bool buildCharacters(const fs::path& root, std::string& error) {
                 };
                 const std::string text =
                     std::string("-- Written by the model build: a title character") + (bot ? " (bot)" : "") +
-                    (mirror ? " as the floor reflects it" : "") + ". Objects 2 to 4 are the parts costumes swap.\n"
+                    (mirror ? " as the floor reflects it" : "") +
+                    ". Objects 2 to 4 are the parts costumes swap.\n"
                     "assembly = {\n  anim_layers = {\n"
-                    "    { name = \"body\", animClipDataBasePath = \"" + kCharacterClips + "\" },\n"
-                    "    { name = \"face\", animClipDataBasePath = \"" + kCharacterClips +
+                    "    { name = \"body\", animClipDataBasePath = \"" +
+                    kCharacterClips +
+                    "\" },\n"
+                    "    { name = \"face\", animClipDataBasePath = \"" +
+                    kCharacterClips +
                     "\", defaultMask = false, mask = { { bone = \"JawUpper\" }, { bone = \"JawLower\" } } },\n"
                     "  },\n  objects = {\n" +
                     object("body", "body", body) + object("eyes", bot ? "boteyes" : "eyes", bot ? dark : white) +
@@ -915,8 +922,9 @@ bool writeStaticPart(const fs::path& root, const std::string& base, const MeshBu
     mesh.submeshes.push_back(std::move(sub));
     std::vector<uint8_t> bytes;
     MeshData back;
-    const int failed = writeAndReadBack(bytes, 8192, [&](SerializeStream& st) { return mesh.serialize(st); },
-                                        [&](SerializeStream& st) { return back.serialize(st); });
+    const int failed = writeAndReadBack(
+        bytes, 8192, [&](SerializeStream& st) { return mesh.serialize(st); },
+        [&](SerializeStream& st) { return back.serialize(st); });
     if (failed) return (error = base + ".mesh does not read back"), false;
     if (std::string reason = Mesh::checkData(back); !reason.empty()) return (error = base + ": " + reason), false;
     if (!writeBytes(root / (base + ".mesh"), bytes)) return (error = "cannot write " + base + ".mesh"), false;
@@ -946,8 +954,9 @@ bool buildGhostsAndProps(const fs::path& root, std::string& error) {
         char colour[96];
         std::snprintf(colour, sizeof colour, "{ %.3f, %.3f, %.3f, %.3f }", double(c[0]), double(c[1]), double(c[2]), double(c[3]));
         static_assert(kGhostHatObject == 1, "the hat is written second");
-        const std::string text = std::string("-- Written by the model build: a ghost. Object 1 is the hat a costume swaps.\n"
-                                             "assembly = {\n  objects = {\n") +
+        const std::string text = std::string(
+                                     "-- Written by the model build: a ghost. Object 1 is the hat a costume swaps.\n"
+                                     "assembly = {\n  objects = {\n") +
                                  "    { name = \"body\", color_alpha = " + colour + ", states = { { name = \"body\", drc = \"" +
                                  kGhostBodyBase + ".drc\" } } },\n" +
                                  "    { name = \"hat\", color_alpha = { 0.15, 0.15, 0.2, 1 }, states = { { name = \"hat\", drc = \"" +

@@ -27,7 +27,10 @@ constexpr int32_t kMusicRate = 11025;
 constexpr int32_t kBeatMs = 1412;
 constexpr int32_t kBeatsPerLoop = 4;
 
-enum class Wave { Sine, Square, Saw, Noise };
+enum class Wave { Sine,
+                  Square,
+                  Saw,
+                  Noise };
 
 struct Note {
     float from = 440.0f; // Hz at the note's start
@@ -39,9 +42,9 @@ struct Voice {
     const char* file;
     Wave wave;
     std::vector<Note> notes;
-    float decay = 0.0f;      // exponential fall per second (0: steady)
-    float tremolo = 0.0f;    // Hz of an amplitude wobble (0: none)
-    float noise = 0.0f;      // share of noise mixed in
+    float decay = 0.0f;   // exponential fall per second (0: steady)
+    float tremolo = 0.0f; // Hz of an amplitude wobble (0: none)
+    float noise = 0.0f;   // share of noise mixed in
     float level = 0.5f;
 };
 
@@ -330,8 +333,8 @@ std::string levelBank() {
 
 struct Track {
     const char* id;
-    float root;         // Hz of the bass
-    int steps[8];       // the lead's half-tone steps above two octaves over the root, per eighth (-1: rest)
+    float root;   // Hz of the bass
+    int steps[8]; // the lead's half-tone steps above two octaves over the root, per eighth (-1: rest)
     bool drums;
     float volume;
 };

@@ -50,18 +50,17 @@ constexpr Rgba kQuarters[] = {
 // The menus' backdrops, one per look of the shared menu background (the lesson, the main menu,
 // the couch game, the league and the party game), left to right: (32 * i, 128)-(32 * i + 32, 160).
 constexpr Rgba kBackdrops[] = {
-    {18, 62, 72, 255},  // lesson: dark teal
-    {16, 22, 72, 255},  // main menu: navy
-    {18, 62, 34, 255},  // couch game: dark green
-    {52, 24, 80, 255},  // league: dark purple
-    {80, 24, 36, 255},  // party game: maroon
+    {18, 62, 72, 255}, // lesson: dark teal
+    {16, 22, 72, 255}, // main menu: navy
+    {18, 62, 34, 255}, // couch game: dark green
+    {52, 24, 80, 255}, // league: dark purple
+    {80, 24, 36, 255}, // party game: maroon
 };
 
 constexpr Rgba kFocusFrame{0, 230, 255, 255};
 constexpr Rgba kBoxOff{96, 96, 110, 255};
 constexpr Rgba kBoxOn{40, 190, 70, 255};
 constexpr Rgba kTick{250, 250, 250, 255};
-
 
 
 void drawLogos(Canvas& canvas) {

@@ -58,7 +58,6 @@ constexpr Rgba kBanner{200, 30, 40, 235};
 constexpr Rgba kBannerLetters{255, 225, 60, 255};
 
 
-
 void drawCartridges(Canvas& canvas) {
     for (int i = 0; i < 4; ++i) canvas.fillBox(32 * i, 0, 32 * i + 32, 32, kCartridges[i]);
 }
@@ -100,11 +99,11 @@ void drawSegments(Canvas& canvas, float x0, float y0, float w, float h, const ch
 }
 
 void drawCountdown(Canvas& canvas) {
-    drawSegments(canvas, 8.0f, 84.0f, 16.0f, 24.0f, "abcdg", kCountdown[0]);        // 3
-    drawSegments(canvas, 40.0f, 84.0f, 16.0f, 24.0f, "abdeg", kCountdown[1]);       // 2
-    drawSegments(canvas, 72.0f, 84.0f, 16.0f, 24.0f, "bc", kCountdown[2]);          // 1
-    drawSegments(canvas, 97.0f, 88.0f, 12.0f, 18.0f, "acdef", kCountdown[3]);       // G
-    drawSegments(canvas, 113.0f, 88.0f, 12.0f, 18.0f, "abcdef", kCountdown[3]);     // O
+    drawSegments(canvas, 8.0f, 84.0f, 16.0f, 24.0f, "abcdg", kCountdown[0]);    // 3
+    drawSegments(canvas, 40.0f, 84.0f, 16.0f, 24.0f, "abdeg", kCountdown[1]);   // 2
+    drawSegments(canvas, 72.0f, 84.0f, 16.0f, 24.0f, "bc", kCountdown[2]);      // 1
+    drawSegments(canvas, 97.0f, 88.0f, 12.0f, 18.0f, "acdef", kCountdown[3]);   // G
+    drawSegments(canvas, 113.0f, 88.0f, 12.0f, 18.0f, "abcdef", kCountdown[3]); // O
 }
 
 void drawSmallPieces(Canvas& canvas) {

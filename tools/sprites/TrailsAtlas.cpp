@@ -82,8 +82,8 @@ void drawBands(Canvas& canvas) {
     // Rounded at its right end, thinning and clearing towards its left end.
     auto band = [](float top) {
         return [top](float x, float y) {
-            const float t = (x - 32.0f) / 64.0f;                // 0 at the tail, 1 at the head
-            const float half = 3.0f + 4.0f * t;                 // half thickness
+            const float t = (x - 32.0f) / 64.0f; // 0 at the tail, 1 at the head
+            const float half = 3.0f + 4.0f * t;  // half thickness
             const float centre = top + 8.0f;
             if (x > 96.0f - 7.0f) return std::hypot(x - (96.0f - 7.0f), y - centre) <= 7.0f;
             return std::fabs(y - centre) <= half;

@@ -69,7 +69,7 @@ private:
 
     std::vector<T*> m_pages;
     uint64_t m_count = 0;
-    int64_t m_page = -1;      // page being filled; -1 while empty
+    int64_t m_page = -1;        // page being filled; -1 while empty
     uint32_t m_fill = PageSize; // elements in that page
     uint32_t m_alignment;
 };

@@ -117,8 +117,8 @@ void assertFailed(const char* expression, const char* file, int line, const char
 }
 
 LogChannels::LogChannels() {
-    static const char* const names[] = {"Engine",             "Engine Important", "Engine Data",
-                                        "Engine Memory Leak", "Engine Profiler",  "Engine Job Duration"};
+    static const char* const names[] = {"Engine", "Engine Important", "Engine Data",
+                                        "Engine Memory Leak", "Engine Profiler", "Engine Job Duration"};
     for (uint32_t i = 0; i < 6; ++i) m_entries[i].name = names[i];
 }
 

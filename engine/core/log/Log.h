@@ -82,7 +82,7 @@ public:
 
 } // namespace Kesto
 
-#define KESTO_ASSERT(condition, ...)                                                      \
-    do {                                                                                  \
+#define KESTO_ASSERT(condition, ...)                                                          \
+    do {                                                                                      \
         if (!(condition)) ::Kesto::assertFailed(#condition, __FILE__, __LINE__, __VA_ARGS__); \
     } while (0)

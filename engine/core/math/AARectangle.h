@@ -41,7 +41,10 @@ struct AARectangle {
     // Grows this rectangle to the union of both.
     void merge(const AARectangle& other) {
         if (other.isEmpty()) return;
-        if (isEmpty()) { *this = other; return; }
+        if (isEmpty()) {
+            *this = other;
+            return;
+        }
         minX = std::min(minX, other.minX);
         minY = std::min(minY, other.minY);
         maxX = std::max(maxX, other.maxX);

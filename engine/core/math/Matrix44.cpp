@@ -64,24 +64,30 @@ Matrix44 Matrix44::makeScaleXYZ(float x, float y, float z) {
 Matrix44 Matrix44::makeRotationX(float degrees) {
     const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
     Matrix44 r;
-    r.m[5] = c; r.m[6] = -s;
-    r.m[9] = s; r.m[10] = c;
+    r.m[5] = c;
+    r.m[6] = -s;
+    r.m[9] = s;
+    r.m[10] = c;
     return r;
 }
 
 Matrix44 Matrix44::makeRotationY(float degrees) {
     const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
     Matrix44 r;
-    r.m[0] = c; r.m[2] = s;
-    r.m[8] = -s; r.m[10] = c;
+    r.m[0] = c;
+    r.m[2] = s;
+    r.m[8] = -s;
+    r.m[10] = c;
     return r;
 }
 
 Matrix44 Matrix44::makeRotationZ(float degrees) {
     const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
     Matrix44 r;
-    r.m[0] = c; r.m[1] = -s;
-    r.m[4] = s; r.m[5] = c;
+    r.m[0] = c;
+    r.m[1] = -s;
+    r.m[4] = s;
+    r.m[5] = c;
     return r;
 }
 

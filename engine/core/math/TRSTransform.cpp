@@ -18,9 +18,21 @@ void decompose(TransformComponents& out, const Matrix44& m, bool firstSolution, 
     float r00 = m[0], r01 = m[1], r02 = m[2];
     float r10 = m[4], r11 = m[5], r12 = m[6];
     float r20 = m[8], r21 = m[9], r22 = m[10];
-    if (scale.x != 0.0f) { r00 /= scale.x; r10 /= scale.x; r20 /= scale.x; }
-    if (scale.y != 0.0f) { r01 /= scale.y; r11 /= scale.y; r21 /= scale.y; }
-    if (scale.z != 0.0f) { r02 /= scale.z; r12 /= scale.z; r22 /= scale.z; }
+    if (scale.x != 0.0f) {
+        r00 /= scale.x;
+        r10 /= scale.x;
+        r20 /= scale.x;
+    }
+    if (scale.y != 0.0f) {
+        r01 /= scale.y;
+        r11 /= scale.y;
+        r21 /= scale.y;
+    }
+    if (scale.z != 0.0f) {
+        r02 /= scale.z;
+        r12 /= scale.z;
+        r22 /= scale.z;
+    }
 
     // Rounding can push a unit element past 1; asin would answer NaN there.
     const float sinB = std::clamp(xyzOrder ? r02 : -r20, -1.0f, 1.0f);

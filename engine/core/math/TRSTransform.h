@@ -76,7 +76,10 @@ public:
 
     bool areComponentsValid() const { return m_componentsValid; }
     bool isMatrixValid() const { return m_matrixValid; }
-    const TransformComponents& getComponents() { makeComponentsValid(); return m_components; }
+    const TransformComponents& getComponents() {
+        makeComponentsValid();
+        return m_components;
+    }
 
 private:
     void makeComponentsValid();

@@ -18,9 +18,21 @@ struct Vector2 {
     constexpr Vector2 operator-(const Vector2& o) const { return {x - o.x, y - o.y}; }
     constexpr Vector2 operator-() const { return {-x, -y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
-    Vector2& operator+=(const Vector2& o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(const Vector2& o) { x -= o.x; y -= o.y; return *this; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2& operator+=(const Vector2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(const Vector2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector2&) const = default;
 
     constexpr float dot(const Vector2& o) const { return x * o.x + y * o.y; }
@@ -29,7 +41,10 @@ struct Vector2 {
     // Divides by the length; a zero vector stays as it is.
     void normalize() {
         const float len = length();
-        if (len != 0.0f) { x /= len; y /= len; }
+        if (len != 0.0f) {
+            x /= len;
+            y /= len;
+        }
     }
 
     // Counter-clockwise rotation by the given degrees.

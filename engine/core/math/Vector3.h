@@ -17,9 +17,24 @@ struct Vector3 {
     constexpr Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vector3& operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector3&) const = default;
 
     constexpr float dot(const Vector3& o) const { return x * o.x + y * o.y + z * o.z; }
@@ -31,9 +46,17 @@ struct Vector3 {
     // Divides by the length; a zero vector stays as it is.
     void normalize() {
         const float len = length();
-        if (len != 0.0f) { x /= len; y /= len; z /= len; }
+        if (len != 0.0f) {
+            x /= len;
+            y /= len;
+            z /= len;
+        }
     }
-    Vector3 normalized() const { Vector3 r = *this; r.normalize(); return r; }
+    Vector3 normalized() const {
+        Vector3 r = *this;
+        r.normalize();
+        return r;
+    }
 
     // A vector perpendicular to v: (z, 0, -x) in general. For v along the y axis that formula
     // gives zero, so (1, 0, 0) is returned; for v along the x axis, (0, 0, -x).

@@ -122,6 +122,6 @@ private:
 #define KESTO_PROFILE_CAT2(a, b) a##b
 #define KESTO_PROFILE_CAT(a, b) KESTO_PROFILE_CAT2(a, b)
 // A marker named by a literal, its hash computed at compile time.
-#define KESTO_PROFILE_SCOPE(literal)                                                                   \
+#define KESTO_PROFILE_SCOPE(literal)                                                                       \
     static constexpr uint32_t KESTO_PROFILE_CAT(kestoProfileHash_, __LINE__) = ::Kesto::djb2Hash(literal); \
     ::Kesto::ProfilerScope KESTO_PROFILE_CAT(kestoProfileScope_, __LINE__)(literal, KESTO_PROFILE_CAT(kestoProfileHash_, __LINE__))

@@ -9,8 +9,8 @@
 namespace Kesto::Profiling {
 
 struct TaskRecord {
-    uint64_t start = 0; // microseconds
-    uint64_t end = 0;   // microseconds
+    uint64_t start = 0;             // microseconds
+    uint64_t end = 0;               // microseconds
     const char* category = nullptr; // static text; null while no task is open
     ShortStringN<256> detail;
 

@@ -29,11 +29,23 @@ public:
     ThreadInfoBase& operator=(const ThreadInfoBase&) = delete;
 
     // Nanoseconds; the root answers 0.
-    virtual int64_t getMarkerDuration(uint32_t event) const { (void)event; return 0; }
-    virtual int64_t getMarkerTime(uint32_t frame, uint32_t event) const { (void)frame, (void)event; return 0; }
-    virtual int64_t getFrameDuration(uint32_t frame) const { (void)frame; return 0; }
+    virtual int64_t getMarkerDuration(uint32_t event) const {
+        (void)event;
+        return 0;
+    }
+    virtual int64_t getMarkerTime(uint32_t frame, uint32_t event) const {
+        (void)frame, (void)event;
+        return 0;
+    }
+    virtual int64_t getFrameDuration(uint32_t frame) const {
+        (void)frame;
+        return 0;
+    }
     // The frame's data is complete and may be read.
-    virtual bool hasMarker(uint32_t frame) const { (void)frame; return true; }
+    virtual bool hasMarker(uint32_t frame) const {
+        (void)frame;
+        return true;
+    }
 
     // Capacity = frameCount x eventsPerFrame events; every frame start and the limit at capacity - 1.
     void init(uint32_t frameCount, uint32_t eventsPerFrame);

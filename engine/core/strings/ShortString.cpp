@@ -157,7 +157,7 @@ uint32_t ShortString::insert(uint32_t position, const char* first, const char* l
             }
             cap = size;
         }
-        std::memcpy(storage, oldData, position); // the text up to the position (the rest is replaced)
+        std::memcpy(storage, oldData, position);   // the text up to the position (the rest is replaced)
         std::memcpy(storage + position, first, n); // before the old storage goes: the range may lie in it
         if ((oldWord & kHoldsText) && oldData != m_local && oldData != s_emptyText) std::free(oldData);
         m_data = storage;

@@ -101,7 +101,9 @@ uint32_t utf8DecodeAt(const char* text, size_t& index, size_t length, bool* well
     }
     // An overlong form (C0 80 would hide a terminator, E0 80 AF a '/'), a surrogate or a value past
     // U+10FFFF is no character either.
-    const uint32_t smallest = size == 2 ? 0x80 : size == 3 ? 0x800 : size == 4 ? 0x10000 : 0;
+    const uint32_t smallest = size == 2 ? 0x80 : size == 3 ? 0x800
+                                             : size == 4   ? 0x10000
+                                                           : 0;
     if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
         ++index;
         return kUtf8Replacement;

@@ -10,7 +10,7 @@ namespace Kesto {
 struct ThreadDesc {
     uint32_t stackSize = 65536;
     const char* name = "";
-    int32_t priority = 3; // level 0 (lowest) to 6 (highest); 3 is the middle
+    int32_t priority = 3;  // level 0 (lowest) to 6 (highest); 3 is the middle
     int32_t affinity = -1; // carried, not read
     uint8_t flag = 0;      // stored in the thread object
     // SCHED_FIFO asks for the real-time policy at the level's place in its range; where the

@@ -50,7 +50,7 @@ public:
         if (slot >= Slots) {
             if (!m_fullReported.exchange(true))
                 printText("ThreadIDMap: every one of the %u slots is taken, thread %08x gets none\n", Slots,
-                           threadId);
+                          threadId);
             return nullptr;
         }
         m_ids[slot] = threadId;

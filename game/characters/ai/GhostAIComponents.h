@@ -45,10 +45,10 @@ class GhostControllerCptGD : public Kesto::ComponentGD<GhostControllerCpt> {
 
 public:
     // Targeting styles.
-    static constexpr int32_t kChaser = 0;    // the target's tile
-    static constexpr int32_t kAmbusher = 1;  // ahead of the target, preferring another's target
-    static constexpr int32_t kFlanker = 2;   // mirrored about a reference tile
-    static constexpr int32_t kWanderer = 3;  // any open direction
+    static constexpr int32_t kChaser = 0;   // the target's tile
+    static constexpr int32_t kAmbusher = 1; // ahead of the target, preferring another's target
+    static constexpr int32_t kFlanker = 2;  // mirrored about a reference tile
+    static constexpr int32_t kWanderer = 3; // any open direction
 
     // "wanderingAggroRadius", "changeTargetAggroRadius", "ghostType" (kept only when 1 or more).
     void reflect(Kesto::ReflectiveFunctor& functor) override;

@@ -79,12 +79,12 @@ const std::array<BotAIProfile, kBotAIModeCount>& builtInBotAIProfiles() {
     // influenceRadius, energizedOther, poweredOther, plainOther, lethalGhost, pickable, powerUpPellet,
     // glitch, laser, electricField, airStrike, powerDownPellet, baitedOther, muzzledOther.
     static const std::array<BotAIProfile, kBotAIModeCount> profiles = {{
-            {18, 3, 1, -0.7f, 10, -0.3f, -10, 25, 5, 10, 10, 2.5f, -10, 0},   // Aggressive
-            {18, 5, 5, 0, 10, -1, -5, 25, 7.5f, 10, 10, 7.5f, -5, 0},         // Defensive
-            {18, 5, 2.5f, 0, 5, -0.5f, -5, 25, 7.5f, 10, 10, 5, -5, 0},       // Neutral
-            {20, 2, -1, -5, -1, 0, 0, 25, 4, 4, 10, 0, -10, -5},              // Kill
-            {12, 5, 5, 0, -0.2f, -0.2f, 0, 25, 10, 15, 15, -2, -0.5f, 0},     // Fear
-            {24, 10, 10, 10, 10, 0, 0, 25, 7.5f, 10, 10, -1, 10, 0},          // Bait
+        {18, 3, 1, -0.7f, 10, -0.3f, -10, 25, 5, 10, 10, 2.5f, -10, 0}, // Aggressive
+        {18, 5, 5, 0, 10, -1, -5, 25, 7.5f, 10, 10, 7.5f, -5, 0},       // Defensive
+        {18, 5, 2.5f, 0, 5, -0.5f, -5, 25, 7.5f, 10, 10, 5, -5, 0},     // Neutral
+        {20, 2, -1, -5, -1, 0, 0, 25, 4, 4, 10, 0, -10, -5},            // Kill
+        {12, 5, 5, 0, -0.2f, -0.2f, 0, 25, 10, 15, 15, -2, -0.5f, 0},   // Fear
+        {24, 10, 10, 10, 10, 0, 0, 25, 7.5f, 10, 10, -1, 10, 0},        // Bait
     }};
     return profiles;
 }
@@ -250,11 +250,12 @@ void GulperAIControllerSystem::updateMode(GulperAIControllerCpt& bot) {
 
 void GulperAIControllerSystem::setPersonalityMode(GulperAIControllerCpt& bot) {
     const int32_t sum = bot.playerIndex + BotServices::get().countAliveGulpers(getTitleCharacters());
-    bot.mode = sum == 7 ? kBotDefensive : sum == 8 ? kBotNeutral : kBotAggressive;
+    bot.mode = sum == 7 ? kBotDefensive : sum == 8 ? kBotNeutral
+                                                   : kBotAggressive;
 }
 
 Vector2 GulperAIControllerSystem::chooseDirection(const std::vector<Vector2>& candidates, const Vector2& position,
-                                                   GulperAIControllerCpt& bot) {
+                                                  GulperAIControllerCpt& bot) {
     if (candidates.empty()) return Vector2();
     const BattleConfig& config = getBattleConfig();
     const BotAIProfile& profile = bot.profiles[static_cast<size_t>(std::clamp(bot.mode, 0, kBotAIModeCount - 1))];

@@ -15,7 +15,11 @@
 #include <cstdint>
 
 struct CollisionResponse {
-    enum Code : int32_t { Detect = 0, Slide = 1, Stop = 2, StopAndRemove = 3, Ignore = 4 };
+    enum Code : int32_t { Detect = 0,
+                          Slide = 1,
+                          Stop = 2,
+                          StopAndRemove = 3,
+                          Ignore = 4 };
     // What happens to the body that receives the response.
     int32_t code = Ignore;
     // Minimum separation: when it exceeds the gap measured at the contact, the body is pushed
@@ -47,7 +51,8 @@ struct CollisionShape {
 };
 
 struct CollisionContact {
-    enum Kind : int32_t { Tile = 0, Body = 1 };
+    enum Kind : int32_t { Tile = 0,
+                          Body = 1 };
     // Moment of the contact as a fraction of the whole step.
     float time = 0.0f;
     // Points from the other party towards the body; (0, 0) for a start overlap.

@@ -12,7 +12,10 @@ inline Kesto::AARectangle rotateRectRightAngle(const Kesto::AARectangle& box, fl
     Kesto::AARectangle r = box;
     if (flipped) r = Kesto::AARectangle(-box.maxX, box.minY, -box.minX, box.maxY);
     const float turn = std::fmod(degrees, 360.0f);
-    const int quarter = turn == 0.0f ? 0 : turn == 90.0f || turn == -270.0f ? 1 : turn == 180.0f || turn == -180.0f ? 2 : turn == 270.0f || turn == -90.0f ? 3 : -1;
+    const int quarter = turn == 0.0f ? 0 : turn == 90.0f || turn == -270.0f ? 1
+                                       : turn == 180.0f || turn == -180.0f  ? 2
+                                       : turn == 270.0f || turn == -90.0f   ? 3
+                                                                            : -1;
     switch (quarter) {
     case 0: return r;
     case 1: return {-r.maxY, r.minX, -r.minY, r.maxX};

@@ -48,19 +48,19 @@ const HashedName& scaredEffect() {
 // Layer 0: the twelve direction clips, then "Dead", "Idle" and "Idle Down".
 const std::array<HashedName, 15>& layer0Clips() {
     static const std::array<HashedName, 15> clips = {
-            HashedName("Right"),      HashedName("Right To Up"),  HashedName("Right To Down"), HashedName("Down"),
-            HashedName("Down To Right"), HashedName("Down To Left"), HashedName("Left"),        HashedName("Left To Up"),
-            HashedName("Left To Down"), HashedName("Up"),           HashedName("Up To Right"),  HashedName("Up To Left"),
-            HashedName("Dead"),       HashedName("Idle"),         HashedName("Idle Down")};
+        HashedName("Right"), HashedName("Right To Up"), HashedName("Right To Down"), HashedName("Down"),
+        HashedName("Down To Right"), HashedName("Down To Left"), HashedName("Left"), HashedName("Left To Up"),
+        HashedName("Left To Down"), HashedName("Up"), HashedName("Up To Right"), HashedName("Up To Left"),
+        HashedName("Dead"), HashedName("Idle"), HashedName("Idle Down")};
     return clips;
 }
 constexpr int32_t kDeadOverride = 12, kSpawnOverride = 13, kEjectedOverride = 14;
 
 // Layer 1: the clip of each animation state (none for state 0).
 const std::array<HashedName, 9>& stateClips() {
-    static const std::array<HashedName, 9> clips = {HashedName(""),      HashedName("Idle"),  HashedName("Idle"),
-                                                    HashedName("Dead"),  HashedName("Eaten"), HashedName("Spawn"),
-                                                    HashedName("Eat"),   HashedName("EatPlayer"), HashedName("Ejected")};
+    static const std::array<HashedName, 9> clips = {HashedName(""), HashedName("Idle"), HashedName("Idle"),
+                                                    HashedName("Dead"), HashedName("Eaten"), HashedName("Spawn"),
+                                                    HashedName("Eat"), HashedName("EatPlayer"), HashedName("Ejected")};
     return clips;
 }
 
@@ -353,10 +353,14 @@ int32_t GhostSystem::getGhostDirectionClipIndex(const Vector2& motion, const Vec
     const Vector2 m = (motion.x == 0.0f && motion.y == 0.0f) ? wish : motion;
     const bool up = sameVector(wish, 0, 1), down = sameVector(wish, 0, -1), left = sameVector(wish, -1, 0),
                right = sameVector(wish, 1, 0);
-    if (sameVector(m, 1, 0)) return up ? 1 : down ? 2 : 0;
-    if (sameVector(m, 0, -1)) return left ? 5 : right ? 4 : 3;
-    if (sameVector(m, -1, 0)) return up ? 7 : down ? 8 : 6;
-    if (sameVector(m, 0, 1)) return left ? 11 : right ? 10 : 9;
+    if (sameVector(m, 1, 0)) return up ? 1 : down ? 2
+                                                  : 0;
+    if (sameVector(m, 0, -1)) return left ? 5 : right ? 4
+                                                      : 3;
+    if (sameVector(m, -1, 0)) return up ? 7 : down ? 8
+                                                   : 6;
+    if (sameVector(m, 0, 1)) return left ? 11 : right ? 10
+                                                      : 9;
     return 3;
 }
 
@@ -366,7 +370,7 @@ uint32_t GhostSystem::getLayer0Clip(int32_t index) {
 
 uint32_t GhostSystem::getStateClip(int32_t animState) {
     return animState > 0 && animState < static_cast<int32_t>(stateClips().size()) ? stateClips()[static_cast<size_t>(animState)].value
-                                                                                 : 0u;
+                                                                                  : 0u;
 }
 
 int32_t GhostSystem::nextAnimState(Entity* e) const {

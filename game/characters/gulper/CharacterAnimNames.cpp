@@ -17,49 +17,49 @@ struct StateClip {
 
 // Layer-1 clips by state, 0 to 42.
 constexpr std::array<StateClip, kLastState + 1> kStateClips = {{
-    {nullptr, false},              // 0
-    {"Idle", false},               // 1
-    {"Gnap Dot", false},           // 2
-    {"No Gnap", false},            // 3
-    {"Bump", false},               // 4
-    {"Wall Bump", false},          // 5
-    {"Energized", false},          // 6
-    {"Energized Eat", false},      // 7
-    {"Energized Near Eat", false}, // 8
-    {"Energized Wall Bump", false},// 9
-    {nullptr, false},              // 10
-    {nullptr, false},              // 11
-    {nullptr, false},              // 12
-    {"Gnap Dot", false},           // 13
-    {"No Gnap", false},            // 14
-    {"Flee", false},               // 15
-    {"Eaten", false},              // 16
-    {"Eaten", false},              // 17
-    {"Eaten", false},              // 18
-    {"Eaten", false},              // 19
-    {"Respawn", true},             // 20
-    {"Ejected", false},            // 21
-    {"Win", true},                 // 22
-    {"Lose", true},                // 23
-    {"ComeIn", true},              // 24
-    {"Eat", false},                // 25
-    {"Near Eat", false},           // 26
-    {"Idle Confused", false},      // 27
-    {"Gnap Dot Confused", false},  // 28
-    {"No Gnap Confused", false},   // 29
-    {"Bump Confused", false},      // 30
-    {"Wall Bump Confused", false}, // 31
-    {"Idle Muzzle", false},        // 32
-    {"No Gnap Muzzle", false},     // 33
-    {"Bump Muzzle", false},        // 34
-    {"Wall Bump Muzzle", false},   // 35
-    {"Idle Bait", false},          // 36
-    {"Gnap Dot Bait", false},      // 37
-    {"No Gnap Bait", false},       // 38
-    {"Bump Bait", false},          // 39
-    {"Wall Bump Bait", false},     // 40
-    {"Idle Slow Down", false},     // 41
-    {"No Gnap Slow Down", false},  // 42
+    {nullptr, false},               // 0
+    {"Idle", false},                // 1
+    {"Gnap Dot", false},            // 2
+    {"No Gnap", false},             // 3
+    {"Bump", false},                // 4
+    {"Wall Bump", false},           // 5
+    {"Energized", false},           // 6
+    {"Energized Eat", false},       // 7
+    {"Energized Near Eat", false},  // 8
+    {"Energized Wall Bump", false}, // 9
+    {nullptr, false},               // 10
+    {nullptr, false},               // 11
+    {nullptr, false},               // 12
+    {"Gnap Dot", false},            // 13
+    {"No Gnap", false},             // 14
+    {"Flee", false},                // 15
+    {"Eaten", false},               // 16
+    {"Eaten", false},               // 17
+    {"Eaten", false},               // 18
+    {"Eaten", false},               // 19
+    {"Respawn", true},              // 20
+    {"Ejected", false},             // 21
+    {"Win", true},                  // 22
+    {"Lose", true},                 // 23
+    {"ComeIn", true},               // 24
+    {"Eat", false},                 // 25
+    {"Near Eat", false},            // 26
+    {"Idle Confused", false},       // 27
+    {"Gnap Dot Confused", false},   // 28
+    {"No Gnap Confused", false},    // 29
+    {"Bump Confused", false},       // 30
+    {"Wall Bump Confused", false},  // 31
+    {"Idle Muzzle", false},         // 32
+    {"No Gnap Muzzle", false},      // 33
+    {"Bump Muzzle", false},         // 34
+    {"Wall Bump Muzzle", false},    // 35
+    {"Idle Bait", false},           // 36
+    {"Gnap Dot Bait", false},       // 37
+    {"No Gnap Bait", false},        // 38
+    {"Bump Bait", false},           // 39
+    {"Wall Bump Bait", false},      // 40
+    {"Idle Slow Down", false},      // 41
+    {"No Gnap Slow Down", false},   // 42
 }};
 
 constexpr std::array<const char*, kDirectionCount> kDirectionClips = {

@@ -33,12 +33,12 @@ enum State : int32_t {
     kComeIn = 24,
     kEat = 25,
     kNearEat = 26,
-    kConfusedBase = 26,  // states 1..5 + 26 with OppositeControls
+    kConfusedBase = 26, // states 1..5 + 26 with OppositeControls
     kIdleMuzzle = 32,
     kNoGnapMuzzle = 33,
     kBumpMuzzle = 34,
     kWallBumpMuzzle = 35,
-    kBaitBase = 35,      // states 1..5 + 35 with Bait
+    kBaitBase = 35, // states 1..5 + 35 with Bait
     kIdleSlowDown = 41,
     kNoGnapSlowDown = 42,
     kLastState = 42,

@@ -74,10 +74,14 @@ int32_t getGulperPlayerIndex(const Entity* entity) {
 int32_t getGulperDirectionIndex(const Vector2& facing, const Vector2& wished) {
     const Vector2 right = directionToVector(RIGHT), left = directionToVector(LEFT);
     const Vector2 up = directionToVector(UP), down = directionToVector(DOWN);
-    if (facing == right) return wished == up ? 1 : wished == down ? 2 : 0;
-    if (facing == down) return wished == left ? 5 : wished == right ? 4 : 3;
-    if (facing == left) return wished == up ? 7 : wished == down ? 8 : 6;
-    if (facing == up) return wished == left ? 11 : wished == right ? 10 : 9;
+    if (facing == right) return wished == up ? 1 : wished == down ? 2
+                                                                  : 0;
+    if (facing == down) return wished == left ? 5 : wished == right ? 4
+                                                                    : 3;
+    if (facing == left) return wished == up ? 7 : wished == down ? 8
+                                                                 : 6;
+    if (facing == up) return wished == left ? 11 : wished == right ? 10
+                                                                   : 9;
     return 3;
 }
 
@@ -552,13 +556,16 @@ void GulperSystem::updateAnimsOf(Entity* entity, const GulperCpt* holder) {
     } else if (g->respawning) {
         n = kRespawn;
     } else if (g->powerUpType == PowerType::kEnergized) {
-        n = hitWall ? kEnergizedWallBump : hasEaten ? kEnergizedEat : threatening ? kEnergizedNearEat : kEnergized;
+        n = hitWall ? kEnergizedWallBump : hasEaten  ? kEnergizedEat
+                                       : threatening ? kEnergizedNearEat
+                                                     : kEnergized;
     } else if (hasEaten) {
         n = kEat;
     } else if (threatening) {
         n = kNearEat;
     } else if (g != holder && isThreatening(entity)) {
-        n = c && c->isThreatened ? kFlee : dotAhead ? kScaredGnapDot : kScaredNoGnap;
+        n = c && c->isThreatened ? kFlee : dotAhead ? kScaredGnapDot
+                                                    : kScaredNoGnap;
     } else if (entity->getComponent<BumpStateCpt>()) {
         n = kBump;
     } else if (hitWall) {

@@ -82,7 +82,7 @@ public:
     void getScareState(Kesto::Entity* entity, bool& scared, bool& ending) const;
     Kesto::Entity* findNearestGulper(const TransformCpt& seeker, bool onlyUnpowered, float maxDistance) const;
     Kesto::Entity* findNearestGulperExcluding(const TransformCpt& seeker, bool onlyUnpowered, const std::set<Kesto::Entity*>& excluded,
-                                             float maxDistance) const;
+                                              float maxDistance) const;
     uint32_t countAliveGulpers() const;
     int32_t countPlayersInGame() const;
     float getMaxPowerUpEndingProgress() const;

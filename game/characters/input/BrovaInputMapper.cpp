@@ -45,8 +45,7 @@ void BrovaInputMapper::initActions() {
         addAction(multiActionId(direction), (std::string("MULTI_") + kDirectionNames[direction]).c_str());
 
     // Rows in the order K1, K2, PAD0 to PAD3, TOUCH_K1, MULTI.
-    const std::pair<Kind, int32_t> sets[] = {{Kind::K1, 0},   {Kind::K2, 1},   {Kind::PAD0, 2},
-                                             {Kind::PAD1, 3}, {Kind::PAD2, 4}, {Kind::PAD3, 5}};
+    const std::pair<Kind, int32_t> sets[] = {{Kind::K1, 0}, {Kind::K2, 1}, {Kind::PAD0, 2}, {Kind::PAD1, 3}, {Kind::PAD2, 4}, {Kind::PAD3, 5}};
     for (const auto& [kind, set] : sets) {
         DirectionActionRow& row = m_directionActions[kind];
         for (int32_t direction = 0; direction < 4; ++direction) row[direction] = setActionId(set, direction);

@@ -16,11 +16,11 @@
 
 // The input device a player uses.
 enum class PlayerDeviceKind : int32_t {
-    NONE = 0,     // no player in this slot
-    BOT = 1,      // the computer plays this slot
-    TOUCH = 2,    // the touch screen
-    K1 = 3,       // keyboard, first key set
-    PAD0 = 4,     // game pads 0 to 3
+    NONE = 0,  // no player in this slot
+    BOT = 1,   // the computer plays this slot
+    TOUCH = 2, // the touch screen
+    K1 = 3,    // keyboard, first key set
+    PAD0 = 4,  // game pads 0 to 3
     PAD1 = 5,
     PAD2 = 6,
     PAD3 = 7,

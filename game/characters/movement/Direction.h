@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
-enum Direction : int32_t { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3, NONE = 4 };
+enum Direction : int32_t { LEFT = 0,
+                           RIGHT = 1,
+                           UP = 2,
+                           DOWN = 3,
+                           NONE = 4 };
 
 // True for LEFT, RIGHT, UP and DOWN.
 inline bool isAxisDirection(int32_t d) { return d >= LEFT && d <= DOWN; }

@@ -87,8 +87,8 @@ struct PelletKindOf<PowerDownPelletSystem> { static constexpr PelletKind value =
 
 template <class S>
 struct PowerKindOf;
-#define GULPER_POWER_KIND(S, K)                                                                     \
-    template <>                                                                                    \
+#define GULPER_POWER_KIND(S, K) \
+    template <>                 \
     struct PowerKindOf<S> { static constexpr PowerSystemKind value = PowerSystemKind::K; }
 GULPER_POWER_KIND(EnergizedPowerupSystem, Energized);
 GULPER_POWER_KIND(ElectricFieldSystem, ElectricField);

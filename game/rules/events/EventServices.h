@@ -13,13 +13,25 @@ class EventMgr;
 
 // Power systems in the order of their end events.
 enum class PowerSystemKind : int32_t {
-    Energized, ElectricField, Laser, AirStrike, OppositeControls, SlowDown, Bait, Muzzle
+    Energized,
+    ElectricField,
+    Laser,
+    AirStrike,
+    OppositeControls,
+    SlowDown,
+    Bait,
+    Muzzle
 };
 // The two pellet systems.
-enum class PelletKind : int32_t { PowerUp, PowerDown };
+enum class PelletKind : int32_t { PowerUp,
+                                  PowerDown };
 
 // Status of a player slot.
-enum SlotStatus : int32_t { kSlotNone = 0, kSlotActive = 1, kSlotBackground = 2, kSlotLost = 3, kSlotLeft = 4 };
+enum SlotStatus : int32_t { kSlotNone = 0,
+                            kSlotActive = 1,
+                            kSlotBackground = 2,
+                            kSlotLost = 3,
+                            kSlotLeft = 4 };
 
 constexpr int32_t kPlayerSlotCount = 4;
 // A slot field of a payload names a player slot.

@@ -34,7 +34,9 @@ void BaseEvent<T>::gameManageEvent(EventMgr* mgr, const void* payload) {
 
 namespace {
 
-enum class Registration { NotDone, Running, Done };
+enum class Registration { NotDone,
+                          Running,
+                          Done };
 Registration s_registration = Registration::NotDone;
 
 template <class T>

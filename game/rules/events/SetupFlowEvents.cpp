@@ -89,4 +89,3 @@ bool checkEventFields(const EndGameEvent& e) {
     }
     return true;
 }
-

@@ -80,4 +80,3 @@ void PowerUpPelletSystem::onEatenEvent(const PowerPelletEatenPayload& event) {
     }
     services.rearmKillBonuses();
 }
-

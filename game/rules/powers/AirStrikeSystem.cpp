@@ -63,9 +63,10 @@ void AirStrikeCptGD::onLoaded(Dependency* library, const uint32_t* gdHash) {
     (void)library;
     refused = patterns.empty();
     if (refused) {
-        printText("[game] AirStrikeCptGD of template %08x: no timing pattern (\"howManyPattern\", \"airStrikesTiming01\"...); "
-                  "refused, the air strike does not start with it\n",
-                  gdHash ? *gdHash : 0u);
+        printText(
+            "[game] AirStrikeCptGD of template %08x: no timing pattern (\"howManyPattern\", \"airStrikesTiming01\"...); "
+            "refused, the air strike does not start with it\n",
+            gdHash ? *gdHash : 0u);
     }
 }
 
@@ -84,9 +85,10 @@ void StrikeTargetCptGD::reflect(ReflectiveFunctor& functor) {
     // Past 1 (or below 0) the circular curves have no value and the fall height would not be a
     // number: the whole curve is used instead.
     if (functor.isReading() && !(fallEaseCurveCutAt >= 0.0f && fallEaseCurveCutAt <= 1.0f)) {
-        printText("[game] StrikeTargetCptGD: \"fallEaseCurveCutAt\" %g is outside [0, 1]; the whole fall curve (1) is "
-                  "used\n",
-                  static_cast<double>(fallEaseCurveCutAt));
+        printText(
+            "[game] StrikeTargetCptGD: \"fallEaseCurveCutAt\" %g is outside [0, 1]; the whole fall curve (1) is "
+            "used\n",
+            static_cast<double>(fallEaseCurveCutAt));
         fallEaseCurveCutAt = 1.0f;
     }
     reflectField(functor, missilePuffOffset, "missilePuffOffset");

@@ -19,7 +19,12 @@ class Entity;
 class FollowerCpt;
 
 // The power sounds (the audio rules play them; nothing by default).
-enum class PowerSound : int32_t { ElectricFieldLoop, ElectricFieldLoopStop, LaserLoop, LaserLoopStop, LaserAttack, AirStrikeExplosion };
+enum class PowerSound : int32_t { ElectricFieldLoop,
+                                  ElectricFieldLoopStop,
+                                  LaserLoop,
+                                  LaserLoopStop,
+                                  LaserAttack,
+                                  AirStrikeExplosion };
 
 class PowerServices {
 public:

@@ -23,12 +23,8 @@ const KeyMap kPowerDownKeys = {{-1, "STR_POWERDOWN_NONE"},
                                {1, "STR_POWERDOWN_SLOW"},
                                {2, "STR_POWERDOWN_BAIT"},
                                {3, "STR_POWERDOWN_MUZZLE"}};
-const KeyMap kPowerUpChoiceKeys = {{0, "STR_POWERUP_NONE"},        {1, "STR_POWERUP_ENERGIZER"},
-                                   {2, "STR_POWERUP_ELECTRIC_FIELD"}, {3, "STR_POWERUP_LASER"},
-                                   {4, "STR_POWERUP_AIRSTRIKE"},   {5, "STR_POWERUP_RANDOM"}};
-const KeyMap kPowerDownChoiceKeys = {{0, "STR_POWERDOWN_NONE"}, {1, "STR_POWERDOWN_OPPOSITE_CONTROLS"},
-                                     {2, "STR_POWERDOWN_SLOW"}, {3, "STR_POWERDOWN_BAIT"},
-                                     {4, "STR_POWERDOWN_MUZZLE"}, {5, "STR_POWERUP_RANDOM"}};
+const KeyMap kPowerUpChoiceKeys = {{0, "STR_POWERUP_NONE"}, {1, "STR_POWERUP_ENERGIZER"}, {2, "STR_POWERUP_ELECTRIC_FIELD"}, {3, "STR_POWERUP_LASER"}, {4, "STR_POWERUP_AIRSTRIKE"}, {5, "STR_POWERUP_RANDOM"}};
+const KeyMap kPowerDownChoiceKeys = {{0, "STR_POWERDOWN_NONE"}, {1, "STR_POWERDOWN_OPPOSITE_CONTROLS"}, {2, "STR_POWERDOWN_SLOW"}, {3, "STR_POWERDOWN_BAIT"}, {4, "STR_POWERDOWN_MUZZLE"}, {5, "STR_POWERUP_RANDOM"}};
 
 } // namespace
 

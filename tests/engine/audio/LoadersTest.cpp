@@ -77,8 +77,7 @@ TEST(WaveLoader, Headers) {
         uint8_t channels;
     } cases[] = {
         {"plain mono", {}, nullptr, 1000, 1},
-        {"list chunk first, 18-byte fmt", {.channels = 2, .fmtSize = 18, .listChunkFirst = true, .dataBytes = 1000},
-         nullptr, 1000, 2},
+        {"list chunk first, 18-byte fmt", {.channels = 2, .fmtSize = 18, .listChunkFirst = true, .dataBytes = 1000}, nullptr, 1000, 2},
         {"stated size past the end is clamped", {.dataBytes = 1000, .statedDataSize = 0x7fffffff}, nullptr, 1000, 1},
         {"data trimmed to whole frames", {.channels = 2, .dataBytes = 1001}, nullptr, 1000, 2},
         {"8-bit refused", {.bits = 8}, nullptr, 0, 0},
@@ -89,8 +88,7 @@ TEST(WaveLoader, Headers) {
         {"no WAVE", {}, [](std::vector<uint8_t> b) { b[8] = 'X'; return b; }, 0, 0},
         {"no fmt", {}, [](std::vector<uint8_t> b) { b[12] = 'X'; return b; }, 0, 0},
         {"no data", {}, [](std::vector<uint8_t> b) { b[36] = 'X'; return b; }, 0, 0},
-        {"chunk size past the end", {.listChunkFirst = true},
-         [](std::vector<uint8_t> b) { b[16] = 0xf0, b[17] = 0xff, b[18] = 0xff, b[19] = 0xff; return b; }, 0, 0},
+        {"chunk size past the end", {.listChunkFirst = true}, [](std::vector<uint8_t> b) { b[16] = 0xf0, b[17] = 0xff, b[18] = 0xff, b[19] = 0xff; return b; }, 0, 0},
         {"empty file", {}, [](std::vector<uint8_t>) { return std::vector<uint8_t>(); }, 0, 0},
     };
     for (const Case& c : cases) {

@@ -202,7 +202,8 @@ TEST_F(Banks, BinaryFieldWidthsAndKeyOrder) {
     const size_t panRatio = text.find("panRatio"), channel = text.find("channel");
     ASSERT_NE(channel, std::string::npos) << text;
     EXPECT_GT(channel, panRatio);
-    EXPECT_EQ(text.find('=', channel + 8), text.rfind('=')) << "channel is the last key:\n" << text;
+    EXPECT_EQ(text.find('=', channel + 8), text.rfind('=')) << "channel is the last key:\n"
+                                                            << text;
 }
 
 struct BadEntryCase {
@@ -417,16 +418,15 @@ TEST_F(Banks, LimitPolicies) {
     struct Case {
         const char* name;
         const char* id;
-        int before;   // plays updated before the frame
-        int inFrame;  // plays in the frame
+        int before;                  // plays updated before the frame
+        int inFrame;                 // plays in the frame
         std::vector<int> validAfter; // which of all the handles still hold a player after the frame
         std::vector<std::string> log;
     } cases[] = {
         {"refuse: the later plays", "refuse", 0, 2, {0, 1}, {"refuse start"}},
         {"steal: the earlier plays", "steal", 0, 2, {1, 0}, {"steal start", "steal stop", "steal start"}},
         // The frame before started the newer request first: it is the oldest in the list.
-        {"steal: the oldest is stopped", "steal2", 2, 1, {1, 0, 1},
-         {"steal2 start", "steal2 start", "steal2 stop", "steal2 start"}},
+        {"steal: the oldest is stopped", "steal2", 2, 1, {1, 0, 1}, {"steal2 start", "steal2 start", "steal2 stop", "steal2 start"}},
         {"other policy: never sounds", "silent", 0, 1, {0}, {}},
         {"limit 0 allows 16", "many", 15, 1, std::vector<int>(16, 1), std::vector<std::string>(16, "many start")},
         {"limit 0: the 17th stops the oldest", "many", 16, 1, seventeenthValid, seventeenthLog},
@@ -558,10 +558,10 @@ TEST_F(Banks, HostileBanksPlayNothingAndSayOnce) {
     const int maxDepth = static_cast<int>(PlayerBuild::kMaxDepth);
     struct Case {
         const char* name;
-        std::string text;     // "s0" is played
-        int bounded;          // lines naming the bounds, at play
-        int cut;              // lines of loops cut, at load
-        int platformPlayers;  // at most this many made on the way
+        std::string text;    // "s0" is played
+        int bounded;         // lines naming the bounds, at play
+        int cut;             // lines of loops cut, at load
+        int platformPlayers; // at most this many made on the way
     } cases[] = {
         {"24 doubling groups", doublingGroups(24), 1, 0, maxPlayers},
         {"12 doubling groups: 2048 paths within the depth", doublingGroups(12), 1, 0, maxPlayers},

@@ -32,11 +32,16 @@ protected:
 
 TEST_F(ClipDataBase, TransitionFromARootReachesEveryClipBelowInListedOrder) {
     const auto db = readClipDataBase(
-            "animClips = {tags = {{name='root'}, {name='group', parent='root'}, {name='a', parent='group'},"
-            " {name='b', parent='root'}, {name='c'}},"
-            " clips = {{name=" + h("a") + "}, {name=" + h("b") + "}, {name=" + h("c") + "}},"
-            " transitions = {{from={{refHash=" + h("root") + "}}}, {from={{refHash=" + h("group") + "}}},"
-            " {from={{refHash=" + h("a") + "}}}}}");
+        "animClips = {tags = {{name='root'}, {name='group', parent='root'}, {name='a', parent='group'},"
+        " {name='b', parent='root'}, {name='c'}},"
+        " clips = {{name=" +
+        h("a") + "}, {name=" + h("b") + "}, {name=" + h("c") +
+        "}},"
+        " transitions = {{from={{refHash=" +
+        h("root") + "}}}, {from={{refHash=" + h("group") +
+        "}}},"
+        " {from={{refHash=" +
+        h("a") + "}}}}}");
     ASSERT_EQ(db->clips.size(), 3u);
     AnimTransition* t = db->transitions.data();
     EXPECT_EQ(db->tags[2].parentTag, &db->tags[1]);
@@ -49,10 +54,15 @@ TEST_F(ClipDataBase, TransitionFromARootReachesEveryClipBelowInListedOrder) {
 
 TEST_F(ClipDataBase, TwoClipsOfOneNameShareTheFirstTagAndUnloadReleasesBoth) {
     const auto db = readClipDataBase(
-            "animClips = {tags = {{name='x'}, {name='x'}, {name='fa'}, {name='fb'}},"
-            " files = {{name=" + h("fa") + ", path='A.anim'}, {name=" + h("fb") + ", path='b.anim'}},"
-            " clips = {{name=" + h("x") + ", file={refHash=" + h("fa") + "}},"
-            " {name=" + h("x") + ", file={refHash=" + h("fb") + "}}}}");
+        "animClips = {tags = {{name='x'}, {name='x'}, {name='fa'}, {name='fb'}},"
+        " files = {{name=" +
+        h("fa") + ", path='A.anim'}, {name=" + h("fb") +
+        ", path='b.anim'}},"
+        " clips = {{name=" +
+        h("x") + ", file={refHash=" + h("fa") +
+        "}},"
+        " {name=" +
+        h("x") + ", file={refHash=" + h("fb") + "}}}}");
     ASSERT_EQ(db->clips.size(), 2u);
     EXPECT_EQ(db->findClip(djb2Hash("x")), &db->clips[1]);
     EXPECT_EQ(db->clips[0].tag, &db->tags[0]);
@@ -147,9 +157,13 @@ INSTANTIATE_TEST_SUITE_P(ClipDataBase, LoopKeys,
 
 TEST_F(ClipDataBase, TransitionClipIsResolvedOnlyForBlendTypeOne) {
     const auto db = readClipDataBase(
-            "animClips = {tags = {{name='t'}}, clips = {{name=" + h("t") + "}}, transitions = {"
-            "{blend={type=0, transitionAnim={refHash=" + h("t") + "}}},"
-            "{blend={type=1, duration=0.5, transitionAnim={refHash=" + h("t") + "}}}}}");
+        "animClips = {tags = {{name='t'}}, clips = {{name=" + h("t") +
+        "}}, transitions = {"
+        "{blend={type=0, transitionAnim={refHash=" +
+        h("t") +
+        "}}},"
+        "{blend={type=1, duration=0.5, transitionAnim={refHash=" +
+        h("t") + "}}}}}");
     ASSERT_EQ(db->transitions.size(), 2u);
     EXPECT_EQ(db->transitions[0].blend.transitionAnim.refHash, djb2Hash("t"));
     EXPECT_EQ(db->transitions[0].blend.transitionAnim.tag, nullptr);
@@ -219,10 +233,13 @@ TEST_F(ClipDataBase, FpsZeroKeepsTheDefaultWithALogLine) {
 TEST_F(ClipDataBase, ACycleOfParentsIsCutAtLink) {
     LogCapture log;
     const auto db = readClipDataBase(
-            "animClips = {tags = {{name='a', parent='b'}, {name='b', parent='a'}, {name='c', parent='a'},"
-            " {name='s', parent='s'}},"
-            " clips = {{name=" + h("a") + "}, {name=" + h("c") + "}, {name=" + h("s") + "}},"
-            " transitions = {{from={{refHash=" + h("a") + "}, {refHash=" + h("s") + "}}}}}");
+        "animClips = {tags = {{name='a', parent='b'}, {name='b', parent='a'}, {name='c', parent='a'},"
+        " {name='s', parent='s'}},"
+        " clips = {{name=" +
+        h("a") + "}, {name=" + h("c") + "}, {name=" + h("s") +
+        "}},"
+        " transitions = {{from={{refHash=" +
+        h("a") + "}, {refHash=" + h("s") + "}}}}}");
     EXPECT_EQ(db->tags[0].parentTag, nullptr);
     EXPECT_EQ(db->tags[1].parentTag, nullptr);
     EXPECT_EQ(db->tags[2].parentTag, &db->tags[0]);
@@ -254,13 +271,13 @@ TEST_P(EmptyDataBases, OneMessageAndNoClip) {
 const std::string kOneClip = "animClips = {tags = {{name='a'}}, clips = {{name=" + h("a") + "}}}";
 
 INSTANTIATE_TEST_SUITE_P(
-        ClipDataBase, EmptyDataBases,
-        testing::Values(EmptyCase{"NoRootTable", "clips = {}", "no \"animClips\" table"},
-                        EmptyCase{"RootIsNotATable", "animClips = 3", "no \"animClips\" table"},
-                        EmptyCase{"CallsIo", "io.open('x', 'w')\nanimClips = {clips = {{}}}", "global 'io' (a nil value)"},
-                        EmptyCase{"CallsOsExecute", "os.execute('touch /tmp/x')\nanimClips = {clips = {{}}}", "(a nil value)"},
-                        EmptyCase{"Broken", "animClips = {", "near <eof>"}),
-        [](const testing::TestParamInfo<EmptyCase>& i) { return std::string(i.param.name); });
+    ClipDataBase, EmptyDataBases,
+    testing::Values(EmptyCase{"NoRootTable", "clips = {}", "no \"animClips\" table"},
+                    EmptyCase{"RootIsNotATable", "animClips = 3", "no \"animClips\" table"},
+                    EmptyCase{"CallsIo", "io.open('x', 'w')\nanimClips = {clips = {{}}}", "global 'io' (a nil value)"},
+                    EmptyCase{"CallsOsExecute", "os.execute('touch /tmp/x')\nanimClips = {clips = {{}}}", "(a nil value)"},
+                    EmptyCase{"Broken", "animClips = {", "near <eof>"}),
+    [](const testing::TestParamInfo<EmptyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ClipDataBase, AMissingFileLeavesItEmptyWithOneMessage) {
     const std::string saved = FileMgr::getRoot();

@@ -95,16 +95,16 @@ TEST_P(Advance, FromOnePointNineByPointThree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Clips, Advance,
-        testing::Values(
-                AdvanceCase{"LoopFromHalfASecond", "loop={type=0, loopTimeValue=2, loopMoment=0.5}", true, false, "A", 0.7f, false},
-                AdvanceCase{"LoopFromTheStart", "loop={type=0}", true, false, "A", 0.2f, false},
-                AdvanceCase{"PlayOnceStopsAtTheEnd", "loop={type=1}", true, false, "A", 2.0f, true},
-                AdvanceCase{"PlayOnceCarriesIntoNext", "loop={type=1}", true, true, "B", 0.2f, false},
-                AdvanceCase{"ChainGoesOn", "loop={type=2, next={refHash=" + h("B") + "}}", true, false, "B", 0.2f, false},
-                AdvanceCase{"ChainWithoutFlagStopsAtTheEnd", "loop={type=2, next={refHash=" + h("B") + "}}", false, false, "A", 2.0f, false},
-                AdvanceCase{"HalfPlayRate", "loop={type=1}, playRate=0.5", true, false, "A", 2.0f, true}),
-        [](const testing::TestParamInfo<AdvanceCase>& i) { return std::string(i.param.name); });
+    Clips, Advance,
+    testing::Values(
+        AdvanceCase{"LoopFromHalfASecond", "loop={type=0, loopTimeValue=2, loopMoment=0.5}", true, false, "A", 0.7f, false},
+        AdvanceCase{"LoopFromTheStart", "loop={type=0}", true, false, "A", 0.2f, false},
+        AdvanceCase{"PlayOnceStopsAtTheEnd", "loop={type=1}", true, false, "A", 2.0f, true},
+        AdvanceCase{"PlayOnceCarriesIntoNext", "loop={type=1}", true, true, "B", 0.2f, false},
+        AdvanceCase{"ChainGoesOn", "loop={type=2, next={refHash=" + h("B") + "}}", true, false, "B", 0.2f, false},
+        AdvanceCase{"ChainWithoutFlagStopsAtTheEnd", "loop={type=2, next={refHash=" + h("B") + "}}", false, false, "A", 2.0f, false},
+        AdvanceCase{"HalfPlayRate", "loop={type=1}, playRate=0.5", true, false, "A", 2.0f, true}),
+    [](const testing::TestParamInfo<AdvanceCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Clips, AClipWithoutDataNeverAdvancesAndIsFinished) {
     build({{"A", 1.0f, 0.0f, "loop={type=0}"}});
@@ -200,7 +200,7 @@ TEST_F(Clips, ACrossFadeRuleFadesTheOldTopOverItsDuration) {
 TEST_F(Clips, AThroughClipRulePlaysTheTransitionClipThenTheTarget) {
     build({{"A", 1, 0, ""}, {"T", 0.5f, 0, "loop={type=1}"}, {"B", 1, 0, ""}},
           "{from={{refHash=" + h("A") + "}}, to={{refHash=" + h("B") + "}}, blend={type=1, transitionAnim={refHash=" +
-                  h("T") + "}}}");
+              h("T") + "}}}");
     auto p = player();
     p->transitionLayerTo(0, djb2Hash("B"));
     const AnimLayer& layer = *p->getLayer(0);
@@ -259,8 +259,9 @@ TEST_F(Clips, TransitionsToTheTopOrTheRunningTargetChangeNothing) {
 
 TEST_F(Clips, RulesToAnAncestorTagMatchAndSetTheStartTime) {
     build({{"A", 1, 0, ""}, {"B", 2, 0, "", "Group"}},
-          "{from={{refHash=" + h("A") + "}}, to={{refHash=" + h("Group") + "}}, blend={type=0},"
-          " toTime={timeValue=0, mult=1}}",
+          "{from={{refHash=" + h("A") + "}}, to={{refHash=" + h("Group") +
+              "}}, blend={type=0},"
+              " toTime={timeValue=0, mult=1}}",
           "{name='Group'},");
     auto p = player();
     p->update(true, 0.25f);
@@ -315,7 +316,7 @@ TEST_F(Clips, AnAdvanceRunsTheClocksOfAnUpdateAndLeavesThePose) {
 TEST_F(Clips, AnUpdateShowsWhatThePreviousOneReached) {
     build({{"A", 1, 1.0f, ""}, {"T", 0.5f, 3.0f, "loop={type=1}"}, {"B", 1, 2.0f, ""}},
           "{from={{refHash=" + h("A") + "}}, to={{refHash=" + h("B") + "}}, blend={type=1, transitionAnim={refHash=" +
-                  h("T") + "}}}");
+              h("T") + "}}}");
     auto p = player();
     p->update(true, 0.1f);
     EXPECT_NEAR(outputX(*p, 0), 1.0f, 1e-5f);

@@ -133,7 +133,7 @@ TEST(CompressedClip, RotationInterpolation) {
 // threshold (2.5626 degrees) to near 180 (aligned back to near 0); every component within 3e-7.
 TEST(CompressedClip, RotationInterpolationAgainstADoubleSlerp) {
     const double degree = M_PI / 180.0;
-    const double angles[] = {0.05, 1.0, 2.5,  2.55, 2.58, 2.6,  5.0,  15.0,  30.0,  45.0,  60.0,
+    const double angles[] = {0.05, 1.0, 2.5, 2.55, 2.58, 2.6, 5.0, 15.0, 30.0, 45.0, 60.0,
                              75.0, 88.0, 89.9, 90.1, 92.0, 120.0, 150.0, 177.0, 177.5, 179.0, 179.95};
     const float fractions[] = {0.0f, 0.03f, 0.25f, 0.5f, 0.7f, 0.97f, 1.0f};
     // q0 and a unit 4-vector at right angles to it: q1 = cos(a) q0 + sin(a) r.

@@ -37,13 +37,13 @@ std::vector<uint8_t> chainBlock() {
     std::memcpy(b.data() + 64, joints, sizeof joints);
     for (size_t bone = 0; bone < 3; ++bone) {
         const size_t t = 80 + 48 * bone;
-        putF(b, t + 12, 1.0f);                    // rotation w
-        putF(b, t + 28, 1.0f);                    // translation's fourth
+        putF(b, t + 12, 1.0f);                                     // rotation w
+        putF(b, t + 28, 1.0f);                                     // translation's fourth
         for (int k = 0; k < 4; ++k) putF(b, t + 32 + 4 * k, 1.0f); // scale
     }
     putF(b, 80 + 16 + 4, 1.0f); // bone 0 at (0, 1, 0)
     const float h = std::sqrt(0.5f);
-    putF(b, 128 + 8, h);         // bone 1 turned about Z
+    putF(b, 128 + 8, h); // bone 1 turned about Z
     putF(b, 128 + 12, h);
     putF(b, 128 + 16, 1.0f);     // at (1, 0, 0)
     putF(b, 176 + 16 + 4, 2.0f); // bone 2 at (0, 2, 0)

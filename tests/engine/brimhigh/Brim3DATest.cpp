@@ -31,7 +31,9 @@ std::string assemblyLua() {
            "        { name = 's0', drc = 'drc/skin0.drc' }, { name = 's1', drc = 'drc/skin1.drc' },\n"
            "        { name = 's2', drc = 'drc/skin2.drc' }, { name = 's3', drc = 'drc/skin3.drc' } } },\n"
            "  },\n"
-           "  boneControllersHashesArray = { " + std::to_string(H("state")) + " },\n"
+           "  boneControllersHashesArray = { " +
+           std::to_string(H("state")) +
+           " },\n"
            "  boneControllersLayersArray = { 0 },\n"
            "}\n";
 }
@@ -207,8 +209,9 @@ TEST_F(Assembly, TheStateBoneWorkspaceHoldsTwoPoses) {
 
 TEST_F(Assembly, AFirstObjectWithoutStatesIsNotCreated) {
     LogCapture log;
-    const std::string lua = "assembly = { objects = { { name = 'empty' }, { name = 'prop', states = { { drc = "
-                            "'drc/skin1.drc' } } } } }";
+    const std::string lua =
+        "assembly = { objects = { { name = 'empty' }, { name = 'prop', states = { { drc = "
+        "'drc/skin1.drc' } } } } }";
     Brim3DA assembly(&owner, "");
     assembly.loadText(lua.data(), lua.size(), "nostates.lua");
     ASSERT_EQ(assembly.getObjectCount(), 1u);

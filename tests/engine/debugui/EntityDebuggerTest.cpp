@@ -144,9 +144,7 @@ TEST(EntityDebugger, NewNamesThatLeaveTheFolderAreRefused) {
         const char* name;
         bool accepted;
     };
-    const Case cases[] = {{"Wall", true},         {"wall_2.v1", true},  {"", false},          {"a/b", false},
-                          {"/Wall", false},       {"a\\b", false},      {"..", false},        {"..Wall", false},
-                          {"Wall\nNext", false},  {"Tab\tName", false}, {"Bell\x07", false}, {"two words", false}};
+    const Case cases[] = {{"Wall", true}, {"wall_2.v1", true}, {"", false}, {"a/b", false}, {"/Wall", false}, {"a\\b", false}, {"..", false}, {"..Wall", false}, {"Wall\nNext", false}, {"Tab\tName", false}, {"Bell\x07", false}, {"two words", false}};
     for (const Case& c : cases) {
         std::string message;
         EXPECT_EQ(EntityDebugger::isValidNewName(c.name, message), c.accepted) << "\"" << c.name << "\"";

@@ -146,8 +146,9 @@ protected:
 ArmorCpt* armor(Entity* e) { return e->getComponent<ArmorCpt>(); }
 
 TEST_F(EntityLibraries, ReloadingATemplateReappliesItAndAFailedReloadKeepsThePreviousOne) {
-    writeFile(lib("crate.gd"), "GD = { Tags = { \"Solid\" }, components = { { __type__ = \"ArmorCptGD\", hp = 3 }, "
-                               "{ __type__ = \"WheelCptGD\" } } }\n");
+    writeFile(lib("crate.gd"),
+              "GD = { Tags = { \"Solid\" }, components = { { __type__ = \"ArmorCptGD\", hp = 3 }, "
+              "{ __type__ = \"WheelCptGD\" } } }\n");
     LibraryWorld world;
     ASSERT_TRUE(world.gds->loadAll());
     EntityDebugger debugger(&world);

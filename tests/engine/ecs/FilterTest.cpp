@@ -74,44 +74,34 @@ struct FilterCase {
 TEST(EntityFilterTest, EdgeCases) {
     const std::vector<FilterCase> cases = {
         {"required component and tag enter", nullptr, [](Ctx& c) { c.ready(0); }, {0}, {0}, {}, {"+0:0:" + P()}},
-        {"excluded component added takes the entity out at once", [](Ctx& c) { c.ready(0); },
-         [](Ctx& c) { c.e[0]->addComponent<MarkCpt>(); }, {}, {}, {0}, {"-0:0:" + M()}},
+        {"excluded component added takes the entity out at once", [](Ctx& c) { c.ready(0); }, [](Ctx& c) { c.e[0]->addComponent<MarkCpt>(); }, {}, {}, {0}, {"-0:0:" + M()}},
         {"excluded component removed lets the entity back",
          [](Ctx& c) {
              c.ready(0);
              c.e[0]->addComponent<MarkCpt>();
          },
-         [](Ctx& c) { c.e[0]->removeComponent<MarkCpt>(); }, {0}, {0}, {}, {"+0:0:" + M()}},
-        {"excluded tag takes the entity out", [](Ctx& c) { c.ready(0); }, [](Ctx& c) { c.e[0]->addTag(kExclTag, true); },
-         {}, {}, {0}, {"-0:1:6"}},
-        {"unrelated tag and component change nothing", [](Ctx& c) { c.ready(0); },
-         [](Ctx& c) {
+         [](Ctx& c) { c.e[0]->removeComponent<MarkCpt>(); },
+         {0},
+         {0},
+         {},
+         {"+0:0:" + M()}},
+        {"excluded tag takes the entity out", [](Ctx& c) { c.ready(0); }, [](Ctx& c) { c.e[0]->addTag(kExclTag, true); }, {}, {}, {0}, {"-0:1:6"}},
+        {"unrelated tag and component change nothing", [](Ctx& c) { c.ready(0); }, [](Ctx& c) {
              c.e[0]->addTag(9, true);
-             c.e[0]->addComponent<VelCpt>();
-         },
-         {0}, {}, {}, {}},
-        {"left and back through notices ends in neither list", [](Ctx& c) { c.ready(0); },
-         [](Ctx& c) {
+             c.e[0]->addComponent<VelCpt>(); }, {0}, {}, {}, {}},
+        {"left and back through notices ends in neither list", [](Ctx& c) { c.ready(0); }, [](Ctx& c) {
              c.e[0]->removeComponent<PosCpt>();
-             c.e[0]->addComponent<PosCpt>();
-         },
-         {0}, {}, {}, {"-0:0:" + P(), "+0:0:" + P()}},
-        {"back through an offer ends in just-added only", [](Ctx& c) { c.ready(0); },
-         [](Ctx& c) {
+             c.e[0]->addComponent<PosCpt>(); }, {0}, {}, {}, {"-0:0:" + P(), "+0:0:" + P()}},
+        {"back through an offer ends in just-added only", [](Ctx& c) { c.ready(0); }, [](Ctx& c) {
              c.e[0]->removeComponent<PosCpt>();
              c.e[0]->addComponent<PosCpt>(nullptr, false);
-             c.world.getFilterMgr().announceEntity(c.e[0]);
-         },
-         {0}, {0}, {}, {"-0:0:" + P(), "+0:0:" + P()}},
-        {"destroyed entity leaves the filter and both lists", [](Ctx& c) { c.ready(1); },
-         [](Ctx& c) {
+             c.world.getFilterMgr().announceEntity(c.e[0]); }, {0}, {0}, {}, {"-0:0:" + P(), "+0:0:" + P()}},
+        {"destroyed entity leaves the filter and both lists", [](Ctx& c) { c.ready(1); }, [](Ctx& c) {
              c.ready(0);
              c.e[1]->removeComponent<PosCpt>();
              EXPECT_EQ(c.indices(c.f->getJustRemoved().items()), std::vector<int>{1});
              c.world.destroyEntity(c.e[0]);
-             c.world.destroyEntity(c.e[1]);
-         },
-         {}, {}, {}, {"+0:0:" + P(), "-1:0:" + P(), "-0:2:-1"}},
+             c.world.destroyEntity(c.e[1]); }, {}, {}, {}, {"+0:0:" + P(), "-1:0:" + P(), "-0:2:-1"}},
         {"locked: removals, then additions, then re-checks at unlock",
          [](Ctx& c) {
              c.ready(0);
@@ -128,7 +118,10 @@ TEST(EntityFilterTest, EdgeCases) {
              EXPECT_TRUE(c.log.empty());
              c.f->unlock();
          },
-         {1, 2}, {}, {}, {"-0:3:-1", "+1:3:-1", "+2:3:-1"}},
+         {1, 2},
+         {},
+         {},
+         {"-0:3:-1", "+1:3:-1", "+2:3:-1"}},
         {"entity destroyed during the walk leaves at unlock",
          [](Ctx& c) {
              c.ready(0);
@@ -139,58 +132,50 @@ TEST(EntityFilterTest, EdgeCases) {
              c.world.destroyEntity(c.e[1]);
              EXPECT_EQ(c.f->size(), 2u);
          },
-         {0}, {}, {}, {"-1:3:-1"}},
-        {"added then removed while locked stays out", [](Ctx& c) { c.e[0]->addTag(kReqTag, false); },
-         [](Ctx& c) {
+         {0},
+         {},
+         {},
+         {"-1:3:-1"}},
+        {"added then removed while locked stays out", [](Ctx& c) { c.e[0]->addTag(kReqTag, false); }, [](Ctx& c) {
              EntityFilterLock guard(c.f);
              c.e[0]->addComponent<PosCpt>();
-             c.e[0]->removeComponent<PosCpt>();
-         },
-         {}, {}, {}, {}},
-        {"added while locked, then destroyed, is never added", nullptr,
-         [](Ctx& c) {
+             c.e[0]->removeComponent<PosCpt>(); }, {}, {}, {}, {}},
+        {"added while locked, then destroyed, is never added", nullptr, [](Ctx& c) {
              EntityFilterLock guard(c.f);
              c.ready(0);
              c.world.destroyEntity(c.e[0]);
          },
-         {}, {}, {}, {}},
-        {"locking twice and unlocking once applies everything", [](Ctx& c) { c.ready(0); },
-         [](Ctx& c) {
+         {},
+         {},
+         {},
+         {}},
+        {"locking twice and unlocking once applies everything", [](Ctx& c) { c.ready(0); }, [](Ctx& c) {
              c.f->lock();
              c.f->lock();
              c.e[0]->removeComponent<PosCpt>();
              c.f->unlock();
-             EXPECT_FALSE(c.f->isLocked());
-         },
-         {}, {}, {}, {"-0:3:-1"}},
-        {"out-of-context entity never enters", nullptr,
-         [](Ctx& c) {
+             EXPECT_FALSE(c.f->isLocked()); }, {}, {}, {}, {"-0:3:-1"}},
+        {"out-of-context entity never enters", nullptr, [](Ctx& c) {
              Entity* h = c.world.getEntityMgr().createEmptyEntity(true, true);
              c.heap.push_back(h);
              h->addTag(kReqTag, true);
              h->addComponent<PosCpt>();
              c.world.getFilterMgr().announceEntity(h);
          },
-         {}, {}, {}, {}},
-        {"offer calls back once per component in type order",
-         [](Ctx& c) {
+         {},
+         {},
+         {},
+         {}},
+        {"offer calls back once per component in type order", [](Ctx& c) {
              c.e[0]->addTag(kReqTag, false);
              c.e[0]->addComponent<LaserCpt>(nullptr, false);
              c.e[0]->addComponent<VelCpt>(nullptr, false);
-             c.e[0]->addComponent<PosCpt>(nullptr, false);
-         },
-         [](Ctx& c) { c.world.getFilterMgr().announceEntity(c.e[0]); }, {0}, {0}, {},
-         {"+0:0:" + P(), "+0:0:" + V(), "+0:0:" + L()}},
-        {"tag change of bit 64 or more does nothing",
-         [](Ctx& c) {
+             c.e[0]->addComponent<PosCpt>(nullptr, false); }, [](Ctx& c) { c.world.getFilterMgr().announceEntity(c.e[0]); }, {0}, {0}, {}, {"+0:0:" + P(), "+0:0:" + V(), "+0:0:" + L()}},
+        {"tag change of bit 64 or more does nothing", [](Ctx& c) {
              c.e[0]->addTag(kReqTag, false);
-             c.e[0]->addComponent<PosCpt>(nullptr, false);
-         },
-         [](Ctx& c) {
+             c.e[0]->addComponent<PosCpt>(nullptr, false); }, [](Ctx& c) {
              c.world.getFilterMgr().onTagChanged(c.e[0], 64);
-             c.world.getFilterMgr().onTagChanged(c.e[0], 64 + kReqTag);
-         },
-         {}, {}, {}, {}},
+             c.world.getFilterMgr().onTagChanged(c.e[0], 64 + kReqTag); }, {}, {}, {}, {}},
     };
     for (const FilterCase& fc : cases) {
         SCOPED_TRACE(fc.name);
@@ -315,7 +300,9 @@ TEST(EntityFilterTest, DestroyThenCreateInsideALockReportsBoth) {
 // as the free list hands destroyed records back) are walked in record order, each once, with the
 // column entries of their own components, however many rounds the set's vectors are reused for.
 TEST(EntityFilterTest, MembersComingBackInAnyOrderAreWalkedInRecordOrderWithTheirColumns) {
-    enum class Back { Reversed, Forward, EveryOther };
+    enum class Back { Reversed,
+                      Forward,
+                      EveryOther };
     struct Row {
         const char* name;
         Back order;
@@ -377,7 +364,9 @@ TEST(EntityFilterTest, MembersComingBackInAnyOrderAreWalkedInRecordOrderWithThei
 // An entity built one component at a time enters when the last required component comes, not
 // before, whatever the order; an excluded one keeps it out, or takes it out when it comes last.
 TEST(EntityFilterTest, EntityEntersWhenItsLastRequiredComponentComes) {
-    enum Add { Pos, Vel, Mark };
+    enum Add { Pos,
+               Vel,
+               Mark };
     struct Row {
         const char* name;
         std::vector<Add> adds;
@@ -415,7 +404,10 @@ TEST(EntityFilterTest, EntityEntersWhenItsLastRequiredComponentComes) {
 // out of the just lists too; the survivors stay in record order; a set whose members all left
 // holds only the newcomers afterwards.
 TEST(EntityFilterTest, DestroyedEntitiesLeaveEveryFilterWhateverTheOrder) {
-    enum class Order { Oldest, Newest, Random, All };
+    enum class Order { Oldest,
+                       Newest,
+                       Random,
+                       All };
     for (Order order : {Order::Oldest, Order::Newest, Order::Random, Order::All}) {
         SCOPED_TRACE(static_cast<int>(order));
         TestWorld world;

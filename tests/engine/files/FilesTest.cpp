@@ -382,7 +382,7 @@ TEST_F(Files, ASaveRefusesAFifoOrALinkInTheTemporaryFilesPlace) {
     struct Case {
         const char* name;
         bool fifo;
-        bool reader; // the FIFO has a reader, so that a write would not block
+        bool reader;            // the FIFO has a reader, so that a write would not block
         const char* linkTarget; // below the test folder; null: no link
         bool targetExists;
     };

@@ -77,15 +77,9 @@ TEST_P(LegacyFormat, BuildsElementsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, LegacyFormat,
     ::testing::Values(LegacyCase{"Empty", 0x00, 0, {}}, LegacyCase{"Position", 0x01, 12, {{0, kSemPosition, kElemF32, 3}}},
-                      LegacyCase{"PositionColourTexcoord", 0x13, 24,
-                                 {{0, kSemPosition, kElemF32, 3}, {12, kSemColor, kElemU8, 4},
-                                  {16, kSemTexcoord0, kElemF32, 2}}},
-                      LegacyCase{"PositionTexcoordFloatColour", 0x0B, 36,
-                                 {{0, kSemPosition, kElemF32, 3}, {12, kSemTexcoord0, kElemF32, 2},
-                                  {20, kSemColor, kElemF32, 4}}},
-                      LegacyCase{"PositionBones", 0xE1, 36,
-                                 {{0, kSemPosition, kElemF32, 3}, {12, kSemBoneIndices0, kElemF32, 3},
-                                  {24, kSemBoneWeights0, kElemF32, 3}}}),
+                      LegacyCase{"PositionColourTexcoord", 0x13, 24, {{0, kSemPosition, kElemF32, 3}, {12, kSemColor, kElemU8, 4}, {16, kSemTexcoord0, kElemF32, 2}}},
+                      LegacyCase{"PositionTexcoordFloatColour", 0x0B, 36, {{0, kSemPosition, kElemF32, 3}, {12, kSemTexcoord0, kElemF32, 2}, {20, kSemColor, kElemF32, 4}}},
+                      LegacyCase{"PositionBones", 0xE1, 36, {{0, kSemPosition, kElemF32, 3}, {12, kSemBoneIndices0, kElemF32, 3}, {24, kSemBoneWeights0, kElemF32, 3}}}),
     [](const ::testing::TestParamInfo<LegacyCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderStates, StrideComesFromTheLastElementInListOrder) {

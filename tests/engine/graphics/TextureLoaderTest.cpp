@@ -26,9 +26,14 @@ TEST(TextureLoader, MapsDdsNamesToPng) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"ui/logo.DDS", "ui/logo.png"}, {"ui/logo.dds", "ui/logo.png"}, {"a.dds.png", "a.dds.png"},
-        {"a.Dds", "a.Dds"},             {"name.", "name."},             {"noext", "noext"},
-        {"dir.d/file", "dir.d/file"},   {".dds", ".png"},
+        {"ui/logo.DDS", "ui/logo.png"},
+        {"ui/logo.dds", "ui/logo.png"},
+        {"a.dds.png", "a.dds.png"},
+        {"a.Dds", "a.Dds"},
+        {"name.", "name."},
+        {"noext", "noext"},
+        {"dir.d/file", "dir.d/file"},
+        {".dds", ".png"},
     };
     for (const auto& c : cases) EXPECT_EQ(mapDdsToPng(c.in), c.out) << c.in;
 }
@@ -144,8 +149,18 @@ TEST(TextureLoader, PvrLevelSizes) {
         uint8_t format;
         uint32_t w, h, size;
     } cases[] = {
-        {3, 8, 8, 64},  {4, 8, 8, 128}, {5, 2, 2, 12},  {6, 8, 8, 256},    {32, 8, 8, 32},  {32, 1, 1, 8},
-        {33, 8, 8, 64}, {34, 5, 5, 64}, {39, 4, 4, 32}, {40, 4, 4, 32},   {43, 9, 4, 16}, {44, 8, 8, 32},
+        {3, 8, 8, 64},
+        {4, 8, 8, 128},
+        {5, 2, 2, 12},
+        {6, 8, 8, 256},
+        {32, 8, 8, 32},
+        {32, 1, 1, 8},
+        {33, 8, 8, 64},
+        {34, 5, 5, 64},
+        {39, 4, 4, 32},
+        {40, 4, 4, 32},
+        {43, 9, 4, 16},
+        {44, 8, 8, 32},
         {7, 8, 8, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(pvrLevelSize(c.format, c.w, c.h), c.size) << int(c.format);

@@ -144,8 +144,12 @@ TEST(GpuBuffers, MapRanges) {
         bool ok;
         uint32_t bytes;
     } cases[] = {
-        {0, kMapToEnd, true, 2000}, {400, kMapToEnd, true, 1600}, {2000, kMapToEnd, true, 0},
-        {1990, 10, true, 10},       {1990, 11, false, 0},         {2001, kMapToEnd, false, 0},
+        {0, kMapToEnd, true, 2000},
+        {400, kMapToEnd, true, 1600},
+        {2000, kMapToEnd, true, 0},
+        {1990, 10, true, 10},
+        {1990, 11, false, 0},
+        {2001, kMapToEnd, false, 0},
         {0xFFFFFFF0u, 0x20, false, 0},
     };
     testing::internal::CaptureStdout();

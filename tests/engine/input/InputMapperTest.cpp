@@ -57,8 +57,7 @@ TEST(InputMapper, BindStringsParseByDeviceRange) {
     struct Format {
         int device, code;
         const char* text;
-    } formats[] = {{0, 18, "PAD_0-CROSS"}, {9, 29, "KEYBOARD-A"}, {10, 133, "MOUSE-LEFT"}, {9, 72, "KEYBOARD-LEFT"},
-                   {12, 137, "-"}};
+    } formats[] = {{0, 18, "PAD_0-CROSS"}, {9, 29, "KEYBOARD-A"}, {10, 133, "MOUSE-LEFT"}, {9, 72, "KEYBOARD-LEFT"}, {12, 137, "-"}};
     for (const Format& f : formats) {
         InputMapper::bindToString(f.device, '-', f.code, text);
         EXPECT_EQ(text, f.text);
@@ -143,9 +142,10 @@ TEST(InputMapper, CombosNeedEveryPairAndAnEmptyComboAlwaysMatches) {
     mapper.setThreshold(0.9f);
     mapper.addAction(kJump, "JUMP");
     mapper.addAction(kFire, "FIRE");
-    readText(mapper, "inputMap = { actionStructVector = {"
-                     "{ action = 'JUMP', binds = {}, comboBinds = { { CKeyString = { 'PAD_0-L1', 'PAD_0-R1', '' } } } },"
-                     "{ action = 'FIRE', binds = {}, comboBinds = { { CKeyString = { '', 'PAD_0-L1' } } } } } }");
+    readText(mapper,
+             "inputMap = { actionStructVector = {"
+             "{ action = 'JUMP', binds = {}, comboBinds = { { CKeyString = { 'PAD_0-L1', 'PAD_0-R1', '' } } } },"
+             "{ action = 'FIRE', binds = {}, comboBinds = { { CKeyString = { '', 'PAD_0-L1' } } } } } }");
     struct Frame {
         float l1, r1;
         bool jump;
@@ -164,9 +164,10 @@ TEST(InputMapper, CombosNeedEveryPairAndAnEmptyComboAlwaysMatches) {
 TEST(InputMapper, ComboStringsTakeTheLastPairAndUnknownNamesDropTheCombo) {
     InputMapper mapper;
     mapper.addAction(kJump, "JUMP");
-    readText(mapper, "inputMap = { actionStructVector = { { action = 'JUMP', binds = { 'any_pad-cross', 'PAD_0-NOPE' },"
-                     "comboBinds = { { CKeyString = { 'any_pad-cross' } }, { CKeyString = { 'PAD_0-L1', 'PAD_0-NOPE' } },"
-                     "{ CKeyString = { 'PAD_1-L1', 'PAD_1-R1', 'PAD_1-L2', 'PAD_1-R2' } } } } } }");
+    readText(mapper,
+             "inputMap = { actionStructVector = { { action = 'JUMP', binds = { 'any_pad-cross', 'PAD_0-NOPE' },"
+             "comboBinds = { { CKeyString = { 'any_pad-cross' } }, { CKeyString = { 'PAD_0-L1', 'PAD_0-NOPE' } },"
+             "{ CKeyString = { 'PAD_1-L1', 'PAD_1-R1', 'PAD_1-L2', 'PAD_1-R2' } } } } } }");
     const InputMapper::ActionStruct* jump = mapper.findAction(kJump);
     EXPECT_EQ(jump->binds.size(), 9u);
     ASSERT_EQ(jump->combos.size(), 2u);
@@ -184,8 +185,9 @@ TEST(InputMapper, ConfigurationRoundTripsThroughTheLuaWriterAndReader) {
     out.bindKey(kJump, InputCode::kCross, 2);
     out.bindKey(kFire, InputCode::kPointerLeft, InputDevice::kMouse);
     out.bindKey(7, InputCode::kKeyA, InputDevice::kKeyboard);
-    readText(out, "inputMap = { actionStructVector = { { action = 'FIRE', binds = { 'MOUSE-LEFT' },"
-                  "comboBinds = { { CKeyString = { 'PAD_0-L1', 'PAD_0-R1' } } } } } }");
+    readText(out,
+             "inputMap = { actionStructVector = { { action = 'FIRE', binds = { 'MOUSE-LEFT' },"
+             "comboBinds = { { CKeyString = { 'PAD_0-L1', 'PAD_0-R1' } } } } } }");
     WriteLua writer;
     reflectTop(writer, out, "inputMap");
     const std::string text = writer.getText();
@@ -230,10 +232,7 @@ TEST(InputMapper, TheGameConfigurationBindsKeysAndPads) {
     struct Case {
         const char* action;
         Bind bind;
-    } cases[] = {{"K1_LEFT", {9, InputCode::kKeyLeft}},      {"K1_UP", {9, InputCode::kKeyUp}},
-                 {"K2_UP", {9, InputCode::kKeyA + ('W' - 'A')}}, {"K2_RIGHT", {9, InputCode::kKeyA + ('D' - 'A')}},
-                 {"PAD2_DOWN", {2, InputCode::kDown}},       {"PAD3_RIGHT", {3, InputCode::kStickLeftXPos}},
-                 {"DEBUG_PROFILER", {9, InputCode::kKeyF1}}};
+    } cases[] = {{"K1_LEFT", {9, InputCode::kKeyLeft}}, {"K1_UP", {9, InputCode::kKeyUp}}, {"K2_UP", {9, InputCode::kKeyA + ('W' - 'A')}}, {"K2_RIGHT", {9, InputCode::kKeyA + ('D' - 'A')}}, {"PAD2_DOWN", {2, InputCode::kDown}}, {"PAD3_RIGHT", {3, InputCode::kStickLeftXPos}}, {"DEBUG_PROFILER", {9, InputCode::kKeyF1}}};
     for (const Case& c : cases) {
         const std::vector<Bind>& binds = mapper.findAction(mapper.findActionIdByName(c.action))->binds;
         EXPECT_NE(std::find(binds.begin(), binds.end(), c.bind), binds.end()) << c.action;

@@ -24,8 +24,7 @@ TEST(InputCodes, TableNamesEveryCodeAndThePointerLeftOnce) {
     struct Case {
         uint8_t code;
         const char* name;
-    } cases[] = {{0, "LEFT"},   {28, "TOUCH"},   {29, "A"},   {55, "0"},    {72, "LEFT"},   {92, "NUMLOCK"},
-                 {93, "F1"},    {104, "F12"},    {105, "BACKSPACE"}, {132, "SLASH"}, {133, "LEFT"}, {136, "WHEEL"}};
+    } cases[] = {{0, "LEFT"}, {28, "TOUCH"}, {29, "A"}, {55, "0"}, {72, "LEFT"}, {92, "NUMLOCK"}, {93, "F1"}, {104, "F12"}, {105, "BACKSPACE"}, {132, "SLASH"}, {133, "LEFT"}, {136, "WHEEL"}};
     for (const Case& c : cases) EXPECT_STREQ(inputCodeName(c.code), c.name) << int(c.code);
     EXPECT_EQ(inputCodeName(137), nullptr);
     EXPECT_EQ(inputCodeName(138), nullptr);
@@ -61,7 +60,7 @@ TEST(InputMgr, ButtonAndConnectionEventsReachTheListenersInOrder) {
     input.connected.clear();
     input.update(16);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"connect 2", "press 9,108", "press 2,18", "disconnect 2",
-                                                  "release 9,108", "release 2,18"}));
+                                                   "release 9,108", "release 2,18"}));
 }
 
 TEST(InputMgr, ListenersMayLeaveWhileTheyAreNotified) {
@@ -157,7 +156,10 @@ TEST(InputMgr, DisablingAndTheFixedAnswers) {
 
 TEST(Utf8, DecodesAndEncodesWithinTheBuffer) {
     uint32_t points[RawTextField::kBufferSize];
-    EXPECT_EQ(utf8DecodeBounded("a\xc3\xb1" "b", 4, points, RawTextField::kBufferSize), 3u);
+    EXPECT_EQ(utf8DecodeBounded("a\xc3\xb1"
+                                "b",
+                                4, points, RawTextField::kBufferSize),
+              3u);
     EXPECT_EQ(points[0], 97u);
     EXPECT_EQ(points[1], 241u);
     EXPECT_EQ(points[2], 98u);

@@ -26,7 +26,8 @@ void parseTrace(const std::string& path, rapidjson::Document& document) {
     const std::string text = readText(path);
     ASSERT_FALSE(text.empty()) << path;
     document.Parse(text.c_str());
-    ASSERT_FALSE(document.HasParseError()) << "offset " << document.GetErrorOffset() << " in\n" << text;
+    ASSERT_FALSE(document.HasParseError()) << "offset " << document.GetErrorOffset() << " in\n"
+                                           << text;
     ASSERT_TRUE(document.IsObject());
     ASSERT_TRUE(document.HasMember("traceEvents"));
     ASSERT_TRUE(document["traceEvents"].IsArray());

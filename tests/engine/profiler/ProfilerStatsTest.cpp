@@ -279,7 +279,8 @@ TEST_F(ProfilerWindowTest, BadSettingsAreClampedOrIgnored) {
         { markerName = "Zero", numberOfFrames = 0, gpu = true },
     },
     pauseConditions = {
-        { limit = 3, enabled = true, pauseDelay = -4, type = 9, markerName = ")" << longName << R"(" },
+        { limit = 3, enabled = true, pauseDelay = -4, type = 9, markerName = ")"
+                                      << longName << R"(" },
     },
     options = { frameNavigation = "yes" },
 })";

@@ -29,8 +29,7 @@ TEST(ProfilerTimeline, RulerTicksSkipSizesThatWouldCrowd) {
         {-3.0f, 60.0f, 2.0f, {0, 5, 10, 15, 20, 25}, {15, 11, 15, 11, 15, 11}, {0, 10, 20}},
         {-25.0f, 20.0f, 2.0f, {-25, -20, -15}, {11, 15, 11}, {-20}},
         // 10 ms ticks 5 px apart are still drawn; 4 px apart they are not.
-        {0.0f, 100.0f, 0.5f, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200},
-         {}, {}},
+        {0.0f, 100.0f, 0.5f, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200}, {}, {}},
         {0.0f, 100.0f, 0.4f, {}, {}, {}},
         {2.5f, 30.0f, 10.0f, {3, 4, 5}, {7, 7, 11}, {}},
         {0.0f, 100.0f, 0.0f, {}, {}, {}},
@@ -165,7 +164,7 @@ TEST_F(ProfilerTimelineDraw, WindowDrawsMergedMarkersTasksAndTheRuler) {
             profiler->endTask();
             imgui.beginFrame();
             if (i == 15) {
-                ProfilerGUI::addMarkerStats(window.getCpuStats(), "Update", 100);  // one curve
+                ProfilerGUI::addMarkerStats(window.getCpuStats(), "Update", 100); // one curve
                 ProfilerGUI::addMarkerStats(window.getCpuStats(), "Small", 1000); // three curves
             }
             if (i >= 17) {

@@ -140,14 +140,15 @@ struct SaveData : Reflective {
 };
 KESTO_DEFINE_CLASS_DESC(SaveData, "SaveData", nullptr)
 
-const char kSaveText[] = "<data level=\"12\" on=\"true\" rate=\"0.5\" stamp__low__=\"7\" stamp__high__=\"1\">\n"
-                         "    <ids>\n"
-                         "        <ELEMENT value=\"5\" />\n"
-                         "        <ELEMENT value=\"6\" />\n"
-                         "    </ids>\n"
-                         "    <fx __type__=\"Kesto::AlphaFader\" />\n"
-                         "    <none __type__=\"null\" />\n"
-                         "</data>\n";
+const char kSaveText[] =
+    "<data level=\"12\" on=\"true\" rate=\"0.5\" stamp__low__=\"7\" stamp__high__=\"1\">\n"
+    "    <ids>\n"
+    "        <ELEMENT value=\"5\" />\n"
+    "        <ELEMENT value=\"6\" />\n"
+    "    </ids>\n"
+    "    <fx __type__=\"Kesto::AlphaFader\" />\n"
+    "    <none __type__=\"null\" />\n"
+    "</data>\n";
 
 struct Numbers : Reflective {
     KESTO_REFLECTIVE_CLASS();
@@ -222,9 +223,10 @@ TEST(Xml, NumberFormsRoundTrip) {
 TEST(Xml, ReaderAcceptsTheAlternativeForms) {
     Numbers n;
     ReadXml reader;
-    ASSERT_TRUE(reader.parse("<d yes=\"Yes\" two=\"2\" name=\"hero\">"
-                             "<big value__low__=\"-1\" value__high__=\"2\" /><u32 value=\"9\" />"
-                             "<list><a value=\"1\" /><b value=\"2\" /></list><list><c value=\"3\" /></list></d>"));
+    ASSERT_TRUE(reader.parse(
+        "<d yes=\"Yes\" two=\"2\" name=\"hero\">"
+        "<big value__low__=\"-1\" value__high__=\"2\" /><u32 value=\"9\" />"
+        "<list><a value=\"1\" /><b value=\"2\" /></list><list><c value=\"3\" /></list></d>"));
     reflectTop(reader, n, nullptr);
     EXPECT_TRUE(n.yes);
     EXPECT_TRUE(n.two);
@@ -239,8 +241,9 @@ TEST(Xml, ReaderAcceptsTheAlternativeForms) {
     reflectField(writer, a, "list");
     reflectField(writer, b, "list");
     writer.endObject("d");
-    EXPECT_EQ(writer.getText(), "<d>\n    <list>\n        <ELEMENT value=\"1\" />\n        <ELEMENT value=\"2\" />\n"
-                                "    </list>\n</d>\n");
+    EXPECT_EQ(writer.getText(),
+              "<d>\n    <list>\n        <ELEMENT value=\"1\" />\n        <ELEMENT value=\"2\" />\n"
+              "    </list>\n</d>\n");
 }
 
 TEST(Xml, MissingRootOrObjectElementFailsCleanly) {
@@ -304,8 +307,9 @@ std::string pretty(const JWriter& w) {
 } // namespace
 
 TEST(Json, WritesOnlyTheDifferencesFromTheBase) {
-    JReader base("{ \"speed\": 4, \"name\": \"ghost\", \"ratio\": 0.5, \"alive\": false, \"id\": 1, \"mask\": 0,"
-                 " \"cell\": { \"x\": 0, \"y\": 0 } }");
+    JReader base(
+        "{ \"speed\": 4, \"name\": \"ghost\", \"ratio\": 0.5, \"alive\": false, \"id\": 1, \"mask\": 0,"
+        " \"cell\": { \"x\": 0, \"y\": 0 } }");
     ASSERT_TRUE(base.parsed());
     Ghost g;
     g.speed = 4;
@@ -336,8 +340,9 @@ TEST(Json, WritesOnlyTheDifferencesFromTheBase) {
     g.reflect(full);
     std::string compact;
     JReflect::writeDocumentToString(full, compact, false);
-    EXPECT_EQ(compact, "{\"speed\":4,\"name\":\"blue\",\"ratio\":0.5,\"alive\":false,\"id\":1,\"mask\":0,"
-                       "\"cell\":{\"x\":3,\"y\":4},\"path\":[7,8]}");
+    EXPECT_EQ(compact,
+              "{\"speed\":4,\"name\":\"blue\",\"ratio\":0.5,\"alive\":false,\"id\":1,\"mask\":0,"
+              "\"cell\":{\"x\":3,\"y\":4},\"path\":[7,8]}");
     Ghost back;
     JReader reader(compact.c_str());
     back.reflect(reader);
@@ -350,8 +355,9 @@ TEST(Json, WritesOnlyTheDifferencesFromTheBase) {
 }
 
 TEST(Json, MembersOfAnotherTypeLeaveFieldsUnchanged) {
-    JReader reader("{ \"speed\": \"fast\", \"name\": 3, \"ratio\": \"x\", \"alive\": 1, \"id\": 1.5, \"mask\": -1,"
-                   " \"cell\": 5, \"path\": { \"a\": 1 } }");
+    JReader reader(
+        "{ \"speed\": \"fast\", \"name\": 3, \"ratio\": \"x\", \"alive\": 1, \"id\": 1.5, \"mask\": -1,"
+        " \"cell\": 5, \"path\": { \"a\": 1 } }");
     Ghost g;
     g.speed = 9;
     g.name = "keep";

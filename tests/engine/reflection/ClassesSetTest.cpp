@@ -92,7 +92,7 @@ TEST(ClassesSet, CreatesOnlyKnownClassesOfTheExpectedKind) {
 TEST(ClassesSet, CreationFunctionIsStoredByRegistration) {
     Reflective::ClassDescTemplate<ColorFader> desc("Test::Made", nullptr);
     ClassesSet set;
-    set.registerClass(&desc, [] () -> Reflective* {
+    set.registerClass(&desc, []() -> Reflective* {
         auto* c = new ColorFader();
         c->level = 42;
         return c;

@@ -102,13 +102,14 @@ TEST(DataFileLimits, HostileScriptsStopWithAMessage) {
     }
     // The ordinary things still work, and find searches plain text.
     LuaScript script;
-    ASSERT_TRUE(runs(script, "a, b = string.find('x.y.z', '.', 3) c = ('abc'):find('bc') d = string.find('abc', 'q') "
-                             "e = string.find('abc', '', 10) s = string.format('%d-%s', 3, 'x') .. ('ab'):rep(2) "
-                             "t = {} for i = 1, 1000 do t[i] = i end n = #t "
-                             "table.sort(t, function(x, y) return x > y end) table.sort(t) "
-                             "ok, m = pcall(error, 'plain') assert(not ok and m == 'plain') "
-                             "assert(table.concat({1, 'b', 3}, '-') == '1-b-3' and ('ab'):rep(3, ',') == 'ab,ab,ab') "
-                             "assert(('x'):rep(0) == '' and t[1] == 1 and t[1000] == 1000)"))
+    ASSERT_TRUE(runs(script,
+                     "a, b = string.find('x.y.z', '.', 3) c = ('abc'):find('bc') d = string.find('abc', 'q') "
+                     "e = string.find('abc', '', 10) s = string.format('%d-%s', 3, 'x') .. ('ab'):rep(2) "
+                     "t = {} for i = 1, 1000 do t[i] = i end n = #t "
+                     "table.sort(t, function(x, y) return x > y end) table.sort(t) "
+                     "ok, m = pcall(error, 'plain') assert(not ok and m == 'plain') "
+                     "assert(table.concat({1, 'b', 3}, '-') == '1-b-3' and ('ab'):rep(3, ',') == 'ab,ab,ab') "
+                     "assert(('x'):rep(0) == '' and t[1] == 1 and t[1000] == 1000)"))
         << script.getErrorText();
     double n = 0;
     for (auto [key, expected] : {std::pair<const char*, double>{"a", 4}, {"b", 4}, {"c", 2}, {"n", 1000}}) {

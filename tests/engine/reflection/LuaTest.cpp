@@ -54,8 +54,9 @@ KESTO_DEFINE_CLASS_DESC(Holder, "Holder", nullptr)
 
 TEST_F(LuaTest, EngineFunctionsHashAndReport) {
     LuaScript script;
-    ASSERT_TRUE(runs(script, "a = StringHash('abc') b = StringHash() c = StringHash('') "
-                             "d = FNV1('') e = FNV1() f = FNV1('a') g = StringHash(12)"));
+    ASSERT_TRUE(runs(script,
+                     "a = StringHash('abc') b = StringHash() c = StringHash('') "
+                     "d = FNV1('') e = FNV1() f = FNV1('a') g = StringHash(12)"));
     EXPECT_EQ(globalNumber(script, "a"), djb2Hash("abc"));
     EXPECT_EQ(globalNumber(script, "b"), 0);
     EXPECT_EQ(globalNumber(script, "c"), 0);
@@ -114,9 +115,10 @@ TEST_F(LuaTest, FailuresGiveFalseWithMessageAndFileName) {
 
 TEST_F(LuaTest, DataStateOffersNoSystemAccess) {
     LuaScript script;
-    ASSERT_TRUE(runs(script, "n = 0 for _, v in ipairs({ io, os.execute, os.remove, os.getenv, package, require, debug,"
-                             " string.dump, dofile == nil and 1 or nil }) do n = n + 1 end "
-                             "t = os.time() and 1 or 0"));
+    ASSERT_TRUE(runs(script,
+                     "n = 0 for _, v in ipairs({ io, os.execute, os.remove, os.getenv, package, require, debug,"
+                     " string.dump, dofile == nil and 1 or nil }) do n = n + 1 end "
+                     "t = os.time() and 1 or 0"));
     EXPECT_EQ(globalNumber(script, "n"), 0);
     EXPECT_EQ(globalNumber(script, "t"), 1);
     // Precompiled chunks are refused, directly and through load.
@@ -143,8 +145,9 @@ TEST_F(LuaTest, LimitsStopRunawayScripts) {
 
 TEST_F(LuaTest, NavigationReportsPathAndSurvivesHostileTables) {
     LuaScript script;
-    ASSERT_TRUE(runs(script, "sound_bank = { {}, {}, { name = '' } } "
-                             "bad = setmetatable({}, { __index = function() error('no') end })"));
+    ASSERT_TRUE(runs(script,
+                     "sound_bank = { {}, {}, { name = '' } } "
+                     "bad = setmetatable({}, { __index = function() error('no') end })"));
     ASSERT_TRUE(script.pushField("sound_bank"));
     ASSERT_TRUE(script.pushIndex(3));
     std::string path, text = "kept";
@@ -271,10 +274,11 @@ TEST_F(LuaTest, ReadsInlineObjectsNestedVectorsAndPointerVectors) {
     Holder h;
     ReadLua reader;
     reader.setClassesSet(&testSet());
-    ASSERT_TRUE(reader.loadBuffer("h = { x = 6, list = 3, grid = { { 1 }, { 2, 3 } }, effects = {"
-                                  " { __type__ = 'Kesto::ColorFader', level = 2, tint = 'red' },"
-                                  " { __type__ = 'Kesto::Unrelated' }, { __type__ = 'Kesto::Nobody' } } }",
-                                  0));
+    ASSERT_TRUE(reader.loadBuffer(
+        "h = { x = 6, list = 3, grid = { { 1 }, { 2, 3 } }, effects = {"
+        " { __type__ = 'Kesto::ColorFader', level = 2, tint = 'red' },"
+        " { __type__ = 'Kesto::Unrelated' }, { __type__ = 'Kesto::Nobody' } } }",
+        0));
     reflectTop(reader, h, "h");
     EXPECT_EQ(h.flat.x, 6);
     EXPECT_TRUE(h.list.empty());
@@ -308,9 +312,10 @@ TEST_F(LuaTest, HostileTablesReadAsMissing) {
     Params p;
     ReadLua reader;
     reader.setClassesSet(&testSet());
-    ASSERT_TRUE(reader.loadBuffer("local s = {} for i = 0, 30 do s[2^i] = i end "
-                                  "params = setmetatable({ steps = s }, { __index = function() error('x') end })",
-                                  0));
+    ASSERT_TRUE(reader.loadBuffer(
+        "local s = {} for i = 0, 30 do s[2^i] = i end "
+        "params = setmetatable({ steps = s }, { __index = function() error('x') end })",
+        0));
     reflectTop(reader, p, "params");
     EXPECT_LE(p.steps.size(), 31u);
     EXPECT_EQ(p.lives, 1);
@@ -349,7 +354,8 @@ TEST_F(LuaTest, WrittenTextReadsBackWithAwkwardValues) {
 
     Scalars in;
     ReadLua reader;
-    ASSERT_TRUE(reader.loadBuffer(writer.getText().c_str(), 0)) << reader.errorText << "\n" << writer.getText();
+    ASSERT_TRUE(reader.loadBuffer(writer.getText().c_str(), 0)) << reader.errorText << "\n"
+                                                                << writer.getText();
     reflectTop(reader, in, "Params");
     EXPECT_EQ(in.s, out.s);
     EXPECT_EQ(in.fl, INFINITY);
@@ -379,7 +385,8 @@ TEST_F(LuaTest, NestedVectorsAndNamedArraysReadBack) {
     WriteLua writer;
     reflectTop(writer, out, "grid");
     ReadLua reader;
-    ASSERT_TRUE(reader.loadBuffer(writer.getText().c_str(), 0)) << reader.errorText << "\n" << writer.getText();
+    ASSERT_TRUE(reader.loadBuffer(writer.getText().c_str(), 0)) << reader.errorText << "\n"
+                                                                << writer.getText();
     reflectTop(reader, in, "grid");
     EXPECT_EQ(in.rows, out.rows);
     ASSERT_EQ(in.cells.size(), 2u);

@@ -23,8 +23,11 @@ TEST(DrawCallPool, ChunksOpenPerArray) {
         Chunks chunks;
     };
     const Step steps[] = {
-        {1, {1, 1, 1, 1, 1}},    {64, {1, 1, 1, 1, 1}},      {65, {2, 1, 2, 2, 2}},
-        {1024, {16, 1, 16, 16, 16}}, {1025, {17, 2, 17, 17, 17}},
+        {1, {1, 1, 1, 1, 1}},
+        {64, {1, 1, 1, 1, 1}},
+        {65, {2, 1, 2, 2, 2}},
+        {1024, {16, 1, 16, 16, 16}},
+        {1025, {17, 2, 17, 17, 17}},
     };
     for (const Step& step : steps) {
         while (pool.count() < step.count) pool.allocate(uint8_t(pool.count()));

@@ -40,9 +40,9 @@ struct BlockCase {
 TEST(DrawCall, BlocksOfUpTo80BytesAreInlineLargerOnesOnTheHeap) {
     const BlockCase cases[] = {
         {{0, 0, 0, 0, 0}, 0, true},
-        {{8, 0, 0, 0, 0}, 80, true},     // 8 pointers + 8 pairs
-        {{1, 1, 1, 1, 0}, 72, true},     // 3 pointers + 40-byte slice + 4 pairs
-        {{4, 0, 1, 0, 0}, 82, false},    // the smallest block above 80
+        {{8, 0, 0, 0, 0}, 80, true},  // 8 pointers + 8 pairs
+        {{1, 1, 1, 1, 0}, 72, true},  // 3 pointers + 40-byte slice + 4 pairs
+        {{4, 0, 1, 0, 0}, 82, false}, // the smallest block above 80
         {{2, 2, 2, 2, 2}, 164, false},
         {{0, 0, 1560, 0, 0}, 65520, false},
     };
@@ -83,7 +83,7 @@ TEST(DrawCall, SectionEndsAreRunningSumsInSectionOrder) {
 
 TEST(DrawCall, CountsWhoseBlockPassesTheSixteenBitEndsAreRefused) {
     DrawCall call;
-    ASSERT_TRUE(call.allocateBindings(0, 0, 2, 0, 0)); // a heap block, freed by the refusal
+    ASSERT_TRUE(call.allocateBindings(0, 0, 2, 0, 0));     // a heap block, freed by the refusal
     EXPECT_FALSE(call.allocateBindings(0, 0, 1561, 0, 0)); // 65,562 bytes
     EXPECT_EQ(call.bindings, nullptr);
     for (uint16_t end : call.sectionEnd) EXPECT_EQ(end, 0);
@@ -151,7 +151,7 @@ TEST(DrawCall, EmptyBlockBindsOnlyStatesAndBuffers) {
     for (uint16_t end : call.sectionEnd) EXPECT_EQ(end, 0);
     EXPECT_EQ(call.bindings, call.inlineBlock);
     call.apply(rec.context);
-    const std::vector<std::string> expected{"blend 255",       "depth 255",      "stencil 255",
+    const std::vector<std::string> expected{"blend 255", "depth 255", "stencil 255",
                                             "rasterizer 255", "vertices (nil)", "indices (nil)"};
     EXPECT_EQ(rec.log, expected);
 }
@@ -218,15 +218,15 @@ TEST(SortKey, DepthBits) {
         {1.0f, 2, 0xC3FF},
         {100.0f, 7, 0x5640}, // other modes act as 1
         {100.0f, 0, 0},
-        {0x1p-15f, 1, 0x0000},  // first exact key
-        {0.0f, 1, 0x0000},      // below the range: clamped to the first key
+        {0x1p-15f, 1, 0x0000}, // first exact key
+        {0.0f, 1, 0x0000},     // below the range: clamped to the first key
         {0x1p-20f, 1, 0x0000},
         {std::nextafter(0x1p49f, 0.0f), 1, 0xFFFF}, // last exact key
-        {0x1p49f, 1, 0xFFFF},   // beyond: clamped to the last key
+        {0x1p49f, 1, 0xFFFF},                       // beyond: clamped to the last key
         {1e30f, 1, 0xFFFF},
         {inf, 1, 0xFFFF},
-        {nan, 1, 0xFFFF},       // NaN sorts as far
-        {nan, 2, 0x0000},       // far first: NaN first
+        {nan, 1, 0xFFFF}, // NaN sorts as far
+        {nan, 2, 0x0000}, // far first: NaN first
         {0.0f, 2, 0xFFFF},
         {inf, 2, 0x0000},
     };

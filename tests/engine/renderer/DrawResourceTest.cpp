@@ -131,8 +131,7 @@ TEST_F(DrawResourceTest, InstanceBlockAndBounds) {
 TEST_F(DrawResourceTest, BonesShrinkTheSharedBlock) {
     addMaterial("mat/skinned",
                 materialOf({{"CB_INSTANCE", kInstanceMembers},
-                            {"CB_SKINNING", {member("BoneMatrices", 0, 4096, 0), member("Tint", 4096, 16, 0)},
-                             {member("BoneCount", 0, 4, 12)}}}));
+                            {"CB_SKINNING", {member("BoneMatrices", 0, 4096, 0), member("Tint", 4096, 16, 0)}, {member("BoneCount", 0, 4, 12)}}}));
     files.add("mesh/bones40", meshFile({SubMesh{}}, 40).b);
     const std::string text = lods({entry("mesh/bones40", "[\"mat/skinned\"]")});
     DrawResource* r = loadDrc("drc/bones.drc", text);

@@ -26,8 +26,24 @@ TEST(GraphicStates, SharedNamesHashes) {
 
 TEST(GraphicStates, StateCodeConversion) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {0, 0},   {7, 7},    {8, 0},   {15, 7},  {16, -1},  {79, -1},  {80, 0},  {84, 4},   {90, 10},
-        {91, -1}, {160, 0},  {164, 4}, {165, -1}, {239, -1}, {240, 0}, {242, 2}, {243, -1}, {-1, -1},
+        {0, 0},
+        {7, 7},
+        {8, 0},
+        {15, 7},
+        {16, -1},
+        {79, -1},
+        {80, 0},
+        {84, 4},
+        {90, 10},
+        {91, -1},
+        {160, 0},
+        {164, 4},
+        {165, -1},
+        {239, -1},
+        {240, 0},
+        {242, 2},
+        {243, -1},
+        {-1, -1},
     };
     for (const auto& [code, graphic] : cases) EXPECT_EQ(toGraphicStateCode(code), graphic) << code;
 }
@@ -152,10 +168,10 @@ struct StatesBlock {
         u32(b);
     }
     StatesBlock(uint32_t depthFunc, uint32_t cullMode, std::vector<uint8_t> clip, float depthBiasFactor) {
-        u8(1), u8(0), u32(depthFunc);                                  // depth
+        u8(1), u8(0), u32(depthFunc);                                             // depth
         u8(1), u32(0x1FF), u32(0xFF), u32(0xF0), u32(3), u32(9), u32(8), u32(10); // stencil
-        u8(1), u32(86), u32(87), u32(81), u32(80), u32(160);           // blend
-        u8(1), u8(0), u8(1), u8(0);                                    // writes
+        u8(1), u32(86), u32(87), u32(81), u32(80), u32(160);                      // blend
+        u8(1), u8(0), u8(1), u8(0);                                               // writes
         u32(cullMode), f32(0.25f), f32(depthBiasFactor);
         u32(uint32_t(clip.size()));
         for (uint8_t c : clip) u8(c);
@@ -169,7 +185,7 @@ TEST(GraphicStates, ReadsTheBinaryBlock) {
         bool expected[6];
     };
     const Case cases[] = {
-        {{1, 1}, {true, true, false, false, false, false}},          // exactly two bytes read
+        {{1, 1}, {true, true, false, false, false, false}}, // exactly two bytes read
         {{}, {false, false, false, false, false, false}},
         {{0, 1, 0, 1, 0, 1}, {false, true, false, true, false, true}},
         {{1, 1, 1, 1, 1, 1, 1, 1}, {true, true, true, true, true, true}}, // extras read and dropped

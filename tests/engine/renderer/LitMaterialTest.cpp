@@ -239,10 +239,18 @@ class LitParameterVariants : public LitMaterial, public ::testing::WithParamInte
 
 // The per-object parameters the game writes into a body's instance each frame.
 const char* const kObjectParameters[] = {
-    "flattenRefPosition",         "characterScared",           "characterScaredAlmostFinished",
-    "gulperEnergizerAlmostFinished", "characterInvincible",    "gulperIsMoving",
-    "gulperHasPowerUp",           "gulperHasPowerDown",        "gulperInvicibilityTimer",
-    "timer",                      "explosionAppearProgression", "explosionActiveProgression",
+    "flattenRefPosition",
+    "characterScared",
+    "characterScaredAlmostFinished",
+    "gulperEnergizerAlmostFinished",
+    "characterInvincible",
+    "gulperIsMoving",
+    "gulperHasPowerUp",
+    "gulperHasPowerDown",
+    "gulperInvicibilityTimer",
+    "timer",
+    "explosionAppearProgression",
+    "explosionActiveProgression",
     "explosionDisappearProgression",
 };
 

@@ -246,7 +246,7 @@ TEST(MaterialFile, SlotHoldsStageInTheLowByte) {
     // One texture at slot 769: stage 1, index 3.
     Bytes file;
     file.u32(0).states().i32(0).i32(0).i32(0);
-    for (int i = 0; i < 6; ++i) file.u32(0);          // buffer and read-write lists
+    for (int i = 0; i < 6; ++i) file.u32(0); // buffer and read-write lists
     file.i32(1).u32(1).u16(769).u32(1).u32(H("Albedo")).u32(1).u32(H("uAlbedo")).u32(1).u32(H("sAlbedo"));
     PassVariantReflect pass;
     size_t left = 1;

@@ -108,9 +108,7 @@ TEST(NameRegistry, ManagerDeclaresTheCounterRanges) {
         const char* name;
         int32_t low, high;
     };
-    const Range ranges[] = {{"Draw calls", 0, 1500},        {"StaticObj", 3, 30000}, {"StaticObj instances", 3, 50000},
-                            {"StaticGrp", 3, 500},          {"StaticGrp instances", 3, 30000},
-                            {"DynObj", 3, 400},             {"DynObj instances", 3, 400}};
+    const Range ranges[] = {{"Draw calls", 0, 1500}, {"StaticObj", 3, 30000}, {"StaticObj instances", 3, 50000}, {"StaticGrp", 3, 500}, {"StaticGrp instances", 3, 30000}, {"DynObj", 3, 400}, {"DynObj instances", 3, 400}};
     for (const Range& r : ranges) {
         const DebugCounter* counter = DebugStats::getCounter("DrawDatabase", r.name);
         ASSERT_NE(counter, nullptr) << r.name;

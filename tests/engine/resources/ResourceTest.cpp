@@ -30,8 +30,13 @@ TEST(DefaultResourceMemMgr, CountingTable) {
         const char* ops; // u use, x unuse, l load, r unload
         int loads, unloads, deaths;
     } rows[] = {
-        {"uulrxx", 1, 1, 1}, {"ul", 1, 0, 0}, {"ulrx", 1, 1, 1}, {"uullrr", 1, 1, 0},
-        {"ux", 0, 0, 1},     {"uux", 0, 0, 0}, {"ulxx", 1, 0, 1},
+        {"uulrxx", 1, 1, 1},
+        {"ul", 1, 0, 0},
+        {"ulrx", 1, 1, 1},
+        {"uullrr", 1, 1, 0},
+        {"ux", 0, 0, 1},
+        {"uux", 0, 0, 0},
+        {"ulxx", 1, 0, 1},
     };
     for (const Row& row : rows) {
         DefaultResourceMemMgr mgr;
@@ -43,7 +48,10 @@ TEST(DefaultResourceMemMgr, CountingTable) {
             if (deleted) break;
             switch (*op) {
             case 'u': mgr.use(r); break;
-            case 'x': mgr.unuse(r); deleted = deaths > 0; break;
+            case 'x':
+                mgr.unuse(r);
+                deleted = deaths > 0;
+                break;
             case 'l': mgr.load(r); break;
             case 'r': mgr.unload(r); break;
             }

@@ -256,7 +256,8 @@ TEST(LoadingThread, FlagsThreeCreateAndLoadOnTheLoadingThread) {
     loader.pushFunction([](const void* p) {
         auto* c = static_cast<const Ctx*>(p);
         c->out->store(c->mgr->useAndLoad("lt/inner.bin"));
-    }, &ctx);
+    },
+                        &ctx);
     loader.waitUntilIdle();
     ASSERT_NE(inner.load(), nullptr);
     EXPECT_EQ(mgr.getLoads(inner.load()->getId()), 1);
@@ -398,7 +399,8 @@ TEST(LoadingThread, StopDrainsAndWaitUntilIdle) {
             loader.pushFunction([](const void* p) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
                 ++*static_cast<std::atomic<int>*>(const_cast<void*>(p));
-            }, &ran);
+            },
+                                &ran);
         loader.waitUntilIdle();
         EXPECT_EQ(ran.load(), 50);
         for (int i = 0; i < 20; ++i)

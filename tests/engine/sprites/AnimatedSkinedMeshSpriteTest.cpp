@@ -206,7 +206,8 @@ TEST_F(SkinnedRepository, KeysAreReadAndResolved) {
             <sprites><ELEMENT drawable="dot" name="first"/><ELEMENT drawable="looks"/><ELEMENT drawable="missing"/></sprites>
             <BONE __type__="Kesto::Sprites::AnimatedBone" name="body" length="3" initialPoseX="5" initialPoseY="6" initialPoseAngleZ="90" initialPoseScaleX="2" initialPoseScaleY="3">
                 <states>)" + state + state + R"(</states>
-                <children><ELEMENT name="arm"><states>)" + state + state + R"(
+                <children><ELEMENT name="arm"><states>)" +
+                                            state + state + R"(
                     <ELEMENT><TRANSFORMERS><ELEMENT __type__="Kesto::AlphaFader"/></TRANSFORMERS></ELEMENT></states></ELEMENT></children>
             </BONE>
         </ELEMENT>)");
@@ -268,7 +269,8 @@ class SkinnedRefused : public SkinnedRepository, public ::testing::WithParamInte
 TEST_P(SkinnedRefused, IsRefusedWithAMessageAndItsViewIsInert) {
     const BadSprite& c = GetParam();
     AnimatedSkinedMeshSprite* sprite = read(R"(<ELEMENT name="dot" __type__="Kesto::SubImage" original="a_png"/>
-        <ELEMENT name="skel" __type__="Kesto::AnimatedSkinedMeshSprite"><states>)" + c.states +
+        <ELEMENT name="skel" __type__="Kesto::AnimatedSkinedMeshSprite"><states>)" +
+                                            c.states +
                                             R"(</states><sprites><ELEMENT drawable="dot"/></sprites>)" + c.bone +
                                             "</ELEMENT>");
     ASSERT_NE(sprite, nullptr) << m_out;
@@ -306,9 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SkinnedRepository, AReferenceLeadingBackToItsSpriteIsDropped) {
     AnimatedSkinedMeshSprite* sprite = read(std::string(R"(
         <ELEMENT name="skel" __type__="Kesto::AnimatedSkinedMeshSprite"><states><ELEMENT/></states>
-            <sprites><ELEMENT drawable="skel"/><ELEMENT drawable="other"/></sprites>)") + kOneState + R"(</ELEMENT>
+            <sprites><ELEMENT drawable="skel"/><ELEMENT drawable="other"/></sprites>)") +
+                                            kOneState + R"(</ELEMENT>
         <ELEMENT name="other" __type__="Kesto::AnimatedSkinedMeshSprite"><states><ELEMENT/></states>
-            <sprites><ELEMENT drawable="skel"/></sprites>)" + kOneState + "</ELEMENT>");
+            <sprites><ELEMENT drawable="skel"/></sprites>)" +
+                                            kOneState + "</ELEMENT>");
     ASSERT_NE(sprite, nullptr) << m_out;
     EXPECT_EQ(sprite->getReference(0)->getDrawable(), nullptr);
     EXPECT_NE(m_out.find("leads back"), std::string::npos) << m_out;

@@ -341,8 +341,7 @@ TEST(PlatformList, EntriesPaintPlacedInTheirOwnState) {
     } placed;
     PlatformList list;
     addPlatformEntry(list,
-                     PlatformEntry{.x = 5.0f, .y = 7.0f, .alpha = 0.5f, .scaleX = 2.0f, .scaleY = 3.0f, .red = 0.25f,
-                                   .element = &placed},
+                     PlatformEntry{.x = 5.0f, .y = 7.0f, .alpha = 0.5f, .scaleX = 2.0f, .scaleY = 3.0f, .red = 0.25f, .element = &placed},
                      false);
     Graphic graphic;
     paintPlatformList(list, &graphic);

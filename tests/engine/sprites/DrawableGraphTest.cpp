@@ -62,7 +62,7 @@ size_t occurrences(const std::string& text, const std::string& what) {
 struct ShapeCase {
     const char* name;
     int32_t bundles;
-    bool ring;      // the last bundle leads back to the first
+    bool ring;        // the last bundle leads back to the first
     size_t leadsBack; // parts cut for leading back
 };
 

@@ -70,8 +70,12 @@ TEST(DrawableNames, ImageNamesReadTheirEndingsAndThePrefix) {
         const char* read;
         const char* expected;
     } cases[] = {
-        {"", "icon_png", "icon.png"},  {"", "atlas_pvr", "atlas.pvr"},   {"", "a_png_pvr", "a_png.pvr"},
-        {"", "png", "png"},            {"gfx", "icon_png", "gfx/icon.png"}, {"gfx/menus", "../a_png", "gfx/a.png"},
+        {"", "icon_png", "icon.png"},
+        {"", "atlas_pvr", "atlas.pvr"},
+        {"", "a_png_pvr", "a_png.pvr"},
+        {"", "png", "png"},
+        {"gfx", "icon_png", "gfx/icon.png"},
+        {"gfx/menus", "../a_png", "gfx/a.png"},
         {"", "plain.png", "plain.png"},
     };
     for (const auto& c : cases) {

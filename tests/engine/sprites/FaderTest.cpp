@@ -45,11 +45,9 @@ TEST(Fader, AlphaAlongTheFadeCurve) {
         int64_t life;
         std::initializer_list<std::pair<int64_t, float>> points;
     } cases[] = {
-        {"fades over a life of 1000", lifeFades, 1000,
-         {{0, 0.0f}, {100, 0.5f}, {200, 1.0f}, {700, 1.0f}, {850, 0.5f}, {1000, 0.0f}, {1500, 0.0f}}},
+        {"fades over a life of 1000", lifeFades, 1000, {{0, 0.0f}, {100, 0.5f}, {200, 1.0f}, {700, 1.0f}, {850, 0.5f}, {1000, 0.0f}, {1500, 0.0f}}},
         {"endless life", lifeFades, -1, {{100, 0.5f}, {200, 1.0f}, {900, 1.0f}, {100000, 1.0f}}},
-        {"looping pattern", pattern, -1,
-         {{50, 0.5f}, {120, 1.0f}, {200, 0.5f}, {250, 0.0f}, {499, 0.0f}, {620, 1.0f}, {700, 0.5f}, {1000, 0.0f}}},
+        {"looping pattern", pattern, -1, {{50, 0.5f}, {120, 1.0f}, {200, 0.5f}, {250, 0.0f}, {499, 0.0f}, {620, 1.0f}, {700, 0.5f}, {1000, 0.0f}}},
         {"pattern for 400 ms", patternFor400, -1, {{200, 0.5f}, {399, 0.0f}, {400, 1.0f}, {5000, 1.0f}}},
         {"no fades, whatever the delay", noFades, 1000, {{0, 0.7f}, {499, 0.7f}, {2000, 0.7f}}},
     };

@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GeneratorWindows,
     testing::Values(WindowCase{"RepeatedWindows", 100, 200, {0, 40, 80, 300, 340, 380, 600, 640, 680}},
                     WindowCase{"OneWindow", 100, -1, {0, 40, 80}},
-                    WindowCase{"NoWindows", 0, 0, {0, 40, 80, 120, 160, 200, 240, 280, 320, 360, 400, 440, 480, 520,
-                                                  560, 600, 640, 680}}),
+                    WindowCase{"NoWindows", 0, 0, {0, 40, 80, 120, 160, 200, 240, 280, 320, 360, 400, 440, 480, 520, 560, 600, 640, 680}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GeneratorPatterns, AfterASingleWindowTheViewEndsWithItsLastParticle) {

@@ -320,9 +320,9 @@ TEST(AssemblyView, ARequestGoesThroughTheTransitionStateOnce) {
 struct EndCase {
     const char* name;
     int32_t stopState, finishedState;
-    bool callStop;           // stop(), else setState(1)
-    int32_t state;           // afterwards
-    bool stopped, finished;  // the view
+    bool callStop;          // stop(), else setState(1)
+    int32_t state;          // afterwards
+    bool stopped, finished; // the view
     int childStops, childStopNows;
 };
 

@@ -159,8 +159,8 @@ TEST(ParticleCrossFade, AFromStateTurningPastHalfATurnKeepsTurningTheSameWay) {
 struct MoveCase {
     const char* name;
     bool incremental;
-    float expectedX;    // after three updates of a translate by 5
-    float perUpdate;    // what one more update adds
+    float expectedX; // after three updates of a translate by 5
+    float perUpdate; // what one more update adds
 };
 
 class ParticleMove : public testing::TestWithParam<MoveCase> {};
@@ -340,7 +340,7 @@ TEST_F(ParticleRepository, TheKeysOfAParticleAndItsStatesAreRead) {
                 </ELEMENT>
             </states>
         </ELEMENT>)",
-                                          "spark"));
+                                           "spark"));
     ASSERT_NE(p, nullptr) << m_out;
     EXPECT_EQ(p->elmtName, "glow");
     EXPECT_TRUE(p->keepStateOnStart);
@@ -373,7 +373,7 @@ TEST_F(ParticleRepository, ASpriteLeadingBackToItsParticleIsDropped) {
     auto* p = dynamic_cast<Particle*>(read(R"(
         <ELEMENT name="loop" __type__="Kesto::Particle"><sprites><ELEMENT drawable="loop"/></sprites>
             <states><ELEMENT __type__="Kesto::ParticleState"/></states></ELEMENT>)",
-                                          "loop"));
+                                           "loop"));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getSprite(0)->getDrawable(), nullptr);
     EXPECT_NE(m_out.find("leads back to the particle itself"), std::string::npos) << m_out;

@@ -23,7 +23,10 @@ public:
 
 class RecordingFactory : public AbstractPlayerFactory {
 public:
-    GameElement* adoptPlayer(GameElement* element) override { ++adopted; return element; }
+    GameElement* adoptPlayer(GameElement* element) override {
+        ++adopted;
+        return element;
+    }
     void onPlayerCreated(const std::string& path, GameElement* element) override {
         paths.push_back(path);
         created.push_back(element);

@@ -107,10 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     Outlines, ConcaveOutline,
     ::testing::Values(ConcaveCase{"LShape", {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}}},
                       ConcaveCase{"Arrow", {{0, 0}, {20, 10}, {40, 0}, {20, 40}}},
-                      ConcaveCase{"Comb", {{0, 0}, {50, 0}, {50, 30}, {40, 30}, {40, 10}, {30, 10}, {30, 30},
-                                           {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}}},
-                      ConcaveCase{"Star", {{0, -50}, {12, -15}, {48, -15}, {19, 6}, {29, 40}, {0, 20}, {-29, 40},
-                                           {-19, 6}, {-48, -15}, {-12, -15}}},
+                      ConcaveCase{"Comb", {{0, 0}, {50, 0}, {50, 30}, {40, 30}, {40, 10}, {30, 10}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}}},
+                      ConcaveCase{"Star", {{0, -50}, {12, -15}, {48, -15}, {19, 6}, {29, 40}, {0, 20}, {-29, 40}, {-19, 6}, {-48, -15}, {-12, -15}}},
                       ConcaveCase{"LongestSaw", saw(PolygonSubImage::kMaxPoints)}),
     [](const ::testing::TestParamInfo<ConcaveCase>& info) { return std::string(info.param.name); });
 

@@ -20,7 +20,9 @@ using namespace Kesto;
 
 // The path of one bone state.
 struct StatePath {
-    enum Kind { kNone, kEmpty, kPoints } kind = kPoints;
+    enum Kind { kNone,
+                kEmpty,
+                kPoints } kind = kPoints;
     std::vector<AffineTranslatePathPoint> points;
 
     static AffineTranslatePathPoint at(int32_t time, float x, float y, float angle, float state = 0.0f) {

@@ -100,16 +100,41 @@ TEST(Transformers, TheClassSetHoldsTheConcreteClassesInOrder) {
     } set;
     registerTransformerClasses(set);
     const std::vector<std::string> expected = {
-        "Kesto::Translator", "Kesto::AngleZFader", "Kesto::CancelRotationsTransformer", "Kesto::GreenFader",
-        "Kesto::BlueFader", "Kesto::RedFader", "Kesto::AlphaFader", "Kesto::RGBFader", "Kesto::GreenSinusoidal",
-        "Kesto::BlueSinusoidal", "Kesto::RedSinusoidal", "Kesto::AlphaSinusoidal", "Kesto::RGBSinusoidal",
-        "Kesto::TranslatorXSinusoidal", "Kesto::TranslatorYSinusoidal", "Kesto::SpeedFader", "Kesto::ScaleXFader",
-        "Kesto::ScaleYFader", "Kesto::ScaleXYFader", "Kesto::ScaleXSinusoidal", "Kesto::ScaleYSinusoidal",
-        "Kesto::ScaleXYSinusoidal", "Kesto::AffineTranslateXY", "Kesto::AffineTranslatePath",
-        "Kesto::AffineTranslatePathPoint", "Kesto::AngleZSinusoidal", "Kesto::RotatorFader",
-        "Kesto::SpriteSetStateTransformer", "Kesto::SpriteStartSubElementTransformer", "Kesto::IncrementalTargetAlpha",
-        "Kesto::IncrementalTargetScaleX", "Kesto::IncrementalTargetScaleY", "Kesto::IncrementalTargetAngleZ",
-        "Kesto::IncrementalRotator", "Kesto::Accelerator",
+        "Kesto::Translator",
+        "Kesto::AngleZFader",
+        "Kesto::CancelRotationsTransformer",
+        "Kesto::GreenFader",
+        "Kesto::BlueFader",
+        "Kesto::RedFader",
+        "Kesto::AlphaFader",
+        "Kesto::RGBFader",
+        "Kesto::GreenSinusoidal",
+        "Kesto::BlueSinusoidal",
+        "Kesto::RedSinusoidal",
+        "Kesto::AlphaSinusoidal",
+        "Kesto::RGBSinusoidal",
+        "Kesto::TranslatorXSinusoidal",
+        "Kesto::TranslatorYSinusoidal",
+        "Kesto::SpeedFader",
+        "Kesto::ScaleXFader",
+        "Kesto::ScaleYFader",
+        "Kesto::ScaleXYFader",
+        "Kesto::ScaleXSinusoidal",
+        "Kesto::ScaleYSinusoidal",
+        "Kesto::ScaleXYSinusoidal",
+        "Kesto::AffineTranslateXY",
+        "Kesto::AffineTranslatePath",
+        "Kesto::AffineTranslatePathPoint",
+        "Kesto::AngleZSinusoidal",
+        "Kesto::RotatorFader",
+        "Kesto::SpriteSetStateTransformer",
+        "Kesto::SpriteStartSubElementTransformer",
+        "Kesto::IncrementalTargetAlpha",
+        "Kesto::IncrementalTargetScaleX",
+        "Kesto::IncrementalTargetScaleY",
+        "Kesto::IncrementalTargetAngleZ",
+        "Kesto::IncrementalRotator",
+        "Kesto::Accelerator",
     };
     EXPECT_EQ(set.names, expected);
 
@@ -164,7 +189,8 @@ TEST(Transformers, AListReadFromDataKeepsItsOrderAndSkipsWhatCannotRun) {
                                 "\"spark\": entry 2 of \"transformers\" is of no transformer class",
                                 "\"spark\": entry 4 of \"transformers\" (Kesto::AlphaSinusoidal) has a period of 0",
                                 "\"spark\": path point 2 at 500 ms", "\"spark\": path point 3 at 300 ms"}) {
-        EXPECT_NE(out.find(message), std::string::npos) << message << "\n" << out;
+        EXPECT_NE(out.find(message), std::string::npos) << message << "\n"
+                                                        << out;
     }
 
     // The executers follow the list: turned, then moved along the turned axes, then the path.

@@ -68,7 +68,7 @@ public:
     void advanceSprite(int64_t ms) override { advanced += ms; }
     Kesto::GameElement* getSubElement(int32_t index) override {
         return index >= 0 && index < static_cast<int32_t>(subElements.size()) ? &subElements[static_cast<size_t>(index)]
-                                                                                : nullptr;
+                                                                              : nullptr;
     }
 
     int64_t time = 0;

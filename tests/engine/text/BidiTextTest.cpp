@@ -14,7 +14,7 @@ using namespace Kesto;
 
 // Installed by the sanitizer runtimes; absent (null) in a plain build.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                          void (*free_hook)(const volatile void*)) __attribute__((weak));
+                                                         void (*free_hook)(const volatile void*)) __attribute__((weak));
 
 namespace {
 
@@ -58,9 +58,9 @@ TEST(BidiText, ClassTableFollowsTheCharacterDatabase) {
     EXPECT_EQ(bidiClassOf(kBeh), kBidiAL);
     EXPECT_EQ(bidiClassOf(kAlefHeb), kBidiR);
     EXPECT_EQ(bidiClassOf(kLRI), kBidiLRI);
-    EXPECT_EQ(bidiClassOf(0x4E00), kBidiL);  // first code point of a range entry
-    EXPECT_EQ(bidiClassOf(0x4E01), kBidiON); // inside the range
-    EXPECT_EQ(bidiClassOf(0x9FFC), kBidiON); // assigned after version 12.0
+    EXPECT_EQ(bidiClassOf(0x4E00), kBidiL);   // first code point of a range entry
+    EXPECT_EQ(bidiClassOf(0x4E01), kBidiON);  // inside the range
+    EXPECT_EQ(bidiClassOf(0x9FFC), kBidiON);  // assigned after version 12.0
     EXPECT_EQ(bidiClassOf(0x20628), kBidiON); // above the basic plane, whatever its low bits say
 }
 
@@ -78,8 +78,7 @@ TEST(BidiText, ShapesArabicLetters) {
         {"teh marbuta has no initial form", {kTehMarbuta, kBeh}, {0xFE93, 0xFE8F}},
         {"no joining after a non-joining letter", {kAlef, kBeh, kBeh}, {0xFE8D, 0xFE91, 0xFE90}},
         {"marks between lam and alef follow the ligature", {kLam, kFatha, kShadda, kAlef}, {0xFEFB, kFatha, kShadda}},
-        {"the same after a joining letter", {kBeh, kLam, kFatha, kAlef, kBeh},
-         {0xFE91, 0xFEFC, kFatha, 0xFE8F}},
+        {"the same after a joining letter", {kBeh, kLam, kFatha, kAlef, kBeh}, {0xFE91, 0xFEFC, kFatha, 0xFE8F}},
         {"above the basic plane nothing is shaped", {0x20628, kBeh, 0x10644, 0x10627}, {0x20628, 0xFE8F, 0x10644, 0x10627}},
         {"latin stays", {'a', 'b'}, {'a', 'b'}},
     };
@@ -93,8 +92,14 @@ TEST(BidiText, BrokenUtf8GivesReplacementCharacters) {
         int32_t baseLevel;
         Points out;
     } cases[] = {
-        {"\xFF" "a", 0, {r, 'a'}},
-        {"a\x80" "b", 0, {'a', r, 'b'}},
+        {"\xFF"
+         "a",
+         0,
+         {r, 'a'}},
+        {"a\x80"
+         "b",
+         0,
+         {'a', r, 'b'}},
         {"a\xD8", 0, {'a', r}}, // a sequence cut by the terminator
         {"\xD8\xA8\xD8", 1, {r, 0xFE8F}},
     };
@@ -122,14 +127,10 @@ TEST(BidiText, ReordersForDisplay) {
         int32_t baseLevel;
         Points out;
     } cases[] = {
-        {"arabic reversed and shaped, digits in order", {kBeh, kTeh, kTheh, ' ', '1', '2', '3'}, 1,
-         {'1', '2', '3', ' ', 0xFE9A, 0xFE98, 0xFE91}},
-        {"parentheses at an even level stay", {'a', ' ', '(', kAlefHeb, kBet, ')', ' ', 'b'}, 0,
-         {'a', ' ', '(', kBet, kAlefHeb, ')', ' ', 'b'}},
-        {"parentheses at an odd level are exchanged", {kAlefHeb, ' ', '(', kBet, ')', ' ', kGimel}, 0,
-         {kGimel, ' ', '(', kBet, ')', ' ', kAlefHeb}},
-        {"a line feed stays and starts a paragraph", {kAlefHeb, kBet, '\n', kGimel}, 0,
-         {kBet, kAlefHeb, '\n', kGimel}},
+        {"arabic reversed and shaped, digits in order", {kBeh, kTeh, kTheh, ' ', '1', '2', '3'}, 1, {'1', '2', '3', ' ', 0xFE9A, 0xFE98, 0xFE91}},
+        {"parentheses at an even level stay", {'a', ' ', '(', kAlefHeb, kBet, ')', ' ', 'b'}, 0, {'a', ' ', '(', kBet, kAlefHeb, ')', ' ', 'b'}},
+        {"parentheses at an odd level are exchanged", {kAlefHeb, ' ', '(', kBet, ')', ' ', kGimel}, 0, {kGimel, ' ', '(', kBet, ')', ' ', kAlefHeb}},
+        {"a line feed stays and starts a paragraph", {kAlefHeb, kBet, '\n', kGimel}, 0, {kBet, kAlefHeb, '\n', kGimel}},
         {"an isolate initiator is a neutral", {'a', kLRI, 'b'}, 0, {'a', kLRI, 'b'}},
         {"override right to left", {kRLO, 'a', 'b', 'c', kPDF}, 0, {kRLO, kPDF, 'c', 'b', 'a'}},
         {"embeddings past level 61 are counted", deepEmbedding, 0, deepOut},

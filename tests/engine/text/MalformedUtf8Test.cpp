@@ -24,19 +24,40 @@ struct Malformed {
 };
 
 const Malformed kCases[] = {
-    {"overlong_zero_mid_text", "ab\xC0\x80" "cd", "ab" + R + R + "cd"},
-    {"overlong_slash_three_bytes", "a\xE0\x80\xAF" "b", "a" + R + R + R + "b"},
+    {"overlong_zero_mid_text",
+     "ab\xC0\x80"
+     "cd",
+     "ab" + R + R + "cd"},
+    {"overlong_slash_three_bytes",
+     "a\xE0\x80\xAF"
+     "b",
+     "a" + R + R + R + "b"},
     {"overlong_two_bytes", "\xC1\xBF", R + R},
-    {"overlong_four_bytes", "\xF0\x80\x80\x80" "x", R + R + R + R + "x"},
+    {"overlong_four_bytes",
+     "\xF0\x80\x80\x80"
+     "x",
+     R + R + R + R + "x"},
     {"overlong_four_bytes_below_u10000", "\xF0\x8F\xBF\xBF", R + R + R + R},
-    {"high_surrogate", "A\xED\xA0\x80" "B", "A" + R + R + R + "B"},
+    {"high_surrogate",
+     "A\xED\xA0\x80"
+     "B",
+     "A" + R + R + R + "B"},
     {"low_surrogate", "\xED\xBF\xBF", R + R + R},
-    {"past_u10ffff", "\xF4\x90\x80\x80" "!", R + R + R + R + "!"},
+    {"past_u10ffff",
+     "\xF4\x90\x80\x80"
+     "!",
+     R + R + R + R + "!"},
     {"lead_f7", "\xF7\xBF\xBF\xBF", R + R + R + R},
     {"five_byte_form", "\xF8\x88\x80\x80\x80", R + R + R + R + R},
     {"cut_by_the_end", "ok\xE2\x82", "ok" + R + R},
-    {"cut_by_a_letter", "\xE2\x82" "A", R + R + "A"},
-    {"stray_continuation_bytes", "\x80\xBF" "z", R + R + "z"},
+    {"cut_by_a_letter",
+     "\xE2\x82"
+     "A",
+     R + R + "A"},
+    {"stray_continuation_bytes",
+     "\x80\xBF"
+     "z",
+     R + R + "z"},
     {"bytes_ff_fe", "\xFF\xFE", R + R},
     // The neighbours of the refused ranges are characters and pass unchanged.
     {"boundaries_that_are_characters", "\xC2\x80|\xE0\xA0\x80|\xED\x9F\xBF|\xEE\x80\x80|\xF0\x90\x80\x80|\xF4\x8F\xBF\xBF",

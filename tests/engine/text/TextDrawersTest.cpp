@@ -72,12 +72,12 @@ TEST_F(TextDrawersTest, MeasuresLinesAndBlocks) {
         float width;
         float height;
     } rows[] = {
-        {"AB\nC", 38.0f, 80.0f},  // lines 20 + 18 and 19 wide, two line advances of 40
-        {"", 0.0f, 40.0f},        // one line advance
-        {"C\nAB", 38.0f, 80.0f},  // the wider line wins wherever it is
-        {"AB\n", 38.0f, 40.0f},   // a final line feed adds no line
-        {"Z", 14.0f, 40.0f},      // drawn as '?'
-        {"A\tB", 38.0f, 40.0f},   // a control character: the default glyph advances 0
+        {"AB\nC", 38.0f, 80.0f}, // lines 20 + 18 and 19 wide, two line advances of 40
+        {"", 0.0f, 40.0f},       // one line advance
+        {"C\nAB", 38.0f, 80.0f}, // the wider line wins wherever it is
+        {"AB\n", 38.0f, 40.0f},  // a final line feed adds no line
+        {"Z", 14.0f, 40.0f},     // drawn as '?'
+        {"A\tB", 38.0f, 40.0f},  // a control character: the default glyph advances 0
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

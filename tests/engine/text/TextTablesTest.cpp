@@ -35,16 +35,11 @@ TEST(TextTable, ReadsStringsAndSkipsBrokenEntries) {
         {R"({"A": "\ud800"})", false, {}, {"t.json: not JSON"}}, // a lone surrogate escape
         {R"(["A", "x"])", false, {}, {"t.json: not a JSON object"}},
         // Nested a million deep (2 MB), and one level past the limit inside a value.
-        {std::string(1000000, '[') + std::string(1000000, ']'), false, {},
-         {"t.json: not JSON (arrays and objects nested more than 128 deep at byte 128)"}},
-        {"{\"A\": " + std::string(128, '[') + std::string(128, ']') + "}", false, {},
-         {"t.json: not JSON (arrays and objects nested more than 128 deep at byte 133)"}},
+        {std::string(1000000, '[') + std::string(1000000, ']'), false, {}, {"t.json: not JSON (arrays and objects nested more than 128 deep at byte 128)"}},
+        {"{\"A\": " + std::string(128, '[') + std::string(128, ']') + "}", false, {}, {"t.json: not JSON (arrays and objects nested more than 128 deep at byte 133)"}},
         {"\xEF\xBB\xBF{\"A\": \"x\"}", true, {{"A", "x"}}, {}},
-        {R"({"A": 1, "B": null, "C": ["x"], "D": "ok"})", true, {{"D", "ok"}},
-         {"key \"A\": the value is not a string", "key \"B\": the value", "key \"C\": the value"}},
-        {"{\"A\": \"a\\u0000b\", \"\xE2\x82\": \"x\", \"C\": \"\xC0\xAF\"}", true, {},
-         {"key \"A\": the value is not valid UTF-8 text", "key \"\\xE2\\x82\": the key is not valid",
-          "key \"C\": the value is not valid"}},
+        {R"({"A": 1, "B": null, "C": ["x"], "D": "ok"})", true, {{"D", "ok"}}, {"key \"A\": the value is not a string", "key \"B\": the value", "key \"C\": the value"}},
+        {"{\"A\": \"a\\u0000b\", \"\xE2\x82\": \"x\", \"C\": \"\xC0\xAF\"}", true, {}, {"key \"A\": the value is not valid UTF-8 text", "key \"\\xE2\\x82\": the key is not valid", "key \"C\": the value is not valid"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -139,9 +134,12 @@ TEST(ShippedTextTables, TextsAreInTheirLanguagesScript) {
         uint32_t first;
         uint32_t last;
     } scripts[] = {
-        {TextMgr::kRussian, 0x400, 0x4FF},           {TextMgr::kArabic, 0x600, 0x6FF},
-        {TextMgr::kSimplifiedChinese, 0x4E00, 0x9FFF}, {TextMgr::kTraditionalChinese, 0x4E00, 0x9FFF},
-        {TextMgr::kKorean, 0xAC00, 0xD7A3},           {TextMgr::kJapanese, 0x3040, 0x30FF},
+        {TextMgr::kRussian, 0x400, 0x4FF},
+        {TextMgr::kArabic, 0x600, 0x6FF},
+        {TextMgr::kSimplifiedChinese, 0x4E00, 0x9FFF},
+        {TextMgr::kTraditionalChinese, 0x4E00, 0x9FFF},
+        {TextMgr::kKorean, 0xAC00, 0xD7A3},
+        {TextMgr::kJapanese, 0x3040, 0x30FF},
     };
     for (const auto& s : scripts) {
         const std::string code = TextMgr::getCodeOfLanguage(s.id);

@@ -156,48 +156,27 @@ TEST_F(TextViewTest, LaysOutEachMode) {
         size_t passes;       // display forms handed to the drawer
         LineList pages;      // checked when not empty
     } cases[] = {
-        {"block: shaped and reordered, source as written", Block, 0, 40, {0, 0, 10, 10}, kArabicWord, 1, 2, 2,
-         {0, 0, 10, 10}, kBidi, kArabicWord, 1, {}},
-        {"fit box: twice too wide halves both scales", FitBox, 0, 20, {0, 0, 20, 100}, "ABCD", 0, 0.5f, 0.5f,
-         {0, 0, 20, 100}, "ABCD", "ABCD", 1, {}},
-        {"fit box: still too high, scaled to the box height", FitBox, 0, 20, {0, 0, 10, 20}, "AB\nCD\nEF\nGH", 0,
-         0.25f, 0.25f, {0, 0, 10, 20}, "AB\nCD\nEF\nGH", "AB\nCD\nEF\nGH", 1, {}},
-        {"fit box: an empty box keeps the scale", FitBox, 0, 40, {0, 0, 0, 0}, "ABCD", 0, 2, 2, {0, 0, 0, 0},
-         "ABCD", "ABCD", 1, {}},
-        {"squeeze: only scaleX shrinks", SqueezeWidth, 0, 20, {0, 0, 20, 5}, "ABCD", 0, 0.5f, 1, {0, 0, 20, 5},
-         "ABCD", "ABCD", 1, {}},
-        {"squeeze: a box of width 0 gives scaleX 0", SqueezeWidth, 0, 20, {0, 0, 0, 0}, "ABCD", 0, 0, 1,
-         {0, 0, 0, 0}, "ABCD", "ABCD", 1, {}},
-        {"auto box centred", AutoBox, AlignCentreX | AlignMiddleY, 40, {0, 0, 1, 1}, "ABCD", 0, 2, 2,
-         {-40, -20, 40, 20}, "ABCD", "ABCD", 1, {}},
-        {"auto box right and bottom", AutoBox, AlignRight | AlignBottom, 20, {0, 0, 1, 1}, "ABCD", 0, 1, 1,
-         {-40, -20, 0, 0}, "ABCD", "ABCD", 1, {}},
+        {"block: shaped and reordered, source as written", Block, 0, 40, {0, 0, 10, 10}, kArabicWord, 1, 2, 2, {0, 0, 10, 10}, kBidi, kArabicWord, 1, {}},
+        {"fit box: twice too wide halves both scales", FitBox, 0, 20, {0, 0, 20, 100}, "ABCD", 0, 0.5f, 0.5f, {0, 0, 20, 100}, "ABCD", "ABCD", 1, {}},
+        {"fit box: still too high, scaled to the box height", FitBox, 0, 20, {0, 0, 10, 20}, "AB\nCD\nEF\nGH", 0, 0.25f, 0.25f, {0, 0, 10, 20}, "AB\nCD\nEF\nGH", "AB\nCD\nEF\nGH", 1, {}},
+        {"fit box: an empty box keeps the scale", FitBox, 0, 40, {0, 0, 0, 0}, "ABCD", 0, 2, 2, {0, 0, 0, 0}, "ABCD", "ABCD", 1, {}},
+        {"squeeze: only scaleX shrinks", SqueezeWidth, 0, 20, {0, 0, 20, 5}, "ABCD", 0, 0.5f, 1, {0, 0, 20, 5}, "ABCD", "ABCD", 1, {}},
+        {"squeeze: a box of width 0 gives scaleX 0", SqueezeWidth, 0, 20, {0, 0, 0, 0}, "ABCD", 0, 0, 1, {0, 0, 0, 0}, "ABCD", "ABCD", 1, {}},
+        {"auto box centred", AutoBox, AlignCentreX | AlignMiddleY, 40, {0, 0, 1, 1}, "ABCD", 0, 2, 2, {-40, -20, 40, 20}, "ABCD", "ABCD", 1, {}},
+        {"auto box right and bottom", AutoBox, AlignRight | AlignBottom, 20, {0, 0, 1, 1}, "ABCD", 0, 1, 1, {-40, -20, 0, 0}, "ABCD", "ABCD", 1, {}},
         // A page keeps lines until its line feeds times the line height pass the box height.
-        {"wrapped pages: cut at the box height, first page drawn", WrappedPages, 0, 20, {0, 0, 65, 40},
-         "AA BB CC DD EE FF GG", 0, 1, 1, {0, 0, 65, 40}, "AA BB\nCC DD\nEE FF", "AA BB CC DD EE FF GG", 1,
-         {"AA BB\nCC DD\nEE FF", "GG"}},
-        {"wrapped pages: right to left, first page reordered", WrappedPages, 0, 20, {0, 0, 100, 20}, kArabicWord,
-         1, 1, 1, {0, 0, 100, 20}, kBidi, kArabicWord, 1, {}},
-        {"wrapped shrink: a fitting text makes one pass", WrappedShrink, 0, 40, {0, 0, 100, 100}, "AA BB", 0, 2,
-         2, {0, 0, 100, 100}, "AA BB", "AA BB", 1, {"AA BB"}},
-        {"wrapped aligned: middle", WrappedAligned, AlignMiddleY, 20, {-35, 5, 35, 7}, "AA BB CC", 0, 1, 1,
-         {-35, -20, 35, 20}, "AA BB\nCC", "AA BB CC", 1, {}},
-        {"wrapped aligned: bottom", WrappedAligned, AlignBottom, 20, {-35, 5, 35, 7}, "AA BB CC", 0, 1, 1,
-         {-35, -40, 35, 0}, "AA BB\nCC", "AA BB CC", 1, {}},
-        {"wrapped aligned: top", WrappedAligned, AlignRight, 20, {-35, 5, 35, 7}, "AA BB CC", 0, 1, 1,
-         {-35, 0, 35, 40}, "AA BB\nCC", "AA BB CC", 1, {}},
-        {"truncate middle: a fitting text is only reordered", TruncateMiddle, 0, 20, {0, 0, 100, 20}, kArabicWord,
-         1, 1, 1, {0, 0, 100, 20}, kBidi, kArabicWord, 1, {}},
-        {"truncate middle: a wider text shows the marker", TruncateMiddle, 0, 20, {0, 0, 50, 20}, "ABCDEFGHIJ", 0,
-         1, 1, {0, 0, 50, 20}, "AB..", "AB..", 1, {}},
-        {"truncate end: a fitting text is only reordered", TruncateEnd, 0, 20, {0, 0, 100, 20}, kArabicWord, 1, 1,
-         1, {0, 0, 100, 20}, kBidi, kArabicWord, 1, {}},
-        {"truncate end: a wider text shows the marker", TruncateEnd, 0, 40, {0, 0, 100, 20}, "ABCDEFGHIJ", 0, 2,
-         2, {0, 0, 100, 20}, "ABC..", "ABC..", 1, {}},
-        {"a mode past 8 lays nothing out", 9, 0, 40, {0, 0, 10, 10}, "ABCD", 0, 2, 2, {0, 0, 10, 10}, nullptr,
-         nullptr, 0, {}},
-        {"a negative mode lays nothing out", -1, 0, 40, {0, 0, 10, 10}, "ABCD", 0, 2, 2, {0, 0, 10, 10}, nullptr,
-         nullptr, 0, {}},
+        {"wrapped pages: cut at the box height, first page drawn", WrappedPages, 0, 20, {0, 0, 65, 40}, "AA BB CC DD EE FF GG", 0, 1, 1, {0, 0, 65, 40}, "AA BB\nCC DD\nEE FF", "AA BB CC DD EE FF GG", 1, {"AA BB\nCC DD\nEE FF", "GG"}},
+        {"wrapped pages: right to left, first page reordered", WrappedPages, 0, 20, {0, 0, 100, 20}, kArabicWord, 1, 1, 1, {0, 0, 100, 20}, kBidi, kArabicWord, 1, {}},
+        {"wrapped shrink: a fitting text makes one pass", WrappedShrink, 0, 40, {0, 0, 100, 100}, "AA BB", 0, 2, 2, {0, 0, 100, 100}, "AA BB", "AA BB", 1, {"AA BB"}},
+        {"wrapped aligned: middle", WrappedAligned, AlignMiddleY, 20, {-35, 5, 35, 7}, "AA BB CC", 0, 1, 1, {-35, -20, 35, 20}, "AA BB\nCC", "AA BB CC", 1, {}},
+        {"wrapped aligned: bottom", WrappedAligned, AlignBottom, 20, {-35, 5, 35, 7}, "AA BB CC", 0, 1, 1, {-35, -40, 35, 0}, "AA BB\nCC", "AA BB CC", 1, {}},
+        {"wrapped aligned: top", WrappedAligned, AlignRight, 20, {-35, 5, 35, 7}, "AA BB CC", 0, 1, 1, {-35, 0, 35, 40}, "AA BB\nCC", "AA BB CC", 1, {}},
+        {"truncate middle: a fitting text is only reordered", TruncateMiddle, 0, 20, {0, 0, 100, 20}, kArabicWord, 1, 1, 1, {0, 0, 100, 20}, kBidi, kArabicWord, 1, {}},
+        {"truncate middle: a wider text shows the marker", TruncateMiddle, 0, 20, {0, 0, 50, 20}, "ABCDEFGHIJ", 0, 1, 1, {0, 0, 50, 20}, "AB..", "AB..", 1, {}},
+        {"truncate end: a fitting text is only reordered", TruncateEnd, 0, 20, {0, 0, 100, 20}, kArabicWord, 1, 1, 1, {0, 0, 100, 20}, kBidi, kArabicWord, 1, {}},
+        {"truncate end: a wider text shows the marker", TruncateEnd, 0, 40, {0, 0, 100, 20}, "ABCDEFGHIJ", 0, 2, 2, {0, 0, 100, 20}, "ABC..", "ABC..", 1, {}},
+        {"a mode past 8 lays nothing out", 9, 0, 40, {0, 0, 10, 10}, "ABCD", 0, 2, 2, {0, 0, 10, 10}, nullptr, nullptr, 0, {}},
+        {"a negative mode lays nothing out", -1, 0, 40, {0, 0, 10, 10}, "ABCD", 0, 2, 2, {0, 0, 10, 10}, nullptr, nullptr, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,20 +228,13 @@ TEST_F(TextViewTest, FlagsPlaceTheText) {
         float offsetX, offsetY;
         uint32_t drawerFlags;
     } cases[] = {
-        {"natural, right to left: right edge at the box width", AlignNatural | AlignMiddleY, "ab", 1,
-         {0, 0, 200, 40}, 200, 0, AlignRight | AlignMiddleY},
-        {"natural, left to right: left edge at the anchor", AlignNatural | AlignRight | AlignCentreX, "ab", 0,
-         {0, 0, 200, 40}, 0, 0, 0},
-        {"keep inside: a wider text centred on the box", AlignKeepInside | AlignRight, "ABCDEFGHIJ", 0,
-         {10, -10, 60, 10}, 35, 0, AlignCentreX | AlignMiddleY},
-        {"keep inside: a narrower text shifted right and down", AlignKeepInside, "AB", 0, {10, 0, 60, 20}, 20, 10,
-         AlignCentreX | AlignMiddleY},
-        {"keep inside: shifted left and up", AlignKeepInside, "AB", 0, {-60, -40, -10, -5}, -20, -15,
-         AlignCentreX | AlignMiddleY},
-        {"keep inside: already inside", AlignKeepInside, "AB", 0, {-50, -50, 50, 50}, 0, 0,
-         AlignCentreX | AlignMiddleY},
-        {"plain flags go to the drawer", AlignBottom | AlignCentreX, "ab", 1, {0, 0, 200, 40}, 0, 0,
-         AlignBottom | AlignCentreX},
+        {"natural, right to left: right edge at the box width", AlignNatural | AlignMiddleY, "ab", 1, {0, 0, 200, 40}, 200, 0, AlignRight | AlignMiddleY},
+        {"natural, left to right: left edge at the anchor", AlignNatural | AlignRight | AlignCentreX, "ab", 0, {0, 0, 200, 40}, 0, 0, 0},
+        {"keep inside: a wider text centred on the box", AlignKeepInside | AlignRight, "ABCDEFGHIJ", 0, {10, -10, 60, 10}, 35, 0, AlignCentreX | AlignMiddleY},
+        {"keep inside: a narrower text shifted right and down", AlignKeepInside, "AB", 0, {10, 0, 60, 20}, 20, 10, AlignCentreX | AlignMiddleY},
+        {"keep inside: shifted left and up", AlignKeepInside, "AB", 0, {-60, -40, -10, -5}, -20, -15, AlignCentreX | AlignMiddleY},
+        {"keep inside: already inside", AlignKeepInside, "AB", 0, {-50, -50, 50, 50}, 0, 0, AlignCentreX | AlignMiddleY},
+        {"plain flags go to the drawer", AlignBottom | AlignCentreX, "ab", 1, {0, 0, 200, 40}, 0, 0, AlignBottom | AlignCentreX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,11 +259,8 @@ TEST_F(TextViewTest, PaintsThroughTheDrawerInsideOneState) {
         int32_t size;
         std::vector<std::string> ops;
     } cases[] = {
-        {"no rotation, scale 1", 0, 20,
-         {"push", "color 0.5 0.25 1", "alpha 0.75", "translate 3 4 0", "draw AB", "pop"}},
-        {"rotated and scaled", 30, 40,
-         {"push", "color 0.5 0.25 1", "alpha 0.75", "translate 3 4 0", "rotateZ 30", "scale 2 2 1", "draw AB",
-          "pop"}},
+        {"no rotation, scale 1", 0, 20, {"push", "color 0.5 0.25 1", "alpha 0.75", "translate 3 4 0", "draw AB", "pop"}},
+        {"rotated and scaled", 30, 40, {"push", "color 0.5 0.25 1", "alpha 0.75", "translate 3 4 0", "rotateZ 30", "scale 2 2 1", "draw AB", "pop"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,7 +63,10 @@ TEST(TextWrap, BrokenUtf8GivesReplacementCharacters) {
     const std::string r = "\xEF\xBF\xBD";
     FixedAdvanceDrawer drawer;
     LineList pages;
-    wrapTextToPages("a\xFF\x80" "b\xE2\x82", 1000, -1, pages, drawer);
+    wrapTextToPages(
+        "a\xFF\x80"
+        "b\xE2\x82",
+        1000, -1, pages, drawer);
     EXPECT_EQ(pages, LineList{"a" + r + r + "b" + r + r});
     LineList lines;
     truncateTextEnd("a\xFF\xE2\x82", 1000, lines, drawer, "..");
@@ -146,7 +149,11 @@ const MiddleCase kMiddleCases[] = {
      300, 41.0f, -1.7f, "..", "AAAAAA..VVVVV"},
     // The marker's byte 0x80 becomes a zero byte, where the measure of the line ends.
     {"marker_byte_masked_to_zero", "AVAVAVAVAVAV", 120, 32.0f, 0.0f, "\x80.", std::string("AVA\0.AVAVAVAVAVAV", 17)},
-    {"multi_byte_characters", "AB\xF0\x9F\x98\x80" "CV\xE2\x82\xAC" "WWAB", 100, 32.0f, 0.0f, "..", "AB..B"},
+    {"multi_byte_characters",
+     "AB\xF0\x9F\x98\x80"
+     "CV\xE2\x82\xAC"
+     "WWAB",
+     100, 32.0f, 0.0f, "..", "AB..B"},
 };
 
 using TextWrapBitmapTest = KestoTest::FontTestBase;

@@ -26,9 +26,9 @@ TEST(HTTPDateSynchronizerTest, ReplyParsing) {
     const Case cases[] = {
         {zone, R"({"unixtime": 1700000000, "timezone": "Europe/London"})", true, 1700000000u},
         {zone, R"({"unixtime": 4294967295})", true, 4294967295u},
-        {zone, R"({"unixtime": 4294967296})", false, 0},   // does not fit the 32-bit server time
+        {zone, R"({"unixtime": 4294967296})", false, 0}, // does not fit the 32-bit server time
         {zone, R"({"unixtime": -5})", false, 0},
-        {zone, R"({"unixtime": 0})", false, 0},            // 1970 is no real clock
+        {zone, R"({"unixtime": 0})", false, 0}, // 1970 is no real clock
         {zone, R"({"unixtime": 1700000000.5})", false, 0},
         {zone, R"({"unixtime": "1700000000"})", false, 0},
         {zone, R"({"datetime": "2023-11-14"})", false, 0}, // no "unixtime"
@@ -63,9 +63,14 @@ TEST(HTTPDateSynchronizerTest, AcceptsHttpsOrLoopbackHttpOnly) {
         bool ok;
     };
     const Case cases[] = {
-        {"https://time.example.org", true}, {"http://127.0.0.1:8080", true}, {"http://localhost", true},
-        {"http://[::1]:99", true},           {"http://time.example.org", false},
-        {"http://127.0.0.1.example.org", false}, {"file:///etc/passwd", false}, {"https://", false},
+        {"https://time.example.org", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost", true},
+        {"http://[::1]:99", true},
+        {"http://time.example.org", false},
+        {"http://127.0.0.1.example.org", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
     };
     for (const Case& c : cases) EXPECT_EQ(HTTPDateSynchronizer::isAcceptedAddress(c.address), c.ok) << c.address;
     HTTPDateSynchronizer sync;

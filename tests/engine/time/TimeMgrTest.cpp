@@ -22,9 +22,15 @@ TEST(DateTest, Validity) {
         bool valid;
     };
     const Case cases[] = {
-        {{2024, 2, 29, 24, 60, 60}, true}, {{2024, 1, 1, 0, 0, 0}, true}, {{-1, 6, 1, 12, 0, 0}, true},
-        {{2024, 0, 1, 0, 0, 0}, false},    {{2024, 13, 1, 0, 0, 0}, false}, {{2024, 1, 32, 0, 0, 0}, false},
-        {{2024, 1, 0, 0, 0, 0}, false},    {{2024, 1, 1, -1, 0, 0}, false}, {{2024, 1, 1, 0, 61, 0}, false},
+        {{2024, 2, 29, 24, 60, 60}, true},
+        {{2024, 1, 1, 0, 0, 0}, true},
+        {{-1, 6, 1, 12, 0, 0}, true},
+        {{2024, 0, 1, 0, 0, 0}, false},
+        {{2024, 13, 1, 0, 0, 0}, false},
+        {{2024, 1, 32, 0, 0, 0}, false},
+        {{2024, 1, 0, 0, 0, 0}, false},
+        {{2024, 1, 1, -1, 0, 0}, false},
+        {{2024, 1, 1, 0, 61, 0}, false},
         {{2024, 1, 1, 0, 0, -1}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.date.isValid(), c.valid) << c.date.year << "-" << c.date.month;
@@ -73,8 +79,7 @@ TEST(TimeMgrTest, DayOfYear) {
     struct Case {
         int year, month, day, want;
     };
-    const Case cases[] = {{2024, 3, 1, 61}, {2023, 3, 1, 60}, {2024, 12, 31, 366}, {2023, 12, 31, 365},
-                          {2023, 1, 1, 1},  {2000, 3, 1, 61}, {2024, 2, 29, 60}};
+    const Case cases[] = {{2024, 3, 1, 61}, {2023, 3, 1, 60}, {2024, 12, 31, 366}, {2023, 12, 31, 365}, {2023, 1, 1, 1}, {2000, 3, 1, 61}, {2024, 2, 29, 60}};
     FakeTimeMgr time;
     for (const Case& c : cases) {
         EXPECT_EQ(TimeMgr::dayOfYear(c.year, c.month, c.day), c.want) << c.year << "-" << c.month << "-" << c.day;
@@ -87,8 +92,7 @@ TEST(TimeMgrTest, DayOfWeek) {
         Date date;
         int want;
     };
-    const Case cases[] = {{{2024, 1, 1}, 2}, {{2025, 2, 28}, 6}, {{2024, 2, 29}, 5}, {{2023, 1, 1}, 1},
-                          {{2026, 12, 12}, 0}, {{2000, 1, 1}, 0}};
+    const Case cases[] = {{{2024, 1, 1}, 2}, {{2025, 2, 28}, 6}, {{2024, 2, 29}, 5}, {{2023, 1, 1}, 1}, {{2026, 12, 12}, 0}, {{2000, 1, 1}, 0}};
     for (const Case& c : cases) EXPECT_EQ(TimeMgr::dayOfWeek(c.date), c.want);
 }
 

@@ -67,8 +67,7 @@ protected:
     // A started list of the content in a rectangle 100 x 300 at the screen's corner.
     ScrollableMenu& make(float contentLength, int32_t axes = ScrollableMenu::kAxisVertical, int32_t alignment = 0,
                          AARectangle rect = AARectangle(0.0f, 0.0f, 100.0f, 300.0f)) {
-        column = std::make_unique<Column>(AARectangle(0.0f, 0.0f, axes == ScrollableMenu::kAxisVertical ? 100.0f
-                                                                                                        : contentLength,
+        column = std::make_unique<Column>(AARectangle(0.0f, 0.0f, axes == ScrollableMenu::kAxisVertical ? 100.0f : contentLength,
                                                       contentLength));
         list = std::make_unique<ScrollableMenu>(rect, column.get(), axes, alignment);
         list->start();

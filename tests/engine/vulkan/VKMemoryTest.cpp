@@ -50,7 +50,7 @@ TEST(MemoryType, ChoosesByUse) {
     EXPECT_EQ(VKMemoryAllocator::chooseMemoryType(p, 0x7, VKMemoryUsage::CpuOnly), 1);
     EXPECT_EQ(VKMemoryAllocator::chooseMemoryType(p, 0x7, VKMemoryUsage::GpuToCpu), 2);
     EXPECT_EQ(VKMemoryAllocator::chooseMemoryType(p, 0x1, VKMemoryUsage::CpuToGpu), -1); // nothing host-visible allowed
-    EXPECT_EQ(VKMemoryAllocator::chooseMemoryType(p, 0x6, VKMemoryUsage::GpuOnly), 1);  // only host types allowed
+    EXPECT_EQ(VKMemoryAllocator::chooseMemoryType(p, 0x6, VKMemoryUsage::GpuOnly), 1);   // only host types allowed
 }
 
 TEST(MemoryType, UnifiedMemoryServesEveryUse) {

@@ -170,22 +170,18 @@ TEST_F(BoundingBoxWorldTest, DebugBoxCoversTheWorldBoxAndMarksThePositionWithYNe
         // The filled rectangle spans drawn y -3.75..-1.75, world y 1.75..3.75; the marker spans
         // world (2.9, 1.9)-(3.1, 2.1), centred on the position.
         {actor,
-         {{"push", {}}, {"color", {1, 0, 0}}, {"alpha", {0.8f}}, {"translate", {2.5f, -3.75f, 0}},
-          {"rect", {0, 0, 1, 2, 0}}, {"pop", {}},
-          {"push", {}}, {"translate", {2.9f, -2.1f, 0}}, {"rect", {0, 0, 0.2f, 0.2f, 0}}, {"pop", {}}}},
+         {{"push", {}}, {"color", {1, 0, 0}}, {"alpha", {0.8f}}, {"translate", {2.5f, -3.75f, 0}}, {"rect", {0, 0, 1, 2, 0}}, {"pop", {}}, {"push", {}}, {"translate", {2.9f, -2.1f, 0}}, {"rect", {0, 0, 0.2f, 0.2f, 0}}, {"pop", {}}}},
         {tile,
-         {{"push", {}}, {"color", {0, 1, 0}}, {"alpha", {0.8f}}, {"translate", {-1.5f, -1.75f, 0}},
-          {"rect", {0, 0, 1, 2, 0}}, {"pop", {}},
-          {"push", {}}, {"translate", {-1.1f, -0.1f, 0}}, {"rect", {0, 0, 0.2f, 0.2f, 0}}, {"pop", {}}}},
+         {{"push", {}}, {"color", {0, 1, 0}}, {"alpha", {0.8f}}, {"translate", {-1.5f, -1.75f, 0}}, {"rect", {0, 0, 1, 2, 0}}, {"pop", {}}, {"push", {}}, {"translate", {-1.1f, -0.1f, 0}}, {"rect", {0, 0, 0.2f, 0.2f, 0}}, {"pop", {}}}},
         // No transform: an empty box at the origin and no marker.
         {bare,
-         {{"push", {}}, {"color", {1, 0, 0}}, {"alpha", {0.8f}}, {"translate", {0, 0, 0}},
-          {"rect", {0, 0, 0, 0, 0}}, {"pop", {}}}},
+         {{"push", {}}, {"color", {1, 0, 0}}, {"alpha", {0.8f}}, {"translate", {0, 0, 0}}, {"rect", {0, 0, 0, 0, 0}}, {"pop", {}}}},
     };
     for (const auto& row : rows) {
         RecordingGraphic graphic;
         BoundingBoxSystem::drawDebugBox(graphic, row.entity);
-        SCOPED_TRACE(row.entity == actor ? "actor" : row.entity == tile ? "tile" : "bare");
+        SCOPED_TRACE(row.entity == actor ? "actor" : row.entity == tile ? "tile"
+                                                                        : "bare");
         expectCalls(graphic.calls, row.calls);
     }
 }

@@ -190,8 +190,7 @@ TEST_F(CharacterQueriesTest, TwoDimensionalAnimationsFollowTheWishAndDeath) {
         Vector2 motion, wish;
         int32_t expected;
     } rows[] = {
-        {{0, 0}, {0, 1}, 0}, {{0, 0}, {-1, 0}, 2}, {{1, 0}, {1, 0}, 7}, {{0, -1}, {0, -1}, 5},
-        {{1, 0}, {0, 0}, 5}, // no wish: unchanged
+        {{0, 0}, {0, 1}, 0}, {{0, 0}, {-1, 0}, 2}, {{1, 0}, {1, 0}, 7}, {{0, -1}, {0, -1}, 5}, {{1, 0}, {0, 0}, 5}, // no wish: unchanged
     };
     for (const auto& row : rows) {
         d->motion = row.motion;

@@ -268,10 +268,16 @@ TEST_F(CharacterSystemTest, TheKillerStopsByCause) {
         bool powerDownVictim;
         int64_t stop; // -1: keeps moving
     } rows[] = {
-        {DeathCause::None, false, 1000},         {DeathCause::Glitch, false, -1},        {DeathCause::EatenByGhost, false, 1000},
-        {DeathCause::EatenByGulper, false, 1000}, {DeathCause::EatenByEnergizer, false, 1000},
-        {DeathCause::EatenByGulper, true, 250},   {DeathCause::EatenByEnergizer, true, 250},
-        {DeathCause::ElectricField, false, 250},  {DeathCause::Laser, false, 1000},       {DeathCause::AirStrike, false, -1},
+        {DeathCause::None, false, 1000},
+        {DeathCause::Glitch, false, -1},
+        {DeathCause::EatenByGhost, false, 1000},
+        {DeathCause::EatenByGulper, false, 1000},
+        {DeathCause::EatenByEnergizer, false, 1000},
+        {DeathCause::EatenByGulper, true, 250},
+        {DeathCause::EatenByEnergizer, true, 250},
+        {DeathCause::ElectricField, false, 250},
+        {DeathCause::Laser, false, 1000},
+        {DeathCause::AirStrike, false, -1},
     };
     float x = 1.5f;
     for (const auto& row : rows) {

@@ -38,15 +38,27 @@ protected:
 };
 
 TEST_F(CharacterUtilsTest, WhoSimulatesACharacter) {
-    enum Controller { None, Local, Bot, Ghost };
+    enum Controller { None,
+                      Local,
+                      Bot,
+                      Ghost };
     const struct {
         bool online, host;
         Controller controller;
         bool expected;
     } rows[] = {
-        {false, false, None, true},  {false, false, Local, true}, {false, false, Bot, true},  {false, true, Ghost, true},
-        {true, false, Local, true},  {true, true, Local, true},   {true, true, Bot, true},    {true, false, Bot, false},
-        {true, true, Ghost, true},   {true, false, Ghost, false}, {true, true, None, false},  {true, false, None, false},
+        {false, false, None, true},
+        {false, false, Local, true},
+        {false, false, Bot, true},
+        {false, true, Ghost, true},
+        {true, false, Local, true},
+        {true, true, Local, true},
+        {true, true, Bot, true},
+        {true, false, Bot, false},
+        {true, true, Ghost, true},
+        {true, false, Ghost, false},
+        {true, true, None, false},
+        {true, false, None, false},
     };
     for (const auto& row : rows) {
         match.online = row.online;
@@ -211,8 +223,13 @@ TEST_F(CharacterUtilsTest, BoxTests) {
         int32_t degrees;
         AARectangle expected;
     } rows[] = {
-        {false, 0, {1, 2, 3, 5}},    {false, 90, {-5, 1, -2, 3}},  {false, 180, {-3, -5, -1, -2}}, {false, 270, {2, -3, 5, -1}},
-        {true, 0, {-3, 2, -1, 5}},   {false, 45, {0, 0, 0, 0}},    {true, 90, {-5, -3, -2, -1}},
+        {false, 0, {1, 2, 3, 5}},
+        {false, 90, {-5, 1, -2, 3}},
+        {false, 180, {-3, -5, -1, -2}},
+        {false, 270, {2, -3, 5, -1}},
+        {true, 0, {-3, 2, -1, 5}},
+        {false, 45, {0, 0, 0, 0}},
+        {true, 90, {-5, -3, -2, -1}},
     };
     for (const auto& row : rows) {
         const AARectangle got = getOrientedBox(box, row.flip, row.degrees);

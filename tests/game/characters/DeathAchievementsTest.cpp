@@ -34,7 +34,10 @@ public:
     std::string seen;
 };
 
-enum Who { Local, Bot, Ghost, Wanderer };
+enum Who { Local,
+           Bot,
+           Ghost,
+           Wanderer };
 
 struct Case {
     const char* name;

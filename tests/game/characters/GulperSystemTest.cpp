@@ -580,7 +580,7 @@ TEST_F(GulperAnimTest, EnergizedAndScaredGroupsBringTheirEffects) {
     gulpers().updateAnims(16.0f);
     EXPECT_EQ(g(holder).animState, 6);
     EXPECT_EQ(pendingChildren(holder), (std::vector<uint32_t>{hashOf("fx_energized_in_behind"), hashOf("fx_energized_in_ground"),
-                                                               hashOf("fx_energized_loop_ground")}));
+                                                              hashOf("fx_energized_loop_ground")}));
     EXPECT_EQ(g(near).animState, 14); // scared, no dot ahead: keeps "No Gnap"
     EXPECT_EQ(clip(near, 1), hashOf("No Gnap"));
     EXPECT_EQ(pendingChildren(near), (std::vector<uint32_t>{hashOf("fx_scared")}));
@@ -595,7 +595,7 @@ TEST_F(GulperAnimTest, EnergizedAndScaredGroupsBringTheirEffects) {
     gulpers().updateAnims(16.0f);
     EXPECT_EQ(g(holder).animState, 3);
     EXPECT_EQ(pendingChildren(holder), (std::vector<uint32_t>{hashOf("fx_energized_in_behind"), hashOf("fx_energized_in_ground"),
-                                                               hashOf("fx_energized_out")}));
+                                                              hashOf("fx_energized_out")}));
     EXPECT_EQ(g(near).animState, 3);
     EXPECT_TRUE(pendingChildren(near).empty());
 }

@@ -63,10 +63,14 @@ TEST_F(GameFontTable, IdsAreTheHashedFontNames) {
         const char* name;
         uint32_t id;
     } rows[] = {
-        {"SMART_OS_FONT_ARIAL", 4062152619u}, {"SMART_OS_FONT_LITE", 3767696080u},
-        {"SMART_OS_FONT", 2028066467u},       {"ARIAL_FONT", 783216836u},
-        {"LUCKIEST_GUY_FONT", 3209364947u},   {"LUCKIEST_GUY_TITLE_FONT", 1747976532u},
-        {"LUCKIEST_GUY_LIGHT_FONT", 932714314u}, {"CREDIT_ARIAL_FONT", 3069458942u},
+        {"SMART_OS_FONT_ARIAL", 4062152619u},
+        {"SMART_OS_FONT_LITE", 3767696080u},
+        {"SMART_OS_FONT", 2028066467u},
+        {"ARIAL_FONT", 783216836u},
+        {"LUCKIEST_GUY_FONT", 3209364947u},
+        {"LUCKIEST_GUY_TITLE_FONT", 1747976532u},
+        {"LUCKIEST_GUY_LIGHT_FONT", 932714314u},
+        {"CREDIT_ARIAL_FONT", 3069458942u},
         {"CREDIT_LUCKIEST_GUY_TITLE_FONT", 898693326u},
     };
     const uint32_t ids[] = {::GameFonts::SMART_OS_FONT_ARIAL, ::GameFonts::SMART_OS_FONT_LITE,

@@ -232,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, PauseButton,
 
 // --- The UI-state protocol ------------------------------------------------------------------------
 
-enum class WinScreen { Stopped, Running, Ready };
+enum class WinScreen { Stopped,
+                       Running,
+                       Ready };
 
 struct ProtocolCase {
     const char* name;

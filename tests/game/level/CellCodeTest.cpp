@@ -19,9 +19,7 @@ TEST(CellCodeTest, DigitTableRunsAndRoundTrip) {
     const struct {
         uint32_t digit;
         char c;
-    } rows[] = {{0, ' '},  {1, '0'},  {10, '9'}, {11, 'a'}, {36, 'z'}, {37, 'A'}, {62, 'Z'},  {63, '['},
-                {66, '^'}, {68, '`'}, {69, '!'}, {70, '"'}, {83, '/'}, {84, ':'}, {90, '@'},  {91, '{'},
-                {94, '~'}};
+    } rows[] = {{0, ' '}, {1, '0'}, {10, '9'}, {11, 'a'}, {36, 'z'}, {37, 'A'}, {62, 'Z'}, {63, '['}, {66, '^'}, {68, '`'}, {69, '!'}, {70, '"'}, {83, '/'}, {84, ':'}, {90, '@'}, {91, '{'}, {94, '~'}};
     for (const auto& row : rows) {
         EXPECT_EQ(CellCode::digitChar(row.digit), row.c) << row.digit;
         EXPECT_EQ(CellCode::charDigit(static_cast<unsigned char>(row.c)), row.digit) << row.c;

@@ -248,7 +248,8 @@ TEST_F(LevelWorldTest, AnEntityThatCarriesNothingIsWrittenAsEmptyCells) {
         EXPECT_STREQ(doc["level"]["grids"][0]["line000"].GetString(), "    ");
         EXPECT_STREQ(doc["level"]["grids"][1]["line000"].GetString(), "01 0");
 
-        ASSERT_TRUE(loadTexts(pal, out, &error)) << error << "\n" << out;
+        ASSERT_TRUE(loadTexts(pal, out, &error)) << error << "\n"
+                                                 << out;
         const Grid& grid = *level->grids[1];
         EXPECT_EQ(LevelCells::paletteIndexOf(grid.getEntity(0, 0)), 1);
         EXPECT_EQ(LevelCells::paletteIndexOf(grid.getEntity(1, 0)), 2);
@@ -505,8 +506,10 @@ TEST_F(LevelWorldTest, RefreshedUseStatsCountEmptyCellsForElementZero) {
         if (r == 4) line[1] = line[5] = line[9] = '0';
         rows += ", \"" + CellCode::rowKey(r) + "\": \"" + line + "\"";
     }
-    const std::string lvl = "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 10, \"cellCountY\": 10, "
-                            "\"entities\": [{\"LDs\": [\"palette.E0\"]}], \"grids\": [{\"layerType\": 1" + rows + "}]}}";
+    const std::string lvl =
+        "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 10, \"cellCountY\": 10, "
+        "\"entities\": [{\"LDs\": [\"palette.E0\"]}], \"grids\": [{\"layerType\": 1" +
+        rows + "}]}}";
     ASSERT_TRUE(loadTexts(LevelTest::paletteOf(1), lvl));
     level->palette[0]->useCount = 12;
     level->palette[1]->useCount = -4;
@@ -516,4 +519,3 @@ TEST_F(LevelWorldTest, RefreshedUseStatsCountEmptyCellsForElementZero) {
 }
 
 } // namespace
-

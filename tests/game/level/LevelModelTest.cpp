@@ -110,7 +110,7 @@ TEST(LevelPathTest, BadSpeedsAndEmptyCyclesNeverDivideByZero) {
     EXPECT_FLOAT_EQ(path.nodes[1].speed, -1.0f);
     EXPECT_FLOAT_EQ(path.nodes[0].speed, LevelPath::kDefaultSpeed);
     EXPECT_EQ(path.nodes[0].travelTime, 14); // 3 / 0.2f, truncated
-    EXPECT_EQ(path.nodes[1].travelTime, 0); // a leg of length 0
+    EXPECT_EQ(path.nodes[1].travelTime, 0);  // a leg of length 0
     EXPECT_FLOAT_EQ(path.nodes[2].speed, LevelPath::kDefaultSpeed);
     path.nodes[0].speed = 1e-30f;
     path.computeTravelTimes();
@@ -162,8 +162,10 @@ TEST(LevelPathTest, BackAndForthPathsUnrollIntoALoop) {
 TEST(LevelPathTest, PathsWithAbsurdLengthsAreRefused) {
     std::string nodes;
     for (uint32_t i = 0; i <= LevelPath::kMaxNodes; ++i) nodes += std::string(i ? "," : "") + "{}";
-    const std::string text = "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 1, \"cellCountY\": 1}, "
-                             "\"pathList\": {\"paths\": [{\"nodes\": [" + nodes + "]}]}}";
+    const std::string text =
+        "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 1, \"cellCountY\": 1}, "
+        "\"pathList\": {\"paths\": [{\"nodes\": [" +
+        nodes + "]}]}}";
     LevelDocument doc;
     std::string error;
     EXPECT_FALSE(doc.parseLevel(text.data(), text.size(), error));
@@ -224,8 +226,7 @@ TEST_F(LevelWorldTest, ResizingALayerKeepsTheCellsThatFitAndClearsTheOthers) {
     const struct {
         const char* name;
         int32_t x, y;
-    } refused[] = {{"no columns", 0, 5}, {"no rows", 5, 0}, {"negative", -3, 4}, {"a side over 1024", 1025, 1},
-                   {"one layer over its cap", 1024, 300}, {"all layers over their cap", 300, 300}};
+    } refused[] = {{"no columns", 0, 5}, {"no rows", 5, 0}, {"negative", -3, 4}, {"a side over 1024", 1025, 1}, {"one layer over its cap", 1024, 300}, {"all layers over their cap", 300, 300}};
     const std::vector<Entity*> kept = grid.cells();
     for (const auto& row : refused) {
         SCOPED_TRACE(row.name);
@@ -297,10 +298,11 @@ TEST_F(LevelWorldTest, PaletteElementsFromATakenBaseNameGetUnderscores) {
 
 TEST_F(LevelWorldTest, LoadingDerivesPathTimesAndThePreloadSet) {
     write("Levels/T.pal", LevelTest::paletteOf(1));
-    write("Levels/T.lvl", "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 4, \"cellCountY\": 1, "
-                          "\"entities\": [{\"LDs\": [\"palette.E0\"]}], \"grids\": [{\"line000\": \"0   \"}]}, "
-                          "\"pathList\": {\"paths\": [{\"nodes\": [{\"position\": {\"x\": 0, \"y\": 0}, \"timeToNextNode\": 1024}, "
-                          "{\"position\": {\"x\": 2, \"y\": 0}}], \"type\": 1}]}}");
+    write("Levels/T.lvl",
+          "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 4, \"cellCountY\": 1, "
+          "\"entities\": [{\"LDs\": [\"palette.E0\"]}], \"grids\": [{\"line000\": \"0   \"}]}, "
+          "\"pathList\": {\"paths\": [{\"nodes\": [{\"position\": {\"x\": 0, \"y\": 0}, \"timeToNextNode\": 1024}, "
+          "{\"position\": {\"x\": 2, \"y\": 0}}], \"type\": 1}]}}");
     std::string error;
     ASSERT_TRUE(LevelFile::load(*level, world, "Levels/T.lvl", &error)) << error;
     ASSERT_EQ(level->paths.size(), 1u);

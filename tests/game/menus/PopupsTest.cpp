@@ -184,8 +184,8 @@ TEST_F(Popups, TheKeyboardIsAControllerForTheFocus) {
 
 struct AnswerCase {
     const char* name;
-    bool clickYes;                                       // else the input below
-    std::vector<std::pair<int32_t, int32_t>> input;      // held one frame, released the next
+    bool clickYes;                                  // else the input below
+    std::vector<std::pair<int32_t, int32_t>> input; // held one frame, released the next
     std::vector<std::string> calls;
 };
 
@@ -241,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An answer given to a popup: a click of its yes (accept) or no button, or the back input held
 // for one frame and released the next (B on pad 3, or ESC on the keyboard).
-enum class Give { ClickYes, ClickNo, PadB, Esc };
+enum class Give { ClickYes,
+                  ClickNo,
+                  PadB,
+                  Esc };
 
 struct TwiceCase {
     const char* name;
@@ -256,8 +259,14 @@ protected:
         switch (input) {
         case Give::ClickYes: popup.buttonClickFinished(yes); break;
         case Give::ClickNo: popup.buttonClickFinished(no); break;
-        case Give::PadB: frame(popup, {{3, MenuUtils::kPadBack}}); frame(popup); break;
-        case Give::Esc: frame(popup, {{kKeys, MenuUtils::kKeyBack}}); frame(popup); break;
+        case Give::PadB:
+            frame(popup, {{3, MenuUtils::kPadBack}});
+            frame(popup);
+            break;
+        case Give::Esc:
+            frame(popup, {{kKeys, MenuUtils::kKeyBack}});
+            frame(popup);
+            break;
         }
     }
 };

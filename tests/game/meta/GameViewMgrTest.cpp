@@ -39,7 +39,8 @@ public:
     void unload() override { m_log->push_back(switcherLoaded() ? "engine unload, switcher loaded" : "engine unload"); }
     void start() override {
         CameraAnimator* animator = CameraAnimator::getInstance();
-        m_log->push_back(std::string("engine start, camera ") + (!animator ? "none" : animator->isZooming() ? "zooming" : "still"));
+        m_log->push_back(std::string("engine start, camera ") + (!animator ? "none" : animator->isZooming() ? "zooming"
+                                                                                                            : "still"));
     }
     void stop() override { m_log->push_back("engine stop"); }
     int32_t execute(int64_t dt) override {

@@ -367,7 +367,7 @@ struct PaintCase {
     const char* name;
     int32_t state;
     bool withView;
-    bool layers; // the background and foreground are painted
+    bool layers;                      // the background and foreground are painted
     int32_t kind = MenuViewMgr::kCut; // of the show; any other kind leaves the view coming in from none
 };
 

@@ -101,7 +101,8 @@ TEST_F(MetaLesson, TheFirstLessonLeftAloneEndsIsPlayedAgainAndTheKeyboardLeadsTo
     const int64_t ended = runUntil([&] {
         zoomed = zoomed || scene->capturedDistance != wholeMaze;
         return !engine().isGameOver();
-    }, 1000);
+    },
+                                   1000);
     EXPECT_TRUE(zoomed) << "the outro moves the camera to the player";
     ASSERT_FALSE(engine().isGameOver()) << "the lost lesson is played again";
     EXPECT_NEAR(ended * 16, 3000 + 2500, 64);

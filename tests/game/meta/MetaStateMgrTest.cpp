@@ -275,18 +275,12 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, RoadToTheMainMenu,
-    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
-                                                           M::LEVEL_LOADING}, 1},
-                    RoadCase{"TriedTheTutorial", 9, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_SCREEN,
-                                                              M::GAME_SETUP_COUCH}, 1},
-                    RoadCase{"OutdatedProfile", 8, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW,
-                                                              M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
-                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW,
-                                                                      M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
-                    RoadCase{"CrashSlotKept", 9, false, 3, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
-                                                            M::LEVEL_LOADING}, 3},
-                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN,
-                                                                  M::LEVEL_LOADING}, 1}),
+    testing::Values(RoadCase{"FreshProfile", 9, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
+                    RoadCase{"TriedTheTutorial", 9, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
+                    RoadCase{"OutdatedProfile", 8, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
+                    RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW, M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
+                    RoadCase{"CrashSlotKept", 9, false, 3, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 3},
+                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1}),
     [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 // Asks for a state from the entry actions of another.
@@ -463,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MetaStateMasks, OnlySoloMultiAndEmergencySoloArePlaying) {
     for (int32_t state = 0; state <= M::kStateCount + 1; ++state) {
         EXPECT_EQ(M::isPlaying(state),
-                  state == M::PLAYING_SOLO || state == M::PLAYING_MULTI || state == M::PLAYING_EMERGENCY_SOLO) << state;
+                  state == M::PLAYING_SOLO || state == M::PLAYING_MULTI || state == M::PLAYING_EMERGENCY_SOLO)
+            << state;
     }
 }
 
@@ -493,10 +488,14 @@ TEST(MetaStateGroups, EveryStateHasOneGroup) {
     EXPECT_EQ(M::getStateGroup(M::kStateCount + 1), M::StateGroup::kNone);
     for (int32_t state = 1; state <= M::kStateCount; ++state) EXPECT_NE(M::getStateGroup(state), M::StateGroup::kNone) << state;
     const std::pair<int32_t, M::StateGroup> samples[] = {
-        {M::STARTUP_RESOURCES_LOADING, M::StateGroup::kLoading}, {M::CHANGING_LEVEL, M::StateGroup::kLoading},
-        {M::MAIN_MENU_SCREEN, M::StateGroup::kFrontEnd},         {M::SKIN_CHOICE, M::StateGroup::kFrontEnd},
-        {M::JOINING_ROOM, M::StateGroup::kOnline},               {M::GAME_SETUP_BATTLE_ARENA, M::StateGroup::kOnline},
-        {M::PLAYING_MULTI, M::StateGroup::kGame},                {M::LEAVING_GAME, M::StateGroup::kGame},
+        {M::STARTUP_RESOURCES_LOADING, M::StateGroup::kLoading},
+        {M::CHANGING_LEVEL, M::StateGroup::kLoading},
+        {M::MAIN_MENU_SCREEN, M::StateGroup::kFrontEnd},
+        {M::SKIN_CHOICE, M::StateGroup::kFrontEnd},
+        {M::JOINING_ROOM, M::StateGroup::kOnline},
+        {M::GAME_SETUP_BATTLE_ARENA, M::StateGroup::kOnline},
+        {M::PLAYING_MULTI, M::StateGroup::kGame},
+        {M::LEAVING_GAME, M::StateGroup::kGame},
     };
     for (const auto& [state, group] : samples) EXPECT_EQ(M::getStateGroup(state), group) << M::getStateName(state);
 }

@@ -152,108 +152,49 @@ std::vector<int32_t> range(int32_t first, int32_t last) {
 INSTANTIATE_TEST_SUITE_P(
     Achievements, Earned,
     testing::Values(
-        Case{"DotsJumpingPastEveryThreshold", [](Achievements&) { Achievements::progression().m_numberGulpdotsEaten = 9999; },
-             [](AchievementManager& m) { m.countHungerSeries(); }, {26, 27, 28}},
+        Case{"DotsJumpingPastEveryThreshold", [](Achievements&) { Achievements::progression().m_numberGulpdotsEaten = 9999; }, [](AchievementManager& m) { m.countHungerSeries(); }, {26, 27, 28}},
         Case{"NinetyNineDots", nullptr, [](AchievementManager& m) { times(99, [&] { m.countHungerSeries(); }); }, {}},
         Case{"FiveGhostsInARound", nullptr, [](AchievementManager& m) { times(5, [&] { m.countGhostBusterSeries(); }); }, {17}},
         Case{"TenOpponentsInARound", nullptr, [](AchievementManager& m) { times(10, [&] { m.countChomperSeries(); }); }, {41, 35}},
-        Case{"FifthKillByBump", [](Achievements&) { Achievements::progression().m_numberKillingBumps = 4; },
-             [](AchievementManager& m) { m.countBumperSeries(); }, {10}},
-        Case{"TwentiethPowerUpPellet", [](Achievements&) { Achievements::progression().m_numberPowerPelletEaten = 19; },
-             [](AchievementManager& m) { m.countEaterSeries(); }, {32}},
+        Case{"FifthKillByBump", [](Achievements&) { Achievements::progression().m_numberKillingBumps = 4; }, [](AchievementManager& m) { m.countBumperSeries(); }, {10}},
+        Case{"TwentiethPowerUpPellet", [](Achievements&) { Achievements::progression().m_numberPowerPelletEaten = 19; }, [](AchievementManager& m) { m.countEaterSeries(); }, {32}},
         Case{"FullDotLoad", nullptr, [](AchievementManager& m) { m.reportFedUp(); }, {24}},
         Case{"MatchToThreeWithoutAPellet", nullptr, [](AchievementManager& m) { m.onRoundWon(3); }, {4}},
-        Case{"MatchToFiveWithoutAPellet", [](Achievements&) { Achievements::rules().firstTo = 5; },
-             [](AchievementManager& m) { m.onRoundWon(5); }, {4, 5}},
-        Case{"MatchAfterAPellet", nullptr,
-             [](AchievementManager& m) {
+        Case{"MatchToFiveWithoutAPellet", [](Achievements&) { Achievements::rules().firstTo = 5; }, [](AchievementManager& m) { m.onRoundWon(5); }, {4, 5}},
+        Case{"MatchAfterAPellet", nullptr, [](AchievementManager& m) {
                  m.countEaterSeries();
                  m.onRoundWon(3);
              },
              {}},
-        Case{"HardMatchToSeven",
-             [](Achievements&) {
+        Case{"HardMatchToSeven", [](Achievements&) {
                  Achievements::rules().firstTo = 7;
-                 Achievements::rules().difficulty = 2;
-             },
-             [](AchievementManager& m) { m.onRoundWon(7); }, {25, 4, 5, 6}},
-        Case{"RoundWonAfterDying", nullptr,
-             [](AchievementManager& m) {
-                 m.m_diedThisRound = true;
-                 m.onRoundWon(1);
-             },
-             {16}},
-        Case{"ShortRoundWonBeforeTheGlitch", [](Achievements&) { getBattleConfig().gameDurationTimes = {120000}; },
-             [](AchievementManager& m) { m.onRoundWon(1); }, {23}},
-        Case{"ShortRoundWonAfterTheGlitch", [](Achievements&) { getBattleConfig().gameDurationTimes = {120000}; },
-             [](AchievementManager& m) {
+                 Achievements::rules().difficulty = 2; }, [](AchievementManager& m) { m.onRoundWon(7); }, {25, 4, 5, 6}}, Case{"RoundWonAfterDying", nullptr, [](AchievementManager& m) {
+                                                                                                                                 m.m_diedThisRound = true;
+                                                                                                                                 m.onRoundWon(1);
+                                                                                                                             },
+                                                                                                                             {16}},
+        Case{"ShortRoundWonBeforeTheGlitch", [](Achievements&) { getBattleConfig().gameDurationTimes = {120000}; }, [](AchievementManager& m) { m.onRoundWon(1); }, {23}}, Case{"ShortRoundWonAfterTheGlitch", [](Achievements&) { getBattleConfig().gameDurationTimes = {120000}; }, [](AchievementManager& m) {
                  AchievementHooks::get().clearBeforeGlitchWave();
-                 m.onRoundWon(1);
-             },
-             {}},
-        Case{"FifthRoundWonWithAGlitchKill", [](Achievements&) { Achievements::progression().m_numberWinUsingGlitch = 4; },
-             [](AchievementManager& m) {
+                 m.onRoundWon(1); }, {}}, Case{"FifthRoundWonWithAGlitchKill", [](Achievements&) { Achievements::progression().m_numberWinUsingGlitch = 4; }, [](AchievementManager& m) {
                  AchievementHooks::get().setGlitchKill(true);
-                 m.onRoundWon(1);
-             },
-             {1}},
-        Case{"FifthRoundWonWithoutAContact", [](Achievements&) { Achievements::progression().m_numberWinWithoutColliding = 4; },
-             [](AchievementManager& m) { m.onRoundWon(1); }, {13}},
-        Case{"RoundWonAfterAContact", [](Achievements&) { Achievements::progression().m_numberWinWithoutColliding = 4; },
-             [](AchievementManager& m) {
+                 m.onRoundWon(1); }, {1}}, Case{"FifthRoundWonWithoutAContact", [](Achievements&) { Achievements::progression().m_numberWinWithoutColliding = 4; }, [](AchievementManager& m) { m.onRoundWon(1); }, {13}}, Case{"RoundWonAfterAContact", [](Achievements&) { Achievements::progression().m_numberWinWithoutColliding = 4; }, [](AchievementManager& m) {
                  AchievementHooks::get().setCollided();
-                 m.onRoundWon(1);
-             },
-             {}},
-        Case{"ThirdQuickPlayMatch", [](Achievements&) { Achievements::progression().m_numberWinStreakQuickplay = 2; },
-             [](AchievementManager& m) { m.onRoundWon(1 + 2); }, {18, 4}},
-        Case{"ThirdArenaMatch",
-             [](Achievements& t) {
+                 m.onRoundWon(1); }, {}}, Case{"ThirdQuickPlayMatch", [](Achievements&) { Achievements::progression().m_numberWinStreakQuickplay = 2; }, [](AchievementManager& m) { m.onRoundWon(1 + 2); }, {18, 4}}, Case{"ThirdArenaMatch", [](Achievements& t) {
                  t.match.kind = UserData::kKindBattleArena;
                  Achievements::rules().firstTo = 1;
-                 Achievements::progression().m_currentArenaWinStreak = 2;
-             },
-             [](AchievementManager& m) { m.onRoundWon(1); }, {57}},
-        Case{"EverySoloSettingUsed",
-             [](Achievements&) {
+                 Achievements::progression().m_currentArenaWinStreak = 2; }, [](AchievementManager& m) { m.onRoundWon(1); }, {57}}, Case{"EverySoloSettingUsed", [](Achievements&) {
                  SaveProgressionData& p = Achievements::progression();
                  p.soloGameDurationSettingHasBeenUsed[0] = p.soloGhostSettingHasBeenUsed[0] = true;
-                 p.soloDifficultySettingHasBeenUsed[0] = p.soloDifficultySettingHasBeenUsed[2] = true;
-             },
-             [](AchievementManager& m) { m.onRoundLost(0); }, {21}},
-        Case{"EveryMultiSettingUsedOnline",
-             [](Achievements& t) {
+                 p.soloDifficultySettingHasBeenUsed[0] = p.soloDifficultySettingHasBeenUsed[2] = true; }, [](AchievementManager& m) { m.onRoundLost(0); }, {21}}, Case{"EveryMultiSettingUsedOnline", [](Achievements& t) {
                  t.match.online = true;
                  SaveProgressionData& p = Achievements::progression();
                  p.multiGameDurationSettingHasBeenUsed[0] = p.multiGhostSettingHasBeenUsed[0] = true;
-                 p.multiDifficultySettingHasBeenUsed[0] = p.multiDifficultySettingHasBeenUsed[2] = true;
-             },
-             [](AchievementManager& m) { m.onRoundLost(0); }, {22}},
-        Case{"BronzeOne", nullptr, [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::BRONZE, 1)); }, {}},
-        Case{"BronzeTwo", nullptr, [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::BRONZE, 2)); }, {42}},
-        Case{"SilverOne", nullptr, [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::SILVER, 1)); },
-             {42, 43, 44}},
-        Case{"LegendaryOne", nullptr,
-             [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::LEGENDARY, 1)); }, range(42, 56)},
-        Case{"ThirdLeagueInARow", [](Achievements&) { playLeaguesInARow(2); },
-             [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60}},
-        Case{"TwelfthLeagueInARow", [](Achievements&) { playLeaguesInARow(11); },
-             [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60, 61, 62}},
-        Case{"FifthWeeklyGift", [](Achievements&) { Achievements::progression().m_weeklyChallengesClaimed = 4; },
-             [](AchievementManager& m) { m.onWeeklyChallengeClaimed(); }, {63, 64}},
-        Case{"TutorialRoundWin",
-             [](Achievements& t) {
+                 p.multiDifficultySettingHasBeenUsed[0] = p.multiDifficultySettingHasBeenUsed[2] = true; }, [](AchievementManager& m) { m.onRoundLost(0); }, {22}}, Case{"BronzeOne", nullptr, [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::BRONZE, 1)); }, {}}, Case{"BronzeTwo", nullptr, [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::BRONZE, 2)); }, {42}}, Case{"SilverOne", nullptr, [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::SILVER, 1)); }, {42, 43, 44}}, Case{"LegendaryOne", nullptr, [](AchievementManager& m) { m.reportLeagueRankings(LeagueRanking(LeagueRanking::LEGENDARY, 1)); }, range(42, 56)}, Case{"ThirdLeagueInARow", [](Achievements&) { playLeaguesInARow(2); }, [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60}}, Case{"TwelfthLeagueInARow", [](Achievements&) { playLeaguesInARow(11); }, [](AchievementManager& m) { m.reportLeagueLoyalty(); }, {60, 61, 62}}, Case{"FifthWeeklyGift", [](Achievements&) { Achievements::progression().m_weeklyChallengesClaimed = 4; }, [](AchievementManager& m) { m.onWeeklyChallengeClaimed(); }, {63, 64}}, Case{"TutorialRoundWin", [](Achievements& t) {
                  t.match.mode = MatchServices::kModeLearn;
                  Achievements::progression().m_numberWinWithoutColliding = 4;
-                 Achievements::progression().m_numberWinStreakQuickplay = 2;
-             },
-             [](AchievementManager& m) {
+                 Achievements::progression().m_numberWinStreakQuickplay = 2; }, [](AchievementManager& m) {
                  m.countHungerSeries();
-                 m.onRoundWon(3);
-             },
-             {}},
-        Case{"TutorialRulesRead", [](Achievements& t) { t.match.mode = MatchServices::kModeLearn; },
-             [](AchievementManager& m) { m.onRulesRead(); }, {0}}),
+                 m.onRoundWon(3); }, {}}, Case{"TutorialRulesRead", [](Achievements& t) { t.match.mode = MatchServices::kModeLearn; }, [](AchievementManager& m) { m.onRulesRead(); }, {0}}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST_F(Achievements, TheTutorialCountsNothing) {

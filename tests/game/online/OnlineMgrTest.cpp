@@ -148,13 +148,13 @@ TEST_F(OnlineMgrTest, AMatchStartsOnlyOnAJoinedHostInSetupWithRoomForTheOthers) 
         const char* name;
         void (*change)(AgreeingSetup&, ScriptedTransport&);
     };
-    for (const Case& c : {Case{"a client", [](AgreeingSetup&, ScriptedTransport& t) { t.setHostClient(false); }},
-                          Case{"not in setup", [](AgreeingSetup& s, ScriptedTransport&) { s.inSetup = false; }},
-                          Case{"a level runs", [](AgreeingSetup& s, ScriptedTransport&) { s.running = true; }},
-                          Case{"not joined", [](AgreeingSetup&, ScriptedTransport& t) { t.connected = false; }},
-                          Case{"four others", [](AgreeingSetup&, ScriptedTransport& t) { t.others = 4; }},
-                          Case{"a couch game", [](AgreeingSetup& s, ScriptedTransport&) { s.kind = 2; }},
-                          Case{"the menu is not ready", [](AgreeingSetup& s, ScriptedTransport&) { s.ready = false; }}}) {
+    for (const Case& c : {Case{"a client", [](AgreeingSetup&, ScriptedTransport&t) { t.setHostClient(false); }},
+                          Case{"not in setup", [](AgreeingSetup&s, ScriptedTransport&) { s.inSetup = false; }},
+                          Case{"a level runs", [](AgreeingSetup&s, ScriptedTransport&) { s.running = true; }},
+                          Case{"not joined", [](AgreeingSetup&, ScriptedTransport&t) { t.connected = false; }},
+                          Case{"four others", [](AgreeingSetup&, ScriptedTransport&t) { t.others = 4; }},
+                          Case{"a couch game", [](AgreeingSetup&s, ScriptedTransport&) { s.kind = 2; }},
+                          Case{"the menu is not ready", [](AgreeingSetup&s, ScriptedTransport&) { s.ready = false; }}}) {
         AgreeingSetup scenario;
         ScriptedTransport t;
         t.setHostClient(true);
@@ -221,7 +221,6 @@ TEST_F(ThreeDevicesTest, ARelayedEventReachesEveryPeerButItsPosterUnlessItsModeS
     ASSERT_EQ(sentOfType(session.transport(kHost), pause), 1u);
     EXPECT_EQ(session.transport(kHost).getSentPackets()[0].toSlot, 2);
     EXPECT_EQ(session.transport(kHost).getSentPackets()[0].length, PlayerReadyEvent::kSize);
-
 }
 
 TEST_F(ThreeDevicesTest, TheHostNeitherRelaysNorHandlesAPingAndAClientEchoesIt) {

@@ -132,20 +132,14 @@ League withVictories(League league, uint32_t forRanking) {
 INSTANTIATE_TEST_SUITE_P(
     Leagues, LeagueSeason,
     testing::Values(
-        SeasonCase{"MarchAfterJanuaryStartsEmpty", monthLeague(1, R(R::GOLD, 2), 40), Date(2027, 3, 15, 10, 0, 0), true,
-                   {Date(2027, 1, 1)}, monthLeague(3)},
+        SeasonCase{"MarchAfterJanuaryStartsEmpty", monthLeague(1, R(R::GOLD, 2), 40), Date(2027, 3, 15, 10, 0, 0), true, {Date(2027, 1, 1)}, monthLeague(3)},
         // GOLD 2 brings 9 victories: 3 leave BRONZE 1, 4 leave BRONZE 2.
-        SeasonCase{"MarchAfterFebruaryGetsTheReward", monthLeague(2, R(R::GOLD, 2), 40), Date(2027, 3, 1, 0, 0, 0), true,
-                   {Date(2027, 2, 1)}, withVictories(monthLeague(3, R(R::BRONZE, 3), 9), 2)},
-        SeasonCase{"DecemberRollsToJanuary", monthLeague(12, R(R::SILVER, 1), 20), Date(2028, 1, 2, 8, 0, 0), true,
-                   {Date(2027, 12, 1)}, withVictories(monthLeague(13, R(R::BRONZE, 2), 3), 0)},
+        SeasonCase{"MarchAfterFebruaryGetsTheReward", monthLeague(2, R(R::GOLD, 2), 40), Date(2027, 3, 1, 0, 0, 0), true, {Date(2027, 2, 1)}, withVictories(monthLeague(3, R(R::BRONZE, 3), 9), 2)},
+        SeasonCase{"DecemberRollsToJanuary", monthLeague(12, R(R::SILVER, 1), 20), Date(2028, 1, 2, 8, 0, 0), true, {Date(2027, 12, 1)}, withVictories(monthLeague(13, R(R::BRONZE, 2), 3), 0)},
         SeasonCase{"TheFirstSeasonStarts", League(), Date(2027, 3, 15, 10, 0, 0), true, {}, monthLeague(3)},
-        SeasonCase{"InsideTheSeasonNothing", monthLeague(3, R(R::GOLD, 1), 30), Date(2027, 3, 31, 23, 59, 59), false, {},
-                   monthLeague(3, R(R::GOLD, 1), 30)},
-        SeasonCase{"AClockGoneBackChangesNothing", monthLeague(3, R(R::GOLD, 1), 30), Date(2027, 2, 20, 10, 0, 0), false,
-                   {}, monthLeague(3, R(R::GOLD, 1), 30)},
-        SeasonCase{"UnknownDateNothing", monthLeague(1, R(R::GOLD, 1), 30), Date(), false, {},
-                   monthLeague(1, R(R::GOLD, 1), 30)}),
+        SeasonCase{"InsideTheSeasonNothing", monthLeague(3, R(R::GOLD, 1), 30), Date(2027, 3, 31, 23, 59, 59), false, {}, monthLeague(3, R(R::GOLD, 1), 30)},
+        SeasonCase{"AClockGoneBackChangesNothing", monthLeague(3, R(R::GOLD, 1), 30), Date(2027, 2, 20, 10, 0, 0), false, {}, monthLeague(3, R(R::GOLD, 1), 30)},
+        SeasonCase{"UnknownDateNothing", monthLeague(1, R(R::GOLD, 1), 30), Date(), false, {}, monthLeague(1, R(R::GOLD, 1), 30)}),
     [](const testing::TestParamInfo<SeasonCase>& info) { return info.param.name; });
 
 // --- History ---
@@ -178,10 +172,14 @@ TEST_F(LeagueMgrTest, SearchesByDateAndCountsTheMonthsInARow) {
         Date date;
         Date start; // of the league found (unset: none)
     } rows[] = {
-        {Date(2027, 3, 31), Date(2027, 3, 1)},           {Date(2027, 4, 1), Date(2027, 3, 1)}, // the end is included
-        {Date(2027, 4, 1, 0, 0, 1), Date()},             {Date(2027, 2, 28, 23, 0, 0), Date(2027, 2, 1)},
-        {Date(2027, 1, 1), Date(2027, 1, 1)},            {Date(2026, 12, 15), Date()}, // the gap
-        {Date(2026, 11, 30), Date(2026, 11, 1)},         {Date(2026, 10, 1), Date()},
+        {Date(2027, 3, 31), Date(2027, 3, 1)},
+        {Date(2027, 4, 1), Date(2027, 3, 1)}, // the end is included
+        {Date(2027, 4, 1, 0, 0, 1), Date()},
+        {Date(2027, 2, 28, 23, 0, 0), Date(2027, 2, 1)},
+        {Date(2027, 1, 1), Date(2027, 1, 1)},
+        {Date(2026, 12, 15), Date()}, // the gap
+        {Date(2026, 11, 30), Date(2026, 11, 1)},
+        {Date(2026, 10, 1), Date()},
     };
     for (const auto& row : rows)
         EXPECT_EQ(leagues.findLeagueForDate(row.date).m_startDate, row.start) << row.date.month << "/" << row.date.day;

@@ -18,9 +18,12 @@ using R = LeagueRanking;
 class BracketTexts : public Kesto::TextMgr {
 public:
     std::map<std::string, std::string> texts = {
-        {"STR_BADGE_MATERIAL_NONE", "<none>"},         {"STR_BADGE_MATERIAL_BRONZE", "<bronze>"},
-        {"STR_BADGE_MATERIAL_SILVER", "<silver>"},     {"STR_BADGE_MATERIAL_GOLD", "<gold>"},
-        {"STR_BADGE_MATERIAL_CRYSTAL", "<crystal>"},   {"STR_BADGE_MATERIAL_DIAMOND", "<diamond>"},
+        {"STR_BADGE_MATERIAL_NONE", "<none>"},
+        {"STR_BADGE_MATERIAL_BRONZE", "<bronze>"},
+        {"STR_BADGE_MATERIAL_SILVER", "<silver>"},
+        {"STR_BADGE_MATERIAL_GOLD", "<gold>"},
+        {"STR_BADGE_MATERIAL_CRYSTAL", "<crystal>"},
+        {"STR_BADGE_MATERIAL_DIAMOND", "<diamond>"},
         {"STR_BADGE_MATERIAL_LEGENDARY", "<legendary>"},
     };
     void init() override {}

@@ -374,7 +374,8 @@ TEST_F(LeagueTest, WrittenAndReadBackIsEqualWithTheChildrenInOrder) {
         size_t at = 0;
         for (const char* key : keys) {
             const size_t found = text.find(key, at);
-            ASSERT_NE(found, std::string::npos) << key << " after " << at << " in\n" << text;
+            ASSERT_NE(found, std::string::npos) << key << " after " << at << " in\n"
+                                                << text;
             at = found;
         }
     };

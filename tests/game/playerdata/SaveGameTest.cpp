@@ -223,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                                [](MemorySaveStores& s) {
                                    SaveProgressionData fresh;
                                    s.cloud.values["saveData.xml"] = textOf(fresh);
-                               }, true},
+                               },
+                               true},
                     SetupsCase{"ALocalFileThatCannotBeParsed",
                                [](MemorySaveStores& s) { s.local.files["saveData.xml"] = "<data m_hasTriedOutTutorial="; }, false},
                     SetupsCase{"ALocalFileThatCannotBeRead", [](MemorySaveStores& s) { s.local.unreadable.insert("saveData.xml"); }, false},
@@ -358,11 +359,13 @@ TEST(SaveCopiesSize, ARecordBeyondTheMemoryFileIsAnErrorNotACutFile) {
     std::string text;
     std::string big(SaveCopies::kBufferSize, 'x');
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(SaveCopies::serialise("huge.xml", [&](Kesto::WriteXml& w) {
-        w.beginObject(nullptr, nullptr, SaveCopies::kRootKey, nullptr);
-        Kesto::reflectField(w, big, "text");
-        w.endObject(SaveCopies::kRootKey);
-    }, text));
+    EXPECT_FALSE(SaveCopies::serialise(
+        "huge.xml", [&](Kesto::WriteXml& w) {
+            w.beginObject(nullptr, nullptr, SaveCopies::kRootKey, nullptr);
+            Kesto::reflectField(w, big, "text");
+            w.endObject(SaveCopies::kRootKey);
+        },
+        text));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("huge.xml"), std::string::npos);
     EXPECT_TRUE(text.empty());
 }

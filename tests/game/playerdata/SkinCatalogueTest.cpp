@@ -47,8 +47,7 @@ TEST(SkinElementIds, ArePartWordAndNameHashedAndRecorded) {
         const char* name;
         int32_t type;
         const char* text;
-    } rows[] = {{"chief", 2, "HATchief"},    {"captain", 0, "ARMScaptain"}, {"boots", 1, "LEGSboots"},
-                {"chief", 5, "Unknown"},     {"chief", -1, "Unknown"},      {"Default", 0, "ARMSDefault"}};
+    } rows[] = {{"chief", 2, "HATchief"}, {"captain", 0, "ARMScaptain"}, {"boots", 1, "LEGSboots"}, {"chief", 5, "Unknown"}, {"chief", -1, "Unknown"}, {"Default", 0, "ARMSDefault"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         const uint32_t id = idOf(row.name, row.type);
@@ -92,18 +91,24 @@ TEST_P(CatalogueFile, FillsTheThreeCatalogues) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueFile,
     testing::Values(
-        CatalogueCase{"PremiumSetGivesThreePremiumEntries", R"({"Sets": [{"Name": "chief", "Premium": true}]})",
-                      {"chief:p"}, {"chief:p"}, {"chief:p"}},
+        CatalogueCase{"PremiumSetGivesThreePremiumEntries", R"({"Sets": [{"Name": "chief", "Premium": true}]})", {"chief:p"}, {"chief:p"}, {"chief:p"}},
         CatalogueCase{"LaterHatMakesOnlyTheHatNonPremium",
                       R"({"Hats": [{"Name": "chief"}], "Sets": [{"Name": "chief", "Premium": true}]})",
-                      {"chief:p"}, {"chief:-"}, {"chief:p"}},
+                      {"chief:p"},
+                      {"chief:-"},
+                      {"chief:p"}},
         CatalogueCase{"OnlyTrueIsPremium",
                       R"({"Arms": [{"Name": "a", "Premium": 1}, {"Name": "b", "Premium": "true"},
                                    {"Name": "c", "Premium": false}, {"Name": "d", "Premium": null}]})",
-                      {"a:-", "b:-", "c:-", "d:-"}, {}, {}},
+                      {"a:-", "b:-", "c:-", "d:-"},
+                      {},
+                      {}},
         CatalogueCase{"ByteOrderMarkIsSkipped", "\xEF\xBB\xBF{\"Legs\": [{\"Name\": \"boots\"}]}", {}, {}, {"boots:-"}},
         CatalogueCase{"EntriesWithoutANameAndMissingArraysAreSkipped",
-                      R"({"Hats": [{"Premium": true}, {"Name": "cap"}, {"Name": 7}, 3, "x"], "Arms": 5})", {}, {"cap:-"}, {}},
+                      R"({"Hats": [{"Premium": true}, {"Name": "cap"}, {"Name": 7}, 3, "x"], "Arms": 5})",
+                      {},
+                      {"cap:-"},
+                      {}},
         CatalogueCase{"ArraysOfNumbersGiveNothing", R"({"Sets": [1, 2], "Hats": [3]})", {}, {}, {}},
         CatalogueCase{"EmptyObjectGivesNothing", "{}", {}, {}, {}}),
     [](const testing::TestParamInfo<CatalogueCase>& info) { return info.param.name; });
@@ -400,7 +405,9 @@ TEST_F(ShippedCatalogue, LoadsWithItsCountsAndEveryPartHasItsModels) {
             for (int32_t model = 1; model <= 4; ++model) {
                 const std::string path = SkinMgr::getAssetPath(entry.element, false, model);
                 EXPECT_EQ(path, "assets3d/gulpers/gulper" + std::to_string(model) + "/" +
-                                    (entry.element.partType == 0 ? "Arms" : entry.element.partType == 1 ? "Legs" : "Hats") + "/" +
+                                    (entry.element.partType == 0 ? "Arms" : entry.element.partType == 1 ? "Legs"
+                                                                                                        : "Hats") +
+                                    "/" +
                                     entry.element.name + ".drc");
                 EXPECT_TRUE(std::filesystem::is_regular_file(m_root + path)) << "missing: " << path;
                 if (entry.element.partType == SkinElement::kHat) {

@@ -331,9 +331,15 @@ TEST_F(Display3DTest, TheDebugWindowShowsItsSectionsInOrderAndEditsInPlace) {
     RecordingSink sink;
     system().drawDebugPanel(sink);
     const std::vector<std::string> expected = {
-        "WinScreen CB MenusCommon",    "InGame PlayMo CB SkinCommon", "InGame Playmo CB SkinPlaymo",
-        "InGame Totem CB SkinCommon",  "InGame Totem CB SkinTotem",   "InGame Retro CB SkinCommon",
-        "InGame Retro CB SkinRetro",   "InGame Christmas CB SkinCommon", "InGame Christmas CB SkinChristmas",
+        "WinScreen CB MenusCommon",
+        "InGame PlayMo CB SkinCommon",
+        "InGame Playmo CB SkinPlaymo",
+        "InGame Totem CB SkinCommon",
+        "InGame Totem CB SkinTotem",
+        "InGame Retro CB SkinCommon",
+        "InGame Retro CB SkinRetro",
+        "InGame Christmas CB SkinCommon",
+        "InGame Christmas CB SkinChristmas",
     };
     EXPECT_EQ(sink.headings, expected);
     EXPECT_EQ(sink.separators, 9);

@@ -134,8 +134,11 @@ struct ViewCase {
     int32_t poolSize;
     int32_t atlasSize; // 0: no tileset
     int32_t atlasState;
-    uint32_t tag;      // 0: none
-    enum Expect { kFromRow, kFirstOfRow0, kOwn, kNone } expect;
+    uint32_t tag; // 0: none
+    enum Expect { kFromRow,
+                  kFirstOfRow0,
+                  kOwn,
+                  kNone } expect;
     bool pooledAfter;
 };
 
@@ -281,12 +284,8 @@ TEST(DrawableDefinitions, ReadValuesAreBroughtIntoRange) {
         {"Zero", "d = { name = 'deco_a', poolSize = 0 } t = { tilesetID = 'Wall', atlasSize = 0 }", 0, 1, false, {}},
         {"Defaults", "d = { } t = { }", 0, 1, false, {}},
         {"AtTheCaps", "d = { name = 'deco_a', poolSize = 64 } t = { tilesetID = 'Wall', atlasSize = 64 }", 64, 64, false, {}},
-        {"Huge", "d = { name = 'deco_a', useSharedPool = true, poolSize = 100000 } t = { tilesetID = 'Wall', atlasSize = 1000 }",
-         64, 64, true,
-         {"template \"Deco_Huge\": \"poolSize\" 100000 is above 64; 64 pooled views per row are made\n",
-          "template \"Deco_Huge\": \"atlasSize\" 1000 is above 64; 64 pictures are used\n"}},
-        {"PoolOnly", "d = { name = 'deco_a', poolSize = 65 } t = { tilesetID = 'Wall', atlasSize = 3 }", 64, 3, false,
-         {"template \"Deco_Huge\": \"poolSize\" 65 is above 64; 64 pooled views per row are made\n"}},
+        {"Huge", "d = { name = 'deco_a', useSharedPool = true, poolSize = 100000 } t = { tilesetID = 'Wall', atlasSize = 1000 }", 64, 64, true, {"template \"Deco_Huge\": \"poolSize\" 100000 is above 64; 64 pooled views per row are made\n", "template \"Deco_Huge\": \"atlasSize\" 1000 is above 64; 64 pictures are used\n"}},
+        {"PoolOnly", "d = { name = 'deco_a', poolSize = 65 } t = { tilesetID = 'Wall', atlasSize = 3 }", 64, 3, false, {"template \"Deco_Huge\": \"poolSize\" 65 is above 64; 64 pooled views per row are made\n"}},
     };
     const uint32_t templateHash = HashedName("Deco_Huge").value;
     for (const auto& c : cases) {

@@ -77,8 +77,8 @@ TEST_F(IconPopUpTest, TheFirstWaitsUntilTheSecondHasFinishedAndBeenDeleted) {
     update();
     EXPECT_EQ(popups->getPopUp(0), nullptr);
     update();
-    const std::vector<std::string> expected{"second ran 16",  "second ran 16", "second unloaded", "second deleted",
-                                            "first ran 20", "first unloaded",  "first deleted"};
+    const std::vector<std::string> expected{"second ran 16", "second ran 16", "second unloaded", "second deleted",
+                                            "first ran 20", "first unloaded", "first deleted"};
     EXPECT_EQ(log, expected);
 }
 

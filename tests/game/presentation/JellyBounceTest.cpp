@@ -116,16 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
     Envelopes, BounceTimeline,
     testing::Values(
         // Rises to 3 at 100 ms, back to 2 at 300 ms, kept that frame, gone on the next.
-        TimelineCase{"RiseAndFall", {"pop", 1.0f, 1.5f, 1.0f, 100, 200}, 2.0f,
-                     {{0, 2.0f, true}, {100, 3.0f, true}, {200, 2.0f, true}, {1, 2.0f, false}}},
+        TimelineCase{"RiseAndFall", {"pop", 1.0f, 1.5f, 1.0f, 100, 200}, 2.0f, {{0, 2.0f, true}, {100, 3.0f, true}, {200, 2.0f, true}, {1, 2.0f, false}}},
         // A combined factor under 0.05 is held at 0.05.
         TimelineCase{"FloorFactor", {"sink", 1.0f, 0.0f, 0.0f, 100, 100}, 2.0f, {{100, 0.1f, true}, {100, 0.1f, true}}},
         // Relative middle values: the peak height grows linearly with the rest height.
         TimelineCase{"RelativeTall", {"rel", 1.0f, 2.0f, 1.0f, 100, 100, false, true, 1.0f}, 3.2f, {{100, 2.0f, true}}},
         TimelineCase{"RelativeShort", {"rel", 1.0f, 2.0f, 1.0f, 100, 100, false, true, 1.0f}, 1.6f, {{100, 1.5f, true}}},
         // Rest height 0: the peak is the lower reference, never a NaN.
-        TimelineCase{"RelativeAtRestZero", {"rel", 1.0f, 2.0f, 1.0f, 100, 100, false, true, 1.0f}, 0.0f,
-                     {{0, 0.0f, true}, {50, 0.5f, true}, {50, 1.0f, true}, {100, 0.0f, true}, {1, 0.0f, false}}},
+        TimelineCase{"RelativeAtRestZero", {"rel", 1.0f, 2.0f, 1.0f, 100, 100, false, true, 1.0f}, 0.0f, {{0, 0.0f, true}, {50, 0.5f, true}, {50, 1.0f, true}, {100, 0.0f, true}, {1, 0.0f, false}}},
         // Durations left at 0: the end value at once, then gone.
         TimelineCase{"ZeroDurations", {"flat", 0.0f, 0.0f, 0.0f, 0, 0}, 2.0f, {{0, 0.1f, true}, {16, 0.1f, false}}}),
     [](const testing::TestParamInfo<TimelineCase>& info) { return std::string(info.param.name); });
@@ -252,9 +250,10 @@ TEST_F(JellyBounceTest, ATemplateWithoutTheDefinitionGetsNothing) {
 }
 
 TEST_F(JellyBounceTest, DefinitionsReadFromDataWithOmittedNumbersAsZero) {
-    const std::string lua = "gd = { colorFadeDuration = 300, maxHeight = 4.5, fxs = { "
-                            "{ name = 'a', startValue = 1, startEaseCurve = 9, startDuration = 100, middleValue = 1.5, "
-                            "endEaseCurve = 26, endDuration = 200, endValue = 1, isExclusive = true }, { name = 'b' } } }";
+    const std::string lua =
+        "gd = { colorFadeDuration = 300, maxHeight = 4.5, fxs = { "
+        "{ name = 'a', startValue = 1, startEaseCurve = 9, startDuration = 100, middleValue = 1.5, "
+        "endEaseCurve = 26, endDuration = 200, endValue = 1, isExclusive = true }, { name = 'b' } } }";
     ReadLua reader;
     ASSERT_TRUE(reader.loadBuffer(lua.c_str(), lua.size(), "gd.lua"));
     JellyBounceCptGD gd;

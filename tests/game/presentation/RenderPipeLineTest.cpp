@@ -88,13 +88,17 @@ TEST_F(RenderPipeLineTest, InitCreatesTheElevenViewsWithTheirBuffersAndTheGroup)
         const Camera3D* camera;
     };
     const Expected expected[] = {
-        {"GROUND_STENCIL", "GROUND_STENCIL", 1, 1, &scene}, {"MAIN", "FORWARD", 1, 1, &scene},
-        {"OUTLINE", "OUTLINE", 1, 1, &scene},               {"ALPHA_BLEND", "ALPHA_BLEND", 0, 2, &scene},
+        {"GROUND_STENCIL", "GROUND_STENCIL", 1, 1, &scene},
+        {"MAIN", "FORWARD", 1, 1, &scene},
+        {"OUTLINE", "OUTLINE", 1, 1, &scene},
+        {"ALPHA_BLEND", "ALPHA_BLEND", 0, 2, &scene},
         {"SECOND_ALPHA_BLEND", "SECOND_ALPHA_BLEND", 0, 2, &scene},
         {"ADDITIVE_BLEND", "ADDITIVE_BLEND", 0, 2, &scene},
         {"SECOND_ADDITIVE_BLEND", "SECOND_ADDITIVE_BLEND", 0, 2, &scene},
-        {"MIRROR", "FORWARD_MIRROR", 0, 1, &scene},         {"MIRROR_OUTLINE", "MIRROR_OUTLINE", 0, 1, &scene},
-        {"MENU", "MENU", 0, 1, &menu},                      {"MENU_OUTLINE", "MENU_OUTLINE", 0, 1, &menu},
+        {"MIRROR", "FORWARD_MIRROR", 0, 1, &scene},
+        {"MIRROR_OUTLINE", "MIRROR_OUTLINE", 0, 1, &scene},
+        {"MENU", "MENU", 0, 1, &menu},
+        {"MENU_OUTLINE", "MENU_OUTLINE", 0, 1, &menu},
     };
     for (uint32_t i = 0; i < RenderPipeLine::kViewCount; ++i) {
         SCOPED_TRACE(expected[i].name);

@@ -26,13 +26,14 @@ using namespace KestoTest;
 namespace {
 
 // Two objects: the first plays the animation, the second is skinned with its pose.
-const char* kAssemblyLua = "assembly = {\n"
-                           "  anim_layers = { { name = 'body', animClipDataBasePath = 'anim/bar' } },\n"
-                           "  objects = {\n"
-                           "    { name = 'body', states = { { name = 'a', drc = 'drc/skin0.drc' } } },\n"
-                           "    { name = 'hat', states = { { name = 'b', drc = 'drc/skin1.drc' } } },\n"
-                           "  },\n"
-                           "}\n";
+const char* kAssemblyLua =
+    "assembly = {\n"
+    "  anim_layers = { { name = 'body', animClipDataBasePath = 'anim/bar' } },\n"
+    "  objects = {\n"
+    "    { name = 'body', states = { { name = 'a', drc = 'drc/skin0.drc' } } },\n"
+    "    { name = 'hat', states = { { name = 'b', drc = 'drc/skin1.drc' } } },\n"
+    "  },\n"
+    "}\n";
 
 class Skinned3DObjects : public AssemblyTest {
 protected:
@@ -73,8 +74,8 @@ struct SetupCase {
     const char* name;
     const char* fields;
     int32_t mode;
-    int32_t layers;     // the object's layer count in layered mode
-    bool masks;         // a bone-mask list handed over
+    int32_t layers; // the object's layer count in layered mode
+    bool masks;     // a bone-mask list handed over
 };
 
 class SingleObjectSetups : public Skinned3DObjects, public testing::WithParamInterface<SetupCase> {};
@@ -119,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Skinned3DObjects, ARandomEntryIsChosenAndNamesTheDrawResource) {
     Skinned3DObjectCptGD gd;
-    read(gd, "drawResourcePath = 'drc/skin0.drc', random = { { drawResourcePath = 'drc/skin1.drc' }, "
-             "{ drawResourcePath = 'drc/skin2.drc' }, { drawResourcePath = 'drc/skin3.drc' } }");
+    read(gd,
+         "drawResourcePath = 'drc/skin0.drc', random = { { drawResourcePath = 'drc/skin1.drc' }, "
+         "{ drawResourcePath = 'drc/skin2.drc' }, { drawResourcePath = 'drc/skin3.drc' } }");
     for (unsigned seed : {1u, 7u, 12345u}) {
         std::srand(seed);
         const int expected = std::rand() % 3;
@@ -137,8 +139,9 @@ TEST_F(Skinned3DObjects, ARandomEntryIsChosenAndNamesTheDrawResource) {
 
 TEST_F(Skinned3DObjects, BoneMasksAreBuiltOncePerDefinition) {
     Skinned3DObjectCptGD gd;
-    read(gd, "drawResourcePath = 'drc/skin0.drc', layers = { { animClipDataBasePath = 'anim/bar', defaultMask = false, "
-             "mask = { { bone = 'tip', enable = true } } } }");
+    read(gd,
+         "drawResourcePath = 'drc/skin0.drc', layers = { { animClipDataBasePath = 'anim/bar', defaultMask = false, "
+         "mask = { { bone = 'tip', enable = true } } } }");
     Skinned3DObjectCpt first(nullptr, &gd), second(nullptr, &gd);
     first.reset();
     second.reset();
@@ -278,9 +281,10 @@ TEST_F(Skinned3DObjects, PreloadingTakesEveryNamedResourceAndUnloadingGivesThemB
     writeLua("anim/other.lua", "animClips = { skeletonPath = 'skel/other.skel' }");
     files.add("skel/other.skel", skeletonFileOf({"root"}));
     Skinned3DObjectCptGD gd;
-    read(gd, "brim3DA = 'models/body.lua', skeletonPath = 'skel/bar.skel', animClipDataBasePath = 'anim/other', "
-             "drawResourcePath = 'drc/skin2.drc', drawResourcePathStates = { 'drc/skin3.drc' }, random = { "
-             "{ drawResourcePath = 'drc/skin1.drc' }, { skeletonPath = '', animClipDataBasePath = '', drawResourcePath = '' } }");
+    read(gd,
+         "brim3DA = 'models/body.lua', skeletonPath = 'skel/bar.skel', animClipDataBasePath = 'anim/other', "
+         "drawResourcePath = 'drc/skin2.drc', drawResourcePathStates = { 'drc/skin3.drc' }, random = { "
+         "{ drawResourcePath = 'drc/skin1.drc' }, { skeletonPath = '', animClipDataBasePath = '', drawResourcePath = '' } }");
     gd.loadResources(nullptr);
     // The assembly's two draw resources, then the path, the state and the random entry.
     EXPECT_EQ(gd.getPreloadedDrawResources().size(), 5u);
@@ -320,8 +324,7 @@ TEST_P(DefinitionReads, ScaleAndOffsetReadAtMostThreeValues) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, DefinitionReads,
                          testing::Values(ReadCase{"None", "", {1, 1, 1}, {0, 0, 0}},
-                                         ReadCase{"FourValuesReadThree", "scale = { 2, 3, 4, 5 }, offset = { 1, 2, 3, 4 }",
-                                                  {2, 3, 4}, {1, 2, 3}},
+                                         ReadCase{"FourValuesReadThree", "scale = { 2, 3, 4, 5 }, offset = { 1, 2, 3, 4 }", {2, 3, 4}, {1, 2, 3}},
                                          ReadCase{"OneValueKeepsTheRest", "scale = { 2 }, offset = { 0.5 }", {2, 1, 1}, {0.5f, 0, 0}}),
                          [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 

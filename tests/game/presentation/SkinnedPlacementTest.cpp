@@ -192,7 +192,7 @@ class Quaternions : public testing::TestWithParam<QuaternionCase> {};
 
 TEST_P(Quaternions, TheLargestCandidateTakesTheBranch) {
     const QuaternionCase& c = GetParam();
-    Matrix44 r = c.axis == 0 ? Matrix44::makeRotationX(c.degrees)
+    Matrix44 r = c.axis == 0   ? Matrix44::makeRotationX(c.degrees)
                  : c.axis == 1 ? Matrix44::makeRotationY(c.degrees)
                  : c.axis == 2 ? Matrix44::makeRotationZ(c.degrees)
                                : Matrix44();

@@ -25,9 +25,10 @@ TEST(ViewComponentsTest, DefinitionsAreReadFromTemplatesAndAppliedToNewComponent
     KestoTest::FakeTimeMgr time;
     GameWorld world;
     ReadLua reader;
-    ASSERT_TRUE(reader.loadBuffer("l = { layerType = 2, delta = -0.5 } o = { offset = { 0.25, -1 } } "
-                                  "t = { inclination = 15, billboard = true, billboardOffset = 0.3, z = 0.7 } d = { }",
-                                  0));
+    ASSERT_TRUE(reader.loadBuffer(
+        "l = { layerType = 2, delta = -0.5 } o = { offset = { 0.25, -1 } } "
+        "t = { inclination = 15, billboard = true, billboardOffset = 0.3, z = 0.7 } d = { }",
+        0));
     ViewLayerCptGD layer, defaults;
     ViewOffsetCptGD offset;
     ViewTransformCptGD transform;

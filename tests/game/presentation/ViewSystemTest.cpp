@@ -165,9 +165,9 @@ TEST_F(ViewSystemTest, WithTheUIStateOddNewcomersAndMoversWaitWhileCullingAndSor
     game.frame();
     EXPECT_FALSE(newcomer->hasTag(kTagDisplayCulled));
     EXPECT_FALSE(views->isInGrid(newcomer));
-    EXPECT_TRUE(views->isInGrid(parked));   // not filed again: still under its old bounds
-    EXPECT_TRUE(views->isInGrid(shown));    // culling ran
-    EXPECT_FALSE(drawn(shown));             // and sort
+    EXPECT_TRUE(views->isInGrid(parked)); // not filed again: still under its old bounds
+    EXPECT_TRUE(views->isInGrid(shown));  // culling ran
+    EXPECT_FALSE(drawn(shown));           // and sort
     ASSERT_TRUE(game.engine->setUIState(GameEngine::kUIRunning));
     game.frame();
     EXPECT_TRUE(newcomer->hasTag(kTagDisplayCulled));
@@ -180,8 +180,7 @@ TEST_F(ViewSystemTest, LeaversGoAtTheNextCleanupAndAreNeverSortedOrExecutedAgain
         const char* name;
         float y;
         bool destroy;
-    } rows[] = {{"VisibleLosesLayer", 5.0f, false}, {"ParkedLosesLayer", 25.0f, false},
-                {"VisibleDestroyed", 6.0f, true}, {"ParkedDestroyed", 26.0f, true}};
+    } rows[] = {{"VisibleLosesLayer", 5.0f, false}, {"ParkedLosesLayer", 25.0f, false}, {"VisibleDestroyed", 6.0f, true}, {"ParkedDestroyed", 26.0f, true}};
     std::vector<Entity*> entities;
     for (const auto& row : rows) entities.push_back(spawn(5.0f, row.y));
     Entity* stays = spawn(7.0f, 7.0f);

@@ -79,7 +79,9 @@ public:
             const std::string& line = rows[static_cast<size_t>(r)];
             for (int32_t column = 0; column < static_cast<int32_t>(line.size()); ++column) {
                 const char c = line[static_cast<size_t>(column)];
-                Entity* prototype = c == '#' ? wall : c == 'W' ? editorWall : c == 'e' ? editorMark : nullptr;
+                Entity* prototype = c == '#' ? wall : c == 'W' ? editorWall
+                                                  : c == 'e'   ? editorMark
+                                                               : nullptr;
                 if (prototype) level.set(layer, column, height - 1 - r, prototype);
             }
         }

@@ -121,8 +121,7 @@ protected:
 TEST(LogicalScreenTest, HeightIs1080AndWidthFollowsTheAspect) {
     const struct {
         int32_t w, h, expectedWidth;
-    } cases[] = {{1920, 1080, 1920}, {1280, 720, 1920}, {1024, 768, 1440}, {2048, 1536, 1440},
-                 {2532, 1170, 2337}, {100, 0, 1920}};
+    } cases[] = {{1920, 1080, 1920}, {1280, 720, 1920}, {1024, 768, 1440}, {2048, 1536, 1440}, {2532, 1170, 2337}, {100, 0, 1920}};
     for (const auto& c : cases) {
         int32_t width = 0, height = 0;
         logicalDesignSize(c.w, c.h, width, height);

@@ -17,7 +17,10 @@ using KestoTest::GameTestWorld;
 
 namespace {
 
-enum class Gate { Always, Play, Display, Online };
+enum class Gate { Always,
+                  Play,
+                  Display,
+                  Online };
 
 // The frame's calls in order with their gates; kDrawablesUpdate and kCollisionsCheck are the two
 // unnamed calls, under the display gate.

@@ -17,39 +17,162 @@ namespace {
 // The registration order of the component types, written out independently of the type lists
 // that drive the world's construction.
 const char* const kComponentOrder[] = {
-    "TransformCpt", "ChildTransformCpt", "ParentTransformCpt", "BoundingBoxCpt", "CollisionCpt",
-    "HeroInteractionCpt", "KillerCpt", "CullingCpt", "TeleportColliderCpt", "ViewLayerCpt", "ViewBoundingBoxCpt",
-    "ViewOffsetCpt", "DrawableCpt", "FillRectViewCpt", "PopUpMgrCpt", "TilesetCpt", "TilesetAffinityCpt",
-    "GulperTrailCpt", "GroundDecalCpt", "ImHereCpt", "HookToBoneCpt", "JellyBounceCpt", "JellyStartLevelFXCpt",
-    "EatPowerUpFXCpt", "HeartBeatFXCpt", "HookCpt", "HookableCpt", "DeadCpt", "LinearMoveCpt", "AutoKillCpt",
-    "PickableCpt", "PowerUpPelletCpt", "PowerDownPelletCpt", "PowerDownOverPlayerCpt", "UsableCpt", "OnlineCpt",
-    "PathFollowerCpt", "EditorCellCpt", "OnlinePlayerCpt", "DirectionCpt", "GhostCpt", "CharParticlesCpt",
-    "GulperCpt", "CharacterCpt", "MoveStateCpt", "BumpStateCpt", "StopStateCpt", "LocalPlayerControllerCpt",
-    "LearnLevelCpt", "BattleLevelCpt", "GhostControllerCpt", "GulperAIControllerCpt", "CharacterSenderCpt",
-    "CharacterReceiverCpt", "ViewTransformCpt", "TextLabelCpt", "CameraModifierCpt", "CameraScaleModifierCpt",
-    "Skinned3DObjectCpt", "MirrorEffectCpt", "FollowerCpt", "WormholeCpt", "MissileCpt", "EnergizedPowerupCpt",
-    "ElectricFieldCpt", "LaserCpt", "AirStrikeCpt", "OppositeControlsCpt", "SlowDownCpt", "BaitCpt", "MuzzleCpt",
-    "StrikeTargetCpt", "StrikeExplosionCpt", "DamageZoneCpt", "GlitchwaveCpt", "DamageDropperCpt",
-    "DestroyEntityCpt", "CubeJellyCpt", "FruitCpt", "PowerUpPelletAIControllerCpt",
+    "TransformCpt",
+    "ChildTransformCpt",
+    "ParentTransformCpt",
+    "BoundingBoxCpt",
+    "CollisionCpt",
+    "HeroInteractionCpt",
+    "KillerCpt",
+    "CullingCpt",
+    "TeleportColliderCpt",
+    "ViewLayerCpt",
+    "ViewBoundingBoxCpt",
+    "ViewOffsetCpt",
+    "DrawableCpt",
+    "FillRectViewCpt",
+    "PopUpMgrCpt",
+    "TilesetCpt",
+    "TilesetAffinityCpt",
+    "GulperTrailCpt",
+    "GroundDecalCpt",
+    "ImHereCpt",
+    "HookToBoneCpt",
+    "JellyBounceCpt",
+    "JellyStartLevelFXCpt",
+    "EatPowerUpFXCpt",
+    "HeartBeatFXCpt",
+    "HookCpt",
+    "HookableCpt",
+    "DeadCpt",
+    "LinearMoveCpt",
+    "AutoKillCpt",
+    "PickableCpt",
+    "PowerUpPelletCpt",
+    "PowerDownPelletCpt",
+    "PowerDownOverPlayerCpt",
+    "UsableCpt",
+    "OnlineCpt",
+    "PathFollowerCpt",
+    "EditorCellCpt",
+    "OnlinePlayerCpt",
+    "DirectionCpt",
+    "GhostCpt",
+    "CharParticlesCpt",
+    "GulperCpt",
+    "CharacterCpt",
+    "MoveStateCpt",
+    "BumpStateCpt",
+    "StopStateCpt",
+    "LocalPlayerControllerCpt",
+    "LearnLevelCpt",
+    "BattleLevelCpt",
+    "GhostControllerCpt",
+    "GulperAIControllerCpt",
+    "CharacterSenderCpt",
+    "CharacterReceiverCpt",
+    "ViewTransformCpt",
+    "TextLabelCpt",
+    "CameraModifierCpt",
+    "CameraScaleModifierCpt",
+    "Skinned3DObjectCpt",
+    "MirrorEffectCpt",
+    "FollowerCpt",
+    "WormholeCpt",
+    "MissileCpt",
+    "EnergizedPowerupCpt",
+    "ElectricFieldCpt",
+    "LaserCpt",
+    "AirStrikeCpt",
+    "OppositeControlsCpt",
+    "SlowDownCpt",
+    "BaitCpt",
+    "MuzzleCpt",
+    "StrikeTargetCpt",
+    "StrikeExplosionCpt",
+    "DamageZoneCpt",
+    "GlitchwaveCpt",
+    "DamageDropperCpt",
+    "DestroyEntityCpt",
+    "CubeJellyCpt",
+    "FruitCpt",
+    "PowerUpPelletAIControllerCpt",
 };
 
 // The creation order of the systems, likewise written out on its own.
 const char* const kSystemOrder[] = {
-    "TransformSystem", "BoundingBoxSystem", "DeadSystem", "ChildTransformSystem", "AutoKillSystem",
-    "CullingSystem", "DestroyEntityMgr", "FollowerSystem", "WormholeSystem", "EnergizedPowerupSystem",
-    "ElectricFieldSystem", "LaserSystem", "AirStrikeSystem", "OppositeControlsSystem", "SlowDownSystem",
-    "BaitSystem", "MuzzleSystem", "DamageZoneSystem", "GlitchwaveSystem", "FruitSystem", "PowerUpPelletSystem",
-    "PowerDownPelletSystem", "MovementSystem", "PowerUpPelletAIControllerSystem", "GhostControllerSystem",
-    "GulperAIControllerSystem", "LocalPlayerControllerSystem", "TouchInputSystem", "CharacterSystem",
-    "GulperSystem", "GhostSystem", "CharParticlesSystem", "UsableSystem", "LearnLevelSystem",
-    "BattleLevelSystem", "LinearMoveSystem", "PickableSystem", "PathFollowerSystem", "HookSystem",
-    "Skinned3DObjectSystem", "MirrorEffectSystem", "Display3DSystem", "ViewSystem", "ViewTransformSystem",
-    "ViewBoundingBoxSystem", "TilesetSystem", "FillRectSystem", "DrawableSystem", "PopUpSystem",
-    "TextLabelSystem", "GulperTrailSystem", "GroundDecalSystem", "ImHereSystem", "PowerDownOverPlayerSystem",
-    "HookToBoneSystem", "CubeJellySystem", "JellyBounceSystem", "JellyStartLevelFXSystem", "EatPowerUpFXSystem",
-    "HeartBeatFXSystem", "CameraModifierSystem", "CameraScaleModifierSystem", "IngameCameraSystem",
-    "OnlineCharacterSystem", "OnlineSystem", "MasterClientSystem", "IngameOutroSystem", "EditorCellSystem",
-    "DebugHeroSystem", "DebugGraphicSystem", "DebugOnlineSystem", "EntityGizmoSystem",
+    "TransformSystem",
+    "BoundingBoxSystem",
+    "DeadSystem",
+    "ChildTransformSystem",
+    "AutoKillSystem",
+    "CullingSystem",
+    "DestroyEntityMgr",
+    "FollowerSystem",
+    "WormholeSystem",
+    "EnergizedPowerupSystem",
+    "ElectricFieldSystem",
+    "LaserSystem",
+    "AirStrikeSystem",
+    "OppositeControlsSystem",
+    "SlowDownSystem",
+    "BaitSystem",
+    "MuzzleSystem",
+    "DamageZoneSystem",
+    "GlitchwaveSystem",
+    "FruitSystem",
+    "PowerUpPelletSystem",
+    "PowerDownPelletSystem",
+    "MovementSystem",
+    "PowerUpPelletAIControllerSystem",
+    "GhostControllerSystem",
+    "GulperAIControllerSystem",
+    "LocalPlayerControllerSystem",
+    "TouchInputSystem",
+    "CharacterSystem",
+    "GulperSystem",
+    "GhostSystem",
+    "CharParticlesSystem",
+    "UsableSystem",
+    "LearnLevelSystem",
+    "BattleLevelSystem",
+    "LinearMoveSystem",
+    "PickableSystem",
+    "PathFollowerSystem",
+    "HookSystem",
+    "Skinned3DObjectSystem",
+    "MirrorEffectSystem",
+    "Display3DSystem",
+    "ViewSystem",
+    "ViewTransformSystem",
+    "ViewBoundingBoxSystem",
+    "TilesetSystem",
+    "FillRectSystem",
+    "DrawableSystem",
+    "PopUpSystem",
+    "TextLabelSystem",
+    "GulperTrailSystem",
+    "GroundDecalSystem",
+    "ImHereSystem",
+    "PowerDownOverPlayerSystem",
+    "HookToBoneSystem",
+    "CubeJellySystem",
+    "JellyBounceSystem",
+    "JellyStartLevelFXSystem",
+    "EatPowerUpFXSystem",
+    "HeartBeatFXSystem",
+    "CameraModifierSystem",
+    "CameraScaleModifierSystem",
+    "IngameCameraSystem",
+    "OnlineCharacterSystem",
+    "OnlineSystem",
+    "MasterClientSystem",
+    "IngameOutroSystem",
+    "EditorCellSystem",
+    "DebugHeroSystem",
+    "DebugGraphicSystem",
+    "DebugOnlineSystem",
+    "EntityGizmoSystem",
 };
 
 struct TypeRow {
@@ -142,7 +265,7 @@ TEST(GameWorldTest, RegisteringAHighIdLeavesTheRowsBetweenEmpty) {
     const GameWorld world;
     ComponentRegistry registry;
     size_t registered = 0;
-#define REGISTER_FIRST_41(X)                                \
+#define REGISTER_FIRST_41(X)                              \
     if (registered < 41) registry.registerComponent<X>(); \
     ++registered;
     GULPER_COMPONENT_TYPES(REGISTER_FIRST_41)
@@ -193,8 +316,7 @@ TEST(GameWorldTest, NamesTheGameTags) {
     const struct {
         uint32_t bit;
         const char* name;
-    } expected[] = {{0, "Dangling"}, {1, "OutOfContext"}, {2, "Active"}, {4, "NotVisibleinEditor"},
-                    {11, "WallStateRule_Element"}, {13, "Ground"}, {18, "GulpDot"}, {22, "BG"}};
+    } expected[] = {{0, "Dangling"}, {1, "OutOfContext"}, {2, "Active"}, {4, "NotVisibleinEditor"}, {11, "WallStateRule_Element"}, {13, "Ground"}, {18, "GulpDot"}, {22, "BG"}};
     for (const auto& e : expected) EXPECT_STREQ(tags->getTagName(e.bit), e.name) << e.bit;
     EXPECT_EQ(tags->getTagName(23), nullptr);
     EXPECT_EQ(tags->getCount(), 23u);
@@ -207,11 +329,11 @@ TEST(GameWorldTest, CreatesTheSeventyTwoSystemsInOrder) {
     ASSERT_EQ(std::size(kSystemOrder), 72u);
     for (size_t i = 0; i < 72; ++i) EXPECT_EQ(systems[i]->getTypeHash(), systemNameHash(kSystemOrder[i])) << kSystemOrder[i];
     size_t index = 0;
-#define CHECK_SYSTEM(Class, member)                                         \
-    EXPECT_EQ(systems[index], static_cast<System*>(world.member)) << #Class; \
-    EXPECT_EQ(world.find<Class>(), world.member) << #Class;                  \
+#define CHECK_SYSTEM(Class, member)                                           \
+    EXPECT_EQ(systems[index], static_cast<System*>(world.member)) << #Class;  \
+    EXPECT_EQ(world.find<Class>(), world.member) << #Class;                   \
     EXPECT_EQ(world.member->getTypeHash(), systemNameHash(#Class)) << #Class; \
-    EXPECT_EQ(typeid(*systems[index]), typeid(Class));                      \
+    EXPECT_EQ(typeid(*systems[index]), typeid(Class));                        \
     ++index;
     GULPER_SYSTEMS_CREATION(CHECK_SYSTEM)
 #undef CHECK_SYSTEM

@@ -144,7 +144,8 @@ TEST_F(GameModeTest, EachOperationForwardsByTheModeWordOrGivesTheFallback) {
     for (const auto& row : rows) {
         for (int32_t column = 0; column < 3; ++column) {
             match.mode = modes[column];
-            const char* expected = column == 0 ? row.battle : column == 1 ? row.learn : row.other;
+            const char* expected = column == 0 ? row.battle : column == 1 ? row.learn
+                                                                          : row.other;
             EXPECT_EQ(row.call(), expected) << row.operation << " in mode " << modes[column];
         }
     }

@@ -123,10 +123,14 @@ TEST_P(IngamePick, FollowsTheDrawAndTheSkin) {
 }
 
 const PickCase kPicks[] = {
-    {"JellyLow", 0, true, "ingame_loop"},       {"JellyHigh", 0, false, "ingame_loop_2"},
-    {"TotemLow", 1, true, "ingame_loop"},       {"TotemHigh", 1, false, "ingame_loop_3"},
-    {"RetroHigh", 2, false, "ingame_loop_2"},   {"ChristmasHigh", 3, false, "ingame_loop_2"},
-    {"UnknownKind", 4, false, nullptr},         {"NegativeKind", -1, true, nullptr},
+    {"JellyLow", 0, true, "ingame_loop"},
+    {"JellyHigh", 0, false, "ingame_loop_2"},
+    {"TotemLow", 1, true, "ingame_loop"},
+    {"TotemHigh", 1, false, "ingame_loop_3"},
+    {"RetroHigh", 2, false, "ingame_loop_2"},
+    {"ChristmasHigh", 3, false, "ingame_loop_2"},
+    {"UnknownKind", 4, false, nullptr},
+    {"NegativeKind", -1, true, nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Table, IngamePick, testing::ValuesIn(kPicks),
                          [](const testing::TestParamInfo<PickCase>& i) { return std::string(i.param.name); });

@@ -295,9 +295,9 @@ TEST(FillAnimationSinAlpha, AddsOffsetAndWaveToTheCurrentAlpha) {
         double t;
         float want;
     } cases[] = {
-        {0.2f, 0.0, 0.2f + 0.5f + 0.5f},   // sin(pi/2)
-        {1.0f, 0.1, 1.0f + 0.5f - 0.5f},   // sin(pi/2 + pi)
-        {0.5f, 0.05, 0.5f + 0.5f + 0.0f},  // sin(pi)
+        {0.2f, 0.0, 0.2f + 0.5f + 0.5f},  // sin(pi/2)
+        {1.0f, 0.1, 1.0f + 0.5f - 0.5f},  // sin(pi/2 + pi)
+        {0.5f, 0.05, 0.5f + 0.5f + 0.0f}, // sin(pi)
     };
     for (const Case& c : cases) {
         Graphic graphic;

@@ -216,13 +216,13 @@ TEST_F(ComponentDefaultsTest, ConstructorValuesOfEachType) {
 // Every type can be created, names itself and is released through its pool.
 TEST_F(ComponentDefaultsTest, EveryTypeIsCreatedAndDestroyedThroughItsPool) {
     Entity* entity = world.createEntity(false);
-#define ADD(X)                                                                        \
-    {                                                                                 \
+#define ADD(X)                                                                              \
+    {                                                                                       \
         ComponentBase* c = entity->addComponent(Component<X>::GetTypeId(), nullptr, false); \
-        ASSERT_NE(c, nullptr) << #X;                                                  \
-        EXPECT_STREQ(c->getName(), #X);                                               \
-        EXPECT_EQ(c->getHashedName().value, djb2Hash(#X));                            \
-        EXPECT_EQ(world.getComponentRegistry().getPool(c->getTypeId())->liveCount(), 1u); \
+        ASSERT_NE(c, nullptr) << #X;                                                        \
+        EXPECT_STREQ(c->getName(), #X);                                                     \
+        EXPECT_EQ(c->getHashedName().value, djb2Hash(#X));                                  \
+        EXPECT_EQ(world.getComponentRegistry().getPool(c->getTypeId())->liveCount(), 1u);   \
     }
     GULPER_COMPONENT_TYPES(ADD)
 #undef ADD

@@ -12,9 +12,10 @@ namespace {
 
 TEST(EditorCellDefinition, DrawableNamesAreReadAsTheirHashes) {
     ReadLua reader;
-    ASSERT_TRUE(reader.loadBuffer("both = { drawable = \"wall_editor\", cursorDrawable = \"wall_cursor\" } "
-                                  "one = { drawable = \"dot_editor\" } none = { drawable = \"\" }",
-                                  0));
+    ASSERT_TRUE(reader.loadBuffer(
+        "both = { drawable = \"wall_editor\", cursorDrawable = \"wall_cursor\" } "
+        "one = { drawable = \"dot_editor\" } none = { drawable = \"\" }",
+        0));
     const struct {
         const char* table;
         uint32_t drawable;

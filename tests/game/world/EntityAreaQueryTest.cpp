@@ -36,14 +36,14 @@ TEST(EntityAreaCellRangeTest, CellsWhoseSquareOverlapsTheRectangleInTheSameSense
         {{2.0f, 2.0f, 3.0f, 3.0f}, false, {2, 2, 2, 2}},
         {{2.5f, 2.5f, 3.5f, 3.5f}, true, {2, 2, 3, 3}},
         {{2.5f, 2.5f, 3.5f, 3.5f}, false, {2, 2, 3, 3}},
-        {{-4.0f, 8.5f, 3.0f, 12.0f}, false, {0, 8, 2, 9}},   // clamped into the level
+        {{-4.0f, 8.5f, 3.0f, 12.0f}, false, {0, 8, 2, 9}}, // clamped into the level
         {{0.0f, 0.0f, 10.0f, 10.0f}, true, {0, 0, 9, 9}},
         // Covering no cell of the level: nothing, not the nearest edge.
         {{-3.0f, 2.0f, -1.0f, 3.0f}, true, none},
         {{-3.0f, 2.0f, 0.0f, 3.0f}, false, none},
         {{11.0f, 11.0f, 12.0f, 12.0f}, false, none},
         {{10.0f, 2.0f, 12.0f, 3.0f}, false, none},
-        {{2.0f, 2.0f, 2.0f, 3.0f}, false, none},            // no extent in the open sense
+        {{2.0f, 2.0f, 2.0f, 3.0f}, false, none}, // no extent in the open sense
         {{NAN, 2.0f, 3.0f, 3.0f}, true, none},
     };
     for (const Case& c : cases) {

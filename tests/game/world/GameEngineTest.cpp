@@ -313,8 +313,8 @@ TEST_F(GameEngineTest, ACornerCellTestsOnlyNeighboursInsideTheGrid) {
         bool isWall;
         uint8_t mask;
     } rows[] = {
-        {0, 0, true, 1 | 2 | 16},        // (0,+1), (+1,0), (+1,+1) only
-        {2, 2, true, 4 | 8 | 64},        // (0,-1) is the half wall; (-1,0), (-1,-1)
+        {0, 0, true, 1 | 2 | 16}, // (0,+1), (+1,0), (+1,+1) only
+        {2, 2, true, 4 | 8 | 64}, // (0,-1) is the half wall; (-1,0), (-1,-1)
         {1, 1, true, 1 | 4 | 8 | 16 | 32 | 64 | 128},
         {2, 1, false, 1 | 4 | 8 | 64 | 128},
     };
@@ -696,7 +696,7 @@ TEST_F(GameEngineTest, AnUnpluggedPadPausesEachFrameExceptInTheArena) {
     ASSERT_EQ(pauses.size(), 2u);
     const auto& event = pauses[0];
     ASSERT_EQ(event.payload.size(), MatchServices::kPauseEventSize);
-    EXPECT_EQ(event.payload[4], 1); // the waiting slot
+    EXPECT_EQ(event.payload[4], 1);  // the waiting slot
     EXPECT_EQ(event.payload[16], 1); // the pause state
     match.kind = MatchServices::kGameKindBattleArena;
     game.events.posted.clear();

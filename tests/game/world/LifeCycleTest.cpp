@@ -99,15 +99,15 @@ protected:
 
 TEST_F(LifeCycleTest, MarkedEntitiesLiveOneMoreFrameWithoutActiveOrGoAtOnceOnRequest) {
     Entity* e = game.spawnActive("hero", 1, 1);
-    game.frame();                       // frame N: marked after its step 2
+    game.frame(); // frame N: marked after its step 2
     game.engine->destroyActor(e);
-    game.engine->destroyActor(e);       // a second mark changes nothing
+    game.engine->destroyActor(e); // a second mark changes nothing
     EXPECT_FALSE(e->hasTag(kTagActive));
     EXPECT_EQ(e->getComponent<DestroyEntityCpt>()->waitCounter, 0);
-    game.frame();                       // N + 1: still there
+    game.frame(); // N + 1: still there
     ASSERT_TRUE(isLive(e));
     EXPECT_EQ(e->getComponent<DestroyEntityCpt>()->waitCounter, 1);
-    game.frame();                       // N + 2: gone
+    game.frame(); // N + 2: gone
     EXPECT_FALSE(isLive(e));
 
     Entity* f = game.spawnActive("hero", 1, 1);
@@ -142,8 +142,14 @@ TEST_F(LifeCycleTest, AutoKillCountsTheTimeOutDownByType) {
         int killedAtFrame; // 100 ms frames; 0: never within 10
     };
     const Case cases[] = {
-        {0, 0.5f, false, false, 5}, {2, 0.5f, false, false, 5}, {0, 0.0f, false, false, 1}, {0, 0.1234f, false, false, 2},
-        {1, 0.5f, false, false, 5}, {1, 0.5f, true, false, 0},  {1, 0.5f, true, true, 0},   {3, 0.5f, false, false, 0},
+        {0, 0.5f, false, false, 5},
+        {2, 0.5f, false, false, 5},
+        {0, 0.0f, false, false, 1},
+        {0, 0.1234f, false, false, 2},
+        {1, 0.5f, false, false, 5},
+        {1, 0.5f, true, false, 0},
+        {1, 0.5f, true, true, 0},
+        {3, 0.5f, false, false, 0},
     };
     for (const Case& c : cases) {
         const AutoKillCptGD gd = definition(c.type, c.timeOut);
@@ -246,9 +252,12 @@ TEST_F(LifeCycleTest, TheSafetyWaitHoldsWhileATitleCharacterIsNear) {
         bool posted;
     };
     const Case cases[] = {
-        {MatchServices::kModeBattle, true, 4.99f, false}, {MatchServices::kModeBattle, true, 5.0f, false},
-        {MatchServices::kModeBattle, true, 5.01f, true},  {MatchServices::kModeBattle, false, 1.0f, true},
-        {MatchServices::kModeLearn, false, 1.0f, false},  {MatchServices::kModeLearn, false, 6.0f, true},
+        {MatchServices::kModeBattle, true, 4.99f, false},
+        {MatchServices::kModeBattle, true, 5.0f, false},
+        {MatchServices::kModeBattle, true, 5.01f, true},
+        {MatchServices::kModeBattle, false, 1.0f, true},
+        {MatchServices::kModeLearn, false, 1.0f, false},
+        {MatchServices::kModeLearn, false, 6.0f, true},
     };
     for (const Case& c : cases) {
         match.mode = c.mode;

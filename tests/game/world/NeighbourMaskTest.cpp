@@ -8,8 +8,7 @@ TEST(NeighbourMaskTest, OffsetsOfTheEightBits) {
     const struct {
         uint32_t bit;
         NeighbourOffset offset;
-    } rows[] = {{1, {0, 1}},   {2, {1, 0}},    {4, {0, -1}},   {8, {-1, 0}},   {16, {1, 1}}, {32, {1, -1}},
-                {64, {-1, -1}}, {128, {-1, 1}}, {3, {0, 0}},    {0, {0, 0}},    {256, {0, 0}}};
+    } rows[] = {{1, {0, 1}}, {2, {1, 0}}, {4, {0, -1}}, {8, {-1, 0}}, {16, {1, 1}}, {32, {1, -1}}, {64, {-1, -1}}, {128, {-1, 1}}, {3, {0, 0}}, {0, {0, 0}}, {256, {0, 0}}};
     for (const auto& row : rows) EXPECT_EQ(neighbourOffset(row.bit), row.offset) << row.bit;
 }
 

@@ -100,8 +100,9 @@ TEST_F(ParamsTest, BattleConfigurationKeepsItsDefaultsAndAtMostThreeArrayValues)
     EXPECT_EQ(defaults.timeToMaxTimeSpeedFactor, 120000);
     EXPECT_FLOAT_EQ(defaults.maxGulpdotSpeedFactor, 1.5f);
 
-    write("Config/Game/BattleConfig.lua", "params = { gulpBotMinDecisionFrequencies = { 1, 2, 3, 4 },"
-                                          " gulpBotAIBadPathTolerances = { 0.25 }, comeBackEnabled = true }");
+    write("Config/Game/BattleConfig.lua",
+          "params = { gulpBotMinDecisionFrequencies = { 1, 2, 3, 4 },"
+          " gulpBotAIBadPathTolerances = { 0.25 }, comeBackEnabled = true }");
     ASSERT_TRUE(loadBattleConfig());
     const BattleConfig& read = getBattleConfig();
     EXPECT_EQ(read.gulpBotMinDecisionFrequencies, (std::array<int32_t, 3>{1, 2, 3}));

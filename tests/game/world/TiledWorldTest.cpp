@@ -264,7 +264,11 @@ TEST(ActorGridTest, QueriesFindStoredBoxesOverlappingTheRectangle) {
     grid.setBounds(10, 10);
     std::vector<Entity*> e;
     const AARectangle boxes[] = {
-        {1.0f, 1.0f, 2.0f, 2.0f}, {4.5f, 4.5f, 7.5f, 5.0f}, {-3.0f, -3.0f, -2.0f, -2.0f}, {9.5f, 9.5f, 30.0f, 30.0f}, {5.0f, 1.0f, 6.0f, 2.0f},
+        {1.0f, 1.0f, 2.0f, 2.0f},
+        {4.5f, 4.5f, 7.5f, 5.0f},
+        {-3.0f, -3.0f, -2.0f, -2.0f},
+        {9.5f, 9.5f, 30.0f, 30.0f},
+        {5.0f, 1.0f, 6.0f, 2.0f},
     };
     for (const AARectangle& box : boxes) {
         e.push_back(game.world().createEntity());
@@ -276,9 +280,9 @@ TEST(ActorGridTest, QueriesFindStoredBoxesOverlappingTheRectangle) {
     };
     const Case cases[] = {
         {{0.0f, 0.0f, 10.0f, 10.0f}, {0, 1, 3, 4}},
-        {{2.0f, 2.0f, 3.0f, 3.0f}, {0}},         // touching counts
-        {{6.0f, 4.0f, 7.0f, 4.9f}, {1}},         // a box stored left of the rectangle
-        {{-5.0f, -5.0f, -2.5f, -2.5f}, {2}},     // outside the level
+        {{2.0f, 2.0f, 3.0f, 3.0f}, {0}},     // touching counts
+        {{6.0f, 4.0f, 7.0f, 4.9f}, {1}},     // a box stored left of the rectangle
+        {{-5.0f, -5.0f, -2.5f, -2.5f}, {2}}, // outside the level
         {{20.0f, 20.0f, 21.0f, 21.0f}, {3}},
         {{7.6f, 0.0f, 9.0f, 4.0f}, {}},
     };

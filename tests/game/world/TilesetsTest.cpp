@@ -107,7 +107,8 @@ TEST_F(TilesetsTest, UnusableRulesAreRefusedNamingTilesetAndRule) {
     for (const auto& c : cases) {
         const std::string text = std::string(R"(Tilesets_GD = { tilesetList = { { ID = "Wall", rules = {
             { top = "xxx", middle = "xxx", bottom = "xxx", firstDrawableState = 1 },
-            { top = "ooo", middle = "oxo", bottom = "ooo", )") + c.rule + R"( },
+            { top = "ooo", middle = "oxo", bottom = "ooo", )") +
+                                 c.rule + R"( },
             { top = "x?x", middle = "?x?", bottom = "ooo", firstDrawableState = 3, nbDrawableVariations = 2,
               variations = { { rotationAngle = 270, horizontalFlip = true } } } } } } })";
         write(kPath, text.c_str());
@@ -266,9 +267,7 @@ TEST(TilesetClassesTest, DescriptionsBearTheirNamesAndCreateDefaults) {
     const struct {
         Reflective::ClassDesc& desc;
         const char* name;
-    } rows[] = {{Global_GD::classDesc(), "Global_GD"}, {Tilesets_GD::classDesc(), "Tilesets_GD"},
-                {Tileset::classDesc(), "Tileset"}, {Tileset::Rule::classDesc(), "Rule"},
-                {Tileset::Rule::Variation::classDesc(), "Variation"}};
+    } rows[] = {{Global_GD::classDesc(), "Global_GD"}, {Tilesets_GD::classDesc(), "Tilesets_GD"}, {Tileset::classDesc(), "Tileset"}, {Tileset::Rule::classDesc(), "Rule"}, {Tileset::Rule::Variation::classDesc(), "Variation"}};
     for (const auto& row : rows) {
         EXPECT_STREQ(row.desc.name, row.name);
         Reflective* object = row.desc.create();

@@ -47,8 +47,7 @@ float gainOf(const Sent& s) {
 // A 16-bit mono wave file of a square tone (every frame far from silence) at 44.1 kHz.
 void writeWave(const fs::path& path, uint32_t frames, int16_t level = 8000) {
     const std::vector<uint8_t> bytes = AudioTest::toneWave(1, frames * 2, level);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A folder of its own as the file manager's root, and a platform audio manager over the null

@@ -70,9 +70,9 @@ TEST_F(IPInput, TouchFramesBecomeTouchEventsAndADoubleTap) {
         int64_t now;
         bool doubleTap;
     } steps[] = {
-        {1, 10, 20, 1000, false}, {1, 10, 20, 1016, false}, {1, 12, 22, 1032, false}, {0, 99, 99, 1048, false},
-        {1, 50, 60, 1300, false}, {0, 50, 60, 1548, true},  // 500 ms after the previous release
-        {1, 50, 60, 1700, false}, {0, 50, 60, 2049, false}, // 501 ms
+        {1, 10, 20, 1000, false}, {1, 10, 20, 1016, false}, {1, 12, 22, 1032, false}, {0, 99, 99, 1048, false}, {1, 50, 60, 1300, false}, {0, 50, 60, 1548, true}, // 500 ms after the previous release
+        {1, 50, 60, 1700, false},
+        {0, 50, 60, 2049, false}, // 501 ms
     };
     for (const Step& s : steps) {
         sharedTouch() = SharedTouchState{s.x, s.y, s.down};
@@ -81,7 +81,7 @@ TEST_F(IPInput, TouchFramesBecomeTouchEventsAndADoubleTap) {
         EXPECT_EQ(input.isDoubleTap(), s.doubleTap) << s.now;
     }
     const std::vector<std::string> expected = {"down 10,20", "move 10,20 10,20", "move 10,20 12,22", "up 12,22",
-                                               "down 50,60", "up 50,60",         "down 50,60",       "up 50,60"};
+                                               "down 50,60", "up 50,60", "down 50,60", "up 50,60"};
     EXPECT_EQ(log.lines, expected);
 }
 
@@ -182,10 +182,7 @@ TEST_F(IPInput, KeysReachTheKeyboardDevice) {
     struct Case {
         SDL_Scancode scancode;
         int32_t code;
-    } cases[] = {{SDL_SCANCODE_A, 29},      {SDL_SCANCODE_Z, 54},       {SDL_SCANCODE_0, 55},       {SDL_SCANCODE_9, 64},
-                 {SDL_SCANCODE_LEFT, 72},   {SDL_SCANCODE_UP, 75},      {SDL_SCANCODE_KP_0, 76},    {SDL_SCANCODE_KP_9, 85},
-                 {SDL_SCANCODE_KP_ENTER, 91}, {SDL_SCANCODE_F1, 93},    {SDL_SCANCODE_F12, 104},    {SDL_SCANCODE_SPACE, 108},
-                 {SDL_SCANCODE_ESCAPE, 106}, {SDL_SCANCODE_SLASH, 132}, {SDL_SCANCODE_F13, -1},     {SDL_SCANCODE_MUTE, -1}};
+    } cases[] = {{SDL_SCANCODE_A, 29}, {SDL_SCANCODE_Z, 54}, {SDL_SCANCODE_0, 55}, {SDL_SCANCODE_9, 64}, {SDL_SCANCODE_LEFT, 72}, {SDL_SCANCODE_UP, 75}, {SDL_SCANCODE_KP_0, 76}, {SDL_SCANCODE_KP_9, 85}, {SDL_SCANCODE_KP_ENTER, 91}, {SDL_SCANCODE_F1, 93}, {SDL_SCANCODE_F12, 104}, {SDL_SCANCODE_SPACE, 108}, {SDL_SCANCODE_ESCAPE, 106}, {SDL_SCANCODE_SLASH, 132}, {SDL_SCANCODE_F13, -1}, {SDL_SCANCODE_MUTE, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(IPInputMgr::keyCodeOfScancode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
         input.handleEvent(keyEvent(c.scancode, true));
@@ -229,7 +226,7 @@ TEST_F(IPInput, ATapWithinOneFrameIsDownForThatFrame) {
          [&] {
              SharedTouchState& touch = sharedTouch();
              touch = SharedTouchState{30, 40, 1, 1}; // began ...
-             touch.down = 0;                          // ... and ended before the frame
+             touch.down = 0;                         // ... and ended before the frame
          },
          [&] { return input.isTouching(); }},
     };

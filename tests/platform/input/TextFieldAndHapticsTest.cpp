@@ -52,7 +52,9 @@ TEST(TextField, TypedUtf8DecodesToCodePointsUntilReturnEndsTheEdition) {
     EXPECT_FALSE(field->isEditing());
     EXPECT_FALSE(platformField.getDelegate().textFieldShouldBeginEditing());
     input.handleEvent(textEvent("c"));
-    EXPECT_EQ(platformField.getUtf8Text(), "a\xc3\xb1" "b");
+    EXPECT_EQ(platformField.getUtf8Text(),
+              "a\xc3\xb1"
+              "b");
     EXPECT_FALSE(field->isSecure());
     EXPECT_STREQ(platformField.getPlaceholder(), "enter text");
 }
@@ -124,10 +126,7 @@ TEST(Haptics, FeedbackPlaysOnlyBetweenInitAndClose) {
     struct Case {
         void (IPHapticMgr::*play)();
         HapticFeedback feedback;
-    } cases[] = {{&IPHapticMgr::impact, IPHapticMgr::kHeavy},          {&IPHapticMgr::impactLight, IPHapticMgr::kLight},
-                 {&IPHapticMgr::impactMedium, IPHapticMgr::kMedium},   {&IPHapticMgr::impactHeavy, IPHapticMgr::kHeavy},
-                 {&IPHapticMgr::selection, IPHapticMgr::kSelection},   {&IPHapticMgr::notifySuccess, IPHapticMgr::kSuccess},
-                 {&IPHapticMgr::selectionOnce, IPHapticMgr::kSelection}, {&IPHapticMgr::impactHeavyOnce, IPHapticMgr::kHeavy}};
+    } cases[] = {{&IPHapticMgr::impact, IPHapticMgr::kHeavy}, {&IPHapticMgr::impactLight, IPHapticMgr::kLight}, {&IPHapticMgr::impactMedium, IPHapticMgr::kMedium}, {&IPHapticMgr::impactHeavy, IPHapticMgr::kHeavy}, {&IPHapticMgr::selection, IPHapticMgr::kSelection}, {&IPHapticMgr::notifySuccess, IPHapticMgr::kSuccess}, {&IPHapticMgr::selectionOnce, IPHapticMgr::kSelection}, {&IPHapticMgr::impactHeavyOnce, IPHapticMgr::kHeavy}};
     int32_t played = 0;
     for (const Case& c : cases) {
         (haptics.*c.play)();

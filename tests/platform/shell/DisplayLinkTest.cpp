@@ -62,7 +62,7 @@ TEST(DisplayLink, ASlowFrameSkipsToTheNextRefreshOnTheBeat) {
     FakeClock clock;
     clock.attach(link);
     link.waitForNextRefresh();
-    link.waitForNextRefresh(); // refresh 1 at one period
+    link.waitForNextRefresh();                                // refresh 1 at one period
     clock.now += microseconds(2 * kPeriodUs + kPeriodUs / 2); // a frame of 2.5 periods
     link.waitForNextRefresh();
     ASSERT_EQ(clock.wakeUps.size(), 2u);

@@ -142,10 +142,10 @@ private:
 // What a level is for: a battle arena for players, or a tutorial lesson (players 0).
 struct LevelFacts {
     int32_t width = 0, height = 0;
-    int32_t spawns = 0;             // title characters and local players' ghosts
-    int32_t localPlayers = 0;       // characters with a local player controller
-    int32_t localGhosts = 0;        // of which ghosts
-    int32_t bots = 0;               // title characters with an AI controller
+    int32_t spawns = 0;       // title characters and local players' ghosts
+    int32_t localPlayers = 0; // characters with a local player controller
+    int32_t localGhosts = 0;  // of which ghosts
+    int32_t bots = 0;         // title characters with an AI controller
     int32_t ghosts = 0;
     int32_t dots = 0;
     int32_t reachableDots = 0;
@@ -225,8 +225,7 @@ inline std::vector<std::string> levelProblems(GameWorld& world, const std::strin
         if (hasGround && !ground) ground = grid;
         if (!hasGround && !maze) maze = grid;
     }
-    if (!maze || !ground || std::find(level.grids.begin(), level.grids.end(), maze) >
-                                std::find(level.grids.begin(), level.grids.end(), ground)) {
+    if (!maze || !ground || std::find(level.grids.begin(), level.grids.end(), maze) > std::find(level.grids.begin(), level.grids.end(), ground)) {
         fail("needs a maze layer followed by a ground layer");
         return problems;
     }
@@ -268,8 +267,10 @@ inline std::vector<std::string> levelProblems(GameWorld& world, const std::strin
         return e ? e->getComponent<WormholeCpt>() : nullptr;
     };
     auto exitOf = [](int32_t direction, int32_t& dx, int32_t& dy) {
-        dx = direction == 0 ? -1 : direction == 1 ? 1 : 0;
-        dy = direction == 2 ? 1 : direction == 3 ? -1 : 0;
+        dx = direction == 0 ? -1 : direction == 1 ? 1
+                                                  : 0;
+        dy = direction == 2 ? 1 : direction == 3 ? -1
+                                                 : 0;
     };
     for (int32_t y = 0; y < H; ++y) {
         for (int32_t x = 0; x < W; ++x) {

@@ -115,9 +115,7 @@ TEST_F(ShippedContent, EveryActorTheRulesNameHasATemplateAndALayout) {
     EXPECT_TRUE(isWall(prototype("Wall")));
     // Title characters eat dots and the lesson's marked position on contact (type 2, Edible); a
     // ghost a lesson lays out hunts like any spawned ghost (type 3, Ghost).
-    const std::pair<const char*, int32_t> sideTypes[] = {{"GulpDot", 2}, {"pos_to_reach", 2}, {"learnreddo", 3},
-                                                         {"learnplayercomeback1ghost", 3}, {"learnplayer1ghost", 3},
-                                                         {"learnbot2ghost", 3}};
+    const std::pair<const char*, int32_t> sideTypes[] = {{"GulpDot", 2}, {"pos_to_reach", 2}, {"learnreddo", 3}, {"learnplayercomeback1ghost", 3}, {"learnplayer1ghost", 3}, {"learnbot2ghost", 3}};
     for (const auto& [name, type] : sideTypes) {
         const CollisionCpt* collision = prototype(name)->getComponent<CollisionCpt>();
         ASSERT_NE(collision, nullptr) << name;
@@ -379,11 +377,13 @@ protected:
         write("GD/NoSuchType.gd", "GD = { components = { { __type__ = \"NoSuchThingCptGD\" } } }\n");
         write("LD/Good.ld", "{\"GD\": \"Good\"}");
         write("LD/UnknownComponent.ld", "{\"GD\": \"Good\", \"Components\": {\"NoSuchThingCpt\": {}}}");
-        write("Levels/Bad.pal", "{\"contents\": [{\"type\": 0, \"ldName\": \"\"}, "
-                                "{\"type\": 1, \"ldName\": \"palette.Good\", \"LDs\": [\"Good\"]}]}");
-        write("Levels/Bad.lvl", "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 2, \"cellCountY\": 1, "
-                                "\"entities\": [{\"LDs\": [\"palette.Good\"]}, {\"LDs\": [\"palette.Missing\"]}], "
-                                "\"grids\": [{\"layerType\": 1, \"line000\": \"01\"}]}}");
+        write("Levels/Bad.pal",
+              "{\"contents\": [{\"type\": 0, \"ldName\": \"\"}, "
+              "{\"type\": 1, \"ldName\": \"palette.Good\", \"LDs\": [\"Good\"]}]}");
+        write("Levels/Bad.lvl",
+              "{\"level\": {\"levelVersion\": 1, \"cellCountX\": 2, \"cellCountY\": 1, "
+              "\"entities\": [{\"LDs\": [\"palette.Good\"]}, {\"LDs\": [\"palette.Missing\"]}], "
+              "\"grids\": [{\"layerType\": 1, \"line000\": \"01\"}]}}");
     }
     void TearDown() override { fs::remove_all(root); }
     void write(const std::string& path, const std::string& text) {

@@ -12,9 +12,9 @@ using Element = NamedDataBlock::Element;
 
 namespace {
 
-constexpr Element kPosition{0, 0, 7, 3};  // 3 floats
-constexpr Element kColour{12, 3, 1, 4};   // 4 unsigned bytes
-constexpr Element kColour3{12, 3, 1, 3};  // 3 unsigned bytes
+constexpr Element kPosition{0, 0, 7, 3}; // 3 floats
+constexpr Element kColour{12, 3, 1, 4};  // 4 unsigned bytes
+constexpr Element kColour3{12, 3, 1, 3}; // 3 unsigned bytes
 
 TEST(NamedDataBlockTest, StrideIsTheLastElementsEndRoundedToFour) {
     struct Case {
@@ -135,7 +135,7 @@ TEST(NamedDataBlockTest, BadBlocksAreRefusedAndLeaveTheBlockEmpty) {
 // Blocks inside a mesh file read through the engine's own stream: its bytes-left answer bounds
 // every size a header claims, and a block cut anywhere is refused and left empty.
 TEST(NamedDataBlockTest, TruncatedBlockThroughTheFileStreamIsRefused) {
-    static_assert(requires(SerializeStream& s) { s.bytesLeft(); });
+    static_assert(requires(SerializeStream & s) { s.bytesLeft(); });
     const Element elements[] = {kPosition, kColour};
     uint8_t vertices[4 * 16];
     for (int i = 0; i < 64; ++i) vertices[i] = static_cast<uint8_t>(i);
@@ -205,8 +205,7 @@ TEST(IndexDataTest, GetIndexByType) {
         uint32_t count;
         uint32_t index1;
     };
-    const Case cases[] = {{1, 8, 2u}, {3, 4, 0x0403u}, {5, 2, 0x08070605u}, {2, 4, IndexData::kAllOnes},
-                          {7, 2, IndexData::kAllOnes}};
+    const Case cases[] = {{1, 8, 2u}, {3, 4, 0x0403u}, {5, 2, 0x08070605u}, {2, 4, IndexData::kAllOnes}, {7, 2, IndexData::kAllOnes}};
     for (const Case& c : cases) {
         IndexData data;
         ASSERT_TRUE(data.setIndices(c.type, c.count, bytes));
@@ -224,7 +223,8 @@ TEST(IndexDataTest, WriteThenReadGivesEqualRecords) {
     for (uint8_t type : {uint8_t(1), uint8_t(3), uint8_t(5)}) {
         IndexData data;
         data.setIndices(type, 6, nullptr);
-        std::vector<uint8_t> raw(6 * (type == 1 ? 1 : type == 3 ? 2 : 4));
+        std::vector<uint8_t> raw(6 * (type == 1 ? 1 : type == 3 ? 2
+                                                                : 4));
         for (size_t i = 0; i < 6; ++i) std::memcpy(raw.data() + i * raw.size() / 6, &indices[i], raw.size() / 6);
         data.setIndices(type, 6, raw.data());
 

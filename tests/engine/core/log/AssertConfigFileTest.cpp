@@ -30,12 +30,13 @@ protected:
 TEST_F(AssertConfigFile, ListedCategoriesBecomeCurrentAndTheirChannelsFollow) {
     AssertConfig::registerCategory(402, "Engine Data", 0);
     AssertConfig::registerCategory(403, "Engine Memory Leak", 1);
-    write("AssertConfig = { categories = {\n"
-          "  { id = 402, name = 'ignored for a registered id', enabled = 1 },\n"
-          "  { id = 403, enabled = 0 },\n"
-          "  { id = 450, name = 'Game Rules', enabled = 1 },\n"
-          "  { id = -3, name = 'never', enabled = 1 },\n"
-          "} }\n");
+    write(
+        "AssertConfig = { categories = {\n"
+        "  { id = 402, name = 'ignored for a registered id', enabled = 1 },\n"
+        "  { id = 403, enabled = 0 },\n"
+        "  { id = 450, name = 'Game Rules', enabled = 1 },\n"
+        "  { id = -3, name = 'never', enabled = 1 },\n"
+        "} }\n");
     ASSERT_TRUE(AssertConfigReflect::loadFile(AssertConfig::kFileName, m_dir.c_str()));
 
     const auto& current = AssertConfig::current();

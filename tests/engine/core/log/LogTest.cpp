@@ -38,7 +38,10 @@ protected:
 
 class CountingClock : public KestoTest::FakeTimeMgr {
 public:
-    int64_t getTimeMarker() override { ++reads; return marker; }
+    int64_t getTimeMarker() override {
+        ++reads;
+        return marker;
+    }
     int64_t marker = 0;
     int reads = 0;
 };
@@ -62,9 +65,10 @@ TEST_F(LogCapture, ClockPrefixCountsFromTheFirstPrefixedLine) {
     logMessage("b\n");
     clock.marker = 15'001'500; // 1.5 ms later
     logMessage("c\n");
-    EXPECT_EQ(written(), "[clock 0      abs, 5000  ms] a\n"
-                         "[clock 10000  abs, 10000 ms] b\n"
-                         "[clock 10001  abs, 1     ms] c\n");
+    EXPECT_EQ(written(),
+              "[clock 0      abs, 5000  ms] a\n"
+              "[clock 10000  abs, 10000 ms] b\n"
+              "[clock 10001  abs, 1     ms] c\n");
 }
 
 TEST_F(LogCapture, ClockPrefixWithoutTimeManagerWarnsAndUsesZero) {

@@ -47,10 +47,10 @@ TEST(Segment2Test, XAtYAndIntersections) {
         Vector2 at;
     };
     const Case cases[] = {
-        {{{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, true, {1, 1}},    // crossing
-        {{{0, 0}, {2, 0}}, {{2, 0}, {2, 3}}, true, {2, 0}},    // meeting at an end point
-        {{{0, 0}, {1, 1}}, {{0, 1}, {1, 2}}, false, {}},       // parallel
-        {{{0, 0}, {1, 1}}, {{3, 0}, {2, 1}}, false, {}},       // lines cross outside the segments
+        {{{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, true, {1, 1}}, // crossing
+        {{{0, 0}, {2, 0}}, {{2, 0}, {2, 3}}, true, {2, 0}}, // meeting at an end point
+        {{{0, 0}, {1, 1}}, {{0, 1}, {1, 2}}, false, {}},    // parallel
+        {{{0, 0}, {1, 1}}, {{3, 0}, {2, 1}}, false, {}},    // lines cross outside the segments
     };
     for (const Case& c : cases) {
         Vector2 at;
@@ -66,12 +66,12 @@ TEST(Segment2Test, SegmentAgainstCircle) {
         bool hit;
     };
     const Case cases[] = {
-        {{-5, 0}, {5, 0}, true},     // passes through
-        {{0, 0}, {5, 0}, true},      // leaves the circle
+        {{-5, 0}, {5, 0}, true},        // passes through
+        {{0, 0}, {5, 0}, true},         // leaves the circle
         {{-0.5f, 0}, {0.5f, 0}, false}, // wholly inside
-        {{-5, 3}, {5, 3}, false},    // misses
-        {{0, 0}, {0, 0}, false},     // zero length
-        {{-5, 1}, {5, 1}, true},     // tangent
+        {{-5, 3}, {5, 3}, false},       // misses
+        {{0, 0}, {0, 0}, false},        // zero length
+        {{-5, 1}, {5, 1}, true},        // tangent
     };
     for (const Case& c : cases) EXPECT_EQ(segmentIntersectsCircle(c.p0, c.p1, {0, 0}, 1.0f), c.hit);
 }
@@ -84,7 +84,7 @@ TEST(AARectangleTest, CornersContainsIntersectsMerge) {
     EXPECT_TRUE(r.contains(4, 3));
     EXPECT_TRUE(r.contains(0, 2));
     EXPECT_FALSE(r.contains(4.01f, 2));
-    EXPECT_TRUE(r.intersects({4, 0}, {6, 1}));   // shares a corner
+    EXPECT_TRUE(r.intersects({4, 0}, {6, 1})); // shares a corner
     EXPECT_TRUE(r.intersects({-2, 3}, {0, 5}));
     EXPECT_FALSE(r.intersects({4.5f, 0}, {6, 1}));
     EXPECT_EQ(r.translated({1, -1}), AARectangle(1, 0, 5, 2));

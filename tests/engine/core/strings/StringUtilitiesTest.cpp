@@ -114,14 +114,22 @@ TEST(StringUtilities, MalformedBytesDecodeToReplacementCharacters) {
         std::string bytes;
         std::vector<uint32_t> points;
     } cases[] = {
-        {"\xFF" "A", {0xFFFD, 'A'}},                      // no lead byte at all
-        {"\x80\xBF" "b", {0xFFFD, 0xFFFD, 'b'}},          // stray continuation bytes
-        {"\xE2\x82", {0xFFFD, 0xFFFD}},                   // cut by the terminator
-        {"\xE2" "AB", {0xFFFD, 'A', 'B'}},                // cut by a byte that continues nothing
-        {"\xF0\x9F\x98\x80!", {0x1F600, '!'}},            // a whole four-byte character
-        {"\xC0\x80" "a", {0xFFFD, 0xFFFD, 'a'}},        // an overlong zero hides no terminator
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},      // a surrogate is no character
-        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},                // the last code point
+        {"\xFF"
+         "A",
+         {0xFFFD, 'A'}}, // no lead byte at all
+        {"\x80\xBF"
+         "b",
+         {0xFFFD, 0xFFFD, 'b'}},        // stray continuation bytes
+        {"\xE2\x82", {0xFFFD, 0xFFFD}}, // cut by the terminator
+        {"\xE2"
+         "AB",
+         {0xFFFD, 'A', 'B'}},                  // cut by a byte that continues nothing
+        {"\xF0\x9F\x98\x80!", {0x1F600, '!'}}, // a whole four-byte character
+        {"\xC0\x80"
+         "a",
+         {0xFFFD, 0xFFFD, 'a'}},                    // an overlong zero hides no terminator
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // a surrogate is no character
+        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},           // the last code point
     };
     for (const auto& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.points) << testing::PrintToString(c.bytes);
     // The terminator inside a cut sequence stops the decoder there; the byte after it is not read.
@@ -140,9 +148,16 @@ TEST(StringUtilities, ValidityAndCutsFollowCharacterBoundaries) {
         std::string bytes;
         bool valid;
     } cases[] = {
-        {"plain", true},        {"\xC3\xA9t\xC3\xA9", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
-        {"\xC3", false},        {"\xC0\xAF", false},         {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
-        {"\xFF", false},        {"\x80", false},
+        {"plain", true},
+        {"\xC3\xA9t\xC3\xA9", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xC3", false},
+        {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xFF", false},
+        {"\x80", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8IsValid(c.bytes.data(), c.bytes.size()), c.valid) << testing::PrintToString(c.bytes);

@@ -96,7 +96,7 @@ TEST(ConditionVariable, ZeroTimeoutReturnsAtOnceKeepingTheMutex) {
     ConditionVariable cv;
     m.lock();
     EXPECT_FALSE(cv.waitFor(m, 0));
-    EXPECT_FALSE(m.tryLock()); // still held by us
+    EXPECT_FALSE(m.tryLock());      // still held by us
     EXPECT_FALSE(cv.waitFor(m, 5)); // times out
     m.unlock();
 }

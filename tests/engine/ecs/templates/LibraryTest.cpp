@@ -188,8 +188,9 @@ TEST_F(Libraries, EveryTemplateAndLayerOfTheFixtureTreeLoads) {
     ASSERT_NE(bom, nullptr);
     const Entity& p = *bom->m_prototype;
     EXPECT_TRUE(p.isOutOfContext());
-    EXPECT_EQ(describe(p), "tags=24 gd=crate lds=[base,] HealthCpt{hp=5,armor=1.5} MoveCpt{speed=4,mode=walk} "
-                           "MarkCpt ProbeCpt");
+    EXPECT_EQ(describe(p),
+              "tags=24 gd=crate lds=[base,] HealthCpt{hp=5,armor=1.5} MoveCpt{speed=4,mode=walk} "
+              "MarkCpt ProbeCpt");
     // Relative tags: the child drops "Solid" and adds "Player" and the unnamed bit 5.
     const Entity& child = *world.lds->findLoaded(djb2Hash("child"))->m_prototype;
     EXPECT_EQ(child.getTags() & ~uint64_t(3), (uint64_t(1) << kPlayer) | (uint64_t(1) << kUnnamed));
@@ -212,8 +213,9 @@ TEST_F(Libraries, LayerDocumentsAreRelativeToTheParentAndInFull) {
     EntityLD* bom = world.lds->findLoaded(djb2Hash("bom"));
     std::string text;
     JReflect::writeValueToString(text, base->m_fullDoc, false);
-    EXPECT_EQ(text, "{\"Tags\":[3],\"GD\":\"crate\",\"Components\":{\"HealthCpt\":{\"hp\":5,\"armor\":1.5},"
-                    "\"MarkCpt\":{},\"ProbeCpt\":{}}}");
+    EXPECT_EQ(text,
+              "{\"Tags\":[3],\"GD\":\"crate\",\"Components\":{\"HealthCpt\":{\"hp\":5,\"armor\":1.5},"
+              "\"MarkCpt\":{},\"ProbeCpt\":{}}}");
     JReflect::writeValueToString(text, bom->m_fileDoc, false);
     // Relative to the parent's file document: what equals the parent is left out.
     EXPECT_EQ(text, "{\"LDs\":[\"base\"],\"Tags\":[\"Enemy\"],\"Components\":{\"MoveCpt\":{\"speed\":4.0,\"mode\":\"walk\"}}}");
@@ -343,7 +345,8 @@ TEST_F(Libraries, MembersOfTheWrongTypeAreIgnoredWithAMessage) {
     for (const char* what : {"\"LDs\" is not an array", "\"Tags\" is not an array", "\"RemovedTags\" is not an array",
                              "\"GD\" is not a string", "component \"MoveCpt\" is not an object",
                              "an element of \"LDs\" is not a string", "neither a tag name nor a tag bit"}) {
-        EXPECT_NE(out.find(what), std::string::npos) << what << "\n" << out;
+        EXPECT_NE(out.find(what), std::string::npos) << what << "\n"
+                                                     << out;
     }
     const Entity& wrong = *world.lds->findLoaded(djb2Hash("wrong_types"))->m_prototype;
     EXPECT_EQ(describe(wrong), "tags=0 gd= lds=[] HealthCpt{hp=0,armor=0}");

@@ -92,10 +92,12 @@ TEST_F(Serialize, EntityEqualToItsSingleLayerWritesOnlyItsLayerList) {
 
 TEST_F(Serialize, WithoutRelativeOptionEverythingIsWritten) {
     Entity* e = fromLayer("base");
-    EXPECT_EQ(toJson(*e, 0), "{\"LDs\":[\"base\"],\"Tags\":[3],\"GD\":\"crate\",\"Components\":{\"HealthCpt\":{\"hp\":5,"
-                             "\"armor\":1.5},\"MarkCpt\":{},\"ProbeCpt\":{}}}");
-    EXPECT_EQ(toJson(*e, 8 + 4), "{\"LDs\":[\"base\"],\"Tags\":[\"Solid\"],\"GD\":\"crate\",\"Components\":{\"HealthCpt\":"
-                                 "{\"hp\":5,\"armor\":1.5},\"MarkCpt\":{},\"ProbeCpt\":{}}}");
+    EXPECT_EQ(toJson(*e, 0),
+              "{\"LDs\":[\"base\"],\"Tags\":[3],\"GD\":\"crate\",\"Components\":{\"HealthCpt\":{\"hp\":5,"
+              "\"armor\":1.5},\"MarkCpt\":{},\"ProbeCpt\":{}}}");
+    EXPECT_EQ(toJson(*e, 8 + 4),
+              "{\"LDs\":[\"base\"],\"Tags\":[\"Solid\"],\"GD\":\"crate\",\"Components\":{\"HealthCpt\":"
+              "{\"hp\":5,\"armor\":1.5},\"MarkCpt\":{},\"ProbeCpt\":{}}}");
 }
 
 TEST_F(Serialize, DifferencesFromTheLayerAreWrittenAndReadBackWithEveryOptionWord) {
@@ -104,8 +106,9 @@ TEST_F(Serialize, DifferencesFromTheLayerAreWrittenAndReadBackWithEveryOptionWor
     add->addTag(kPlayer, true);
     add->getComponent<HealthCpt>()->armor = 0.25f;
     add->getComponent<MoveCpt>()->mode = "fly";
-    EXPECT_EQ(toJson(*add, 2 + 8), "{\"LDs\":[\"bom\"],\"Tags\":[\"Player\"],\"Components\":{\"HealthCpt\":{\"armor\":0.25},"
-                                   "\"MoveCpt\":{\"mode\":\"fly\"}}}");
+    EXPECT_EQ(toJson(*add, 2 + 8),
+              "{\"LDs\":[\"bom\"],\"Tags\":[\"Player\"],\"Components\":{\"HealthCpt\":{\"armor\":0.25},"
+              "\"MoveCpt\":{\"mode\":\"fly\"}}}");
     for (uint32_t options = 0; options < 16; ++options) expectRoundTrip(*add, options);
 
     // The child layer drops the "Solid" tag of its parent and of its template: without the
@@ -117,24 +120,28 @@ TEST_F(Serialize, DifferencesFromTheLayerAreWrittenAndReadBackWithEveryOptionWor
     MoveCpt* move = e->addComponent<MoveCpt>();
     move->speed = 6.0f;
     move->mode = "run";
-    EXPECT_EQ(toJson(*e, 2 + 8), "{\"LDs\":[\"child\"],\"Tags\":[\"Enemy\"],\"Components\":{\"HealthCpt\":{\"hp\":77},"
-                                 "\"MoveCpt\":{\"speed\":6.0,\"mode\":\"run\"}}}");
+    EXPECT_EQ(toJson(*e, 2 + 8),
+              "{\"LDs\":[\"child\"],\"Tags\":[\"Enemy\"],\"Components\":{\"HealthCpt\":{\"hp\":77},"
+              "\"MoveCpt\":{\"speed\":6.0,\"mode\":\"run\"}}}");
     for (uint32_t options : relativeWords) expectRoundTrip(*e, options);
 
     // Two layers: full values, relative tags.
     Entity* two = fromJson("{\"LDs\":[\"child\",\"bom\"]}", 0);
-    EXPECT_EQ(describe(*two), "tags=60 gd=crate lds=[child,bom,] HealthCpt{hp=5,armor=1.5} MoveCpt{speed=4,mode=walk} "
-                              "MarkCpt ProbeCpt");
+    EXPECT_EQ(describe(*two),
+              "tags=60 gd=crate lds=[child,bom,] HealthCpt{hp=5,armor=1.5} MoveCpt{speed=4,mode=walk} "
+              "MarkCpt ProbeCpt");
     two->addTag(kUnnamed, true);
     two->getComponent<MoveCpt>()->mode = "swim";
     for (uint32_t options : relativeWords) expectRoundTrip(*two, options);
-    EXPECT_EQ(toJson(*two, 2 + 8), "{\"LDs\":[\"child\",\"bom\"],\"Components\":{\"HealthCpt\":{\"hp\":5,\"armor\":1.5},"
-                                   "\"MoveCpt\":{\"speed\":4.0,\"mode\":\"swim\"}}}");
+    EXPECT_EQ(toJson(*two, 2 + 8),
+              "{\"LDs\":[\"child\",\"bom\"],\"Components\":{\"HealthCpt\":{\"hp\":5,\"armor\":1.5},"
+              "\"MoveCpt\":{\"speed\":4.0,\"mode\":\"swim\"}}}");
 
     // Another template over a layer, with a value equal to the layer's but not to the template's.
     Entity* other = fromJson("{\"LDs\":[\"child\"],\"GD\":\"hero\"}", 2);
-    EXPECT_EQ(describe(*other), "tags=36 gd=hero lds=[child,] HealthCpt{hp=30,armor=1.5} MoveCpt{speed=2.5,mode=} "
-                                "MarkCpt ProbeCpt");
+    EXPECT_EQ(describe(*other),
+              "tags=36 gd=hero lds=[child,] HealthCpt{hp=30,armor=1.5} MoveCpt{speed=2.5,mode=} "
+              "MarkCpt ProbeCpt");
     other->getComponent<HealthCpt>()->hp = 9;
     for (uint32_t options : relativeWords) expectRoundTrip(*other, options);
 

@@ -80,10 +80,14 @@ TEST_F(GraphicDrawing, ProgramChoiceByColourTextureAndDeclaration) {
         uint8_t blendState;
         uint32_t id;
     } cases[] = {
-        {withColor, nullptr, 1.0f, 0, 1},        {withColor, &plain, 1.0f, 0, 5},
-        {withColor, &premultiplied, 1.0f, 0, 13}, {withColor, &premultiplied, 1.0f, 255, 5},
-        {withoutColor, nullptr, 1.0f, 0, 0},     {withoutColor, &plain, 1.0f, 0, 4},
-        {withoutColor, nullptr, 0.5f, 0, 2},     {withoutColor, &plain, 0.5f, 0, 6},
+        {withColor, nullptr, 1.0f, 0, 1},
+        {withColor, &plain, 1.0f, 0, 5},
+        {withColor, &premultiplied, 1.0f, 0, 13},
+        {withColor, &premultiplied, 1.0f, 255, 5},
+        {withoutColor, nullptr, 1.0f, 0, 0},
+        {withoutColor, &plain, 1.0f, 0, 4},
+        {withoutColor, nullptr, 0.5f, 0, 2},
+        {withoutColor, &plain, 0.5f, 0, 6},
         {255, nullptr, 1.0f, 0, 0},
     };
     for (const auto& c : cases) {

@@ -24,8 +24,7 @@ ShaderProgramDescription vertexOnly() {
 } // namespace
 
 TEST(ShaderParam, ElementSizesByKind) {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0, 4},  {3, 16}, {6, 12}, {8, 1},  {11, 4}, {14, 3},
-                                                   {19, 16}, {24, 4}, {31, 16}, {32, 64}, {35, 16}, {36, 0}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 4}, {3, 16}, {6, 12}, {8, 1}, {11, 4}, {14, 3}, {19, 16}, {24, 4}, {31, 16}, {32, 64}, {35, 16}, {36, 0}};
     for (const auto& [kind, size] : cases) EXPECT_EQ(shaderParamElementSize(kind), size) << kind;
 }
 

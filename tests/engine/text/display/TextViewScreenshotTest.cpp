@@ -33,14 +33,17 @@ using namespace Kesto;
 
 namespace {
 
-enum { kParagraph, kArabic, kLabel, kViewCount };
+enum { kParagraph,
+       kArabic,
+       kLabel,
+       kViewCount };
 
 // What the last frame painted, kept for the checks after the run.
 struct ViewInfo {
     float anchorX = 0.0f, anchorY = 0.0f;
     AARectangle box;
-    std::string source; // the view's text
-    std::string shown;  // the drawer's text
+    std::string source;       // the view's text
+    std::string shown;        // the drawer's text
     float markerWidth = 0.0f; // the truncation marker's width, logical units, as drawn
     float overshoot = 0.0f;   // how far a truncated text may pass the box: its last kept character
 };

@@ -30,8 +30,8 @@ using namespace Kesto;
 namespace {
 
 constexpr uint32_t kLogos = djb2Hash("logos");
-constexpr int kTouchFrom = 5;  // the frame the finger goes down
-int g_liftAt = 0;              // the frame it is lifted; 0: never
+constexpr int kTouchFrom = 5; // the frame the finger goes down
+int g_liftAt = 0;             // the frame it is lifted; 0: never
 
 struct Seen {
     bool built = false;

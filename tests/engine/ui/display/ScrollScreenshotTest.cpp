@@ -31,9 +31,9 @@ using namespace Kesto;
 namespace {
 
 constexpr int kButtons = 10;
-constexpr float kPitch = 100.0f;    // list units from one button to the next
+constexpr float kPitch = 100.0f;     // list units from one button to the next
 constexpr float kHalfWidth = 150.0f; // of the rectangle
-constexpr int kDownAt = 5;          // the update that pushes the key's press
+constexpr int kDownAt = 5;           // the update that pushes the key's press
 constexpr int kPanel[3] = {24, 32, 120};
 
 struct Seen {

@@ -48,7 +48,8 @@ protected:
         }
     }
     // Runs frames until the condition holds (at most `limit` frames); true when it held.
-    template <class Condition> bool runUntil(Condition condition, int limit = 30) {
+    template <class Condition>
+    bool runUntil(Condition condition, int limit = 30) {
         for (int i = 0; i < limit; ++i) {
             pump();
             clearFrame(0.2f, 0.4f, 0.6f);

@@ -96,8 +96,8 @@ TEST(PipelineFile, RefusedInputIsDropped) {
     struct Case {
         const char* what;
         Bytes bytes;
-        size_t groups;   // groups kept
-        size_t records;  // records in group 1 when kept
+        size_t groups;  // groups kept
+        size_t records; // records in group 1 when kept
     } cases[] = {
         {"shorter than the header", Bytes().raw({0x50, 0xCE, 0xD5}), 0, 0},
         {"wrong magic", Bytes().u32(0x00D5CE51).u32(0), 0, 0},

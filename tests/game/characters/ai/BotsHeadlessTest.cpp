@@ -28,15 +28,15 @@ TEST(BotsHeadlessTest, FourBotsKeepMovingAndEachEatsDots) {
     // 'o' holds a dot; the four corners where the bots start are bare.
     TestMaze maze(game,
                   {
-                          "###############",
-                          "#.ooooooooooo.#",
-                          "#o###o###o###o#",
-                          "#ooooooooooooo#",
-                          "#o#o#######o#o#",
-                          "#ooooooooooooo#",
-                          "#o###o###o###o#",
-                          "#.ooooooooooo.#",
-                          "###############",
+                      "###############",
+                      "#.ooooooooooo.#",
+                      "#o###o###o###o#",
+                      "#ooooooooooooo#",
+                      "#o#o#######o#o#",
+                      "#ooooooooooooo#",
+                      "#o###o###o###o#",
+                      "#.ooooooooooo.#",
+                      "###############",
                   },
                   {}, 'o');
     KestoTest::TestCharacterDef def;

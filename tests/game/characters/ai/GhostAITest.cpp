@@ -262,15 +262,15 @@ TEST_F(GhostAITest, OnlineOnlyTheHostDecides) {
 
 // A maze with walls inside it; four AI ghosts of the four styles and a title character that never moves.
 const std::vector<std::string> kMaze = {
-        "###############", //
-        "#......#......#", //
-        "#.####.#.####.#", //
-        "#.............#", //
-        "#.##.#####.##.#", //
-        "#....#...#....#", //
-        "###.##.#.##.###", //
-        "#.............#", //
-        "###############",
+    "###############", //
+    "#......#......#", //
+    "#.####.#.####.#", //
+    "#.............#", //
+    "#.##.#####.##.#", //
+    "#....#...#....#", //
+    "###.##.#.##.###", //
+    "#.............#", //
+    "###############",
 };
 
 class GhostHuntTest : public GhostAITest {
@@ -357,11 +357,11 @@ TEST(GhostControllerDefinition, OnlyAStyleOfOneOrMoreReplacesTheChaser) {
         int32_t type;
         float wandering, change;
     } rows[] = {
-            {"{ ghostType = 2, wanderingAggroRadius = 12, changeTargetAggroRadius = 3 }", 2, 12.0f, 3.0f},
-            {"{ ghostType = 3, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 3, 10.0f, 5.0f},
-            {"{ ghostType = 0, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
-            {"{ ghostType = -4, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
-            {"{ wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
+        {"{ ghostType = 2, wanderingAggroRadius = 12, changeTargetAggroRadius = 3 }", 2, 12.0f, 3.0f},
+        {"{ ghostType = 3, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 3, 10.0f, 5.0f},
+        {"{ ghostType = 0, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
+        {"{ ghostType = -4, wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
+        {"{ wanderingAggroRadius = 10, changeTargetAggroRadius = 5 }", 0, 10.0f, 5.0f},
     };
     for (const auto& row : rows) {
         const GhostControllerCptGD gd = readDefinition(row.table);

@@ -42,8 +42,7 @@ TEST_F(AITest, CreationResetAndDefinition) {
     const struct {
         int32_t mode, difficulty;
         float expected;
-    } rows[] = {{MatchServices::kModeBattle, 0, 75}, {MatchServices::kModeBattle, 2, 25}, {MatchServices::kModeBattle, 9, 25},
-                {MatchServices::kModeLearn, 2, 75},  {7, 0, 33}};
+    } rows[] = {{MatchServices::kModeBattle, 0, 75}, {MatchServices::kModeBattle, 2, 25}, {MatchServices::kModeBattle, 9, 25}, {MatchServices::kModeLearn, 2, 75}, {7, 0, 33}};
     for (const auto& row : rows) {
         match.mode = row.mode;
         services.difficulty = row.difficulty;

@@ -57,9 +57,9 @@ TEST_F(PelletAITest, APanicNeedsAThreatOfFiveInStraightSight) {
         float threatX, threatY;
         bool panics;
     } rows[] = {
-            {5.74f, 4.5f, true},  // 0.24 away in sight: 1 / (0.24 x 0.8) = 5.2
-            {5.76f, 4.5f, false}, // 0.26 away: 4.8
-            {5.5f, 4.74f, true},  // the same along the column
+        {5.74f, 4.5f, true},  // 0.24 away in sight: 1 / (0.24 x 0.8) = 5.2
+        {5.76f, 4.5f, false}, // 0.26 away: 4.8
+        {5.5f, 4.74f, true},  // the same along the column
     };
     for (const auto& row : rows) {
         Entity* p = pellet(5.5f, 4.5f);
@@ -191,11 +191,11 @@ TEST_F(PelletAITest, AFleeingPelletStopsOnlyOnATileThreeInsideTheBorders) {
         Vector2 previous, position;
         int32_t state;
     } rows[] = {
-            {{5.4f, 4.5f}, {5.6f, 4.5f}, kPelletIdle},     // a new leading tile, well inside
-            {{5.2f, 4.5f}, {5.3f, 4.5f}, kPelletFleeing},  // the same leading tile
-            {{2.4f, 4.5f}, {2.6f, 4.5f}, kPelletFleeing},  // column 2: too near the border
-            {{8.4f, 3.5f}, {8.6f, 3.5f}, kPelletIdle},     // column 8, row 3: just inside
-            {{5.4f, 5.5f}, {5.6f, 5.5f}, kPelletFleeing},  // row 5: too near the top
+        {{5.4f, 4.5f}, {5.6f, 4.5f}, kPelletIdle},    // a new leading tile, well inside
+        {{5.2f, 4.5f}, {5.3f, 4.5f}, kPelletFleeing}, // the same leading tile
+        {{2.4f, 4.5f}, {2.6f, 4.5f}, kPelletFleeing}, // column 2: too near the border
+        {{8.4f, 3.5f}, {8.6f, 3.5f}, kPelletIdle},    // column 8, row 3: just inside
+        {{5.4f, 5.5f}, {5.6f, 5.5f}, kPelletFleeing}, // row 5: too near the top
     };
     for (const auto& row : rows) {
         Entity* p = pellet(row.position.x, row.position.y, Vector2(1, 0));

@@ -12,8 +12,9 @@ namespace {
 
 TEST(CollisionCptGDTest, KeysAreReadAndTheSideTypesGoToNewComponents) {
     ReadLua reader;
-    const char* text = "c = { bottomType = 4, topType = 3, leftType = 1, rightType = 2, staticColl = true, tile = true,"
-                       " collideWithTiles = false, climbable = true }";
+    const char* text =
+        "c = { bottomType = 4, topType = 3, leftType = 1, rightType = 2, staticColl = true, tile = true,"
+        " collideWithTiles = false, climbable = true }";
     ASSERT_TRUE(reader.loadBuffer(text, 0));
     CollisionCptGD gd;
     reflectTop(reader, gd, "c");

@@ -51,8 +51,8 @@ TEST(ObjectGridTest, ABoxIsFiledInTheFinestLevelWhoseOneCellHoldsIt) {
     } rows[] = {
         {{1, 1, 2, 2}, 0, 0, 0},
         {{5, 9, 6, 9.5f}, 0, 1, 2},
-        {{3, 1, 5, 2}, 1, 0, 0},     // crosses x = 4, fits the 8-cell
-        {{7, 0, 9, 1}, 1, 0, 0},     // crosses x = 8 even at the coarsest level
+        {{3, 1, 5, 2}, 1, 0, 0}, // crosses x = 4, fits the 8-cell
+        {{7, 0, 9, 1}, 1, 0, 0}, // crosses x = 8 even at the coarsest level
         {{8.5f, 8.5f, 9, 9}, 0, 2, 2},
         {{-5, -5, -1, -1}, 0, 0, 0}, // outside: clamped into the world
         {{50, 50, 60, 60}, 0, 2, 2},
@@ -82,9 +82,9 @@ TEST(ObjectGridTest, OneCellWorldReturnsEveryValueInFilingOrder) {
 TEST(ObjectGridTest, QueriesVisitCoarseLevelsFirstAndOnlyTouchedCells) {
     Grid grid;
     grid.init({10, 10}, {4, 4});
-    grid.insert({1, 1, 2, 2}, 1);     // level 0, cell (0, 0)
-    grid.insert({5, 1, 6, 2}, 2);     // level 0, cell (1, 0)
-    grid.insert({3, 1, 5, 2}, 3);     // level 1, cell (0, 0)
+    grid.insert({1, 1, 2, 2}, 1);       // level 0, cell (0, 0)
+    grid.insert({5, 1, 6, 2}, 2);       // level 0, cell (1, 0)
+    grid.insert({3, 1, 5, 2}, 3);       // level 1, cell (0, 0)
     grid.insert({8.5f, 8.5f, 9, 9}, 4); // level 0, cell (2, 2)
     grid.insert({1.5f, 1, 1.8f, 2}, 5); // level 0, cell (0, 0), after 1
     EXPECT_EQ(query(grid, {0, 0, 3, 3}), (std::vector<unsigned short>{3, 1, 5}));
@@ -181,8 +181,7 @@ TEST_F(LevelGridTest, LocateTakesTheFinestLevelHoldingBothCorners) {
 
 TEST_F(LevelGridTest, ErasingDuringAQueryVisitsEveryRemainingCandidateOnce) {
     // Two per cell in a few cells and levels; erase every other candidate met.
-    const AARectangle boxes[] = {{1.1f, 1.1f, 1.5f, 1.5f}, {1.2f, 1.2f, 1.6f, 1.6f}, {2.5f, 1.5f, 3.5f, 1.8f},
-                                 {2.6f, 1.5f, 3.4f, 1.8f}, {5.1f, 5.1f, 5.2f, 5.2f}, {0, 0, 27, 30}};
+    const AARectangle boxes[] = {{1.1f, 1.1f, 1.5f, 1.5f}, {1.2f, 1.2f, 1.6f, 1.6f}, {2.5f, 1.5f, 3.5f, 1.8f}, {2.6f, 1.5f, 3.4f, 1.8f}, {5.1f, 5.1f, 5.2f, 5.2f}, {0, 0, 27, 30}};
     unsigned short value = 10;
     for (const AARectangle& box : boxes) grid.add(box, value++);
     const std::vector<unsigned short> before = all();
@@ -243,7 +242,7 @@ TEST(ObjectGridLimitsTest, TheLastHandleIsValidAndTheNextValueIsRefused) {
         ASSERT_LT(handle, static_cast<int32_t>(Grid::kMaxHandles));
         seen[static_cast<size_t>(handle)] = true;
     }
-    EXPECT_TRUE(seen[0xFFFF]); // 65535 is a handle like any other
+    EXPECT_TRUE(seen[0xFFFF]);                 // 65535 is a handle like any other
     EXPECT_EQ(grid.getElement(0xFFFF), 32768); // the first handle of the last doubling
     testing::internal::CaptureStdout();
     EXPECT_EQ(grid.add({1, 1, 2, 2}, 9), Grid::kRefused);

@@ -158,12 +158,22 @@ TEST(GhostRules, DirectionClipsFollowMotionThenWish) {
         Vector2 motion, wish;
         const char* clip;
     } rows[] = {
-            {kRight, kUp, "Right To Up"}, {kRight, kDown, "Right To Down"}, {kRight, kLeft, "Right"},
-            {kDown, kRight, "Down To Right"}, {kDown, kLeft, "Down To Left"}, {kDown, kNone, "Down"},
-            {kLeft, kUp, "Left To Up"},   {kLeft, kDown, "Left To Down"},   {kLeft, kRight, "Left"},
-            {kUp, kRight, "Up To Right"}, {kUp, kLeft, "Up To Left"},       {kUp, kDown, "Up"},
-            {kNone, kNone, "Down"},       {kNone, kLeft, "Left"},           {kNone, kUp, "Up"},
-            {{0.5f, 0}, kUp, "Down"},
+        {kRight, kUp, "Right To Up"},
+        {kRight, kDown, "Right To Down"},
+        {kRight, kLeft, "Right"},
+        {kDown, kRight, "Down To Right"},
+        {kDown, kLeft, "Down To Left"},
+        {kDown, kNone, "Down"},
+        {kLeft, kUp, "Left To Up"},
+        {kLeft, kDown, "Left To Down"},
+        {kLeft, kRight, "Left"},
+        {kUp, kRight, "Up To Right"},
+        {kUp, kLeft, "Up To Left"},
+        {kUp, kDown, "Up"},
+        {kNone, kNone, "Down"},
+        {kNone, kLeft, "Left"},
+        {kNone, kUp, "Up"},
+        {{0.5f, 0}, kUp, "Down"},
     };
     for (const auto& row : rows) {
         const int32_t index = GhostSystem::getGhostDirectionClipIndex(row.motion, row.wish);
@@ -255,8 +265,7 @@ TEST_F(GhostSystemTest, APowerDownGhostExplodesUnlessEaten) {
     const struct {
         DeathCause cause;
         bool explodes;
-    } rows[] = {{DeathCause::Glitch, true},       {DeathCause::Laser, true},          {DeathCause::AirStrike, true},
-                {DeathCause::EatenByGulper, false}, {DeathCause::EatenByEnergizer, false}};
+    } rows[] = {{DeathCause::Glitch, true}, {DeathCause::Laser, true}, {DeathCause::AirStrike, true}, {DeathCause::EatenByGulper, false}, {DeathCause::EatenByEnergizer, false}};
     for (const auto& row : rows) {
         Entity* pellet = ghost(5.5f, 2.5f);
         pellet->addComponent<PowerDownPelletCpt>();
@@ -419,14 +428,14 @@ TEST_F(GhostSystemTest, RespawnEventsOutsideTheLevelOrOfUnknownCharactersAreDrop
         int32_t guid;
         bool accepted, respawned;
     } rows[] = {
-            {"not a number", nan, 3.5f, 0, false, false},
-            {"infinite", 3.5f, inf, 0, false, false},
-            {"left of the level", -0.5f, 3.5f, 0, false, false},
-            {"above the level", 3.5f, 7.0f, 0, false, false},
-            {"right of the level", 10.0f, 3.5f, 0, false, false},
-            {"unknown identifier", 3.5f, 3.5f, 0x7777, false, false},
-            {"no identifier", 3.5f, 3.5f, -1, false, false},
-            {"the dead ghost", 3.5f, 3.5f, 0, true, true},
+        {"not a number", nan, 3.5f, 0, false, false},
+        {"infinite", 3.5f, inf, 0, false, false},
+        {"left of the level", -0.5f, 3.5f, 0, false, false},
+        {"above the level", 3.5f, 7.0f, 0, false, false},
+        {"right of the level", 10.0f, 3.5f, 0, false, false},
+        {"unknown identifier", 3.5f, 3.5f, 0x7777, false, false},
+        {"no identifier", 3.5f, 3.5f, -1, false, false},
+        {"the dead ghost", 3.5f, 3.5f, 0, true, true},
     };
     for (const auto& row : rows) {
         const int32_t guid = row.guid == 0 ? static_cast<int32_t>(getEntityGuid(g)) : row.guid;

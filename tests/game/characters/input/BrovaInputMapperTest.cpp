@@ -89,17 +89,13 @@ TEST_F(MapperTest, ActionsHaveTheirFixedIdsAndNames) {
     EXPECT_EQ(BrovaInputMapper::getInstance(), &mapper);
     EXPECT_FLOAT_EQ(mapper.getThreshold(), 0.9f);
     const std::vector<std::pair<int32_t, const char*>> names = {
-        {0, "DEBUG_PROFILER"}, {1, "K1_LEFT"},   {2, "K2_LEFT"},     {3, "PAD0_LEFT"},    {6, "PAD3_LEFT"},
-        {7, "K1_RIGHT"},       {12, "PAD3_RIGHT"}, {13, "K1_UP"},    {18, "PAD3_UP"},     {19, "K1_DOWN"},
-        {24, "PAD3_DOWN"},     {25, "MULTI_LEFT"}, {26, "MULTI_RIGHT"}, {27, "MULTI_UP"}, {28, "MULTI_DOWN"}};
+        {0, "DEBUG_PROFILER"}, {1, "K1_LEFT"}, {2, "K2_LEFT"}, {3, "PAD0_LEFT"}, {6, "PAD3_LEFT"}, {7, "K1_RIGHT"}, {12, "PAD3_RIGHT"}, {13, "K1_UP"}, {18, "PAD3_UP"}, {19, "K1_DOWN"}, {24, "PAD3_DOWN"}, {25, "MULTI_LEFT"}, {26, "MULTI_RIGHT"}, {27, "MULTI_UP"}, {28, "MULTI_DOWN"}};
     for (const auto& [id, name] : names) EXPECT_EQ(mapper.findActionIdByName(name), id) << name;
     EXPECT_EQ(mapper.findAction(29), nullptr);
 
     // Rows: LEFT, RIGHT, UP, DOWN.
     const std::vector<std::pair<Kind, BrovaInputMapper::DirectionActionRow>> rows = {
-        {Kind::NONE, {-1, -1, -1, -1}},   {Kind::BOT, {-1, -1, -1, -1}},   {Kind::TOUCH, {-1, -1, -1, -1}},
-        {Kind::K1, {1, 7, 13, 19}},       {Kind::PAD0, {3, 9, 15, 21}},    {Kind::PAD3, {6, 12, 18, 24}},
-        {Kind::K2, {2, 8, 14, 20}},       {Kind::TOUCH_K1, {1, 7, 13, 19}}, {Kind::MULTI, {25, 26, 27, 28}}};
+        {Kind::NONE, {-1, -1, -1, -1}}, {Kind::BOT, {-1, -1, -1, -1}}, {Kind::TOUCH, {-1, -1, -1, -1}}, {Kind::K1, {1, 7, 13, 19}}, {Kind::PAD0, {3, 9, 15, 21}}, {Kind::PAD3, {6, 12, 18, 24}}, {Kind::K2, {2, 8, 14, 20}}, {Kind::TOUCH_K1, {1, 7, 13, 19}}, {Kind::MULTI, {25, 26, 27, 28}}};
     for (const auto& [kind, row] : rows) {
         mapper.setPlayerDevice(2, kind);
         EXPECT_EQ(mapper.getPlayerDirectionActions(2), row) << static_cast<int>(kind);
@@ -146,9 +142,9 @@ TEST_F(MapperTest, FileBindsFillTheSetsAndMultiTakesTheirUnion) {
         {BrovaInputMapper::setActionId(kK1, kLeft), {keyLeft}},   // written twice, stored once
         {BrovaInputMapper::setActionId(kPad0, kLeft), {padLeft}}, // unknown key, unknown device, no separator: no pair
         {BrovaInputMapper::multiActionId(kLeft), {keyLeft, padLeft}},
-        {BrovaInputMapper::setActionId(kK1, kRight), {}},         // names match with their letter case
+        {BrovaInputMapper::setActionId(kK1, kRight), {}}, // names match with their letter case
         {BrovaInputMapper::multiActionId(kRight), {}},
-        {BrovaInputMapper::multiActionId(kUp), {}},               // rebuilt from the sets, the file's own binds dropped
+        {BrovaInputMapper::multiActionId(kUp), {}}, // rebuilt from the sets, the file's own binds dropped
     };
     for (const Case& c : cases) EXPECT_EQ(bindsOf(mapper, c.action), c.binds) << c.action;
     EXPECT_EQ(mapper.findActionIdByName("JUMP"), -1);
@@ -179,10 +175,8 @@ TEST_F(MapperTest, AnUnparsableFileLeavesEveryActionUnbound) {
 TEST_F(MapperTest, TheShippedFileBindsArrowsWasdAndEachPad) {
     ASSERT_TRUE(mapper.loadInputConfig(Kesto::builtResourceRoot()));
     const int32_t key = InputDevice::kKeyboard;
-    const std::pair<int, int> letter[] = {{key, InputCode::kKeyA}, {key, InputCode::kKeyA + ('D' - 'A')},
-                                          {key, InputCode::kKeyA + ('W' - 'A')}, {key, InputCode::kKeyA + ('S' - 'A')}};
-    const std::pair<int, int> arrow[] = {{key, InputCode::kKeyLeft}, {key, InputCode::kKeyRight},
-                                         {key, InputCode::kKeyUp}, {key, InputCode::kKeyDown}};
+    const std::pair<int, int> letter[] = {{key, InputCode::kKeyA}, {key, InputCode::kKeyA + ('D' - 'A')}, {key, InputCode::kKeyA + ('W' - 'A')}, {key, InputCode::kKeyA + ('S' - 'A')}};
+    const std::pair<int, int> arrow[] = {{key, InputCode::kKeyLeft}, {key, InputCode::kKeyRight}, {key, InputCode::kKeyUp}, {key, InputCode::kKeyDown}};
     const int padButton[] = {InputCode::kLeft, InputCode::kRight, InputCode::kUp, InputCode::kDown};
     const int padStick[] = {InputCode::kStickLeftXNeg, InputCode::kStickLeftXPos, InputCode::kStickLeftYPos,
                             InputCode::kStickLeftYNeg};

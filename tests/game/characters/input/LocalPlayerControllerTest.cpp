@@ -95,9 +95,13 @@ TEST_F(ControlTest, TouchSteersOnlyDevicesWithTheTouchScreen) {
         bool keyInSwipeFrame;
         Direction expected;
     } cases[] = {
-        {Kind::TOUCH, false, DOWN},   {Kind::TOUCH_K1, false, DOWN}, {Kind::MULTI, false, DOWN},
-        {Kind::MULTI, true, LEFT},    // the key wins in its frame
-        {Kind::PAD0, false, RIGHT},   {Kind::K1, false, RIGHT},    {Kind::BOT, false, RIGHT},
+        {Kind::TOUCH, false, DOWN},
+        {Kind::TOUCH_K1, false, DOWN},
+        {Kind::MULTI, false, DOWN},
+        {Kind::MULTI, true, LEFT}, // the key wins in its frame
+        {Kind::PAD0, false, RIGHT},
+        {Kind::K1, false, RIGHT},
+        {Kind::BOT, false, RIGHT},
     };
     Entity* hero = makeCharacter(3);
     for (const Case& c : cases) {
@@ -260,8 +264,7 @@ TEST(ControlSdl, AQueuedKeyEventIsJustPressedForOneFrame) {
     struct Step {
         std::vector<SDL_Event> events;
         bool justPressed, justReleased;
-    } steps[] = {{{}, false, false},          {{key(true)}, true, false}, {{}, false, false},
-                 {{}, false, false},          {{key(false)}, false, true}, {{}, false, false}};
+    } steps[] = {{{}, false, false}, {{key(true)}, true, false}, {{}, false, false}, {{}, false, false}, {{key(false)}, false, true}, {{}, false, false}};
     int index = 0;
     for (const Step& s : steps) {
         frame(s.events);

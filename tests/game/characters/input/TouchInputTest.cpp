@@ -114,15 +114,15 @@ TEST_F(TouchPaths, SwipesByDistanceAndTime) {
         {"1.2 cm over ten frames", drag(500, 500, line(500, 500, 10, 12.0f, 0.0f)), {{9, RIGHT}, {11, RIGHT}}},
         {"1.2 cm over ten frames, held", drag(500, 500, line(500, 500, 10, 12.0f, 0.0f)), {{9, RIGHT}}},
         // The second cm counts from where the first swipe was recognised: 108 more at step 18.
-        {"a long drag swipes once per cm", drag(500, 500, line(500, 500, 20, 12.0f, 0.0f)),
-         {{9, RIGHT}, {18, RIGHT}, {21, RIGHT}}},
+        {"a long drag swipes once per cm", drag(500, 500, line(500, 500, 20, 12.0f, 0.0f)), {{9, RIGHT}, {18, RIGHT}, {21, RIGHT}}},
         {"a 0.3 cm flick swipes at the lift", drag(500, 500, line(500, 500, 3, 0.0f, -10.0f)), {{4, UP}}},
         {"a 0.05 cm flick is too short", drag(500, 500, line(500, 500, 1, 5.0f, 0.0f)), {}},
         // 2.5 units a frame: 30 samples span 72.5 units, below 1 cm, until the lift.
         {"1 cm over 40 frames swipes only at the lift", drag(500, 500, line(500, 500, 40, 2.5f, 0.0f)), {{41, RIGHT}}},
         {"down the screen is down", drag(500, 200, line(500, 200, 4, 0.0f, 30.0f)), {{4, DOWN}}},
         {"a swipe at the last held frame is not counted again at the lift",
-         drag(500, 500, line(500, 500, 4, -30.0f, 0.0f)), {{4, LEFT}}},
+         drag(500, 500, line(500, 500, 4, -30.0f, 0.0f)),
+         {{4, LEFT}}},
     };
     for (Case& c : cases) {
         if (std::string(c.what).ends_with(", held")) c.path.resize(c.path.size() - 2); // never lifted
@@ -255,8 +255,7 @@ TEST(TouchDesktop, TheMouseDragSwipesByTheDisplaysDensityOrThePixelSettings) {
         touch->userActivate();
 
         std::vector<Direction> answers;
-        const SharedTouchState path[] = {{600, 300, 1, 1}, {620, 300, 1, 0}, {640, 300, 1, 0}, {655, 300, 1, 0},
-                                         {670, 300, 1, 0}, {670, 300, 0, 0}, {670, 300, 0, 0}};
+        const SharedTouchState path[] = {{600, 300, 1, 1}, {620, 300, 1, 0}, {640, 300, 1, 0}, {655, 300, 1, 0}, {670, 300, 1, 0}, {670, 300, 0, 0}, {670, 300, 0, 0}};
         for (const SharedTouchState& s : path) {
             sharedTouch() = s;
             input.update(16);

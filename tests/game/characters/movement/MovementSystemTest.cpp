@@ -314,9 +314,7 @@ TEST_F(MovementSystemTest, TheSpeedLevelFollowsTheModeAndTheClampedDifficulty) {
     } match;
     const struct {
         int32_t mode, difficulty, level;
-    } rows[] = {{MatchServices::kModeBattle, 0, 0}, {MatchServices::kModeBattle, 2, 2}, {MatchServices::kModeBattle, 5, 2},
-                {MatchServices::kModeBattle, -1, 0}, {MatchServices::kModeBattle, INT32_MIN, 0}, {MatchServices::kModeLearn, 2, 0},
-                {7, 2, 0}}; // another mode keeps the last level
+    } rows[] = {{MatchServices::kModeBattle, 0, 0}, {MatchServices::kModeBattle, 2, 2}, {MatchServices::kModeBattle, 5, 2}, {MatchServices::kModeBattle, -1, 0}, {MatchServices::kModeBattle, INT32_MIN, 0}, {MatchServices::kModeLearn, 2, 0}, {7, 2, 0}}; // another mode keeps the last level
     testing::internal::CaptureStdout();
     for (const auto& row : rows) {
         match.mode = row.mode;
@@ -423,8 +421,7 @@ TEST_F(ScriptedMazeTest, SixHundredFramesNeverStandOnAWallAndEndOnTheExpectedTil
     const struct {
         int frame;
         Vector2 wish;
-    } script[] = {{0, kRight}, {60, kUp}, {130, kLeft}, {200, kUp}, {260, kRight}, {330, kDown},
-                  {400, kLeft}, {450, kUp}, {500, kLeft}, {540, kDown}};
+    } script[] = {{0, kRight}, {60, kUp}, {130, kLeft}, {200, kUp}, {260, kRight}, {330, kDown}, {400, kLeft}, {450, kUp}, {500, kLeft}, {540, kDown}};
     maze.defineCharacter("runner", TestCharacterDef{5.0f, 0, true});
     Entity* runner = maze.spawn("runner", 1.5f, 1.5f);
     maze.start();

@@ -52,8 +52,7 @@ TEST(DirectionTest, VectorsResolveToTheirMainAxisWithDiagonalsHorizontal) {
     const struct {
         Vector2 v;
         Direction d;
-    } rows[] = {{{1, 1}, RIGHT}, {{-1, 1}, LEFT}, {{0, -0.0f}, NONE}, {{-0.0f, 0}, NONE},
-                {{0.2f, -3}, DOWN}, {{-0.2f, 3}, UP}, {{-2, 1.9f}, LEFT}};
+    } rows[] = {{{1, 1}, RIGHT}, {{-1, 1}, LEFT}, {{0, -0.0f}, NONE}, {{-0.0f, 0}, NONE}, {{0.2f, -3}, DOWN}, {{-0.2f, 3}, UP}, {{-2, 1.9f}, LEFT}};
     for (const auto& row : rows) EXPECT_EQ(vectorToDirection(row.v), row.d) << row.v.x << "," << row.v.y;
 }
 
@@ -98,8 +97,7 @@ TEST_F(TileGeometryMazeTest, BlockedTilesAndMargins) {
     const struct {
         Vector2i tile;
         bool blocked;
-    } rows[] = {{{-1, 0}, true}, {{10, 1}, true}, {{1, 6}, true}, {{0, 0}, true}, {{5, 4}, true},
-                {{1, 1}, false}, {{1, 2}, false}, {{6, 1}, false}, {{8, 4}, false}};
+    } rows[] = {{{-1, 0}, true}, {{10, 1}, true}, {{1, 6}, true}, {{0, 0}, true}, {{5, 4}, true}, {{1, 1}, false}, {{1, 2}, false}, {{6, 1}, false}, {{8, 4}, false}};
     for (const auto& row : rows) EXPECT_EQ(isTileBlocked(row.tile), row.blocked) << row.tile.x << "," << row.tile.y;
     EXPECT_TRUE(isTileWithinMargin({1, 1}, 1));
     EXPECT_FALSE(isTileWithinMargin({0, 1}, 1));
@@ -113,15 +111,15 @@ TEST_F(TileGeometryMazeTest, FreeDistancesAndStraightSight) {
         Direction d;
         float distance;
     } rows[] = {
-        {{4.25f, 2.5f}, RIGHT, 3.75f},  // (7, 2) is the wall
-        {{6.25f, 2.5f}, RIGHT, 1.75f},  // the wall right beside: start value + 1
+        {{4.25f, 2.5f}, RIGHT, 3.75f}, // (7, 2) is the wall
+        {{6.25f, 2.5f}, RIGHT, 1.75f}, // the wall right beside: start value + 1
         {{1.5f, 2.5f}, UP, 3.5f},
         {{4.5f, 1.25f}, DOWN, 1.25f},
-        {{3.5f, 2.5f}, LEFT, 3.5f},     // a wormhole tile is free
+        {{3.5f, 2.5f}, LEFT, 3.5f}, // a wormhole tile is free
         {{3.5f, 2.5f}, NONE, -1.0f},
         {{3.5f, 2.5f}, static_cast<Direction>(7), -1.0f},
-        {{2.5f, 3.5f}, RIGHT, 0.0f},    // inside a wall
-        {{-3.0f, 2.5f}, RIGHT, 0.0f},   // outside the grid
+        {{2.5f, 3.5f}, RIGHT, 0.0f},  // inside a wall
+        {{-3.0f, 2.5f}, RIGHT, 0.0f}, // outside the grid
     };
     for (const auto& row : rows) {
         EXPECT_FLOAT_EQ(freeDistanceAlong(row.position, row.d), row.distance) << row.position.x << "," << row.position.y << " " << row.d;
@@ -142,7 +140,7 @@ TEST_F(TileGeometryMazeTest, AvailableDirectionsInOrderUpLeftDownRight) {
     } rows[] = {
         {{4, 2}, {0, 0}, false, {up, left, down, right}},
         {{4, 2}, {1, 0}, false, {up, down, right}},
-        {{8, 2}, {0, -1}, false, {}},        // dead end entered from its only exit
+        {{8, 2}, {0, -1}, false, {}}, // dead end entered from its only exit
         {{8, 2}, {0, -1}, true, {up}},
         {{1, 1}, {0, 0}, false, {up}},
     };

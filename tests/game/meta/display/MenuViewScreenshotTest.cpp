@@ -29,7 +29,7 @@ struct Seen {
     int steps = 0;
     float alpha = 1.0f;
     bool built = false;
-    bool secondIn = false; // green is the menu view manager's element
+    bool secondIn = false;   // green is the menu view manager's element
     bool startupCut = false; // the start-up picture was in, by a cut, before the test's views
 };
 int g_stepsWanted = 0;

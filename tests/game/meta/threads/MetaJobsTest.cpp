@@ -25,8 +25,8 @@
 namespace {
 
 // The creation costs of the 32 menus the resources job makes, in their order.
-constexpr int32_t kCosts[] = {734, 620, 0, 620, 10, 12, 12, 0,   12434, 0,  0,  0,  10, 14, 776, 590,
-                              3412, 0, 64, 62, 28, 22, 10, 674, 52,    52, 52, 30, 36, 36, 0,   16};
+constexpr int32_t kCosts[] = {734, 620, 0, 620, 10, 12, 12, 0, 12434, 0, 0, 0, 10, 14, 776, 590,
+                              3412, 0, 64, 62, 28, 22, 10, 674, 52, 52, 52, 30, 36, 36, 0, 16};
 
 class JobsTest : public testing::Test {
 protected:
@@ -174,8 +174,8 @@ TEST_F(JobsTest, AStopBetweenMenusLeavesTheMadeOnesForUnload) {
         meta.unload();
         MetaMenu::setDeletionLog(nullptr);
     }
-    const std::vector<std::string> expected{"MainMenu",    "MainMenuTutorial",     "LobbyMenu",
-                                            "LogosMenu",   "BlackScreen",          "NEW_MENU_Loading_set",
+    const std::vector<std::string> expected{"MainMenu", "MainMenuTutorial", "LobbyMenu",
+                                            "LogosMenu", "BlackScreen", "NEW_MENU_Loading_set",
                                             "MENU_LoadingWifi_set", "STR_LEARN_INTRO_TITLE", "STR_LEARN_TRIUMPH_TITLE"};
     EXPECT_EQ(deleted, expected);
 }

@@ -142,7 +142,7 @@ TEST(BattleBodies, CharactersGroundAndDotsWhereTheCameraSeesThem) {
     for (size_t i = 0; i < g_dots.size(); i += std::max<size_t>(1, g_dots.size() / 40)) {
         ++dotsChecked;
         dotsSeen += KestoTest::anyNear(image, at(g_dots[i].x, g_dots[i].y, 0.3f), radius / 2 + 1,
-                            [](int r, int g, int b) { return r > 150 && g > 130 && b > 100; })
+                                       [](int r, int g, int b) { return r > 150 && g > 130 && b > 100; })
                         ? 1
                         : 0;
     }

@@ -36,7 +36,9 @@ constexpr float kClear[3] = {0.10f, 0.10f, 0.20f};
 // The spot of "ImHere_set" sits 64 sprite units (51 a world unit) above the marker's place.
 constexpr float kSpotRise = 64.0f / 51.0f;
 
-enum class Phase { BeforeStart, Moving, StoodStill };
+enum class Phase { BeforeStart,
+                   Moving,
+                   StoodStill };
 
 struct Frame {
     Camera3D camera;

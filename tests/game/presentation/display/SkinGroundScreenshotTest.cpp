@@ -45,7 +45,7 @@ struct SkinCase {
     const char* plainGround; // the corridor piece
     const char* background;
     const char* teleporterPad;
-    int ground[3];           // the preset's ground colour, in 255ths
+    int ground[3]; // the preset's ground colour, in 255ths
 };
 
 struct Seen {

@@ -80,8 +80,9 @@ std::string describe(const BotBattleResult& r) {
 
 // The position of the first event whose name starts with the prefix and that passes the test, at
 // or after from; -1 when none.
-int64_t find(const BotBattleResult& r, const char* prefix, size_t from = 0,
-             bool (*test)(const BotBattleEvent&) = [](const BotBattleEvent&) { return true; }) {
+int64_t find(
+    const BotBattleResult& r, const char* prefix, size_t from = 0,
+    bool (*test)(const BotBattleEvent&) = [](const BotBattleEvent&) { return true; }) {
     for (size_t i = from; i < r.events.size(); ++i) {
         if (startsWith(r.events[i].name, prefix) && test(r.events[i])) return static_cast<int64_t>(i);
     }
@@ -249,7 +250,8 @@ TEST_F(BotBattleTest, AHoldersDeathEndsItsPowerAndThePelletsOfItsKindComeAgain) 
         Entity* holder = nullptr;
         while (!(holder = holderOf(row.type, row.up)) && battle.matchClock() < 180000 && !battle.engine().isGameOver()) battle.step();
         if (!holder) testing::internal::GetCapturedStdout();
-        ASSERT_NE(holder, nullptr) << row.endEvent << ": nobody got the power\n" << describe(battle.result());
+        ASSERT_NE(holder, nullptr) << row.endEvent << ": nobody got the power\n"
+                                   << describe(battle.result());
         battle.step();
         battle.step();
         int livePellets = 0;
@@ -272,8 +274,10 @@ TEST_F(BotBattleTest, AHoldersDeathEndsItsPowerAndThePelletsOfItsKindComeAgain) 
                !battle.engine().isGameOver())
             battle.step();
         testing::internal::GetCapturedStdout();
-        ASSERT_GE(end, 0) << row.endEvent << " never came\n" << describe(battle.result());
-        ASSERT_GE(spawn, 0) << row.endEvent << ": no pellet after the end\n" << describe(battle.result());
+        ASSERT_GE(end, 0) << row.endEvent << " never came\n"
+                          << describe(battle.result());
+        ASSERT_GE(spawn, 0) << row.endEvent << ": no pellet after the end\n"
+                            << describe(battle.result());
         const BattleConfig& config = getBattleConfig();
         const int64_t delay = battle.result().events[static_cast<size_t>(spawn)].matchMs - battle.result().events[static_cast<size_t>(end)].matchMs;
         const int64_t respawn = row.up ? config.respawnPowerUpTime : config.respawnPowerDownTime;

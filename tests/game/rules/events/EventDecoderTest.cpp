@@ -77,14 +77,14 @@ TEST(EventDecoder, RecordsOfTheWrongLengthAreDroppedAndLogged) {
     const ReadingRulesEvent e = readingFrom(A);
     std::vector<uint8_t> longer(600, 0);
     std::memcpy(longer.data(), &e, sizeof e);
-    deliver(d.session, H, A, e, 16);              // shorter than the type
+    deliver(d.session, H, A, e, 16); // shorter than the type
     deliver(d.session, H, A, e, 8);
     const uint16_t reading = BaseEvent<ReadingRulesEvent>::getTypeId();
-    auto bytes = packet(reading, longer.data(), 32);  // longer than the type
+    auto bytes = packet(reading, longer.data(), 32); // longer than the type
     d.session.transport(H).receivePacket(A, bytes.data(), bytes.size());
-    bytes = packet(reading, longer.data(), 600);      // past the receive buffer
+    bytes = packet(reading, longer.data(), 600); // past the receive buffer
     d.session.transport(H).receivePacket(A, bytes.data(), bytes.size());
-    deliver(d.session, H, A, e);                    // the right size
+    deliver(d.session, H, A, e); // the right size
     d.session.update(H);
     EXPECT_EQ(d.recorder(H).readings.size(), 1u);
     EXPECT_EQ(d.session.online(H).getRefusedRecords(), 4u);
@@ -216,28 +216,23 @@ TEST(EventDecoder, HostDecisionsComeFromTheHostAndAQuitFromItsOwnPlayerOnly) {
         {"PauseEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
              PauseEvent e = PauseEvent::make(static_cast<uint16_t>(from), 0, 1, -1);
              e.senderSlot = from;
-             deliver(s, to, from, e);
-         }, [](RecordingServices& r) { return r.pauses.size(); }},
+             deliver(s, to, from, e); }, [](RecordingServices& r) { return r.pauses.size(); }},
         {"EndGameEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
              EndGameEvent e = EndGameEvent::make(0, -1, from);
              e.senderSlot = from;
-             deliver(s, to, from, e);
-         }, [](RecordingServices& r) { return r.decisions.size(); }},
+             deliver(s, to, from, e); }, [](RecordingServices& r) { return r.decisions.size(); }},
         {"NextGameParamsEvent", [&order](LoopbackSession& s, int16_t to, int16_t from) {
              NextGameParamsEvent e = NextGameParamsEvent::make(order, 5, 4, 3, true, 0, 0);
              e.senderSlot = from;
-             deliver(s, to, from, e);
-         }, [](RecordingServices& r) { return r.decisions.size(); }},
+             deliver(s, to, from, e); }, [](RecordingServices& r) { return r.decisions.size(); }},
         {"SpawnGlitchEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
              SpawnGlitchEvent e = SpawnGlitchEvent::make(900);
              e.senderSlot = from;
-             deliver(s, to, from, e);
-         }, [](RecordingServices& r) { return r.decisions.size(); }},
+             deliver(s, to, from, e); }, [](RecordingServices& r) { return r.decisions.size(); }},
         {"SpawnGulpDotsEvent", [](LoopbackSession& s, int16_t to, int16_t from) {
              SpawnGulpDotsEvent e = SpawnGulpDotsEvent::make(2147483600, 100);
              e.senderSlot = from;
-             deliver(s, to, from, e);
-         }, [](RecordingServices& r) { return r.decisions.size(); }},
+             deliver(s, to, from, e); }, [](RecordingServices& r) { return r.decisions.size(); }},
     };
     for (const auto& row : rows) {
         ThreeDevices d;

@@ -213,8 +213,7 @@ TEST(EventPayloads, HeadersAndLayoutsAreThoseOfTheWire) {
     EXPECT_EQ(state.senderSlot, 3);
     EXPECT_EQ(state.value, 3);
     // The push strength travels in 8.8 fixed point: a push weaker than 1 keeps its fraction.
-    const std::pair<float, uint16_t> bumps[] = {{2.75f, 704}, {0.4f, 102}, {1.0f / 512.0f, 1}, {-4.0f, 0},
-                                                {std::nanf(""), 0}, {1e9f, 0xFFFF}};
+    const std::pair<float, uint16_t> bumps[] = {{2.75f, 704}, {0.4f, 102}, {1.0f / 512.0f, 1}, {-4.0f, 0}, {std::nanf(""), 0}, {1e9f, 0xFFFF}};
     for (const auto& [strength, encoded] : bumps) {
         state.setBumpValue(strength);
         EXPECT_EQ(state.bumpValue, encoded) << strength;

@@ -137,8 +137,8 @@ TEST(EventRouting, AClientBehindTheHostSnapsToItsClockAndOneAheadKeepsIt) {
     };
     const int64_t host = 10'000;
     const Case cases[] = {
-        {host - 300, host, host, 1},     // behind: pulled forward, frame timing restarted
-        {host + 800, host + 800, 0, 0},  // ahead by less than 1001 ms: nothing
+        {host - 300, host, host, 1},         // behind: pulled forward, frame timing restarted
+        {host + 800, host + 800, 0, 0},      // ahead by less than 1001 ms: nothing
         {host + 5000, host + 5000, host, 0}, // far ahead: only the reference clock
     };
     for (const Case& c : cases) {

@@ -235,8 +235,7 @@ TEST_F(SetupFlowEventsTest, NextGameParamsWithAnUnknownSkinKindAreRefused) {
         const char* name;
         uint16_t kind, variant;
         bool valid;
-    } rows[] = {{"jelly 0", 0, 0, true},           {"christmas 5", 3, 5, true},  {"totem 1000", 1, 1000, true},
-                {"retro 65535", 2, 0xFFFF, true}, {"kind 4", 4, 0, false},      {"kind 65535", 0xFFFF, 2, false}};
+    } rows[] = {{"jelly 0", 0, 0, true}, {"christmas 5", 3, 5, true}, {"totem 1000", 1, 1000, true}, {"retro 65535", 2, 0xFFFF, true}, {"kind 4", 4, 0, false}, {"kind 65535", 0xFFFF, 2, false}};
     for (const auto& row : rows) {
         currentCubeSkinSetting() = CubeSkinSetting{1, 3};
         services().session.nextLevelName = "before";
@@ -263,8 +262,7 @@ TEST_F(SetupFlowEventsTest, EndOfGameKindsAndSlotsOutOfRangeAreRefused) {
         int32_t kind;
         int16_t slot;
         bool valid;
-    } rows[] = {{0, 0, true}, {0, 3, true}, {1, -1, true}, {2, 9, true}, {3, 0, false}, {-1, 0, false},
-                {0, 4, false}, {1, -2, false}, {0, 0x7FFF, false}};
+    } rows[] = {{0, 0, true}, {0, 3, true}, {1, -1, true}, {2, 9, true}, {3, 0, false}, {-1, 0, false}, {0, 4, false}, {1, -2, false}, {0, 0x7FFF, false}};
     for (const auto& row : rows) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(checkEvent(mgr, EndGameEvent::make(row.kind, -1, row.slot)), row.valid) << row.kind << " " << row.slot;

@@ -68,7 +68,9 @@ protected:
     size_t zoneCount() { return glitch().getZoneFilter()->getEntities().size(); }
     bool spawn(int32_t guid = 4242) { return glitch().onSpawnGlitch(SpawnGlitchEvent::make(guid)); }
     // A character of the maze at (x, y) with the network id; its controller decides who simulates it.
-    enum class Control { Bot, Ghost, Remote };
+    enum class Control { Bot,
+                         Ghost,
+                         Remote };
     Kesto::Entity* character(float x, float y, int32_t id, Control control) {
         Kesto::Entity* e = maze->spawn("bot", x, y);
         if (control == Control::Bot) {
@@ -129,9 +131,9 @@ TEST_F(GlitchwaveTest, OutsideIsStrictlyBeyondTheRadiusLessTheMargin) {
         float margin;
         bool outside;
     } rows[] = {
-        {{15.0f, 10.0f}, 0.0f, false},  // on the circle: safe
+        {{15.0f, 10.0f}, 0.0f, false}, // on the circle: safe
         {{15.01f, 10.0f}, 0.0f, true},
-        {{14.0f, 10.0f}, 1.0f, false},  // on the shrunk circle
+        {{14.0f, 10.0f}, 1.0f, false}, // on the shrunk circle
         {{14.5f, 10.0f}, 1.0f, true},
         {{15.9f, 10.0f}, -1.0f, false}, // a widened circle (the wormholes' margin)
         {{16.1f, 10.0f}, -1.0f, true},

@@ -185,8 +185,7 @@ TEST_F(WormholeWorld, TheNearestWormholeWithinRange) {
         Vector2 at;
         float range;
         const Entity* found;
-    } rows[] = {{{0, 0}, 0.0f, nullptr}, {{0, 0}, 1.0f, nullptr}, {{0, 0}, 1.01f, first},
-                {{0, 2.5f}, 1.0f, c},    {{0.9f, 0}, 0.2f, a},   {{0, 0}, -5.0f, first}};
+    } rows[] = {{{0, 0}, 0.0f, nullptr}, {{0, 0}, 1.0f, nullptr}, {{0, 0}, 1.01f, first}, {{0, 2.5f}, 1.0f, c}, {{0.9f, 0}, 0.2f, a}, {{0, 0}, -5.0f, first}};
     for (const auto& row : rows) EXPECT_EQ(wormholes().findNearestWormhole(row.at, row.range), row.found) << row.range;
 }
 

@@ -519,8 +519,7 @@ TEST_F(PelletSystemsTest, PeersEventsAreCheckedBeforeTheyAct) {
         int32_t type;
         int32_t pellet;
         bool accepted;
-    } eatings[] = {{0, idOf(pellet), true}, {3, idOf(pellet), true}, {4, idOf(pellet), false},
-                   {-1, idOf(pellet), false}, {0, 424242, false}, {0, idOf(g), false}};
+    } eatings[] = {{0, idOf(pellet), true}, {3, idOf(pellet), true}, {4, idOf(pellet), false}, {-1, idOf(pellet), false}, {0, 424242, false}, {0, idOf(g), false}};
     for (const auto& e : eatings) {
         const UpEaten event = UpEaten::make(0, e.pellet, idOf(g), e.type, true);
         EXPECT_EQ(MatchEventServices::get().canAcceptEaten(*events, PelletKind::PowerUp, event), e.accepted) << e.type << " " << e.pellet;

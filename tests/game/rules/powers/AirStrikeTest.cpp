@@ -168,8 +168,7 @@ TEST(AirStrikeTargets, OverlappingMomentsNeedTheRightTargetCount) {
     const struct {
         std::vector<float> timings;
         int32_t needed;
-    } rows[] = {{{}, 0}, {{0.0f}, 1}, {{0.0f, 1.0f, 2.0f}, 3}, {{0.0f, 4.0f}, 2}, {{0.0f, 4.5f}, 1},
-                {{0.0f, 1.0f, 5.0f, 6.0f}, 2}, {{0.0f, 0.0f, 0.0f, 9.0f, 9.0f}, 3}};
+    } rows[] = {{{}, 0}, {{0.0f}, 1}, {{0.0f, 1.0f, 2.0f}, 3}, {{0.0f, 4.0f}, 2}, {{0.0f, 4.5f}, 1}, {{0.0f, 1.0f, 5.0f, 6.0f}, 2}, {{0.0f, 0.0f, 0.0f, 9.0f, 9.0f}, 3}};
     for (const auto& row : rows) EXPECT_EQ(AirStrikeSystem::countTargetsNeeded(row.timings, 4.0f), row.needed) << row.timings.size();
 
     StrikeWorld w;
@@ -574,9 +573,10 @@ TEST(AirStrikeDefinition, PatternsAreReadInOrderAndNoPatternIsRefused) {
         reader.endObject("GD");
     };
     AirStrikeCptGD two;
-    read("GD = { distanceToTheTarget = 3.5, howManyPattern = 3, airStrikesTiming01 = { 0.5, 1.5 }, "
-         "airStrikesTiming02 = { 2 }, airStrikesTiming03 = {}, powerBaseDuration = 9000 }",
-         two);
+    read(
+        "GD = { distanceToTheTarget = 3.5, howManyPattern = 3, airStrikesTiming01 = { 0.5, 1.5 }, "
+        "airStrikesTiming02 = { 2 }, airStrikesTiming03 = {}, powerBaseDuration = 9000 }",
+        two);
     EXPECT_FLOAT_EQ(two.distanceToTheTarget, 3.5f);
     EXPECT_EQ(two.patterns, (std::vector<std::vector<float>>{{0.5f, 1.5f}, {2.0f}}));
     EXPECT_EQ(two.powerBaseDuration, 9000);

@@ -204,9 +204,9 @@ TEST(LaserTest, TheParticleViewsShowTheLasersState) {
     LaserWorld w(false);
     LaserCpt* laser = w.start();
     ASSERT_NE(laser, nullptr);
-    const char* names[6] = {"laser_particles_idle_start_set_green",   "laser_particles_idle_end_set_green",
+    const char* names[6] = {"laser_particles_idle_start_set_green", "laser_particles_idle_end_set_green",
                             "laser_particles_charge_start_set_green", "laser_particles_charge_end_set_green",
-                            "laser_particles_fire_start_set_green",   "laser_particles_fire_end_set_green"};
+                            "laser_particles_fire_start_set_green", "laser_particles_fire_end_set_green"};
     for (size_t i = 0; i < 6; ++i) {
         const auto [view, hash] = w.viewOf(laser->particleActors[i]);
         ASSERT_NE(view, nullptr) << i;
