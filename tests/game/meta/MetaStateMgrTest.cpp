@@ -13,6 +13,8 @@
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
+#include "game/meta/SaveSlotsMenu.h"
+#include "game/meta/WhatsNewMenu.h"
 #include "game/playerdata/SaveGame.h"
 #include "support/MemorySaveStores.h"
 #include "game/playerdata/UserData.h"
@@ -145,9 +147,12 @@ protected:
         ASSERT_EQ(meta.getCurrentState(), M::TITLE_SCREEN);
     }
     // Frames of 16 ms until the state has not changed for 60 frames; the states entered, in order.
-    std::vector<uint32_t> settle() {
+    // With a player, card 1 is chosen on the save slots and the what's-new pages are turned to their
+    // end, a step each frame.
+    std::vector<uint32_t> settle(bool player = false) {
         std::vector<uint32_t> entered{meta.getCurrentState()};
         for (int quiet = 0; quiet < 60;) {
+            if (player) playFrontEnd();
             meta.update(16);
             if (meta.getCurrentState() != entered.back()) {
                 entered.push_back(meta.getCurrentState());
@@ -157,6 +162,12 @@ protected:
             }
         }
         return entered;
+    }
+    void playFrontEnd() {
+        if (meta.getCurrentState() == M::SAVESLOTS_SCREEN)
+            if (auto* slots = dynamic_cast<SaveSlotsMenu*>(meta.getMenu(M::kSaveSlotsMenu))) slots->chooseSlot(1);
+        if (meta.getCurrentState() == M::WHATS_NEW)
+            if (auto* whatsNew = dynamic_cast<WhatsNewMenu*>(meta.getMenu(M::kWhatsNewMenu))) whatsNew->nextPage();
     }
 
     KestoTest::MemoryPersistentMgr store;
@@ -265,7 +276,7 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
     extra.m_lastSaveSlotUsedBeforeACrash = c.crashSlot;
     SaveExtra::writeLocal(extra, SaveExtra::kFileName);
     toTitle();
-    EXPECT_EQ(settle(), c.states);
+    EXPECT_EQ(settle(true), c.states);
     EXPECT_EQ(SaveGame::get().getCurrentSlot(), c.slot);
     EXPECT_EQ(SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash, c.slot);
     EXPECT_FALSE(SaveGame::get().getProgression().isOutdated());
@@ -280,8 +291,21 @@ INSTANTIATE_TEST_SUITE_P(
                     RoadCase{"OutdatedProfile", 8, false, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1},
                     RoadCase{"OutdatedTriedTheTutorial", 8, true, 0, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::WHATS_NEW, M::MAIN_MENU_SCREEN, M::GAME_SETUP_COUCH}, 1},
                     RoadCase{"CrashSlotKept", 9, false, 3, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 3},
-                    RoadCase{"CrashSlotOutOfRange", 9, false, 4, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1}),
+                    RoadCase{"CrashSlotOutOfRange", 9, false, 257, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1}),
     [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MetaFlow, TheCrashSlotIsSelectedOnTheFirstUpdateInTheSaveSlots) {
+    SaveExtra extra;
+    extra.m_lastSaveSlotUsedBeforeACrash = 2;
+    SaveExtra::writeLocal(extra, SaveExtra::kFileName);
+    toTitle();
+    for (int frame = 0; frame < 600 && meta.getCurrentState() != M::SAVESLOTS_SCREEN; ++frame) meta.update(16);
+    ASSERT_EQ(meta.getCurrentState(), M::SAVESLOTS_SCREEN);
+    // The frame that entered the state ran its rule once: slot 2 is selected and the next state asked.
+    EXPECT_EQ(SaveGame::get().getCurrentSlot(), 2);
+    EXPECT_EQ(meta.getNextState(), uint32_t{M::MAIN_MENU_TUTORIAL_SCREEN});
+    EXPECT_FALSE(static_cast<SaveSlotsMenu*>(meta.getMenu(M::kSaveSlotsMenu))->isShowingCards());
+}
 
 // Asks for a state from the entry actions of another.
 class RequestingMeta : public MetaStateMgr {
