@@ -227,6 +227,8 @@ void WhatsNewMenu::buttonClickFinished(Button* button) {
 }
 
 void WhatsNewMenu::nextPage() {
+    // Finished: the buttons wait for the next start.
+    if (m_finished) return;
     if (m_page < WhatsNewMenuDrawable::kPageCount - 1) {
         ++m_page;
         m_drawable->setPage(m_page);
@@ -241,7 +243,7 @@ void WhatsNewMenu::nextPage() {
 }
 
 void WhatsNewMenu::previousPage() {
-    if (m_page <= 0) return;
+    if (m_finished || m_page <= 0) return;
     --m_page;
     m_drawable->setPage(m_page);
     if (m_page == 0 && isAnyDeviceConnected()) m_drawable->setFocus(m_drawable->getNext());

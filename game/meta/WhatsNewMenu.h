@@ -79,7 +79,8 @@ public:
     // "BT_Next" and "BT_Previous" turn the pages.
     void buttonClickFinished(Kesto::Button* button) override;
     // The next page; on the last one the progression is marked current and saved (without a new
-    // stamp), the screen finishes and its buttons are disabled until the next start.
+    // stamp), the screen finishes and its buttons are disabled until the next start. Nothing once
+    // finished.
     void nextPage();
     // The page before (none before the first); back on the first, the focus goes to "BT_Next".
     void previousPage();
