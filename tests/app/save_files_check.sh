@@ -1,5 +1,5 @@
 #!/bin/sh
-# A run on a fresh documents folder passes the save-slot screen and ends normally: the progression,
+# A run on a fresh documents folder passes the save-slot screen (card 1) and ends normally: the progression,
 # the crash-slot record and the leagues are XML documents with the root "data" followed by exactly
 # one zero byte, and the crash-slot record holds slot 0 after the normal exit. A second run reads
 # the leagues back: a victory put in the local file between the runs stays as it is there and
@@ -8,9 +8,10 @@
 gulper=$1
 folder=$2
 rm -rf "$folder" || exit 1
-# A key script without keys steps the frames: every run reaches the same screen however busy the machine.
-keys="$folder.keys"
-printf '# no keys: stepped frames\n' > "$keys" || exit 1
+# A key script steps the frames (every run reaches the same screen however busy the machine) and
+# takes card 1 of the save slots with Enter.
+mkdir -p "$(dirname "$folder")" && keys="$folder.keys"
+printf '150 press Return\n155 release Return\n' > "$keys" || exit 1
 "$gulper" --headless --frames 400 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the run failed"; exit 1; }
 for name in saveData.xml saveExtra.xml LeagueMgr.xml SkinMgr.xml; do
     file="$folder/$name"

@@ -2,9 +2,9 @@
 // The whole program played from the keyboard: the real shell, application and meta state run on a
 // stepped clock (16 ms a frame for the display link and the time manager, so nothing waits in real
 // time and the seeds come out the same), and between frames a script pushes key presses into SDL's
-// event queue according to the current meta state. It leaves the first lesson through its pause
-// menu, steers player 1 in the quick-play battle, and quits once the battle is over and the main
-// menu is back. Header-only: the program's folders each build their own test program.
+// event queue according to the current meta state. It chooses card 1 of the save slots with Enter,
+// leaves the first lesson through its pause menu, steers player 1 in the quick-play battle, and
+// quits once the battle is over and the main menu is back. Header-only: the program's folders each build their own test program.
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
@@ -71,10 +71,11 @@ public:
     bool loseFocusInBattle = true;
     // Frames before the run gives up.
     uint64_t frameLimit = 20000;
-    // When set: the frame presented this long (ms) into the battle's play state is written there as
-    // a PNG, and the run quits.
+    // When set: the frame presented this long (ms) into the battle's play state (or into shotState
+    // when one is given) is written there as a PNG, and the run quits.
     std::string shotPath;
     int64_t shotAtMs = 5000;
+    uint32_t shotState = 0;
 
     Result play(ShellOptions options) {
         Result result;
@@ -186,12 +187,24 @@ private:
         waitForJob(*meta);
         if (extra) extra(*meta, frame);
         const uint32_t state = meta->getCurrentState();
+        if (shotState != 0 && !shotPath.empty() && state == shotState) {
+            if (meta->getTimeInState() < shotAtMs) return;
+            result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
+            pushQuit();
+            m_quitPushed = true;
+            return;
+        }
+        // The save slots: Enter on card 1, which has the keyboard's focus.
+        if (state == MetaStateMgr::SAVESLOTS_SCREEN) {
+            if (frame % 20 == 0) tap(SDL_SCANCODE_RETURN);
+            return;
+        }
         if (state == MetaStateMgr::LEVEL_LOADING && UserData::get().gameKind != UserData::kKindTutorial) m_loadingSeen = true;
         if (state == MetaStateMgr::PLAYING_SOLO) {
             GameEngine& engine = meta->getGameViewMgr().getEngine();
             if (UserData::get().gameKind == UserData::kKindTutorial) {
                 leaveLesson(engine, frame);
-            } else if (!shotPath.empty() && meta->getTimeInState() >= shotAtMs) {
+            } else if (!shotPath.empty() && shotState == 0 && meta->getTimeInState() >= shotAtMs) {
                 result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
                 pushQuit();
                 m_quitPushed = true;
