@@ -6,6 +6,7 @@
 #include "game/meta/MetaStateMgr.h"
 
 #include "game/meta/MetaMenu.h"
+#include "game/meta/SaveSlotsMenu.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
 #include "game/world/GameParams.h"
@@ -202,13 +203,15 @@ TEST_F(JobsTest, UnloadDeletesEveryMenuInItsOrder) {
 }
 
 // The real start-up: both jobs on their thread while the main thread runs frames, up to the main
-// menu of a fresh profile.
+// menu of a fresh profile (card 1 chosen on the save slots).
 TEST_F(JobsTest, StartupFramesReachTheMainMenuWhileTheJobsRun) {
     MetaStateMgr meta;
     meta.load();
     meta.start();
     std::vector<uint32_t> entered;
     for (int frame = 0; frame < 20000 && meta.getCurrentState() != MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN; ++frame) {
+        if (meta.getCurrentState() == MetaStateMgr::SAVESLOTS_SCREEN)
+            static_cast<SaveSlotsMenu*>(meta.getMenu(MetaStateMgr::kSaveSlotsMenu))->chooseSlot(1);
         meta.update(16);
         if (entered.empty() || entered.back() != meta.getCurrentState()) entered.push_back(meta.getCurrentState());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
