@@ -326,6 +326,14 @@ TEST_F(SaveSlotsScreen, TheFirstClickChoosesAndDisablesEveryCardUntilTheNextStar
 
 TEST_F(SaveSlotsScreen, TheKeyboardFocusesCardOneMovesWithoutWrappingAndEscapeDoesNothing) {
     menu().start();
+    frame();
+    EXPECT_EQ(focus(), nullptr);
+    // The keyboard connecting focuses card 1; leaving takes the focus away; at a start card 1 has it.
+    m_ui.input.connected[kKeys] = true;
+    frame();
+    EXPECT_EQ(focus(), button(1));
+    m_ui.input.connected.erase(kKeys);
+    frame();
     EXPECT_EQ(focus(), nullptr);
     m_ui.input.connected[kKeys] = true;
     menu().stop();
