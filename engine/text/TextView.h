@@ -66,8 +66,27 @@ public:
     void remove(TextView* view);
     const std::vector<TextView*>& getViews() const { return m_views; }
 
+    // While suspended, views built do not enter the list (a menu that sets its own texts at every
+    // start builds its drawable so, and reloadAll never reaches those views).
+    void setSuspended(bool suspended) { m_suspended = suspended; }
+    bool isSuspended() const { return m_suspended; }
+
 private:
     std::vector<TextView*> m_views;
+    bool m_suspended = false;
+};
+
+// Suspends the registry in use (if any) for its scope, then puts its flag back as it was.
+class ScopedTextViewSuspension {
+public:
+    ScopedTextViewSuspension();
+    ~ScopedTextViewSuspension();
+    ScopedTextViewSuspension(const ScopedTextViewSuspension&) = delete;
+    ScopedTextViewSuspension& operator=(const ScopedTextViewSuspension&) = delete;
+
+private:
+    TextViewRegistry* m_registry;
+    bool m_wasSuspended = false;
 };
 
 class TextView : public GameElement {

@@ -380,6 +380,25 @@ TEST_F(TextViewTest, ViewsEnterTheRegistryWhenBuiltAndLeaveWhenDestroyed) {
     EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{a.get(), c.get()}));
 }
 
+TEST_F(TextViewTest, ViewsBuiltWhileTheRegistryIsSuspendedStayOutOfIt) {
+    TextViewRegistry registry;
+    auto before = std::make_unique<TextView>();
+    std::unique_ptr<TextView> hidden;
+    {
+        ScopedTextViewSuspension outer;
+        {
+            ScopedTextViewSuspension inner; // nested: the outer suspension still holds after it
+        }
+        EXPECT_TRUE(registry.isSuspended());
+        hidden = std::make_unique<TextView>(kRecordingFont, "h", 0, Block, 20, AARectangle(0, 0, 1, 1));
+    }
+    EXPECT_FALSE(registry.isSuspended());
+    auto after = std::make_unique<TextView>();
+    EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get()}));
+    hidden.reset(); // leaving a list it never entered changes nothing
+    EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get()}));
+}
+
 using TextViewReload = FontTestBase;
 
 TEST_F(TextViewReload, ReloadAllGivesLoadedViewsTheNewLanguagesFontsAndSkipsUnloadedOnes) {
