@@ -79,9 +79,10 @@ PrivacyMenuDrawable::PrivacyMenuDrawable(ButtonListener* owner) : MenuScreenDraw
 void PrivacyMenuDrawable::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
     using namespace MenuUtils;
     ButtonListener* owner = getOwner();
-    createTextLabelIfNamed(this, elementNameHash, drawable, "Title_label", m_title, kTitleFont, "STR_UI_POLICY_TITLE",
+    // The labels are text alone, without their elements' pictures.
+    createTextLabelIfNamed(this, elementNameHash, nullptr, "Title_label", m_title, kTitleFont, "STR_UI_POLICY_TITLE",
                            out);
-    createTextLabelIfNamed(this, elementNameHash, drawable, "Desc_label", m_description, kLargeFont,
+    createTextLabelIfNamed(this, elementNameHash, nullptr, "Desc_label", m_description, kLargeFont,
                            "STR_UI_POLICY_DESCIPTION", out);
     createButtonIfNamed(this, elementNameHash, drawable, "BT_Accept", m_accept, kLightFont,
                         "STR_UI_POLICY_ACCEPTBUTTON", owner, out, true);
@@ -89,8 +90,8 @@ void PrivacyMenuDrawable::createElement(Drawable* drawable, uint32_t elementName
                         "STR_UI_OPTIONS_PRIVACY", owner, out, true);
     createButtonIfNamed(this, elementNameHash, drawable, "BT Terms", m_termsButton, kLightFont, "STR_UI_OPTIONS_TERMS",
                         owner, out, true);
-    createTextLabelIfNamed(this, elementNameHash, drawable, "LBL Privacy", m_privacyLabel, kLargeFont, nullptr, out);
-    createTextLabelIfNamed(this, elementNameHash, drawable, "LBL Terms", m_termsLabel, kLargeFont, nullptr, out);
+    createTextLabelIfNamed(this, elementNameHash, nullptr, "LBL Privacy", m_privacyLabel, kLargeFont, nullptr, out);
+    createTextLabelIfNamed(this, elementNameHash, nullptr, "LBL Terms", m_termsLabel, kLargeFont, nullptr, out);
 }
 
 Button* PrivacyMenuDrawable::getDefaultButton() { return m_accept; }

@@ -53,7 +53,8 @@ TitleMenuDrawable::TitleMenuDrawable(ButtonListener* owner) : MenuScreenDrawable
 void TitleMenuDrawable::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
     MenuUtils::createButtonIfNamed(this, elementNameHash, drawable, "pressToPlayButton", m_playButton,
                                    MenuUtils::kLightFont, nullptr, getOwner(), out, true);
-    MenuUtils::createTextLabelIfNamed(this, elementNameHash, drawable, "Copyright_label", m_copyright, kArialFont,
+    // The copyright line is text alone, without the element's picture.
+    MenuUtils::createTextLabelIfNamed(this, elementNameHash, nullptr, "Copyright_label", m_copyright, kArialFont,
                                       nullptr, out);
     registerHashedName(kPlayLabelHash, "Play_label");
     if (elementNameHash != kPlayLabelHash) return;

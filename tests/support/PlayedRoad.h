@@ -2,7 +2,8 @@
 // The whole program played from the keyboard: the real shell, application and meta state run on a
 // stepped clock (16 ms a frame for the display link and the time manager, so nothing waits in real
 // time and the seeds come out the same), and between frames a script pushes key presses into SDL's
-// event queue according to the current meta state. It leaves the first lesson through its pause
+// event queue according to the current meta state. It presses Enter on the title's press-to-play
+// button once the title has been shown a little while, leaves the first lesson through its pause
 // menu, steers player 1 in the quick-play battle, and quits once the battle is over and the main
 // menu is back. Header-only: the program's folders each build their own test program.
 
@@ -58,6 +59,7 @@ public:
         bool shotWritten = false;
         bool pausedByFocus = false;   // the battle paused after focus went and came back
         bool resumedByEscape = false; // and ran again after Escape
+        int titlePresses = 0;         // Enter pressed on the title
         std::string log;
     };
 
@@ -75,6 +77,11 @@ public:
     // a PNG, and the run quits.
     std::string shotPath;
     int64_t shotAtMs = 5000;
+    // When set (with shotPath): the shot is taken instead once this meta state has been shown for
+    // shotAtMs, and the run quits.
+    int32_t shotState = -1;
+    // How long the title is shown before Enter is pressed on it.
+    int64_t titlePressMs = 600;
 
     Result play(ShellOptions options) {
         Result result;
@@ -186,12 +193,28 @@ private:
         waitForJob(*meta);
         if (extra) extra(*meta, frame);
         const uint32_t state = meta->getCurrentState();
+        if (shotState >= 0 && !shotPath.empty()) {
+            if (state == static_cast<uint32_t>(shotState) && meta->getTimeInState() >= shotAtMs) {
+                result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
+                pushQuit();
+                m_quitPushed = true;
+                return;
+            }
+        }
+        // The title waits for its press; Enter again after a while should one not land.
+        if (state == MetaStateMgr::TITLE_SCREEN && shotState != MetaStateMgr::TITLE_SCREEN &&
+            meta->getTimeInState() >= titlePressMs && frame >= m_nextTitlePress) {
+            m_nextTitlePress = frame + 60;
+            ++result.titlePresses;
+            tap(SDL_SCANCODE_RETURN);
+            return;
+        }
         if (state == MetaStateMgr::LEVEL_LOADING && UserData::get().gameKind != UserData::kKindTutorial) m_loadingSeen = true;
         if (state == MetaStateMgr::PLAYING_SOLO) {
             GameEngine& engine = meta->getGameViewMgr().getEngine();
             if (UserData::get().gameKind == UserData::kKindTutorial) {
                 leaveLesson(engine, frame);
-            } else if (!shotPath.empty() && meta->getTimeInState() >= shotAtMs) {
+            } else if (!shotPath.empty() && shotState < 0 && meta->getTimeInState() >= shotAtMs) {
                 result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
                 pushQuit();
                 m_quitPushed = true;
@@ -287,6 +310,7 @@ private:
     }
 
     SDL_Scancode m_release = SDL_SCANCODE_UNKNOWN;
+    uint64_t m_nextTitlePress = 0;
     bool m_quitPushed = false;
     bool m_battleOver = false;
     bool m_loadingSeen = false;
