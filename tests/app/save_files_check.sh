@@ -8,9 +8,10 @@
 gulper=$1
 folder=$2
 rm -rf "$folder" || exit 1
-# A key script without keys steps the frames: every run reaches the same screen however busy the machine.
+# A key script steps the frames, so that every run reaches the same screen however busy the machine;
+# its one key is Enter on the title.
 keys="$folder.keys"
-printf '# no keys: stepped frames\n' > "$keys" || exit 1
+printf '160 press Return\n165 release Return\n' > "$keys" || exit 1
 "$gulper" --headless --frames 400 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the run failed"; exit 1; }
 for name in saveData.xml saveExtra.xml LeagueMgr.xml SkinMgr.xml; do
     file="$folder/$name"
