@@ -19,6 +19,8 @@ const char* const truncationMarker = "..";
 namespace {
 
 TextViewRegistry* g_registry = nullptr;
+// The calling thread's suspension of the registry (views built meanwhile stay out of it).
+thread_local bool t_registrySuspended = false;
 
 // The text manager's direction: 1 for a right-to-left language.
 int32_t currentDirection() {
@@ -84,6 +86,10 @@ void TextViewRegistry::remove(TextView* view) {
     const auto found = std::find(m_views.begin(), m_views.end(), view);
     if (found != m_views.end()) m_views.erase(found);
 }
+
+void TextViewRegistry::setSuspended(bool suspended) { t_registrySuspended = suspended; }
+
+bool TextViewRegistry::isSuspended() const { return t_registrySuspended; }
 
 ScopedTextViewSuspension::ScopedTextViewSuspension() : m_registry(g_registry) {
     if (!m_registry) return;

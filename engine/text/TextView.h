@@ -66,14 +66,15 @@ public:
     void remove(TextView* view);
     const std::vector<TextView*>& getViews() const { return m_views; }
 
-    // While suspended, views built do not enter the list (a menu that sets its own texts at every
-    // start builds its drawable so, and reloadAll never reaches those views).
-    void setSuspended(bool suspended) { m_suspended = suspended; }
-    bool isSuspended() const { return m_suspended; }
+    // While suspended, views the calling thread builds do not enter the list (a menu that sets its
+    // own texts at every start builds its drawable so, and reloadAll never reaches those views).
+    // The flag is the calling thread's: menus are built on the loading job's thread while the main
+    // thread builds views of its own.
+    void setSuspended(bool suspended);
+    bool isSuspended() const;
 
 private:
     std::vector<TextView*> m_views;
-    bool m_suspended = false;
 };
 
 // Suspends the registry in use (if any) for its scope, then puts its flag back as it was.

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Kesto;
@@ -395,6 +396,14 @@ TEST_F(TextViewTest, ViewsBuiltWhileTheRegistryIsSuspendedStayOutOfIt) {
     EXPECT_FALSE(registry.isSuspended());
     auto after = std::make_unique<TextView>();
     EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get()}));
+    // The suspension is the building thread's: a view another thread builds meanwhile enters.
+    std::unique_ptr<TextView> elsewhere;
+    {
+        ScopedTextViewSuspension suspended;
+        std::thread([&] { elsewhere = std::make_unique<TextView>(); }).join();
+    }
+    EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get(), elsewhere.get()}));
+    elsewhere.reset();
     hidden.reset(); // leaving a list it never entered changes nothing
     EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get()}));
 }

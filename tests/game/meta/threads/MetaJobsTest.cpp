@@ -202,13 +202,15 @@ TEST_F(JobsTest, UnloadDeletesEveryMenuInItsOrder) {
 }
 
 // The real start-up: both jobs on their thread while the main thread runs frames, up to the main
-// menu of a fresh profile.
+// menu of a fresh profile (the title's press is its request, set as its button sets it).
 TEST_F(JobsTest, StartupFramesReachTheMainMenuWhileTheJobsRun) {
     MetaStateMgr meta;
     meta.load();
     meta.start();
     std::vector<uint32_t> entered;
     for (int frame = 0; frame < 20000 && meta.getCurrentState() != MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN; ++frame) {
+        if (meta.getCurrentState() == MetaStateMgr::TITLE_SCREEN)
+            if (MetaMenu* title = meta.getMenu(MetaStateMgr::kTitleMenu)) title->m_startRequested = true;
         meta.update(16);
         if (entered.empty() || entered.back() != meta.getCurrentState()) entered.push_back(meta.getCurrentState());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
