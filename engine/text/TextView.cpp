@@ -19,6 +19,8 @@ const char* const truncationMarker = "..";
 namespace {
 
 TextViewRegistry* g_registry = nullptr;
+// The calling thread's suspension of the registry (views built meanwhile stay out of it).
+thread_local bool t_registrySuspended = false;
 
 // The text manager's direction: 1 for a right-to-left language.
 int32_t currentDirection() {
@@ -85,10 +87,24 @@ void TextViewRegistry::remove(TextView* view) {
     if (found != m_views.end()) m_views.erase(found);
 }
 
+void TextViewRegistry::setSuspended(bool suspended) { t_registrySuspended = suspended; }
+
+bool TextViewRegistry::isSuspended() const { return t_registrySuspended; }
+
+ScopedTextViewSuspension::ScopedTextViewSuspension() : m_registry(g_registry) {
+    if (!m_registry) return;
+    m_wasSuspended = m_registry->isSuspended();
+    m_registry->setSuspended(true);
+}
+
+ScopedTextViewSuspension::~ScopedTextViewSuspension() {
+    if (m_registry && m_registry == g_registry) m_registry->setSuspended(m_wasSuspended);
+}
+
 // ---- construction ----
 
 TextView::TextView() {
-    if (g_registry) g_registry->add(this);
+    if (g_registry && !g_registry->isSuspended()) g_registry->add(this);
 }
 
 TextView::TextView(uint32_t fontId, const char* text, uint32_t flags, int32_t layoutMode, int32_t size,
@@ -96,7 +112,7 @@ TextView::TextView(uint32_t fontId, const char* text, uint32_t flags, int32_t la
     : m_box(box.minX, box.minY, box.maxX, box.maxY), m_layoutMode(layoutMode), m_size(size),
       m_rtl(currentDirection()), m_flags(flags), m_fontId(fontId) {
     if (text) m_text = std::make_unique<std::string>(text);
-    if (g_registry) g_registry->add(this);
+    if (g_registry && !g_registry->isSuspended()) g_registry->add(this);
 }
 
 TextView::~TextView() {

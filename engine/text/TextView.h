@@ -66,8 +66,28 @@ public:
     void remove(TextView* view);
     const std::vector<TextView*>& getViews() const { return m_views; }
 
+    // While suspended, views the calling thread builds do not enter the list (a menu that sets its
+    // own texts at every start builds its drawable so, and reloadAll never reaches those views).
+    // The flag is the calling thread's: menus are built on the loading job's thread while the main
+    // thread builds views of its own.
+    void setSuspended(bool suspended);
+    bool isSuspended() const;
+
 private:
     std::vector<TextView*> m_views;
+};
+
+// Suspends the registry in use (if any) for its scope, then puts its flag back as it was.
+class ScopedTextViewSuspension {
+public:
+    ScopedTextViewSuspension();
+    ~ScopedTextViewSuspension();
+    ScopedTextViewSuspension(const ScopedTextViewSuspension&) = delete;
+    ScopedTextViewSuspension& operator=(const ScopedTextViewSuspension&) = delete;
+
+private:
+    TextViewRegistry* m_registry;
+    bool m_wasSuspended = false;
 };
 
 class TextView : public GameElement {

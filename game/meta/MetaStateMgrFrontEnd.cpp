@@ -22,6 +22,7 @@
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
 #include "game/meta/MetaStateMgrInternal.h"
+#include "game/meta/PrivacyMenu.h"
 #include "game/meta/SaveSlotsMenu.h"
 #include "game/meta/SecretCodeMenu.h"
 #include "game/meta/TitleMenu.h"
@@ -149,6 +150,7 @@ void MetaStateMgr::createMenus() {
         case kWhatsNewMenu: menu = new WhatsNewMenu(); break;
         case kSaveSlotsMenu: menu = new SaveSlotsMenu(); break;
         case kTitleMenu: menu = new TitleMenu(); break;
+        case kPrivacyMenu: menu = new PrivacyMenu(); break;
         case kMainMenu: menu = new MainMenu(); break;
         case kMainMenuTutorial: menu = new MainMenuTutorial(); break;
         case kTutorialMenu: menu = new TutorialMenu(); break;

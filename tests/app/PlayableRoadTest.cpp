@@ -119,6 +119,8 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
                                               "WAITING_ALLPLAYERSREADY", "INITIALIZING_LEVEL", "READING_RULES",
                                               "AFTER_READING_RULES", "PLAYING_SOLO", "LEAVING_GAME", "MAIN_MENU_SCREEN"}))
         << first.log.substr(first.log.size() > 20000 ? first.log.size() - 20000 : 0);
+    // The title waited for its press: one Enter led on to the save slots.
+    EXPECT_EQ(first.titlePresses, 1);
     // One end of the game, won by a player.
     ASSERT_EQ(first.ends.size(), 1u) << first.log.substr(first.log.size() > 8000 ? first.log.size() - 8000 : 0);
     EXPECT_EQ(first.ends[0].rfind("[game] end of game: kind 0, slot ", 0), 0u) << first.ends[0];

@@ -10,20 +10,20 @@
 # as the account's cloud copy is refused and kept aside as saveData.xml.cloud-corrupt-<date>. A
 # cloud copy that cannot be read at all (a FIFO) is not taken for a missing one: it is kept in the
 # store as saveData.xml.corrupt-<date> when the next save writes the cloud copy.
-# Every run is stepped by a key script that takes card 1 of the save slots with Enter.
+# Every run is stepped by a key script: Enter on the title, then Enter on card 1 of the save slots
+# (start.keys beside this one).
 # Usage: damaged_saves_check.sh GULPER DOCUMENTS_FOLDER
 gulper=$1
 folder=$2
+keys="$(dirname "$0")/start.keys"
 rm -rf "$folder" || exit 1
-mkdir -p "$(dirname "$folder")" && keys="$folder.keys"
-printf '150 press Return\n155 release Return\n' > "$keys" || exit 1
-"$gulper" --headless --keys "$keys" --frames 300 --data "$folder" >/dev/null 2>&1 || { echo "the first run failed"; exit 1; }
+"$gulper" --headless --frames 400 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the first run failed"; exit 1; }
 [ -f "$folder/saveData.xml" ] || { echo "the first run wrote no progression"; exit 1; }
 cp "$folder/saveData.xml" "$folder/saveData2.xml" || exit 1
 before=$(cksum < "$folder/saveData2.xml")
 head -c 40 "$folder/saveData.xml" > "$folder/cut" && mv "$folder/cut" "$folder/saveData.xml" || exit 1
 head -c 300 /dev/urandom > "$folder/saveExtra.xml" || exit 1
-out=$("$gulper" --headless --keys "$keys" --frames 1200 --verbose --data "$folder" 2>&1) || { echo "the run on damaged files failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 1200 --keys "$keys" --verbose --data "$folder" 2>&1) || { echo "the run on damaged files failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q -x -e MAIN_MENU_TUTORIAL_SCREEN -e MAIN_MENU_SCREEN || { echo "no main menu was reached"; echo "$out" | grep -x '[A-Z_ ]*'; exit 1; }
 for name in saveData.xml saveExtra.xml; do
     ls "$folder/$name".corrupt-* >/dev/null 2>&1 || { echo "the damaged $name was not moved aside"; ls "$folder"; exit 1; }
@@ -40,7 +40,7 @@ nested() {
 }
 nested > "$deep.xml" && cp "$deep.xml" "$deep/saveData.xml" && cp "$deep.xml" "$deep/data.xml" || exit 1
 [ "$(wc -c < "$deep.xml")" -le 131072 ] || { echo "the nested progression is over the save limit"; exit 1; }
-out=$("$gulper" --headless --keys "$keys" --frames 300 --data "$deep" 2>&1) || { echo "the run on a deeply nested progression failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 400 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on a deeply nested progression failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'saveData.xml (local file): the copy nests elements deeper than' || { echo "the nested progression was not refused"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'data.xml: the user data cannot be parsed' || { echo "the nested user data was not refused"; exit 1; }
 aside=$(ls "$deep"/saveData.xml.corrupt-* 2>/dev/null | head -1)
@@ -48,11 +48,11 @@ aside=$(ls "$deep"/saveData.xml.corrupt-* 2>/dev/null | head -1)
 account=$(ls -d "$deep"/cloud/*/ 2>/dev/null | head -1)
 [ -n "$account" ] || { echo "no cloud store was made"; ls "$deep"; exit 1; }
 cp "$deep.xml" "$account/saveData.xml" || exit 1
-out=$("$gulper" --headless --keys "$keys" --frames 300 --data "$deep" 2>&1) || { echo "the run on a deeply nested cloud copy failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 400 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on a deeply nested cloud copy failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'saveData.xml (cloud copy): the copy nests elements deeper than' || { echo "the nested cloud copy was not refused"; echo "$out" | tail -20; exit 1; }
 ls "$deep"/saveData.xml.cloud-corrupt-* >/dev/null 2>&1 || { echo "the nested cloud copy was not kept aside"; ls "$deep"; exit 1; }
 rm -f "$account/saveData.xml" && mkfifo "$account/saveData.xml" || exit 1
-out=$("$gulper" --headless --keys "$keys" --frames 300 --data "$deep" 2>&1) || { echo "the run on an unreadable cloud copy failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 400 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on an unreadable cloud copy failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'Cannot read the cloud value saveData.xml' || { echo "the unreadable cloud copy was not reported"; echo "$out" | tail -20; exit 1; }
 kept=$(ls -d "$account"saveData.xml.corrupt-* 2>/dev/null | head -1)
 [ -n "$kept" ] && [ -p "$kept" ] || { echo "the unreadable cloud copy was not kept aside"; ls "$account"; exit 1; }

@@ -2,9 +2,11 @@
 // The whole program played from the keyboard: the real shell, application and meta state run on a
 // stepped clock (16 ms a frame for the display link and the time manager, so nothing waits in real
 // time and the seeds come out the same), and between frames a script pushes key presses into SDL's
-// event queue according to the current meta state. It chooses card 1 of the save slots with Enter,
-// leaves the first lesson through its pause menu, steers player 1 in the quick-play battle, and
-// quits once the battle is over and the main menu is back. Header-only: the program's folders each build their own test program.
+// event queue according to the current meta state. It presses Enter on the title's press-to-play
+// button once the title has been shown a little while, chooses card 1 of the save slots with Enter,
+// leaves the first lesson through its pause menu, steers player 1 in the quick-play battle, and quits
+// once the battle is over and the main menu is back. Header-only: the program's folders each build
+// their own test program.
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
@@ -58,6 +60,7 @@ public:
         bool shotWritten = false;
         bool pausedByFocus = false;   // the battle paused after focus went and came back
         bool resumedByEscape = false; // and ran again after Escape
+        int titlePresses = 0;         // Enter pressed on the title
         std::string log;
     };
 
@@ -75,7 +78,11 @@ public:
     // when one is given) is written there as a PNG, and the run quits.
     std::string shotPath;
     int64_t shotAtMs = 5000;
-    uint32_t shotState = 0;
+    // When set (with shotPath): the shot is taken instead once this meta state has been shown for
+    // shotAtMs, and the run quits.
+    int32_t shotState = -1;
+    // How long the title is shown before Enter is pressed on it.
+    int64_t titlePressMs = 600;
 
     Result play(ShellOptions options) {
         Result result;
@@ -187,15 +194,24 @@ private:
         waitForJob(*meta);
         if (extra) extra(*meta, frame);
         const uint32_t state = meta->getCurrentState();
-        if (shotState != 0 && !shotPath.empty() && state == shotState) {
-            if (meta->getTimeInState() < shotAtMs) return;
-            result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
-            pushQuit();
-            m_quitPushed = true;
+        if (shotState >= 0 && !shotPath.empty()) {
+            if (state == static_cast<uint32_t>(shotState) && meta->getTimeInState() >= shotAtMs) {
+                result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
+                pushQuit();
+                m_quitPushed = true;
+                return;
+            }
+        }
+        // The title waits for its press; Enter again after a while should one not land.
+        if (state == MetaStateMgr::TITLE_SCREEN && shotState != MetaStateMgr::TITLE_SCREEN &&
+            meta->getTimeInState() >= titlePressMs && frame >= m_nextTitlePress) {
+            m_nextTitlePress = frame + 60;
+            ++result.titlePresses;
+            tap(SDL_SCANCODE_RETURN);
             return;
         }
         // The save slots: Enter on card 1, which has the keyboard's focus.
-        if (state == MetaStateMgr::SAVESLOTS_SCREEN) {
+        if (state == MetaStateMgr::SAVESLOTS_SCREEN && shotState != MetaStateMgr::SAVESLOTS_SCREEN) {
             if (frame % 20 == 0) tap(SDL_SCANCODE_RETURN);
             return;
         }
@@ -204,7 +220,7 @@ private:
             GameEngine& engine = meta->getGameViewMgr().getEngine();
             if (UserData::get().gameKind == UserData::kKindTutorial) {
                 leaveLesson(engine, frame);
-            } else if (!shotPath.empty() && shotState == 0 && meta->getTimeInState() >= shotAtMs) {
+            } else if (!shotPath.empty() && shotState < 0 && meta->getTimeInState() >= shotAtMs) {
                 result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
                 pushQuit();
                 m_quitPushed = true;
@@ -300,6 +316,7 @@ private:
     }
 
     SDL_Scancode m_release = SDL_SCANCODE_UNKNOWN;
+    uint64_t m_nextTitlePress = 0;
     bool m_quitPushed = false;
     bool m_battleOver = false;
     bool m_loadingSeen = false;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Kesto;
@@ -378,6 +379,33 @@ TEST_F(TextViewTest, ViewsEnterTheRegistryWhenBuiltAndLeaveWhenDestroyed) {
     b.reset();
     outside.reset();
     EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{a.get(), c.get()}));
+}
+
+TEST_F(TextViewTest, ViewsBuiltWhileTheRegistryIsSuspendedStayOutOfIt) {
+    TextViewRegistry registry;
+    auto before = std::make_unique<TextView>();
+    std::unique_ptr<TextView> hidden;
+    {
+        ScopedTextViewSuspension outer;
+        {
+            ScopedTextViewSuspension inner; // nested: the outer suspension still holds after it
+        }
+        EXPECT_TRUE(registry.isSuspended());
+        hidden = std::make_unique<TextView>(kRecordingFont, "h", 0, Block, 20, AARectangle(0, 0, 1, 1));
+    }
+    EXPECT_FALSE(registry.isSuspended());
+    auto after = std::make_unique<TextView>();
+    EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get()}));
+    // The suspension is the building thread's: a view another thread builds meanwhile enters.
+    std::unique_ptr<TextView> elsewhere;
+    {
+        ScopedTextViewSuspension suspended;
+        std::thread([&] { elsewhere = std::make_unique<TextView>(); }).join();
+    }
+    EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get(), elsewhere.get()}));
+    elsewhere.reset();
+    hidden.reset(); // leaving a list it never entered changes nothing
+    EXPECT_EQ(registry.getViews(), (std::vector<TextView*>{before.get(), after.get()}));
 }
 
 using TextViewReload = FontTestBase;

@@ -9,12 +9,16 @@
 #include "engine/app/Application.h"
 #include "engine/input/InputCodes.h"
 #include "engine/services/PlayersDataMgr.h"
+#include "engine/files/FileMgr.h"
+#include "engine/sprites/DrawableRepository.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
 #include "game/meta/SaveSlotsMenu.h"
 #include "game/meta/WhatsNewMenu.h"
+#include "game/meta/TitleMenu.h"
+#include "game/widgets/MyButton.h"
 #include "game/playerdata/SaveGame.h"
 #include "support/MemorySaveStores.h"
 #include "game/playerdata/UserData.h"
@@ -27,6 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -146,6 +153,14 @@ protected:
         while (meta.getCurrentState() == M::STARTUP_RESOURCES_LOADING && meta.getTimeInState() < 5000) meta.update(100);
         ASSERT_EQ(meta.getCurrentState(), M::TITLE_SCREEN);
     }
+    // A touch on the title's press-to-play button: the meta state goes on to the save slots.
+    void pressTitle() {
+        auto* title = dynamic_cast<TitleMenu*>(meta.getMenu(M::kTitleMenu));
+        ASSERT_NE(title, nullptr);
+        MenuUtils::MyButton* button = title->getDrawable()->getPlayButton();
+        ASSERT_NE(button, nullptr);
+        button->onClicked();
+    }
     // Frames of 16 ms until the state has not changed for 60 frames; the states entered, in order.
     // With a player, card 1 is chosen on the save slots and the what's-new pages are turned to their
     // end, a step each frame.
@@ -263,7 +278,35 @@ struct RoadCase {
     int32_t slot;
 };
 
-class RoadToTheMainMenu : public MetaFlow, public testing::WithParamInterface<RoadCase> {};
+// The title's layout for the road: its button, caption and copyright as plain faces, in a resource
+// folder of the test's own.
+class RoadToTheMainMenu : public MetaFlow, public testing::WithParamInterface<RoadCase> {
+protected:
+    void SetUp() override {
+        m_savedRoot = Kesto::FileMgr::getRoot();
+        const char* binary = std::getenv("GULPER_BINARY_ROOT");
+        m_folder = std::string(binary ? binary : "/tmp") + "/test-data/meta/road_title/";
+        std::filesystem::create_directories(m_folder + "gfx");
+        std::ofstream(m_folder + "gfx/sprites.xml") << R"(<DrawableRep><drawables>
+            <ELEMENT name="face" __type__="Kesto::SubImage" clipWidth="200" clipHeight="100" anchorX="100" anchorY="50"/>
+            <ELEMENT name="MainTitleMenu" __type__="Kesto::ImagesAssembly"><elements>
+                <ELEMENT ref="face" name="pressToPlayButton"/><ELEMENT ref="face" name="Play_label"/>
+                <ELEMENT ref="face" name="Copyright_label"/></elements></ELEMENT>
+            <ELEMENT name="COOP_UI_txt__bun" __type__="Kesto::ImagesAssembly"><elements>
+                <ELEMENT ref="face" name="label"/></elements></ELEMENT>
+        </drawables></DrawableRep>)";
+        Kesto::FileMgr::setRoot(m_folder.c_str());
+        m_repository = std::make_unique<Kesto::DrawableRepository>("gfx", "sprites.xml", Kesto::DrawableRepository::kModeXml);
+    }
+    void TearDown() override {
+        meta.unload(); // the menus go before their layouts
+        m_repository.reset();
+        Kesto::FileMgr::setRoot(m_savedRoot.c_str());
+    }
+
+    std::string m_savedRoot, m_folder;
+    std::unique_ptr<Kesto::DrawableRepository> m_repository;
+};
 
 TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
     const RoadCase& c = GetParam();
@@ -276,7 +319,16 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
     extra.m_lastSaveSlotUsedBeforeACrash = c.crashSlot;
     SaveExtra::writeLocal(extra, SaveExtra::kFileName);
     toTitle();
-    EXPECT_EQ(settle(true), c.states);
+    EXPECT_EQ(settle(), std::vector<uint32_t>{M::TITLE_SCREEN}) << "the title waits for its press";
+    pressTitle();
+    meta.update(16); // the rule asks
+    meta.update(16); // the state changes
+    EXPECT_EQ(meta.getCurrentState(), M::SAVESLOTS_SCREEN);
+    EXPECT_EQ(meta.getTransitionKind(), MenuTransition::kSlideLeft);
+    std::vector<uint32_t> road{M::TITLE_SCREEN};
+    for (uint32_t state : settle(true)) road.push_back(state);
+
+    EXPECT_EQ(road, c.states);
     EXPECT_EQ(SaveGame::get().getCurrentSlot(), c.slot);
     EXPECT_EQ(SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash, c.slot);
     EXPECT_FALSE(SaveGame::get().getProgression().isOutdated());

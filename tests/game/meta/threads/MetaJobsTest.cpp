@@ -203,13 +203,15 @@ TEST_F(JobsTest, UnloadDeletesEveryMenuInItsOrder) {
 }
 
 // The real start-up: both jobs on their thread while the main thread runs frames, up to the main
-// menu of a fresh profile (card 1 chosen on the save slots).
+// menu of a fresh profile (the title's press set as its button sets it, card 1 chosen on the save slots).
 TEST_F(JobsTest, StartupFramesReachTheMainMenuWhileTheJobsRun) {
     MetaStateMgr meta;
     meta.load();
     meta.start();
     std::vector<uint32_t> entered;
     for (int frame = 0; frame < 20000 && meta.getCurrentState() != MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN; ++frame) {
+        if (meta.getCurrentState() == MetaStateMgr::TITLE_SCREEN)
+            if (MetaMenu* title = meta.getMenu(MetaStateMgr::kTitleMenu)) title->m_startRequested = true;
         if (meta.getCurrentState() == MetaStateMgr::SAVESLOTS_SCREEN)
             static_cast<SaveSlotsMenu*>(meta.getMenu(MetaStateMgr::kSaveSlotsMenu))->chooseSlot(1);
         meta.update(16);
