@@ -194,12 +194,14 @@ public:
     static int64_t now();
 
     // --- Main window ------------------------------------------------------------------------------
+    // Raises a command for the next frame, as its menu item would.
+    void raiseCommand(uint8_t command) { m_queuedCommand = command; }
     // The command raised in the current frame (0: none).
     uint8_t getPendingCommand() const { return m_pendingCommand; }
     // The width and height the "New level" and "Resize Level" dialogs edit.
     Vector2i& getDialogSize() { return m_defaultLevelSize; }
     EditorLayout& getLayout() { return m_layout; }
-    // Whether the dialog or window of that name was drawn in the last frame.
+    // Whether the dialog or window of that name was drawn in the last frame (asked between frames).
     static bool isWindowShown(const char* name);
     // Makes the open view of that index current: the view that was current keeps the camera, the
     // camera takes what the new one kept, and a view whose resources are not loaded asks the meta

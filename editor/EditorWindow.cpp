@@ -91,7 +91,7 @@ std::string baseNameOf(const std::string& path) {
 
 bool Editor::isWindowShown(const char* name) {
     ImGuiWindow* window = ImGui::GetCurrentContext() ? ImGui::FindWindowByName(name) : nullptr;
-    return window && (window->Active || window->WasActive);
+    return window && window->Active;
 }
 
 void Editor::drawUI(int64_t dt) {
@@ -121,13 +121,15 @@ void Editor::drawUI(int64_t dt) {
         m_mouseWorld = screenToWorld(m_mouseScreen);
         updateCameraFromMouse();
         drawToolWindows();
+        // The scene stands before the dialogs: a window that appears while a dialog opens in the
+        // same frame goes behind it.
+        drawSceneWindow();
         update();
         // The tools' clicks, paste, rectangle, link and path steps come with the tools.
         if (m_font) ImGui::PopFont();
         drawMainMenuBar();
         handleShortcuts();
         processCommand(m_pendingCommand);
-        drawSceneWindow();
         m_rebuildLayout = false;
     }
     recordInputState();
@@ -204,9 +206,10 @@ void Editor::drawSceneWindow() {
     const float rest = display.x - toolsWidth;
     ImGui::SetNextWindowPos({toolsWidth, kMenuBarHeight}, condition);
     ImGui::SetNextWindowSize({rest - rest * 0.2f, std::max(display.y - kMenuBarHeight, 1.0f)}, condition);
-    // The level is painted under the windows: the scene lets it show through.
+    // The level is painted under the windows: the scene lets it show through. It stands above the
+    // "Editor" window (which a window kept from coming to the front would not).
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar;
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoMove;
     if (ImGui::Begin("Scene", nullptr, flags)) {
         m_sceneImagePos = ImGui::GetCursorScreenPos();
         m_sceneSize = ImGui::GetContentRegionAvail();
