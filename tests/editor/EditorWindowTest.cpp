@@ -49,6 +49,41 @@ protected:
         frame();
     }
     LevelView& current() { return *editor->getCurrentLevelView(); }
+    void SetUp() override {
+        EditorWorld::SetUp();
+        // The keys the program's debug UI maps for text fields.
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyMap[ImGuiKey_Enter] = Editor::kKeyEnter;
+        io.KeyMap[ImGuiKey_Escape] = Editor::kKeyEscape;
+        io.KeyMap[ImGuiKey_Tab] = Editor::kKeyTab;
+    }
+    // Presses and releases the left button over a button of a shown prompt.
+    void clickButton(const char* window, const char* label) {
+        ImGuiWindow* shown = ImGui::FindWindowByName(window);
+        ASSERT_NE(shown, nullptr);
+        const ImVec2 at = buttonCentre(*shown, label);
+        frame({}, [&](ImGuiIO& io) {
+            io.MousePos = at;
+            io.MouseDown[0] = true;
+        });
+        frame({}, [&](ImGuiIO& io) {
+            io.MousePos = at;
+            io.MouseDown[0] = false;
+        });
+    }
+    // Where the prompt's buttons stand: the title line, then "Save", "No", "Cancel" on one line.
+    static ImVec2 buttonCentre(const ImGuiWindow& window, const char* label) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        float x = window.Pos.x + style.WindowPadding.x;
+        for (const char* button : {"Save", "No", "Cancel"}) {
+            const float width = ImGui::CalcTextSize(button).x + style.FramePadding.x * 2.0f;
+            if (std::string(button) == label) break;
+            x += width + style.ItemSpacing.x;
+        }
+        const float y = window.Pos.y + style.WindowPadding.y + ImGui::GetFontSize() + style.ItemSpacing.y + style.FramePadding.y +
+                        ImGui::GetFontSize() * 0.5f;
+        return {x + style.FramePadding.x + 2.0f, y};
+    }
 
     KestoTest::ImGuiTestContext context;
 };
@@ -210,24 +245,27 @@ TEST_F(EditorWindow, CloseAsksOnlyWhenTheLevelChanged) {
     EXPECT_FALSE(Editor::isWindowShown(Editor::kSavePrompt));
     editor->closeRequestedLevel();
 
-    // Changed: "Save before closing?" until an answer; Escape and No close the prompt.
-    for (const char* answer : {"Cancel", "No"}) {
+    // Changed: "Save before closing?" until an answer. Escape and Cancel keep the level, No closes
+    // it, Save saves it to its files and closes it.
+    for (const char* answer : {"Escape", "Cancel", "No", "Save"}) {
         SCOPED_TRACE(answer);
-        LevelView& changed = open("B");
+        LevelView& changed = open(std::string("B") + answer);
         place(changed, 1, 2, 2, EditorTest::Content("wall"));
         editor->raiseCommand(Editor::kClose);
         frame();
         frame();
         EXPECT_TRUE(Editor::isWindowShown(Editor::kSavePrompt));
         EXPECT_EQ(editor->getLevelViewToClose(), nullptr);
-        if (std::string(answer) == "Cancel") {
-            frame({Editor::kKeyEscape});
-            frame();
-            frame();
-            EXPECT_FALSE(Editor::isWindowShown(Editor::kSavePrompt));
-            EXPECT_EQ(editor->getLevelViewToClose(), nullptr);
-            editor->closeCurrentLevel();
-        }
+        if (std::string(answer) == "Escape") frame({Editor::kKeyEscape});
+        else clickButton(Editor::kSavePrompt, answer);
+        frame();
+        frame();
+        EXPECT_FALSE(Editor::isWindowShown(Editor::kSavePrompt));
+        const bool closes = std::string(answer) == "No" || std::string(answer) == "Save";
+        EXPECT_EQ(editor->getLevelViewToClose(), closes ? &changed : nullptr);
+        EXPECT_EQ(changed.computeContentHash() == changed.getSavedContentHash(), std::string(answer) == "Save");
+        if (closes) editor->closeRequestedLevel();
+        else editor->closeCurrentLevel();
     }
 }
 
@@ -273,13 +311,23 @@ TEST_F(EditorWindow, SavingANewLevelAsksForItsNameInTheEditorsFolder) {
     ASSERT_TRUE(editor->openLevel("EditorLevels/e2e.lvl", nullptr, 1.0f));
     EXPECT_EQ(current().getLevel()->cellCountX, 21);
 
-    // A new level's Save from the close prompt goes the same way: named first.
+    // A new level closed with the prompt's Save: named, saved, then closed.
     ASSERT_TRUE(editor->createNewLevel(4, 4));
+    LevelView* made = editor->getCurrentLevelView();
     editor->raiseCommand(Editor::kClose);
     frame();
     frame();
-    EXPECT_TRUE(Editor::isWindowShown(Editor::kSavePrompt));
+    ASSERT_TRUE(Editor::isWindowShown(Editor::kSavePrompt));
     EXPECT_EQ(editor->getLevelViewToClose(), nullptr);
+    clickButton(Editor::kSavePrompt, "Save");
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_TRUE(Editor::isWindowShown(Editor::kSaveAsDialog));
+    EXPECT_EQ(editor->getLevelViewToClose(), nullptr);
+    frame({}, [](ImGuiIO& io) { io.AddInputCharactersUTF8("small"); });
+    frame({Editor::kKeyEnter});
+    frame();
+    EXPECT_TRUE(std::filesystem::exists(m_root / "EditorLevels/small.lvl"));
+    EXPECT_EQ(editor->getLevelViewToClose(), made);
 }
 
 TEST_F(EditorWindow, PanningKeepsThePointUnderTheMouseAndAWheelStepInAndOutRestoresTheZoom) {
