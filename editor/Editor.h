@@ -225,13 +225,21 @@ public:
     // each as a path below the data folders.
     static std::vector<std::string> listOpenableLevels();
     // Asks the meta state to open the offered level named name (its path, or its file name without
-    // ".lvl"); refused with a warning when no offered level has that name.
+    // ".lvl"); an open level of that path is made current instead. Refused with a warning when no
+    // offered level has that name.
     bool requestOpenLevel(const std::string& name);
     // The warning shown at the foot of the window, and its time.
     void setWarning(const std::string& message);
     const std::string& getWarning() const { return m_warningText; }
     // The layout's position to (0, 0); the windows are placed again on the next frame.
     void resetLayout();
+    // Where the last drawn menus, menu items and dialog controls were (screen coordinates), by
+    // "menu", "menu/item" or "dialog/control", for input tests; a zero rectangle when never drawn.
+    struct ItemRect {
+        ImVec2 min{0.0f, 0.0f};
+        ImVec2 max{0.0f, 0.0f};
+    };
+    ItemRect getItemRect(const std::string& key) const;
     // The marker of tool 7 (-1, -1 when none).
     Vector2i& getMarkerCell() { return m_markerCell; }
     bool isLayoutRebuildPending() const { return m_rebuildLayout; }
@@ -263,6 +271,8 @@ protected:
     void drawSceneWindow();
     void recordInputState();
     void storeCamera(LevelView& view) const;
+    // Records the last item's rectangle under key.
+    void noteItem(const std::string& key);
     void takeCamera(LevelView& view);
 
 private:
@@ -306,6 +316,7 @@ private:
     // A command raised for the next frame (the save prompt's and Save's way to "Save as").
     uint8_t m_queuedCommand = 0;
     std::vector<std::string> m_openList;
+    std::vector<std::pair<std::string, ItemRect>> m_itemRects;
     char m_nameBuffer[128] = {};
     std::string m_warningText;
     int64_t m_warningTime = 0;

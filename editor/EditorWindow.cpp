@@ -43,20 +43,28 @@ bool canRedo(const LevelView& view) {
 }
 
 // The size dialogs' two integers side by side; true when confirmed.
-bool drawSizeInputs(const char* title, Vector2i& size, bool spacing) {
+template <class Note>
+bool drawSizeInputs(const char* title, Vector2i& size, bool spacing, Note note) {
     ImGui::TextUnformatted(title);
     ImGui::PushItemWidth(ImGui::GetFontSize() * 7.0f);
     ImGui::InputInt("Width", &size.x, 1, 10);
+    note("Width");
     ImGui::SameLine(0.0f, 40.0f);
     ImGui::InputInt("Height", &size.y, 1, 10);
+    note("Height");
     ImGui::PopItemWidth();
     if (spacing) ImGui::Spacing();
-    return ImGui::Button("Ok") || ImGui::IsKeyPressed(Editor::kKeyEnter, false);
+    const bool ok = ImGui::Button("Ok");
+    note("Ok");
+    return ok || ImGui::IsKeyPressed(Editor::kKeyEnter, false);
 }
 
-bool cancelled() {
+template <class Note>
+bool cancelled(Note note) {
     ImGui::SameLine();
-    return ImGui::Button("Cancel") || ImGui::IsKeyPressed(Editor::kKeyEscape, false);
+    const bool pressed = ImGui::Button("Cancel");
+    note("Cancel");
+    return pressed || ImGui::IsKeyPressed(Editor::kKeyEscape, false);
 }
 
 // Every ".lvl" file below folder (relative to the data folders), found in base, as a path below the
@@ -252,21 +260,30 @@ void Editor::drawMainMenuBar() {
 }
 
 void Editor::drawFileMenu() {
-    if (!ImGui::BeginMenu("File")) return;
+    const bool shown = ImGui::BeginMenu("File");
+    noteItem("File");
+    if (!shown) return;
     const bool open = getCurrentLevelView() != nullptr;
-    if (ImGui::MenuItem("New", "CTRL+N")) m_pendingCommand = kNew;
-    if (ImGui::MenuItem("Open", "CTRL+O")) m_pendingCommand = kOpen;
-    if (ImGui::MenuItem("Save", "CTRL+S", false, open)) m_pendingCommand = kSave;
-    if (ImGui::MenuItem("Save as", "CTRL+MAJ+S", false, open)) m_pendingCommand = kSaveAs;
-    if (ImGui::MenuItem("Close", nullptr, false, open)) m_pendingCommand = kClose;
+    const auto item = [this](const char* label, const char* shortcut, bool enabled, uint8_t command) {
+        if (ImGui::MenuItem(label, shortcut, false, enabled)) m_pendingCommand = command;
+        noteItem(std::string("File/") + label);
+    };
+    item("New", "CTRL+N", true, kNew);
+    item("Open", "CTRL+O", true, kOpen);
+    item("Save", "CTRL+S", open, kSave);
+    item("Save as", "CTRL+MAJ+S", open, kSaveAs);
+    item("Close", nullptr, open, kClose);
     ImGui::Separator();
-    if (ImGui::MenuItem("Exit")) m_pendingCommand = kExit;
+    item("Exit", nullptr, true, kExit);
     ImGui::EndMenu();
 }
 
 void Editor::drawEditMenu() {
     LevelView* view = getCurrentLevelView();
-    if (!view || !ImGui::BeginMenu("Edit")) return;
+    if (!view) return;
+    const bool shown = ImGui::BeginMenu("Edit");
+    noteItem("Edit");
+    if (!shown) return;
     if (ImGui::MenuItem("Undo", "CTRL+Z", false, canUndo(*view))) m_pendingCommand = kUndo;
     if (ImGui::MenuItem("Redo", "CTRL+Y", false, canRedo(*view))) m_pendingCommand = kRedo;
     ImGui::EndMenu();
@@ -274,9 +291,14 @@ void Editor::drawEditMenu() {
 
 void Editor::drawLevelMenu() {
     LevelView* view = getCurrentLevelView();
-    if (!view || !ImGui::BeginMenu("Level")) return;
+    if (!view) return;
+    const bool shown = ImGui::BeginMenu("Level");
+    noteItem("Level");
+    if (!shown) return;
     if (ImGui::MenuItem("Resize", "CTRL+R")) m_pendingCommand = kResize;
+    noteItem("Level/Resize");
     if (ImGui::MenuItem("Center", "C")) m_pendingCommand = kCenter;
+    noteItem("Level/Center");
     if (ImGui::MenuItem("Apply tileset rules") && view->getLevel()) {
         TileEditorHooks hooks;
         TilesetSystem::refreshLayer(*view->getLevel(), &hooks);
@@ -288,7 +310,10 @@ void Editor::drawLevelMenu() {
 
 void Editor::drawPaletteMenu() {
     LevelView* view = getCurrentLevelView();
-    if (!view || !ImGui::BeginMenu("Palette")) return;
+    if (!view) return;
+    const bool shown = ImGui::BeginMenu("Palette");
+    noteItem("Palette");
+    if (!shown) return;
     if (ImGui::MenuItem("Setup", "CTRL+P")) m_paletteSetupOpen = true;
     if (view->hasOnlyEmptyPalette()) {
         if (ImGui::MenuItem("Load")) m_pendingCommand = kPaletteLoad;
@@ -299,7 +324,9 @@ void Editor::drawPaletteMenu() {
 }
 
 void Editor::drawSettingsMenu() {
-    if (!ImGui::BeginMenu("Settings")) return;
+    const bool shown = ImGui::BeginMenu("Settings");
+    noteItem("Settings");
+    if (!shown) return;
     if (ImGui::BeginMenu("Colors")) {
         m_preferences.drawColorSettings();
         ImGui::EndMenu();
@@ -416,10 +443,11 @@ void Editor::processCommand(uint8_t command) {
 
     ImGui::SetNextWindowPos({0.0f, 18.0f});
     if (ImGui::BeginPopupModal(kNewLevelDialog, nullptr, kDialogFlags)) {
-        if (drawSizeInputs(kNewLevelDialog, m_defaultLevelSize, true)) {
+        const auto note = [this](const char* control) { noteItem(std::string(kNewLevelDialog) + "/" + control); };
+        if (drawSizeInputs(kNewLevelDialog, m_defaultLevelSize, true, note)) {
             if (createNewLevel(m_defaultLevelSize.x, m_defaultLevelSize.y)) ImGui::CloseCurrentPopup();
         }
-        if (cancelled()) ImGui::CloseCurrentPopup();
+        if (cancelled(note)) ImGui::CloseCurrentPopup();
         if (!m_warningText.empty()) ImGui::TextColored(kRed, "%s", m_warningText.c_str());
         ImGui::EndPopup();
     }
@@ -447,13 +475,14 @@ void Editor::processCommand(uint8_t command) {
         }
         ImGui::SetNextWindowPos({0.0f, 18.0f});
         if (ImGui::BeginPopupModal(kResizeDialog, nullptr, kDialogFlags)) {
-            if (drawSizeInputs(kResizeDialog, m_defaultLevelSize, false)) {
+            const auto note = [this](const char* control) { noteItem(std::string(kResizeDialog) + "/" + control); };
+            if (drawSizeInputs(kResizeDialog, m_defaultLevelSize, false, note)) {
                 if (resizeCurrentLevel(m_defaultLevelSize.x, m_defaultLevelSize.y)) {
                     view->pushUndoSnapshot();
                     ImGui::CloseCurrentPopup();
                 }
             }
-            if (cancelled()) ImGui::CloseCurrentPopup();
+            if (cancelled(note)) ImGui::CloseCurrentPopup();
             if (!m_warningText.empty()) ImGui::TextColored(kRed, "%s", m_warningText.c_str());
             ImGui::EndPopup();
         }
@@ -478,7 +507,10 @@ bool Editor::drawSavePrompt(const char* title) {
     bool answered = false;
     if (!ImGui::BeginPopupModal(title, nullptr, kDialogFlags)) return false;
     ImGui::TextColored(kRed, "%s", title);
-    if (ImGui::Button("Save")) {
+    const auto note = [this, title](const char* control) { noteItem(std::string(title) + "/" + control); };
+    const bool save = ImGui::Button("Save");
+    note("Save");
+    if (save) {
         LevelView* view = getCurrentLevelView();
         if (view && view->isNewLevel()) {
             // Saved under a name asked first; the level closes once it is.
@@ -491,11 +523,13 @@ bool Editor::drawSavePrompt(const char* title) {
         }
     }
     ImGui::SameLine();
-    if (ImGui::Button("No")) {
+    const bool no = ImGui::Button("No");
+    note("No");
+    if (no) {
         ImGui::CloseCurrentPopup();
         answered = true;
     }
-    if (cancelled()) ImGui::CloseCurrentPopup();
+    if (cancelled(note)) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     return answered;
 }
@@ -505,16 +539,20 @@ void Editor::drawSaveAsDialog() {
     if (!ImGui::BeginPopupModal(kSaveAsDialog, nullptr, kDialogFlags)) return;
     ImGui::TextUnformatted(kSaveAsDialog);
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    const auto note = [this](const char* control) { noteItem(std::string(kSaveAsDialog) + "/" + control); };
     const bool entered = ImGui::InputText("Name", m_nameBuffer, sizeof m_nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    note("Name");
     ImGui::Text("in %s", kLevelsFolder);
-    if (ImGui::Button("Save") || entered) {
+    const bool save = ImGui::Button("Save");
+    note("Save");
+    if (save || entered) {
         if (saveCurrentLevelAs(m_nameBuffer)) {
             if (m_closeAfterSaveAs) m_levelViewToClose = getCurrentLevelView();
             m_closeAfterSaveAs = false;
             ImGui::CloseCurrentPopup();
         }
     }
-    if (cancelled()) {
+    if (cancelled(note)) {
         m_closeAfterSaveAs = false;
         ImGui::CloseCurrentPopup();
     }
@@ -527,7 +565,9 @@ void Editor::drawOpenDialog() {
     if (!ImGui::BeginPopupModal(kOpenDialog, nullptr, kDialogFlags)) return;
     ImGui::TextUnformatted(kOpenDialog);
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    const auto note = [this](const char* control) { noteItem(std::string(kOpenDialog) + "/" + control); };
     bool open = ImGui::InputText("Name", m_nameBuffer, sizeof m_nameBuffer, ImGuiInputTextFlags_EnterReturnsTrue);
+    note("Name");
     if (ImGui::BeginListBox("##levels", ImVec2(ImGui::GetFontSize() * 30.0f, ImGui::GetFontSize() * 15.0f))) {
         for (const std::string& path : m_openList) {
             if (ImGui::Selectable(path.c_str(), path == m_nameBuffer, ImGuiSelectableFlags_AllowDoubleClick)) {
@@ -537,15 +577,35 @@ void Editor::drawOpenDialog() {
         }
         ImGui::EndListBox();
     }
-    if (ImGui::Button("Open") || open) {
+    const bool pressed = ImGui::Button("Open");
+    note("Open");
+    if (pressed || open) {
         if (requestOpenLevel(m_nameBuffer)) ImGui::CloseCurrentPopup();
     }
-    if (cancelled()) ImGui::CloseCurrentPopup();
+    if (cancelled(note)) ImGui::CloseCurrentPopup();
     if (!m_warningText.empty()) ImGui::TextColored(kRed, "%s", m_warningText.c_str());
     ImGui::EndPopup();
 }
 
 // --- Levels -----------------------------------------------------------------------------------------------
+
+void Editor::noteItem(const std::string& key) {
+    const ItemRect rect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    for (auto& [name, kept] : m_itemRects) {
+        if (name == key) {
+            kept = rect;
+            return;
+        }
+    }
+    m_itemRects.emplace_back(key, rect);
+}
+
+Editor::ItemRect Editor::getItemRect(const std::string& key) const {
+    for (const auto& [name, kept] : m_itemRects) {
+        if (name == key) return kept;
+    }
+    return {};
+}
 
 void Editor::storeCamera(LevelView& view) const {
     LevelView::ViewCamera& kept = view.getCamera();
@@ -689,8 +749,15 @@ std::vector<std::string> Editor::listOpenableLevels() {
 bool Editor::requestOpenLevel(const std::string& name) {
     for (const std::string& path : listOpenableLevels()) {
         if (path == name || baseNameOf(path) == name) {
-            m_openLevelRequest = path;
             m_warningText.clear();
+            // A level open already is made current as it stands rather than read again.
+            for (size_t i = 0; i < m_levelViews.size(); ++i) {
+                if (m_levelViews[i]->getName() == path || m_levelViews[i]->getRelativeName() == path) {
+                    makeCurrent(static_cast<int32_t>(i));
+                    return true;
+                }
+            }
+            m_openLevelRequest = path;
             return true;
         }
     }
