@@ -142,9 +142,16 @@ TEST_F(EditorWindow, ShortcutsRaiseTheirCommands) {
     EXPECT_EQ(commandOf({kCtrl, Editor::kKeyY}), Editor::kRedo);
     EXPECT_EQ(view.getUndoHistory().getCurrentIndex(), 1);
 
-    // The marker tool keeps the undo keys.
+    // The marker tool keeps the undo keys; the menu items still act.
     editor->setToolMode(Editor::kMarkerTool);
     EXPECT_EQ(commandOf({kCtrl, Editor::kKeyZ}), Editor::kNone);
+    EXPECT_EQ(commandOf({kCtrl, Editor::kKeyW}), Editor::kNone);
+    EXPECT_EQ(view.getUndoHistory().getCurrentIndex(), 1);
+    editor->raiseCommand(Editor::kUndo);
+    frame();
+    EXPECT_EQ(view.getUndoHistory().getCurrentIndex(), 0);
+    editor->raiseCommand(Editor::kRedo);
+    frame();
     EXPECT_EQ(view.getUndoHistory().getCurrentIndex(), 1);
 }
 
@@ -310,6 +317,15 @@ TEST_F(EditorWindow, SavingANewLevelAsksForItsNameInTheEditorsFolder) {
     }
     ASSERT_TRUE(editor->openLevel("EditorLevels/e2e.lvl", nullptr, 1.0f));
     EXPECT_EQ(current().getLevel()->cellCountX, 21);
+    // A level open already is made current, not read again.
+    editor->m_openLevelRequest.clear();
+    const size_t openCount = editor->getLevelViewCount();
+    EXPECT_TRUE(editor->requestOpenLevel("Levels/A.lvl"));
+    EXPECT_TRUE(editor->m_openLevelRequest.empty());
+    EXPECT_EQ(current().getName(), "Levels/A.lvl");
+    EXPECT_EQ(editor->getLevelViewCount(), openCount);
+    EXPECT_TRUE(editor->requestOpenLevel("e2e"));
+    EXPECT_EQ(current().getName(), "EditorLevels/e2e.lvl");
 
     // A new level closed with the prompt's Save: named, saved, then closed.
     ASSERT_TRUE(editor->createNewLevel(4, 4));
