@@ -39,6 +39,8 @@ int64_t Editor::now() {
 
 void Editor::init(World* world) {
     m_world = world;
+    m_preferences.load();
+    m_layout.load();
     m_nextBackupTime = now() + getBackupPeriodMs();
     addIconFont();
 }
@@ -240,11 +242,6 @@ void Editor::releaseCreatedLevelEntities() {
         view->getPreloader().unloadAll();
         view->setResourcesLoaded(false);
     }
-}
-
-void Editor::drawUI(int64_t dt) {
-    (void)dt;
-    runBackupStep();
 }
 
 void Editor::renderLevel(Graphic* graphic, float width, float height) {

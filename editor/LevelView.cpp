@@ -263,6 +263,7 @@ bool LevelView::saveAs(const std::string& path, std::string* error) {
     m_relativeName = LevelFile::cutBelowResourceFolder(path);
     m_savedContentHash = computeContentHash();
     m_dirty = false;
+    m_newLevel = false;
     return true;
 }
 

@@ -169,6 +169,9 @@ public:
     const std::string& getRelativeName() const { return m_relativeName; }
     uint64_t getSavedContentHash() const { return m_savedContentHash; }
     bool isDirty() const { return m_dirty; }
+    // Made by "New" and not saved yet: it has no files of its own.
+    bool isNewLevel() const { return m_newLevel; }
+    void setNewLevel(bool created) { m_newLevel = created; }
     void setDirty(bool dirty) { m_dirty = dirty; }
     bool areResourcesLoaded() const { return m_resourcesLoaded; }
     void setResourcesLoaded(bool loaded) { m_resourcesLoaded = loaded; }
@@ -199,6 +202,7 @@ private:
     std::string m_name;
     std::string m_relativeName;
     bool m_dirty = false;
+    bool m_newLevel = false;
     SnapshotHistory m_undoHistory;
     ViewCamera m_camera;
     PathToolState m_pathTool;
