@@ -132,8 +132,9 @@ protected:
         begin();
         meta.update(16);
         M::joinJobThread();
-        // 1 asks for 3 once the music is there, 3 for 4 once the logos are done.
-        for (int frame = 0; frame < 4 && meta.getCurrentState() != M::STARTUP_RESOURCES_LOADING; ++frame) meta.update(16);
+        // 1 asks for 3 once the music is there, 3 for 4 once the logos have run their 1500 ms.
+        for (int frame = 0; frame < 200 && meta.getCurrentState() != M::STARTUP_RESOURCES_LOADING; ++frame)
+            meta.update(16);
         ASSERT_EQ(meta.getCurrentState(), M::STARTUP_RESOURCES_LOADING);
         ASSERT_EQ(meta.getTimeInState(), 0);
     }
@@ -196,7 +197,9 @@ TEST_F(MetaFlow, TheFirstUpdateEntersOneWithTheCutThenTheMusicLeadsToThreeAndThe
     EXPECT_EQ(meta.getNextState(), M::STARTUP_LOGOS);
     meta.update(16);
     EXPECT_EQ(meta.getCurrentState(), M::STARTUP_LOGOS);
-    EXPECT_EQ(meta.getNextState(), M::STARTUP_RESOURCES_LOADING) << "the logos finished when they started";
+    EXPECT_EQ(meta.getNextState(), M::STARTUP_LOGOS) << "the logos run 1500 ms after the video";
+    while (meta.getNextState() == M::STARTUP_LOGOS && meta.getTimeInState() < 3000) meta.update(16);
+    EXPECT_TRUE(meta.getMenu(M::kLogosMenu)->isFinished());
     meta.update(16);
     EXPECT_EQ(meta.getCurrentState(), M::STARTUP_RESOURCES_LOADING);
     EXPECT_EQ(meta.getMenuViewMgr().getBackgroundElement(), meta.getLoadingScreen());
