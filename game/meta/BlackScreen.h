@@ -9,7 +9,10 @@ public:
     BlackScreen() : MetaMenu("BlackScreen") {}
     void start() override;
     void stop() override;
-    int32_t execute(int64_t dt) override { (void)dt; return -1; }
+    int32_t execute(int64_t dt) override {
+        (void)dt;
+        return -1;
+    }
     // One black rectangle of the screen's size, the alpha left as it is. The menus are painted
     // about the middle of the screen, so the rectangle starts half a screen up and left.
     void paint(Kesto::Graphic* graphic) override;

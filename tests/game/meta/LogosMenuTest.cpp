@@ -132,9 +132,9 @@ TEST_F(Logos, OnAFirstRunNoTapSkipsAndTheMenuFinishes1500MsAfterTheVideo) {
 struct SkipCase {
     const char* name;
     bool seen;
-    int videoTapFrame;   // the video frame (1 = the first) with a tap, 0 none
-    bool videoStopped;   // the tap stopped the video
-    int logosTapFrame;   // the logos frame with a tap, 0 none
+    int videoTapFrame;    // the video frame (1 = the first) with a tap, 0 none
+    bool videoStopped;    // the tap stopped the video
+    int logosTapFrame;    // the logos frame with a tap, 0 none
     int64_t elapsedAfter; // the logos time after that frame
 };
 
