@@ -7,6 +7,7 @@
 #include "game/meta/MetaStateMgr.h"
 
 #include "engine/app/Application.h"
+#include "engine/core/math/Matrix44.h"
 #include "engine/input/InputCodes.h"
 #include "engine/services/PlayersDataMgr.h"
 #include "game/meta/GameViewMgr.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -207,6 +209,19 @@ TEST_F(MetaFlow, TheFirstUpdateEntersOneWithTheCutThenTheMusicLeadsToThreeAndThe
     EXPECT_EQ(players.authenticateCalls, 1);
     meta.update(16);
     EXPECT_EQ(players.authenticateCalls, 1) << "asked once";
+}
+
+TEST_F(MetaFlow, TheLoadingScreenLooksDownAtTheMenusFromHalfTheHeightWithAnUpAcrossItsView) {
+    toResourcesLoading();
+    const Kesto::Camera3D& camera = meta.getScene3D().getMenuCamera();
+    const Kesto::Matrix44& axes = Kesto::getWorldAxes();
+    const Kesto::Vector3 eye = camera.cameraToWorld.transformPoint(Kesto::Vector3{0.0f, 0.0f, 0.0f});
+    const Kesto::Vector3 expected = axes.transformPoint(Kesto::Vector3{0.0f, 1.5f, 0.0f});
+    EXPECT_NEAR(eye.x, expected.x, 1e-4f);
+    EXPECT_NEAR(eye.y, expected.y, 1e-4f);
+    EXPECT_NEAR(eye.z, expected.z, 1e-4f);
+    // An up along the viewing direction would leave the view undefined.
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(camera.view.m[i])) << i;
 }
 
 struct ResourcesCase {
