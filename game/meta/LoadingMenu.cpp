@@ -167,7 +167,8 @@ void LoadingMenu::paint(Kesto::Graphic* graphic) {
 }
 
 void LoadingMenu::buttonClickFinished(Kesto::Button* button) {
-    if (!button || button != getQuitButton()) return;
+    // A hidden button (focused before it is shown) leaves nothing.
+    if (!button || button != getQuitButton() || m_quit->isStopped()) return;
     m_navigator->setFocus(nullptr);
     m_quit->setButtonsEnabled(false);
     m_quitRequested = true;

@@ -247,11 +247,14 @@ TEST_F(Loading, AClickLeavesDisablesTheButtonAndClearsTheFocus) {
     EXPECT_EQ(backSounds(), 0) << "the button is disabled: no back sound";
 }
 
-TEST_F(Loading, EnterOnTheFocusedButtonLeaves) {
+TEST_F(Loading, EnterOnTheFocusedButtonLeavesOnceItIsShown) {
     ui.input.connected[kKeys] = true;
     menu().setCancellable(true);
     m_menu->start();
-    for (int f = 0; f < 31; ++f) frame(100);
+    frame(100, {{kKeys, 107}});
+    frame(100);
+    EXPECT_FALSE(m_menu->isQuitRequested()) << "the focused button is not shown yet";
+    for (int f = 0; f < 30; ++f) frame(100);
     frame(16, {{kKeys, 107}});
     frame(16);
     EXPECT_TRUE(m_menu->isQuitRequested());
