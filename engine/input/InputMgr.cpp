@@ -78,17 +78,22 @@ void InputMgr::pollDevices() {
     }
 }
 
-void InputMgr::raiseButtonEvents(int32_t device, int32_t firstCode, int32_t lastCode) {
+bool InputMgr::raiseButtonEvents(int32_t device, int32_t firstCode, int32_t lastCode) {
+    bool any = false;
     for (int32_t code = firstCode; code <= lastCode; ++code) {
         const bool down = isButtonDown(device, code);
         const bool before = wasButtonDown(device, code);
-        if (down && !before) onButtonDown(device, code);
-        else if (before && !down) onButtonUp(device, code);
+        if (down == before) continue;
+        any = true;
+        if (down) onButtonDown(device, code);
+        else onButtonUp(device, code);
     }
+    return any;
 }
 
 int32_t InputMgr::update(int64_t dtMs) {
     m_clock += dtMs;
+    m_anyInput = false;
     pollDevices();
     touchConsumed = false;
 
@@ -101,8 +106,11 @@ int32_t InputMgr::update(int64_t dtMs) {
     else if (!touching && touchingBefore) onTouchUp(previousX, previousY);
     else if (touching) onTouchMove(previousX, previousY, x, y);
 
-    raiseButtonEvents(InputDevice::kKeyboard, InputCode::kFirstKey, InputCode::kLastKey);
-    for (int32_t pad = 0; pad < InputDevice::kPadCount; ++pad) raiseButtonEvents(pad, 0, InputCode::kPadCodeCount - 1);
+    m_anyInput = touching != touchingBefore;
+    if (raiseButtonEvents(InputDevice::kKeyboard, InputCode::kFirstKey, InputCode::kLastKey)) m_anyInput = true;
+    for (int32_t pad = 0; pad < InputDevice::kPadCount; ++pad) {
+        if (raiseButtonEvents(pad, 0, InputCode::kPadCodeCount - 1)) m_anyInput = true;
+    }
 
     if (touching && !touchingBefore) {
         m_touchDownTime = m_clock;

@@ -120,6 +120,8 @@ public:
     bool getTouchDelta(int32_t& dx, int32_t& dy);
     bool isInputEnabled() const { return m_inputEnabled; }
     int64_t getClock() const { return m_clock; }
+    // Whether the last update raised any touch down or up, or any key or pad button event.
+    bool hadInputThisFrame() const { return m_anyInput; }
 
     // Set by a consumer of the touch (a button, a scrolling menu) so that later consumers in the
     // same frame leave it alone; every update clears it.
@@ -139,7 +141,8 @@ private:
     void notify(std::vector<Listener*>& list, const Call& call);
     template <class Listener>
     void removeFrom(std::vector<Listener*>& list, Listener* listener);
-    void raiseButtonEvents(int32_t device, int32_t firstCode, int32_t lastCode);
+    // Raises the events of the device's codes; whether there was any.
+    bool raiseButtonEvents(int32_t device, int32_t firstCode, int32_t lastCode);
 
     std::vector<TouchScreenListener*> m_touchListeners;
     std::vector<ControllerListener*> m_controllerListeners;
@@ -152,6 +155,7 @@ private:
     int64_t m_releaseBeforeLastTime = 0;
     int64_t m_touchHeldTime = 0;
     bool m_connected[InputDevice::kCount] = {};
+    bool m_anyInput = false;
 
     static InputMgr* s_singleton;
 };

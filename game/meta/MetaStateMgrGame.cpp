@@ -331,7 +331,7 @@ void MetaStateMgr::updateLeavingGame(int64_t dt) {
     setLoadProgress(kProgressFull);
     LoadingMenu* loading = getLoadingScreen();
     if (loading) {
-        loading->setProgress(kProgressFull);
+        loading->setPercentage(kProgressFull);
         if (!loading->isStopped()) loading->stop();
         if (!loading->isFinished()) return;
     }

@@ -281,8 +281,8 @@ void MetaStateMgr::updateResourcesLoading(int64_t dt) {
     LoadingMenu* loading = getLoadingScreen();
     if (loading) {
         if (loading->isOverlayStopped()) loading->startOverlay();
-        loading->setProgress(getLoadProgress());
-        loading->rotateTips(dt);
+        loading->setPercentage(getLoadProgress());
+        loading->updateTips(dt);
     }
     if (!isJobDone(kJobLoadResources) || m_timeInState < kResourcesMinimumMs) return;
     if (loading && !loading->isStopped()) loading->stop();
@@ -354,8 +354,8 @@ void MetaStateMgr::updateControlPanel() {
 void MetaStateMgr::runLoadingOverlay(int64_t dt) {
     if (LoadingMenu* loading = getLoadingScreen()) {
         if (loading->isOverlayStopped()) loading->startOverlay();
-        loading->setProgress(getLoadProgress());
-        loading->rotateTips(dt);
+        loading->setPercentage(getLoadProgress());
+        loading->updateTips(dt);
     }
 }
 

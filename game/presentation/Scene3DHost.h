@@ -28,8 +28,11 @@ public:
     void unload();
 
     // The menu camera's perspective again (vertical field of view in degrees), placed on the world
-    // axes in force, updated and handed to the pipeline.
-    void resetMenuCamera(float fovDegrees);
+    // axes in force with its eye that far up the second axis (3 by default), updated and handed to
+    // the pipeline. The eye stands on the axis it looks along, so the camera's up is the third
+    // axis's negative, never the viewing direction.
+    void resetMenuCamera(float fovDegrees, float eyeHeight = kMenuEyeHeight);
+    static constexpr float kMenuEyeHeight = 3.0f;
 
     RenderPipeLine& getPipeline() { return m_pipeline; }
     Kesto::Camera3D& getSceneCamera() { return m_sceneCamera; }
@@ -45,5 +48,6 @@ private:
     int32_t m_frameStepMs = 0;
     // What the menu camera was last set with.
     float m_menuFovDegrees = 45.0f;
+    float m_menuEyeHeight = kMenuEyeHeight;
     Kesto::Matrix44 m_menuCameraAxes;
 };

@@ -63,6 +63,37 @@ TEST(InputMgr, ButtonAndConnectionEventsReachTheListenersInOrder) {
                                                    "release 9,108", "release 2,18"}));
 }
 
+// The frame's any-input flag: a touch going down or up, a key or a pad button going down or up; a
+// held touch or key, or nothing, is none.
+TEST(InputMgr, AnyInputMarksTheFramesWithAnEvent) {
+    FeedInputMgr input;
+    struct Frame {
+        bool touch;
+        std::vector<std::pair<int32_t, int32_t>> down;
+        bool any;
+    };
+    const Frame frames[] = {
+        {false, {}, false},
+        {true, {}, true},  // touch down
+        {true, {}, false}, // held
+        {false, {}, true}, // touch up
+        {false, {{InputDevice::kKeyboard, InputCode::kKeySpace}}, true},
+        {false, {{InputDevice::kKeyboard, InputCode::kKeySpace}}, false},
+        {false, {}, true}, // key up
+        {false, {{4, InputCode::kCross}}, true},
+        {false, {}, true},
+        {false, {}, false},
+    };
+    int index = 0;
+    for (const Frame& f : frames) {
+        input.nextTouch = {f.touch, 1, 1};
+        input.next.clear();
+        for (const auto& key : f.down) input.next[key] = 1.0f;
+        input.update(16);
+        EXPECT_EQ(input.hadInputThisFrame(), f.any) << "frame " << index++;
+    }
+}
+
 TEST(InputMgr, ListenersMayLeaveWhileTheyAreNotified) {
     FeedInputMgr input;
     struct Leaver : EventLog {

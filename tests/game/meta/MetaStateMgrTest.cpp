@@ -7,6 +7,7 @@
 #include "game/meta/MetaStateMgr.h"
 
 #include "engine/app/Application.h"
+#include "engine/core/math/Matrix44.h"
 #include "engine/input/InputCodes.h"
 #include "engine/services/PlayersDataMgr.h"
 #include "engine/files/FileMgr.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -141,8 +143,9 @@ protected:
         begin();
         meta.update(16);
         M::joinJobThread();
-        // 1 asks for 3 once the music is there, 3 for 4 once the logos are done.
-        for (int frame = 0; frame < 4 && meta.getCurrentState() != M::STARTUP_RESOURCES_LOADING; ++frame) meta.update(16);
+        // 1 asks for 3 once the music is there, 3 for 4 once the logos have run their 1500 ms.
+        for (int frame = 0; frame < 200 && meta.getCurrentState() != M::STARTUP_RESOURCES_LOADING; ++frame)
+            meta.update(16);
         ASSERT_EQ(meta.getCurrentState(), M::STARTUP_RESOURCES_LOADING);
         ASSERT_EQ(meta.getTimeInState(), 0);
     }
@@ -222,7 +225,9 @@ TEST_F(MetaFlow, TheFirstUpdateEntersOneWithTheCutThenTheMusicLeadsToThreeAndThe
     EXPECT_EQ(meta.getNextState(), M::STARTUP_LOGOS);
     meta.update(16);
     EXPECT_EQ(meta.getCurrentState(), M::STARTUP_LOGOS);
-    EXPECT_EQ(meta.getNextState(), M::STARTUP_RESOURCES_LOADING) << "the logos finished when they started";
+    EXPECT_EQ(meta.getNextState(), M::STARTUP_LOGOS) << "the logos run 1500 ms after the video";
+    while (meta.getNextState() == M::STARTUP_LOGOS && meta.getTimeInState() < 3000) meta.update(16);
+    EXPECT_TRUE(meta.getMenu(M::kLogosMenu)->isFinished());
     meta.update(16);
     EXPECT_EQ(meta.getCurrentState(), M::STARTUP_RESOURCES_LOADING);
     EXPECT_EQ(meta.getMenuViewMgr().getBackgroundElement(), meta.getLoadingScreen());
@@ -230,6 +235,19 @@ TEST_F(MetaFlow, TheFirstUpdateEntersOneWithTheCutThenTheMusicLeadsToThreeAndThe
     EXPECT_EQ(players.authenticateCalls, 1);
     meta.update(16);
     EXPECT_EQ(players.authenticateCalls, 1) << "asked once";
+}
+
+TEST_F(MetaFlow, TheLoadingScreenLooksDownAtTheMenusFromHalfTheHeightWithAnUpAcrossItsView) {
+    toResourcesLoading();
+    const Kesto::Camera3D& camera = meta.getScene3D().getMenuCamera();
+    const Kesto::Matrix44& axes = Kesto::getWorldAxes();
+    const Kesto::Vector3 eye = camera.cameraToWorld.transformPoint(Kesto::Vector3{0.0f, 0.0f, 0.0f});
+    const Kesto::Vector3 expected = axes.transformPoint(Kesto::Vector3{0.0f, 1.5f, 0.0f});
+    EXPECT_NEAR(eye.x, expected.x, 1e-4f);
+    EXPECT_NEAR(eye.y, expected.y, 1e-4f);
+    EXPECT_NEAR(eye.z, expected.z, 1e-4f);
+    // An up along the viewing direction would leave the view undefined.
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(camera.view.m[i])) << i;
 }
 
 struct ResourcesCase {

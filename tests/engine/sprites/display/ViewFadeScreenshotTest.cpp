@@ -1,5 +1,5 @@
 // A view manager in frames: the program runs headless from its own resource tree with a state
-// whose view manager shows the drawable "logos" (a sub-image of the start-up atlas) and changes it
+// whose view manager shows the drawable "logos_picture" (a sub-image of the start-up atlas) and changes it
 // through an alpha fader to the drawable "menu_cursor" (the menus' pellet, another sub-image of
 // the atlas), with steps of 16 ms. After 16 steps the picture, kept as
 // test-data/sprites/transition.png, is checked by pixel to be the blend of the two pictures'
@@ -26,7 +26,7 @@ using namespace Kesto;
 
 namespace {
 
-constexpr uint32_t kFirst = djb2Hash("logos");
+constexpr uint32_t kFirst = djb2Hash("logos_picture");
 constexpr uint32_t kSecond = djb2Hash("menu_cursor");
 constexpr int64_t kStepMs = 16;
 
@@ -84,7 +84,7 @@ private:
     void build() {
         m_first = createViewOfDrawableHash(kFirst, nullptr);
         m_second = createViewOfDrawableHash(kSecond, nullptr);
-        ASSERT_NE(m_first, nullptr) << "the repository holds \"logos\"";
+        ASSERT_NE(m_first, nullptr) << "the repository holds \"logos_picture\"";
         ASSERT_NE(m_second, nullptr) << "the repository holds \"menu_cursor\"";
         g_seen.second = m_second;
         m_manager.setBackgroundElement(m_first);

@@ -1,5 +1,5 @@
 // A button in frames: the program runs headless from its own resource tree with a state that shows
-// a button made of the drawable "logos" (a sub-image of the start-up atlas, 768 x 384 units) and
+// a button made of the drawable "logos_picture" (a sub-image of the start-up atlas, 768 x 384 units) and
 // the text "PLAY", at the centre of the screen. A scripted touch goes down on it and is either held
 // to the last frame, which then shows the button at the pressed scale of 0.8 (kept as
 // test-data/ui/button.png), or lifted halfway, which clicks it and shows it at full size again
@@ -29,7 +29,7 @@ using namespace Kesto;
 
 namespace {
 
-constexpr uint32_t kLogos = djb2Hash("logos");
+constexpr uint32_t kLogos = djb2Hash("logos_picture");
 constexpr int kTouchFrom = 5; // the frame the finger goes down
 int g_liftAt = 0;             // the frame it is lifted; 0: never
 
@@ -88,7 +88,7 @@ private:
         g_seen.logicalW = static_cast<float>(device->getLogicalWidth());
         g_seen.logicalH = static_cast<float>(device->getLogicalHeight());
         m_button = std::make_unique<Button>(&m_recorder, kLogos, GameFonts::LUCKIEST_GUY_FONT, "PLAY", true, nullptr);
-        ASSERT_NE(m_button->getDrawable(), nullptr) << "the repository holds \"logos\"";
+        ASSERT_NE(m_button->getDrawable(), nullptr) << "the repository holds \"logos_picture\"";
         m_button->setPosition2D(g_seen.logicalW * 0.5f, g_seen.logicalH * 0.5f);
         m_button->load();
         m_button->start();

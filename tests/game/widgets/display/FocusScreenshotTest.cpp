@@ -1,5 +1,5 @@
 // The controller focus frame in frames: the program runs headless from its own resource tree with
-// a state that shows a game button made of the drawable "logos" (768 x 384 units) with every
+// a state that shows a game button made of the drawable "logos_picture" (768 x 384 units) with every
 // standard effect, at the centre of the screen, and gives it the focus. Its focus view draws the
 // button as usual with the "controler_set" frame (806 x 434 units, a cyan border five texels of
 // thirteen by seven units thick) on top. The picture is kept as test-data/ui/focus.png.
@@ -61,8 +61,8 @@ public:
 private:
     void build() {
         DeviceMgr* device = DeviceMgr::getSingleton();
-        m_button = std::make_unique<MenuUtils::MyButton>(nullptr, djb2Hash("logos"), GameFonts::LUCKIEST_GUY_FONT, "");
-        ASSERT_NE(m_button->getDrawable(), nullptr) << "the repository holds \"logos\"";
+        m_button = std::make_unique<MenuUtils::MyButton>(nullptr, djb2Hash("logos_picture"), GameFonts::LUCKIEST_GUY_FONT, "");
+        ASSERT_NE(m_button->getDrawable(), nullptr) << "the repository holds \"logos_picture\"";
         m_button->setEffects(0xFF);
         m_button->setPosition2D(float(device->getLogicalWidth()) * 0.5f, float(device->getLogicalHeight()) * 0.5f);
         m_button->load();
