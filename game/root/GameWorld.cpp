@@ -276,7 +276,10 @@ void GameWorld::updateSystems(float elapsedMs) {
         runStep(67, "m_hookToBoneSystem::update()", m_hookToBoneSystem, msArg, [&] { m_hookToBoneSystem->update(ms); });
         runStep(68, "m_mirrorEffectSystem::updateRenderingParams()", m_mirrorEffectSystem, secondsArg,
                 [&] { m_mirrorEffectSystem->updateRenderingParams(seconds); });
-        runStep(69, "m_viewSystem::updateQuadTree()", m_viewSystem, 0, [&] { m_viewSystem->updateQuadTree(); });
+        runStep(69, "m_viewSystem::updateQuadTree()", m_viewSystem, 0, [&] {
+            if (m_drawsNothing) m_viewSystem->updateGridMembers();
+            else m_viewSystem->updateQuadTree();
+        });
         runStep(70, "m_transformSystem::nextFrame()", m_transformSystem, 0, [&] { m_transformSystem->nextFrame(); });
     }
     runStep(71, "m_viewSystem::culling()", m_viewSystem, 0, [&] {
