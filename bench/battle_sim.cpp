@@ -33,6 +33,7 @@
 //       the datagrams that arrive on the match connections and --delay holds every packet sent
 //       that many wall-clock milliseconds: a lossy, slow link.
 //
+// Nothing looks at the battles: their worlds compute no view.
 // --trace prints each battle's events (but dots, bumps and character states) with the match clock,
 // and the title characters left at the end. --stats adds, per battle and over all battles, how
 // long the bots stood still with their wished direction into a wall: the share of their moving
@@ -488,6 +489,7 @@ int main(int argc, char** argv) {
         options.players = 4;
         options.seed = static_cast<uint32_t>(seed >= 0 ? seed : 1);
         options.levelIndex = level;
+        options.drawsNothing = true;
         return playNet(net, options);
     }
     if ((everyLevel ? 1 : 0) + (count >= 0 ? 1 : 0) + (seed >= 0 ? 1 : 0) != 1) return usage();
@@ -503,6 +505,7 @@ int main(int argc, char** argv) {
     BotBattleOptions options;
     options.glitchEnabled = glitch;
     options.frameMs = kFrameMs;
+    options.drawsNothing = true;
     int failures = 0;
     double simulatedTotal = 0.0, playTotal = 0.0, playCpuTotal = 0.0;
     WallStands allStands;

@@ -389,6 +389,8 @@ void EntityFilter::lock() {
 void EntityFilter::unlock() {
     if (!m_locked) return;
     m_locked = false;
+    // Most walks change nothing: then there is nothing to apply.
+    if (m_pendingRemovals.empty() && m_pendingAdditions.empty() && m_pendingRechecks.empty()) return;
     // Callbacks may send new notices; they act directly now that the filter is unlocked.
     EntitySet removals, additions, rechecks;
     removals.swap(m_pendingRemovals);

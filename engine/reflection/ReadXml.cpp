@@ -15,7 +15,31 @@ namespace {
 constexpr const char* kElement = "ELEMENT";
 constexpr const char* kType = "__type__";
 
-std::string suffixed(const char* key, const char* suffix) { return std::string(key ? key : "value") + suffix; }
+// A key with a suffix ("value" for no key), built on the stack for the usual short keys: the
+// 64-bit and hashed fields name two or three attributes each, read and written for every record.
+class Suffixed {
+public:
+    Suffixed(const char* key, const char* suffix) {
+        const char* k = key ? key : "value";
+        const size_t keyLength = std::strlen(k), suffixLength = std::strlen(suffix);
+        if (keyLength + suffixLength < sizeof m_buffer) {
+            std::memcpy(m_buffer, k, keyLength);
+            std::memcpy(m_buffer + keyLength, suffix, suffixLength + 1);
+            m_text = m_buffer;
+        } else {
+            m_long = std::string(k) + suffix;
+            m_text = m_long.c_str();
+        }
+    }
+    Suffixed(const Suffixed&) = delete;
+    Suffixed& operator=(const Suffixed&) = delete;
+    const char* c_str() const { return m_text; }
+
+private:
+    char m_buffer[96];
+    std::string m_long;
+    const char* m_text = nullptr;
+};
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -119,8 +143,8 @@ void ReadXml::read64(const char* key, uint64_t& v) {
     TiXmlElement* e = current();
     if (!e) return;
     int32_t low = 0, high = 0;
-    const bool lowOk = NumberConvert::parseInt32(e->Attribute(suffixed(key, "__low__").c_str()), low);
-    if (NumberConvert::parseInt32(e->Attribute(suffixed(key, "__high__").c_str()), high)) {
+    const bool lowOk = NumberConvert::parseInt32(e->Attribute(Suffixed(key, "__low__").c_str()), low);
+    if (NumberConvert::parseInt32(e->Attribute(Suffixed(key, "__high__").c_str()), high)) {
         // A missing low half counts as 0.
         v = (uint64_t(uint32_t(high)) << 32) | (lowOk ? uint32_t(low) : 0u);
         return;
@@ -196,7 +220,7 @@ void ReadXml::reflectHashedName(HashedName* v, const char* key, const FieldAttri
         return;
     }
     int32_t hash = 0;
-    if (NumberConvert::parseInt32(e->Attribute(suffixed(key, "__hash__").c_str()), hash)) {
+    if (NumberConvert::parseInt32(e->Attribute(Suffixed(key, "__hash__").c_str()), hash)) {
         v->value = static_cast<uint32_t>(hash);
     }
 }
@@ -311,8 +335,8 @@ void WriteXml::pop() {
 void WriteXml::reflect(bool* v, const char* key, const FieldAttributes*) { setAttribute(key, *v ? "true" : "false"); }
 
 void WriteXml::reflect(uint64_t* v, const char* key, const FieldAttributes*) {
-    setInt(suffixed(key, "__low__").c_str(), static_cast<int32_t>(static_cast<uint32_t>(*v)));
-    setInt(suffixed(key, "__high__").c_str(), static_cast<int32_t>(static_cast<uint32_t>(*v >> 32)));
+    setInt(Suffixed(key, "__low__").c_str(), static_cast<int32_t>(static_cast<uint32_t>(*v)));
+    setInt(Suffixed(key, "__high__").c_str(), static_cast<int32_t>(static_cast<uint32_t>(*v >> 32)));
 }
 
 void WriteXml::reflect(int64_t* v, const char* key, const FieldAttributes* attrs) {
@@ -338,7 +362,7 @@ void WriteXml::reflect(std::string* v, const char* key, const FieldAttributes*) 
 void WriteXml::reflectHashedName(HashedName* v, const char* key, const FieldAttributes*) {
     const char* text = lookupHashedName(v->value);
     if (text && *text) setAttribute(key, text);
-    setInt(suffixed(key, "__hash__").c_str(), static_cast<int32_t>(v->value));
+    setInt(Suffixed(key, "__hash__").c_str(), static_cast<int32_t>(v->value));
 }
 
 int32_t WriteXml::beginVector(int32_t count, const char* key, const FieldAttributes*) {

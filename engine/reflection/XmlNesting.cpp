@@ -1,5 +1,6 @@
 #include "engine/reflection/XmlNesting.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -32,6 +33,24 @@ bool namesUtf8(const std::string& encoding) {
     return encoding.empty() || startsWith("utf-8") || startsWith("utf8");
 }
 
+// Byte classes: blank space, letters (with every byte from 127 up), digits, and the punctuation a
+// name may hold after its first character ("_-.:").
+constexpr uint8_t kSpace = 1, kAlpha = 2, kDigit = 4, kNamePunct = 8;
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t k = 0;
+        if (c == ' ' || (c >= '\t' && c <= '\r')) k |= kSpace;
+        if (c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) k |= kAlpha;
+        if (c >= '0' && c <= '9') k |= kDigit;
+        if (c == '_' || c == '-' || c == '.' || c == ':') k |= kNamePunct;
+        classes[size_t(c)] = k;
+    }
+    return classes;
+}
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
 // A start tag read: an element that closes at once ("/>"), one whose content follows, or an error.
 enum class Tag { Failed,
                  Empty,
@@ -46,10 +65,13 @@ public:
 private:
     unsigned char byte(size_t i) const { return i < m_size ? m_text[i] : 0; }
 
-    static bool isSpace(unsigned char c) { return std::isspace(c) || c == '\n' || c == '\r'; }
+    // The parser's classes of a byte (in the "C" locale the program runs in), looked up rather
+    // than asked of the C library for every byte of the text.
+    static bool isSpace(unsigned char c) { return kClasses[c] & kSpace; }
     // Name characters as the parser takes them: every byte from 127 up counts as a letter.
-    static bool isAlpha(unsigned char c) { return c >= 127 || std::isalpha(c); }
-    static bool isAlphaNum(unsigned char c) { return c >= 127 || std::isalnum(c); }
+    static bool isAlpha(unsigned char c) { return kClasses[c] & kAlpha; }
+    static bool isAlphaNum(unsigned char c) { return kClasses[c] & (kAlpha | kDigit); }
+    static bool isNameChar(unsigned char c) { return kClasses[c] & (kAlpha | kDigit | kNamePunct); }
     static bool isHexDigit(unsigned char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
@@ -113,7 +135,7 @@ bool Walk::startsWith(size_t i, const char* tag, bool ignoreCase) const {
 
 size_t Walk::readName(size_t i) const {
     if (i == kStop || !byte(i) || !(isAlpha(byte(i)) || byte(i) == '_')) return kStop;
-    while (byte(i) && (isAlphaNum(byte(i)) || std::strchr("_-.:", byte(i)))) ++i;
+    while (isNameChar(byte(i))) ++i;
     return i;
 }
 
@@ -164,6 +186,25 @@ size_t Walk::character(size_t i, std::string* value) const {
 // stepped over. The parser gives up when the text ends first, or right after end.
 size_t Walk::readText(size_t i, const char* end, bool trim, std::string* value) const {
     if (trim) i = skipSpace(i);
+    if (i != kStop && end[0] && !end[1] && !value) {
+        // One end character and nothing kept (attribute values and element text): the same
+        // steps, one byte at a time where the byte is a character of its own.
+        const unsigned char last = static_cast<unsigned char>(end[0]);
+        for (;;) {
+            const unsigned char c = byte(i);
+            if (!c || c == last) break;
+            if (trim && isSpace(c)) {
+                ++i;
+            } else if (c < 0x80 && c != '&') {
+                ++i;
+            } else {
+                i = character(i, nullptr);
+                if (i == kStop) break;
+            }
+        }
+        if (i != kStop && byte(i)) ++i;
+        return i != kStop && byte(i) ? i : kStop;
+    }
     while (i != kStop && byte(i) && !startsWith(i, end)) {
         if (trim && isSpace(byte(i))) ++i;
         else i = character(i, value);

@@ -271,8 +271,9 @@ void CollisionsMgr::checkCollisions() {
     CollisionHooks& hooks = CollisionHooks::get();
     for (size_t i = 0; i < m_actors.size(); ++i) {
         Entity* entity = m_actors[i];
-        const CollisionCptGD* gd = getCollisionGD(entity ? entity->getComponent<CollisionCpt>() : nullptr);
-        if (!entity || !entity->getComponent<CollisionCpt>() || (gd && gd->tile) || !entity->hasTag(kTagActive)) continue;
+        const CollisionCpt* collision = entity ? entity->getComponent<CollisionCpt>() : nullptr;
+        const CollisionCptGD* gd = getCollisionGD(collision);
+        if (!collision || (gd && gd->tile) || !entity->hasTag(kTagActive)) continue;
         addBody(entity, static_cast<int64_t>(i), Vector2());
         Vector2 offset;
         if (hooks.getTeleportOffset(entity, offset)) addBody(entity, static_cast<int64_t>(i), offset);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 using Kesto::Date;
@@ -521,8 +522,18 @@ bool SkinMgr::load() {
 
 bool SkinMgr::mergeStoredCopies() {
     ++m_storageCalls.mergesOfStoredCopies;
+    // Each stored copy is read once: the cloud copy's gifts go into the local one's (as a load
+    // would), and what they make together into these.
     SkinMgr stored = freshCopy();
-    if (!stored.load()) return false;
+    if (!stored.m_catalogueLoaded) stored.loadCatalogue();
+    const bool local = stored.readLocal(getFileName());
+    SkinMgr cloud = stored.freshCopy();
+    const bool fromCloud = cloud.readFromPlayersData(getFileName());
+    if (!local && !fromCloud) return false;
+    if (fromCloud) {
+        stored.mergeWith(cloud.m_skinsPast);
+        stored.mergeCurrentGift(cloud.m_currentSkinPlayer);
+    }
     mergeWith(stored.m_skinsPast);
     mergeCurrentGift(stored.m_currentSkinPlayer);
     m_dirty = true;
@@ -564,21 +575,36 @@ void SkinMgr::resetAndSave() {
 void SkinMgr::mergeWith(const SkinsPast& other) {
     const std::vector<SkinPlayer>& a = m_skinsPast.m_list;
     const std::vector<SkinPlayer>& b = other.m_list;
-    SkinsPast merged;
+    std::vector<SkinPlayer> merged;
+    merged.reserve(a.size() + b.size());
+    // Where each id sits in the new list: the past-list rule of SkinsPast::addOrMerge without
+    // walking the list for every record.
+    std::unordered_map<uint32_t, size_t> at;
+    at.reserve(a.size() + b.size());
+    const auto add = [&](const SkinPlayer& record) {
+        const auto [held, added] = at.try_emplace(record.m_id.value, merged.size());
+        if (added) {
+            merged.push_back(record);
+            return;
+        }
+        SkinPlayer& kept = merged[held->second];
+        kept.m_timestampClaimedUTC = std::max(kept.m_timestampClaimedUTC, record.m_timestampClaimedUTC);
+        kept.m_equippedOnce = kept.m_equippedOnce || record.m_equippedOnce;
+    };
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (a[i].m_timestampStartUTC == b[j].m_timestampStartUTC) {
-            merged.addOrMerge(a[i++]);
-            merged.addOrMerge(b[j++]);
+            add(a[i++]);
+            add(b[j++]);
         } else if (a[i].m_timestampStartUTC < b[j].m_timestampStartUTC) {
-            merged.addOrMerge(a[i++]);
+            add(a[i++]);
         } else {
-            merged.addOrMerge(b[j++]);
+            add(b[j++]);
         }
     }
-    for (; i < a.size(); ++i) merged.addOrMerge(a[i]);
-    for (; j < b.size(); ++j) merged.addOrMerge(b[j]);
-    m_skinsPast = merged;
+    for (; i < a.size(); ++i) add(a[i]);
+    for (; j < b.size(); ++j) add(b[j]);
+    m_skinsPast.m_list = std::move(merged);
 }
 
 void SkinMgr::mergeCurrentGift(const SkinPlayerInProgress& other) {

@@ -29,6 +29,7 @@
 #include "game/world/WorldComponents.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace Kesto;
@@ -136,10 +137,14 @@ void Skinned3DObjectSystem::execute(float seconds) {
     if (!m_filter) return;
     EntityFilterLock lock(m_filter);
     // Nothing draws the bodies: their clocks go on (the game waits for clips to end), their poses
-    // are made when their bones are read.
+    // are made when their bones are read, and they are marked for placement here in the same walk
+    // (updateRenderingParams, the next step, has nothing left to do).
     const bool draws = drawsBodies();
-    for (Entity* entity : m_filter->getEntities()) {
-        Skinned3DObjectCpt* body = entity->getComponent<Skinned3DObjectCpt>();
+    m_placementsDeferred = !draws;
+    // The filter's column of bodies, read under the lock as each entity's own would be.
+    const EntityFilter::Column<Skinned3DObjectCpt> bodies = m_filter->getColumn<Skinned3DObjectCpt>();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Skinned3DObjectCpt* body = bodies[i];
         if (!body) continue;
         const float dt = seconds * body->animationSpeed;
         SkinnedDrawObject* object = body->getSingleObject();
@@ -148,6 +153,7 @@ void Skinned3DObjectSystem::execute(float seconds) {
             if (object) object->advance(true, dt);
             if (assembly) assembly->advance(true, dt);
             body->deferPose();
+            body->deferPlacement();
             continue;
         }
         body->settlePose();
@@ -163,7 +169,9 @@ void Skinned3DObjectSystem::updateRenderingParams(float seconds) {
     EntityFilterLock lock(m_filter);
     if (!drawsBodies()) {
         // Nothing draws the bodies (a simulation without a renderer): each is placed only when
-        // something reads its world matrix, colour or bones.
+        // something reads its world matrix, colour or bones. The animation step just before has
+        // marked them already.
+        if (std::exchange(m_placementsDeferred, false)) return;
         for (Entity* entity : m_filter->getEntities())
             if (Skinned3DObjectCpt* body = entity->getComponent<Skinned3DObjectCpt>()) body->deferPlacement();
         return;

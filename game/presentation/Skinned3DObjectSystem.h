@@ -38,7 +38,8 @@ public:
     // Animation by the frame step in seconds times each component's speed.
     void execute(float seconds);
     // World matrix, colour and shader parameters of every filtered entity. While nothing draws the
-    // bodies (no initialised pipeline) each is only marked, and placed when first read.
+    // bodies (no initialised pipeline) each is only marked, and placed when first read; the
+    // animation step of the same frame marks them as it walks them.
     void updateRenderingParams(float seconds);
     // A pipeline that draws the bodies is in place.
     bool drawsBodies() const;
@@ -63,4 +64,6 @@ public:
 private:
     Kesto::EntityFilter* m_filter = nullptr;
     RenderPipeLine* m_pipeline = nullptr;
+    // The last animation step marked every body for placement (nothing draws them).
+    bool m_placementsDeferred = false;
 };

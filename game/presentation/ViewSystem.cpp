@@ -153,7 +153,7 @@ void ViewSystem::updateViewRectangle() {
                                   clampTo(std::max(a.x, b.x), m_worldSize.x), clampTo(std::max(a.y, b.y), m_worldSize.y));
 }
 
-void ViewSystem::updateQuadTree() {
+void ViewSystem::updateGridMembers() {
     {
         KESTO_PROFILE_SCOPE("ViewSystem::addNewEntities");
         addNewEntities();
@@ -162,6 +162,10 @@ void ViewSystem::updateQuadTree() {
         KESTO_PROFILE_SCOPE("ViewSystem::cleanup");
         removeLeavers();
     }
+}
+
+void ViewSystem::updateQuadTree() {
+    updateGridMembers();
     KESTO_PROFILE_SCOPE("ViewSystem::updateQuadTree");
     updateViewRectangle();
     if (!m_layerViewFilter) return;

@@ -52,6 +52,9 @@ public:
     // Newcomers into the grid, leavers out, the view rectangle from the camera, and the off-screen
     // entities that moved (tiles excepted) filed again under their new bounds.
     void updateQuadTree();
+    // Its first half alone, for a world nobody looks at (no culling reads the grid): newcomers
+    // into the grid, leavers out, nothing moved.
+    void updateGridMembers();
     // Visible entities whose bounds left the view rectangle back into the grid; grid entities whose
     // bounds meet it (edges included) out of the grid and tagged DisplayCulled.
     void culling();

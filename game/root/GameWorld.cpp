@@ -276,11 +276,18 @@ void GameWorld::updateSystems(float elapsedMs) {
         runStep(67, "m_hookToBoneSystem::update()", m_hookToBoneSystem, msArg, [&] { m_hookToBoneSystem->update(ms); });
         runStep(68, "m_mirrorEffectSystem::updateRenderingParams()", m_mirrorEffectSystem, secondsArg,
                 [&] { m_mirrorEffectSystem->updateRenderingParams(seconds); });
-        runStep(69, "m_viewSystem::updateQuadTree()", m_viewSystem, 0, [&] { m_viewSystem->updateQuadTree(); });
+        runStep(69, "m_viewSystem::updateQuadTree()", m_viewSystem, 0, [&] {
+            if (m_drawsNothing) m_viewSystem->updateGridMembers();
+            else m_viewSystem->updateQuadTree();
+        });
         runStep(70, "m_transformSystem::nextFrame()", m_transformSystem, 0, [&] { m_transformSystem->nextFrame(); });
     }
-    runStep(71, "m_viewSystem::culling()", m_viewSystem, 0, [&] { m_viewSystem->culling(); });
-    runStep(72, "m_viewSystem::sort()", m_viewSystem, 0, [&] { m_viewSystem->sort(); });
+    runStep(71, "m_viewSystem::culling()", m_viewSystem, 0, [&] {
+        if (!m_drawsNothing) m_viewSystem->culling();
+    });
+    runStep(72, "m_viewSystem::sort()", m_viewSystem, 0, [&] {
+        if (!m_drawsNothing) m_viewSystem->sort();
+    });
     runStep(73, "m_debugHeroSystem::update()", m_debugHeroSystem, frame, [&] { m_debugHeroSystem->update(frame); });
     runStep(74, "m_debugGraphicSystem::update()", m_debugGraphicSystem, frame, [&] { m_debugGraphicSystem->update(frame); });
     runStep(75, "m_entityGizmoSystem::update()", m_entityGizmoSystem, 0, [&] { m_entityGizmoSystem->update(); });

@@ -51,6 +51,13 @@ public:
 
     void setFrameProbe(GameFrameProbe* probe) { m_frameProbe = probe; }
 
+    // Nobody looks at this world's frames (a headless simulation, a dedicated host): the view
+    // system's culling and draw-list sort do nothing and its grid no longer follows the movers;
+    // their steps keep their places in the frame and everything the rules and the characters see
+    // runs as before. Set before the level starts.
+    void setDrawsNothing(bool drawsNothing) { m_drawsNothing = drawsNothing; }
+    bool drawsNothing() const { return m_drawsNothing; }
+
     // The systems the character code reaches beyond its own system, wired at creation.
     const CharacterLinks& getCharacterLinks() const { return *m_characterLinks; }
 
@@ -85,4 +92,5 @@ private:
         records.fill(Kesto::SystemsScheduler::kNoStep);
         return records;
     }
+    bool m_drawsNothing = false;
 };

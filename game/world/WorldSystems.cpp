@@ -44,9 +44,13 @@ void TransformSystem::teleport(Entity* entity, const Vector2& p) {
 
 void TransformSystem::nextFrame() {
     if (!m_filter) return;
-    for (Entity* entity : m_filter->getEntities()) {
-        if (entity->hasTag(kTagTile)) continue;
-        TransformCpt* transform = entity->getComponent<TransformCpt>();
+    EntityFilterLock lock(m_filter);
+    const std::vector<Entity*>& entities = m_filter->getEntities();
+    // The filter's column of transforms: arrays read instead of each entity's lookup.
+    const EntityFilter::Column<TransformCpt> transforms = m_filter->getColumn<TransformCpt>();
+    for (size_t i = 0; i < entities.size(); ++i) {
+        if (entities[i]->hasTag(kTagTile)) continue;
+        TransformCpt* transform = transforms[i];
         transform->previousPosition = transform->position;
     }
 }

@@ -304,41 +304,43 @@ float GulperAIControllerSystem::computeCost(GulperAIControllerCpt& bot, float pr
     const Entity* self = bot.getEntity();
     const Vector2 probe(probeX, probeY);
     BotServices& services = BotServices::get();
+    // Every distance of the cost goes through the same wormholes: read them once.
+    const WormholeRoutes routes;
     float cost = 0.0f;
     if (m_gulpers) {
         for (const Entity* other : m_gulpers->getEntities()) {
             if (other == self) continue;
             const GulperCpt* gulper = other->getComponent<GulperCpt>();
             const float weight = gulper ? gulperWeight(p, *gulper) : 0.0f;
-            if (weight != 0.0f) cost += weight * proximityInfluence(other, probe, radius);
+            if (weight != 0.0f) cost += weight * proximityInfluence(other, probe, radius, routes);
         }
     }
     if (m_ghosts && p.lethalGhost != 0.0f) {
         for (const Entity* ghost : m_ghosts->getEntities()) {
-            if (ghost != self && services.isLethalGhost(ghost)) cost += p.lethalGhost * proximityInfluence(ghost, probe, radius);
+            if (ghost != self && services.isLethalGhost(ghost)) cost += p.lethalGhost * proximityInfluence(ghost, probe, radius, routes);
         }
     }
     if (m_powerDownPellets && p.powerDownPellet != 0.0f) {
         for (const Entity* pellet : m_powerDownPellets->getEntities()) {
-            if (isAvailablePellet<PowerDownPelletCpt>(pellet)) cost += p.powerDownPellet * proximityInfluence(pellet, probe, radius);
+            if (isAvailablePellet<PowerDownPelletCpt>(pellet)) cost += p.powerDownPellet * proximityInfluence(pellet, probe, radius, routes);
         }
     }
     if (m_powerUpPellets && p.powerUpPellet != 0.0f) {
         for (const Entity* pellet : m_powerUpPellets->getEntities()) {
-            if (isAvailablePellet<PowerUpPelletCpt>(pellet)) cost += p.powerUpPellet * proximityInfluence(pellet, probe, radius);
+            if (isAvailablePellet<PowerUpPelletCpt>(pellet)) cost += p.powerUpPellet * proximityInfluence(pellet, probe, radius, routes);
         }
     }
     if (m_pickables && p.pickable != 0.0f) {
-        for (const Entity* pickable : m_pickables->getEntities()) cost += p.pickable * proximityInfluence(pickable, probe, radius);
+        for (const Entity* pickable : m_pickables->getEntities()) cost += p.pickable * proximityInfluence(pickable, probe, radius, routes);
     }
     if (m_glitches && p.glitch != 0.0f) {
-        for (const Entity* glitch : m_glitches->getEntities()) cost += p.glitch * glitchInfluence(glitch, probe);
+        for (const Entity* glitch : m_glitches->getEntities()) cost += p.glitch * glitchInfluence(glitch, probe, routes);
     }
     if (m_lasers && p.laser != 0.0f) {
         for (const Entity* laser : m_lasers->getEntities()) cost += p.laser * laserInfluence(laser, probe, radius, self);
     }
     if (m_fields && p.electricField != 0.0f) {
-        for (const Entity* field : m_fields->getEntities()) cost += p.electricField * electricFieldInfluence(field, probe, radius, self);
+        for (const Entity* field : m_fields->getEntities()) cost += p.electricField * electricFieldInfluence(field, probe, radius, self, routes);
     }
     if (m_airStrikes && p.airStrike != 0.0f) {
         for (const Entity* strike : m_airStrikes->getEntities()) cost += p.airStrike * airStrikeInfluence(strike, probe, radius);
@@ -348,14 +350,25 @@ float GulperAIControllerSystem::computeCost(GulperAIControllerCpt& bot, float pr
 
 float GulperAIControllerSystem::proximityInfluence(const Entity* entity, const Vector2& probe, float radius) {
     if (!isLive(entity)) return 0.0f;
-    const float d = distanceThroughWormholes(getEntityPosition(entity), probe);
+    return proximityInfluence(entity, probe, radius, WormholeRoutes());
+}
+
+float GulperAIControllerSystem::proximityInfluence(const Entity* entity, const Vector2& probe, float radius,
+                                                   const WormholeRoutes& routes) {
+    if (!isLive(entity)) return 0.0f;
+    const float d = routes.distance(getEntityPosition(entity), probe);
     if (d > radius) return 0.0f;
     return kProximityScale / std::max(d, kMinInfluenceDistance);
 }
 
 float GulperAIControllerSystem::glitchInfluence(const Entity* glitch, const Vector2& probe) {
     if (!isLive(glitch) || !glitch->getComponent<GlitchwaveCpt>()) return 0.0f;
-    const float d = distanceThroughWormholes(getEntityPosition(glitch), probe);
+    return glitchInfluence(glitch, probe, WormholeRoutes());
+}
+
+float GulperAIControllerSystem::glitchInfluence(const Entity* glitch, const Vector2& probe, const WormholeRoutes& routes) {
+    if (!isLive(glitch) || !glitch->getComponent<GlitchwaveCpt>()) return 0.0f;
+    const float d = routes.distance(getEntityPosition(glitch), probe);
     const float safe = BotServices::get().getGlitchSafeRadius(glitch);
     return std::exp2(d - safe + getBattleConfig().glitchwavePowerUpFearBuffer);
 }
@@ -379,9 +392,15 @@ float GulperAIControllerSystem::laserInfluence(const Entity* laser, const Vector
 
 float GulperAIControllerSystem::electricFieldInfluence(const Entity* field, const Vector2& probe, float radius, const Entity* bot) {
     if (!isLive(field) || !hasPowerComponent(field, characterLinksOf(field->getWorld()).electricFieldComponent)) return 0.0f;
+    return electricFieldInfluence(field, probe, radius, bot, WormholeRoutes());
+}
+
+float GulperAIControllerSystem::electricFieldInfluence(const Entity* field, const Vector2& probe, float radius, const Entity* bot,
+                                                       const WormholeRoutes& routes) {
+    if (!isLive(field) || !hasPowerComponent(field, characterLinksOf(field->getWorld()).electricFieldComponent)) return 0.0f;
     BotServices& services = BotServices::get();
     if (bot && services.getPowerHolder(field) == bot) return 0.0f;
-    const float d = distanceThroughWormholes(getEntityPosition(field), probe) - services.getElectricFieldRadius(field);
+    const float d = routes.distance(getEntityPosition(field), probe) - services.getElectricFieldRadius(field);
     if (d > radius) return 0.0f;
     const float reach = services.isElectricFieldActive(field) ? d : 2.0f * d;
     return kProximityScale / std::max(reach, kMinInfluenceDistance);

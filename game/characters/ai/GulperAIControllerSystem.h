@@ -59,10 +59,16 @@ public:
     static float proximityInfluence(const Kesto::Entity* entity, const Kesto::Vector2& probe, float radius);
     // 2^(d - safe radius + "glitchwavePowerUpFearBuffer"); 0 without a GlitchwaveCpt.
     static float glitchInfluence(const Kesto::Entity* glitch, const Kesto::Vector2& probe);
+    // The same with the wormholes read once for a whole cost.
+    static float proximityInfluence(const Kesto::Entity* entity, const Kesto::Vector2& probe, float radius,
+                                    const WormholeRoutes& routes);
+    static float glitchInfluence(const Kesto::Entity* glitch, const Kesto::Vector2& probe, const WormholeRoutes& routes);
     // 0 for the bot's own laser or field; halved reach while charging or outside the active phase.
     static float laserInfluence(const Kesto::Entity* laser, const Kesto::Vector2& probe, float radius, const Kesto::Entity* bot);
     static float electricFieldInfluence(const Kesto::Entity* field, const Kesto::Vector2& probe, float radius,
                                         const Kesto::Entity* bot);
+    static float electricFieldInfluence(const Kesto::Entity* field, const Kesto::Vector2& probe, float radius,
+                                        const Kesto::Entity* bot, const WormholeRoutes& routes);
     static float airStrikeInfluence(const Kesto::Entity* strike, const Kesto::Vector2& probe, float radius);
 
     // The "GulpBots AIs" debug window, while showDebugView is on.

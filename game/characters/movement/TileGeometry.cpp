@@ -197,6 +197,27 @@ float distanceThroughWormholes(const Vector2& from, const Vector2& to) {
     return best;
 }
 
+WormholeRoutes::WormholeRoutes() {
+    const std::vector<Entity*>& wormholes = MovementServices::get().getWormholes();
+    m_routes.reserve(wormholes.size());
+    for (Entity* entity : wormholes) {
+        const auto* wormhole = entity->getComponent<WormholeCpt>();
+        const auto* transform = entity->getComponent<TransformCpt>();
+        if (wormhole && transform) m_routes.push_back({transform->position, tileCenter(wormholeDestination(*wormhole))});
+    }
+}
+
+float WormholeRoutes::distance(const Vector2& from, const Vector2& to) const {
+    float best = (to - from).length();
+    for (const Route& route : m_routes) {
+        const float d1 = (route.entrance - from).length();
+        if (!(d1 < best)) continue;
+        const float d = d1 + (route.exit - to).length();
+        if (d < best) best = d;
+    }
+    return best;
+}
+
 float minDistanceToTarget(const std::vector<Vector2>& directions, const Vector2i& tile, const Vector2i& target) {
     float best = FLT_MAX;
     const Vector2 goal = tileCenter(target);

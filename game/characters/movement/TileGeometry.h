@@ -74,6 +74,21 @@ bool isWormholeAhead(const Kesto::Vector2& position, Direction d);
 WormholeCpt* findWormholeAhead(const Kesto::Vector2& position, const Kesto::Vector2& direction, float range);
 // The straight distance, or a shorter one through one wormhole.
 float distanceThroughWormholes(const Kesto::Vector2& from, const Kesto::Vector2& to);
+// The wormholes as distanceThroughWormholes reads them (each entrance's position and its exit
+// tile's centre), read once for the many distances of a decision while no wormhole changes.
+class WormholeRoutes {
+public:
+    WormholeRoutes();
+    // distanceThroughWormholes(from, to) over the wormholes as they were read.
+    float distance(const Kesto::Vector2& from, const Kesto::Vector2& to) const;
+
+private:
+    struct Route {
+        Kesto::Vector2 entrance;
+        Kesto::Vector2 exit;
+    };
+    std::vector<Route> m_routes;
+};
 // The smallest distance through wormholes from the neighbour of the tile along each vector to the
 // target; the largest finite float for an empty list.
 float minDistanceToTarget(const std::vector<Kesto::Vector2>& directions, const Vector2i& tile, const Vector2i& target);

@@ -23,6 +23,7 @@
 #include "game/world/CubeSkinSetting.h"
 #include "game/world/ActorFactory.h"
 #include "game/root/GameEngine.h"
+#include "game/root/GameWorld.h"
 #include "game/world/GameEventHooks.h"
 #include "game/world/GameParams.h"
 #include "game/world/GameTags.h"
@@ -148,6 +149,7 @@ bool BotBattle::prepare() {
     ActorFactory::setGuidAllocForbidden(false);
     if (m_options.online) m_engine->setOnlineMgr(m_options.online);
     m_engine->loadWorldData();
+    m_engine->getWorld().setDrawsNothing(m_options.drawsNothing);
 
     // The process's event manager stays the one it was; the battle's is its game's.
     EventMgr* processEvents = EventMgr::getInstance();

@@ -59,6 +59,8 @@ struct BotBattleOptions {
     bool postSetupEvents = true;
     // Optional online manager for the engine and the event manager (not owned; null: none).
     OnlineMgr* online = nullptr;
+    // Nobody looks at the battle (a simulation run for its results): the world computes no view.
+    bool drawsNothing = false;
 };
 
 struct BotBattleEvent {

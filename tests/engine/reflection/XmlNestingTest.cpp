@@ -91,7 +91,8 @@ TEST(XmlNestingMeasure, NeverBelowWhatTheParserBuilds) {
         "<!--", "-->", "<![CDATA[", "]]>", "<!x", "<?xml ?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
         "<?XML encoding='latin1'?>", "<?xml encoding=\"&#x55;TF8\"?>", "&#x", "x;", "&#", "#;", "&amp;", "&", ";",
         "\xC2", "\xE2\x82", "\xF0", "\xEF\xBB\xBF", " ", "\n", "t", std::string(1, '\0'), "=", "a", " y=", "<_c >",
-        "</a >", "<?p?>", "<a\xC3\xA9>", "</a\xC3\xA9>"};
+        "</a >", "<?p?>", "<a\xC3\xA9>", "</a\xC3\xA9>", "\t", "\v\f\r", "<a-b.c:d>", "</a-b.c:d>", "<\x7F>",
+        "</\x7F>", "<a z=1 >", "<a\v/>"};
     uint32_t seed = 20261217;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;

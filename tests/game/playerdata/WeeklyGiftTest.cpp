@@ -339,6 +339,40 @@ TEST_F(SkinStorage, LoadMergesTheCloudGiftsAndKeepsTheLocalCostume) {
     EXPECT_TRUE(loaded.isDirty());
 }
 
+TEST_F(SkinStorage, SaveMergedFoldsBothStoredCopiesIntoMemoryAndWritesTheResult) {
+    const uint32_t a1 = idOf("a1", 0), a2 = idOf("a2", 0), l1 = idOf("l1", 1), h1 = idOf("h1", 2);
+    SkinMgr local;
+    local.getPastGifts().m_list = {record(a1, now - 300, now - 100), record(l1, now - 250, now - 200)};
+    local.getCurrentGift() = gift(h1, now, 4);
+    local.equipElement(SkinElement("l1", 1));
+    local.writeLocal("SkinMgr.xml");
+    SkinMgr cloud;
+    cloud.getPastGifts().m_list = {record(a2, now - 280, 0, true), record(l1, now - 250, 0, true)};
+    cloud.getCurrentGift() = gift(h1, now, 3, now);
+    cloud.writeToPlayersData("SkinMgr.xml");
+
+    past() = {record(a1, now - 300)};
+    skins.getCurrentGift() = gift(h1, now, 2);
+    skins.equipElement(SkinElement("a2", 0));
+    skins.saveMerged();
+
+    // The cloud copy merged into the local one, and that into memory: each id once, the latest
+    // claims, the worn flags of either, the furthest progression; the costume stays memory's.
+    const std::vector<SkinPlayer> expected = {record(a1, now - 300, now - 100), record(a2, now - 280, 0, true),
+                                              record(l1, now - 250, now - 200, true)};
+    EXPECT_EQ(past(), expected);
+    EXPECT_EQ(skins.getCurrentGift(), gift(h1, now, 4, now));
+    EXPECT_EQ(skins.getEquippedElement(0), SkinElement("a2", 0));
+    EXPECT_EQ(skins.getEquippedElement(1), SkinElement("Default", 1));
+    EXPECT_FALSE(skins.isDirty());
+    for (const bool fromCloud : {false, true}) {
+        SkinMgr back;
+        ASSERT_TRUE(fromCloud ? back.readFromPlayersData("SkinMgr.xml") : back.readLocal("SkinMgr.xml"));
+        EXPECT_EQ(back.getPastGifts().m_list, expected) << fromCloud;
+        EXPECT_EQ(back.getCurrentGift(), gift(h1, now, 4, now)) << fromCloud;
+    }
+}
+
 TEST_F(SkinStorage, ReadingDropsIncompleteRecordsAndUnlistedPartsAndKeepsLongLists) {
     SkinMgr written;
     for (uint32_t i = 1; i <= 150; ++i) written.getPastGifts().m_list.push_back(record(i, now - i, i % 2 ? now : 0, i % 3 == 0));

@@ -11,6 +11,7 @@
 #include "game/rules/battle/BattleRules.h"
 #include "game/root/battle/BotBattle.h"
 #include "game/level/Level.h"
+#include "game/presentation/ViewSystem.h"
 #include "game/world/EventPayloads.h"
 #include "game/root/GameEngine.h"
 #include "game/world/GameEventHooks.h"
@@ -171,6 +172,36 @@ TEST_F(BotBattleTest, TheSameSeedPlaysTheSameBattle) {
         winners.push_back(battle.result().winnerSlot);
     }
     EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(winners[0], winners[1]);
+}
+
+// Nobody watching changes nothing the rules see: the battle plays event for event as a watched
+// one, and its world sorts no draw list.
+TEST_F(BotBattleTest, ABattleNobodyWatchesPlaysAsAWatchedOneWithoutAView) {
+    struct Logged {
+        std::string name;
+        int64_t matchMs;
+        std::vector<uint8_t> payload;
+        bool operator==(const Logged&) const = default;
+    };
+    std::vector<std::vector<Logged>> logs;
+    std::vector<int32_t> winners;
+    for (const bool drawsNothing : {false, true}) {
+        BotBattleOptions options;
+        options.seed = 3;
+        options.levelIndex = 8;
+        options.drawsNothing = drawsNothing;
+        BotBattle battle(options);
+        ASSERT_TRUE(play(battle)) << describe(battle.result());
+        EXPECT_EQ(battle.engine().getWorld().drawsNothing(), drawsNothing);
+        EXPECT_EQ(battle.engine().getWorld().m_viewSystem->getDrawList().empty(), drawsNothing);
+        std::vector<Logged> log;
+        for (const BotBattleEvent& e : battle.result().events) log.push_back({e.name, e.matchMs, e.payload});
+        logs.push_back(log);
+        winners.push_back(battle.result().winnerSlot);
+    }
+    EXPECT_GT(logs[0].size(), 100u);
+    EXPECT_TRUE(logs[0] == logs[1]);
     EXPECT_EQ(winners[0], winners[1]);
 }
 
