@@ -104,7 +104,7 @@ bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_playersData->init();
     m_playersData->setPresentingViewController(m_viewController.get());
     m_notifications = std::make_unique<NotificationsManager>();
-    m_notifications->init(0);
+    m_notifications->init(false);
     if (m_scripted) startSteppedClock();
     Kesto::logMessage("[app] launched %s\n", m_viewController->isHeadless() ? "headless" : "in a window");
     if (m_scripted)
