@@ -22,7 +22,11 @@ public:
     static constexpr size_t kMaxFileBytes = 4u << 20;
 
     // The statuses the player's answer leads to.
-    enum class Status { NotDetermined, Denied, Authorized, Provisional, Ephemeral };
+    enum class Status { NotDetermined,
+                        Denied,
+                        Authorized,
+                        Provisional,
+                        Ephemeral };
 
     struct Entry {
         std::string identifier;

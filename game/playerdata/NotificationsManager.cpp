@@ -35,31 +35,37 @@ struct RuleTables {
 
     RuleTables() {
         constexpr const char* kNewWeek = "STR_PUSHNOTIF_NOSEE_WEEKLY_CHALLENGE";
-        timed.push_back(makeTimedRule("LeagueDailyBonus", "STR_PUSHNOTIF_LEAGUE_DAILYBONUS",
-                               [](SaveGame& s) { return s.getLeagueMgr().isDailyBonusInProgress(); },
-                               [](SaveGame& s) { return s.getLeagueMgr().getDailyBonusReminderDelay(); }));
-        timed.push_back(makeTimedRule("WeeklyGiftUnclaimed1DayAfterUnlock", "STR_PUSHNOTIF_WEEKLY_CHALLENGE_ENDS_1DAY",
-                               [](SaveGame& s) { return s.getSkinMgr().isWeeklyGiftWaiting(); },
-                               [](SaveGame& s) { return s.getSkinMgr().getWeeklyGiftReminderDelay(); }));
-        timed.push_back(makeTimedRule("WeekEnds2Days", "STR_PUSHNOTIF_WEEKLY_CHALLENGE_ENDS_2DAYS",
-                               [](SaveGame& s) { return s.getSkinMgr().isWeeklyGiftWaitingBeforeWeekEnd(); },
-                               [](SaveGame& s) { return s.getSkinMgr().getSecondsUntilTwoDaysBeforeWeekEnd(); }));
+        timed.push_back(makeTimedRule(
+            "LeagueDailyBonus", "STR_PUSHNOTIF_LEAGUE_DAILYBONUS",
+            [](SaveGame& s) { return s.getLeagueMgr().isDailyBonusInProgress(); },
+            [](SaveGame& s) { return s.getLeagueMgr().getDailyBonusReminderDelay(); }));
+        timed.push_back(makeTimedRule(
+            "WeeklyGiftUnclaimed1DayAfterUnlock", "STR_PUSHNOTIF_WEEKLY_CHALLENGE_ENDS_1DAY",
+            [](SaveGame& s) { return s.getSkinMgr().isWeeklyGiftWaiting(); },
+            [](SaveGame& s) { return s.getSkinMgr().getWeeklyGiftReminderDelay(); }));
+        timed.push_back(makeTimedRule(
+            "WeekEnds2Days", "STR_PUSHNOTIF_WEEKLY_CHALLENGE_ENDS_2DAYS",
+            [](SaveGame& s) { return s.getSkinMgr().isWeeklyGiftWaitingBeforeWeekEnd(); },
+            [](SaveGame& s) { return s.getSkinMgr().getSecondsUntilTwoDaysBeforeWeekEnd(); }));
         for (int32_t n = 0; n < 4; ++n) {
             const std::string id = "WeekNewStart" + std::to_string(n);
             timed.push_back(makeTimedRule(id.c_str(), kNewWeek, &networkDateKnown,
-                                   [n](SaveGame& s) { return s.getSkinMgr().getSecondsUntilWeekStart(n); }));
+                                          [n](SaveGame& s) { return s.getSkinMgr().getSecondsUntilWeekStart(n); }));
         }
-        timed.push_back(makeTimedRule("LeagueEnds1Day", "STR_PUSHNOTIF_LEAGUE_ENDS_1DAY",
-                               [](SaveGame& s) { return s.getLeagueMgr().isMoreThanOneDayLeft(); },
-                               [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilOneDayLeft(); }));
-        timed.push_back(makeTimedRule("LeagueEnds2Days", "STR_PUSHNOTIF_LEAGUE_ENDS_2DAYS",
-                               [](SaveGame& s) { return s.getLeagueMgr().isMoreThanTwoDaysLeft(); },
-                               [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilTwoDaysLeft(); }));
-        timed.push_back(makeTimedRule("LeagueEnds7Days", "STR_PUSHNOTIF_LEAGUE_ENDS_7DAYS",
-                               [](SaveGame& s) { return s.getLeagueMgr().isMoreThanSevenDaysLeft(); },
-                               [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilSevenDaysLeft(); }));
+        timed.push_back(makeTimedRule(
+            "LeagueEnds1Day", "STR_PUSHNOTIF_LEAGUE_ENDS_1DAY",
+            [](SaveGame& s) { return s.getLeagueMgr().isMoreThanOneDayLeft(); },
+            [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilOneDayLeft(); }));
+        timed.push_back(makeTimedRule(
+            "LeagueEnds2Days", "STR_PUSHNOTIF_LEAGUE_ENDS_2DAYS",
+            [](SaveGame& s) { return s.getLeagueMgr().isMoreThanTwoDaysLeft(); },
+            [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilTwoDaysLeft(); }));
+        timed.push_back(makeTimedRule(
+            "LeagueEnds7Days", "STR_PUSHNOTIF_LEAGUE_ENDS_7DAYS",
+            [](SaveGame& s) { return s.getLeagueMgr().isMoreThanSevenDaysLeft(); },
+            [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilSevenDaysLeft(); }));
         timed.push_back(makeTimedRule("LeagueNewStart", "STR_PUSHNOTIF_LEAGUE_STARTS", &networkDateKnown,
-                               [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilLeagueEnd(); }));
+                                      [](SaveGame& s) { return s.getLeagueMgr().getSecondsUntilLeagueEnd(); }));
 
         Rule learn;
         learn.identifier = "Learn";
@@ -115,8 +121,7 @@ NotificationsManager::NotificationsManager() { s_instance = this; }
 
 NotificationsManager::~NotificationsManager() {
     if (Kesto::PlayersDataMgr* players = Kesto::PlayersDataMgr::getSingleton()) players->removeConnectionListener(this);
-    if (m_prePermissionPopup && m_prePermissionUses > 0) m_prePermissionPopup->unload();
-    m_prePermissionPopup.reset();
+    discardPrePermissionPopup();
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -181,6 +186,12 @@ Kesto::GameElement* NotificationsManager::acquirePrePermissionPopup() {
 void NotificationsManager::releasePrePermissionPopup() {
     if (!m_prePermissionPopup || m_prePermissionUses <= 0) return;
     if (--m_prePermissionUses == 0) m_prePermissionPopup->unload();
+}
+
+void NotificationsManager::discardPrePermissionPopup() {
+    if (m_prePermissionPopup && m_prePermissionUses > 0) m_prePermissionPopup->unload();
+    m_prePermissionUses = 0;
+    m_prePermissionPopup.reset();
 }
 
 bool NotificationsManager::shouldShowNotificationPopup() const {

@@ -66,6 +66,8 @@ public:
     // The pre-permission popup, made at the first use and loaded while held.
     Kesto::GameElement* acquirePrePermissionPopup();
     void releasePrePermissionPopup();
+    // Unloads (when held) and deletes the popup: its maker goes away.
+    void discardPrePermissionPopup();
     Kesto::GameElement* getPrePermissionPopup() const { return m_prePermissionPopup.get(); }
     int32_t getPrePermissionUses() const { return m_prePermissionUses; }
     // The progression is loaded, one meaningful game was played and the game's own question was

@@ -77,8 +77,7 @@ TEST(LocalNotifications, TheStatusSetsTheFlags) {
         const char* status;
         bool authorized, denied;
     };
-    const Case cases[] = {{"notDetermined", false, false}, {"denied", false, true},   {"authorized", true, false},
-                          {"provisional", true, false},    {"ephemeral", true, false}};
+    const Case cases[] = {{"notDetermined", false, false}, {"denied", false, true}, {"authorized", true, false}, {"provisional", true, false}, {"ephemeral", true, false}};
     const std::string folder = freshFolder("status");
     for (const Case& c : cases) {
         writeFile(folder + "/notifications.json", std::string("{\"authorization\":\"") + c.status + "\"}");
@@ -189,7 +188,8 @@ TEST(LocalNotifications, ADamagedStoreIsReportedOnceAndStartsEmpty) {
         d.mgr.refreshSettings();
         d.mgr.refreshSettings();
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.find("is damaged"), out.rfind("is damaged")) << c.name << ": once\n" << out;
+        EXPECT_EQ(out.find("is damaged"), out.rfind("is damaged")) << c.name << ": once\n"
+                                                                   << out;
         EXPECT_NE(out.find("is damaged"), std::string::npos) << c.name;
         EXPECT_FALSE(d.mgr.isAuthorized()) << c.name;
         EXPECT_TRUE(d.mgr.getStore().pending.empty()) << c.name;
