@@ -71,6 +71,10 @@ public:
     bool loseFocusInBattle = true;
     // Frames before the run gives up.
     uint64_t frameLimit = 20000;
+    // The run's first time (microseconds since the epoch).
+    int64_t startUs = kStartUs;
+    // Frames the main menu stays after the battle before the run quits.
+    uint64_t mainMenuFramesAfterBattle = 0;
     // When set: the frame presented this long (ms) into the battle's play state is written there as
     // a PNG, and the run quits.
     std::string shotPath;
@@ -87,7 +91,7 @@ public:
         AppDelegate shell;
         shell.didFinishLaunching(options);
         if (!shotPath.empty()) Kesto::VKGraphicContext::get()->setFrameCapture(true);
-        auto now = std::make_shared<int64_t>(kStartUs);
+        auto now = std::make_shared<int64_t>(startUs);
         shell.getTimeMgr()->setTimeSource([now] { return *now; });
         Kesto::DisplayLink* link = shell.getViewController()->getDisplayLink();
         uint64_t frame = 0;
@@ -201,6 +205,7 @@ private:
             return;
         }
         if (state == MetaStateMgr::MAIN_MENU_SCREEN && (m_battleOver || (quitOnMainMenuAfterLoading && m_loadingSeen))) {
+            if (m_battleOver && m_mainMenuFrames++ < mainMenuFramesAfterBattle) return;
             pushQuit();
             m_quitPushed = true;
         }
@@ -296,6 +301,7 @@ private:
     Direction m_lastKey = NONE;
     int32_t m_focusStep = 0;
     int32_t m_focusFrames = 0;
+    uint64_t m_mainMenuFrames = 0;
 };
 
 } // namespace KestoTest
