@@ -59,7 +59,7 @@ void AppleLocalNotificationMgr::addNotification(const char* identifier, const ch
         return;
     }
     if (delaySeconds < 0.0) return;
-    printText("Adding notification %s\n", id.c_str());
+    logMessage("Adding notification %s\n", id.c_str());
     // A request fires after one second at the soonest: a delay of 0 s included.
     const double delay = std::min(std::max(std::ceil(delaySeconds), 1.0), kLongestDelaySeconds);
     NotificationStore::Entry entry;

@@ -15,6 +15,7 @@
 #include "game/characters/movement/MovementComponents.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/MetaStateMgr.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
 #include "game/rules/RulesQueries.h"
 #include "game/root/GameEngine.h"
@@ -83,6 +84,9 @@ public:
     Result play(ShellOptions options) {
         Result result;
         options.verbose = true;
+        // Each run starts as a fresh process would: the process-wide save keeps nothing of an
+        // earlier run in this process (a slot without files leaves the records as they are).
+        SaveGame::get().resetAll();
         std::FILE* log = std::tmpfile();
         // The log (the console is the standard output) goes to the file for the run.
         std::fflush(stdout);
