@@ -104,7 +104,10 @@ bool AppDelegate::didFinishLaunching(const ShellOptions& options) {
     m_playersData->init();
     m_playersData->setPresentingViewController(m_viewController.get());
     m_notifications = std::make_unique<NotificationsManager>();
-    m_notifications->init(0);
+    m_notifications->init(false);
+    m_notifications->setStoreFolder(options.data);
+    m_notifications->setPermissionAnswer(services.notificationsGranted);
+    m_notifications->refresh();
     if (m_scripted) startSteppedClock();
     Kesto::logMessage("[app] launched %s\n", m_viewController->isHeadless() ? "headless" : "in a window");
     if (m_scripted)
@@ -155,10 +158,14 @@ void AppDelegate::willResignActive() {
 }
 
 void AppDelegate::didEnterBackground() {
+    // Minimised after losing the focus is still the same stay in the background.
+    if (m_inBackground) return;
+    m_inBackground = true;
     if (NotificationsManager* notifications = NotificationsManager::getInstance()) notifications->onEnterBackground();
 }
 
 void AppDelegate::didBecomeActive() {
+    m_inBackground = false;
     if (!GameViewController::getApplication()) return;
     m_viewController->resume();
     GameViewController::getApplication()->resume();
@@ -237,6 +244,8 @@ void AppDelegate::pumpEvents() {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 if (Kesto::sharedTouch().down) touchesCancelled(m_lastTouchX, m_lastTouchY);
                 willResignActive();
+                // An unfocused window is in the background for the player: the reminders are set.
+                didEnterBackground();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 didBecomeActive();
@@ -298,6 +307,8 @@ int AppDelegate::run() {
         link->waitForNextRefresh();
         if (m_scripted) waitForLoadingJob();
         m_viewController->renderLoop();
+        // Due notifications at the first frame and once a minute; a permission answer.
+        if (m_notifications) m_notifications->update();
         lastTick = Clock::now();
         if (m_ticks++ == 0) {
             // The first tick starts the engine: the beat (and the measured rate) starts after it.

@@ -77,6 +77,7 @@ private:
     bool m_terminated = false;
     bool m_quit = false;
     bool m_sdlStarted = false;
+    bool m_inBackground = false;
     float m_lastTouchX = 0.0f, m_lastTouchY = 0.0f;
     static std::atomic<int> s_quitRequests;
 };

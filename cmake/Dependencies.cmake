@@ -30,6 +30,8 @@ pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 find_package(CURL REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+# The desktop's notification service (optional: without it delivered notifications go to the log).
+pkg_check_modules(LIBNOTIFY QUIET IMPORTED_TARGET libnotify)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(Vulkan REQUIRED COMPONENTS glslc)
 find_package(SDL2 CONFIG REQUIRED)

@@ -28,6 +28,9 @@ PlayerServicesSettings PlayerServicesSettings::parse(const std::string& text) {
             for (unsigned char c : value)
                 if (c <= 0x20 || c == 0x7f) ok = false;
             if (ok) settings.timeServerHost = value;
+        } else if (ok && key == "notifications") {
+            ok = value == "0" || value == "1";
+            if (ok) settings.notificationsGranted = value == "1";
         } else if (ok && key == "timeServerPort") {
             char* rest = nullptr;
             const long port = value.empty() ? 0 : std::strtol(value.c_str(), &rest, 10);

@@ -2,7 +2,8 @@
 // Settings of the player services, read from an optional text file in the documents folder
 // (lines of "key=value"): "online" (0 or 1: whether the network counts as reachable; 1 by
 // default, play on the local network needs no internet), "timeServerHost" (none by default, so
-// the network clock waits) and "timeServerPort" (123).
+// the network clock waits), "timeServerPort" (123) and "notifications" (0 or 1: the answer the
+// desktop gives to the game's notification permission request; 1, granted, by default).
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ struct PlayerServicesSettings {
     bool online = true;
     std::string timeServerHost;
     uint16_t timeServerPort = 123;
+    bool notificationsGranted = true;
 
     // Reads the settings text; a bad line is reported and skipped, keeping that setting's default.
     static PlayerServicesSettings parse(const std::string& text);

@@ -1,14 +1,46 @@
 #pragma once
-// The main menu. Until its cards and buttons come, starting it asks for a quick play (action 2).
-// Actions: 1 party, 2 quick play, 3 battle arena, 4 options, 5 league, 6 league history,
+// The main menu. Until its cards and buttons come, it asks for a quick play (action 2) as soon as no
+// popup of its own is open: the reminder popup (open only while the notifications manager allows
+// it) and the question before the notification permission, lent by the notifications manager while
+// the menu is loaded and shown at the start when the question is due, with this menu as its
+// handler. Actions: 1 party, 2 quick play, 3 battle arena, 4 options, 5 league, 6 league history,
 // 7 customization, 8 weekly gift, 9 save slots.
 
+#include "engine/ui/ButtonListener.h"
 #include "game/meta/MetaMenu.h"
 
-class MainMenu : public MetaMenu {
+#include <memory>
+
+class NotificationPopup;
+class NotificationPrePermissionPopup;
+
+class MainMenu : public MetaMenu, public Kesto::ButtonListener {
 public:
     static constexpr int32_t kActionQuickPlay = 2;
 
-    MainMenu() : MetaMenu("MainMenu") {}
+    MainMenu();
+    ~MainMenu() override;
+
+    void load() override;
+    void unload() override;
     void start() override;
+    void stop() override;
+    int32_t execute(int64_t dt) override;
+    void paint(Kesto::Graphic* graphic) override;
+    // An answer of the permission question, or OK of the reminder.
+    void buttonClickFinished(Kesto::Button* button) override;
+
+    NotificationPopup* getNotificationPopup() const { return m_notificationPopup.get(); }
+    // The lent question while the menu is loaded, else null.
+    NotificationPrePermissionPopup* getPrePermissionPopup() const { return m_prePermission; }
+    // One of the menu's popups is open.
+    bool isPopupOpen();
+
+private:
+    void askQuickPlayWhenFree();
+
+    std::unique_ptr<NotificationPopup> m_notificationPopup;
+    NotificationPrePermissionPopup* m_prePermission = nullptr;
+    bool m_loaded = false;
+    bool m_quickPlayAsked = false;
 };

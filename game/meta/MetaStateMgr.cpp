@@ -48,6 +48,7 @@
 #include "game/online/NetworkClock.h"
 #include "game/online/LeagueNetworkServices.h"
 #include "game/online/SkinNetworkServices.h"
+#include "game/meta/MetaNotificationServices.h"
 
 #include <algorithm>
 
@@ -210,6 +211,7 @@ MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
     m_networkClock = std::make_unique<NetworkClock>();
     m_leagueServices = std::make_unique<LeagueNetworkServices>(*m_networkClock);
     m_skinServices = std::make_unique<SkinNetworkServices>(*m_networkClock);
+    m_notificationServices = std::make_unique<MetaNotificationServices>(*this);
     setPlayerRecords(nullptr);
     m_uiHost = std::make_unique<UIHost>(*this);
     GameUIHost::install(m_uiHost.get());

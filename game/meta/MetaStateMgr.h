@@ -53,6 +53,7 @@ class MenuViewMgr;
 class NetworkClock;
 class LeagueNetworkServices;
 class SkinNetworkServices;
+class MetaNotificationServices;
 class MetaEditor;
 class MetaMenu;
 struct MetaStateMgrJob;
@@ -695,6 +696,7 @@ private:
     // The leagues read the network date of this clock and report promotions through it.
     std::unique_ptr<LeagueNetworkServices> m_leagueServices;
     std::unique_ptr<SkinNetworkServices> m_skinServices;
+    std::unique_ptr<MetaNotificationServices> m_notificationServices;
     NotWiredPlayerRecords m_notWiredRecords;
     MetaPlayerRecords* m_playerRecords = &m_notWiredRecords;
     class UIHost;

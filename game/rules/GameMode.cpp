@@ -256,6 +256,7 @@ void GameMode::onEndGame(int32_t result, int32_t value, uint16_t winnerSlot) {
             }
             s.saveLeagues();
         }
+        s.markMeaningfulGame();
         s.saveProgressionData();
     }
 

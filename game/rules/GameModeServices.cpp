@@ -61,6 +61,8 @@ void GameModeServices::saveProgressionData() {
     SaveGame::get().saveProgressionData(true);
 }
 
+void GameModeServices::markMeaningfulGame() { SaveGame::get().getProgression().m_hadOneMeaningfulGame = true; }
+
 void GameModeServices::spawnHeartBeatFX(float x, float y) {
     ++counts.heartBeats;
     GameViewServices::get().spawnHeartBeatFX(x, y);

@@ -61,6 +61,8 @@ public:
     virtual void saveLeagues();
     // Saves the save game's progression, stamping the time (and counts the save).
     virtual void saveProgressionData();
+    // A game outside the lessons came to its end: the progression remembers one meaningful game.
+    virtual void markMeaningfulGame();
 
     // --- Achievements, outro, menus and heads-up display ---
     // The local player won the round (its round wins in the match): the achievements' round end.

@@ -505,6 +505,7 @@ struct SettingsCase {
     bool online;
     const char* host;
     uint16_t port;
+    bool notifications = true;
 };
 
 class PlayerServicesSettingsText : public testing::TestWithParam<SettingsCase> {};
@@ -516,6 +517,7 @@ TEST_P(PlayerServicesSettingsText, ReadsGoodLinesAndSkipsBadOnes) {
     EXPECT_EQ(settings.online, GetParam().online);
     EXPECT_EQ(settings.timeServerHost, GetParam().host);
     EXPECT_EQ(settings.timeServerPort, GetParam().port);
+    EXPECT_EQ(settings.notificationsGranted, GetParam().notifications);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -525,7 +527,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SettingsCase{"PortOutOfRange", "timeServerPort=70000\n", true, "", 123},
                     SettingsCase{"PortNotANumber", "timeServerPort=12x\n", true, "", 123},
                     SettingsCase{"HostWithASpace", "timeServerHost=a b\n", true, "", 123},
-                    SettingsCase{"BadFlag", "online=maybe\n", true, "", 123}),
+                    SettingsCase{"BadFlag", "online=maybe\n", true, "", 123},
+                    SettingsCase{"NotificationsRefused", "notifications=0\n", true, "", 123, false},
+                    SettingsCase{"NotificationsBadFlag", "notifications=no\n", true, "", 123, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

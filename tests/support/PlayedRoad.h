@@ -17,6 +17,7 @@
 #include "game/characters/movement/MovementComponents.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/MetaStateMgr.h"
+#include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
 #include "game/rules/RulesQueries.h"
 #include "game/root/GameEngine.h"
@@ -74,6 +75,10 @@ public:
     bool loseFocusInBattle = true;
     // Frames before the run gives up.
     uint64_t frameLimit = 20000;
+    // The run's first time (microseconds since the epoch).
+    int64_t startUs = kStartUs;
+    // Frames the main menu stays after the battle before the run quits.
+    uint64_t mainMenuFramesAfterBattle = 0;
     // When set: the frame presented this long (ms) into the battle's play state (or into shotState
     // when one is given) is written there as a PNG, and the run quits.
     std::string shotPath;
@@ -87,6 +92,9 @@ public:
     Result play(ShellOptions options) {
         Result result;
         options.verbose = true;
+        // Each run starts as a fresh process would: the process-wide save keeps nothing of an
+        // earlier run in this process (a slot without files leaves the records as they are).
+        SaveGame::get().resetAll();
         std::FILE* log = std::tmpfile();
         // The log (the console is the standard output) goes to the file for the run.
         std::fflush(stdout);
@@ -95,7 +103,7 @@ public:
         AppDelegate shell;
         shell.didFinishLaunching(options);
         if (!shotPath.empty()) Kesto::VKGraphicContext::get()->setFrameCapture(true);
-        auto now = std::make_shared<int64_t>(kStartUs);
+        auto now = std::make_shared<int64_t>(startUs);
         shell.getTimeMgr()->setTimeSource([now] { return *now; });
         Kesto::DisplayLink* link = shell.getViewController()->getDisplayLink();
         uint64_t frame = 0;
@@ -230,6 +238,7 @@ private:
             return;
         }
         if (state == MetaStateMgr::MAIN_MENU_SCREEN && (m_battleOver || (quitOnMainMenuAfterLoading && m_loadingSeen))) {
+            if (m_battleOver && m_mainMenuFrames++ < mainMenuFramesAfterBattle) return;
             pushQuit();
             m_quitPushed = true;
         }
@@ -326,6 +335,7 @@ private:
     Direction m_lastKey = NONE;
     int32_t m_focusStep = 0;
     int32_t m_focusFrames = 0;
+    uint64_t m_mainMenuFrames = 0;
 };
 
 } // namespace KestoTest

@@ -369,7 +369,12 @@ TEST_F(MetaFlow, TheCrashSlotIsSelectedOnTheFirstUpdateInTheSaveSlots) {
     extra.m_lastSaveSlotUsedBeforeACrash = 2;
     SaveExtra::writeLocal(extra, SaveExtra::kFileName);
     toTitle();
-    for (int frame = 0; frame < 600 && meta.getCurrentState() != M::SAVESLOTS_SCREEN; ++frame) meta.update(16);
+    for (int frame = 0; frame < 600 && meta.getCurrentState() != M::SAVESLOTS_SCREEN; ++frame) {
+        // The title's press, set as its button sets it.
+        if (meta.getCurrentState() == M::TITLE_SCREEN)
+            if (MetaMenu* title = meta.getMenu(M::kTitleMenu)) title->m_startRequested = true;
+        meta.update(16);
+    }
     ASSERT_EQ(meta.getCurrentState(), M::SAVESLOTS_SCREEN);
     // The frame that entered the state ran its rule once: slot 2 is selected and the next state asked.
     EXPECT_EQ(SaveGame::get().getCurrentSlot(), 2);
