@@ -17,7 +17,7 @@ gulper=$1
 folder=$2
 keys="$(dirname "$0")/start.keys"
 rm -rf "$folder" || exit 1
-"$gulper" --headless --frames 400 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the first run failed"; exit 1; }
+"$gulper" --headless --frames 500 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the first run failed"; exit 1; }
 [ -f "$folder/saveData.xml" ] || { echo "the first run wrote no progression"; exit 1; }
 cp "$folder/saveData.xml" "$folder/saveData2.xml" || exit 1
 before=$(cksum < "$folder/saveData2.xml")
@@ -40,7 +40,7 @@ nested() {
 }
 nested > "$deep.xml" && cp "$deep.xml" "$deep/saveData.xml" && cp "$deep.xml" "$deep/data.xml" || exit 1
 [ "$(wc -c < "$deep.xml")" -le 131072 ] || { echo "the nested progression is over the save limit"; exit 1; }
-out=$("$gulper" --headless --frames 400 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on a deeply nested progression failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 500 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on a deeply nested progression failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'saveData.xml (local file): the copy nests elements deeper than' || { echo "the nested progression was not refused"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'data.xml: the user data cannot be parsed' || { echo "the nested user data was not refused"; exit 1; }
 aside=$(ls "$deep"/saveData.xml.corrupt-* 2>/dev/null | head -1)
@@ -48,11 +48,11 @@ aside=$(ls "$deep"/saveData.xml.corrupt-* 2>/dev/null | head -1)
 account=$(ls -d "$deep"/cloud/*/ 2>/dev/null | head -1)
 [ -n "$account" ] || { echo "no cloud store was made"; ls "$deep"; exit 1; }
 cp "$deep.xml" "$account/saveData.xml" || exit 1
-out=$("$gulper" --headless --frames 400 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on a deeply nested cloud copy failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 500 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on a deeply nested cloud copy failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'saveData.xml (cloud copy): the copy nests elements deeper than' || { echo "the nested cloud copy was not refused"; echo "$out" | tail -20; exit 1; }
 ls "$deep"/saveData.xml.cloud-corrupt-* >/dev/null 2>&1 || { echo "the nested cloud copy was not kept aside"; ls "$deep"; exit 1; }
 rm -f "$account/saveData.xml" && mkfifo "$account/saveData.xml" || exit 1
-out=$("$gulper" --headless --frames 400 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on an unreadable cloud copy failed"; echo "$out" | tail -20; exit 1; }
+out=$("$gulper" --headless --frames 500 --keys "$keys" --data "$deep" 2>&1) || { echo "the run on an unreadable cloud copy failed"; echo "$out" | tail -20; exit 1; }
 echo "$out" | grep -q 'Cannot read the cloud value saveData.xml' || { echo "the unreadable cloud copy was not reported"; echo "$out" | tail -20; exit 1; }
 kept=$(ls -d "$account"saveData.xml.corrupt-* 2>/dev/null | head -1)
 [ -n "$kept" ] && [ -p "$kept" ] || { echo "the unreadable cloud copy was not kept aside"; ls "$account"; exit 1; }

@@ -11,7 +11,7 @@ rm -rf "$folder" || exit 1
 # A key script steps the frames (every run reaches the same screen however busy the machine):
 # Enter on the title, then Enter on card 1 of the save slots (start.keys beside this one).
 keys="$(dirname "$0")/start.keys"
-"$gulper" --headless --frames 500 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the run failed"; exit 1; }
+"$gulper" --headless --frames 600 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the run failed"; exit 1; }
 for name in saveData.xml saveExtra.xml LeagueMgr.xml SkinMgr.xml; do
     file="$folder/$name"
     [ -f "$file" ] || { echo "$name was not written"; exit 1; }
@@ -28,7 +28,7 @@ grep -q 'm_totalVictories="1"' "$leagues.edited" || { echo "LeagueMgr.xml holds 
 mv "$leagues.edited" "$leagues" && cp "$leagues" "$folder/LeagueMgr.before" || exit 1
 ls "$folder"/cloud/*/SkinMgr.xml >/dev/null 2>&1 || { echo "SkinMgr.xml has no cloud copy"; exit 1; }
 cp "$folder/SkinMgr.xml" "$folder/SkinMgr.before" || exit 1
-"$gulper" --headless --frames 500 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the second run failed"; exit 1; }
+"$gulper" --headless --frames 600 --keys "$keys" --data "$folder" >/dev/null 2>&1 || { echo "the second run failed"; exit 1; }
 cmp -s "$leagues" "$folder/LeagueMgr.before" || { echo "the second run changed LeagueMgr.xml"; exit 1; }
 cmp -s "$cloud" "$leagues" || { echo "the cloud copy of LeagueMgr.xml did not take the local file's victory"; exit 1; }
 cmp -s "$folder/SkinMgr.xml" "$folder/SkinMgr.before" || { echo "the second run changed SkinMgr.xml"; exit 1; }
