@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoadCase{"CrashSlotOutOfRange", 9, false, 257, {M::TITLE_SCREEN, M::SAVESLOTS_SCREEN, M::MAIN_MENU_TUTORIAL_SCREEN, M::LEVEL_LOADING}, 1}),
     [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MetaFlow, TheCrashSlotIsSelectedOnTheFirstUpdateInTheSaveSlots) {
+TEST_F(MetaFlow, TheCrashSlotIsSelectedWithoutShowingTheSaveSlots) {
     SaveExtra extra;
     extra.m_lastSaveSlotUsedBeforeACrash = 2;
     SaveExtra::writeLocal(extra, SaveExtra::kFileName);
@@ -376,7 +376,12 @@ TEST_F(MetaFlow, TheCrashSlotIsSelectedOnTheFirstUpdateInTheSaveSlots) {
         meta.update(16);
     }
     ASSERT_EQ(meta.getCurrentState(), M::SAVESLOTS_SCREEN);
-    // The frame that entered the state ran its rule once: slot 2 is selected and the next state asked.
+    // Once the slide from the title is over, the state's rule runs: slot 2 is selected and the next
+    // state asked, the cards never shown.
+    for (int frame = 0; frame < 120 && meta.getNextState() != uint32_t{M::MAIN_MENU_TUTORIAL_SCREEN}; ++frame) {
+        EXPECT_FALSE(static_cast<SaveSlotsMenu*>(meta.getMenu(M::kSaveSlotsMenu))->isShowingCards());
+        meta.update(16);
+    }
     EXPECT_EQ(SaveGame::get().getCurrentSlot(), 2);
     EXPECT_EQ(meta.getNextState(), uint32_t{M::MAIN_MENU_TUTORIAL_SCREEN});
     EXPECT_FALSE(static_cast<SaveSlotsMenu*>(meta.getMenu(M::kSaveSlotsMenu))->isShowingCards());
