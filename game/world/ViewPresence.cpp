@@ -1,17 +1,28 @@
 #include "game/world/ViewPresence.h"
 
+#include "engine/core/hash/HashedName.h"
 #include "engine/ecs/Component.h"
 #include "engine/ecs/Entity.h"
 
-// A component type's id belongs to the engine's component template, not to the class: the base asks
-// for the presentation's two view components by their names alone, without their definitions.
-class DrawableCpt;
-class ViewLayerCpt;
+#include <cstdint>
+
+namespace {
+constexpr uint32_t kDrawable = Kesto::djb2Hash("DrawableCpt");
+constexpr uint32_t kViewLayer = Kesto::djb2Hash("ViewLayerCpt");
+
+// The view components are the presentation's: the base knows them by their component names alone.
+bool hasComponentNamed(const Kesto::Entity* entity, uint32_t name) {
+    if (!entity) return false;
+    for (const Kesto::Entity::ComponentPair& entry : entity->getComponents())
+        if (entry.second->getHashedName().value == name) return true;
+    return false;
+}
+} // namespace
 
 bool hasDrawable(const Kesto::Entity* entity) {
-    return entity && entity->getComponent(Kesto::Component<DrawableCpt>::GetTypeId()) != nullptr;
+    return hasComponentNamed(entity, kDrawable);
 }
 
 bool hasViewLayer(const Kesto::Entity* entity) {
-    return entity && entity->getComponent(Kesto::Component<ViewLayerCpt>::GetTypeId()) != nullptr;
+    return hasComponentNamed(entity, kViewLayer);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Whether an entity carries the presentation's view components, for the code below the
-// presentation. The components are the presentation's own; the answer needs only their type ids.
+// presentation. The components are the presentation's own; the answer needs only their names.
 
 namespace Kesto {
 class Entity;

@@ -13,6 +13,7 @@
 #include "game/world/PickableCpt.h"
 #include "game/world/PowerDownPelletCpt.h"
 #include "game/world/PowerUpPelletCpt.h"
+#include "game/world/Skinned3DObjectCpt.h"
 #include "game/world/Skinned3DObjectCptGD.h"
 #include "game/world/ViewTransformCpt.h"
 #include "game/world/WorldComponents.h"
