@@ -39,7 +39,7 @@ file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNE
 # several adjacent ones joined by "+" ("world+level"). The library of a group is named <name>_<first
 # folder>; it links the libraries of the groups before it and the BELOW targets, nothing else. <name>
 # becomes an interface library, the sum of them all. Every folder below <dir> that holds sources must
-# be listed.
+# be listed. The global property KESTO_LAYER_LIBRARIES lists every such library, lowest first.
 #
 # Linking a static library checks nothing by itself, so each group also gets a link check: a program
 # that takes in every object of the group's library (whole archive) and links only the lower
@@ -72,6 +72,7 @@ function(kesto_layer_libraries name dir)
     target_link_libraries(${_lib} PUBLIC ${_lower})
     target_link_libraries(${name} INTERFACE ${_lib})
     kesto_link_check(${_lib})
+    set_property(GLOBAL APPEND PROPERTY KESTO_LAYER_LIBRARIES ${_lib})
     list(PREPEND _lower ${_lib})
   endforeach()
   # Sources in a folder the list does not name would belong to no library.

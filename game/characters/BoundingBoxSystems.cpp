@@ -40,25 +40,6 @@ void drawBoxDebugLines(const AARectangle& box) {
     for (const std::string& line : boxDebugLines(box)) ImGui::TextUnformatted(line.c_str());
 }
 
-void BoundingBoxCptGD::reflect(ReflectiveFunctor& functor) {
-    reflectField(functor, start, "boundingBoxStart");
-    reflectField(functor, width, "boundingBoxWidth");
-    reflectField(functor, height, "boundingBoxHeight");
-    if (functor.isReading()) computeLocalBox();
-}
-
-void BoundingBoxCptGD::onLoaded(Dependency* library, const uint32_t* gdHash) {
-    (void)library;
-    (void)gdHash;
-    computeLocalBox();
-}
-
-void BoundingBoxCptGD::computeLocalBox() {
-    const float x = !start.empty() ? start[0] : 0.0f;
-    const float y = start.size() > 1 ? start[1] : 0.0f;
-    localBox = AARectangle(Vector2(x, y), Vector2(x + width, y + height));
-}
-
 void BoundingBoxSystem::computeBox(Entity* entity) {
     auto* cpt = entity ? entity->getComponent<BoundingBoxCpt>() : nullptr;
     if (!cpt) return;

@@ -18,13 +18,6 @@ using namespace Kesto;
 
 namespace {
 
-// Defines the class description of XGD, named "XGD" with the definitions' base as its parent.
-#define GULPER_DEFINE_GD_DESC(X)                                                                  \
-    Reflective::ClassDesc& X##GD::classDesc() {                                                   \
-        static Reflective::ClassDescTemplate<X##GD> desc(#X "GD", &ComponentGDBase::classDesc()); \
-        return desc;                                                                              \
-    }
-
 const char* const kGameTagNames[] = {"Active", "Culled", "NotVisibleinEditor", "Tile", "LogicalEntity",
                                      "DisableClimb", "NotSafe", "Block2D", "Climbable", "WallStateRule_Element",
                                      "WallStateRule_Full", "Ground", "GoBackToTile", "DisplayCulled",
@@ -47,10 +40,10 @@ T* createSystem(World& world) {
 
 } // namespace
 
-GULPER_COMPONENT_TYPES(GULPER_DEFINE_GD_DESC)
 namespace {
 #define GULPER_TOUCH_GD_DESC(X) &X##GD::classDesc(),
-// The descriptions exist from start-up, so that templates can name them before a world is built.
+// The descriptions (each defined in the layer that declares its class) exist from start-up, so that
+// templates can name them before a world is built.
 [[maybe_unused]] const Reflective::ClassDesc* const kGameDefinitionDescs[] = {GULPER_COMPONENT_TYPES(GULPER_TOUCH_GD_DESC)};
 #undef GULPER_TOUCH_GD_DESC
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/world/EventDescriptor.h"
 
+#include "engine/core/log/Log.h"
 #include "engine/core/memory/Memory.h"
 
 #include <algorithm>
@@ -11,6 +12,18 @@ uint16_t& EventDescriptor::getCpt() {
 }
 
 uint16_t EventDescriptor::takeTypeId() { return getCpt()++; }
+
+namespace {
+// Process-wide like the table it fills: every game has the same event kinds.
+void (*s_registration)() = nullptr;
+} // namespace
+
+void EventDescriptor::setRegistration(void (*registration)()) { s_registration = registration; }
+
+void EventDescriptor::ensureRegistered() {
+    KESTO_ASSERT(s_registration != nullptr, "the game's event types have no registration");
+    s_registration();
+}
 
 EventDescriptorTable& EventDescriptorTable::get() {
     // Never destroyed: the records outlive every game.

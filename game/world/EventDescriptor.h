@@ -39,9 +39,11 @@ struct EventDescriptor {
     static uint16_t& getCpt();
     // Takes the next id from the counter.
     static uint16_t takeTypeId();
-    // Runs the registration once, before the first id is handed to any other type (defined with the
-    // registration of the game's event types, which knows their handlers).
+    // Runs the registration once, before the first id is handed to any other type: the registration
+    // of the game's event types, which knows their handlers, lies above the world's base and is set
+    // here by the composition root before the first game.
     static void ensureRegistered();
+    static void setRegistration(void (*registration)());
 
     static bool isHostApplied(uint32_t routing) { return routing == 4 || routing == 5; }
     static bool isSent(uint32_t routing) { return routing >= 3 && routing <= 7; }

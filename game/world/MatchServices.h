@@ -2,7 +2,9 @@
 // What the game engine asks, during a match, of the parts of the game around it: the game mode's
 // rules, the players and their devices, the in-game interface, the match setup and the cube
 // skin's ground pieces. Each has a small default here (a battle offline, the players of the player slots and their devices, the
-// engine's own in-game interface); their own subsystems replace them.
+// engine's own in-game interface); their own subsystems replace them. The defaults that need the
+// layers above the world's base pass the question on to the answers the composition root sets
+// (game/root/MatchServices.cpp).
 
 #include <cstdint>
 
@@ -26,6 +28,9 @@ public:
     static MatchServices& get();
     // Installs services (not owned); null restores the defaults.
     static void install(MatchServices* services);
+    // The composition root's answers (not owned), which the defaults pass on to when they need a
+    // layer above the world's base; set once, before the first match.
+    static void setRootAnswers(MatchServices* answers);
 
     // Game mode.
     // The session setup's game mode (a battle until a setup says otherwise).

@@ -1,7 +1,6 @@
 #pragma once
 // Whether an entity carries the presentation's view components, for the code below the
-// presentation; the presentation answers (game/presentation/ViewPresence.cpp), since the components
-// are its own.
+// presentation. The components are the presentation's own; the answer needs only their names.
 
 namespace Kesto {
 class Entity;

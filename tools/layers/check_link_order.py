@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the layer order where the include check cannot see it: in the object files.
 
-Every object file of a library's build folder (for example
-build/asan/game/CMakeFiles/gulper_game.dir) belongs to the layer of layers.txt its source lies in
+Every object file of the build folders of one or several libraries (for example
+build/asan/game/CMakeFiles/gulper_game_world.dir, one --objects per library) belongs to the layer of layers.txt its source lies in
 (the folder below the object folder, with the first part of the source path given by --prefix). A
 symbol an object uses but does not define must be defined by an object of its own layer or of a
 lower one; a symbol only objects of higher layers define (or only objects of other folders of the
@@ -12,7 +12,7 @@ same line) is a call that climbs, and fails the check. Symbols no object of the 
 An object whose source no longer exists under --root (a file moved since the folder was built) is
 left out.
 
-Usage: check_link_order.py --objects DIR [--prefix game] [--root .] [--order layers.txt] [--list]
+Usage: check_link_order.py --objects DIR [--objects DIR...] [--prefix game] [--root .] [--order layers.txt] [--list]
 Exit status 0 when the order holds, 1 when a symbol climbs, 2 on a bad order file or folder.
 """
 import argparse
@@ -63,10 +63,12 @@ def demangle(names):
 
 
 def check(objects, prefix, layers, root=None):
-    """Answers [(source, folder, symbol, defining folders)] for every symbol that climbs."""
+    """Answers [(source, folder, symbol, defining folders)] for every symbol that climbs; objects is
+    one object folder or a list of them (the libraries of one program)."""
     units = []
     definers = defaultdict(set)
-    for source, path in objects_of(objects):
+    folders = [objects] if isinstance(objects, str) else objects
+    for source, path in (pair for folder in folders for pair in objects_of(folder)):
         full = f"{prefix}/{source}" if prefix else source
         folder = folder_of(full, layers)
         if folder is None or (root is not None and not os.path.isfile(os.path.join(root, full))):
@@ -90,7 +92,8 @@ def check(objects, prefix, layers, root=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--objects", required=True, help="the object folder of one library")
+    parser.add_argument("--objects", required=True, action="append",
+                        help="the object folder of one library (repeat for each library)")
     parser.add_argument("--prefix", default="game", help="the source folder the object folder mirrors")
     parser.add_argument("--root", help="the source tree: objects of sources missing there are left out")
     parser.add_argument("--order", default=os.path.join(HERE, "layers.txt"))
@@ -101,9 +104,10 @@ def main():
     except (OSError, ValueError) as e:
         print(e, file=sys.stderr)
         return 2
-    if not os.path.isdir(args.objects):
-        print(f"{args.objects}: no such folder", file=sys.stderr)
-        return 2
+    for folder in args.objects:
+        if not os.path.isdir(folder):
+            print(f"{folder}: no such folder", file=sys.stderr)
+            return 2
     problems = check(args.objects, args.prefix.strip("/"), layers, args.root)
     names = demangle(sorted({p[2] for p in problems}))
     pairs = defaultdict(set)

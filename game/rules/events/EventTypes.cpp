@@ -102,8 +102,6 @@ void registerEventTypes() {
     s_registration = Registration::Done;
 }
 
-void EventDescriptor::ensureRegistered() { registerEventTypes(); }
-
 const char* getEventTypeName(uint32_t typeId) {
     const EventDescriptor* type = EventDescriptorTable::get().find(typeId);
     return type ? type->name : nullptr;

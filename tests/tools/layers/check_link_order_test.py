@@ -15,21 +15,26 @@ ORDER = os.path.join(ROOT, "tools", "layers", "layers.txt")
 COMPILER = shutil.which("c++") or shutil.which("g++")
 
 
-def run_check(sources):
+def run_check(sources, library_of=lambda path: "objects"):
     """Compiles each source (path below the object folder -> text) to path.o in a scratch object
-    folder mirroring game/ and runs the check on it; answers (exit status, output)."""
+    folder mirroring game/ (one folder per library: library_of names the source's) and runs the
+    check on them all; answers (exit status, output)."""
     with tempfile.TemporaryDirectory() as root:
-        objects = os.path.join(root, "objects")
+        folders = []
         for path, text in sources.items():
             source = os.path.join(root, "src", path)
             os.makedirs(os.path.dirname(source), exist_ok=True)
             with open(source, "w", encoding="utf-8") as f:
                 f.write(text)
+            objects = os.path.join(root, library_of(path))
+            if objects not in folders:
+                folders.append(objects)
             target = os.path.join(objects, path + ".o")
             os.makedirs(os.path.dirname(target), exist_ok=True)
             subprocess.run([COMPILER, "-c", "-o", target, source], check=True)
-        done = subprocess.run([sys.executable, CHECK, "--objects", objects, "--prefix", "game", "--order", ORDER,
-                               "--list"], capture_output=True, text=True)
+        arguments = [a for folder in folders for a in ("--objects", folder)]
+        done = subprocess.run([sys.executable, CHECK, *arguments, "--prefix", "game", "--order", ORDER, "--list"],
+                              capture_output=True, text=True)
         return done.returncode, done.stdout + done.stderr
 
 
@@ -50,6 +55,17 @@ class CheckLinkOrder(unittest.TestCase):
                 self.assertEqual(status, 1, out)
                 self.assertIn("climb()", out)
                 self.assertIn(folder, out)
+
+    def test_object_folders_of_several_libraries_are_read_together(self):
+        def library_of(path):
+            return "lib_" + path.split("/")[0]
+
+        sources = {"rules/Scratch.cpp": "int climb();\nint use() { return climb(); }\n"}
+        status, out = run_check({**sources, "root/Engine.cpp": "int climb() { return 1; }\n"}, library_of)
+        self.assertEqual(status, 1, out)
+        self.assertIn("game/rules/Scratch.cpp: climb() is defined only in game/root", out)
+        status, out = run_check({**sources, "world/Base.cpp": "int climb() { return 1; }\n"}, library_of)
+        self.assertEqual(status, 0, out)
 
     def test_calls_down_within_and_outside_the_folder_pass(self):
         status, out = run_check({

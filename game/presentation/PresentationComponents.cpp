@@ -1,11 +1,6 @@
-// Values and operations of the game's component types that live outside their declarations.
-
-#include "game/characters/CharacterComponents.h"
 #include "game/presentation/PresentationComponents.h"
-#include "game/rules/RulesComponents.h"
-#include "game/world/WorldComponents.h"
 
-#include "engine/ecs/Entity.h"
+#include "engine/core/hash/HashedName.h"
 
 #include <algorithm>
 
