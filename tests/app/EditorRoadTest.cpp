@@ -27,11 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string binaryRoot() {
-    const char* root = std::getenv("GULPER_BINARY_ROOT");
-    return root ? root : "/tmp";
-}
-
 // Drives the editor between frames: each step runs once a frame until it says it is done.
 class EditorScript {
 public:
@@ -143,7 +138,7 @@ private:
 bool drawn(Editor& editor, const char* key) { return editor.getItemRect(key).max.x > 0.0f; }
 
 TEST(EditorRoad, TheControlPanelsEditorResizesSavesMakesOpensAndLeavesLevels) {
-    const std::string root = binaryRoot() + "/test-data/editor-res";
+    const std::string root = KestoTest::binaryRoot() + "/test-data/editor-res";
     fs::remove_all(root);
     fs::create_directories(fs::path(root).parent_path());
     const char* source = std::getenv("GULPER_SOURCE_ROOT");
@@ -158,7 +153,7 @@ TEST(EditorRoad, TheControlPanelsEditorResizesSavesMakesOpensAndLeavesLevels) {
         config.replace(at, std::strlen("useDevMenu = false"), "useDevMenu = true");
         std::ofstream(fs::path(root) / "Config/base.lua", std::ios::trunc) << config;
     }
-    const std::string folder = binaryRoot() + "/test-data/editor";
+    const std::string folder = KestoTest::binaryRoot() + "/test-data/editor";
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string shot = folder + "/window.png";

@@ -22,20 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string binaryRoot() {
-    const char* root = std::getenv("GULPER_BINARY_ROOT");
-    return root ? root : "/tmp";
-}
-
-ShellOptions headless(const std::string& folder) {
-    ShellOptions o;
-    std::string error;
-    const char* argv[] = {"gulper", "--headless"};
-    parseCommandLine(2, argv, o, error);
-    o.data = folder;
-    return o;
-}
-
 Kesto::NotificationStore readStore(const std::string& folder) {
     Kesto::NotificationStore store(folder + "/" + Kesto::NotificationStore::kFileName);
     store.load();
@@ -55,7 +41,7 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 TEST(NotificationRoad, TheUnfinishedLessonIsRemindedTwoDaysLaterOnceAndTheQuestionShowsAfterTheBattle) {
-    const std::string folder = binaryRoot() + "/test-data/road-notifications";
+    const std::string folder = KestoTest::binaryRoot() + "/test-data/road-notifications";
     fs::remove_all(folder);
     fs::create_directories(folder);
     // A player who tried the first lesson without finishing the lessons (leaving them from their
@@ -64,7 +50,7 @@ TEST(NotificationRoad, TheUnfinishedLessonIsRemindedTwoDaysLaterOnceAndTheQuesti
         << std::string("<data m_version=\"9\" m_hasSeenLogosOnce=\"true\" m_hasTriedOutTutorial=\"true\"/>") << '\0';
     std::ofstream(folder + "/" + Kesto::NotificationStore::kFileName) << R"({"authorization":"authorized"})";
 
-    const std::string shot = binaryRoot() + "/test-data/road-notifications-question.png";
+    const std::string shot = KestoTest::binaryRoot() + "/test-data/road-notifications-question.png";
     fs::remove(shot);
     bool questionOpen = false, shotWritten = false;
     int64_t questionFrames = 0;
@@ -79,7 +65,7 @@ TEST(NotificationRoad, TheUnfinishedLessonIsRemindedTwoDaysLaterOnceAndTheQuesti
         // Once the menu's way in is over, the frame shows the question.
         if (++questionFrames == 60) shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shot.c_str());
     };
-    const KestoTest::PlayedRoad::Result one = first.play(headless(folder));
+    const KestoTest::PlayedRoad::Result one = first.play(KestoTest::headlessOptions(folder));
     EXPECT_EQ(one.status, 0);
     ASSERT_EQ(one.ends.size(), 1u) << one.log.substr(one.log.size() > 8000 ? one.log.size() - 8000 : 0);
     EXPECT_TRUE(one.pausedByFocus) << "the focus was lost in the battle";
@@ -108,7 +94,7 @@ TEST(NotificationRoad, TheUnfinishedLessonIsRemindedTwoDaysLaterOnceAndTheQuesti
     KestoTest::PlayedRoad second;
     second.startUs = (learnAt + 60) * 1000000LL;
     second.frameLimit = 200; // the due reminders are delivered at the first frame
-    const KestoTest::PlayedRoad::Result two = second.play(headless(folder));
+    const KestoTest::PlayedRoad::Result two = second.play(KestoTest::headlessOptions(folder));
     EXPECT_EQ(two.status, 0);
     EXPECT_EQ(count(two.log, "Notification Learn:"), 1u) << two.log.substr(0, 4000);
     store = readStore(folder);

@@ -22,20 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string binaryRoot() {
-    const char* root = std::getenv("GULPER_BINARY_ROOT");
-    return root ? root : "/tmp";
-}
-
-ShellOptions headless(const std::string& folder) {
-    ShellOptions o;
-    std::string error;
-    const char* argv[] = {"gulper", "--headless"};
-    parseCommandLine(2, argv, o, error);
-    o.data = folder;
-    return o;
-}
-
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -62,10 +48,10 @@ bool followsInOrder(const std::vector<std::string>& states, const std::vector<st
 }
 
 std::string playToEnd(const std::string& name, KestoTest::PlayedRoad::Result& result) {
-    const std::string folder = binaryRoot() + "/test-data/road-" + name;
+    const std::string folder = KestoTest::binaryRoot() + "/test-data/road-" + name;
     fs::remove_all(folder);
     KestoTest::PlayedRoad road;
-    result = road.play(headless(folder));
+    result = road.play(KestoTest::headlessOptions(folder));
     return folder;
 }
 
@@ -153,7 +139,7 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
 // A level of the resource tree is gone: quick play comes back to the main menu with the error in the
 // log, and the program goes on to its normal end.
 TEST(PlayableRoad, AMissingShippedLevelLeadsBackToTheMainMenu) {
-    const std::string root = binaryRoot() + "/test-data/road-res-missing-levels";
+    const std::string root = KestoTest::binaryRoot() + "/test-data/road-res-missing-levels";
     fs::remove_all(root);
     fs::create_directories(fs::path(root).parent_path());
     const char* source = std::getenv("GULPER_SOURCE_ROOT");
@@ -161,12 +147,12 @@ TEST(PlayableRoad, AMissingShippedLevelLeadsBackToTheMainMenu) {
     // Every four-player arena is gone: whichever one the couch game draws is missing.
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / "Levels/GameModes/Battle_Royal/4p"))
         if (e.path().extension() == ".lvl") fs::remove(e.path());
-    const std::string folder = binaryRoot() + "/test-data/road-missing-levels";
+    const std::string folder = KestoTest::binaryRoot() + "/test-data/road-missing-levels";
     fs::remove_all(folder);
     KestoTest::PlayedRoad road;
     road.quitOnMainMenuAfterLoading = true;
     road.frameLimit = 4000;
-    ShellOptions options = headless(folder);
+    ShellOptions options = KestoTest::headlessOptions(folder);
     options.root = root + "/";
     const KestoTest::PlayedRoad::Result result = road.play(options);
     EXPECT_EQ(result.status, 0);

@@ -28,6 +28,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -38,6 +39,22 @@
 #include <vector>
 
 namespace KestoTest {
+
+// Where the test programs write their data: the build folder CTest names, else /tmp.
+inline std::string binaryRoot() {
+    const char* root = std::getenv("GULPER_BINARY_ROOT");
+    return root ? root : "/tmp";
+}
+
+// The program's options for a headless run on the given documents folder.
+inline ShellOptions headlessOptions(const std::string& folder) {
+    ShellOptions o;
+    std::string error;
+    const char* argv[] = {"gulper", "--headless"};
+    parseCommandLine(2, argv, o, error);
+    o.data = folder;
+    return o;
+}
 
 class PlayedRoad {
 public:

@@ -327,11 +327,6 @@ std::vector<std::string> missingContentLines(const std::string& log) {
     return lines;
 }
 
-std::string binaryRoot() {
-    const char* binary = std::getenv("GULPER_BINARY_ROOT");
-    return binary ? binary : "/tmp";
-}
-
 } // namespace
 
 TEST(BattleHudScreenshot, TheFourCartridgeColoursAtTheirPlacesAndTheRoundLabelsInk) {
@@ -395,7 +390,7 @@ TEST(BattleHudScreenshot, OverABotBattleTheHudDrawsItsPicturesAndNamesAndLeavesT
 // taken at each step of the countdown, every 2 s of play and when the hurry-up banner comes up,
 // until the battle is over: each frame checked as above, and nothing the battle asked for missing.
 TEST(BattleHudScreenshot, InTheProgramsBattleEveryFrameShowsTheHudsPicturesAndTextsClearOfTheMaze) {
-    const std::string root = binaryRoot() + "/test-data/hud";
+    const std::string root = KestoTest::binaryRoot() + "/test-data/hud";
     const std::string data = root + "/road-data";
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(root);
