@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <memory>
 
-class GameEngine;
+class MetaEngine;
 
 class GameViewMgr : public Kesto::GameState {
 public:
     // Makes the game's engine.
     GameViewMgr();
-    // Takes the engine given (the game's own when null).
-    explicit GameViewMgr(std::unique_ptr<GameEngine> engine);
+    // Takes the engine given (the game's own, from the composition root, when null).
+    explicit GameViewMgr(std::unique_ptr<MetaEngine> engine);
     // The switcher lets the engine go first, then the engine is deleted.
     ~GameViewMgr() override;
     GameViewMgr(const GameViewMgr&) = delete;
@@ -24,7 +24,7 @@ public:
 
     static GameViewMgr* getInstance() { return s_instance; } // process-wide by nature: the one game state
 
-    GameEngine& getEngine() { return *m_engine; }
+    MetaEngine& getEngine() { return *m_engine; }
     Kesto::ViewMgr& getViewSwitcher() { return m_viewSwitcher; }
     ShakeFX& getScreenShake() { return m_screenShake; }
 
@@ -52,7 +52,7 @@ private:
     static GameViewMgr* s_instance;
 
     Kesto::ViewMgr m_viewSwitcher;
-    std::unique_ptr<GameEngine> m_engine;
+    std::unique_ptr<MetaEngine> m_engine;
     // Shakes the game camera; wraps nothing.
     ShakeFX m_screenShake;
 };

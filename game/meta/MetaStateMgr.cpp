@@ -42,7 +42,7 @@
 #include "game/presentation/Display3DDependency.h"
 #include "game/rules/MatchEventServices.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/root/GameEngine.h"
+#include "game/meta/MetaEngine.h"
 #include "game/world/GameParams.h"
 #include "game/hud/GameUIHost.h"
 #include "game/online/NetworkClock.h"
@@ -199,7 +199,7 @@ using namespace MetaStateMgrDetail;
 
 MetaStateMgr::MetaStateMgr() : MetaStateMgr(nullptr) {}
 
-MetaStateMgr::MetaStateMgr(std::unique_ptr<GameEngine> engine) {
+MetaStateMgr::MetaStateMgr(std::unique_ptr<MetaEngine> engine) {
     // Published before the managers are made: they and the jobs find the meta state through it.
     s_instance = this;
     m_menuViewMgr = std::make_unique<MenuViewMgr>();
@@ -581,7 +581,7 @@ bool MetaStateMgr::isNetworkDateBefore(const Kesto::Date& date) const {
 
 bool MetaStateMgr::isGameStartable() const {
     if (UserData::get().playerIndexPool.mode == PlayerIndexPool::kModeLearn) return true;
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     const int32_t players = engine.getPlayerCount();
     return players > 1 || (players == 1 && engine.getHumanPlayerCount() >= 1);
 }

@@ -41,7 +41,7 @@ class BlackScreen;
 class ComMgr;
 class CouchGameSetupMenu;
 class DevControlPanel;
-class GameEngine;
+class MetaEngine;
 class GameViewMgr;
 class GenericErrorMenu;
 class LearnPopupSession;
@@ -230,7 +230,7 @@ public:
 
     MetaStateMgr();
     // With the game engine given (the game's own when null).
-    explicit MetaStateMgr(std::unique_ptr<GameEngine> engine);
+    explicit MetaStateMgr(std::unique_ptr<MetaEngine> engine);
     ~MetaStateMgr() override;
     MetaStateMgr(const MetaStateMgr&) = delete;
     MetaStateMgr& operator=(const MetaStateMgr&) = delete;

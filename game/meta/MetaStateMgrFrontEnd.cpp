@@ -33,7 +33,7 @@
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/root/GameEngine.h"
+#include "game/meta/MetaEngine.h"
 
 #include <cstdlib>
 

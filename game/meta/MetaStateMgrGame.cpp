@@ -28,7 +28,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/world/EventPayloads.h"
-#include "game/root/GameEngine.h"
+#include "game/meta/MetaEngine.h"
 #include "game/world/GameParams.h"
 
 #include <imgui.h>
@@ -219,7 +219,7 @@ void MetaStateMgr::updateInitializingLevel() {
     LoadingMenu* loading = getLoadingScreen();
     if (loading && !loading->isStopped()) loading->stop();
     if (loading && !loading->isFinished()) return;
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     engine.setGameTime(m_gameClock);
     m_gameViewMgr->start();
     m_gameViewMgr->loadAndStart();
@@ -268,7 +268,7 @@ void MetaStateMgr::updateReadingRules() {
 
 void MetaStateMgr::updatePlaying(int64_t dt) {
     (void)dt;
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     if (engine.isNextLevelReady()) {
         m_levelSfx.stopAll();
         setNextState(CHANGING_LEVEL);
@@ -367,7 +367,7 @@ void MetaStateMgr::returnToMenus() {
 // --- Match start and leaving ---
 
 void MetaStateMgr::sendGameStart(bool newSetup) {
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     PlayerIndexPool& pool = UserData::get().playerIndexPool;
     if (!newSetup) GameMode::nextLesson();
     uint32_t& random = *engine.getRandomState();
@@ -392,7 +392,7 @@ void MetaStateMgr::sendGameStart(bool newSetup) {
     uint16_t order[PlayerIndexPool::kSlotCount] = {0, 1, 2, 3};
     const std::vector<int16_t>& indices = pool.getSlotIndices();
     for (size_t i = 0; i < indices.size() && i < PlayerIndexPool::kSlotCount; ++i) order[i] = static_cast<uint16_t>(indices[i]);
-    GameEngine::stepRandom(random);
+    MetaEngine::stepRandom(random);
     const CubeSkinSetting& skin = currentCubeSkinSetting();
     if (events) {
         events->postEvent(NextGameParamsEvent::make(order, static_cast<int32_t>(random), static_cast<int16_t>(pool.getCount()),
@@ -404,7 +404,7 @@ void MetaStateMgr::sendGameStart(bool newSetup) {
 void MetaStateMgr::leaveSessionAndUnload() {
     // A job may be opening or laying out the very level that goes below: it ends first.
     stopRunningJob();
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     OnlineMgr& online = engine.getOnlineMgr();
     if (isOnline()) {
         if (m_comMgr) m_comMgr->disconnect();

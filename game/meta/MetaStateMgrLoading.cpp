@@ -23,7 +23,7 @@
 #include "game/playerdata/UserData.h"
 #include "game/rules/GameMode.h"
 #include "game/rules/PlayerSlots.h"
-#include "game/root/GameEngine.h"
+#include "game/meta/MetaEngine.h"
 #include "game/world/GameParams.h"
 
 #include <algorithm>
@@ -197,7 +197,7 @@ void MetaStateMgr::enterLoadingState(uint32_t state) {
         }
         break;
     case GAME_RESOURCES_LOADING: {
-        GameEngine& engine = m_gameViewMgr->getEngine();
+        MetaEngine& engine = m_gameViewMgr->getEngine();
         // A level left in the engine goes before the next one takes its place.
         if (engine.getLevel() && engine.getLevel() != m_editor->getCurrentEditorLevel()) unloadEngineLevel();
         engine.setLevel(m_editor->getCurrentEditorLevel());
@@ -428,7 +428,7 @@ void MetaStateMgr::jobLoadLevel() {
 }
 
 void MetaStateMgr::jobInstantiateLevel() {
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     Level* level = dynamic_cast<Level*>(engine.getLevel());
     if (!level || level->getWidth() <= 0 || level->getHeight() <= 0) {
         m_levelLoadFailed.store(true, std::memory_order_release);
@@ -453,7 +453,7 @@ void MetaStateMgr::jobLoadEditorResources() { m_editor->loadCurrentLevelResource
 
 void MetaStateMgr::jobChangeLevel() {
     // The camera animator was stopped on the main thread when the job started.
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     const Level* old = dynamic_cast<const Level*>(engine.getLevel());
     // The old level's set as it is now: rebuilding the current level's set must not change it.
     Kesto::EntityGDPreloader oldSet = old ? old->preloadSet : Kesto::EntityGDPreloader(nullptr, nullptr);
@@ -478,7 +478,7 @@ void MetaStateMgr::jobChangeLevel() {
 
 void MetaStateMgr::reloadLevelIntoEngine(const Kesto::EntityGDPreloader& oldSet, float weight) {
     const uint32_t start = getLoadProgress();
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     Level* level = m_editor->getCurrentEditorLevel();
     engine.unloadLevel();
     setLoadProgress(capProgress(start + 190.0 * weight));
@@ -505,7 +505,7 @@ void MetaStateMgr::reloadLevelIntoEngine(const Kesto::EntityGDPreloader& oldSet,
 }
 
 void MetaStateMgr::jobApplyEditor() {
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     const Level* old = dynamic_cast<const Level*>(engine.getLevel());
     Kesto::EntityGDPreloader oldSet = old ? old->preloadSet : Kesto::EntityGDPreloader(nullptr, nullptr);
     Level* level = m_editor->getCurrentEditorLevel();
@@ -539,7 +539,7 @@ void MetaStateMgr::jobApplyEditor() {
 void MetaStateMgr::unloadEngineLevel() {
     // The animator may be heading for a camera of the level.
     m_cameraAnimator.stop();
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     Level* level = dynamic_cast<Level*>(engine.getLevel());
     engine.unloadLevel();
     if (level && m_engineTemplatesLoaded) level->preloadSet.unloadAll();

@@ -29,7 +29,7 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/rules/events/EventMgr.h"
 #include "game/world/EventPayloads.h"
-#include "game/root/GameEngine.h"
+#include "game/meta/MetaEngine.h"
 #include "game/world/GameParams.h"
 
 #include <cstdlib>
@@ -610,7 +610,7 @@ void MetaStateMgr::postApplicationStatus(uint32_t status) {
 }
 
 void MetaStateMgr::onPauseOnline() {
-    GameEngine& engine = m_gameViewMgr->getEngine();
+    MetaEngine& engine = m_gameViewMgr->getEngine();
     const uint32_t state = m_currentState;
     if (UserData::get().gameKind == UserData::kKindBattleArena) {
         // An arena match does not wait: a player who leaves the screen leaves the match.

@@ -1,4 +1,7 @@
 #include "game/root/GameEngine.h"
+
+#include "game/presentation/TilesetAffinities.h"
+#include "game/world/Tilesets.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/characters/CollisionsMgr.h"
 #include "game/hud/GameUI.h"
@@ -95,6 +98,11 @@ Kesto::World& GameEngine::getEntityWorld() { return *m_world; }
 Kesto::World* GameEngine::findEntityWorld() { return m_world.get(); }
 
 void GameEngine::loadWorldData() { m_world->initDataManagers(); }
+
+void GameEngine::initWorldData() {
+    loadWorldData();
+    buildTilesetAffinities(Global_GD::get(), *m_world);
+}
 
 GameUI* GameEngine::getGameUI() { return dynamic_cast<GameUI*>(m_ui.get()); }
 

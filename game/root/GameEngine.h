@@ -4,14 +4,14 @@
 // lists of active and newly spawned actors. It is a view manager whose own load, unload, start,
 // stop, execute and paint replace the manager's; a match runs the same with or without a view
 // manager around it. It answers what each layer below asks of it (WorldEngine, CharacterEngine,
-// RulesEngine, OnlineEngine, PresentationEngine, HudEngine, one over the other).
+// RulesEngine, OnlineEngine, PresentationEngine, HudEngine, MetaEngine, one over the other).
 
 #include "game/playerdata/LeagueRanking.h"
 #include "game/playerdata/SkinCostume.h"
 #include "game/world/ActorFactory.h"
 #include "game/world/ActorGrid.h"
 #include "game/world/Camera.h"
-#include "game/hud/HudEngine.h"
+#include "game/meta/MetaEngine.h"
 #include "game/world/GameServices.h"
 #include "game/world/InGameUI.h"
 #include "game/world/MatchServices.h"
@@ -42,7 +42,7 @@ class GameWorld;
 class OnlineMgr;
 struct CharacterLinks;
 
-class GameEngine : public HudEngine {
+class GameEngine : public MetaEngine {
 public:
     explicit GameEngine(Services services = Services::Application);
     ~GameEngine() override;
@@ -65,6 +65,8 @@ public:
     Kesto::World* findEntityWorld() override;
     // The world's template and layer libraries made over the resource root and loaded.
     void loadWorldData() override;
+    // The same, then the tile affinities of the world's templates.
+    void initWorldData() override;
     // The systems the character code reaches, as the world wired them; null without a world.
     const CharacterLinks* getCharacterLinks() const override;
     ActorFactory& getActorFactory() override { return *m_actorFactory; }
@@ -102,9 +104,9 @@ public:
     bool isNextLevelPending() const { return m_nextLevelPending; }
     // The match is over and its players leave (cleared by every match start), and the host of an
     // online match was lost; the meta state's playing rule reads both.
-    bool isMatchEnded() const { return m_matchFlag; }
+    bool isMatchEnded() const override { return m_matchFlag; }
     void setMatchEnded(bool ended) { m_matchFlag = ended; }
-    bool isHostLost() const { return m_hostLost; }
+    bool isHostLost() const override { return m_hostLost; }
     void setHostLost(bool lost) { m_hostLost = lost; }
     // Systems multiply their elapsed time by it.
     float getTimeSpeedFactor() const override { return m_timeSpeedFactor; }
@@ -126,7 +128,7 @@ public:
     // The interface over the game (created with the engine; never null while the engine lives).
     InGameUI* getInGameUI() override { return m_ui.get(); }
     // The same as the game's own interface class, or null when another interface was installed.
-    GameUI* getGameUI();
+    GameUI* getGameUI() override;
     // Replaces the interface (tests); null gives the engine a new interface of the game's own.
     void setInGameUI(std::unique_ptr<InGameUI> ui);
     // The debug windows switch (a debug key toggles it in debug builds).
@@ -163,7 +165,7 @@ public:
     void endGame() override;
     void endGameForRestart() override;
     void setNextLevelPending() override { m_nextLevelPending = true; }
-    bool isNextLevelReady() { return m_nextLevelPending && MatchServices::get().isOutroOver(); }
+    bool isNextLevelReady() override { return m_nextLevelPending && MatchServices::get().isOutroOver(); }
 
     // --- Level -------------------------------------------------------------------------------
     void setLevel(LevelLayout* level) override { m_level = level; }
@@ -258,14 +260,14 @@ public:
     Kesto::Entity* createHumanPlayer(int32_t slot, int32_t playerNumber);
     Kesto::Entity* createRemotePlayer(int32_t slot);
     // Names, drawn rankings and drawn costumes of the four slots.
-    void initPlayersNamesAndSkins();
+    void initPlayersNamesAndSkins() override;
     // Names of the four slots, rankings NONE 0, default costumes.
     void initPlayersNames() override;
     // The slot record takes the slot's name, ranking and costume names; a bot, connected.
     static void fillPlayerSlot(int32_t slot);
     int32_t getLocalPlayerIndex() override;
     int32_t getPlayerCount() override;
-    int32_t getHumanPlayerCount();
+    int32_t getHumanPlayerCount() override;
     // Online: whether this device is the host; offline: true.
     bool isHostOrOffline() override;
 

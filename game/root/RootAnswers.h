@@ -1,8 +1,8 @@
 #pragma once
 // What the composition root answers for the layers below it outside any one world: the match
-// services' defaults that need the rules, the presentation or the engine, and the registration of
-// the game's event types. RootAnswers.cpp sets them before main runs; every program of the game
-// links that file (game/CMakeLists.txt asks for its anchor).
+// services' defaults that need the rules, the presentation or the engine, the registration of the
+// game's event types and the maker of the game's engine. RootAnswers.cpp sets them before main
+// runs; every program of the game links that file (game/CMakeLists.txt asks for its anchor).
 
 class MatchServices;
 

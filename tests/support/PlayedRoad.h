@@ -8,6 +8,7 @@
 // once the battle is over and the main menu is back. Header-only: the program's folders each build
 // their own test program.
 
+#include "support/GameEngineOf.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "engine/core/log/Log.h"
@@ -242,7 +243,7 @@ private:
         }
         if (state == MetaStateMgr::LEVEL_LOADING && UserData::get().gameKind != UserData::kKindTutorial) m_loadingSeen = true;
         if (state == MetaStateMgr::PLAYING_SOLO) {
-            GameEngine& engine = meta->getGameViewMgr().getEngine();
+            GameEngine& engine = KestoTest::gameEngineOf(meta->getGameViewMgr());
             if (UserData::get().gameKind == UserData::kKindTutorial) {
                 leaveLesson(engine, frame);
             } else if (!shotPath.empty() && shotState < 0 && meta->getTimeInState() >= shotAtMs) {

@@ -2,6 +2,7 @@
 // engine, loads and unloads inside the switcher, starts through it, runs once a frame, and goes
 // after the switcher has let it go. The world's data come from a resource root of the test's own.
 
+#include "support/GameEngineOf.h"
 #include "game/meta/GameViewMgr.h"
 
 #include "engine/core/hash/HashedName.h"
@@ -156,7 +157,7 @@ TEST(GameViewMgrWorldData, InitWorldDataLoadsTheTemplatesThenTheirAffinities) {
         testing::internal::CaptureStdout();
         state.initWorldData();
         testing::internal::GetCapturedStdout();
-        GameWorld& world = state.getEngine().getWorld();
+        GameWorld& world = KestoTest::gameEngineOf(state).getWorld();
         ASSERT_NE(world.m_gdManager, nullptr);
         EXPECT_NE(world.m_gdManager->findLoaded(Kesto::djb2Hash("moss")), nullptr);
         EXPECT_EQ(Global_GD::get().getAffinities(Kesto::djb2Hash("moss")), std::vector<uint32_t>{Kesto::djb2Hash("rock")});

@@ -2,6 +2,7 @@
 // the first lesson left alone ends, is played again and is left from the keyboard, and the same
 // seed and input replay the same match.
 
+#include "support/GameEngineOf.h"
 #include "game/meta/MetaMatchFixture.h"
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/presentation/Display3DSystem.h"
@@ -23,7 +24,7 @@ TEST_F(MetaMatch, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
     enter(MetaStateMgr::MAIN_MENU_SCREEN);
     run(MetaStateMgr::PLAYING_SOLO, 4000);
     ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
-    GameEngine& engine = meta.getGameViewMgr().getEngine();
+    GameEngine& engine = KestoTest::gameEngineOf(meta.getGameViewMgr());
     EXPECT_TRUE(meta.isCountdownStarted());
     std::vector<uint32_t> road;
     int64_t leavingMs = 0;
@@ -70,7 +71,7 @@ protected:
         enter(MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN);
         runUntil([&] { return isPlayingALesson(); }, 4000);
     }
-    GameEngine& engine() { return m_meta->getGameViewMgr().getEngine(); }
+    GameEngine& engine() { return KestoTest::gameEngineOf(m_meta->getGameViewMgr()); }
 
     InputTest::FeedInputMgr input;
     int64_t frames = 0;

@@ -3,6 +3,7 @@
 // fixed 16 ms frames and the menus' stand-ins, for the match tests of the meta state (the level
 // jobs' own in the threads program, the long matches in the main one).
 
+#include "support/GameEngineOf.h"
 #include "game/meta/MetaStateMgr.h"
 #include "editor/BrovaEditor.h"
 #include "editor/LevelView.h"
@@ -137,7 +138,7 @@ protected:
         auto meta = std::make_unique<Meta>();
         Meta& made = *meta;
         m_meta = std::move(meta);
-        m_events = std::make_unique<RecordingEvents>(m_meta->getGameViewMgr().getEngine().getEventLink());
+        m_events = std::make_unique<RecordingEvents>(KestoTest::gameEngineOf(m_meta->getGameViewMgr()).getEventLink());
         EventMgr::setInstance(m_events.get());
         m_events->setServices(&MatchEventServices::get());
         m_meta->getGameViewMgr().load();

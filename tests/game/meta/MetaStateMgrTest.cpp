@@ -4,6 +4,7 @@
 // frame bounds, the state masks, and what it owns. Time is the frame step the test gives; the
 // keyboard is scripted; the resources job waits for the test.
 
+#include "support/GameEngineOf.h"
 #include "game/meta/MetaStateMgr.h"
 
 #include "engine/app/Application.h"
@@ -649,10 +650,10 @@ TEST_P(MetaStateFrame, RunsTheMenusAlwaysAndTheGameWhilePlaying) {
     meta.getMenuViewMgr().show(&view);
     meta.setMetaState(t.state);
     log.clear();
-    const int64_t playTime = meta.getGameViewMgr().getEngine().getPlayTime();
+    const int64_t playTime = KestoTest::gameEngineOf(meta.getGameViewMgr()).getPlayTime();
     meta.update(16);
     EXPECT_EQ(log, (Log{"background execute", "foreground execute", "view execute"}));
-    EXPECT_EQ(meta.getGameViewMgr().getEngine().getPlayTime() - playTime, t.playing ? 16 : 0);
+    EXPECT_EQ(KestoTest::gameEngineOf(meta.getGameViewMgr()).getPlayTime() - playTime, t.playing ? 16 : 0);
     RecordingGraphic graphic(&log);
     meta.paintState(&graphic);
     EXPECT_EQ(view.paints, t.playing ? 0 : 1);

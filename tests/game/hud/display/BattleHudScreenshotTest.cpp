@@ -13,6 +13,7 @@
 // projects it, lies in the picture clear of the HUD's cartridges, round label and pause button.
 // The played battle logs no missing content.
 
+#include "support/GameEngineOf.h"
 #include "engine/app/GameState.h"
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/hash/HashedName.h"
@@ -416,7 +417,7 @@ TEST(BattleHudScreenshot, InTheProgramsBattleEveryFrameShowsTheHudsPicturesAndTe
     road.shotAtMs = 1000000;
     road.extra = [&](MetaStateMgr& meta, uint64_t) {
         if (meta.getCurrentState() != MetaStateMgr::PLAYING_SOLO || UserData::get().gameKind == UserData::kKindTutorial) return;
-        GameEngine& engine = meta.getGameViewMgr().getEngine();
+        GameEngine& engine = KestoTest::gameEngineOf(meta.getGameViewMgr());
         GameUI* ui = engine.getGameUI();
         if (!ui || engine.isGameOver()) return;
         std::string why;

@@ -1,20 +1,18 @@
 #include "game/meta/GameViewMgr.h"
 
-#include "game/presentation/TilesetAffinities.h"
+#include "game/meta/MetaEngine.h"
+#include "game/world/ActorFactory.h"
 #include "game/world/CameraAnimator.h"
-#include "game/root/GameWorld.h"
-#include "game/root/GameEngine.h"
-#include "game/world/Tilesets.h"
 
 GameViewMgr* GameViewMgr::s_instance = nullptr;
 
 GameViewMgr::GameViewMgr() : GameViewMgr(nullptr) {}
 
-GameViewMgr::GameViewMgr(std::unique_ptr<GameEngine> engine) {
+GameViewMgr::GameViewMgr(std::unique_ptr<MetaEngine> engine) {
     s_instance = this;
-    m_engine = engine ? std::move(engine) : std::make_unique<GameEngine>();
+    m_engine = engine ? std::move(engine) : MetaEngine::make();
     // The engine made itself the current one; another made since may have taken its place.
-    GameEngine::setInstance(m_engine.get());
+    WorldEngine::setInstance(m_engine.get());
     ActorFactory::setInstance(&m_engine->getActorFactory());
     m_viewSwitcher.setBackgroundElement(m_engine.get());
 }
@@ -53,8 +51,4 @@ void GameViewMgr::startEngine() {
 
 void GameViewMgr::stopEngine() { m_viewSwitcher.stop(); }
 
-void GameViewMgr::initWorldData() {
-    GameWorld& world = m_engine->getWorld();
-    world.initDataManagers();
-    buildTilesetAffinities(Global_GD::get(), world);
-}
+void GameViewMgr::initWorldData() { m_engine->initWorldData(); }
