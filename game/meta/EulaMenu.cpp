@@ -17,6 +17,7 @@ using MenuUtils::MyButton;
 namespace {
 
 constexpr uint32_t kLayoutHash = djb2Hash("MENU_Credits_set");
+constexpr uint32_t kFastForwardHash = djb2Hash("BT FastForward");
 constexpr uint32_t kBackSound = djb2Hash("onBackPressed");
 constexpr uint32_t kAllEffects = 255;
 constexpr uint8_t kStateDefault = 255;
@@ -48,6 +49,11 @@ EulaMenuDrawable::EulaMenuDrawable(ButtonListener* owner) : MenuScreenDrawable(o
 }
 
 void EulaMenuDrawable::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
+    // The credits' fast-forward button has no use here: its place stays empty.
+    if (elementNameHash == kFastForwardHash) {
+        out = new GameElement();
+        return;
+    }
     MenuUtils::createButtonIfNamed(this, elementNameHash, drawable, "BT Back", m_back, MenuUtils::kLightFont, nullptr,
                                    getOwner(), out, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The agreement screen: three lines about the end-user licence agreement scroll slowly upwards
 // through a band in the middle of the screen, over the credits' layout, of which it shows only the
-// back button. Only a click (or a confirm) on that button closes it, setting m_finished; the back
+// back button (the fast-forward button's place stays empty). Only a click (or a confirm) on that button closes it, setting m_finished; the back
 // input does nothing here.
 
 #include "engine/input/InputMgr.h"
