@@ -1,7 +1,8 @@
 // The credits, the agreement screen and the multiplayer notice drawn by the real program, headless,
 // on a fresh documents folder. The credits are reached the way the options screen asks for them
 // (its credits flag), and kept mid-scroll as test-data/menus/credits.png: ink only near the band, a
-// line in the band's middle at full ink and a line in a fade margin fainter. The agreement screen
+// line in the band's middle at full ink and a line in a fade margin fainter, under the flat menu
+// camera they set. The agreement screen
 // and the notice have no way in from the other screens: they are entered from the title, and kept
 // as test-data/menus/eula.png and test-data/menus/acceptmulti.png.
 
@@ -12,6 +13,7 @@
 #include "game/meta/MetaMenu.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/playerdata/UserData.h"
+#include "game/presentation/Scene3DHost.h"
 #include "tests/support/PlayedRoad.h"
 #include "tests/support/ShellScreenshot.h"
 
@@ -131,6 +133,8 @@ std::vector<DrawnLine> creditsLinesAt(float scroll, float width) {
 TEST(InformationScreensScreenshot, TheOptionsCreditsFlagShowsTheCreditsScrollingThroughTheirBand) {
     float scroll = 0.0f, width = 0.0f;
     std::vector<DrawnLine> drawn;
+    Kesto::Camera3D camera;
+    bool cameraSeen = false;
     std::string log;
     const KestoTest::ShotImage image = play(
         "credits",
@@ -150,6 +154,10 @@ TEST(InformationScreensScreenshot, TheOptionsCreditsFlagShowsTheCreditsScrolling
             Kesto::DeviceMgr* device = Kesto::DeviceMgr::getSingleton();
             width = float(device->getLogicalWidth());
             scroll = credits->getScroller().getScrollPosition();
+            if (Scene3DHost* scene = Scene3DHost::getCurrent()) {
+                camera = scene->getMenuCamera();
+                cameraSeen = true;
+            }
             drawn = creditsLinesAt(scroll, width);
             // Mid-scroll: a line with text at full ink near the middle and one fading at an edge.
             bool middle = false, fading = false;
@@ -163,6 +171,12 @@ TEST(InformationScreensScreenshot, TheOptionsCreditsFlagShowsTheCreditsScrolling
         &log);
     ASSERT_GT(image.width, 0u);
     EXPECT_NE(log.find("\nCREDITS\n"), std::string::npos);
+    // The menu camera the credits set: 1.5 units from the origin it looks at, with a proper view
+    // (an up along the viewing direction would leave it without one).
+    ASSERT_TRUE(cameraSeen);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(camera.view.m[i])) << "view " << i;
+    const float* eye = camera.cameraToWorld.m;
+    EXPECT_NEAR(std::sqrt(eye[3] * eye[3] + eye[7] * eye[7] + eye[11] * eye[11]), 1.5f, 1e-4f);
     const Units u = unitsOf(image);
     const float top = (kHeight - 850.0f) / 2.0f, bottom = (kHeight + 850.0f) / 2.0f;
     // The column of the lines, clear of the buttons at the bottom corners and of the focus frame
