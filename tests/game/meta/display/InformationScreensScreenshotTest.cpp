@@ -2,9 +2,9 @@
 // on a fresh documents folder. The credits are reached the way the options screen asks for them
 // (its credits flag), and kept mid-scroll as test-data/menus/credits.png: ink only near the band, a
 // line in the band's middle at full ink and a line in a fade margin fainter, under the flat menu
-// camera they set. The agreement screen
-// and the notice have no way in from the other screens: they are entered from the title, and kept
-// as test-data/menus/eula.png and test-data/menus/acceptmulti.png.
+// camera they set. The agreement screen and the notice have no way in from the other screens: they
+// are entered from the title, and kept as test-data/menus/eula.png and
+// test-data/menus/acceptmulti.png.
 
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/vulkan/VKGraphicContext.h"
