@@ -12,8 +12,11 @@
 #include "engine/time/Date.h"
 #include "engine/time/TimeMgr.h"
 #include "game/characters/input/BrovaInputMapper.h"
+#include "game/meta/AcceptMultiMenu.h"
 #include "game/meta/BattleArenaSetupMenu.h"
 #include "game/meta/CouchGameSetupMenu.h"
+#include "game/meta/CreditsMenu.h"
+#include "game/meta/EulaMenu.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/GenericErrorMenu.h"
 #include "game/meta/LoadingMenu.h"
@@ -158,6 +161,9 @@ void MetaStateMgr::createMenus() {
         case kCouchGameSetupMenu: menu = new CouchGameSetupMenu(); break;
         case kSecretCodeMenu: menu = new SecretCodeMenu(); break;
         case kBattleArenaSetupMenu: menu = new BattleArenaSetupMenu(); break;
+        case kCreditsMenu: menu = new CreditsMenu(); break;
+        case kEulaMenu: menu = new EulaMenu(); break;
+        case kAcceptMultiMenu: menu = new AcceptMultiMenu(); break;
         default: menu = new MetaMenu(kMenuNames[index]); break;
         }
         m_menus[index] = menu;
