@@ -652,59 +652,47 @@ TEST_P(PromotionSlide, MovesExactlyOneSpacingIn1700Ms) {
 INSTANTIATE_TEST_SUITE_P(Frames, PromotionSlide, ::testing::Values(int64_t(7), int64_t(16), int64_t(33)),
                          [](const ::testing::TestParamInfo<int64_t>& info) { return "Step" + std::to_string(info.param); });
 
-TEST_F(Medals, ADragInsideTheBandScrollsAndSnapsToAWholeMedal) {
+struct DragCase {
+    const char* name;
+    bool enabled;
+    int32_t yOffset; // from the strip's screen y
+    bool scrolls;
+};
+
+class StripDrag : public Medals, public ::testing::WithParamInterface<DragCase> {};
+
+// A finger moving 300 units left over 16 frames, then lifted for two seconds.
+TEST_P(StripDrag, ScrollsOnlyOnceAllowedAndInsideTheBandThenSnapsToAWholeMedal) {
+    const DragCase& c = GetParam();
     auto s = strip();
     s->setRanking(rank(3, 2));
     s->start();
-    s->enableScrolling();
+    if (c.enabled) s->enableScrolling();
     frame(*s);
     const float start = s->getAxisPosition();
-    const int32_t y = int32_t(kH / 2.0f) + 100;
     for (int32_t x = 700; x >= 400; x -= 20) {
-        screen.input.nextTouch = {true, x, y};
+        screen.input.nextTouch = {true, x, int32_t(kH / 2.0f) + c.yOffset};
         frame(*s);
     }
-    EXPECT_GT(s->getAxisPosition(), start + 150.0f);
+    if (c.scrolls) {
+        EXPECT_GT(s->getAxisPosition(), start + 150.0f);
+    } else {
+        EXPECT_FLOAT_EQ(s->getAxisPosition(), start);
+    }
     screen.input.nextTouch.down = false;
     for (int f = 0; f < 120; ++f) frame(*s);
     const float snapped = s->getAxisPosition() / 220.0f;
     EXPECT_NEAR(snapped, std::round(snapped), 1e-4f);
-    EXPECT_GT(s->getAxisPosition(), start);
+    EXPECT_EQ(s->getAxisPosition() > start, c.scrolls);
     s->stop();
     s->unload();
 }
 
-TEST_F(Medals, ADragStartingOutsideTheBandDoesNothing) {
-    auto s = strip();
-    s->setRanking(rank(3, 2));
-    s->start();
-    s->enableScrolling();
-    frame(*s);
-    const float start = s->getAxisPosition();
-    const int32_t y = int32_t(kH / 2.0f) + 200;
-    for (int32_t x = 700; x >= 400; x -= 20) {
-        screen.input.nextTouch = {true, x, y};
-        frame(*s);
-        EXPECT_FLOAT_EQ(s->getAxisPosition(), start);
-    }
-    s->stop();
-    s->unload();
-}
-
-TEST_F(Medals, DraggingWaitsForEnableScrolling) {
-    auto s = strip();
-    s->setRanking(rank(3, 2));
-    s->start();
-    frame(*s);
-    const float start = s->getAxisPosition();
-    for (int32_t x = 700; x >= 400; x -= 20) {
-        screen.input.nextTouch = {true, x, int32_t(kH / 2.0f)};
-        frame(*s);
-    }
-    EXPECT_FLOAT_EQ(s->getAxisPosition(), start);
-    s->stop();
-    s->unload();
-}
+INSTANTIATE_TEST_SUITE_P(Drags, StripDrag,
+                         ::testing::Values(DragCase{"InsideTheBand", true, 100, true},
+                                           DragCase{"OutsideTheBand", true, 200, false},
+                                           DragCase{"BeforeEnableScrolling", false, 0, false}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return info.param.name; });
 
 TEST_F(Medals, TheArrowKeysScrollTheStrip) {
     auto s = strip();
