@@ -118,9 +118,12 @@ void MenuObject3D::paint(Graphic* graphic) {
     if (!computePlacement(current.m[3], current.m[7], float(device->getLogicalWidth()), float(device->getLogicalHeight()),
                           *m_camera, m_scale, placement))
         return;
-    m_assembly->setWorldMatrix(placement.world.m);
+    const Matrix44 world = m_turn != 0.0f ? placement.world * Matrix44::makeRotationZ(m_turn) : placement.world;
+    m_assembly->setWorldMatrix(world.m);
     m_assembly->paint(graphic);
 }
+
+bool MenuObject3D::isLoaded() const { return m_assembly && m_assembly->isLoaded(); }
 
 void MenuObject3D::showAssembly(bool visible) {
     GameElement::setVisible(visible);

@@ -73,6 +73,14 @@ public:
     Kesto::Camera3D* getCamera() const { return m_camera; }
     RenderPipeLine* getPipeline() const { return m_pipeline; }
     float getScale() const { return m_scale; }
+    // The model's size at the next paint.
+    void setScale(float scale) { m_scale = scale; }
+    // A turn of the model about its own z axis (towards the eye), in degrees, applied after the
+    // placement at each paint.
+    void setTurn(float degrees) { m_turn = degrees; }
+    float getTurn() const { return m_turn; }
+    // Whether the assembly is there and loaded.
+    bool isLoaded() const;
 
 protected:
     // Finds the pipeline and creates the assembly of path with it (scale 2); without a pipeline the
@@ -94,6 +102,7 @@ private:
     std::unique_ptr<Kesto::BrimCpu::Brim3DA> m_assembly;
     Kesto::Camera3D* m_camera = nullptr;
     float m_scale = 1.0f;
+    float m_turn = 0.0f;
     RenderPipeLine* m_pipeline = nullptr;
     std::string m_path;
     bool m_reportedMissing = false;

@@ -40,6 +40,7 @@ public:
     bool isAnimationDone() const;
     // Owned from now on; the previous one is deleted.
     void setFillAnimation(FillAnimation* animation);
+    const FillAnimation* getFillAnimation() const { return m_fillAnimation.get(); }
 
     void load() override;
     void unload() override;
