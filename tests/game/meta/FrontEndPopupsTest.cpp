@@ -113,6 +113,14 @@ public:
 
 uint32_t idOf(const char* name, int32_t type) { return SkinElement(name, type).getTextId(); }
 
+// The log of what runs while it is captured.
+template <class F>
+std::string logOf(F&& f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
 std::string text(Button* element) {
     const TextView* view = element ? element->getTextView() : nullptr;
     return view && view->getText() ? view->getText() : "";
@@ -307,7 +315,8 @@ TEST_F(FrontEndPopups, AFailedSaveKeepsTheDrawnGiftsForTheNextSave) {
     stores.local.failAllSaves = true;
     NewWeekPopup popup(&owner);
     popup.loadPopup();
-    popup.start();
+    const std::string log = logOf([&] { popup.start(); });
+    EXPECT_NE(log.find("[skins] the new week's gifts could not be saved"), std::string::npos) << log;
     ASSERT_FALSE(popup.isStopped());
     const SkinPlayerInProgress drawn = SkinMgr::get().getCurrentGift();
     EXPECT_NE(drawn.m_id.value, idOf("captain", 0));
@@ -352,7 +361,8 @@ TEST_F(FrontEndPopups, TheNewGiftEquipsOrGoesOn) {
         ASSERT_NE(popup.getPreview()->getShownElement(), nullptr);
         EXPECT_EQ(popup.getPreview()->isShowingFallback(), row.fallback);
         Button* clicked = row.equip ? popup.getEquipButton() : popup.getNextButton();
-        popup.buttonClickFinished(clicked);
+        const std::string log = logOf([&] { popup.buttonClickFinished(clicked); });
+        EXPECT_EQ(log.find("nothing is equipped") != std::string::npos, row.fallback) << log;
         EXPECT_TRUE(popup.isStopped());
         EXPECT_FALSE(popup.getEquipButton()->isEnabled());
         EXPECT_FALSE(popup.getNextButton()->isEnabled());
