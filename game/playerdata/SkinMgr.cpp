@@ -548,11 +548,12 @@ void SkinMgr::saveMerged() {
     m_dirty = false;
 }
 
-void SkinMgr::save() {
+bool SkinMgr::save() {
     SkinMgr stored = freshCopy();
     if (stored.load()) mergeWith(stored.m_skinsPast);
-    SaveCopies::writeBothCopies(*this, getFileName().c_str());
-    m_dirty = false;
+    const bool written = SaveCopies::writeBothCopies(*this, getFileName().c_str());
+    m_dirty = !written;
+    return written;
 }
 
 void SkinMgr::reset() {

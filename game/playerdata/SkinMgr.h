@@ -155,8 +155,10 @@ public:
     bool mergeStoredCopies();
     // Nothing unless something changed: the stored copies merged in, then both written.
     void saveMerged();
-    // Both copies written, after the stored past gifts are merged in (that list only grows).
-    void save();
+    // Both copies written, after the stored past gifts are merged in (that list only grows). True
+    // when every copy there is a store for was written; after a failed write the manager stays
+    // dirty, so the next save writes the records again.
+    bool save();
     // Gifts and costume back to a new player's; resetAndSave writes both copies too.
     void reset();
     void resetAndSave();

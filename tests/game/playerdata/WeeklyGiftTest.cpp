@@ -312,6 +312,29 @@ TEST_F(SkinStorage, SlotsNameTheFilesOfBothStores) {
     EXPECT_FALSE(skins.isDirty());
 }
 
+TEST_F(SkinStorage, AFailedSaveSaysSoAndLeavesTheRecordsForTheNextSave) {
+    skins.getCurrentGift() = gift(idOf("a2", 0), now, 3);
+    const struct {
+        const char* what;
+        bool localFails, cloudOffline;
+    } rows[] = {{"local file", true, false}, {"cloud copy", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        stores.local.failAllSaves = row.localFails;
+        stores.cloud.offline = row.cloudOffline;
+        EXPECT_FALSE(skins.save());
+        EXPECT_TRUE(skins.isDirty());
+        stores.local.failAllSaves = false;
+        stores.cloud.offline = false;
+        EXPECT_TRUE(skins.save());
+        EXPECT_FALSE(skins.isDirty());
+        SkinMgr back;
+        ASSERT_TRUE(back.readLocal("SkinMgr.xml"));
+        EXPECT_EQ(back.getCurrentGift(), skins.getCurrentGift());
+        stores.local.files.clear();
+    }
+}
+
 TEST_F(SkinStorage, LoadMergesTheCloudGiftsAndKeepsTheLocalCostume) {
     const uint32_t a1 = idOf("a1", 0), l1 = idOf("l1", 1), h1 = idOf("h1", 2);
     SkinMgr local;

@@ -1,0 +1,38 @@
+#include "game/meta/FrontEndPopupParts.h"
+
+#include "engine/core/hash/HashedName.h"
+#include "engine/sprites/PlayerFactory.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/DrawableMultiComponent.h"
+#include "game/meta/SkinPartPreview.h"
+
+using namespace Kesto;
+
+namespace FrontEndPopups {
+
+namespace {
+constexpr int32_t kBlock = 0, kFitBox = 2;
+constexpr uint32_t kKeepInside = 64;
+} // namespace
+
+void layOutText(Button* element, const AbstractPlayerFactory& factory, int32_t fitSize, int32_t blockSize) {
+    if (!element) return;
+    if (factory.hasBounds()) element->setTextLayoutInRect(kFitBox, fitSize, factory.getBounds(), 0.0f, 0.0f);
+    else element->setTextLayoutInRect(kBlock, blockSize, element->getBoundingBox(), 0.0f, 0.0f);
+    element->setTextFlags(kKeepInside);
+}
+
+bool createPreviewIfNamed(uint32_t elementNameHash, SkinDrawableView*& slot, GameElement*& out) {
+    constexpr uint32_t kItemGraph = djb2Hash("itemGraph");
+    registerHashedName(kItemGraph, "itemGraph");
+    if (elementNameHash != kItemGraph) return false;
+    if (slot) {
+        out = new DrawableMultiComponent(slot);
+    } else {
+        slot = new SkinDrawableView();
+        out = slot;
+    }
+    return true;
+}
+
+} // namespace FrontEndPopups
