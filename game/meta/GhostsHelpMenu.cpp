@@ -276,7 +276,7 @@ void Card::setPictureState(int32_t state) {
 }
 
 int32_t Card::getPictureState() {
-    GameElement* element = picture(0);
+    GameElement* element = picture(1);
     return element ? element->getState() : -1;
 }
 
@@ -344,6 +344,20 @@ void GhostsHelpMenuScrollContainer::start() {
     setVisible(true);
     if (m_first) m_first->start();
 }
+
+void GhostsHelpMenuScrollContainer::stop() {
+    if (m_first) m_first->stop();
+}
+
+void GhostsHelpMenuScrollContainer::stopNow() {
+    if (m_first) m_first->stopNow();
+}
+
+void GhostsHelpMenuScrollContainer::restart() {
+    if (m_first) m_first->restart();
+}
+
+bool GhostsHelpMenuScrollContainer::isStopped() { return !m_first || m_first->isStopped(); }
 
 int32_t GhostsHelpMenuScrollContainer::execute(int64_t dt) {
     if (m_first) m_first->execute(dt);

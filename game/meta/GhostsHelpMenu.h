@@ -177,6 +177,10 @@ public:
     void load() override;
     void unload() override;
     void start() override;
+    void stop() override;
+    void stopNow() override;
+    void restart() override;
+    bool isStopped() override;
     int32_t execute(int64_t dt) override;
     Kesto::AARectangle getBoundingBox() override;
 
