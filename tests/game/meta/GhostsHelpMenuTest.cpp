@@ -573,4 +573,118 @@ TEST_F(HelpScreen, TheLeagueHelpsContinueLeadsUpToTheLastCardAndEveryCardDownToI
     EXPECT_EQ(focus(), drawable().getNextButton());
 }
 
+// --- Faulty layouts ----------------------------------------------------------------------------------
+
+// Layouts written by the test: the ghosts' bundle holds an element of no known name between two
+// known ones, the weekly gift's a single page, and the power-ups' first card no bundle at all.
+class FaultyLayouts : public HelpScreen {
+protected:
+    bool shippedLayouts() const override { return false; }
+    void writeLayouts() override {
+        const std::string page = R"(__type__="Kesto::SubImage" clipWidth="40" clipHeight="20" anchorX="20" anchorY="10")";
+        std::string xml = R"(<DrawableRep><drawables>
+            <ELEMENT name="back" __type__="Kesto::SubImage" clipWidth="40" clipHeight="20" anchorX="20" anchorY="10"/>
+            <ELEMENT name="btn" __type__="Kesto::SubImage" clipWidth="10" clipHeight="10" anchorX="5" anchorY="5"/>
+            <ELEMENT name="d" __type__="Kesto::SubImage" clipWidth="4" clipHeight="4" anchorX="2" anchorY="2"/>
+            <ELEMENT name="Slideshow_dots" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="d" name="dot"/></elements></ELEMENT>)";
+        for (const char* name : {"POWERDOWN_helpcard_itchy", "POWERDOWN_helpcard_unknown", "POWERDOWN_helpcard_reddo",
+                                 "POWERDOWN_helpcard_slow", "GIFT_helpcard_1"})
+            xml += std::string("<ELEMENT name=\"") + name + "\" " + page + "/>";
+        xml += R"(
+            <ELEMENT name="ghostPages" __type__="Kesto::DrawableBundle" keepStateOnStart="true"><elements>
+                <ELEMENT ref="POWERDOWN_helpcard_itchy" name="POWERDOWN_helpcard_itchy"/>
+                <ELEMENT ref="POWERDOWN_helpcard_unknown" name="POWERDOWN_helpcard_unknown"/>
+                <ELEMENT ref="POWERDOWN_helpcard_reddo" name="POWERDOWN_helpcard_reddo"/>
+                <ELEMENT ref="POWERDOWN_helpcard_slow" name="POWERDOWN_helpcard_slow"/>
+            </elements></ELEMENT>
+            <ELEMENT name="giftPages" __type__="Kesto::DrawableBundle"><elements>
+                <ELEMENT ref="GIFT_helpcard_1" name="GIFT_helpcard_1"/>
+            </elements></ELEMENT>
+            <ELEMENT name="ghostPicture" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="ghostPages"/></elements></ELEMENT>
+            <ELEMENT name="ghostFirst" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="back"/><ELEMENT ref="ghostPicture"/></elements></ELEMENT>
+            <ELEMENT name="ghostFace" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="back"/><ELEMENT ref="ghostPicture"/></elements></ELEMENT>
+            <ELEMENT name="POWERDOWN_helpcards_slideshow" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="ghostFace"/></elements></ELEMENT>
+            <ELEMENT name="ghostShow" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="ghostFirst" name="helpcard"/></elements></ELEMENT>
+            <ELEMENT name="MENU__GameSetup_ghosts_help" __type__="Kesto::ImagesAssembly"><elements>
+                <ELEMENT ref="ghostShow" name="slideshow"/>
+                <ELEMENT ref="Slideshow_dots" name="slideshow_dots" y="100"/>
+                <ELEMENT ref="btn" name="BT Back" x="-300" y="200"/>
+            </elements></ELEMENT>
+            <ELEMENT name="giftFirst" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="back"/><ELEMENT ref="giftPages"/></elements></ELEMENT>
+            <ELEMENT name="giftShow" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="giftFirst" name="helpcard"/></elements></ELEMENT>
+            <ELEMENT name="MENU_gift_help" __type__="Kesto::ImagesAssembly"><elements>
+                <ELEMENT ref="giftShow" name="slideshow"/>
+                <ELEMENT ref="Slideshow_dots" name="slideshow_dots" y="100"/>
+                <ELEMENT ref="btn" name="BT Back" x="-300" y="200"/>
+                <ELEMENT ref="btn" name="BT_Next" x="300" y="200"/>
+            </elements></ELEMENT>
+            <ELEMENT name="plainFirst" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="back"/><ELEMENT ref="back"/></elements></ELEMENT>
+            <ELEMENT name="plainShow" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="plainFirst" name="helpcard"/></elements></ELEMENT>
+            <ELEMENT name="MENU__GameSetup_powerups_help" __type__="Kesto::ImagesAssembly"><elements>
+                <ELEMENT ref="plainShow" name="slideshow"/>
+                <ELEMENT ref="Slideshow_dots" name="slideshow_dots" y="100"/>
+                <ELEMENT ref="btn" name="BT Back" x="-300" y="200"/>
+            </elements></ELEMENT>
+        </drawables></DrawableRep>)";
+        write("gfx/sprites.xml", xml);
+    }
+};
+
+TEST_F(FaultyLayouts, ABundleElementOfNoKnownNameMakesNoPageAndItsDotIsLeftOutToo) {
+    testing::internal::CaptureStdout();
+    open(HelpSlideshowMember::kGhosts, true);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("POWERDOWN_helpcard_unknown"), std::string::npos) << log;
+    ASSERT_EQ(menu().getPageCount(), 3);
+    ASSERT_EQ(menu().getCards().size(), 2u);
+    EXPECT_EQ(menu().getDots().size(), 2u);
+    EXPECT_EQ(card(1).getPageIndex(), 1);
+    EXPECT_EQ(card(2).getPageIndex(), 3);
+    // Each card shows its own bundle element.
+    EXPECT_EQ(card(1).getBundleViews().front()->getState(), 2);
+    EXPECT_EQ(card(2).getBundleViews().front()->getState(), 3);
+    menu().start();
+    frame();
+    tap(InputCode::kKeyRight);
+    tap(InputCode::kKeyRight);
+    EXPECT_EQ(focus(), card(2).getButton());
+    tap(InputCode::kKeyRight);
+    EXPECT_EQ(focus(), card(2).getButton());
+    click(dot(2));
+    EXPECT_EQ(menu().getCurrentPage(), 2);
+}
+
+TEST_F(FaultyLayouts, AWeeklyGiftOfOnePageLinksOnlyItsButtonsAndItsCard) {
+    open(HelpSlideshowMember::kWeeklyGift, true);
+    menu().m_firstTime = false;
+    menu().start();
+    frame();
+    EXPECT_EQ(menu().getPageCount(), 1);
+    EXPECT_TRUE(menu().getCards().empty());
+    ASSERT_EQ(focus(), card(0).getButton());
+    tap(InputCode::kKeyRight);
+    EXPECT_EQ(focus(), card(0).getButton());
+    menu().getNavigator()->setFocus(drawable().getNextButton());
+    tap(InputCode::kKeyLeft);
+    EXPECT_EQ(focus(), drawable().getNextButton());
+    click(drawable().getNextButton());
+    EXPECT_TRUE(menu().isContinueRequested());
+}
+
+TEST_F(FaultyLayouts, ALayoutWithoutABundleIsAnInertSlideshowWhoseBackButtonWorks) {
+    testing::internal::CaptureStdout();
+    open(HelpSlideshowMember::kPowerUps, true).start();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(menu().getPageCount(), 0);
+    for (int i = 0; i < 5; ++i) frame();
+    tap(InputCode::kKeyRight);
+    EXPECT_FALSE(menu().m_backRequested);
+    tap(InputCode::kKeyEsc);
+    EXPECT_TRUE(menu().m_backRequested);
+    menu().stop();
+    menu().start();
+    click(drawable().getBackButtonOf());
+    EXPECT_TRUE(menu().m_backRequested);
+}
+
 } // namespace
