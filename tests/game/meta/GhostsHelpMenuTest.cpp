@@ -16,13 +16,22 @@
 #include "engine/ui/ButtonsScrollableMenu.h"
 #include "game/meta/LeagueHelpMenu.h"
 #include "game/meta/MainMenu.h"
+#include "game/meta/MetaStateMgr.h"
 #include "game/meta/PowersUpHelpMenu.h"
 #include "game/meta/SkinPlayerWeeklyGiftHelpMenu.h"
 #include "game/online/ComMgr.h"
+#include "game/playerdata/SaveGame.h"
+#include "game/playerdata/UserData.h"
+#include "game/root/GameEngine.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventTypes.h"
+#include "game/world/GameParams.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/widgets/MyButton.h"
 #include "game/widgets/MyTextLabel.h"
 
+#include "support/MemorySaveStores.h"
 #include "support/SignedInPlayers.h"
 #include "tests/engine/sprites/SpriteTestFiles.h"
 #include "tests/game/widgets/WidgetsSupport.h"
@@ -685,6 +694,133 @@ TEST_F(FaultyLayouts, ALayoutWithoutABundleIsAnInertSlideshowWhoseBackButtonWork
     menu().start();
     click(drawable().getBackButtonOf());
     EXPECT_TRUE(menu().m_backRequested);
+}
+
+// --- Ways in and out through the meta state --------------------------------------------------------
+
+class QuietHelpEngine : public GameEngine {
+public:
+    void stop() override {}
+};
+
+// The meta state with its menus over the shipped layouts; frames run its update, which shows and
+// runs the current menu.
+class HelpFlow : public SpriteTest::ResourceRoot {
+protected:
+    using M = MetaStateMgr;
+    void SetUp() override {
+        SpriteTest::ResourceRoot::SetUp();
+        FileMgr::setRoot(Kesto::builtResourceRoot());
+        m_repository = std::make_unique<DrawableRepository>("gfx", "sprites.xml", DrawableRepository::kModeXml);
+        texts.setLanguage(TextMgr::kEnglish);
+        SaveCopies::clearRefusedNames();
+        SaveGame::get().resetProfiles();
+        SaveGame::get().selectSlot(1, false);
+        UserData::get().reset();
+        UserData::get().m_online.online = 0;
+        getConfig().useDevMenu = false;
+        for (int32_t slot = 0; slot < PlayerSlots::kSlotCount; ++slot) PlayerSlots::get()[slot] = PlayerSlot();
+        registerEventTypes();
+        meta = std::make_unique<MetaStateMgr>(std::make_unique<QuietHelpEngine>());
+        meta->createMenus();
+    }
+    void TearDown() override {
+        meta.reset();
+        UserData::get().reset();
+        SaveGame::get().resetProfiles();
+        m_repository.reset();
+        SpriteTest::ResourceRoot::TearDown();
+    }
+    GhostsHelpMenu& help(M::MenuId id) { return *dynamic_cast<GhostsHelpMenu*>(meta->getMenu(id)); }
+    MetaMenu& menu(M::MenuId id) { return *meta->getMenu(id); }
+    void frame(std::initializer_list<std::pair<int32_t, int32_t>> down = {}) {
+        input.next.clear();
+        for (const auto& key : down) input.next[key] = 1.0f;
+        input.update(kStep);
+        meta->update(kStep);
+    }
+    // Frames until the meta state is in that state (at most a second).
+    bool reach(uint32_t state) {
+        for (int i = 0; i < 60 && meta->getCurrentState() != state; ++i) frame();
+        return meta->getCurrentState() == state;
+    }
+    void escape() {
+        frame({{kKeys, InputCode::kKeyEsc}});
+        frame();
+    }
+
+    KestoTest::MemoryPersistentMgr store;
+    InputTest::FeedInputMgr input;
+    KestoTest::SignedInPlayers players;
+    EventMgr events;
+    HelpKeyTexts texts;
+    WidgetsTest::NotingAudio audio;
+    std::unique_ptr<DrawableRepository> m_repository;
+    std::unique_ptr<MetaStateMgr> meta;
+};
+
+TEST_F(HelpFlow, ThePowerUpChoicesHelpFlagShowsTheirHelpAndEscapeGoesBack) {
+    EXPECT_EQ(help(M::kPowersUpHelpMenu).getPageCount(), 5);
+    meta->setMetaState(M::POWERUP_CHOICE);
+    menu(M::kPowerUpChoiceMenu).m_helpRequested = true;
+    ASSERT_TRUE(reach(M::POWERUP_DESCRIPTION));
+    menu(M::kPowerUpChoiceMenu).m_helpRequested = false;
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(meta->getCurrentState(), M::POWERUP_DESCRIPTION);
+    escape();
+    EXPECT_TRUE(reach(M::POWERUP_CHOICE));
+}
+
+TEST_F(HelpFlow, TheArenaBeforeTheFirstArenaGameShowsTheLeagueHelpWhoseContinueOfflineGoesBackWithTheError) {
+    meta->setMetaState(M::MAIN_MENU_SCREEN);
+    menu(M::kMainMenu).m_action = 3;
+    ASSERT_TRUE(reach(M::LEAGUE_HELP_MENU));
+    GhostsHelpMenu& league = help(M::kLeagueHelpMenu);
+    EXPECT_EQ(league.getPageCount(), 3);
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_FALSE(league.getDrawable()->getBackButtonOf()->isVisible());
+    EXPECT_TRUE(league.getDrawable()->getNextButton()->isVisible());
+    // The back input does nothing here.
+    escape();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(meta->getCurrentState(), M::LEAGUE_HELP_MENU);
+    players.online = false;
+    league.buttonClickFinished(league.getDrawable()->getNextButton());
+    EXPECT_TRUE(reach(M::MAIN_MENU_SCREEN));
+    MainMenu* main = meta->getMainMenu();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isErrorPopupRequested());
+    EXPECT_EQ(main->getErrorTitleKey(), "STR_ERROR_NETWORK");
+    EXPECT_EQ(main->getErrorDescriptionKey(), "STR_ERROR_NO_NETWORK");
+    EXPECT_FALSE(SaveGame::get().getProgression().m_hasTriedLeague);
+}
+
+TEST_F(HelpFlow, FromTheLeagueScreenTheLeagueHelpShowsBackAndEscapeReturnsToTheLeague) {
+    meta->setMetaState(M::MEDALS_LEAGUE_MENU);
+    menu(M::kMedalsLeagueMenu).m_helpRequested = true;
+    ASSERT_TRUE(reach(M::LEAGUE_HELP_MENU));
+    menu(M::kMedalsLeagueMenu).m_helpRequested = false;
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_TRUE(help(M::kLeagueHelpMenu).getDrawable()->getBackButtonOf()->isVisible());
+    escape();
+    EXPECT_TRUE(reach(M::MEDALS_LEAGUE_MENU));
+}
+
+TEST_F(HelpFlow, TheWeeklyGiftsContinueLeadsToTheGiftAndRemembersItWasSeen) {
+    meta->setMetaState(M::MAIN_MENU_SCREEN);
+    menu(M::kMainMenu).m_action = 8;
+    ASSERT_TRUE(reach(M::SKIN_PLAYER_WEEKLY_GIFT_HELP_MENU));
+    menu(M::kMainMenu).m_action = 0;
+    GhostsHelpMenu& gift = help(M::kSkinPlayerWeeklyGiftHelpMenu);
+    for (int i = 0; i < 40; ++i) frame();
+    ASSERT_TRUE(gift.getDrawable()->getNextButton()->isVisible());
+    gift.buttonClickFinished(gift.getDrawable()->getNextButton());
+    EXPECT_TRUE(reach(M::SKIN_PLAYER_WEEKLY_GIFT));
+    EXPECT_TRUE(SaveGame::get().getProgression().m_hasSeenWeeklyGiftMenuOnce);
+    const int32_t slot = SaveGame::get().getCurrentSlot();
+    SaveGame::get().resetProfiles();
+    SaveGame::get().selectSlot(slot, false);
+    EXPECT_TRUE(SaveGame::get().getProgression().m_hasSeenWeeklyGiftMenuOnce) << "saved";
 }
 
 } // namespace
