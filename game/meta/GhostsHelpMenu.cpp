@@ -54,7 +54,7 @@ constexpr const char* kGhostCards[] = {"POWERDOWN_helpcard_itchy", "POWERDOWN_he
 constexpr const char* kGhostTitles[] = {"STR_GHOST_ITCHYSTRICKS", "STR_GHOST_REDGHOST", "STR_POWERDOWN_OPPOSITE_CONTROLS",
                                         "STR_POWERDOWN_SLOW", "STR_POWERDOWN_BAIT", "STR_POWERDOWN_MUZZLE"};
 constexpr const char* kGhostDescriptions[] = {
-    "STR_GHOST_ITCHYSTRICKS_DESC",    "STR_GHOST_REDGHOST_DESC",        "STR_POWERDOWN_OPPOSITE_CONTROLS_DESCRIPTION",
+    "STR_GHOST_ITCHYSTRICKS_DESC", "STR_GHOST_REDGHOST_DESC", "STR_POWERDOWN_OPPOSITE_CONTROLS_DESCRIPTION",
     "STR_POWERDOWN_SLOW_DESCRIPTION", "STR_POWERDOWN_BAIT_DESCRIPTION", "STR_POWERDOWN_MUZZLE_DESCRIPTION"};
 
 constexpr const char* kPowerCards[] = {"POWERUP_helpcard_powerpellet", "POWERUP_helpcard_energizer",
@@ -366,9 +366,10 @@ int32_t GhostsHelpMenuScrollContainer::execute(int64_t dt) {
 
 AARectangle GhostsHelpMenuScrollContainer::getBoundingBox() {
     if (getChildCount() == 0) return AARectangle(0.0f, 0.0f, 0.0f, 0.0f);
-    float width = m_first ? m_first->getBoundingBox().getWidth() : 0.0f;
-    for (Card* card : m_cards) width += card->getWidth();
-    if (getChildCount() > 1) width += static_cast<float>(getChildCount()) * m_gap;
+    const float firstWidth = m_first ? m_first->getBoundingBox().getWidth() : 0.0f;
+    float pages = firstWidth;
+    for (Card* card : m_cards) pages += card->getWidth();
+    if (getChildCount() > 1) pages += static_cast<float>(getChildCount()) * m_gap;
     // The y range: every child's (the weekly gift's: its cards' only).
     bool any = false;
     float minY = 0.0f, maxY = 0.0f;
@@ -380,12 +381,14 @@ AARectangle GhostsHelpMenuScrollContainer::getBoundingBox() {
         maxY = any ? std::max(maxY, box.maxY) : box.maxY;
         any = true;
     }
-    // The cards are centred on their origins and the first one stands at the left end: the range
-    // begins half the first card's width before it, so that the first page fills the view at the
-    // start and a page brought to the middle of the view shows whole.
-    const float firstHalf = m_cards.empty() ? 0.0f : m_cards.front()->getWidth() / 2.0f;
-    return AARectangle(-width / 2.0f - m_member.marginLeft - firstHalf, minY, width / 2.0f + m_member.marginRight - firstHalf,
-                       maxY);
+    // The range is as wide as the pages, the gaps and the member's margins together. The cards are
+    // centred on their origins and the first one stands at -W/2 (the weekly gift's further right):
+    // the range begins at the first card's left edge, so that the first page fills the view at the
+    // start and a page brought to the middle of the view shows whole; the margins are room after
+    // the last page.
+    const float total = pages + m_member.marginLeft + m_member.marginRight;
+    const float left = -total / 2.0f + m_member.firstCardShift - firstWidth / 2.0f;
+    return AARectangle(left, minY, left + total, maxY);
 }
 
 // --- The drawable ---
@@ -407,11 +410,9 @@ GhostsHelpMenuDrawable::GhostsHelpMenuDrawable(const HelpSlideshowMember& member
     if (m_next) m_next->setEffects(kAllEffects);
 }
 
-GhostsHelpMenuDrawable::~GhostsHelpMenuDrawable() {
-    // The layout (which holds the list over the container) goes first.
-    replaceShownElement(nullptr);
-    m_container.reset();
-}
+// The layout goes with the base class, after the container: the list over the container does not
+// own it.
+GhostsHelpMenuDrawable::~GhostsHelpMenuDrawable() = default;
 
 void GhostsHelpMenuDrawable::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
     if (elementNameHash == registered("pageTitle")) {

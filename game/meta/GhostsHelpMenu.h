@@ -57,7 +57,10 @@ class MyTextLabel;
 
 // One help screen's row of the member table.
 struct HelpSlideshowMember {
-    enum Kind : int32_t { kGhosts, kPowerUps, kLeague, kWeeklyGift };
+    enum Kind : int32_t { kGhosts,
+                          kPowerUps,
+                          kLeague,
+                          kWeeklyGift };
 
     Kind kind;
     const char* menuName;
@@ -222,12 +225,12 @@ public:
 private:
     const HelpSlideshowMember& m_member;
     std::unique_ptr<GhostsHelpMenuScrollContainer> m_container;
-    Kesto::ButtonsScrollableMenu* m_list = nullptr;        // owned by the layout's view
-    GhostsHelpMenuDotDrawable* m_firstDot = nullptr;       // owned by the layout's view
-    MenuUtils::MyButton* m_back = nullptr;                 // owned by the layout's view
-    MenuUtils::MyButton* m_next = nullptr;                 // owned by the layout's view
+    Kesto::ButtonsScrollableMenu* m_list = nullptr;          // owned by the layout's view
+    GhostsHelpMenuDotDrawable* m_firstDot = nullptr;         // owned by the layout's view
+    MenuUtils::MyButton* m_back = nullptr;                   // owned by the layout's view
+    MenuUtils::MyButton* m_next = nullptr;                   // owned by the layout's view
     GhostsHelpMenuButtonCardDrawable* m_firstCard = nullptr; // owned by the slideshow's view
-    MenuUtils::MyTextLabel* m_pageTitle = nullptr;         // owned by the layout's view
+    MenuUtils::MyTextLabel* m_pageTitle = nullptr;           // owned by the layout's view
     bool m_showsBack = true;
 };
 
