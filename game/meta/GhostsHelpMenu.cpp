@@ -94,6 +94,11 @@ const Member kMembers[] = {
      550.0f},
 };
 
+// The weekly gift's fitted texts: the card's title and description, the page title.
+const AARectangle kGiftTitleBox(-260.0f, -60.0f, 260.0f, 60.0f);
+const AARectangle kGiftDescriptionBox(-260.0f, -110.0f, 260.0f, 110.0f);
+const AARectangle kGiftPageTitleBox(-700.0f, -60.0f, 700.0f, 60.0f);
+
 // The league's second card lays its description out narrower on both sides.
 constexpr int32_t kLeagueNarrowPage = 1;
 constexpr float kLeagueNarrowing = 220.0f;
@@ -195,9 +200,10 @@ void Card::createElement(Drawable* drawable, uint32_t elementNameHash, GameEleme
     MyTextLabel* label = MenuUtils::createTextLabel(drawable, font, nullptr);
     label->setText("");
     label->setTextFlags(kKeepInside);
-    const AARectangle box = label->getBoundingBox();
-    if (title) label->setTextLayoutInRect(Block, 1000, box, 0.0f, 0.0f);
-    else label->setTextLayoutInRect(WrappedShrink, 75, box, 0.0f, 0.0f);
+    // The title's size of 1000 is fitted into its box; the layout element's box is not known while
+    // the label is made, so the labels take the boxes the weekly gift's cards give them.
+    if (title) label->setTextLayoutInRect(FitBox, 1000, kGiftTitleBox, 0.0f, 0.0f);
+    else label->setTextLayoutInRect(WrappedShrink, 75, kGiftDescriptionBox, 0.0f, 0.0f);
     slot = label;
     out = label;
 }
@@ -422,7 +428,7 @@ void GhostsHelpMenuDrawable::createElement(Drawable* drawable, uint32_t elementN
         }
         m_pageTitle = MenuUtils::createTextLabel(drawable, MenuUtils::kTitleFont, nullptr);
         if (m_member.kind == Member::kWeeklyGift) {
-            m_pageTitle->setTextLayoutInRect(Block, 1000, m_pageTitle->getBoundingBox(), 0.0f, 0.0f);
+            m_pageTitle->setTextLayoutInRect(FitBox, 1000, kGiftPageTitleBox, 0.0f, 0.0f);
             m_pageTitle->setTextFlags(kKeepInside);
         }
         out = m_pageTitle;
