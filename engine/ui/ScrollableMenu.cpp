@@ -225,7 +225,9 @@ bool ScrollableMenu::handleDrag(Axis& axis, Graphic* graphic, const AARectangle&
         int32_t x = 0, y = 0;
         if (!input->getTouchPosition(x, y)) {
             coastAxis(axis.motion, m_frameStep);
-        } else if (screenRect.contains(float(x), float(y))) {
+        } else if (!input->wasTouching() && screenRect.contains(float(x), float(y))) {
+            // Only a touch that begins inside the list drags it: a finger put down elsewhere and
+            // slid over the list leaves it alone.
             t = true;
             d = false;
             axis.dragMoved = 0.0f;

@@ -61,6 +61,11 @@ void MainMenu::stop() {
     }
 }
 
+void MainMenu::setErrorPopupTexts(const char* titleKey, const char* descriptionKey) {
+    m_errorTitleKey = titleKey ? titleKey : "";
+    m_errorDescriptionKey = descriptionKey ? descriptionKey : "";
+}
+
 bool MainMenu::isPopupOpen() {
     if (m_notificationPopup && !m_notificationPopup->isStopped()) return true;
     return m_prePermission && m_prePermission->getHandler() == this && !m_prePermission->isStopped();

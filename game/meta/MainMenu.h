@@ -10,6 +10,7 @@
 #include "game/meta/MetaMenu.h"
 
 #include <memory>
+#include <string>
 
 class NotificationPopup;
 class NotificationPrePermissionPopup;
@@ -36,6 +37,17 @@ public:
     // One of the menu's popups is open.
     bool isPopupOpen();
 
+    // The error popup a screen that sends the player back here asks for: its texts (the last ones
+    // given win), the focus taken from the menu's buttons and the popup opened at the next start.
+    // The menu's own popup is not built yet: the texts and the request are only kept.
+    void setErrorPopupTexts(const char* titleKey, const char* descriptionKey);
+    void clearNavigatorFocus() { ++m_focusClears; }
+    void requestErrorPopupAtStart() { m_errorPopupAtStart = true; }
+    bool isErrorPopupRequested() const { return m_errorPopupAtStart; }
+    const std::string& getErrorTitleKey() const { return m_errorTitleKey; }
+    const std::string& getErrorDescriptionKey() const { return m_errorDescriptionKey; }
+    int32_t getNavigatorFocusClears() const { return m_focusClears; }
+
 private:
     void askQuickPlayWhenFree();
 
@@ -43,4 +55,8 @@ private:
     NotificationPrePermissionPopup* m_prePermission = nullptr;
     bool m_loaded = false;
     bool m_quickPlayAsked = false;
+    bool m_errorPopupAtStart = false;
+    int32_t m_focusClears = 0;
+    std::string m_errorTitleKey;
+    std::string m_errorDescriptionKey;
 };

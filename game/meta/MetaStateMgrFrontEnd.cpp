@@ -19,15 +19,19 @@
 #include "game/meta/EulaMenu.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/GenericErrorMenu.h"
+#include "game/meta/GhostsHelpMenu.h"
+#include "game/meta/LeagueHelpMenu.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MainMenu.h"
 #include "game/meta/MainMenuTutorial.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
 #include "game/meta/MetaStateMgrInternal.h"
+#include "game/meta/PowersUpHelpMenu.h"
 #include "game/meta/PrivacyMenu.h"
 #include "game/meta/SaveSlotsMenu.h"
 #include "game/meta/SecretCodeMenu.h"
+#include "game/meta/SkinPlayerWeeklyGiftHelpMenu.h"
 #include "game/meta/TitleMenu.h"
 #include "game/meta/TutorialMenu.h"
 #include "game/meta/WhatsNewMenu.h"
@@ -164,6 +168,10 @@ void MetaStateMgr::createMenus() {
         case kCreditsMenu: menu = new CreditsMenu(); break;
         case kEulaMenu: menu = new EulaMenu(); break;
         case kAcceptMultiMenu: menu = new AcceptMultiMenu(); break;
+        case kGhostsHelpMenu: menu = new GhostsHelpMenu(); break;
+        case kPowersUpHelpMenu: menu = new PowersUpHelpMenu(); break;
+        case kLeagueHelpMenu: menu = new LeagueHelpMenu(); break;
+        case kSkinPlayerWeeklyGiftHelpMenu: menu = new SkinPlayerWeeklyGiftHelpMenu(); break;
         default: menu = new MetaMenu(kMenuNames[index]); break;
         }
         m_menus[index] = menu;
@@ -309,7 +317,10 @@ void MetaStateMgr::updateSettingsPage(uint32_t state) {
                                                                                                           : kSkinChoiceMenu;
     const uint32_t back = state == POWERUP_DESCRIPTION ? POWERUP_CHOICE : state == POWERDOWN_DESCRIPTION ? POWERDOWN_CHOICE
                                                                                                          : INGAME_SETTINGS;
-    if (MetaMenu* page = m_menus[menu]; page && page->m_finished) goTo(back, MenuTransition::kSlideRight);
+    // The help pages ask to go back; the skin choice finishes.
+    const bool help = menu != kSkinChoiceMenu;
+    if (MetaMenu* page = m_menus[menu]; page && (help ? page->m_backRequested : page->m_finished))
+        goTo(back, MenuTransition::kSlideRight);
 }
 
 void MetaStateMgr::updateLeagueHistory() {
