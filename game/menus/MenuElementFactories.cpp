@@ -10,13 +10,13 @@ using namespace Kesto;
 
 namespace MenuUtils {
 
-namespace {
-
 uint32_t registeredHash(const char* name) {
     const uint32_t hash = djb2Hash(name);
     registerHashedName(hash, name);
     return hash;
 }
+
+namespace {
 
 uint32_t descriptionHash(Drawable* description) {
     return description ? registeredHash(description->getName().c_str()) : 0;

@@ -29,6 +29,8 @@ inline constexpr uint32_t kTitleFont = Kesto::djb2Hash("LUCKIEST_GUY_TITLE_FONT"
 inline constexpr uint32_t kLargeFont = Kesto::djb2Hash("LUCKIEST_GUY_FONT");
 // Enters the font names above into the hashed-name database.
 void registerFontNames();
+// The hash of an element or layout name, with the name entered into the hashed-name database.
+uint32_t registeredHash(const char* name);
 
 // For the element called elementName: the label the first time (with the description's look, or
 // text alone without one), a wrapper of the slot's label afterwards. Registers the element name

@@ -27,14 +27,12 @@
 // next start. m_firstTime is the weekly-gift help's back-button flag, m_openedFrom the league
 // help's (both written by the meta state before it shows the screen).
 
-#include "engine/app/GameElementAggregate.h"
-#include "engine/core/math/Vector2.h"
 #include "engine/input/InputMgr.h"
 #include "engine/ui/ButtonListener.h"
 #include "game/menus/MainThreadLoad.h"
-#include "game/menus/MenuScreenDrawable.h"
+#include "game/meta/GhostsHelpMenuDrawable.h"
+#include "game/meta/HelpSlideshowMember.h"
 #include "game/meta/MetaMenu.h"
-#include "game/widgets/MyDynamicDrawableButton.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,196 +41,9 @@
 class ComMgr;
 class MainMenu;
 
-namespace Kesto {
-class BundleView;
-class ButtonsScrollableMenu;
-class GameElementWrapper;
-class TextView;
-} // namespace Kesto
-
 namespace MenuUtils {
 class MyButton;
-class MyTextLabel;
 } // namespace MenuUtils
-
-// One help screen's row of the member table.
-struct HelpSlideshowMember {
-    enum Kind : int32_t { kGhosts,
-                          kPowerUps,
-                          kLeague,
-                          kWeeklyGift };
-
-    Kind kind;
-    const char* menuName;
-    const char* layout;
-    const char* titleKey;
-    bool hasNext;
-    const char* cardLayout;
-    int32_t firstPageIndex;
-    // Bundle element names, page index = position.
-    const char* const* cardNames;
-    int32_t cardCount;
-    // Card texts by page index; null: none (the league help's titles are empty).
-    const char* const* titles;
-    const char* const* descriptions;
-    int32_t textCount;
-    int32_t titleSize;
-    int32_t descriptionSize;
-    float marginLeft;
-    float marginRight;
-    float firstCardShift;
-
-    // The title size of the card of that page (the power-ups' pages 1 and 3 are smaller).
-    int32_t titleSizeOf(int32_t pageIndex) const;
-    // The page index of a bundle element's name hash, -1 for none of the member's names.
-    int32_t pageOfName(uint32_t nameHash) const;
-
-    static const HelpSlideshowMember& get(Kind kind);
-};
-
-class GhostsHelpMenu;
-
-// A help card: a whole-layout button with the page's title and description.
-class GhostsHelpMenuButtonCardDrawable : public MenuUtils::MyDynamicDrawableButton {
-public:
-    GhostsHelpMenuButtonCardDrawable(const HelpSlideshowMember& member, Kesto::ButtonListener* owner,
-                                     uint32_t layoutHash, int32_t pageIndex, float width, float height);
-    ~GhostsHelpMenuButtonCardDrawable() override;
-
-    // The weekly-gift card makes its two labels itself.
-    void createElement(Kesto::Drawable* drawable, uint32_t elementNameHash, Kesto::GameElement*& out) override;
-    // The card's view started, then the texts of its page.
-    void start() override;
-    void load() override;
-    void unload() override;
-    // Painted inside its own state; the scale it was painted at is kept.
-    void paint(Kesto::Graphic* graphic) override;
-    // The touch bounds follow the size and the applied scale.
-    int32_t execute(int64_t dt) override;
-
-    // The picture elements that show the card's state (0 current, 2 current before).
-    void setPictureState(int32_t state);
-    int32_t getPictureState();
-    // The bundle views of the card's pictures (for a created card, those under its sub-element 0).
-    std::vector<Kesto::BundleView*> getBundleViews();
-
-    int32_t getPageIndex() const { return m_pageIndex; }
-    void setSize(float width, float height) { m_width = width, m_height = height; }
-    float getWidth() const { return m_width; }
-    float getHeight() const { return m_height; }
-    Kesto::Vector2 getPaintedScale() const { return m_paintedScale; }
-    Kesto::Vector2 getAppliedScale() const { return m_appliedScale; }
-    void setAppliedScale(const Kesto::Vector2& scale) { m_appliedScale = scale; }
-    void setFirst(bool first) { m_first = first; }
-    Kesto::TextView* getTitleText() const;
-    Kesto::TextView* getDescriptionText() const;
-    MenuUtils::MyTextLabel* getTitleLabel() const { return m_titleLabel; }
-    MenuUtils::MyTextLabel* getDescriptionLabel() const { return m_descriptionLabel; }
-
-private:
-    // The two picture elements of the card's view.
-    Kesto::GameElement* picture(int32_t index);
-
-    const HelpSlideshowMember& m_member;
-    Kesto::TextView* m_title = nullptr;
-    Kesto::TextView* m_description = nullptr;
-    MenuUtils::MyTextLabel* m_titleLabel = nullptr;       // weekly gift; owned by the card's view
-    MenuUtils::MyTextLabel* m_descriptionLabel = nullptr; // weekly gift; owned by the card's view
-    float m_width;
-    float m_height;
-    Kesto::Vector2 m_paintedScale{0.0f, 0.0f};
-    Kesto::Vector2 m_appliedScale{1.0f, 1.0f};
-    int32_t m_pageIndex;
-    bool m_first = false;
-};
-
-// The dot of one page: a small layout holding the element "dot", a button.
-class GhostsHelpMenuDotDrawable : public MenuScreenDrawable {
-public:
-    GhostsHelpMenuDotDrawable(Kesto::ButtonListener* owner, uint32_t layoutHash);
-
-    void createElement(Kesto::Drawable* drawable, uint32_t elementNameHash, Kesto::GameElement*& out) override;
-    // The dots take no focus: their navigator stays off.
-    void refreshNavigation() override;
-    virtual void loadLayout() { load(); }
-    virtual void unloadLayout() { unload(); }
-
-    MenuUtils::MyButton* getDot() const { return m_dot; }
-
-private:
-    MenuUtils::MyButton* m_dot = nullptr; // owned by the layout's view
-};
-
-// The content of the slideshow list: the view of the element "slideshow" (holding the first card)
-// followed by the created cards. Its range spans the pages side by side plus the member's margins.
-class GhostsHelpMenuScrollContainer : public Kesto::GameElementAggregate {
-public:
-    GhostsHelpMenuScrollContainer(const HelpSlideshowMember& member, uint16_t gap);
-    ~GhostsHelpMenuScrollContainer() override;
-
-    // The first child, owned from then on.
-    void setFirstChild(Kesto::GameElement* view);
-    void addCard(GhostsHelpMenuButtonCardDrawable* card);
-    Kesto::GameElement* getFirstChild() const;
-    uint16_t getGap() const { return m_gap; }
-
-    // Only the first child is loaded, started and run here: the cards are the controller's.
-    void load() override;
-    void unload() override;
-    void start() override;
-    void stop() override;
-    void stopNow() override;
-    void restart() override;
-    bool isStopped() override;
-    int32_t execute(int64_t dt) override;
-    Kesto::AARectangle getBoundingBox() override;
-
-private:
-    const HelpSlideshowMember& m_member;
-    std::unique_ptr<Kesto::GameElementWrapper> m_first;
-    std::vector<GhostsHelpMenuButtonCardDrawable*> m_cards; // not owned
-    uint16_t m_gap;
-};
-
-class GhostsHelpMenuDrawable : public MenuScreenDrawable {
-public:
-    static constexpr float kViewHalfWidth = 400.0f;
-    static constexpr float kViewHalfHeight = 200.0f;
-
-    GhostsHelpMenuDrawable(const HelpSlideshowMember& member, Kesto::ButtonListener* owner);
-    ~GhostsHelpMenuDrawable() override;
-
-    void createElement(Kesto::Drawable* drawable, uint32_t elementNameHash, Kesto::GameElement*& out) override;
-    // Every button enabled, the page title, the list's bar off, then the one shown of "BT Back" and
-    // "BT_Next".
-    void start() override;
-    // "BT Back" and "BT_Next" only.
-    void setButtonsEnabled(bool enabled) override;
-    Kesto::Button* getDefaultButton() override;
-    Kesto::Button* getBackButton() override;
-
-    const HelpSlideshowMember& getMember() const { return m_member; }
-    GhostsHelpMenuScrollContainer* getContainer() const { return m_container.get(); }
-    Kesto::ButtonsScrollableMenu* getList() const { return m_list; }
-    GhostsHelpMenuDotDrawable* getFirstDot() const { return m_firstDot; }
-    MenuUtils::MyButton* getBackButtonOf() const { return m_back; }
-    MenuUtils::MyButton* getNextButton() const { return m_next; }
-    GhostsHelpMenuButtonCardDrawable* getFirstCard() const { return m_firstCard; }
-    MenuUtils::MyTextLabel* getPageTitle() const { return m_pageTitle; }
-    void setShowsBackButton(bool shows) { m_showsBack = shows; }
-    bool showsBackButton() const { return m_showsBack; }
-
-private:
-    const HelpSlideshowMember& m_member;
-    std::unique_ptr<GhostsHelpMenuScrollContainer> m_container;
-    Kesto::ButtonsScrollableMenu* m_list = nullptr;          // owned by the layout's view
-    GhostsHelpMenuDotDrawable* m_firstDot = nullptr;         // owned by the layout's view
-    MenuUtils::MyButton* m_back = nullptr;                   // owned by the layout's view
-    MenuUtils::MyButton* m_next = nullptr;                   // owned by the layout's view
-    GhostsHelpMenuButtonCardDrawable* m_firstCard = nullptr; // owned by the slideshow's view
-    MenuUtils::MyTextLabel* m_pageTitle = nullptr;           // owned by the layout's view
-    bool m_showsBack = true;
-};
 
 class GhostsHelpMenu : public MetaMenu, public Kesto::ButtonListener, public Kesto::ControllerListener {
 public:
