@@ -7,6 +7,8 @@
 #include "engine/text/TextView.h"
 #include "game/presentation/Scene3DHost.h"
 
+#include <cstring>
+
 using namespace Kesto;
 
 namespace {
@@ -152,30 +154,38 @@ CreditsStyleViews::~CreditsStyleViews() {
 }
 
 void CreditsStyleViews::load() {
+    m_loaded = true;
     for (int32_t i = 0; i < m_styleCount; ++i) {
         if (m_drawableViews[i]) m_drawableViews[i]->load();
         if (m_textViews[i]) m_textViews[i]->load();
+        for (auto& view : m_lineViews[i]) view->load();
     }
 }
 
 void CreditsStyleViews::unload() {
+    m_loaded = false;
     for (int32_t i = 0; i < m_styleCount; ++i) {
         if (m_drawableViews[i]) m_drawableViews[i]->unload();
         if (m_textViews[i]) m_textViews[i]->unload();
+        for (auto& view : m_lineViews[i]) view->unload();
     }
 }
 
 void CreditsStyleViews::start() {
+    m_started = true;
     for (int32_t i = 0; i < m_styleCount; ++i) {
         if (m_drawableViews[i]) m_drawableViews[i]->start();
         if (m_textViews[i]) m_textViews[i]->start();
+        for (auto& view : m_lineViews[i]) view->start();
     }
 }
 
 void CreditsStyleViews::stop() {
+    m_started = false;
     for (int32_t i = 0; i < m_styleCount; ++i) {
         if (m_drawableViews[i]) m_drawableViews[i]->stop();
         if (m_textViews[i]) m_textViews[i]->stop();
+        for (auto& view : m_lineViews[i]) view->stop();
     }
 }
 
@@ -187,21 +197,48 @@ GameElement* CreditsStyleViews::getDrawableView(int32_t style) const {
     return style >= 0 && style < m_styleCount ? m_drawableViews[style] : nullptr;
 }
 
+TextView* CreditsStyleViews::getLineView(int32_t style, const char* text) const {
+    if (style < 0 || style >= m_styleCount) return nullptr;
+    const char* wanted = text ? text : "";
+    for (const auto& view : m_lineViews[style]) {
+        const char* held = view->getText();
+        if (std::strcmp(held ? held : "", wanted) == 0) return view.get();
+    }
+    return nullptr;
+}
+
+int32_t CreditsStyleViews::getLineViewCount() const {
+    size_t count = 0;
+    for (int32_t i = 0; i < m_styleCount; ++i) count += m_lineViews[i].size();
+    return static_cast<int32_t>(count);
+}
+
+TextView* CreditsStyleViews::lineView(int32_t style, const char* text) {
+    TextView* look = getTextView(style);
+    if (!look) return nullptr;
+    if (TextView* view = getLineView(style, text)) return view;
+    auto view = std::make_unique<TextView>(look->getFontId(), nullptr, kCentred, Block, -1,
+                                           AARectangle(-kFarBox, -kFarBox, kFarBox, kFarBox));
+    view->setVisible(true);
+    view->setText(text ? text : "");
+    if (m_loaded) view->load();
+    if (m_started) view->start();
+    m_lineViews[style].push_back(std::move(view));
+    return m_lineViews[style].back().get();
+}
+
 void CreditsStyleViews::paintLine(const CreditsLineStyle& style, int32_t styleIndex, const char* text, float x,
                                   float y, float alpha) {
     if (!m_graphic) return;
     GameElement* picture = getDrawableView(styleIndex);
-    TextView* view = getTextView(styleIndex);
+    TextView* view = styleIndex >= 0 && styleIndex < m_styleCount ? lineView(styleIndex, text) : nullptr;
     if (!picture && !view) return;
     m_graphic->pushState();
     m_graphic->translate(x, y + style.offsetY, 0.0f);
     m_graphic->scale(style.scale, style.scale, 0.0f);
     m_graphic->setAlpha(alpha);
     if (picture) picture->paint(m_graphic);
-    if (view) {
-        view->setText(text);
-        view->paint(m_graphic);
-    }
+    if (view) view->paint(m_graphic);
     m_graphic->popState();
 }
 

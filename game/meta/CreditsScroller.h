@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Kesto {
 class GameElement;
@@ -134,14 +136,26 @@ public:
     void paintLine(const CreditsLineStyle& style, int32_t styleIndex, const char* text, float x, float y,
                    float alpha) override;
 
+    // The style's text view: the look every line of the style is drawn with.
     Kesto::TextView* getTextView(int32_t style) const;
     Kesto::GameElement* getDrawableView(int32_t style) const;
+    // The text view of the style's lines of that text; null until such a line is first drawn.
+    Kesto::TextView* getLineView(int32_t style, const char* text) const;
+    // The line views made so far.
+    int32_t getLineViewCount() const;
 
 private:
+    // Each text of a style keeps a view of its own, laid out once on its first drawing: a frame then
+    // only paints, and allocates nothing for its lines.
+    Kesto::TextView* lineView(int32_t style, const char* text);
+
     int32_t m_styleCount;
     Kesto::TextView* m_textViews[kMaxStyles] = {};
     Kesto::GameElement* m_drawableViews[kMaxStyles] = {};
+    std::vector<std::unique_ptr<Kesto::TextView>> m_lineViews[kMaxStyles];
     Kesto::Graphic* m_graphic = nullptr;
+    bool m_loaded = false;
+    bool m_started = false;
 };
 
 // The flat menu camera of the information screens (45 degrees, eye 1.5 units up, looking down at

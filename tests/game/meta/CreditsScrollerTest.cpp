@@ -5,6 +5,7 @@
 
 #include "game/meta/CreditsLines.h"
 #include "game/meta/CreditsScroller.h"
+#include "tests/support/AllocationCount.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,9 @@
 #include <cstring>
 #include <string>
 
-// Under the address sanitizer every allocation of the thread can be counted through its hooks.
-#if defined(__SANITIZE_ADDRESS__)
-#define CREDITS_COUNT_ALLOCATIONS 1
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-#endif
-
 namespace {
 
-#if defined(CREDITS_COUNT_ALLOCATIONS)
-thread_local bool t_counting = false;
-thread_local int t_allocations = 0;
-void onAllocation(const volatile void*, size_t) {
-    if (t_counting) ++t_allocations;
-}
-void onRelease(const volatile void*) {}
-const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease) != 0;
-#endif
+using KestoTest::AllocationCount;
 
 // Keeps what it is handed in fixed storage, so that painting through it allocates nothing.
 class RecordingPainter : public CreditsLinePainter {
@@ -154,14 +140,11 @@ class CreditsFrame : public testing::TestWithParam<float> {};
 
 TEST_P(CreditsFrame, OnlyTheLinesNearTheBandAreHandedOverOnceEachAndNothingIsAllocated) {
     const float height = GetParam(), width = height * 16.0f / 9.0f;
-#if defined(CREDITS_COUNT_ALLOCATIONS)
-    ASSERT_TRUE(g_hooked);
-    t_allocations = 0;
-    t_counting = true;
-    delete new int(1);
-    t_counting = false;
-    ASSERT_EQ(t_allocations, 1) << "the count sees an allocation";
-#endif
+    if (AllocationCount::available()) {
+        AllocationCount::begin();
+        delete new int(1);
+        ASSERT_EQ(AllocationCount::end(), 1) << "the count sees an allocation";
+    }
     CreditsScroller scroller = creditsScroller();
     scroller.reset(height);
     const CreditsLineStyle* styles = CreditsLines::creditsStyles();
@@ -175,15 +158,9 @@ TEST_P(CreditsFrame, OnlyTheLinesNearTheBandAreHandedOverOnceEachAndNothingIsAll
         if (frame % 40 != 0) continue;
         painter.count = 0;
         const float scroll = scroller.getScrollPosition();
-#if defined(CREDITS_COUNT_ALLOCATIONS)
-        t_allocations = 0;
-        t_counting = true;
-#endif
+        AllocationCount::begin();
         const int32_t drawn = scroller.paint(width, height, painter);
-#if defined(CREDITS_COUNT_ALLOCATIONS)
-        t_counting = false;
-        EXPECT_EQ(t_allocations, 0) << "frame " << frame;
-#endif
+        EXPECT_EQ(AllocationCount::end(), 0) << "frame " << frame;
         if (scroller.getScrollPosition() != scroll) continue; // restarted in this frame
         ++frames;
         float y = -scroll;

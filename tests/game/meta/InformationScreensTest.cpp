@@ -3,6 +3,7 @@
 // the line views of the styles, and layouts that lack their buttons or logos.
 
 #include "engine/core/hash/HashedName.h"
+#include "engine/graphics/Graphic.h"
 #include "engine/sprites/DrawableRepository.h"
 #include "engine/text/TextMgr.h"
 #include "engine/text/TextView.h"
@@ -16,6 +17,7 @@
 #include "game/widgets/MyTextLabel.h"
 
 #include "tests/engine/sprites/SpriteTestFiles.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/game/widgets/WidgetsSupport.h"
 
 #include <gtest/gtest.h>
@@ -288,9 +290,38 @@ TEST_F(InformationScreens, TheCreditsStylesHaveTheirViewsAndAFrameDrawsOnlyVisib
     }
     EXPECT_GT(most, 5);
     menu.setLinePainter(nullptr);
-    // Through the views: the style's one text view holds the text of the last line drawn with it.
+    // Through the views: a drawn line's text gets a view of its own, in its style's font.
     frame(menu);
-    EXPECT_NE(views.getTextView(2)->getText(), nullptr);
+    ASSERT_GT(views.getLineViewCount(), 0);
+    // Every line drawn once lays each text out once; drawing them all again allocates nothing.
+    Graphic plain;
+    views.setGraphic(&plain);
+    const CreditsLine* lines = CreditsLines::creditsLines();
+    const CreditsLineStyle* styles = CreditsLines::creditsStyles();
+    char buffer[kCreditsLineBufferSize];
+    auto drawAll = [&] {
+        for (int32_t i = 0; i < CreditsLines::kCreditsLineCount; ++i) {
+            const char* text = lines[i].utf8;
+            if (lines[i].wide) {
+                creditsUtf32ToUtf8(lines[i].wide, buffer, sizeof buffer);
+                text = buffer;
+            }
+            views.paintLine(styles[lines[i].style], lines[i].style, text, 0.0f, 0.0f, 1.0f);
+        }
+    };
+    drawAll();
+    const int32_t made = views.getLineViewCount();
+    EXPECT_LE(made, CreditsLines::kCreditsLineCount);
+    KestoTest::AllocationCount::begin();
+    drawAll();
+    EXPECT_EQ(KestoTest::AllocationCount::end(), 0);
+    EXPECT_EQ(views.getLineViewCount(), made);
+    creditsUtf32ToUtf8(lines[0].wide ? lines[0].wide : U"", buffer, sizeof buffer);
+    const char* first = lines[0].wide ? buffer : lines[0].utf8;
+    TextView* view = views.getLineView(lines[0].style, first);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->getText(), first);
+    EXPECT_EQ(view->getFontId(), styles[lines[0].style].fontId);
 }
 
 TEST_F(InformationScreens, LayoutsWithoutButtonsOrLogosDoNotCrashAndTheBackInputNeedsTheButton) {
