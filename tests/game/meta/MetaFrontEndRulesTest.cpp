@@ -279,6 +279,24 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"CustomizationLoaded", M::CUSTOMIZATION_MENU_LOADING, [](FrontEnd&, M& m) { m.setMetaState(M::CUSTOMIZATION_MENU), m.setNextState(M::CUSTOMIZATION_MENU_LOADING); }, M::CUSTOMIZATION_MENU, MenuTransition::kSlideDown}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
+TEST_F(FrontEnd, PlayingFromTheLeagueHelpRemembersTheLeagueWasTriedAndSavesIt) {
+    for (const bool online : {false, true}) {
+        SaveGame::get().resetProfiles();
+        SaveGame::get().selectSlot(1, false);
+        FakeTransport& transport = giveTransport();
+        transport.canPlay = online;
+        SaveGame::get().getProgression().m_hasAcceptedTerms = true;
+        frameIn(M::LEAGUE_HELP_MENU);
+        menu(M::kLeagueHelpMenu).setFlag(MetaMenu::kPlayFlag);
+        meta->update(16);
+        EXPECT_EQ(SaveGame::get().getProgression().m_hasTriedLeague, online) << online;
+        // Read back from the save files.
+        SaveGame::get().resetProfiles();
+        SaveGame::get().selectSlot(1, false);
+        EXPECT_EQ(SaveGame::get().getProgression().m_hasTriedLeague, online) << online << ", saved";
+    }
+}
+
 TEST_F(FrontEnd, ARuleWritesTheStateItHandsOver) {
     giveTransport();
     frameIn(M::OPTIONS);
