@@ -100,7 +100,7 @@ void LanguageMenu::paint(Graphic* graphic) {
 
 void LanguageMenu::rebuildDrawable() {
     MetaMenu::rebuildDrawable();
-    const bool running = m_drawable->isActive();
+    const bool running = isActive(); // the menu itself runs between its start and stop
     if (running) m_drawable->stop();
     const bool loaded = !m_loadState.isDeferred() && m_loadState.beginUnload();
     if (loaded) m_drawable->unload();

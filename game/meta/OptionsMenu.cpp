@@ -107,7 +107,7 @@ void OptionsMenu::paint(Graphic* graphic) {
 
 void OptionsMenu::rebuildDrawable() {
     MetaMenu::rebuildDrawable();
-    const bool running = m_drawable->isActive();
+    const bool running = isActive(); // the menu itself runs between its start and stop
     const bool promptUp = isPromptUp();
     if (running) m_drawable->stop();
     const bool loaded = !m_loadState.isDeferred() && m_loadState.beginUnload();

@@ -22,29 +22,10 @@
 
 namespace {
 
-// Places on the 1080-unit-high screen, from its centre, as fractions of the picture.
-struct Units {
-    float w, h;
-    float fx(float x) const { return 0.5f + x / w; }
-    float fy(float y) const { return 0.5f + y / h; }
-};
-
-Units unitsOf(const KestoTest::ShotImage& image) {
-    return {1080.0f * float(image.width) / float(image.height), 1080.0f};
-}
+using KestoTest::countPixelsIn;
+using KestoTest::ScreenUnits;
 
 bool bright(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
-
-template <class Test>
-int countIn(const KestoTest::ShotImage& image, float x0, float y0, float x1, float y1, Test test) {
-    int count = 0;
-    for (unsigned y = unsigned(y0 * float(image.height)); y < unsigned(y1 * float(image.height)); ++y)
-        for (unsigned x = unsigned(x0 * float(image.width)); x < unsigned(x1 * float(image.width)); ++x) {
-            const unsigned char* c = &image.rgba[(size_t(y) * image.width + x) * 4];
-            if (test(int(c[0]), int(c[1]), int(c[2]))) ++count;
-        }
-    return count;
-}
 
 // A key pressed at a time into the state (ms), released on the next frame.
 struct TimedKey {
@@ -70,10 +51,12 @@ KestoTest::PlayedRoad::Result playToOptions(const std::string& shot, int32_t sho
     road.titlePressMs = 1000000; // the title is not pressed
     size_t next = 0;
     int64_t releaseAfter = -1;
-    road.extra = [keys = std::move(keys), next, releaseAfter](MetaStateMgr& meta, uint64_t frame) mutable {
+    bool chosen = false;
+    road.extra = [keys = std::move(keys), next, releaseAfter, chosen](MetaStateMgr& meta, uint64_t frame) mutable {
         const uint32_t state = meta.getCurrentState();
         if (state == MetaStateMgr::TITLE_SCREEN && meta.getTimeInState() >= 500) {
-            SaveGame::get().selectSlot(1, true);
+            if (!chosen) SaveGame::get().selectSlot(1, true);
+            chosen = true;
             if (MetaMenu* options = meta.getMenu(MetaStateMgr::kOptionsMenu)) options->m_returnState = MetaStateMgr::MAIN_MENU_SCREEN;
             meta.setNextState(MetaStateMgr::OPTIONS);
             return;
@@ -100,8 +83,8 @@ std::string shotPath(const char* name) {
 }
 
 // The check box's looks: the ticked one holds a light tick the empty one lacks.
-int tickInk(const KestoTest::ShotImage& image, const Units& u, float x, float y) {
-    return countIn(image, u.fx(x - 40.0f), u.fy(y - 40.0f), u.fx(x + 40.0f), u.fy(y + 40.0f), bright);
+int tickInk(const KestoTest::ShotImage& image, const ScreenUnits& u, float x, float y) {
+    return countPixelsIn(image, u.fx(x - 40.0f), u.fy(y - 40.0f), u.fx(x + 40.0f), u.fy(y + 40.0f), bright);
 }
 
 TEST(OptionsLanguageScreenshot, TheOptionsShowTheMusicOnAndTheSoundEffectsTurnedOff) {
@@ -117,7 +100,7 @@ TEST(OptionsLanguageScreenshot, TheOptionsShowTheMusicOnAndTheSoundEffectsTurned
     EXPECT_FALSE(SaveGame::get().getSettings().m_isMusicDisabled);
     KestoTest::ShotImage image;
     ASSERT_EQ(lodepng::decode(image.rgba, image.width, image.height, shot), 0u) << shot;
-    const Units u = unitsOf(image);
+    const ScreenUnits u = KestoTest::screenUnitsOf(image);
     // The list's middle is 64.8 units below the screen's; the switches' row 220 units above it.
     const float row = 64.8f - 220.0f;
     const int music = tickInk(image, u, -200.0f, row);
@@ -125,7 +108,7 @@ TEST(OptionsLanguageScreenshot, TheOptionsShowTheMusicOnAndTheSoundEffectsTurned
     EXPECT_GT(music, 100) << "the music switch's ticked look";
     EXPECT_LT(sounds, music / 4) << "the sound-effect switch's empty look";
     // The title's ink at the top.
-    EXPECT_GT(countIn(image, u.fx(-600.0f), u.fy(-525.0f), u.fx(600.0f), u.fy(-425.0f), bright), 200);
+    EXPECT_GT(countPixelsIn(image, u.fx(-600.0f), u.fy(-525.0f), u.fx(600.0f), u.fy(-425.0f), bright), 200);
 }
 
 TEST(OptionsLanguageScreenshot, TheLanguageButtonOfTheOptionsLeadsToTheFifteenLanguages) {
@@ -137,13 +120,13 @@ TEST(OptionsLanguageScreenshot, TheLanguageButtonOfTheOptionsLeadsToTheFifteenLa
     ASSERT_NE(std::find(result.states.begin(), result.states.end(), "LANGUAGE_SCREEN"), result.states.end());
     KestoTest::ShotImage image;
     ASSERT_EQ(lodepng::decode(image.rgba, image.width, image.height, shot), 0u) << shot;
-    const Units u = unitsOf(image);
+    const ScreenUnits u = KestoTest::screenUnitsOf(image);
     // The list's middle is 54 units below the screen's; rows 106 units apart; buttons 552 x 96.
     const float rows[] = {-371.0f, -265.0f, -159.0f, -53.0f, 53.0f, 159.0f, 265.0f, 371.0f};
     for (int n = 1; n <= 15; ++n) {
         const float x = n % 2 == 1 ? -300.0f : 300.0f;
         const float y = 54.0f + rows[(n - 1) / 2];
-        EXPECT_GT(countIn(image, u.fx(x - 270.0f), u.fy(y - 44.0f), u.fx(x + 270.0f), u.fy(y + 44.0f), bright), 80)
+        EXPECT_GT(countPixelsIn(image, u.fx(x - 270.0f), u.fy(y - 44.0f), u.fx(x + 270.0f), u.fy(y + 44.0f), bright), 80)
             << "text ink in BT Lang" << n;
     }
 }
