@@ -47,9 +47,10 @@ void layOutLink(MyButton* button) {
     button->setSilent(true);
 }
 
+// Fitted into 400 x 100 units: the longer names do not run into the switch before them.
 void layOutSwitchLabel(MyTextLabel* label) {
     if (!label) return;
-    label->setTextLayout(Block, 100, 400.0f, 100.0f, 0.0f, 0.0f);
+    label->setTextLayout(FitBox, 100, 400.0f, 100.0f, 0.0f, 0.0f);
     label->setTextFlags(kLabelFlags);
 }
 
