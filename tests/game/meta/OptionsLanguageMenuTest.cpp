@@ -24,7 +24,14 @@
 #include "game/menus/MenuElementFactories.h"
 #include "game/menus/MenuInput.h"
 #include "game/meta/AskWarningPopup.h"
+#include "game/meta/MenuTransition.h"
+#include "game/meta/MetaStateMgr.h"
 #include "game/playerdata/SaveGame.h"
+#include "game/playerdata/UserData.h"
+#include "game/root/GameEngine.h"
+#include "game/rules/PlayerSlots.h"
+#include "game/rules/events/EventMgr.h"
+#include "game/rules/events/EventTypes.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/widgets/CheckBoxButton.h"
 #include "game/widgets/MyButton.h"
@@ -33,6 +40,7 @@
 #include "platform/IPAudioMgr.h"
 
 #include "support/RecordingViewer.h"
+#include "support/SignedInPlayers.h"
 #include "tests/engine/sprites/SpriteTestFiles.h"
 #include "tests/engine/text/FixedAdvanceDrawer.h"
 #include "tests/game/widgets/WidgetsSupport.h"
@@ -759,5 +767,104 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageMoveCase{"FifteenHasNoRight", "15", {kRight, kLeft}, {"15", "back"}},
                     LanguageMoveCase{"LeftColumnRight", "3", {kRight, kLeft}, {"4", "3"}}),
     [](const testing::TestParamInfo<LanguageMoveCase>& info) { return std::string(info.param.name); });
+
+// --- Through the meta state -------------------------------------------------------------------
+
+class QuietEngine : public GameEngine {
+public:
+    void stop() override {}
+};
+
+// The meta state with its menus over the shipped layouts, played from the keyboard.
+class OptionsFlow : public MenusOnDisk {
+protected:
+    using M = MetaStateMgr;
+    void SetUp() override {
+        MenusOnDisk::SetUp();
+        UserData::get().reset();
+        UserData::get().m_online.online = 0;
+        getConfig().useDevMenu = false;
+        for (int32_t slot = 0; slot < PlayerSlots::kSlotCount; ++slot) PlayerSlots::get()[slot] = PlayerSlot();
+        registerEventTypes();
+        meta = std::make_unique<MetaStateMgr>(std::make_unique<QuietEngine>());
+        meta->createMenus();
+    }
+    void TearDown() override {
+        meta.reset();
+        UserData::get().reset();
+        MenusOnDisk::TearDown();
+    }
+    void step(std::initializer_list<std::pair<int32_t, int32_t>> down = {}) {
+        input().next.clear();
+        for (const auto& key : down) input().next[key] = 1.0f;
+        input().update(kStep);
+        meta->update(kStep);
+    }
+    void press(int32_t code) {
+        step({{kKeys, code}});
+        for (int i = 0; i < 4; ++i) step();
+    }
+    bool reach(uint32_t state) {
+        for (int i = 0; i < 120 && meta->getCurrentState() != state; ++i) step();
+        return meta->getCurrentState() == state;
+    }
+    // Frames for the screen's slide in to end.
+    void settle() {
+        for (int i = 0; i < 60; ++i) step();
+    }
+
+    KestoTest::SignedInPlayers players;
+    EventMgr events;
+    std::unique_ptr<MetaStateMgr> meta;
+};
+
+TEST_F(OptionsFlow, TheLanguageButtonLeadsToTheLanguagesWhoseChoiceTheOptionsThenSpeak) {
+    input().connected[kKeys] = true;
+    auto* optionsMenu = dynamic_cast<OptionsMenu*>(meta->getMenu(M::kOptionsMenu));
+    auto* languageMenu = dynamic_cast<LanguageMenu*>(meta->getMenu(M::kLanguageMenu));
+    ASSERT_NE(optionsMenu, nullptr) << "the meta state makes the options screen";
+    ASSERT_NE(languageMenu, nullptr) << "and the language screen";
+    meta->setMetaState(M::MAIN_MENU_SCREEN);
+    optionsMenu->m_returnState = M::MAIN_MENU_SCREEN;
+    meta->setNextState(M::OPTIONS);
+    ASSERT_TRUE(reach(M::OPTIONS));
+    settle();
+    EXPECT_STREQ(textOf(optionsMenu->getDrawable()->getTitle()), "en:STR_UI_OPTIONS_TITLE");
+    press(kRight); // from the back button to the language button
+    press(MenuUtils::kKeyConfirm);
+    ASSERT_TRUE(reach(M::LANGUAGE_SCREEN));
+    settle();
+    EXPECT_EQ(languageMenu->m_returnState, M::OPTIONS);
+    languageMenu->buttonClickFinished(languageMenu->getDrawable()->getLanguageButton(1)); // French
+    step();
+    EXPECT_FALSE(languageMenu->hasFlag(MetaMenu::kLanguageChangedFlag)) << "taken by the meta state";
+    press(MenuUtils::kKeyBack);
+    ASSERT_TRUE(reach(M::OPTIONS));
+    settle();
+    EXPECT_STREQ(textOf(optionsMenu->getDrawable()->getTitle()), "fr:STR_UI_OPTIONS_TITLE");
+    EXPECT_EQ(drawerLanguage(optionsMenu->getDrawable()->getLanguage()), TextMgr::kFrench);
+    EXPECT_EQ(settingsOnDisk().m_language, TextMgr::kFrench);
+}
+
+TEST_F(OptionsFlow, YesNoYesDeletesTheSlotAndCutsToTheTitle) {
+    SaveGame::get().getProgression().m_hasTriedOutTutorial = true;
+    SaveGame::get().saveAll(false);
+    auto* optionsMenu = dynamic_cast<OptionsMenu*>(meta->getMenu(M::kOptionsMenu));
+    ASSERT_NE(optionsMenu, nullptr);
+    meta->setMetaState(M::MAIN_MENU_SCREEN);
+    optionsMenu->m_returnState = M::MAIN_MENU_SCREEN;
+    meta->setNextState(M::OPTIONS);
+    ASSERT_TRUE(reach(M::OPTIONS));
+    settle();
+    optionsMenu->buttonClickFinished(optionsMenu->getDrawable()->getDelete());
+    AskWarningPopup& prompt = *optionsMenu->getPrompt();
+    for (bool yes : {true, false, true}) {
+        step();
+        prompt.buttonClickFinished(yes ? prompt.getYesButton() : prompt.getNoButton());
+    }
+    ASSERT_TRUE(reach(M::TITLE_SCREEN));
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kCut) << "without a transition";
+    EXPECT_FALSE(SaveGame::get().getProgression().m_hasTriedOutTutorial);
+}
 
 } // namespace
