@@ -1,6 +1,7 @@
 #include "game/menus/MenuElementFactories.h"
 
 #include "engine/sprites/Drawable.h"
+#include "engine/ui/ButtonsScrollableMenu.h"
 #include "engine/ui/DrawableMultiComponent.h"
 #include "engine/ui/DynamicDrawableMenu.h"
 #include "game/widgets/MyButton.h"
@@ -58,6 +59,26 @@ bool createButtonIfNamed(DynamicDrawableMenu* menu, uint32_t elementNameHash, Dr
                     [&] { return createButton(listener, description, fontId, textKey); }))
         return false;
     if (menu) menu->addButton(slot, navigation);
+    return true;
+}
+
+bool createButtonListIfNamed(DynamicDrawableMenu* menu, uint32_t elementNameHash, Drawable* description,
+                             const char* elementName, ButtonsScrollableMenu*& slot, GameElement*& content,
+                             GameElement*& out) {
+    if (registeredHash(elementName) != elementNameHash) return false;
+    if (slot) {
+        out = new DrawableMultiComponent(slot);
+        return true;
+    }
+    // The element's box, read before the content's own parts are named.
+    const AARectangle view = menu && menu->hasBounds() ? menu->getBounds() : AARectangle(-400.0f, -200.0f, 400.0f, 200.0f);
+    content = description && menu ? description->createPlayer(menu) : nullptr;
+    slot = new ButtonsScrollableMenu(view, content, menu ? menu->getNavigator() : nullptr,
+                                     ScrollableMenu::kAxisVertical,
+                                     ScrollableMenu::kAlignCentreX | ScrollableMenu::kAlignCentreY);
+    slot->setBarImages(registeredHash("scrollbar_center"), registeredHash("scrollbar_left"),
+                       registeredHash("scrollbar_right"));
+    out = slot;
     return true;
 }
 

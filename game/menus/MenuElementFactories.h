@@ -13,6 +13,7 @@
 
 namespace Kesto {
 class ButtonListener;
+class ButtonsScrollableMenu;
 class Drawable;
 class DynamicDrawableMenu;
 class GameElement;
@@ -43,6 +44,17 @@ bool createTextLabelIfNamed(Kesto::DynamicDrawableMenu* menu, uint32_t elementNa
 bool createButtonIfNamed(Kesto::DynamicDrawableMenu* menu, uint32_t elementNameHash, Kesto::Drawable* description,
                          const char* elementName, MyButton*& slot, uint32_t fontId, const char* textKey,
                          Kesto::ButtonListener* listener, Kesto::GameElement*& out, bool navigation);
+
+// For the element called elementName: a vertical scrolling list of buttons over the view of the
+// element's drawable, built with the menu as its factory (so the buttons named inside it are made
+// by the menu's createElement and listed with it) and kept in content, which the caller owns and
+// deletes after the layout; the list (owned by the layout) follows the focus of the menu's
+// navigator. The list covers the element's box when the layout gives one, else the rectangle from
+// (-400, -200) to (400, 200); its scroll bar is drawn with "scrollbar_center", "scrollbar_left" and
+// "scrollbar_right". A wrapper of the list on later builds; false for another element.
+bool createButtonListIfNamed(Kesto::DynamicDrawableMenu* menu, uint32_t elementNameHash, Kesto::Drawable* description,
+                             const char* elementName, Kesto::ButtonsScrollableMenu*& slot,
+                             Kesto::GameElement*& content, Kesto::GameElement*& out);
 
 // A new label: the view of the description's drawable (registered by name) with no text at
 // first, or text alone without a description; then the key's localized text (none: empty).

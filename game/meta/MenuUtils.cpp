@@ -3,6 +3,7 @@
 #include "engine/core/log/Log.h"
 #include "engine/text/TextMgr.h"
 #include "game/world/GameParams.h"
+#include "platform/IPBrowserMgr.h"
 
 #include <cstring>
 
@@ -52,6 +53,21 @@ const char* getSupportLink() {
                       language == Kesto::TextMgr::kJapanese;
     return asia ? checkedLink(getConfig().SupportLinkAsia, "SupportLinkAsia")
                 : checkedLink(getConfig().SupportLink, "SupportLink");
+}
+
+void openWebLink(const char* link) {
+    Kesto::IPBrowserMgr* browser = Kesto::IPBrowserMgr::getSingleton();
+    if (!browser) {
+        Kesto::printText("[menus] no browser to open \"%s\"\n", link ? link : "");
+        return;
+    }
+    browser->openURL(link);
+}
+
+std::string getLinkLine(const char* key, const char* link) {
+    Kesto::TextMgr* texts = Kesto::TextMgr::getSingleton();
+    const std::string title = texts ? texts->getStringValue(key) : std::string(key ? key : "");
+    return title + " : " + (link ? link : "");
 }
 
 std::string getPathAfterResFolder(const char* path) {

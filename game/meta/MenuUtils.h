@@ -26,6 +26,11 @@ const char* getPrivacyLink();
 // The second support page when the text manager's first language is Traditional Chinese, Korean
 // or Japanese, else the first.
 const char* getSupportLink();
+// Hands the link to the browser; no browser, a refused address or a viewer that does not start is
+// logged and changes nothing (the caller does not check).
+void openWebLink(const char* link);
+// "<the key's localized text> : <link>", the line a screen shows where a link cannot be opened.
+std::string getLinkLine(const char* key, const char* link);
 // True for "https://" followed by a host and no blank or control character.
 bool isSecureLink(const std::string& address);
 

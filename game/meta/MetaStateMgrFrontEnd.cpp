@@ -20,6 +20,7 @@
 #include "game/meta/GameViewMgr.h"
 #include "game/meta/GenericErrorMenu.h"
 #include "game/meta/GhostsHelpMenu.h"
+#include "game/meta/LanguageMenu.h"
 #include "game/meta/LeagueHelpMenu.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MainMenu.h"
@@ -27,6 +28,7 @@
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
 #include "game/meta/MetaStateMgrInternal.h"
+#include "game/meta/OptionsMenu.h"
 #include "game/meta/PowersUpHelpMenu.h"
 #include "game/meta/PrivacyMenu.h"
 #include "game/meta/SaveSlotsMenu.h"
@@ -172,6 +174,8 @@ void MetaStateMgr::createMenus() {
         case kPowersUpHelpMenu: menu = new PowersUpHelpMenu(); break;
         case kLeagueHelpMenu: menu = new LeagueHelpMenu(); break;
         case kSkinPlayerWeeklyGiftHelpMenu: menu = new SkinPlayerWeeklyGiftHelpMenu(); break;
+        case kOptionsMenu: menu = new OptionsMenu(); break;
+        case kLanguageMenu: menu = new LanguageMenu(); break;
         default: menu = new MetaMenu(kMenuNames[index]); break;
         }
         m_menus[index] = menu;

@@ -11,7 +11,6 @@
 #include "game/widgets/MyButton.h"
 #include "game/widgets/MyTextLabel.h"
 #include "game/world/GameParams.h"
-#include "platform/IPBrowserMgr.h"
 
 #include <string>
 
@@ -32,13 +31,6 @@ void layOutButton(MyButton* button) {
     button->setTextLayoutInRect(FitBox, 100, button->getBoundingBox(), 0.0f, 0.0f);
     button->setTextAnchor(kTextOffsetX, 0.0f);
     button->setEffects(kAllEffects);
-}
-
-// "<the key's text> : <link>".
-std::string linkLine(const char* key, const char* link) {
-    TextMgr* texts = TextMgr::getSingleton();
-    const std::string title = texts ? texts->getStringValue(key) : std::string(key);
-    return title + " : " + (link ? link : "");
 }
 
 void showButton(MyButton* button, bool shown) {
@@ -103,8 +95,8 @@ void PrivacyMenuDrawable::start() {
     if (m_title) m_title->setTextKey("STR_UI_POLICY_TITLE");
     if (m_description) m_description->setTextKey("STR_UI_POLICY_DESCIPTION");
     if (m_privacyButton) m_privacyButton->setTextKey("STR_UI_OPTIONS_PRIVACY");
-    if (m_privacyLabel) m_privacyLabel->setTextString(linkLine("STR_UI_OPTIONS_PRIVACY", MenuUtils::getPrivacyLink()));
-    if (m_termsLabel) m_termsLabel->setTextString(linkLine("STR_UI_OPTIONS_TERMS", MenuUtils::getTermsLink()));
+    if (m_privacyLabel) m_privacyLabel->setTextString(MenuUtils::getLinkLine("STR_UI_OPTIONS_PRIVACY", MenuUtils::getPrivacyLink()));
+    if (m_termsLabel) m_termsLabel->setTextString(MenuUtils::getLinkLine("STR_UI_OPTIONS_TERMS", MenuUtils::getTermsLink()));
     const bool buttons = Config::alwaysEnabled();
     if (m_privacyLabel) m_privacyLabel->setVisible(!buttons);
     if (m_termsLabel) m_termsLabel->setVisible(!buttons);
@@ -171,14 +163,8 @@ void PrivacyMenu::paint(Graphic* graphic) {
 }
 
 void PrivacyMenu::openLink(const char* link) {
-    IPBrowserMgr* browser = IPBrowserMgr::getSingleton();
-    if (!browser) {
-        printText("PrivacyMenu: no browser to open \"%s\"\n", link ? link : "");
-        return;
-    }
-    // A refused address or a viewer that does not start is logged by the browser layer; the
-    // screen stays as it is.
-    browser->openURL(link);
+    // A refused address or a viewer that does not start is logged; the screen stays as it is.
+    MenuUtils::openWebLink(link);
 }
 
 void PrivacyMenu::buttonClickFinished(Button* button) {

@@ -203,10 +203,17 @@ void SaveGame::saveExtra(SaveExtra& extra) {
     SaveExtra::writeLocal(extra, SaveExtra::kFileName);
 }
 
-void SaveGame::eraseSlot() {
-    m_settings.m_version = SaveSettings::kCurrentVersion;
-    m_settings.resetOptions();
-    SaveSettings::writeLocal(m_settings, m_names.settings.c_str());
+bool SaveGame::eraseSlot() {
+    // The settings go first: when even they cannot be written (a folder that takes no files),
+    // nothing of the slot is touched, on disk or in memory.
+    SaveSettings erased = m_settings;
+    erased.m_version = SaveSettings::kCurrentVersion;
+    erased.resetOptions();
+    if (!SaveSettings::writeLocal(erased, m_names.settings.c_str())) {
+        printText("[save] %s: the slot could not be erased; it stays as it was\n", m_names.settings.c_str());
+        return false;
+    }
+    m_settings = erased;
 
     const char* name = m_names.progression.c_str();
     m_progression.resetStoredFields();
@@ -224,6 +231,7 @@ void SaveGame::eraseSlot() {
     m_skinMgr.resetAndSave();
     m_extra = SaveExtra();
     saveExtra(m_extra);
+    return localErased;
 }
 
 void SaveGame::markBattleSetupUsed(const BattleGameSetup& setup, bool multi) {

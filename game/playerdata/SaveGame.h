@@ -71,7 +71,9 @@ public:
     void saveExtra() { saveExtra(m_extra); }
     // Erases the current slot: its settings, progression (stored with version -1), leagues, skins
     // and the extra data go back to their defaults and are written. The notifications switch stays.
-    void eraseSlot();
+    // False (logged) when the settings or the local progression could not be written; when not even
+    // the settings could, nothing was changed, in memory or on disk.
+    bool eraseSlot();
     // Records the settings of a finished game in the progression and saves it, stamped.
     void markBattleSetupUsed(const BattleGameSetup& setup, bool multi);
     bool hasLastSlotBeforeCrash() const { return m_extra.m_lastSaveSlotUsedBeforeACrash > 0; }

@@ -50,6 +50,29 @@ bool anyNear(const ShotImage& image, ScreenPoint p, int radius, Test test) {
     return false;
 }
 
+// Places on the 1080-unit-high menu screen, from its centre, as fractions of a picture.
+struct ScreenUnits {
+    float w, h;
+    float fx(float x) const { return 0.5f + x / w; }
+    float fy(float y) const { return 0.5f + y / h; }
+};
+
+inline ScreenUnits screenUnitsOf(const ShotImage& image) {
+    return {1080.0f * float(image.width) / float(image.height), 1080.0f};
+}
+
+// How many pixels of the rectangle (fractions of the picture) pass the test.
+template <class Test>
+int countPixelsIn(const ShotImage& image, float x0, float y0, float x1, float y1, Test test) {
+    int count = 0;
+    for (unsigned y = unsigned(y0 * float(image.height)); y < unsigned(y1 * float(image.height)); ++y)
+        for (unsigned x = unsigned(x0 * float(image.width)); x < unsigned(x1 * float(image.width)); ++x) {
+            const unsigned char* c = &image.rgba[(size_t(y) * image.width + x) * 4];
+            if (test(int(c[0]), int(c[1]), int(c[2]))) ++count;
+        }
+    return count;
+}
+
 inline void expectPixels(const ShotImage& image, const std::vector<PixelSample>& samples, int tolerance) {
     ASSERT_GT(image.width, 0u);
     for (const PixelSample& s : samples) {

@@ -21,6 +21,7 @@
 #include "platform/IPBrowserMgr.h"
 
 #include "support/MemorySaveStores.h"
+#include "support/RecordingViewer.h"
 #include "support/SaveRecordText.h"
 #include "tests/engine/sprites/SpriteTestFiles.h"
 #include "tests/game/widgets/WidgetsSupport.h"
@@ -363,42 +364,10 @@ TEST_F(MenuScreens, AcceptingWhileTheSaveFailsHoldsForTheRun) {
     ASSERT_TRUE(SaveGame::get().selectSlot(1, false));
 }
 
-// A viewer that writes each address it is given as a line of its record.
-class RecordingViewer {
-public:
-    RecordingViewer() {
-        char pattern[] = "/tmp/gulper-viewer-XXXXXX";
-        m_dir = mkdtemp(pattern) ? pattern : "/tmp";
-        m_script = m_dir + "/viewer.sh";
-        m_record = m_dir + "/opened.txt";
-        std::ofstream(m_script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_record << "'\n";
-        ::chmod(m_script.c_str(), 0700);
-        m_browser.setViewer(m_script.c_str());
-    }
-    ~RecordingViewer() { fs::remove_all(m_dir); }
-    // The lines written once `count` are there (or after a while).
-    std::vector<std::string> waitFor(size_t count) const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 250; ++i) {
-            lines.clear();
-            std::ifstream in(m_record);
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
-            if (lines.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return lines;
-    }
-    IPBrowserMgr& browser() { return m_browser; }
-
-private:
-    IPBrowserMgr m_browser;
-    std::string m_dir, m_script, m_record;
-};
-
 TEST_F(MenuScreens, TheLinkButtonsOpenTheirLinksAndLeaveTheAcceptanceAlone) {
     getConfig().TermsLink = "https://example.org/terms";
     getConfig().PrivacyLink = "https://example.org/privacy";
-    RecordingViewer viewer;
+    KestoTest::RecordingViewer viewer;
     PrivacyMenu& menu = privacy();
     menu.start();
     PrivacyMenuDrawable& d = *menu.getDrawable();
@@ -424,7 +393,7 @@ class BadLinks : public MenuScreens, public testing::WithParamInterface<BadLinkC
 TEST_P(BadLinks, AreLoggedAndChangeNothingOnTheScreen) {
     const BadLinkCase& c = GetParam();
     getConfig().TermsLink = c.terms;
-    RecordingViewer viewer;
+    KestoTest::RecordingViewer viewer;
     if (c.viewer) viewer.browser().setViewer(c.viewer);
     PrivacyMenu& menu = privacy();
     menu.start();
