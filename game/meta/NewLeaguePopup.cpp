@@ -219,23 +219,9 @@ int32_t NewLeaguePopup::execute(int64_t dt) {
     return DynamicDrawableMenu::execute(dt);
 }
 
-GameElement* NewLeaguePopup::shownPart() {
-    GameElement* layout = getShownElement();
-    GameElement* pages = layout ? layout->getSubElement(kPagesPart) : nullptr;
-    return pages ? pages->getSubElement(getState()) : nullptr;
-}
+bool NewLeaguePopup::isStopped() { return FrontEndPopups::isPageStopped(*this, kPagesPart, false); }
 
-bool NewLeaguePopup::isStopped() {
-    if (!getShownElement() || getState() < 0) return true;
-    GameElement* part = shownPart();
-    return !part || part->isStopped();
-}
-
-bool NewLeaguePopup::isFinished() {
-    if (!getShownElement() || getState() < 0) return true;
-    GameElement* part = shownPart();
-    return !part || part->isFinished();
-}
+bool NewLeaguePopup::isFinished() { return FrontEndPopups::isPageStopped(*this, kPagesPart, true); }
 
 void NewLeaguePopup::onControllerConnection(int32_t device, bool connected) {
     (void)device;

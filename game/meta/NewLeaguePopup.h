@@ -93,7 +93,6 @@ private:
     static std::string monthYearOf(const Kesto::Date& date);
     // "BT Yes": the second page when one is pending, else the popup closes.
     void answer();
-    Kesto::GameElement* shownPart();
 
     MenuUtils::MyButton* m_yes = nullptr;
     bool m_hasSecondPage = false;
