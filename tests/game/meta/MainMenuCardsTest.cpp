@@ -12,6 +12,7 @@
 #include "game/meta/MainMenuButtonCardBattleArenaWithTimer.h"
 #include "game/meta/MainMenuButtonCardDrawable.h"
 #include "game/meta/MainMenuButtonLeagueDrawable.h"
+#include "game/meta/MainMenu.h"
 #include "game/meta/MainMenuButtonSkinPlayerWeeklyGiftDrawable.h"
 #include "game/meta/NewLeaguePopup.h"
 #include "game/online/NetworkClock.h"
@@ -544,6 +545,28 @@ TEST_F(NewLeague, ABrokenRecordNeedingNoVictoryShowsTheGaugeFull) {
     popup.buttonClickFinished(popup.getYesButton());
     EXPECT_EQ(textOf(popup.getGaugeText()), "5 / 0");
     EXPECT_FLOAT_EQ(popup.getGauge()->getShownPregaugeValue(), 1.0f);
+}
+
+TEST_F(NewLeague, TheMainMenuLetsGoOfThePopupThatOutlivesIt) {
+    auto menu = std::make_unique<MainMenu>();
+    menu->load();
+    menu->start();
+    NewLeaguePopup* popup = menu->getLeaguePopup();
+    ASSERT_NE(popup, nullptr) << "taken at the first start";
+    EXPECT_EQ(popup, NewLeaguePopup::getShared());
+    // The main menu listens while it shows the popup.
+    popup->setListener(menu.get());
+    menu->stop();
+    menu->unload();
+    EXPECT_EQ(popup->getListener(), nullptr) << "the menu that goes no longer hears the popup";
+    EXPECT_EQ(menu->getLeaguePopup(), nullptr);
+    menu.reset();
+    // The popup is still the shared one until the meta state's unload deletes it.
+    EXPECT_EQ(NewLeaguePopup::getShared(), popup);
+    popup->buttonClickFinished(popup->getYesButton());
+    NewLeaguePopup::destroyShared();
+    EXPECT_EQ(NewLeaguePopup::getShared(), nullptr);
+    NewLeaguePopup::destroyShared();
 }
 
 } // namespace
