@@ -4,6 +4,7 @@
 #include "engine/sprites/PlayerFactory.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DrawableMultiComponent.h"
+#include "engine/ui/DynamicDrawableView.h"
 #include "game/meta/SkinPartPreview.h"
 
 using namespace Kesto;
@@ -33,6 +34,15 @@ bool createPreviewIfNamed(uint32_t elementNameHash, SkinDrawableView*& slot, Gam
         out = slot;
     }
     return true;
+}
+
+bool isPageStopped(DynamicDrawableView& popup, int32_t pagesPart, bool finished) {
+    GameElement* layout = popup.getShownElement();
+    const int32_t state = layout ? popup.getState() : -1;
+    if (state < 0) return true;
+    GameElement* pages = layout->getSubElement(pagesPart);
+    GameElement* page = pages ? pages->getSubElement(state) : nullptr;
+    return !page || (finished ? page->isFinished() : page->isStopped());
 }
 
 } // namespace FrontEndPopups

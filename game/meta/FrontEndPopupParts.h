@@ -1,12 +1,14 @@
 #pragma once
 // The parts the gift popups build alike: a text element laid out in the box its layout gives it,
-// and the skin part preview standing in for the layout's "itemGraph".
+// the skin part preview standing in for the layout's "itemGraph", and the page of the layout's
+// state that tells whether a paged popup is up.
 
 #include <cstdint>
 
 namespace Kesto {
 class Button;
 class Drawable;
+class DynamicDrawableView;
 class GameElement;
 class PlayerFactory;
 class AbstractPlayerFactory;
@@ -23,5 +25,10 @@ void layOutText(Kesto::Button* element, const Kesto::AbstractPlayerFactory& fact
 // For the element "itemGraph": the preview the first time, a wrapper of it afterwards. False, and
 // nothing touched, for another element.
 bool createPreviewIfNamed(uint32_t elementNameHash, SkinDrawableView*& slot, Kesto::GameElement*& out);
+
+// Whether a paged popup is stopped (finished, with finished set): without a layout or a layout
+// state it is; otherwise the layout's element pagesPart is asked for its part of the current
+// state, and that part (none: stopped) answers.
+bool isPageStopped(Kesto::DynamicDrawableView& popup, int32_t pagesPart, bool finished);
 
 } // namespace FrontEndPopups

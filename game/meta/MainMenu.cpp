@@ -2,6 +2,7 @@
 
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/graphics/Graphic.h"
+#include "game/meta/NewLeaguePopup.h"
 #include "game/meta/NotificationPopup.h"
 #include "game/meta/NotificationPrePermissionPopup.h"
 #include "game/playerdata/NotificationsManager.h"
@@ -11,6 +12,14 @@ MainMenu::MainMenu() : MetaMenu("MainMenu") {}
 MainMenu::~MainMenu() {
     if (m_prePermission && m_prePermission->getHandler() == this) m_prePermission->setHandler(nullptr);
     if (m_loaded) MainMenu::unload();
+    releaseLeaguePopup();
+}
+
+void MainMenu::releaseLeaguePopup() {
+    // The popup lives on after this menu: it must not call back into it.
+    if (m_leaguePopup && m_leaguePopup == NewLeaguePopup::getShared() && m_leaguePopup->getListener() == this)
+        m_leaguePopup->setListener(nullptr);
+    m_leaguePopup = nullptr;
 }
 
 void MainMenu::load() {
@@ -25,6 +34,7 @@ void MainMenu::load() {
 
 void MainMenu::unload() {
     MetaMenu::unload();
+    releaseLeaguePopup();
     if (!m_loaded) return;
     m_loaded = false;
     if (m_notificationPopup) {
@@ -41,6 +51,7 @@ void MainMenu::unload() {
 
 void MainMenu::start() {
     MetaMenu::start();
+    if (!m_leaguePopup) m_leaguePopup = NewLeaguePopup::acquire();
     m_quickPlayAsked = false;
     // The reminder closes itself at once unless the notifications manager allows it.
     if (m_notificationPopup) m_notificationPopup->start();

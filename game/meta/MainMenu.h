@@ -3,7 +3,8 @@
 // popup of its own is open: the reminder popup (open only while the notifications manager allows
 // it) and the question before the notification permission, lent by the notifications manager while
 // the menu is loaded and shown at the start when the question is due, with this menu as its
-// handler. Actions: 1 party, 2 quick play, 3 battle arena, 4 options, 5 league, 6 league history,
+// handler. The shared league popup is taken at the first start (on the main thread, where its
+// texts load) and let go of as the menu unloads. Actions: 1 party, 2 quick play, 3 battle arena, 4 options, 5 league, 6 league history,
 // 7 customization, 8 weekly gift, 9 save slots.
 
 #include "engine/ui/ButtonListener.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class NewLeaguePopup;
 class NotificationPopup;
 class NotificationPrePermissionPopup;
 
@@ -34,6 +36,8 @@ public:
     NotificationPopup* getNotificationPopup() const { return m_notificationPopup.get(); }
     // The lent question while the menu is loaded, else null.
     NotificationPrePermissionPopup* getPrePermissionPopup() const { return m_prePermission; }
+    // The shared league popup while the menu holds it, else null.
+    NewLeaguePopup* getLeaguePopup() const { return m_leaguePopup; }
     // One of the menu's popups is open.
     bool isPopupOpen();
 
@@ -50,9 +54,11 @@ public:
 
 private:
     void askQuickPlayWhenFree();
+    void releaseLeaguePopup();
 
     std::unique_ptr<NotificationPopup> m_notificationPopup;
     NotificationPrePermissionPopup* m_prePermission = nullptr;
+    NewLeaguePopup* m_leaguePopup = nullptr;
     bool m_loaded = false;
     bool m_quickPlayAsked = false;
     bool m_errorPopupAtStart = false;

@@ -34,6 +34,7 @@
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaEditor.h"
 #include "game/meta/MetaStateMgrInternal.h"
+#include "game/meta/NewLeaguePopup.h"
 #include "game/meta/SavedPlayerRecords.h"
 #include "game/online/ComMgr.h"
 #include "game/online/OnlineMgr.h"
@@ -235,6 +236,7 @@ MetaStateMgr::~MetaStateMgr() {
         delete menu;
         menu = nullptr;
     }
+    NewLeaguePopup::destroyShared();
     // The online manager forgets the transport before it goes.
     if (OnlineMgr* online = &m_gameViewMgr->getEngine().getOnlineMgr(); online->getComMgr() == m_comMgr.get())
         online->setComMgr(nullptr);
@@ -330,6 +332,9 @@ void MetaStateMgr::unload() {
         }
         deleteMenu(menu);
     }
+    // The league popup outlives the main menus that listen to it (they let go as they unload) and
+    // goes with them here.
+    NewLeaguePopup::destroyShared();
     GameState::unload();
     m_gameViewMgr->unload();
     Display3DDependency::enter(m_gameViewMgr->getEngine().getEntityWorld(), nullptr);

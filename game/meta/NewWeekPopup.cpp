@@ -131,23 +131,9 @@ int32_t NewWeekPopup::execute(int64_t dt) {
     return DynamicDrawableMenu::execute(dt);
 }
 
-GameElement* NewWeekPopup::shownPage() {
-    GameElement* layout = getShownElement();
-    GameElement* pages = layout ? layout->getSubElement(kPagesPart) : nullptr;
-    return pages ? pages->getSubElement(getState()) : nullptr;
-}
+bool NewWeekPopup::isStopped() { return FrontEndPopups::isPageStopped(*this, kPagesPart, false); }
 
-bool NewWeekPopup::isStopped() {
-    if (!getShownElement() || getState() < 0) return true;
-    GameElement* page = shownPage();
-    return !page || page->isStopped();
-}
-
-bool NewWeekPopup::isFinished() {
-    if (!getShownElement() || getState() < 0) return true;
-    GameElement* page = shownPage();
-    return !page || page->isFinished();
-}
+bool NewWeekPopup::isFinished() { return FrontEndPopups::isPageStopped(*this, kPagesPart, true); }
 
 void NewWeekPopup::onControllerConnection(int32_t device, bool connected) {
     (void)device;

@@ -60,7 +60,6 @@ protected:
 
 private:
     void closeWeek();
-    Kesto::GameElement* shownPage();
 
     Kesto::ButtonListener* m_listener;
     MenuUtils::MyButton* m_yes = nullptr;

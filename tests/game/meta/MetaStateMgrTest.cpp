@@ -17,6 +17,7 @@
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
+#include "game/meta/NewLeaguePopup.h"
 #include "game/meta/SaveSlotsMenu.h"
 #include "game/meta/WhatsNewMenu.h"
 #include "game/meta/TitleMenu.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -319,6 +321,7 @@ protected:
     }
     void TearDown() override {
         meta.unload(); // the menus go before their layouts
+        EXPECT_EQ(NewLeaguePopup::getShared(), nullptr) << "the league popup goes with the menus";
         m_repository.reset();
         Kesto::FileMgr::setRoot(m_savedRoot.c_str());
     }
@@ -348,6 +351,9 @@ TEST_P(RoadToTheMainMenu, TitleThenSaveSlotsThenTheMainMenuOfTheProfile) {
     for (uint32_t state : settle(true)) road.push_back(state);
 
     EXPECT_EQ(road, c.states);
+    // The main menu takes the one league popup as it starts; it lives until the meta state unloads.
+    const bool mainMenu = std::find(road.begin(), road.end(), uint32_t{M::MAIN_MENU_SCREEN}) != road.end();
+    EXPECT_EQ(NewLeaguePopup::getShared() != nullptr, mainMenu);
     EXPECT_EQ(SaveGame::get().getCurrentSlot(), c.slot);
     EXPECT_EQ(SaveGame::get().getExtra().m_lastSaveSlotUsedBeforeACrash, c.slot);
     EXPECT_FALSE(SaveGame::get().getProgression().isOutdated());
