@@ -12,6 +12,7 @@ using namespace Kesto;
 namespace {
 
 constexpr int32_t kDashSize = 60;
+constexpr float kDashFoot = 32.0f;
 
 float widthOf(GameElement* element) { return element ? element->getBoundingBox().getWidth() : 0.0f; }
 
@@ -20,6 +21,8 @@ float widthOf(GameElement* element) { return element ? element->getBoundingBox()
 RoomCode::RoomCode(int32_t style) : m_style(style) {
     for (auto& digit : m_digits) digit = std::make_unique<RoomDigit>(style);
     m_dash = std::make_unique<TextView>(GameFonts::ARIAL_FONT.value, "-", AlignBottom, AutoBox, kDashSize, AARectangle());
+    // The line's foot below the digits' middle, so that the dash stands at their half height.
+    m_dash->setAnchor(0.0f, kDashFoot);
     m_pulse.reset(makeCardPulseFX());
     // The pulse wraps a digit only while it paints it; the digits are the code's.
     m_pulse->setElement(nullptr, 0);

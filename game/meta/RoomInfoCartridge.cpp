@@ -30,8 +30,8 @@ RoomInfoCartridge::RoomInfoCartridge(uint32_t layoutNameHash) : m_roomCode(std::
 }
 
 RoomInfoCartridge::~RoomInfoCartridge() {
-    // The layout's wrappers of the code go with the layout, before the code.
-    replaceShownElement(nullptr);
+    // The layout, with its wrappers of the code, goes before the code.
+    delete takeShownElement();
 }
 
 void RoomInfoCartridge::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
