@@ -86,7 +86,7 @@ struct PlayedRun {
 // the meta state gets a loopback transport as the only device of its hub (the host when asked),
 // the session becomes an online party and `lead` goes on; `during` runs between the later frames.
 PlayedRun play(const char* name, bool host, int32_t state, int64_t shownMs, std::function<void(MetaStateMgr&)> lead,
-         std::function<void(MetaStateMgr&, uint64_t)> during) {
+               std::function<void(MetaStateMgr&, uint64_t)> during) {
     const std::string root = shotFolder();
     const std::string data = root + "/" + name + "-data";
     std::filesystem::remove_all(data);
