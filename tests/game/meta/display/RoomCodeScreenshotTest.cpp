@@ -201,7 +201,7 @@ TEST(RoomCodeScreenshot, TheHostsBannerShowsThreeDigitsTheDashAndThreeDigits) {
     }
     EXPECT_TRUE(dash);
     // Along the code's line: seven white marks, the six digits and the dash between them.
-    EXPECT_EQ(whiteRuns(run.image, -776.0f, -480.0f, -520.0f, -445.0f), 7);
+    EXPECT_EQ(whiteRuns(run.image, -785.0f, -470.0f, -520.0f, -445.0f), 7);
 }
 
 } // namespace
