@@ -1,29 +1,17 @@
 #pragma once
-// What the room-code tests share: texts that read "?<key>", and a transport that keeps the code
-// numbers it is given and answers a player name.
+// What the room-code tests share: texts that read "?<key>" (the menu frame's), and a transport that
+// keeps the code numbers it is given and answers a player name.
 
-#include "engine/text/TextMgr.h"
 #include "game/online/ComMgr.h"
+#include "tests/game/menus/MenuFrameSupport.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace RoomCodeTest {
 
-class KeyTexts : public Kesto::TextMgr {
-public:
-    void init() override {}
-    uint32_t* copyWideString(const char*) override { return nullptr; }
-    uint32_t* getWideString(const char*) override { return nullptr; }
-    bool copyStringAt(int32_t, const char* key, char* buffer, uint32_t length) override {
-        const std::string text = std::string("?") + key;
-        std::strncpy(buffer, text.c_str(), length - 1);
-        buffer[length - 1] = 0;
-        return true;
-    }
-};
+using MenuFrameTest::KeyTexts;
 
 class CodeTransport : public ComMgr {
 public:
