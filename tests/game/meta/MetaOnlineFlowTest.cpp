@@ -16,6 +16,7 @@
 #include "game/meta/MetaMenu.h"
 #include "game/meta/SecretCodeMenu.h"
 #include "game/online/ComMgr.h"
+#include "game/online/LoopbackComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSetupServices.h"
 #include "game/playerdata/SaveGame.h"
@@ -750,8 +751,26 @@ TEST_F(OnlineFlow, TheCountdownWaitsForEveryPlayerAtStepFour) {
 
 // --- The room code ---
 
+// Over the loopback transport: this device alone in its hub, in slot 1.
 class RoomCodeFlow : public OnlineFlow {
 protected:
+    RoomCodeFlow() {
+        auto made = std::make_unique<LoopbackComMgr>(hub, 1);
+        loopback = made.get();
+        online().setComMgr(loopback);
+        meta->setComMgr(std::move(made));
+        transport = nullptr;
+    }
+    // The transport leaves its hub before the hub goes.
+    ~RoomCodeFlow() override {
+        online().setComMgr(nullptr);
+        meta->setComMgr(nullptr);
+    }
+    // This device the host of its hub, or a client.
+    void host(bool host) {
+        hub.setHostSlot(host ? 1 : -1);
+        loopback->setHostClient(host);
+    }
     SecretCodeMenu& code() { return static_cast<SecretCodeMenu&>(menu(M::kSecretCodeMenu)); }
     // The lobby entered, then its room button.
     void roomFromTheLobby() {
@@ -773,10 +792,13 @@ protected:
         const RoomCodeRecord::Digits& digits = const_cast<RoomCodeFlow*>(this)->code().getPlaces();
         return std::vector<int32_t>(digits.begin(), digits.end());
     }
+
+    LoopbackHub hub;
+    LoopbackComMgr* loopback = nullptr;
 };
 
 TEST_F(RoomCodeFlow, ACodeLeftWithHomeIsShownAgainWhenTheClientComesBack) {
-    transport->setHostClient(false);
+    host(false);
     roomFromTheLobby();
     EXPECT_EQ(meta->getNextState(), M::SECRET_CODE_MENU);
     settle();
@@ -800,7 +822,7 @@ TEST_F(RoomCodeFlow, ACodeLeftWithHomeIsShownAgainWhenTheClientComesBack) {
 }
 
 TEST_F(RoomCodeFlow, JoiningFromTheLobbyShowsTheLastTypedCodeAndStartsWithIt) {
-    transport->setHostClient(false);
+    host(false);
     RoomCodeRecord typed;
     typed.digits = {0, 1, 2, 3, 4, 5};
     typed.count = 6;
@@ -808,32 +830,32 @@ TEST_F(RoomCodeFlow, JoiningFromTheLobbyShowsTheLastTypedCodeAndStartsWithIt) {
     roomFromTheLobby();
     EXPECT_EQ(places(), std::vector<int32_t>({0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(code().getMode(), SecretCodeMenu::kModeFull);
-    EXPECT_EQ(transport->getPlayerId(), 8303) << "the sixth digit hands the number over";
+    EXPECT_EQ(loopback->getPlayerId(), 8303) << "the sixth digit hands the number over";
     meta->update(16);
     code().m_startRequested = true;
     meta->update(16);
-    EXPECT_EQ(meta->getNextState(), M::JOINING_ROOM);
+    EXPECT_EQ(meta->getNextState(), M::INITIALIZING_ROOM) << "the loopback transport is joined already";
     EXPECT_EQ(code().m_enteredCode.digits, typed.digits);
 }
 
 TEST_F(RoomCodeFlow, TheHostShowsTheSameCodeInEveryPartyOfTheRun) {
-    transport->setHostClient(true);
+    host(true);
     roomFromTheLobby();
     EXPECT_EQ(meta->getNextState(), M::JOINING_ROOM);
     ASSERT_TRUE(RoomCodeRecord::isComplete(code().m_hostCode.digits));
     const int64_t first = RoomCodeRecord::numberOf(code().m_hostCode.digits);
-    EXPECT_EQ(transport->getPlayerId(), first);
+    EXPECT_EQ(loopback->getPlayerId(), first);
     EXPECT_EQ(code().getMode(), SecretCodeMenu::kModeShown);
 
     code().resetCode();
     roomFromTheLobby();
-    EXPECT_EQ(transport->getPlayerId(), first);
+    EXPECT_EQ(loopback->getPlayerId(), first);
     EXPECT_EQ(code().getCodeNumber(), first);
 }
 
 TEST_F(RoomCodeFlow, InitialisingTheRoomResetsTheCodeAfterItsEleventhFrame) {
     for (int32_t digit : {4, 4}) code().addDigit(digit);
-    joined(false);
+    host(false);
     enter(M::INITIALIZING_ROOM);
     meta->update(16);
     int frames = 0;
