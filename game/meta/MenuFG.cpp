@@ -46,6 +46,7 @@ MenuFG::MenuFG(uint32_t layoutNameHash) {
 void MenuFG::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
     if (elementNameHash == djb2Hash("RoomInfoCartridge")) {
         bindBanner(drawable, m_roomBanner, out);
+        m_roomBanner->setComMgr(m_transport);
     } else if (elementNameHash == djb2Hash("WifiInfoCartridge")) {
         bindBanner(drawable, m_wifiBanner, out);
     }
@@ -58,6 +59,11 @@ void MenuFG::start() {
 }
 
 int32_t MenuFG::execute(int64_t dt) { return DynamicDrawableView::execute(dt); }
+
+void MenuFG::setComMgr(ComMgr* transport) {
+    m_transport = transport;
+    if (m_roomBanner) m_roomBanner->setComMgr(transport);
+}
 
 void MenuFG::setBannersVisible(bool room, bool wifi) {
     if (room != m_roomShown) {

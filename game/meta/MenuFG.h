@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class ComMgr;
 class RoomInfoCartridge;
 class WifiInfoCartridge;
 
@@ -26,6 +27,8 @@ public:
     void setBannersVisible(bool room, bool wifi);
     bool isRoomBannerShown() const { return m_roomShown; }
     bool isWifiBannerShown() const { return m_wifiShown; }
+    // The transport whose code and player name the room banner shows (not owned; may be null).
+    void setComMgr(ComMgr* transport);
     // Owned by the layout; none before it shows the part.
     RoomInfoCartridge* getRoomBanner() const { return m_roomBanner; }
     WifiInfoCartridge* getWifiBanner() const { return m_wifiBanner; }
@@ -35,4 +38,5 @@ private:
     bool m_wifiShown = false;
     RoomInfoCartridge* m_roomBanner = nullptr;
     WifiInfoCartridge* m_wifiBanner = nullptr;
+    ComMgr* m_transport = nullptr;
 };

@@ -36,6 +36,7 @@
 #include "game/meta/MetaStateMgrInternal.h"
 #include "game/meta/NewLeaguePopup.h"
 #include "game/meta/SavedPlayerRecords.h"
+#include "game/meta/SecretCodeMenu.h"
 #include "game/online/ComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/playerdata/SaveGame.h"
@@ -289,6 +290,7 @@ void MetaStateMgr::load() {
     if (!m_menuFG) m_menuFG = std::make_unique<MenuFG>(Kesto::HashedName("MENU_FG_set").value);
     m_menuBackground->load();
     m_menuBackground->start();
+    if (auto* foreground = dynamic_cast<MenuFG*>(m_menuFG.get())) foreground->setComMgr(m_comMgr.get());
     m_menuFG->load();
     m_menuFG->start();
     m_menus[kLoadingScreen] = new LoadingMenu("NEW_MENU_Loading_set");
@@ -521,6 +523,9 @@ void MetaStateMgr::setComMgr(std::unique_ptr<ComMgr> transport) {
     OnlineMgr& online = m_gameViewMgr->getEngine().getOnlineMgr();
     if (online.getComMgr() == m_comMgr.get()) online.setComMgr(nullptr);
     m_comMgr = std::move(transport);
+    // The room-code screen and the room banner read and write the transport's code.
+    if (auto* code = dynamic_cast<SecretCodeMenu*>(m_menus[kSecretCodeMenu])) code->setComMgr(m_comMgr.get());
+    if (auto* foreground = dynamic_cast<MenuFG*>(m_menuFG.get())) foreground->setComMgr(m_comMgr.get());
 }
 
 void MetaStateMgr::setEditor(MetaEditor* editor) { m_editor = editor ? editor : m_ownEditor.get(); }

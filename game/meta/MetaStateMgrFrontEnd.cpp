@@ -32,6 +32,7 @@
 #include "game/meta/PowersUpHelpMenu.h"
 #include "game/meta/PrivacyMenu.h"
 #include "game/meta/SaveSlotsMenu.h"
+#include "game/meta/MenuFG.h"
 #include "game/meta/SecretCodeMenu.h"
 #include "game/meta/SkinPlayerWeeklyGiftHelpMenu.h"
 #include "game/meta/TitleMenu.h"
@@ -165,7 +166,7 @@ void MetaStateMgr::createMenus() {
         case kTutorialMenu: menu = new TutorialMenu(); break;
         case kGenericErrorMenu: menu = new GenericErrorMenu(); break;
         case kCouchGameSetupMenu: menu = new CouchGameSetupMenu(); break;
-        case kSecretCodeMenu: menu = new SecretCodeMenu(); break;
+        case kSecretCodeMenu: menu = new SecretCodeMenu(m_comMgr.get(), dynamic_cast<MenuFG*>(m_menuFG.get())); break;
         case kBattleArenaSetupMenu: menu = new BattleArenaSetupMenu(); break;
         case kCreditsMenu: menu = new CreditsMenu(); break;
         case kEulaMenu: menu = new EulaMenu(); break;

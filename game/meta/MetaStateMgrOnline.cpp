@@ -292,15 +292,15 @@ void MetaStateMgr::updateLobby() {
     if (lobby->m_roomRequested) {
         if (m_comMgr) m_comMgr->setPlayerId(-1);
         if (m_comMgr && m_comMgr->isHost()) {
+            // The host keeps one code for the whole run; its sixth digit hands the room's number to
+            // the transport.
             if (code) {
-                if (SecretCodeMenu::isComplete(code->m_hostCode)) {
+                if (RoomCodeRecord::isComplete(code->m_hostCode.digits)) {
                     code->showCode(code->m_hostCode);
                 } else {
                     code->generateCode();
                     code->readCode(code->m_hostCode);
                 }
-                // The room is the code's number.
-                m_comMgr->setPlayerId(SecretCodeMenu::getCodeNumber(code->m_hostCode));
             }
             goTo(JOINING_ROOM, MenuTransition::kSlideLeft);
         } else {
@@ -324,10 +324,8 @@ void MetaStateMgr::updateSecretCode() {
     if (!menu) return;
     auto* code = dynamic_cast<SecretCodeMenu*>(menu);
     if (menu->m_startRequested) {
-        if (code) {
-            code->readCode(code->m_enteredCode);
-            if (m_comMgr) m_comMgr->setPlayerId(SecretCodeMenu::getCodeNumber(code->m_enteredCode));
-        }
+        // The code's number went to the transport with the start button.
+        if (code) code->readCode(code->m_enteredCode);
         goTo(m_comMgr && m_comMgr->isJoined() ? INITIALIZING_ROOM : JOINING_ROOM, MenuTransition::kSlideLeft);
     }
     if (menu->m_backRequested) {

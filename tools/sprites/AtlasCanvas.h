@@ -78,6 +78,28 @@ inline auto disc(float cx, float cy, float r) {
     return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
 }
 
+// Seven segments in the box (x0, y0)-(x0 + w, y0 + h): a top, b top right, c bottom right,
+// d bottom, e bottom left, f top left, g middle; strokes t wide.
+inline void drawSegments(Canvas& canvas, float x0, float y0, float w, float h, const char* segments, Rgba colour,
+                         float t = 3.0f) {
+    const float midY = y0 + h / 2.0f;
+    for (const char* s = segments; *s; ++s) {
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        switch (*s) {
+        case 'a': ax = x0, ay = y0, bx = x0 + w, by = y0 + t; break;
+        case 'b': ax = x0 + w - t, ay = y0, bx = x0 + w, by = midY; break;
+        case 'c': ax = x0 + w - t, ay = midY, bx = x0 + w, by = y0 + h; break;
+        case 'd': ax = x0, ay = y0 + h - t, bx = x0 + w, by = y0 + h; break;
+        case 'e': ax = x0, ay = midY, bx = x0 + t, by = y0 + h; break;
+        case 'f': ax = x0, ay = y0, bx = x0 + t, by = midY; break;
+        case 'g': ax = x0, ay = midY - t / 2.0f, bx = x0 + w, by = midY + t / 2.0f; break;
+        default: continue;
+        }
+        canvas.fill(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(std::ceil(bx)), static_cast<int>(std::ceil(by)),
+                    colour, [=](float x, float y) { return x >= ax && x <= bx && y >= ay && y <= by; });
+    }
+}
+
 // Encodes the canvas as 8-bit RGBA whatever the colours (the engine reads palette images as one
 // channel), writes it to output unless the file already holds those bytes, then writes the stamp.
 // Returns the tool's exit status; errors are printed with the tool's name.

@@ -16,6 +16,7 @@ namespace {
 
 using Atlas::Canvas;
 using Atlas::disc;
+using Atlas::drawSegments;
 using Atlas::Rgba;
 
 constexpr unsigned kWidth = 128;
@@ -74,28 +75,6 @@ void drawGauges(Canvas& canvas) {
     canvas.fillBox(64, 64, 128, 72, kPowerdownFill);
     canvas.fillBox(0, 72, 64, 80, kDotsFill);
     canvas.fillBox(64, 72, 128, 80, kGaugeBack);
-}
-
-// Seven segments in the box (x0, y0)-(x0 + w, y0 + h): a top, b top right, c bottom right,
-// d bottom, e bottom left, f top left, g middle.
-void drawSegments(Canvas& canvas, float x0, float y0, float w, float h, const char* segments, Rgba colour) {
-    constexpr float t = 3.0f; // stroke
-    const float midY = y0 + h / 2.0f;
-    for (const char* s = segments; *s; ++s) {
-        float ax = 0, ay = 0, bx = 0, by = 0;
-        switch (*s) {
-        case 'a': ax = x0, ay = y0, bx = x0 + w, by = y0 + t; break;
-        case 'b': ax = x0 + w - t, ay = y0, bx = x0 + w, by = midY; break;
-        case 'c': ax = x0 + w - t, ay = midY, bx = x0 + w, by = y0 + h; break;
-        case 'd': ax = x0, ay = y0 + h - t, bx = x0 + w, by = y0 + h; break;
-        case 'e': ax = x0, ay = midY, bx = x0 + t, by = y0 + h; break;
-        case 'f': ax = x0, ay = y0, bx = x0 + t, by = midY; break;
-        case 'g': ax = x0, ay = midY - t / 2.0f, bx = x0 + w, by = midY + t / 2.0f; break;
-        default: continue;
-        }
-        canvas.fill(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(std::ceil(bx)), static_cast<int>(std::ceil(by)),
-                    colour, [=](float x, float y) { return x >= ax && x <= bx && y >= ay && y <= by; });
-    }
 }
 
 void drawCountdown(Canvas& canvas) {

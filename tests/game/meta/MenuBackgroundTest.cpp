@@ -1,9 +1,9 @@
 // The menus' shared background and foreground over a repository written for the test: the "bg"
 // part becomes one drawable label shown wherever the layout names it, the background fills the
-// whole logical screen under the identity matrix before its layout, the foreground starts and
-// stops its banners only when the menus' choice changes and applies the choice again when it
-// starts, and a menu's stand-in for the background only shows and hides. The meta state makes both
-// from "MENU_Fond_set" and "MENU_FG_set" when it loads.
+// whole logical screen under the identity matrix before its layout, the foreground shows (child 0)
+// and hides (child 2) its banners only when the menus' choice changes and applies the choice again
+// when it starts, and a menu's stand-in for the background only shows and hides. The meta state
+// makes both from "MENU_Fond_set" and "MENU_FG_set" when it loads.
 
 #include "engine/core/device/DeviceMgr.h"
 #include "engine/core/hash/HashedName.h"
@@ -56,8 +56,8 @@ protected:
             <ELEMENT name="bgpic" __type__="Kesto::SubImage" clipWidth="40" clipHeight="20" anchorX="20" anchorY="10"/>
             <ELEMENT name="roompic" __type__="Kesto::SubImage" clipWidth="30" clipHeight="10"/>
             <ELEMENT name="wifipic" __type__="Kesto::SubImage" clipWidth="50" clipHeight="10"/>
-            <ELEMENT name="room_set" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="roompic"/></elements></ELEMENT>
-            <ELEMENT name="wifi_set" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="wifipic"/></elements></ELEMENT>
+            <ELEMENT name="room_set" __type__="Kesto::DrawableBundle"><elements><ELEMENT ref="roompic"/><ELEMENT ref="roompic"/><ELEMENT ref="roompic"/></elements></ELEMENT>
+            <ELEMENT name="wifi_set" __type__="Kesto::DrawableBundle"><elements><ELEMENT ref="wifipic"/><ELEMENT ref="wifipic"/><ELEMENT ref="wifipic"/></elements></ELEMENT>
             <ELEMENT name="MENU_Fond_set" __type__="Kesto::ImagesAssembly"><elements>
                 <ELEMENT ref="bgpic" name="bg" x="100" y="50"/><ELEMENT ref="bgpic" name="bg" x="300" y="50"/>
             </elements></ELEMENT>
@@ -148,8 +148,8 @@ protected:
         ASSERT_NE(fg->getRoomBanner(), nullptr);
         ASSERT_NE(fg->getWifiBanner(), nullptr);
         // Each banner shows a recording view from here on.
-        room = new RecordingView("room", &log);
-        wifi = new RecordingView("wifi", &log);
+        room = new BannerView("room", &log);
+        wifi = new BannerView("wifi", &log);
         fg->getRoomBanner()->replaceShownElement(room);
         fg->getWifiBanner()->replaceShownElement(wifi);
     }
@@ -160,38 +160,58 @@ protected:
         MenuLayers::TearDown();
     }
 
+    // A banner's layout, which shows child 0 while the banner is shown and child 2 once hidden.
+    class BannerView : public RecordingView {
+    public:
+        BannerView(const std::string& name, Log* log) : RecordingView(name, log), m_name(name), m_log(log) {}
+        void setState(int32_t index) override {
+            state = index;
+            m_log->push_back(m_name + " child " + std::to_string(index));
+        }
+        int32_t getState() override { return state; }
+        int32_t state = -1;
+
+    private:
+        std::string m_name;
+        Log* m_log;
+    };
+
     Log log;
     std::unique_ptr<MenuFG> fg;
-    RecordingView* room = nullptr;
-    RecordingView* wifi = nullptr;
+    BannerView* room = nullptr;
+    BannerView* wifi = nullptr;
 };
 
-TEST_F(Foreground, TheBannersAreStoppedAtFirst) {
+TEST_F(Foreground, TheBannersAreHiddenAtFirst) {
     // A fresh foreground: both shown flags false.
     MenuFG fresh(djb2Hash("MENU_FG_set"));
     EXPECT_FALSE(fresh.isRoomBannerShown());
     EXPECT_FALSE(fresh.isWifiBannerShown());
     fresh.load();
     fresh.start();
-    EXPECT_TRUE(fresh.getRoomBanner()->isStopped());
-    EXPECT_TRUE(fresh.getWifiBanner()->isStopped());
+    EXPECT_EQ(fresh.getRoomBanner()->getShownElement()->getState(), 2);
+    EXPECT_EQ(fresh.getWifiBanner()->getShownElement()->getState(), 2);
     fresh.stop();
     fresh.unload();
 }
 
-TEST_F(Foreground, AChoiceTwiceStartsTheRoomBannerOnceAndLeavesTheWifiBannerAlone) {
+TEST_F(Foreground, AChoiceTwiceShowsTheRoomBannerOnceAndLeavesTheWifiBannerAlone) {
+    log.clear();
     fg->setBannersVisible(true, false);
     fg->setBannersVisible(true, false);
     EXPECT_EQ(room->starts, 1);
-    EXPECT_EQ(room->stops, 0);
-    EXPECT_EQ(wifi->starts, 0);
-    EXPECT_EQ(wifi->stops, 0);
+    EXPECT_EQ(room->state, 0);
+    EXPECT_EQ(log, Log({"room start", "room child 0"}));
     EXPECT_TRUE(fg->isRoomBannerShown());
     EXPECT_FALSE(fg->isWifiBannerShown());
 
+    log.clear();
     fg->setBannersVisible(false, true);
-    EXPECT_EQ(room->stops, 1);
+    EXPECT_EQ(room->state, 2) << "hidden, still running";
+    EXPECT_EQ(room->stops, 0);
     EXPECT_EQ(wifi->starts, 1);
+    EXPECT_EQ(wifi->state, 0);
+    EXPECT_EQ(log, Log({"room child 2", "wifi start", "wifi child 0"}));
 }
 
 struct Choice {
@@ -206,10 +226,10 @@ TEST_P(ForegroundRestart, StartingAgainBringsEachBannerBackToItsChoice) {
     fg->stop();
     log.clear();
     fg->start();
-    EXPECT_EQ(room->isActive(), GetParam().room);
-    EXPECT_EQ(wifi->isActive(), GetParam().wifi);
+    EXPECT_EQ(room->state, GetParam().room ? 0 : 2);
+    EXPECT_EQ(wifi->state, GetParam().wifi ? 0 : 2);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), std::string("wifi ") + (GetParam().wifi ? "start" : "stop")) << "the wifi banner comes last";
+    EXPECT_EQ(log.back(), std::string("wifi child ") + (GetParam().wifi ? "0" : "2")) << "the wifi banner comes last";
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ForegroundRestart,

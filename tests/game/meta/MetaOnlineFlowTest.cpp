@@ -14,7 +14,9 @@
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MetaEditor.h"
 #include "game/meta/MetaMenu.h"
+#include "game/meta/SecretCodeMenu.h"
 #include "game/online/ComMgr.h"
+#include "game/online/LoopbackComMgr.h"
 #include "game/online/OnlineMgr.h"
 #include "game/online/OnlineSetupServices.h"
 #include "game/playerdata/SaveGame.h"
@@ -745,6 +747,126 @@ TEST_F(OnlineFlow, TheCountdownWaitsForEveryPlayerAtStepFour) {
     meta->update(16);
     EXPECT_TRUE(ui->m_countdownStarted);
     EXPECT_EQ(online().findPlayer(0)->state, 0);
+}
+
+// --- The room code ---
+
+// Over the loopback transport: this device alone in its hub, in slot 1.
+class RoomCodeFlow : public OnlineFlow {
+protected:
+    RoomCodeFlow() {
+        auto made = std::make_unique<LoopbackComMgr>(hub, 1);
+        loopback = made.get();
+        online().setComMgr(loopback);
+        meta->setComMgr(std::move(made));
+        transport = nullptr;
+    }
+    // The transport leaves its hub before the hub goes.
+    ~RoomCodeFlow() override {
+        online().setComMgr(nullptr);
+        meta->setComMgr(nullptr);
+    }
+    // This device the host of its hub, or a client.
+    void host(bool host) {
+        hub.setHostSlot(host ? 1 : -1);
+        loopback->setHostClient(host);
+    }
+    SecretCodeMenu& code() { return static_cast<SecretCodeMenu&>(menu(M::kSecretCodeMenu)); }
+    // The lobby entered, then its room button.
+    void roomFromTheLobby() {
+        enter(M::LOBBY_SELECTION);
+        meta->update(16);
+        ASSERT_EQ(meta->getCurrentState(), M::LOBBY_SELECTION);
+        // The lobby's button once the lobby runs (a slide starts it on a later frame).
+        for (int frame = 0; frame < 120 && !menu(M::kLobbyMenu).isActive(); ++frame) meta->update(16);
+        ASSERT_TRUE(menu(M::kLobbyMenu).isActive());
+        ASSERT_EQ(meta->getCurrentState(), M::LOBBY_SELECTION);
+        menu(M::kLobbyMenu).m_roomRequested = true;
+        meta->update(16);
+    }
+    // Long enough for the slides between the screens to end.
+    void settle() {
+        for (int frame = 0; frame < 120; ++frame) meta->update(16);
+    }
+    std::vector<int32_t> places() const {
+        const RoomCodeRecord::Digits& digits = const_cast<RoomCodeFlow*>(this)->code().getPlaces();
+        return std::vector<int32_t>(digits.begin(), digits.end());
+    }
+
+    LoopbackHub hub;
+    LoopbackComMgr* loopback = nullptr;
+};
+
+TEST_F(RoomCodeFlow, ACodeLeftWithHomeIsShownAgainWhenTheClientComesBack) {
+    host(false);
+    roomFromTheLobby();
+    EXPECT_EQ(meta->getNextState(), M::SECRET_CODE_MENU);
+    settle();
+    ASSERT_EQ(meta->getCurrentState(), M::SECRET_CODE_MENU);
+    EXPECT_EQ(code().getMode(), SecretCodeMenu::kModeEmpty);
+    for (int32_t digit : {1, 2, 3}) code().addDigit(digit);
+    code().m_backRequested = true; // what "BT Home" does
+    meta->update(16);
+    EXPECT_EQ(meta->getNextState(), M::LOBBY_SELECTION);
+    EXPECT_EQ(meta->getTransitionKind(), MenuTransition::kSlideRight);
+    EXPECT_EQ(code().m_enteredCode.count, 3);
+    settle();
+    ASSERT_EQ(meta->getCurrentState(), M::LOBBY_SELECTION);
+
+    code().resetCode();
+    menu(M::kLobbyMenu).m_roomRequested = true;
+    meta->update(16);
+    EXPECT_EQ(meta->getNextState(), M::SECRET_CODE_MENU);
+    EXPECT_EQ(places(), std::vector<int32_t>({1, 2, 3, -1, -1, -1}));
+    EXPECT_EQ(code().getMode(), SecretCodeMenu::kModeTyping);
+}
+
+TEST_F(RoomCodeFlow, JoiningFromTheLobbyShowsTheLastTypedCodeAndStartsWithIt) {
+    host(false);
+    RoomCodeRecord typed;
+    typed.digits = {0, 1, 2, 3, 4, 5};
+    typed.count = 6;
+    code().m_enteredCode = typed;
+    roomFromTheLobby();
+    EXPECT_EQ(places(), std::vector<int32_t>({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(code().getMode(), SecretCodeMenu::kModeFull);
+    EXPECT_EQ(loopback->getPlayerId(), 8303) << "the sixth digit hands the number over";
+    meta->update(16);
+    code().m_startRequested = true;
+    meta->update(16);
+    EXPECT_EQ(meta->getNextState(), M::INITIALIZING_ROOM) << "the loopback transport is joined already";
+    EXPECT_EQ(code().m_enteredCode.digits, typed.digits);
+}
+
+TEST_F(RoomCodeFlow, TheHostShowsTheSameCodeInEveryPartyOfTheRun) {
+    host(true);
+    roomFromTheLobby();
+    EXPECT_EQ(meta->getNextState(), M::JOINING_ROOM);
+    ASSERT_TRUE(RoomCodeRecord::isComplete(code().m_hostCode.digits));
+    const int64_t first = RoomCodeRecord::numberOf(code().m_hostCode.digits);
+    EXPECT_EQ(loopback->getPlayerId(), first);
+    EXPECT_EQ(code().getMode(), SecretCodeMenu::kModeShown);
+
+    code().resetCode();
+    roomFromTheLobby();
+    EXPECT_EQ(loopback->getPlayerId(), first);
+    EXPECT_EQ(code().getCodeNumber(), first);
+}
+
+TEST_F(RoomCodeFlow, InitialisingTheRoomResetsTheCodeAfterItsEleventhFrame) {
+    for (int32_t digit : {4, 4}) code().addDigit(digit);
+    host(false);
+    enter(M::INITIALIZING_ROOM);
+    meta->update(16);
+    int frames = 0;
+    while (meta->getNextState() == M::INITIALIZING_ROOM && frames < 50) {
+        EXPECT_EQ(places()[1], 4) << "frame " << frames;
+        meta->update(16);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 11);
+    EXPECT_EQ(places(), std::vector<int32_t>(6, -1));
+    EXPECT_EQ(code().getMode(), SecretCodeMenu::kModeEmpty);
 }
 
 } // namespace
