@@ -97,7 +97,8 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     const std::string folder = playToEnd("first", first);
     EXPECT_EQ(first.status, 0);
 
-    // Start-up to the lesson; out of it with Escape and Enter; the quick-play road into play, the
+    // Start-up to the lesson; out of it through its pause menu (Escape, Left to quit, Enter, Left to
+    // yes, Enter); the quick-play road into play, the
     // battle's end and the way back.
     EXPECT_TRUE(followsInOrder(first.states, {"TITLE_SCREEN", "SAVESLOTS_SCREEN", "MAIN_MENU_TUTORIAL_SCREEN", "LEVEL_LOADING", "...",
                                               "LEARN_START_POPUP", "PLAYING_SOLO", "LEAVING_GAME", "MAIN_MENU_SCREEN",

@@ -262,10 +262,20 @@ private:
         }
     }
 
-    // Escape opens the lesson's pause menu, Enter leaves the lesson from it.
+    // Escape opens the lesson's pause menu (its focus on resume); Left goes to its quit button,
+    // Enter asks the question (its focus on no), Left goes to yes and Enter leaves the lessons. Should
+    // the game be running again, the walk starts over with Escape.
     void leaveLesson(GameEngine& engine, uint64_t frame) {
-        if (frame % 20 != 0) return;
-        tap(engine.getUIState() == GameEngine::kUIRunning ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN);
+        if (frame % 30 != 0) return;
+        static constexpr SDL_Scancode kWalk[] = {SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN, SDL_SCANCODE_LEFT,
+                                                 SDL_SCANCODE_RETURN};
+        if (engine.getUIState() == GameEngine::kUIRunning) {
+            m_lessonStep = 0;
+            tap(SDL_SCANCODE_ESCAPE);
+            return;
+        }
+        tap(kWalk[m_lessonStep % 4]);
+        ++m_lessonStep;
     }
 
     void playBattle(Result& result, MetaStateMgr& meta, GameEngine& engine, uint64_t frame) {
@@ -348,6 +358,7 @@ private:
     bool m_battleOver = false;
     bool m_loadingSeen = false;
     int64_t m_battleMs = 0;
+    int m_lessonStep = 0;
     int32_t m_steering = 0;
     int32_t m_waitFrames = -1;
     Direction m_lastKey = NONE;
