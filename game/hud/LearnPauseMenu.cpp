@@ -34,7 +34,6 @@ LearnPauseMenu::LearnPauseMenu(GameUI& hud) : PauseMenuFrame(hud) {
         if (button) button->setEffects(kAllEffects);
     setUpLabel(m_skip);
     setUpLabel(m_resume);
-    if (m_title) m_title->setTextLayoutInRect(kFitBox, 85, m_title->getBoundingBox(), 800.0f, 100.0f);
     ButtonsNavigator* navigator = getNavigator();
     for (MyButton* button : {m_resume, m_skip, m_quit})
         if (button) navigator->addButton(button);
@@ -48,7 +47,7 @@ LearnPauseMenu::LearnPauseMenu(GameUI& hud) : PauseMenuFrame(hud) {
 
 void LearnPauseMenu::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
     using namespace MenuUtils;
-    if (createTextLabelIfNamed(this, elementNameHash, drawable, "title", m_title, kLightFont, "STR_PAUSE", out)) return;
+    if (createTitle(drawable, elementNameHash, out)) return;
     if (createButtonIfNamed(this, elementNameHash, drawable, "BT resume", m_resume, kLightFont, "STR_RESUME", this, out,
                             false))
         return;

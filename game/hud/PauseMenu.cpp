@@ -38,7 +38,6 @@ PauseMenu::PauseMenu(GameUI& hud) : PauseMenuFrame(hud) {
     for (MyButton* button : {m_achievements, m_resume, m_quit})
         if (button) button->setEffects(kAllEffects);
     if (m_achievements) m_achievements->setSilent(true);
-    if (m_title) m_title->setTextLayoutInRect(kFitBox, 85, m_title->getBoundingBox(), 800.0f, 100.0f);
     ButtonsNavigator* navigator = getNavigator();
     for (MyButton* button : {m_resume, m_quit, m_achievements})
         if (button) navigator->addButton(button);
@@ -48,7 +47,7 @@ PauseMenu::PauseMenu(GameUI& hud) : PauseMenuFrame(hud) {
 
 void PauseMenu::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
     using namespace MenuUtils;
-    if (createTextLabelIfNamed(this, elementNameHash, drawable, "title", m_title, kLightFont, "STR_PAUSE", out)) return;
+    if (createTitle(drawable, elementNameHash, out)) return;
     if (createButtonIfNamed(this, elementNameHash, drawable, "BT resume", m_resume, kLightFont, "STR_RESUME", this, out,
                             false))
         return;

@@ -6,9 +6,11 @@
 #include "engine/core/device/DeviceMgr.h"
 #include "game/hud/GameUI.h"
 #include "game/hud/PauseKeys.h"
+#include "game/menus/MenuElementFactories.h"
 #include "game/sound/LevelSFXMgr.h"
 #include "game/sound/MusicManager.h"
 #include "game/widgets/MyButton.h"
+#include "game/widgets/MyTextLabel.h"
 
 #include <algorithm>
 
@@ -156,6 +158,15 @@ void PauseMenuFrame::paint(Graphic* graphic) {
         return;
     }
     if (!isFinished()) MenuScreenDrawable::paint(graphic);
+}
+
+bool PauseMenuFrame::createTitle(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
+    const bool first = m_title == nullptr;
+    if (!MenuUtils::createTextLabelIfNamed(this, elementNameHash, drawable, "title", m_title, MenuUtils::kLightFont,
+                                           "STR_PAUSE", out))
+        return false;
+    if (first && m_title && hasBounds()) m_title->setTextLayoutInRect(2, 85, getBounds(), 800.0f, 100.0f);
+    return true;
 }
 
 void PauseMenuFrame::resume() {

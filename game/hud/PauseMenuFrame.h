@@ -89,6 +89,9 @@ protected:
     // The buttons whose focus the focus update takes away when they are not usable.
     virtual bool losesUnusableFocus(Kesto::Button* button);
 
+    // For the element "title": the label (key "STR_PAUSE"), its text fitted the first time inside the
+    // element's box inset by 800 by 100; false for another element.
+    bool createTitle(Kesto::Drawable* drawable, uint32_t elementNameHash, Kesto::GameElement*& out);
     // The resume action: a pause event with state 0, no focus.
     void resume();
     // The game's engine as the interface sees it.

@@ -19,6 +19,7 @@ constexpr uint32_t kVictimIcons = djb2Hash("BattleGulperIcon_bun");
 constexpr uint32_t kPowerDownIcon = djb2Hash("powerdown_icon");
 constexpr uint32_t kPowerDownIcons = djb2Hash("PowerdownIcons_bun");
 constexpr uint32_t kTitle = djb2Hash("powerdown_title");
+constexpr int32_t kFitBox = 2;
 
 bool isNonArenaGame() { return MatchServices::get().getGameKind() < MatchServices::kGameKindBattleArena; }
 
@@ -40,6 +41,7 @@ void PowerDownDescriptionUI::createElement(Drawable* drawable, uint32_t elementN
     if (elementNameHash != kTitle) return;
     if (!m_title) {
         m_title = MenuUtils::createTextLabel(drawable, MenuUtils::kTitleFont, "Power down full name");
+        if (hasBounds()) m_title->setTextLayoutInRect(kFitBox, 70, getBounds(), 0.0f, 0.0f);
         out = m_title;
     }
 }
