@@ -29,7 +29,9 @@ void setUpLabel(MyButton* button) {
 } // namespace
 
 LearnPauseMenu::LearnPauseMenu(GameUI& hud) : PauseMenuFrame(hud) {
-    buildLayout(djb2Hash("Learn_PausePopup_set"));
+    constexpr uint32_t kLayout = djb2Hash("Learn_PausePopup_set");
+    registerHashedName(kLayout, "Learn_PausePopup_set");
+    buildLayout(kLayout);
     for (MyButton* button : {m_resume, m_skip, m_quit})
         if (button) button->setEffects(kAllEffects);
     setUpLabel(m_skip);

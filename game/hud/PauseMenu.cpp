@@ -34,7 +34,9 @@ void setOpeningText(MyButton* button, const char* key) {
 } // namespace
 
 PauseMenu::PauseMenu(GameUI& hud) : PauseMenuFrame(hud) {
-    buildLayout(djb2Hash("PausePopup_set"));
+    constexpr uint32_t kLayout = djb2Hash("PausePopup_set");
+    registerHashedName(kLayout, "PausePopup_set");
+    buildLayout(kLayout);
     for (MyButton* button : {m_achievements, m_resume, m_quit})
         if (button) button->setEffects(kAllEffects);
     if (m_achievements) m_achievements->setSilent(true);

@@ -124,6 +124,9 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     // Focus lost paused the battle on the pause event; Escape resumed it.
     EXPECT_TRUE(first.pausedByFocus);
     EXPECT_TRUE(first.resumedByEscape);
+    // Escape paused it through the pause menu, and Escape resumed it.
+    EXPECT_TRUE(first.pausedByEscape);
+    EXPECT_TRUE(first.resumedAgainByEscape);
 
     // What the run left in its documents folder.
     const std::string progression = readBytes(fs::path(folder) / "saveData.xml");

@@ -79,6 +79,8 @@ public:
         bool shotWritten = false;
         bool pausedByFocus = false;   // the battle paused after focus went and came back
         bool resumedByEscape = false; // and ran again after Escape
+        bool pausedByEscape = false;       // Escape then paused it
+        bool resumedAgainByEscape = false; // and Escape resumed it
         int titlePresses = 0;         // Enter pressed on the title
         std::string log;
     };
@@ -293,7 +295,7 @@ private:
             steer(result, *player);
             return;
         }
-        if (!loseFocusInBattle || m_focusStep > 3) return;
+        if (!loseFocusInBattle || m_focusStep > 5) return;
         switch (m_focusStep) {
         case 0: // focus goes and comes back between two frames
             pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -311,7 +313,22 @@ private:
         case 2:
             if (++m_focusFrames < 10) break;
             result.resumedByEscape = engine.getUIState() == GameEngine::kUIRunning;
-            m_focusStep = 4;
+            // Then Escape pauses through the pause menu, and Escape resumes.
+            tap(SDL_SCANCODE_ESCAPE);
+            m_focusStep = 3;
+            m_focusFrames = 0;
+            break;
+        case 3:
+            if (++m_focusFrames < 20) break;
+            result.pausedByEscape = engine.getUIState() != GameEngine::kUIRunning;
+            tap(SDL_SCANCODE_ESCAPE);
+            m_focusStep = 5;
+            m_focusFrames = 0;
+            break;
+        case 5:
+            if (++m_focusFrames < 10) break;
+            result.resumedAgainByEscape = engine.getUIState() == GameEngine::kUIRunning;
+            m_focusStep = 6;
             break;
         default: break;
         }
