@@ -77,11 +77,11 @@ public:
         std::vector<std::string> ends;   // the end-of-game lines of the log
         std::vector<Steer> steers;
         bool shotWritten = false;
-        bool pausedByFocus = false;   // the battle paused after focus went and came back
-        bool resumedByEscape = false; // and ran again after Escape
+        bool pausedByFocus = false;        // the battle paused after focus went and came back
+        bool resumedByEscape = false;      // and ran again after Escape
         bool pausedByEscape = false;       // Escape then paused it
         bool resumedAgainByEscape = false; // and Escape resumed it
-        int titlePresses = 0;         // Enter pressed on the title
+        int titlePresses = 0;              // Enter pressed on the title
         std::string log;
     };
 
