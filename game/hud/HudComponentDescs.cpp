@@ -4,3 +4,7 @@
 #include "game/hud/HudComponents.h"
 
 GULPER_DEFINE_COMPONENT_GD(PowerDownOverPlayerCpt)
+
+void PowerDownOverPlayerCptGD::reflect(Kesto::ReflectiveFunctor& functor) {
+    Kesto::reflectField(functor, verticalOffset, "verticalOffset");
+}

@@ -11,4 +11,7 @@ public:
 
     // The debug windows switch (a debug key toggles it in debug builds).
     virtual bool isDebugWindowsShown() const = 0;
+    // Online, no player slot is waiting; offline, every assigned game pad is connected (and the
+    // application is not in the background).
+    virtual bool arePlayersReady() = 0;
 };

@@ -1,7 +1,5 @@
 #include "game/hud/PauseKeys.h"
 
-#include "engine/input/InputCodes.h"
-#include "engine/input/InputMgr.h"
 #include "game/hud/GameUIHost.h"
 #include "game/menus/MenuInput.h"
 #include "game/online/AchievementManager.h"
@@ -14,14 +12,6 @@
 namespace PauseKeys {
 
 bool isPauseReleased() { return MenuUtils::isBackInputReleased(); }
-
-bool isConfirmReleased() {
-    Kesto::InputMgr* input = Kesto::InputMgr::getSingleton();
-    if (!input) return false;
-    if (Kesto::isButtonJustReleasedOnAnyDevice(*input, MenuUtils::kPadConfirm)) return true;
-    const int32_t keyboard = Kesto::InputDevice::kKeyboard;
-    return input->wasButtonDown(keyboard, MenuUtils::kKeyConfirm) && !input->isButtonDown(keyboard, MenuUtils::kKeyConfirm);
-}
 
 bool postPauseEvent(uint8_t uiState, int32_t argument) {
     HudEngine* engine = HudEngine::getInstance();

@@ -8,8 +8,6 @@ namespace PauseKeys {
 
 // The pause key went up this frame: the B button on any pad, or ESC on the keyboard.
 bool isPauseReleased();
-// The confirm key went up this frame: the A button on any pad, or ENTER on the keyboard.
-bool isConfirmReleased();
 // Posts a pause event with the UI state and its argument (the local player, the game clock);
 // false without the game's event hooks or a game engine.
 bool postPauseEvent(uint8_t uiState, int32_t argument);

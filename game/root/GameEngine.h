@@ -156,7 +156,7 @@ public:
     // Each painting of the game world: the touch input's paint, which cuts the swipes recognised
     // in the frame back to the finger's newest position.
     void paint(Kesto::Graphic* graphic) override;
-    bool arePlayersReady();
+    bool arePlayersReady() override;
     void pauseIfPlayerMissing();
     void restartLevelIfRequested();
     // The game is over (and, for a restart, the level is reloaded once the outro is over): every

@@ -21,4 +21,7 @@ void wireWorldLinks(GameWorld& world) {
     links.releaseDestroyedHook = [hooks](Kesto::Entity* entity) {
         if (hooks && entity->getComponent<HookCpt>()) hooks->releaseHook(entity);
     };
+    links.attachPowerDownIcon = [icons = world.m_powerDownOverPlayerSystem](Kesto::Entity* victim, int32_t type) {
+        if (icons) icons->create(victim, type);
+    };
 }

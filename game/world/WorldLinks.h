@@ -7,6 +7,7 @@
 #include "engine/ecs/Dependency.h"
 #include "engine/ecs/World.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace Kesto {
@@ -26,6 +27,8 @@ struct WorldLinks : Kesto::Dependency {
     std::function<void(Kesto::Entity* entity)> releaseHook;
     // The same for an entity about to be destroyed: only an entity with a hook component is released.
     std::function<void(Kesto::Entity* entity)> releaseDestroyedHook;
+    // A power-down of the type struck the victim: its icon shows above it; unwired, nothing shows.
+    std::function<void(Kesto::Entity* victim, int32_t powerDownType)> attachPowerDownIcon;
 };
 
 // The links of the world, or null for null or a world that is not the game's world.

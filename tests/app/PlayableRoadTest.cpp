@@ -97,7 +97,8 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     const std::string folder = playToEnd("first", first);
     EXPECT_EQ(first.status, 0);
 
-    // Start-up to the lesson; out of it with Escape and Enter; the quick-play road into play, the
+    // Start-up to the lesson; out of it through its pause menu (Escape, Left to quit, Enter, Left to
+    // yes, Enter); the quick-play road into play, the
     // battle's end and the way back.
     EXPECT_TRUE(followsInOrder(first.states, {"TITLE_SCREEN", "SAVESLOTS_SCREEN", "MAIN_MENU_TUTORIAL_SCREEN", "LEVEL_LOADING", "...",
                                               "LEARN_START_POPUP", "PLAYING_SOLO", "LEAVING_GAME", "MAIN_MENU_SCREEN",
@@ -123,6 +124,9 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     // Focus lost paused the battle on the pause event; Escape resumed it.
     EXPECT_TRUE(first.pausedByFocus);
     EXPECT_TRUE(first.resumedByEscape);
+    // Escape paused it through the pause menu, and Escape resumed it.
+    EXPECT_TRUE(first.pausedByEscape);
+    EXPECT_TRUE(first.resumedAgainByEscape);
 
     // What the run left in its documents folder.
     const std::string progression = readBytes(fs::path(folder) / "saveData.xml");

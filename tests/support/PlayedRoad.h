@@ -77,9 +77,11 @@ public:
         std::vector<std::string> ends;   // the end-of-game lines of the log
         std::vector<Steer> steers;
         bool shotWritten = false;
-        bool pausedByFocus = false;   // the battle paused after focus went and came back
-        bool resumedByEscape = false; // and ran again after Escape
-        int titlePresses = 0;         // Enter pressed on the title
+        bool pausedByFocus = false;        // the battle paused after focus went and came back
+        bool resumedByEscape = false;      // and ran again after Escape
+        bool pausedByEscape = false;       // Escape then paused it
+        bool resumedAgainByEscape = false; // and Escape resumed it
+        int titlePresses = 0;              // Enter pressed on the title
         std::string log;
     };
 
@@ -262,10 +264,20 @@ private:
         }
     }
 
-    // Escape opens the lesson's pause menu, Enter leaves the lesson from it.
+    // Escape opens the lesson's pause menu (its focus on resume); Left goes to its quit button,
+    // Enter asks the question (its focus on no), Left goes to yes and Enter leaves the lessons. Should
+    // the game be running again, the walk starts over with Escape.
     void leaveLesson(GameEngine& engine, uint64_t frame) {
-        if (frame % 20 != 0) return;
-        tap(engine.getUIState() == GameEngine::kUIRunning ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN);
+        if (frame % 30 != 0) return;
+        static constexpr SDL_Scancode kWalk[] = {SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN, SDL_SCANCODE_LEFT,
+                                                 SDL_SCANCODE_RETURN};
+        if (engine.getUIState() == GameEngine::kUIRunning) {
+            m_lessonStep = 0;
+            tap(SDL_SCANCODE_ESCAPE);
+            return;
+        }
+        tap(kWalk[m_lessonStep % 4]);
+        ++m_lessonStep;
     }
 
     void playBattle(Result& result, MetaStateMgr& meta, GameEngine& engine, uint64_t frame) {
@@ -283,7 +295,7 @@ private:
             steer(result, *player);
             return;
         }
-        if (!loseFocusInBattle || m_focusStep > 3) return;
+        if (!loseFocusInBattle || m_focusStep > 5) return;
         switch (m_focusStep) {
         case 0: // focus goes and comes back between two frames
             pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -301,7 +313,22 @@ private:
         case 2:
             if (++m_focusFrames < 10) break;
             result.resumedByEscape = engine.getUIState() == GameEngine::kUIRunning;
-            m_focusStep = 4;
+            // Then Escape pauses through the pause menu, and Escape resumes.
+            tap(SDL_SCANCODE_ESCAPE);
+            m_focusStep = 3;
+            m_focusFrames = 0;
+            break;
+        case 3:
+            if (++m_focusFrames < 20) break;
+            result.pausedByEscape = engine.getUIState() != GameEngine::kUIRunning;
+            tap(SDL_SCANCODE_ESCAPE);
+            m_focusStep = 5;
+            m_focusFrames = 0;
+            break;
+        case 5:
+            if (++m_focusFrames < 10) break;
+            result.resumedAgainByEscape = engine.getUIState() == GameEngine::kUIRunning;
+            m_focusStep = 6;
             break;
         default: break;
         }
@@ -348,6 +375,7 @@ private:
     bool m_battleOver = false;
     bool m_loadingSeen = false;
     int64_t m_battleMs = 0;
+    int m_lessonStep = 0;
     int32_t m_steering = 0;
     int32_t m_waitFrames = -1;
     Direction m_lastKey = NONE;

@@ -19,7 +19,15 @@ bool isPlayerCount(int32_t count) { return count >= BattleRules::kMinPlayers && 
 
 } // namespace
 
-bool checkEvent(EventMgr& mgr, const PauseEvent& e) { return mgr.acceptHostDecision(e.senderSlot, "pause"); }
+bool checkEvent(EventMgr& mgr, const PauseEvent& e) {
+    // A UI state is 0 (play) or 1 (paused); the argument names a player slot or none (-1).
+    if (e.uiState > 1 || e.argument < -1 || e.argument >= PlayerSlots::kSlotCount) {
+        printText("[events] warning: pause to state %u with argument %d from slot %d refused\n",
+                  static_cast<unsigned>(e.uiState), e.argument, e.senderSlot);
+        return false;
+    }
+    return mgr.acceptHostDecision(e.senderSlot, "pause");
+}
 
 bool checkEvent(EventMgr&, const PlayerReadyEvent& e) {
     if (e.ready >= 1 && e.ready <= 4) return true;

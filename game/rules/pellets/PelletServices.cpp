@@ -12,6 +12,7 @@
 #include "game/rules/RulesEngine.h"
 #include "game/world/GameViewServices.h"
 #include "game/world/RunningWorld.h"
+#include "game/world/WorldLinks.h"
 #include "engine/ecs/World.h"
 
 namespace {
@@ -74,6 +75,11 @@ bool PelletServices::isPelletActor(bool powerUp, uint32_t layoutHash) {
 bool PelletServices::isAirStrikeDangerAt(const Kesto::Vector2& position, float margin) { return isInRunningAirStrikeDanger(position, margin); }
 
 void PelletServices::countEatenPowerUp() { AchievementHooks::get().countEaterSeries(); }
+
+void PelletServices::attachPowerDownIcon(Kesto::Entity* eater, int32_t type) {
+    const WorldLinks& links = runningWorldLinks();
+    if (links.attachPowerDownIcon) links.attachPowerDownIcon(eater, type);
+}
 
 void PelletServices::showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot) {
     if (InGameUI* ui = RulesEngine::getRunningUI()) ui->showPowerDownDescription(playerIndex, bot, type);

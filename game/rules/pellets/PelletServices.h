@@ -54,8 +54,8 @@ public:
     virtual void countEatenPowerUp();
     // The running engine's interface shows the power-down's card for the victim.
     virtual void showPowerDownDescription(int32_t playerIndex, int32_t type, bool bot);
-    // The power-down icon above the eater.
-    virtual void attachPowerDownIcon(Kesto::Entity* eater) { (void)eater; }
+    // The icon of the power-down type above the eater (the running game's heads-up display shows it).
+    virtual void attachPowerDownIcon(Kesto::Entity* eater, int32_t type);
 
     // --- Peers ---
     // Whether a spawn event from a peer may name the layout: 0 (no pellet) or one of the pellet

@@ -89,7 +89,7 @@ void PowerDownPelletSystem::onEatenEvent(const PowerPelletEatenPayload& event) {
     }
     services.showPowerDownDescription(gulper->playerIndex, event.powerType, eater->getComponent<GulperAIControllerCpt>() != nullptr);
     if (const TransformCpt* t = eater->getComponent<TransformCpt>()) spawnPowerDownExplosion(t->position);
-    services.attachPowerDownIcon(eater);
+    services.attachPowerDownIcon(eater, event.powerType);
     services.applyPowerDown(eater, event.powerType);
     services.playSound("malusGeneric");
 }

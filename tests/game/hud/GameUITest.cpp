@@ -386,12 +386,14 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ArenaNeverPauses", kBattle, kArena, false, false, kPad0, 17, -1, false},
                     KeyCase{"NoPauseAfterTheGame", kBattle, kCouch, false, true, kPad0, 17, -1, false},
                     KeyCase{"ConfirmWhilePlayingIsNothing", kBattle, kCouch, false, false, kPad0, 18, -1, false},
-                    KeyCase{"BattlePadResumes", kBattle, kCouch, true, false, kPad0, 17, 0, false},
-                    KeyCase{"BattleEnterLeaves", kBattle, kCouch, true, false, kKeys, 107, -1, true},
-                    KeyCase{"BattlePadConfirmLeaves", kBattle, kCouch, true, false, kPad0, 18, -1, true},
+                    // Without a layout there is no resume button to resume with (PauseMenusTest
+                    // resumes through the menus' layouts).
+                    KeyCase{"BattlePadWithoutAResumeButtonKeepsThePause", kBattle, kCouch, true, false, kPad0, 17, -1, false},
+                    // Leaving goes through the quit button and its question (PauseMenusTest).
+                    KeyCase{"BattleEnterAloneNeverLeaves", kBattle, kCouch, true, false, kKeys, 107, -1, false},
                     KeyCase{"LearnPadPauses", kLearn, 0, false, false, kPad0, 17, 1, false},
-                    KeyCase{"LearnEscResumes", kLearn, 0, true, false, kKeys, 106, 0, false},
-                    KeyCase{"LearnConfirmCompletesTheTutorialAndLeaves", kLearn, 0, true, false, kPad0, 18, -1, true}),
+                    KeyCase{"LearnEscWithoutAResumeButtonKeepsThePause", kLearn, 0, true, false, kKeys, 106, -1, false},
+                    KeyCase{"LearnConfirmAloneNeverLeaves", kLearn, 0, true, false, kPad0, 18, -1, false}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // --- The end of a game ----------------------------------------------------------------------------
@@ -550,7 +552,9 @@ TEST_P(PaintOrder, ClearsTheDepthFirstThenPaintsTheCardsTheBannerAndThePauseMenu
     hud().execute(16);
     EXPECT_EQ(hud().isGameRunning(), c.battleRuns || c.mode == kLearn);
     hud().paint(&graphic);
-    const std::vector<std::string> expected = {"clear flags=0 depth", "push", "hurryup", "pop"};
+    std::vector<std::string> expected = {"clear flags=0 depth", "push", "hurryup", "pop"};
+    // The open pause menu dims the game over everything else.
+    if (c.uiState) expected.insert(expected.end() - 1, {"push", "pop"});
     EXPECT_EQ(graphic.log, expected);
 }
 
@@ -626,7 +630,7 @@ TEST_F(GameUITest, ThePowerDownCardRunsFromThePickUpToTheEndOfThePowerDown) {
     EXPECT_TRUE(card.isStopped());
     hud().showPowerDownDescription(2, true, 3);
     EXPECT_FALSE(card.isStopped());
-    EXPECT_EQ(card.getIconState(), 2);
+    EXPECT_EQ(card.getIconState(), 2 + PowerDownDescriptionUI::kBotIconOffset) << "a bot outside the battle arena";
     EXPECT_EQ(card.getPowerDownType(), 3);
     hud().hidePowerDownDescription();
     EXPECT_TRUE(card.isStopped());

@@ -302,6 +302,24 @@ TEST_F(SetupFlowEventsTest, APauseTheInterfaceRefusesOrAnArenaPauseChangesNothin
     EXPECT_EQ(game.engine->getUIState(), 1);
 }
 
+// A peer's pause names a UI state 0 or 1 and a player slot or none: anything else is refused before
+// the engine's state or the pause menu's argument (which indexes the indicators) is touched.
+TEST_F(SetupFlowEventsTest, PausesWithAStateOrArgumentOutOfRangeAreRefused) {
+    game.startPlay();
+    const struct {
+        uint8_t state;
+        int32_t argument;
+        bool valid;
+    } rows[] = {{1, -1, true}, {1, 0, true}, {1, 3, true}, {0, -1, true}, {7, -1, false}, {2, 0, false}, {1, 99, false}, {1, -5, false}, {1, 4, false}};
+    for (const auto& row : rows) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(checkEvent(mgr, PauseEvent::make(0, 0, row.state, row.argument)), row.valid)
+            << int(row.state) << " " << row.argument;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("refused") != std::string::npos, !row.valid) << int(row.state) << " " << row.argument;
+    }
+}
+
 TEST_F(SetupFlowEventsTest, ReadingTheRulesPausesWithTheLocalSlot) {
     mgr.postEvent(ReadingRulesEvent::make(2, 0, 1));
     mgr.dispatchEvents();

@@ -91,7 +91,7 @@ public:
     void playSound(const char* name) override { sounds.emplace_back(name); }
     void spawnEatPowerUpFX(Entity*) override { ++eatEffects; }
     void showPowerDownDescription(int32_t, int32_t type, bool) override { descriptions.push_back(type); }
-    void attachPowerDownIcon(Entity*) override { ++icons; }
+    void attachPowerDownIcon(Entity*, int32_t) override { ++icons; }
     void rearmKillBonuses() override { ++killBonusRearms; }
     bool isInsideGlitchWithMargin(const Vector2&, float margin) override {
         glitchMargins.push_back(margin);
