@@ -21,9 +21,11 @@
 #include "game/meta/GenericErrorMenu.h"
 #include "game/meta/GhostsHelpMenu.h"
 #include "game/meta/LeagueHelpMenu.h"
+#include "game/meta/LeagueHistoryMenu.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MainMenu.h"
 #include "game/meta/MainMenuTutorial.h"
+#include "game/meta/MedalsLeagueMenu.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
 #include "game/meta/MetaStateMgrInternal.h"
@@ -171,6 +173,8 @@ void MetaStateMgr::createMenus() {
         case kGhostsHelpMenu: menu = new GhostsHelpMenu(); break;
         case kPowersUpHelpMenu: menu = new PowersUpHelpMenu(); break;
         case kLeagueHelpMenu: menu = new LeagueHelpMenu(); break;
+        case kMedalsLeagueMenu: menu = new MedalsLeagueMenu(); break;
+        case kLeagueHistoryMenu: menu = new LeagueHistoryMenu(); break;
         case kSkinPlayerWeeklyGiftHelpMenu: menu = new SkinPlayerWeeklyGiftHelpMenu(); break;
         default: menu = new MetaMenu(kMenuNames[index]); break;
         }
