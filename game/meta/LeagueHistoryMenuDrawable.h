@@ -36,7 +36,7 @@ public:
 
 private:
     std::unique_ptr<LeagueHistoryMenuScrollContainer> m_container;
-    MenuUtils::MyButton* m_back = nullptr;       // held by the layout
-    MenuUtils::MyTextLabel* m_title = nullptr;   // held by the layout
+    MenuUtils::MyButton* m_back = nullptr;          // held by the layout
+    MenuUtils::MyTextLabel* m_title = nullptr;      // held by the layout
     Kesto::ButtonsScrollableMenu* m_list = nullptr; // held by the layout
 };

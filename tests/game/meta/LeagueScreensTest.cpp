@@ -40,13 +40,12 @@
 #include "support/LoopbackSntpServer.h"
 #include "tests/engine/sprites/SpriteTestFiles.h"
 #include "tests/engine/ui/UiTestSupport.h"
+#include "tests/game/menus/MenuFrameSupport.h"
 #include "tests/game/widgets/WidgetsSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,20 +61,6 @@ using Effect = LevelSFXMgr::Effect;
 
 LeagueRanking rank(int32_t material, uint32_t r) { return LeagueRanking(material, r); }
 uint32_t needed(const LeagueRanking& r) { return static_cast<uint32_t>(League::getThreshold(r)); }
-
-// Every key reads "?<key>"; the empty key reads "".
-class KeyTexts : public TextMgr {
-public:
-    void init() override {}
-    uint32_t* copyWideString(const char*) override { return nullptr; }
-    uint32_t* getWideString(const char*) override { return nullptr; }
-    bool copyStringAt(int32_t, const char* key, char* buffer, uint32_t length) override {
-        const std::string text = *key ? std::string("?") + key : std::string();
-        std::strncpy(buffer, text.c_str(), length - 1);
-        buffer[length - 1] = 0;
-        return true;
-    }
-};
 
 std::string textOf(TextView* view) {
     const char* t = view ? view->getText() : nullptr;
@@ -173,7 +158,7 @@ protected:
         return n;
     }
 
-    KeyTexts texts;
+    MenuFrameTest::KeyTexts texts;
     WidgetsTest::NotingAudio audio;
     WidgetsTest::CountingHaptics haptics;
     UiTest::Screen m_ui;
@@ -453,7 +438,8 @@ struct MissingCase {
 std::string leagueLayout(const std::string& without) {
     const std::string point = R"(__type__="Kesto::SubImage" clipWidth="4" clipHeight="4" anchorX="2" anchorY="2")";
     std::string xml = R"(<DrawableRep><drawables>
-        <ELEMENT name="p" )" + point + R"(/>
+        <ELEMENT name="p" )" +
+                      point + R"(/>
         <ELEMENT name="strip" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="p" name="a"/><ELEMENT ref="p" name="b" x="200"/></elements></ELEMENT>
         <ELEMENT name="fx" __type__="Kesto::ImagesAssembly"><elements><ELEMENT ref="p"/></elements>
             <states><ELEMENT value="flash" durationMax="400" nextState="-1"/></states></ELEMENT>
@@ -461,10 +447,7 @@ std::string leagueLayout(const std::string& without) {
             <ELEMENT ref="p" name="txt_Nextpromotion_Number"/><ELEMENT ref="p" name="Next_Medal" x="300"/></elements></ELEMENT>
         <ELEMENT name="MENU_League" __type__="Kesto::ImagesAssembly"><elements>)";
     const std::vector<std::pair<std::string, std::string>> elements = {
-        {"Title_League_Rank", "p"}, {"league_expiration_title", "p"}, {"league_expiration_content", "p"},
-        {"Dailybonus_Label", "p"},  {"slots", "strip"},              {"NextGauge", "gaugeParts"},
-        {"badge_win_fx", "fx"},     {"BT_Next", "p"},                {"BT_Back", "p"},
-        {"BT_Help_Left", "p"},      {"BT_Help_Right", "p"}};
+        {"Title_League_Rank", "p"}, {"league_expiration_title", "p"}, {"league_expiration_content", "p"}, {"Dailybonus_Label", "p"}, {"slots", "strip"}, {"NextGauge", "gaugeParts"}, {"badge_win_fx", "fx"}, {"BT_Next", "p"}, {"BT_Back", "p"}, {"BT_Help_Left", "p"}, {"BT_Help_Right", "p"}};
     for (const auto& [name, ref] : elements)
         if (name != without) xml += "<ELEMENT ref=\"" + ref + "\" name=\"" + name + "\"/>";
     xml += R"(</elements><states><ELEMENT value="b1" durationMax="100" nextState="3"/><ELEMENT value="b2" durationMax="100" nextState="4"/>
@@ -662,17 +645,6 @@ TEST(LeagueHistoryCard, AStartDateOutOfRangeShowsNoMonth) {
 
 // --- The running league's countdown ------------------------------------------------------------------------
 
-int64_t utcSeconds(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return static_cast<int64_t>(timegm(&tm));
-}
-
 class SwitchedPlayers : public Kesto::GameCenterPlayersDataMgr {
 public:
     bool online = true;
@@ -712,14 +684,14 @@ protected:
 
 TEST_P(HistoryCountdown, TheCurrentCardCountsDownWhileOnline) {
     const CountdownCase& c = GetParam();
-    const int64_t now = utcSeconds(2026, 1, 31, 23, 0, 0);
-    synchroniseAt(now);
+    // The running league ends secondsLeft after the clock's time.
+    const Date end(2026, 2, 1, 0, 0, 0);
+    synchroniseAt(m_time.getUnixTimeOfDate(end) - c.secondsLeft);
     m_players.online = c.online;
     openHistory(1);
-    // The running league ends secondsLeft after the clock's time.
     League current = SaveGame::get().getLeagueMgr().getCurrentLeague();
     current.m_startDate = Date(2026, 1, 1, 0, 0, 0);
-    current.m_endDate = m_time.dateFromUnixTimeUtc(now + c.secondsLeft);
+    current.m_endDate = end;
     SaveGame::get().getLeagueMgr().setCurrentLeague(current);
     historyFrame();
     LeagueHistoryMenuButtonCardDrawable& card = *m_history->getCards()[1];
