@@ -60,9 +60,13 @@ MetaStateMgr* MetaStateMgr::s_instance = nullptr;
 class MetaStateMgr::UIHost : public GameUIHost {
 public:
     explicit UIHost(MetaStateMgr& meta) : m_meta(meta) {}
+    // A game that is over goes back to the menus by the league screen while the network date is
+    // known; otherwise (or left before its end) through the leaving state to the main menu.
     void leaveGame() override {
         GameUIHost::leaveGame();
-        m_meta.leaveGame();
+        const bool over = m_meta.m_gameViewMgr && m_meta.m_gameViewMgr->getEngine().isGameOver();
+        if (over && m_meta.isNetworkDateValid()) m_meta.leaveGameToMenus();
+        else m_meta.leaveGame();
     }
     void showLearnEndPopup() override {
         GameUIHost::showLearnEndPopup();

@@ -22,9 +22,11 @@
 #include "game/meta/GhostsHelpMenu.h"
 #include "game/meta/LanguageMenu.h"
 #include "game/meta/LeagueHelpMenu.h"
+#include "game/meta/LeagueHistoryMenu.h"
 #include "game/meta/LoadingMenu.h"
 #include "game/meta/MainMenu.h"
 #include "game/meta/MainMenuTutorial.h"
+#include "game/meta/MedalsLeagueMenu.h"
 #include "game/meta/MenuViewMgr.h"
 #include "game/meta/MetaMenu.h"
 #include "game/meta/MetaStateMgrInternal.h"
@@ -174,6 +176,8 @@ void MetaStateMgr::createMenus() {
         case kGhostsHelpMenu: menu = new GhostsHelpMenu(); break;
         case kPowersUpHelpMenu: menu = new PowersUpHelpMenu(); break;
         case kLeagueHelpMenu: menu = new LeagueHelpMenu(); break;
+        case kMedalsLeagueMenu: menu = new MedalsLeagueMenu(); break;
+        case kLeagueHistoryMenu: menu = new LeagueHistoryMenu(); break;
         case kSkinPlayerWeeklyGiftHelpMenu: menu = new SkinPlayerWeeklyGiftHelpMenu(); break;
         case kOptionsMenu: menu = new OptionsMenu(); break;
         case kLanguageMenu: menu = new LanguageMenu(); break;
