@@ -351,7 +351,7 @@ void WinScreenMenu::paint(Graphic* graphic) {
         graphic->setAlpha(1.0f);
     }
     if (m_background) m_background->paint(graphic);
-    if (m_backdrop) {
+    if (m_backdrop && m_winnerPositionKnown) {
         graphic->pushState();
         graphic->translate(m_winnerPosition[0], m_winnerPosition[1], 0.0f);
         m_backdrop->paint(graphic);

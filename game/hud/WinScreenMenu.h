@@ -162,6 +162,8 @@ private:
     std::unique_ptr<WinScreenMenuWinnerParticlesView> m_particles;
     std::unique_ptr<Kesto::GameElement> m_backdrop;
     float m_winnerPosition[2] = {0.0f, 0.0f};
+    // The podium scene has placed the winner on the screen (the backdrop waits for it).
+    bool m_winnerPositionKnown = false;
     std::unique_ptr<Kesto::GameElement> m_marker;
     float m_markerPosition[3] = {0.0f, 0.0f, 0.0f};
     WinScreenMenu3D m_scene;
