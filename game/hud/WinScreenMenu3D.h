@@ -59,7 +59,8 @@ public:
     static float lightValue(int32_t playerCount, int32_t winner);
 
 private:
-    static size_t index(int32_t slot) { return static_cast<size_t>(slot < 0 ? 0 : slot >= kSlots ? kSlots - 1 : slot); }
+    static size_t index(int32_t slot) { return static_cast<size_t>(slot < 0 ? 0 : slot >= kSlots ? kSlots - 1
+                                                                                                 : slot); }
     void note(const std::string& line) { m_log.push_back(line); }
 
     WinScreenMenu& m_screen;

@@ -52,7 +52,8 @@ WinScreenMenuCardsLayout* WinScreenMenuCards::getLayout(int32_t index) const {
 
 void WinScreenMenuCards::fill() {
     if (!m_results) return;
-    m_shownLayout = m_results->lastIndex < 0 ? 0 : m_results->lastIndex >= kCards ? kCards - 1 : m_results->lastIndex;
+    m_shownLayout = m_results->lastIndex < 0 ? 0 : m_results->lastIndex >= kCards ? kCards - 1
+                                                                                  : m_results->lastIndex;
     setElement(m_layouts[static_cast<size_t>(m_shownLayout)].get(), 0);
     for (int32_t i = 0; i < m_results->playerCount && i < kCards; ++i)
         if (WinScreenMenuCard* card = m_cards[static_cast<size_t>(i)]) card->fill();

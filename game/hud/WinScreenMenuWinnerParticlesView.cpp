@@ -68,7 +68,8 @@ void WinScreenMenuWinnerParticlesView::stopOthers() {
 
 void WinScreenMenuWinnerParticlesView::start() {
     if (m_podiumFx && m_results) {
-        const int32_t index = m_results->lastIndex < 0 ? 0 : m_results->lastIndex >= kSlots ? kSlots - 1 : m_results->lastIndex;
+        const int32_t index = m_results->lastIndex < 0 ? 0 : m_results->lastIndex >= kSlots ? kSlots - 1
+                                                                                            : m_results->lastIndex;
         m_podiumFx->setElement(m_particleViews[static_cast<size_t>(index)].get(), 0);
     }
     DynamicDrawableView::start();

@@ -43,5 +43,6 @@ struct WinScreenResults {
     // A winner exists and the match is over.
     bool isDecisive() const { return hasWinner() && matchOver; }
     // The gem count of a card: first to within 1 to 7.
-    int32_t gemCount() const { return firstTo < 1 ? 1 : firstTo > kMaxFirstTo ? kMaxFirstTo : firstTo; }
+    int32_t gemCount() const { return firstTo < 1 ? 1 : firstTo > kMaxFirstTo ? kMaxFirstTo
+                                                                              : firstTo; }
 };

@@ -212,7 +212,9 @@ protected:
         for (int32_t j = 0; j < gems->getGemCount(); ++j) {
             // The gem bundle lists "win", "on", "off" in this order.
             const int32_t kept = gems->getKeptState(j);
-            out.push_back(kept == 0 ? "win" : kept == 1 ? "on" : kept == 2 ? "off" : "?");
+            out.push_back(kept == 0 ? "win" : kept == 1 ? "on"
+                                          : kept == 2   ? "off"
+                                                        : "?");
         }
         return out;
     }
