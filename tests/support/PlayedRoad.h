@@ -16,7 +16,11 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementComponents.h"
+#include "game/hud/GameUI.h"
+#include "game/hud/WinScreenMenu.h"
 #include "game/meta/GameViewMgr.h"
+#include "game/widgets/MyButton.h"
+#include "engine/ui/ButtonsNavigator.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
@@ -106,6 +110,9 @@ public:
     int32_t shotState = -1;
     // How long the title is shown before Enter is pressed on it.
     int64_t titlePressMs = 600;
+    // When set (with shotPath): the shot is taken once the battle's win screen has ended its podium
+    // (its buttons shown), and the run quits.
+    bool shotAtWinScreen = false;
 
     Result play(ShellOptions options) {
         Result result;
@@ -271,6 +278,7 @@ private:
     void playBattle(Result& result, MetaStateMgr& meta, GameEngine& engine, uint64_t frame) {
         (void)frame;
         m_battleOver = true; // the main menu that follows ends the run
+        if (leaveWinScreen(result, engine)) return;
         if (!engine.isGameStarted()) return;
         m_battleMs += kFrameUs / 1000;
         if (quitAfterBattleMs > 0 && m_battleMs >= quitAfterBattleMs) {
@@ -306,6 +314,27 @@ private:
         default: break;
         }
         (void)meta;
+    }
+
+    // The win screen, once its podium is done: Escape asks whether to leave, Left moves from the
+    // focused "BT No" to "BT Yes", Enter answers. True while the win screen runs.
+    bool leaveWinScreen(Result& result, GameEngine& engine) {
+        WinScreenMenu* screen = engine.getGameUI() ? engine.getGameUI()->getWinScreenMenu() : nullptr;
+        if (!screen || screen->isStopped()) return false;
+        if (!screen->isPodiumDone() || !screen->areButtonsShown()) return true;
+        if (shotAtWinScreen && !shotPath.empty()) {
+            if (++m_winScreenFrames < 10) return true;
+            result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
+            pushQuit();
+            m_quitPushed = true;
+            return true;
+        }
+        if (++m_winScreenFrames % 10 != 0 || screen->isLeaveRequested()) return true;
+        const bool asking = !screen->getQuitPopup().isStopped();
+        if (!asking) tap(SDL_SCANCODE_ESCAPE);
+        else if (screen->getQuitPopup().getNavigator()->getFocus() != screen->getQuitPopup().getYesButton()) tap(SDL_SCANCODE_LEFT);
+        else tap(SDL_SCANCODE_RETURN);
+        return true;
     }
 
     // Four arrow keys, each to a free way that differs from where the character moves: the key goes
@@ -348,6 +377,7 @@ private:
     bool m_battleOver = false;
     bool m_loadingSeen = false;
     int64_t m_battleMs = 0;
+    int64_t m_winScreenFrames = 0;
     int32_t m_steering = 0;
     int32_t m_waitFrames = -1;
     Direction m_lastKey = NONE;
