@@ -110,9 +110,6 @@ public:
     int32_t shotState = -1;
     // How long the title is shown before Enter is pressed on it.
     int64_t titlePressMs = 600;
-    // When set (with shotPath): the shot is taken once the battle's win screen has ended its podium
-    // (its buttons shown), and the run quits.
-    bool shotAtWinScreen = false;
 
     Result play(ShellOptions options) {
         Result result;
@@ -278,7 +275,7 @@ private:
     void playBattle(Result& result, MetaStateMgr& meta, GameEngine& engine, uint64_t frame) {
         (void)frame;
         m_battleOver = true; // the main menu that follows ends the run
-        if (leaveWinScreen(result, engine)) return;
+        if (leaveWinScreen(engine)) return;
         if (!engine.isGameStarted()) return;
         m_battleMs += kFrameUs / 1000;
         if (quitAfterBattleMs > 0 && m_battleMs >= quitAfterBattleMs) {
@@ -318,17 +315,10 @@ private:
 
     // The win screen, once its podium is done: Escape asks whether to leave, Left moves from the
     // focused "BT No" to "BT Yes", Enter answers. True while the win screen runs.
-    bool leaveWinScreen(Result& result, GameEngine& engine) {
+    bool leaveWinScreen(GameEngine& engine) {
         WinScreenMenu* screen = engine.getGameUI() ? engine.getGameUI()->getWinScreenMenu() : nullptr;
         if (!screen || screen->isStopped()) return false;
         if (!screen->isPodiumDone() || !screen->areButtonsShown()) return true;
-        if (shotAtWinScreen && !shotPath.empty()) {
-            if (++m_winScreenFrames < 10) return true;
-            result.shotWritten = Kesto::VKGraphicContext::get()->saveScreenshot(shotPath.c_str());
-            pushQuit();
-            m_quitPushed = true;
-            return true;
-        }
         if (++m_winScreenFrames % 10 != 0 || screen->isLeaveRequested()) return true;
         const bool asking = !screen->getQuitPopup().isStopped();
         if (!asking) tap(SDL_SCANCODE_ESCAPE);

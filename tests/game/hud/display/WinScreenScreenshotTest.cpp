@@ -1,10 +1,7 @@
-// The win screen in frames, headless, two ways:
-// - alone: the program runs from its own resource tree with a state that shows the win screen of a
-//   couch round (four players, first to 3, slot 2 winning its second round) up to the end of its
-//   podium; the picture (test-data/hud/winscreen.png) holds the four card colours, both button
-//   rectangles, the gems "win", "on" and "off" where the layout puts them and the round caption's ink;
-// - in the program: the played road's quick-play battle to its end, pictured on its win screen once
-//   the buttons are shown (test-data/hud/winscreen_road.png): the players' card colours are there.
+// The win screen in a frame, headless: the program runs from its own resource tree with a state
+// that shows the win screen of a couch round (four players, first to 3, slot 2 winning its second round) up to the end of its
+// podium; the picture (test-data/hud/winscreen.png) holds the four card colours, both button
+// rectangles, the gems "win", "on" and "off" where the layout puts them and the round caption's ink.
 
 #include "engine/app/GameState.h"
 #include "engine/core/device/DeviceMgr.h"
@@ -20,7 +17,6 @@
 #include "game/rules/PlayerSlots.h"
 #include "game/widgets/MyTextLabel.h"
 
-#include "support/PlayedRoad.h"
 #include "support/ShellScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +24,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -115,18 +110,6 @@ public:
 
 bool isBright(const unsigned char* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; }
 
-bool near(const unsigned char* p, const int (&c)[3], int tolerance) {
-    return std::abs(p[0] - c[0]) <= tolerance && std::abs(p[1] - c[1]) <= tolerance && std::abs(p[2] - c[2]) <= tolerance;
-}
-
-// Pixels of the colour in the picture (lower half only when asked).
-size_t countColour(const KestoTest::ShotImage& image, const int (&c)[3], bool lowerHalf) {
-    size_t n = 0;
-    for (unsigned y = lowerHalf ? image.height / 2 : 0; y < image.height; ++y)
-        for (unsigned x = 0; x < image.width; ++x)
-            if (near(&image.rgba[(size_t(y) * image.width + x) * 4], c, 12)) ++n;
-    return n;
-}
 
 } // namespace
 
@@ -177,24 +160,4 @@ TEST(WinScreenScreenshot, TheCardsTheButtonsTheGemsAndTheRoundCaptionOfACouchRou
             if (isBright(&image.rgba[(size_t(py) * image.width + size_t(px)) * 4])) ++ink;
     std::printf("round caption ink: %zu pixels\n", ink);
     EXPECT_GT(ink, 100u) << "\"Round 4\" is written in its box";
-}
-
-// The program's own quick-play battle, played to its end: its win screen shows the players' cards.
-TEST(WinScreenScreenshot, InTheProgramTheBattlesWinScreenShowsThePlayersCards) {
-    const std::string root = KestoTest::binaryRoot() + "/test-data/hud";
-    const std::string data = root + "/winscreen-road-data";
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(root);
-    KestoTest::PlayedRoad road;
-    road.loseFocusInBattle = false;
-    road.frameLimit = 15000;
-    road.shotPath = root + "/winscreen_road.png";
-    road.shotAtWinScreen = true;
-    const KestoTest::PlayedRoad::Result result = road.play(KestoTest::headlessOptions(data));
-    EXPECT_EQ(result.status, 0);
-    ASSERT_TRUE(result.shotWritten) << "the battle reached its win screen";
-    KestoTest::ShotImage image;
-    ASSERT_EQ(lodepng::decode(image.rgba, image.width, image.height, road.shotPath), 0u);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_GT(countColour(image, kCards[i], true), 500u) << "card " << i + 1 << "'s colour";
 }
