@@ -208,10 +208,10 @@ void GameUI::paint(Graphic* graphic) {
     if (graphic) {
         // Depth only: the HUD draws over the world's colours.
         graphic->clear(Color4{0.0f, 0.0f, 0.0f, 0.0f}, 0u, true, false);
-        if (!m_winScreen->isStopped()) m_winScreen->paint(graphic);
         // The interface's own drawing goes through the application's sprite batcher when one is
-        // active, so that its pictures and glyphs are drawn in batches.
+        // active, so that its pictures and glyphs are drawn in batches; the win screen first.
         ScopedGraphicRedirect redirect(&graphic);
+        if (!m_winScreen->isStopped()) m_winScreen->paint(graphic);
         graphic->pushState();
         if (isLearn()) {
             m_learn->paint(graphic);

@@ -76,6 +76,19 @@ public:
         GameUIHost::startNextLesson();
         m_meta.sendGameStart(false);
     }
+    void leaveGameToMenus() override {
+        GameUIHost::leaveGameToMenus();
+        m_meta.leaveGameToMenus();
+    }
+    void sendGameStart(bool newSetup) override {
+        GameUIHost::sendGameStart(newSetup);
+        m_meta.sendGameStart(newSetup);
+    }
+    void setArenaReward(int32_t medals) override {
+        GameUIHost::setArenaReward(medals);
+        m_meta.setPendingArenaReward(medals);
+    }
+    Kesto::GameElement* getMenuBackground() override { return m_meta.getMenuBackground(); }
 
 private:
     MetaStateMgr& m_meta;

@@ -453,6 +453,10 @@ public:
     DevControlPanel& getControlPanel() { return *m_controlPanel; }
     // The state last asked of the menu background (0 to 4; -1 before any).
     int32_t getMenuBackgroundState() const { return m_menuBackgroundState; }
+    // The medals (0 none, 1 or 5) a battle-arena round earned; the main menu shows them at its
+    // next start and clears them.
+    void setPendingArenaReward(int32_t medals) { m_pendingArenaReward = medals; }
+    int32_t getPendingArenaReward() const { return m_pendingArenaReward; }
 
     MenuViewMgr& getMenuViewMgr() { return *m_menuViewMgr; }
     GameViewMgr& getGameViewMgr() { return *m_gameViewMgr; }
@@ -686,6 +690,7 @@ private:
     MetaEditor* m_editor = nullptr;
     std::unique_ptr<DevControlPanel> m_controlPanel;
     int32_t m_menuBackgroundState = -1;
+    int32_t m_pendingArenaReward = 0;
     bool m_levelInstantiated = false;
     bool m_openEditorAfterLoading = false;
     bool m_countdownStarted = false;

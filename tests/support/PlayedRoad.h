@@ -16,7 +16,11 @@
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/characters/movement/Direction.h"
 #include "game/characters/movement/MovementComponents.h"
+#include "game/hud/GameUI.h"
+#include "game/hud/WinScreenMenu.h"
 #include "game/meta/GameViewMgr.h"
+#include "game/widgets/MyButton.h"
+#include "engine/ui/ButtonsNavigator.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/playerdata/SaveGame.h"
 #include "game/playerdata/UserData.h"
@@ -283,6 +287,7 @@ private:
     void playBattle(Result& result, MetaStateMgr& meta, GameEngine& engine, uint64_t frame) {
         (void)frame;
         m_battleOver = true; // the main menu that follows ends the run
+        if (leaveWinScreen(engine)) return;
         if (!engine.isGameStarted()) return;
         m_battleMs += kFrameUs / 1000;
         if (quitAfterBattleMs > 0 && m_battleMs >= quitAfterBattleMs) {
@@ -335,6 +340,20 @@ private:
         (void)meta;
     }
 
+    // The win screen, once its podium is done: Escape asks whether to leave, Left moves from the
+    // focused "BT No" to "BT Yes", Enter answers. Should the game not be left a while after the
+    // answer, the walk starts over. True while the win screen runs.
+    bool leaveWinScreen(GameEngine& engine) {
+        WinScreenMenu* screen = engine.getGameUI() ? engine.getGameUI()->getWinScreenMenu() : nullptr;
+        if (!screen || screen->isStopped()) return false;
+        if (!screen->isPodiumDone() || !screen->areButtonsShown()) return true;
+        if (++m_winScreenFrames % 20 != 0 || screen->isLeaveRequested()) return true;
+        static constexpr SDL_Scancode kWalk[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN};
+        if (m_winStep < 3) tap(kWalk[m_winStep]);
+        if (++m_winStep > 8) m_winStep = 0;
+        return true;
+    }
+
     // Four arrow keys, each to a free way that differs from where the character moves: the key goes
     // down, then the character's moving direction and tile are read until it has turned.
     void steer(Result& result, Kesto::Entity& player) {
@@ -376,6 +395,8 @@ private:
     bool m_loadingSeen = false;
     int64_t m_battleMs = 0;
     int m_lessonStep = 0;
+    int64_t m_winScreenFrames = 0;
+    int m_winStep = 0;
     int32_t m_steering = 0;
     int32_t m_waitFrames = -1;
     Direction m_lastKey = NONE;

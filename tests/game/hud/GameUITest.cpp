@@ -434,14 +434,15 @@ struct HomeCase {
 
 class WinScreenHome : public GameUITest, public testing::WithParamInterface<HomeCase> {};
 
-TEST_P(WinScreenHome, LeavesTheGameOneAndAHalfSecondsAfterItIsReady) {
+TEST_P(WinScreenHome, LeavesTheGameOneAndAHalfSecondsAfterTheAnswer) {
     const HomeCase& c = GetParam();
     beginRound(c.mode);
     endGame(WinScreenMenu::kReadyMs);
-    hud().execute(WinScreenMenu::kHomeDelayMs - 1);
+    EXPECT_EQ(host.counts.leaveGames + host.counts.learnEndPopups, 0) << "the screen waits for its player";
+    hud().getWinScreenMenu()->onConfirm();
+    hud().execute(WinScreenMenu::kHomeDelayMs);
     EXPECT_EQ(host.counts.leaveGames + host.counts.learnEndPopups, 0);
     hud().execute(1);
-    hud().execute(1000);
     EXPECT_EQ(host.counts.leaveGames, c.leaveGames);
     EXPECT_EQ(host.counts.learnEndPopups, c.endPopups);
 }

@@ -7,6 +7,12 @@
 #include "game/characters/input/BrovaInputMapper.h"
 #include "game/presentation/Display3DSystem.h"
 #include "game/root/GameWorld.h"
+#include "game/hud/GameUI.h"
+#include "game/hud/WinScreenMenu.h"
+#include "engine/sprites/DrawableRepository.h"
+#include "engine/ui/ButtonsNavigator.h"
+#include "game/menus/MenuInput.h"
+#include "game/widgets/MyButton.h"
 #include "game/world/GameStatistics.h"
 #include "support/InputFeed.h"
 
@@ -16,32 +22,8 @@ namespace {
 
 using namespace MetaTest;
 
-// Player 1 on the keyboard stays idle; the bots play the battle to its end, the win screen's
-// stand-in leaves, and the leaving state fills its bar over two seconds before the main menu.
-TEST_F(MetaMatch, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
-    MetaStateMgr& meta = make();
-    SaveGame::get().getProgression().m_hasRedRules = true;
-    enter(MetaStateMgr::MAIN_MENU_SCREEN);
-    run(MetaStateMgr::PLAYING_SOLO, 4000);
-    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
-    GameEngine& engine = KestoTest::gameEngineOf(meta.getGameViewMgr());
-    EXPECT_TRUE(meta.isCountdownStarted());
-    std::vector<uint32_t> road;
-    int64_t leavingMs = 0;
-    for (int frame = 0; frame < 30000 && meta.getCurrentState() != MetaStateMgr::MAIN_MENU_SCREEN; ++frame) {
-        meta.update(16);
-        paintGame();
-        if (road.empty() || road.back() != meta.getCurrentState()) road.push_back(meta.getCurrentState());
-        if (meta.getCurrentState() == MetaStateMgr::LEAVING_GAME) leavingMs += 16;
-    }
-    EXPECT_EQ(road, (std::vector<uint32_t>{46, 57, 9}));
-    EXPECT_GE(leavingMs, MetaStateMgr::kLeavingMs);
-    EXPECT_FALSE(meta.isLevelInstantiated());
-    EXPECT_EQ(engine.getLevel(), nullptr);
-}
-
-// The tutorial from the first-run main menu, frame by frame, with the keys the test presses.
-class MetaLesson : public MetaMatch {
+// Whole games frame by frame, with the keys the test presses.
+class MetaKeys : public MetaMatch {
 protected:
     // One frame: the keys the input manager shows, then the meta state and the game's paint.
     void frame(std::map<std::pair<int32_t, int32_t>, float> keys = {}) {
@@ -60,6 +42,58 @@ protected:
         while (frames - first < limit && !until()) frame();
         return frames - first;
     }
+    GameEngine& engine() { return KestoTest::gameEngineOf(m_meta->getGameViewMgr()); }
+
+    InputTest::FeedInputMgr input;
+    int64_t frames = 0;
+    std::vector<uint32_t> road;
+};
+
+// Player 1 on the keyboard stays idle; the bots play the battle to its end. On the win screen the
+// player leaves from the keyboard: Escape asks, Left moves from the focused "BT No" to "BT Yes",
+// Enter answers; 1500 ms later the leaving state fills its bar over two seconds before the main menu.
+TEST_F(MetaKeys, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
+    constexpr int32_t kKeyboard = 9, kEsc = 106, kEnter = 107, kLeft = 72;
+    input.connected[kKeyboard] = true;
+    // The game's drawables: the win screen's buttons and its quit question.
+    Kesto::DrawableRepository drawables("gfx", "sprites.xml", Kesto::DrawableRepository::kModeXml);
+    MetaStateMgr& meta = make();
+    SaveGame::get().getProgression().m_hasRedRules = true;
+    enter(MetaStateMgr::MAIN_MENU_SCREEN);
+    runUntil([&] { return meta.getCurrentState() == MetaStateMgr::PLAYING_SOLO; }, 4000);
+    ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
+    GameEngine& game = engine();
+    EXPECT_TRUE(meta.isCountdownStarted());
+    road.clear();
+    WinScreenMenu* screen = game.getGameUI()->getWinScreenMenu();
+    runUntil([&] { return !screen->isStopped() && screen->isPodiumDone(); }, 30000);
+    ASSERT_TRUE(screen->isPodiumDone()) << "the battle ended on the win screen";
+    frame({{{kKeyboard, kEsc}, 1.0f}});
+    frame();
+    ASSERT_FALSE(screen->getQuitPopup().isStopped()) << "Escape asks first";
+    frame({{{kKeyboard, kLeft}, 1.0f}});
+    frame();
+    ASSERT_EQ(screen->getQuitPopup().getNavigator()->getFocus(), screen->getQuitPopup().getYesButton());
+    frame({{{kKeyboard, kEnter}, 1.0f}});
+    runUntil([&] { return screen->isLeaveRequested(); }, 60);
+    ASSERT_TRUE(screen->isLeaveRequested()) << "Enter on \"BT Yes\" leaves";
+    const int64_t toLeaving = runUntil([&] { return meta.getCurrentState() != MetaStateMgr::PLAYING_SOLO; }, 1000);
+    EXPECT_GE(toLeaving * 16, WinScreenMenu::kHomeDelayMs);
+    EXPECT_LE(toLeaving * 16, WinScreenMenu::kHomeDelayMs + 200);
+    int64_t leavingMs = 0;
+    while (frames < 60000 && meta.getCurrentState() == MetaStateMgr::LEAVING_GAME) {
+        frame();
+        leavingMs += 16;
+    }
+    EXPECT_EQ(road, (std::vector<uint32_t>{46, 57, 9}));
+    EXPECT_GE(leavingMs, MetaStateMgr::kLeavingMs);
+    EXPECT_FALSE(meta.isLevelInstantiated());
+    EXPECT_EQ(game.getLevel(), nullptr);
+}
+
+// The tutorial from the first-run main menu, frame by frame, with the keys the test presses.
+class MetaLesson : public MetaKeys {
+protected:
     bool isPlayingALesson() {
         return m_meta->getCurrentState() == MetaStateMgr::PLAYING_SOLO && engine().isGameStarted() && !engine().isGameOver();
     }
@@ -71,11 +105,6 @@ protected:
         enter(MetaStateMgr::MAIN_MENU_TUTORIAL_SCREEN);
         runUntil([&] { return isPlayingALesson(); }, 4000);
     }
-    GameEngine& engine() { return KestoTest::gameEngineOf(m_meta->getGameViewMgr()); }
-
-    InputTest::FeedInputMgr input;
-    int64_t frames = 0;
-    std::vector<uint32_t> road;
 };
 
 // A new player's first lesson with nothing pressed: its 20 seconds run out, the outro focuses the
@@ -129,8 +158,11 @@ TEST_F(MetaLesson, TheFirstLessonLeftAloneEndsIsPlayedAgainAndTheKeyboardLeadsTo
 }
 
 // A won lesson leads, after its result, through the level change into the next lesson; the last
-// lesson won opens the win screen, then the tutorial's end popup, then the main menu.
+// lesson won opens the win screen, left with Escape, then the tutorial's end popup, then the main
+// menu.
 TEST_F(MetaLesson, AWonLessonLeadsToTheNextAndTheLastOneWonToTheMainMenu) {
+    // The game's drawables: the win screen's "BT Home".
+    Kesto::DrawableRepository drawables("gfx", "sprites.xml", Kesto::DrawableRepository::kModeXml);
     startTheTutorial();
     ASSERT_TRUE(isPlayingALesson());
     // The lesson's one position is reached.
@@ -146,6 +178,11 @@ TEST_F(MetaLesson, AWonLessonLeadsToTheNextAndTheLastOneWonToTheMainMenu) {
     PlayerSlots::get().levelIndex = LearnRules::kLessonCount - 1;
     GameStatistics::get().gulpDotsEaten = 100;
     road.clear();
+    // The win screen ends its podium; Escape leaves it without a question.
+    WinScreenMenu* screen = engine().getGameUI()->getWinScreenMenu();
+    runUntil([&] { return !screen->isStopped() && screen->isPodiumDone(); }, 2000);
+    ASSERT_TRUE(screen->isPodiumDone());
+    frame({{{Kesto::InputDevice::kKeyboard, MenuUtils::kKeyBack}, 1.0f}});
     runUntil([&] { return m_meta->getCurrentState() == MetaStateMgr::MAIN_MENU_SCREEN; }, 2000);
     EXPECT_EQ(road, (std::vector<uint32_t>{46, 59, 9}));
     EXPECT_TRUE(SaveGame::get().getProgression().m_hasCompletedTutorial);
