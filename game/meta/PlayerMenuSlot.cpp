@@ -29,9 +29,10 @@ struct ClipName {
     uint32_t hash;
     const char* name;
 };
-#define CLIP(text) ClipName{djb2Hash(text), text}
-constexpr ClipName kGenericIdle[6] = {CLIP("Menu idle generic"),     CLIP("Menu idle generic 2"),
-                                      CLIP("Menu idle generic 3"),   CLIP("Menu idle generic bis"),
+#define CLIP(text) \
+    ClipName { djb2Hash(text), text }
+constexpr ClipName kGenericIdle[6] = {CLIP("Menu idle generic"), CLIP("Menu idle generic 2"),
+                                      CLIP("Menu idle generic 3"), CLIP("Menu idle generic bis"),
                                       CLIP("Menu idle generic 2 bis"), CLIP("Menu idle generic 3 bis")};
 constexpr ClipName kPlayerIdle = CLIP("Menu idle player");
 constexpr ClipName kPlayerIdleBis = CLIP("Menu idle player bis");

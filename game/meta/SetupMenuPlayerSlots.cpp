@@ -14,7 +14,8 @@ struct SlotName {
     uint32_t layout;
     const char* layoutName;
 };
-#define SLOT(n) SlotName{djb2Hash("slot" #n), "slot" #n, djb2Hash("MENU_p" #n "_bun"), "MENU_p" #n "_bun"}
+#define SLOT(n) \
+    SlotName { djb2Hash("slot" #n), "slot" #n, djb2Hash("MENU_p" #n "_bun"), "MENU_p" #n "_bun" }
 constexpr SlotName kSlots[] = {SLOT(1), SLOT(2), SLOT(3), SLOT(4)};
 #undef SLOT
 

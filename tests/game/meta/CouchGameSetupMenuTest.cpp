@@ -119,7 +119,10 @@ protected:
 
 // --- Joining -------------------------------------------------------------------------------------
 
-enum class Act { PadY, Space, ClickJoin, AddBots };
+enum class Act { PadY,
+                 Space,
+                 ClickJoin,
+                 AddBots };
 
 struct JoinCase {
     const char* name;
