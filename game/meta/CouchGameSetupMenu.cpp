@@ -39,6 +39,8 @@ constexpr uint8_t kStateDefault = 255;
 constexpr uint32_t kClearDepth = 2;
 constexpr int32_t kNavLeft = 1, kNavRight = 2, kNavUp = 4, kNavDown = 8;
 constexpr float kMenuFovDegrees = 45.0f;
+constexpr float kMainMargin = 500.0f;
+constexpr int32_t kFitBox = 2;
 
 BrovaInputMapper* mapper() { return BrovaInputMapper::getInstance(); }
 
@@ -75,18 +77,27 @@ CouchGameSetupMenuDrawable::CouchGameSetupMenuDrawable(CouchGameSetupMenu* owner
     registerHashedName(kDevicesElement, "connected_devices");
     MenuUtils::registerFontNames();
     buildLayout(kLayoutHash);
-    setUpMainButton(m_go);
+    for (MyButton* button : {m_go, m_setup}) setUpFittedText(button);
     if (m_go) {
         m_go->setDefaultEffects();
         m_go->setClickedViewOwned(makeGloupsFX());
         m_go->setPulseEffect(makeButtonPulseFX());
         m_go->setDisabledViewOwned(makeDisabledColorFX());
     }
-    setUpMainButton(m_setup);
     setUpBackButton(m_back);
     setUpTitle(m_title);
     setUpButton(m_tuto);
     setUpButton(m_addBots);
+}
+
+// The main buttons' text fits their bounds less 500 units on every side; a button narrower than
+// that (whose box would turn inside out) keeps a tenth of its size as margins.
+void CouchGameSetupMenuDrawable::setUpFittedText(MyButton* button) {
+    if (!button) return;
+    const AARectangle bounds = button->getBoundingBox();
+    setUpMainButton(button);
+    if (bounds.getWidth() > 2.0f * kMainMargin && bounds.getHeight() > 2.0f * kMainMargin) return;
+    button->setTextLayoutInRect(kFitBox, 100, bounds, 0.1f * bounds.getWidth(), 0.1f * bounds.getHeight());
 }
 
 void CouchGameSetupMenuDrawable::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {

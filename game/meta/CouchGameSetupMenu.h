@@ -70,6 +70,7 @@ public:
     ConnectedDevicesAssembly* getDevices() const { return m_devices; }
 
 private:
+    static void setUpFittedText(MenuUtils::MyButton* button);
     void checkJoinPrompt();
     void checkFigures();
 

@@ -48,7 +48,8 @@ ControllerIcon::ControllerIcon(uint32_t layoutHash) : ControllerIcon(layoutHash,
 void ControllerIcon::createElement(Drawable* drawable, uint32_t elementNameHash, GameElement*& out) {
     (void)drawable;
     if (elementNameHash == kControllerElement && !m_controller) {
-        m_controller = createDrawableView(m_partHash, nullptr);
+        // Built by this icon: the part's own "device_bundle" and "number" come here too.
+        m_controller = createDrawableView(m_partHash, this);
         out = m_controller;
     } else if (elementNameHash == kBundleElement && !m_bundle) {
         m_bundle = new DynamicDrawableView();
@@ -150,14 +151,15 @@ void ControllerIcon::refresh() {
     const int32_t part = getPartState();
     const bool away = part == kLeaving || part == kHidden;
     if (icon >= 0) {
+        // The frame first: the parts inside it restart with it.
+        if (away) {
+            if (m_number) m_number->start();
+            if (getState() != kShown) setPartState(kComingIn);
+        }
         if (m_bundle) m_bundle->setState(bundleState(m_playerNumber, icon));
         if (m_number) {
             const std::string digit = icon == kPadIcon ? std::to_string(m_padNumber) : std::string();
             m_number->setText(digit.empty() ? nullptr : digit.c_str());
-        }
-        if (away) {
-            if (m_number) m_number->start();
-            if (getState() != kShown) setPartState(kComingIn);
         }
     } else if (!away) {
         if (m_number) {

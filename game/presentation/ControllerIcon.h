@@ -1,10 +1,11 @@
 #pragma once
 // One icon of a connected input device with the number of the player who uses it, as the setup
-// screens' device strip and the player markers show it. Its own layout holds three parts:
-// "controller", the frame that comes in, shows, leaves and hides (a drawable of its own, by default
-// "connected_devices_part", in states 0 coming in, 1 shown, 2 leaving, 3 hidden); "device_bundle",
-// which shows "connected_devices__bun" in the state player number + 5 x icon number; and "number",
-// the pad's number under a pad's icon.
+// screens' device strip and the player markers show it. Its layout's part "controller" is the frame
+// that comes in, shows, leaves and hides (a drawable of its own, by default "connected_devices_part",
+// in states 0 coming in, 1 shown, 2 leaving, 3 hidden); "device_bundle", which shows
+// "connected_devices__bun" in the state player number + 5 x icon number, and "number", the pad's
+// number under a pad's icon, stand in the icon's layout or inside that part (built by the icon
+// either way).
 //
 // The icon number of a device code (the input mapper's codes): 1 (bot) 5, 3 and 8 (keyboard) 2,
 // 4 to 7 (pads) 4, 9 (touch and keyboard) 7, 10 (the online player's every device) 4 while pad 1 is
