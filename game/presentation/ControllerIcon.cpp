@@ -162,11 +162,11 @@ void ControllerIcon::refresh() {
             m_number->setText(digit.empty() ? nullptr : digit.c_str());
         }
     } else if (!away) {
+        if (getState() != kHidden) setPartState(kLeaving);
         if (m_number) {
             m_number->setText(nullptr);
             m_number->stopNow();
         }
-        if (getState() != kHidden) setPartState(kLeaving);
     }
     m_shownKind = m_controllerKind;
 }
