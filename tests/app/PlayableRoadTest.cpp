@@ -121,6 +121,17 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
         EXPECT_EQ(s.motion, s.key) << "key " << int(s.key);
         EXPECT_NE(s.to, s.from) << "key " << int(s.key);
     }
+    // The quick-play setup: Space gave player 1 the keyboard (with touch), Enter on the focused
+    // "Go" filled the three other places with bots, and the level's loading followed 1500 ms later
+    // from the click (the state changes at the frame after the launch request).
+    EXPECT_EQ(first.launchDevices, (std::vector<int32_t>{9, 1, 1, 1}));
+    EXPECT_GE(first.goToLoadingMs, 1500);
+    EXPECT_LT(first.goToLoadingMs, 1600);
+    // Player 1's marker shows its controller icon: touch and keyboard, player 1.
+    EXPECT_EQ(first.markerIconKind, 9);
+    EXPECT_TRUE(first.markerIconDrawn);
+    EXPECT_EQ(first.markerIconPlayer, 1);
+
     // Focus lost paused the battle on the pause event; Escape resumed it.
     EXPECT_TRUE(first.pausedByFocus);
     EXPECT_TRUE(first.resumedByEscape);
@@ -138,6 +149,21 @@ TEST(PlayableRoad, FromStartUpThroughTheLessonAndABattleBackToTheMainMenuTwiceAl
     std::string expected = "0\n";
     for (const std::string& end : first.ends) expected += end + "\n";
     EXPECT_EQ(secondRun.wait(), expected);
+}
+
+// Escape in the quick-play setup goes back to the main menu, with the setup saved.
+TEST(PlayableRoad, EscapeInTheQuickPlaySetupLeadsBackToTheMainMenu) {
+    const std::string folder = KestoTest::binaryRoot() + "/test-data/road-couch-escape";
+    fs::remove_all(folder);
+    KestoTest::PlayedRoad road;
+    road.leaveCouchSetup = true;
+    road.frameLimit = 4000;
+    const KestoTest::PlayedRoad::Result result = road.play(KestoTest::headlessOptions(folder));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(followsInOrder(result.states, {"MAIN_MENU_SCREEN", "GAME_SETUP_COUCH", "MAIN_MENU_SCREEN"}))
+        << result.log.substr(result.log.size() > 8000 ? result.log.size() - 8000 : 0);
+    EXPECT_TRUE(result.launchDevices.empty());
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "QuickPlayBattleSetup.xml"));
 }
 
 // A level of the resource tree is gone: quick play comes back to the main menu with the error in the

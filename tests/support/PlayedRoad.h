@@ -15,14 +15,18 @@
 #include "engine/ecs/Entity.h"
 #include "engine/vulkan/VKGraphicContext.h"
 #include "game/characters/movement/Direction.h"
+#include "game/characters/input/BrovaInputMapper.h"
 #include "game/characters/movement/MovementComponents.h"
 #include "game/hud/GameUI.h"
 #include "game/hud/WinScreenMenu.h"
+#include "game/meta/CouchGameSetupMenu.h"
 #include "game/meta/GameViewMgr.h"
 #include "game/widgets/MyButton.h"
 #include "engine/ui/ButtonsNavigator.h"
 #include "game/meta/MetaStateMgr.h"
 #include "game/playerdata/SaveGame.h"
+#include "game/presentation/ControllerIcon.h"
+#include "game/presentation/ImHereCpt.h"
 #include "game/playerdata/UserData.h"
 #include "game/rules/RulesQueries.h"
 #include "game/root/GameEngine.h"
@@ -86,6 +90,15 @@ public:
         bool pausedByEscape = false;       // Escape then paused it
         bool resumedAgainByEscape = false; // and Escape resumed it
         int titlePresses = 0;              // Enter pressed on the title
+        // The couch setup: the players' devices when the launch was asked for (none: never), and the
+        // time from the start of its launch (the click on "BT Go") to the level's loading (-1: never).
+        std::vector<int32_t> launchDevices;
+        int64_t goToLoadingMs = -1;
+        // The player marker's controller icon in the battle, once seen: its device code, whether its
+        // layout is shown, and its player number (-1: never seen).
+        int32_t markerIconKind = -1;
+        bool markerIconDrawn = false;
+        int32_t markerIconPlayer = -1;
         std::string log;
     };
 
@@ -112,6 +125,9 @@ public:
     int32_t shotState = -1;
     // How long the title is shown before Enter is pressed on it.
     int64_t titlePressMs = 600;
+    // The couch setup is left with Escape (and the run quits once the main menu is back) instead
+    // of launched.
+    bool leaveCouchSetup = false;
 
     Result play(ShellOptions options) {
         Result result;
@@ -247,6 +263,27 @@ private:
             if (frame % 20 == 0) tap(SDL_SCANCODE_RETURN);
             return;
         }
+        if (state == MetaStateMgr::GAME_SETUP_COUCH && m_launchFrame == 0)
+            if (const CouchGameSetupMenu* couch = meta->getCouchGameSetupMenu(); couch && couch->isLaunching())
+                m_launchFrame = frame;
+        if (state == MetaStateMgr::GAME_SETUP_COUCH && shotState != MetaStateMgr::GAME_SETUP_COUCH) {
+            couchSetup(result, *meta, frame);
+            return;
+        }
+        if (state == MetaStateMgr::LEVEL_LOADING && m_readLaunch) {
+            m_readLaunch = false;
+            if (BrovaInputMapper* mapper = BrovaInputMapper::getInstance())
+                for (int32_t p = 1; p <= 4; ++p) result.launchDevices.push_back(static_cast<int32_t>(mapper->getPlayerDevice(p)));
+        }
+        if (state == MetaStateMgr::LEVEL_LOADING && m_launchFrame > 0 && result.goToLoadingMs < 0) {
+            result.goToLoadingMs = static_cast<int64_t>(frame - m_launchFrame) * (kFrameUs / 1000);
+            m_goFrame = 0;
+        }
+        if (state == MetaStateMgr::MAIN_MENU_SCREEN && m_leftCouch) {
+            pushQuit();
+            m_quitPushed = true;
+            return;
+        }
         if (state == MetaStateMgr::LEVEL_LOADING && UserData::get().gameKind != UserData::kKindTutorial) m_loadingSeen = true;
         if (state == MetaStateMgr::PLAYING_SOLO) {
             GameEngine& engine = KestoTest::gameEngineOf(meta->getGameViewMgr());
@@ -266,6 +303,40 @@ private:
             pushQuit();
             m_quitPushed = true;
         }
+    }
+
+    // The couch setup, once shown a while: the space bar when player 1 has no device yet (the
+    // keyboard joins), then Enter on the focused "BT Go" (or Escape to leave).
+    void couchSetup(Result& result, MetaStateMgr& meta, uint64_t frame) {
+        if (meta.getTimeInState() < 300 || frame < m_nextSetupPress) return;
+        if (m_goFrame > 0 && frame < m_goFrame + 120) return;
+        m_nextSetupPress = frame + 30;
+        BrovaInputMapper* mapper = BrovaInputMapper::getInstance();
+        if (leaveCouchSetup) {
+            m_leftCouch = true;
+            tap(SDL_SCANCODE_ESCAPE);
+            return;
+        }
+        if (mapper && mapper->getPlayerDevice(1) == PlayerDeviceKind::NONE) {
+            tap(SDL_SCANCODE_SPACE);
+            return;
+        }
+        tap(SDL_SCANCODE_RETURN);
+        m_goFrame = frame;
+        // Read once the launch has filled the places (the press lands in the next frames).
+        result.launchDevices.clear();
+        m_readLaunch = true;
+    }
+
+    static void readMarkerIcon(Result& result, GameEngine& engine) {
+        engine.getEntityWorld().getEntityMgr().forEachEntity([&result](Kesto::Entity* entity) {
+            const ImHereCpt* marker = entity ? entity->getComponent<ImHereCpt>() : nullptr;
+            const ControllerIcon* icon = marker ? marker->getIcon() : nullptr;
+            if (!icon || result.markerIconKind >= 0) return;
+            result.markerIconKind = icon->getControllerKind();
+            result.markerIconDrawn = icon->getShownElement() != nullptr && icon->getDeviceBundle() != nullptr;
+            result.markerIconPlayer = icon->getPlayerNumber();
+        });
     }
 
     // Escape opens the lesson's pause menu (its focus on resume); Left goes to its quit button,
@@ -295,6 +366,7 @@ private:
             m_quitPushed = true;
             return;
         }
+        if (result.markerIconKind < 0) readMarkerIcon(result, engine);
         Kesto::Entity* player = findGulperOfPlayer(0);
         if (m_steering < 4 && player) {
             steer(result, *player);
@@ -403,6 +475,11 @@ private:
     int32_t m_focusStep = 0;
     int32_t m_focusFrames = 0;
     uint64_t m_mainMenuFrames = 0;
+    uint64_t m_nextSetupPress = 0;
+    uint64_t m_goFrame = 0;
+    uint64_t m_launchFrame = 0;
+    bool m_leftCouch = false;
+    bool m_readLaunch = false;
 };
 
 } // namespace KestoTest

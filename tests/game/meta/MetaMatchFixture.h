@@ -4,6 +4,8 @@
 // jobs' own in the threads program, the long matches in the main one).
 
 #include "support/GameEngineOf.h"
+#include "game/meta/CouchGameSetupMenu.h"
+#include "game/widgets/MyButton.h"
 #include "game/meta/MetaStateMgr.h"
 #include "editor/BrovaEditor.h"
 #include "editor/LevelView.h"
@@ -172,8 +174,22 @@ protected:
             paintGame();
             if (entered.empty() || entered.back() != m_meta->getCurrentState()) entered.push_back(m_meta->getCurrentState());
             if (m_meta->getCurrentState() == until) break;
+            if (m_meta->getCurrentState() == MetaStateMgr::GAME_SETUP_COUCH) pressGoInCouchSetup();
         }
         return entered;
+    }
+    // The couch setup as a lone player on the keyboard leaves it: player 1 on the keyboard's first
+    // key set, bots in the other places, "Go" (at every frame until the started screen launches).
+    void pressGoInCouchSetup() {
+        CouchGameSetupMenu* couch = m_meta->getCouchGameSetupMenu();
+        if (!couch || couch->isBusy()) return;
+        PlayerServices& players = PlayerServices::get();
+        if (players.getPlayerDevice(1) == PlayerServices::kNoDevice) players.setPlayerDevice(1, 3);
+        for (int32_t n = 2; n <= PlayerServices::kPlayerCount; ++n)
+            if (players.getPlayerDevice(n) == PlayerServices::kNoDevice) players.setPlayerDevice(n, PlayerServices::kBotDevice);
+        // Without the screen's layout (no drawables here) there is no button to click: its launch.
+        if (MenuUtils::MyButton* go = couch->getDrawable()->getGo()) couch->buttonClickFinished(go);
+        else couch->launch();
     }
     // The frames do not outrun the job thread: a loading state's frame waits (a while at most) for
     // the state's job to be done.

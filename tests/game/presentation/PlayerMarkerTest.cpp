@@ -198,14 +198,14 @@ TEST_P(PlayerMarkerIcons, TheIconShowsThePlayerAndItsDevice) {
     EXPECT_EQ(icon->getPlayerNumber(), c.shownNumber);
     EXPECT_EQ(icon->getControllerKind(), c.device);
     EXPECT_EQ(icon->getIcon(), c.icon);
-    EXPECT_EQ(icon->getAssemblyHash(), HashedName("imhere_connected_device_unit_assembly").value);
+    EXPECT_EQ(icon->getLayoutHash(), HashedName("imhere_connected_device_unit_assembly").value);
     EXPECT_EQ(icon->getPartHash(), HashedName("imhere_connected_devices_part").value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, PlayerMarkerIcons,
-                         testing::Values(IconCase{"FirstPad", 2, 4, 2, 1}, IconCase{"LastPad", 3, 7, 3, 4},
-                                         IconCase{"EveryDevice", 1, 10, 1, 1}, IconCase{"Keyboard", 1, 3, 1, 0},
-                                         IconCase{"NoDevice", 4, 0, 4, 0}, IconCase{"NoPlayerNumber", -1, 0, 0, 0}),
+                         testing::Values(IconCase{"FirstPad", 2, 4, 2, 4}, IconCase{"LastPad", 3, 7, 3, 4},
+                                         IconCase{"EveryDeviceWithNothingFree", 1, 10, 1, 0}, IconCase{"Keyboard", 1, 3, 1, 2},
+                                         IconCase{"NoDevice", 4, 0, 4, -1}, IconCase{"NoPlayerNumber", -1, 0, 0, -1}),
                          [](const testing::TestParamInfo<IconCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerMarkerTest, ASecondIconPartWrapsTheFirstIconWithoutOwningIt) {
@@ -286,8 +286,9 @@ TEST(ControllerIconTest, DeviceCodesPickIconsAndMinusOneShowsAsZero) {
     struct Row {
         int32_t device, icon;
     };
-    for (const Row row : {Row{0, 0}, Row{1, 0}, Row{3, 0}, Row{4, 1}, Row{5, 2}, Row{6, 3}, Row{7, 4}, Row{8, 0},
-                          Row{10, 1}, Row{11, 0}, Row{-1, 0}})
+    // Without an input mapper nothing is free for code 10; -1 is no icon (the frame leaves).
+    for (const Row row : {Row{0, -1}, Row{1, 5}, Row{2, 0}, Row{3, 2}, Row{4, 4}, Row{5, 4}, Row{6, 4}, Row{7, 4},
+                          Row{8, 2}, Row{9, 7}, Row{10, 0}, Row{11, -1}, Row{-1, -1}})
         EXPECT_EQ(ControllerIcon::iconForDevice(row.device), row.icon) << "device " << row.device;
     ControllerIcon icon(1, 2);
     EXPECT_FALSE(icon.isVisible());
