@@ -412,14 +412,13 @@ private:
         (void)meta;
     }
 
-    // The win screen, once its podium is done: Escape asks whether to leave, Left moves from the
-    // focused "BT No" to "BT Yes", Enter answers. Should the game not be left a while after the
-    // answer, the walk starts over. True while the win screen runs.
+    // The win screen, a key a second: Escape asks whether to leave, Left moves from the focused
+    // "BT No" to "BT Yes", Enter answers. Should the game not be left a while after the answer, the
+    // walk starts over. True while the win screen runs.
     bool leaveWinScreen(GameEngine& engine) {
         WinScreenMenu* screen = engine.getGameUI() ? engine.getGameUI()->getWinScreenMenu() : nullptr;
         if (!screen || screen->isStopped()) return false;
-        if (!screen->isPodiumDone() || !screen->areButtonsShown()) return true;
-        if (++m_winScreenFrames % 20 != 0 || screen->isLeaveRequested()) return true;
+        if (++m_winScreenFrames % 60 != 0 || screen->isLeaveRequested()) return true;
         static constexpr SDL_Scancode kWalk[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN};
         if (m_winStep < 3) tap(kWalk[m_winStep]);
         if (++m_winStep > 8) m_winStep = 0;
