@@ -60,7 +60,12 @@ TEST_F(MetaKeys, TheBattlePlaysToItsEndAndTheWinScreenLeadsBackToTheMainMenu) {
     MetaStateMgr& meta = make();
     SaveGame::get().getProgression().m_hasRedRules = true;
     enter(MetaStateMgr::MAIN_MENU_SCREEN);
-    runUntil([&] { return meta.getCurrentState() == MetaStateMgr::PLAYING_SOLO; }, 4000);
+    // The quick-play setup launches with player 1 on the keyboard and bots.
+    runUntil([&] {
+        if (meta.getCurrentState() == MetaStateMgr::GAME_SETUP_COUCH) pressGoInCouchSetup();
+        return meta.getCurrentState() == MetaStateMgr::PLAYING_SOLO;
+    },
+             4000);
     ASSERT_EQ(meta.getCurrentState(), MetaStateMgr::PLAYING_SOLO);
     GameEngine& game = engine();
     EXPECT_TRUE(meta.isCountdownStarted());
@@ -109,9 +114,8 @@ protected:
 
 // A new player's first lesson with nothing pressed: its 20 seconds run out, the outro focuses the
 // camera on the player, the lost result shows, and the lesson is loaded again with the camera back
-// on the whole maze. Its pause key and its confirm key then lead out of it, through the leaving
-// state, to the main menu.
-TEST_F(MetaLesson, TheFirstLessonLeftAloneEndsIsPlayedAgainAndTheKeyboardLeadsToTheMainMenu) {
+// on the whole maze. Its pause key then pauses it.
+TEST_F(MetaLesson, TheFirstLessonLeftAloneEndsIsPlayedAgainAndPausesOnEscape) {
     startTheTutorial();
     EXPECT_EQ(road, (std::vector<uint32_t>{10, 11, 12, 48, 45, 58, 46}));
     ASSERT_TRUE(isPlayingALesson());
@@ -143,18 +147,15 @@ TEST_F(MetaLesson, TheFirstLessonLeftAloneEndsIsPlayedAgainAndTheKeyboardLeadsTo
     runUntil([&] { return isPlayingALesson(); }, 100);
     ASSERT_TRUE(isPlayingALesson());
 
-    // Escape pauses the lesson; Enter, in its pause menu, leaves it for the main menu.
+    // Escape pauses the lesson. Leaving it through the pause menu's quit button and its question is
+    // played by the program's road (test_app/PlayableRoad, with the game's drawables); that the quit
+    // ends the tutorial is the pause menus' own test.
     const int32_t keyboard = Kesto::InputDevice::kKeyboard;
     frame({{{keyboard, Kesto::InputCode::kKeyEsc}, 1.0f}});
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(engine().getUIState(), GameEngine::kUIPaused);
-    frame({{{keyboard, Kesto::InputCode::kKeyEnter}, 1.0f}});
-    road.clear();
-    runUntil([&] { return m_meta->getCurrentState() == MetaStateMgr::MAIN_MENU_SCREEN; }, 1000);
-    EXPECT_EQ(road, (std::vector<uint32_t>{46, 57, 9}));
     EXPECT_TRUE(logged("[game] end of game: kind 1, slot 0"));
     EXPECT_TRUE(logged("[game] end of game: kind 2, slot -1"));
-    EXPECT_TRUE(SaveGame::get().getProgression().m_hasCompletedTutorial) << "leaving the lessons ends the tutorial";
 }
 
 // A won lesson leads, after its result, through the level change into the next lesson; the last
