@@ -1,6 +1,5 @@
 #include "game/meta/CreditsMenu.h"
 
-#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/text/TextView.h"
@@ -18,16 +17,6 @@ namespace {
 constexpr uint32_t kLayoutHash = djb2Hash("MENU_Credits_set");
 constexpr uint32_t kArrowSound = djb2Hash("arrowPushed");
 constexpr uint32_t kAllEffects = 255;
-
-float screenWidth() {
-    DeviceMgr* device = DeviceMgr::getSingleton();
-    return device ? float(device->getLogicalWidth()) : 0.0f;
-}
-
-float screenHeight() {
-    DeviceMgr* device = DeviceMgr::getSingleton();
-    return device ? float(device->getLogicalHeight()) : 0.0f;
-}
 
 } // namespace
 
@@ -98,7 +87,7 @@ void CreditsMenu::start() {
     m_views->start();
     setUpInformationScreenCamera();
     m_finished = false;
-    m_scroller.reset(screenHeight());
+    m_scroller.reset(informationScreenHeight());
     m_fastForward = false;
     if (isAnyDeviceConnected()) m_drawable->setFocus(m_drawable->getFastForward());
     else m_drawable->clearFocus();
@@ -134,7 +123,7 @@ void CreditsMenu::paint(Graphic* graphic) {
     ScopedGraphicRedirect redirect(&graphic);
     m_drawable->paint(graphic);
     // The menus paint from the centre of the screen; the lines are placed from its top left.
-    const float width = screenWidth(), height = screenHeight();
+    const float width = informationScreenWidth(), height = informationScreenHeight();
     graphic->pushState();
     graphic->translate(-0.5f * width, -0.5f * height, 0.0f);
     m_views->setGraphic(graphic);

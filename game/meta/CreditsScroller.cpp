@@ -1,5 +1,6 @@
 #include "game/meta/CreditsScroller.h"
 
+#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/core/log/Log.h"
 #include "engine/graphics/Graphic.h"
@@ -244,4 +245,14 @@ void CreditsStyleViews::paintLine(const CreditsLineStyle& style, int32_t styleIn
 
 void setUpInformationScreenCamera() {
     if (Scene3DHost* scene = Scene3DHost::getCurrent()) scene->resetMenuCamera(kCameraFovDegrees, kCameraEyeHeight);
+}
+
+float informationScreenWidth() {
+    DeviceMgr* device = DeviceMgr::getSingleton();
+    return device ? float(device->getLogicalWidth()) : 0.0f;
+}
+
+float informationScreenHeight() {
+    DeviceMgr* device = DeviceMgr::getSingleton();
+    return device ? float(device->getLogicalHeight()) : 0.0f;
 }

@@ -161,3 +161,6 @@ private:
 // The flat menu camera of the information screens (45 degrees, eye 1.5 units up, looking down at
 // the origin with the menus' up), set on the running scene host; nothing without one.
 void setUpInformationScreenCamera();
+// The logical screen size the information screens scroll their lines in (0 without a device).
+float informationScreenWidth();
+float informationScreenHeight();

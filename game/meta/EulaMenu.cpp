@@ -1,6 +1,5 @@
 #include "game/meta/EulaMenu.h"
 
-#include "engine/core/device/DeviceMgr.h"
 #include "engine/core/hash/HashedName.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/GraphicContext.h"
@@ -21,16 +20,6 @@ constexpr uint32_t kFastForwardHash = djb2Hash("BT FastForward");
 constexpr uint32_t kBackSound = djb2Hash("onBackPressed");
 constexpr uint32_t kAllEffects = 255;
 constexpr uint8_t kStateDefault = 255;
-
-float screenWidth() {
-    DeviceMgr* device = DeviceMgr::getSingleton();
-    return device ? float(device->getLogicalWidth()) : 0.0f;
-}
-
-float screenHeight() {
-    DeviceMgr* device = DeviceMgr::getSingleton();
-    return device ? float(device->getLogicalHeight()) : 0.0f;
-}
 
 } // namespace
 
@@ -104,7 +93,7 @@ void EulaMenu::start() {
     m_views->start();
     setUpInformationScreenCamera();
     m_finished = false;
-    m_scroller.reset(screenHeight());
+    m_scroller.reset(informationScreenHeight());
     if (isAnyDeviceConnected()) m_drawable->setFocus(m_drawable->getBack());
     else m_drawable->clearFocus();
     if (InputMgr* input = InputMgr::getSingleton()) {
@@ -145,7 +134,7 @@ void EulaMenu::paint(Graphic* graphic) {
         }
     }
     ScopedGraphicRedirect redirect(&graphic);
-    const float width = screenWidth(), height = screenHeight();
+    const float width = informationScreenWidth(), height = informationScreenHeight();
     graphic->pushState();
     graphic->translate(-0.5f * width, -0.5f * height, 0.0f);
     m_views->setGraphic(graphic);
